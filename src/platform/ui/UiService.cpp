@@ -1,0 +1,46 @@
+#include "platform/ui/UiService.h"
+
+namespace ui {
+namespace {
+IUiService *g_service = nullptr;
+
+Button DefaultButton(Buttons buttons) {
+    for (Button b : {mbOK, mbYes, mbRetry, mbIgnore, mbNo, mbCancel, mbAbort})
+        if (buttons & b) return b;
+    return mbOK;
+}
+} // namespace
+
+IUiService *Install(IUiService *service) {
+    IUiService *old = g_service;
+    g_service = service;
+    return old;
+}
+
+IUiService *Current() { return g_service; }
+
+Button MessageBox(const QString &text, MsgType type, Buttons buttons, const QString &caption) {
+    if (!g_service) return DefaultButton(buttons);
+    return g_service->MessageBox(text, type, buttons, caption);
+}
+
+bool Confirm(const QString &text, const QString &caption) {
+    return MessageBox(text, MsgType::Confirmation, mbYes | mbNo, caption) == mbYes;
+}
+
+std::optional<Currency> EnterAmount(const QString &caption, const QString &prompt, Currency initial) {
+    if (!g_service) return std::nullopt;
+    return g_service->EnterAmount(caption, prompt, initial);
+}
+
+std::optional<QString> EnterText(const QString &caption, const QString &prompt, const QString &initial,
+                                 bool password) {
+    if (!g_service) return std::nullopt;
+    return g_service->EnterText(caption, prompt, initial, password);
+}
+
+void Beep() {
+    if (g_service) g_service->Beep();
+}
+
+} // namespace ui
