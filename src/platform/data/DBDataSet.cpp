@@ -1,0 +1,413 @@
+#include "platform/data/DBDataSet.h"
+
+#include "platform/Errors.h"
+#include "platform/data/Database.h"
+#include "platform/data/FilterExpr.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace {
+
+constexpr int kSqlText = 452; // a CHAR column in the client's type codes
+
+QString Quote(const QString &ident) { return QLatin1Char('"') + ident + QLatin1Char('"'); }
+
+TFieldType TypeOfColumn(const TDatabase::ColumnInfo &c) {
+    switch (c.fbType) {
+    case 7: return c.scale < 0 ? TFieldType::ftFloat : TFieldType::ftSmallint;
+    case 8: return c.scale < 0 ? (c.scale == -4 ? TFieldType::ftCurrency : TFieldType::ftFloat) : TFieldType::ftInteger;
+    case 16: return c.scale < 0 ? (c.scale == -4 ? TFieldType::ftCurrency : TFieldType::ftFloat) : TFieldType::ftLargeint;
+    case 10:
+    case 27: return TFieldType::ftFloat;
+    case 12: return TFieldType::ftDate;
+    case 13: return TFieldType::ftTime;
+    case 35: return TFieldType::ftDateTime;
+    case 14:
+    case 37:
+    case 40: return TFieldType::ftString;
+    case 261: return c.subType == 1 ? TFieldType::ftMemo : TFieldType::ftBlob;
+    case 23: return TFieldType::ftBoolean;
+    default: return TFieldType::ftUnknown;
+    }
+}
+
+TFieldType TypeOfSqlField(const QSqlField &f) {
+    switch (f.metaType().id()) {
+    case QMetaType::Int: return f.length() == 2 ? TFieldType::ftSmallint : TFieldType::ftInteger;
+    case QMetaType::LongLong: return TFieldType::ftLargeint;
+    case QMetaType::Double: return f.precision() == 4 ? TFieldType::ftCurrency : TFieldType::ftFloat;
+    case QMetaType::QString: return TFieldType::ftString;
+    case QMetaType::QDate: return TFieldType::ftDate;
+    case QMetaType::QTime: return TFieldType::ftTime;
+    case QMetaType::QDateTime: return TFieldType::ftDateTime;
+    case QMetaType::QByteArray: return TFieldType::ftBlob;
+    case QMetaType::Bool: return TFieldType::ftBoolean;
+    default: return TFieldType::ftUnknown;
+    }
+}
+
+QString SqlErrorText(const QSqlError &e) {
+    QString t = e.databaseText().trimmed();
+    return t.isEmpty() ? e.text().trimmed() : t;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- params
+
+TParam *TParams::FindParam(const QString &name) {
+    for (auto &p : m_items)
+        if (p.Name.compare(name, Qt::CaseInsensitive) == 0) return &p;
+    return nullptr;
+}
+
+TParam *TParams::ParamByName(const QString &name) {
+    TParam *p = FindParam(name);
+    if (!p) throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+    return p;
+}
+
+TParam &TParams::Add(const QString &name, TParamType type) {
+    TParam p;
+    p.Name = name;
+    p.ParamType = type;
+    m_items.push_back(p);
+    return m_items.back();
+}
+
+void TParams::Rebuild(const QStringList &names) {
+    std::vector<TParam> next;
+    for (const QString &n : names) {
+        bool dup = false;
+        for (auto &x : next)
+            if (x.Name.compare(n, Qt::CaseInsensitive) == 0) dup = true;
+        if (dup) continue;
+        TParam p;
+        p.Name = n;
+        if (TParam *old = FindParam(n)) p = *old;
+        next.push_back(p);
+    }
+    m_items = std::move(next);
+}
+
+// ---------------------------------------------------------------- TDBDataSet
+
+TDatabase *TDBDataSet::Database() const {
+    if (m_database) return m_database;
+    TDatabase *db = TDatabase::FindByAlias(DatabaseName);
+    if (!db) throw EDatabaseError(QStringLiteral("%1: Unknown database alias '%2'").arg(Name, DatabaseName));
+    return db;
+}
+
+QSqlQuery TDBDataSet::Exec(const QString &sql, const QVariantList &params, bool forwardOnly) {
+    TDatabase *db = Database();
+    if (!db->Connected()) db->Open();
+    QSqlQuery q(db->Connection());
+    q.setForwardOnly(forwardOnly);
+    if (!q.prepare(sql))
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(Name.isEmpty() ? db->AliasName() : Name, SqlErrorText(q.lastError())));
+    for (const QVariant &v : params) q.addBindValue(v);
+    if (!q.exec())
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(Name.isEmpty() ? db->AliasName() : Name, SqlErrorText(q.lastError())));
+    return q;
+}
+
+void TDBDataSet::FetchRows(QSqlQuery &q, std::vector<TRecordPtr> &records, bool defineFields) {
+    QSqlRecord rec = q.record();
+    const int n = rec.count();
+    std::vector<bool> trimRight(size_t(n), false);
+    for (int i = 0; i < n; ++i) trimRight[size_t(i)] = (rec.field(i).typeID() & ~1) == kSqlText; // low bit: nullable
+    if (defineFields) {
+        FieldDefs.clear();
+        for (int i = 0; i < n; ++i) {
+            QSqlField f = rec.field(i);
+            FieldDefs.push_back({f.name(), TypeOfSqlField(f), int(f.length()), false, TFieldKind::fkData});
+        }
+    }
+    // Result columns are matched to field definitions by name.
+    std::vector<int> target(size_t(n), -1);
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < int(FieldDefs.size()); ++k)
+            if (FieldDefs[size_t(k)].Name.compare(rec.fieldName(i), Qt::CaseInsensitive) == 0) target[size_t(i)] = k;
+    while (q.next()) {
+        auto r = std::make_shared<TRecordData>();
+        r->values.resize(int(FieldDefs.size()));
+        for (int i = 0; i < n; ++i) {
+            int k = target[size_t(i)];
+            if (k < 0) continue;
+            QVariant v = q.value(i);
+            if (trimRight[size_t(i)] && !v.isNull()) {
+                QString s = v.toString();
+                int e = int(s.size());
+                while (e > 0 && s[e - 1] == QLatin1Char(' ')) --e;
+                v = s.left(e);
+            }
+            const auto &def = FieldDefs[size_t(k)];
+            r->values[k] = CoerceValue(v, def.DataType, def.Name);
+        }
+        r->original = r->values;
+        records.push_back(r);
+    }
+}
+
+QStringList TDBDataSet::KeyFieldNames() const {
+    const QString table = UpdateTableName();
+    if (table.isEmpty()) return {};
+    return Database()->GetTableInfo(table).primaryKey;
+}
+
+void TDBDataSet::InternalWrite(TRecordData &r, TUpdateStatus s) {
+    const QString table = UpdateTableName();
+    if (table.isEmpty()) throw EDatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(Name));
+    TDatabase *db = Database();
+    const auto &info = db->GetTableInfo(table);
+    struct Col {
+        QString name;
+        int field;
+        bool blob;
+    };
+    std::vector<Col> cols;
+    for (const auto &c : info.columns) {
+        if (c.computed) continue;
+        for (int i = 0; i < DataFieldCount(); ++i)
+            if (Fields(i)->FieldName().compare(c.name, Qt::CaseInsensitive) == 0) {
+                cols.push_back({c.name, i, c.fbType == 261});
+                break;
+            }
+    }
+    auto isKey = [&](const QString &name) { return info.primaryKey.contains(name, Qt::CaseInsensitive); };
+    auto whereOf = [&](QVariantList &params) {
+        QStringList parts;
+        for (const auto &c : cols) {
+            if (!info.primaryKey.isEmpty() && !isKey(c.name)) continue;
+            if (info.primaryKey.isEmpty() && c.blob) continue;
+            const QVariant &old = r.original.value(c.field);
+            if (IsNullValue(old)) {
+                parts << Quote(c.name) + QStringLiteral(" is null");
+            } else {
+                parts << Quote(c.name) + QStringLiteral(" = ?");
+                params << old;
+            }
+        }
+        return parts.join(QStringLiteral(" and "));
+    };
+    if (s == TUpdateStatus::usInserted) {
+        QStringList names, marks;
+        QVariantList params;
+        for (const auto &c : cols) {
+            const QVariant &v = r.values.value(c.field);
+            if (IsNullValue(v)) continue; // the column's default applies
+            names << Quote(c.name);
+            marks << QStringLiteral("?");
+            params << v;
+        }
+        QStringList back;
+        for (const auto &c : cols) back << Quote(c.name);
+        QString sql = names.isEmpty()
+                          ? QStringLiteral("insert into %1 default values").arg(Quote(info.name))
+                          : QStringLiteral("insert into %1 (%2) values (%3)")
+                                .arg(Quote(info.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        sql += QStringLiteral(" returning ") + back.join(QLatin1Char(','));
+        QSqlQuery q = Exec(sql, params);
+        // Defaults and triggers may have filled columns: keep what was stored.
+        if (q.next())
+            for (int i = 0; i < int(cols.size()); ++i) {
+                const auto &def = FieldDefs[size_t(cols[size_t(i)].field)];
+                QVariant v = q.value(i);
+                if (v.typeId() == QMetaType::QString && def.DataType == TFieldType::ftString &&
+                    info.columns.size() > 0) {
+                    for (const auto &c : info.columns)
+                        if (c.name == cols[size_t(i)].name && c.fbType == 14) {
+                            QString t = v.toString();
+                            while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+                            v = t;
+                        }
+                }
+                r.values[cols[size_t(i)].field] = CoerceValue(v, def.DataType, def.Name);
+            }
+        return;
+    }
+    if (s == TUpdateStatus::usModified) {
+        QStringList sets;
+        QVariantList params;
+        for (const auto &c : cols) {
+            const QVariant &v = r.values.value(c.field);
+            const QVariant &o = r.original.value(c.field);
+            if (IsNullValue(v) == IsNullValue(o) && (IsNullValue(v) || (v == o))) continue;
+            sets << Quote(c.name) + QStringLiteral(" = ?");
+            params << v;
+        }
+        if (sets.isEmpty()) return;
+        QString where = whereOf(params);
+        QSqlQuery q = Exec(QStringLiteral("update %1 set %2 where %3").arg(Quote(info.name), sets.join(QLatin1Char(',')), where),
+                           params);
+        if (q.numRowsAffected() == 0)
+            throw EDatabaseError(QStringLiteral("%1: the record was changed or deleted by another user").arg(Name));
+        return;
+    }
+    if (s == TUpdateStatus::usDeleted) {
+        QVariantList params;
+        QString where = whereOf(params);
+        QSqlQuery q = Exec(QStringLiteral("delete from %1 where %2").arg(Quote(info.name), where), params);
+        if (q.numRowsAffected() == 0)
+            throw EDatabaseError(QStringLiteral("%1: the record was changed or deleted by another user").arg(Name));
+    }
+}
+
+// ---------------------------------------------------------------- TTable
+
+void TTable::InternalOpen(std::vector<TRecordPtr> &records) {
+    if (TableName.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("%1: No table name").arg(Name));
+    const auto &info = Database()->GetTableInfo(TableName);
+    FieldDefs.clear();
+    QStringList cols;
+    for (const auto &c : info.columns) {
+        bool required = c.notNull && !c.hasDefault && !c.computed;
+        FieldDefs.push_back({c.name, TypeOfColumn(c), c.charLength, required, TFieldKind::fkData});
+        cols << Quote(c.name);
+    }
+    QString sql = QStringLiteral("select %1 from %2").arg(cols.join(QLatin1Char(',')), Quote(info.name));
+    QVariantList params;
+    if (MasterSource()) {
+        QStringList parts;
+        const QVariantList mv = MasterValues();
+        const QStringList detail = DetailFieldList();
+        for (int i = 0; i < detail.size(); ++i) {
+            bool known = false;
+            for (const auto &c : info.columns)
+                if (c.name.compare(detail[i], Qt::CaseInsensitive) == 0) {
+                    known = true;
+                    if (IsNullValue(mv.value(i))) {
+                        parts << Quote(c.name) + QStringLiteral(" is null");
+                    } else {
+                        parts << Quote(c.name) + QStringLiteral(" = ?");
+                        params << mv.value(i);
+                    }
+                }
+            if (!known) throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(Name, detail[i]));
+        }
+        if (!parts.isEmpty()) sql += QStringLiteral(" where ") + parts.join(QStringLiteral(" and "));
+    }
+    if (!info.primaryKey.isEmpty()) {
+        QStringList ord;
+        for (const QString &k : info.primaryKey) ord << Quote(k);
+        sql += QStringLiteral(" order by ") + ord.join(QLatin1Char(','));
+    }
+    QSqlQuery q = Exec(sql, params);
+    FetchRows(q, records, false);
+}
+
+// ---------------------------------------------------------------- TQuery
+
+void TQuery::SetSQL(const QString &sql) {
+    m_sql = sql;
+    QStringList names;
+    ConvertNamedParams(sql, &names);
+    Params.Rebuild(names);
+}
+
+void TQuery::AddSQL(const QString &line) {
+    SetSQL(m_sql.isEmpty() ? line : m_sql + QLatin1Char('\n') + line);
+}
+
+QVariantList TQuery::BoundValues(QStringList *names) {
+    QVariantList values;
+    for (const QString &n : *names) {
+        TParam *p = Params.FindParam(n);
+        QVariant v = p ? p->Value : QVariant();
+        // A detail query takes unset parameters from its master's fields.
+        if (MasterSource() && (!p || p->IsNull()))
+            if (TField *f = MasterSource()->FindField(n)) v = f->Value();
+        values << v;
+    }
+    return values;
+}
+
+void TQuery::InternalOpen(std::vector<TRecordPtr> &records) {
+    QStringList names;
+    QString sql = ConvertNamedParams(m_sql, &names);
+    if (sql.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("%1: No SQL statement available").arg(Name));
+    QSqlQuery q = Exec(sql, BoundValues(&names));
+    if (!q.isSelect()) throw EDatabaseError(QStringLiteral("%1: The statement returns no rows").arg(Name));
+    FetchRows(q, records, true);
+}
+
+int TQuery::ExecSQL() {
+    QStringList names;
+    QString sql = ConvertNamedParams(m_sql, &names);
+    QSqlQuery q = Exec(sql, BoundValues(&names));
+    m_rowsAffected = q.numRowsAffected();
+    return m_rowsAffected;
+}
+
+QString TQuery::UpdateTableName() const {
+    if (!UpdateTable.isEmpty()) return UpdateTable;
+    if (!RequestLive) return QString();
+    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+([A-Za-z_][A-Za-z0-9_$]*)\\s*(where|order|$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    auto m = from.match(m_sql.simplified());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// ---------------------------------------------------------------- TStoredProc
+
+void TStoredProc::Prepare() {
+    TDatabase *db = Database();
+    if (!db->Connected()) db->Open();
+    QSqlQuery q(db->Connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select trim(RDB$PARAMETER_NAME), RDB$PARAMETER_TYPE from RDB$PROCEDURE_PARAMETERS "
+                             "where RDB$PROCEDURE_NAME = ? order by RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER"));
+    q.addBindValue(StoredProcName.trimmed().toUpper());
+    if (!q.exec()) throw EDatabaseError(QStringLiteral("%1: %2").arg(Name, SqlErrorText(q.lastError())));
+    TParams next;
+    while (q.next()) {
+        const QString n = q.value(0).toString();
+        TParam &p = next.Add(n, q.value(1).toInt() == 0 ? TParamType::ptInput : TParamType::ptOutput);
+        if (TParam *old = Params.FindParam(n)) p.Value = old->Value;
+    }
+    if (!db->SelectValue(QStringLiteral("select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = ?"),
+                         {StoredProcName.trimmed().toUpper()})
+             .toInt())
+        throw EDatabaseError(QStringLiteral("%1: Stored procedure %2 not found").arg(Name, StoredProcName));
+    Params = next;
+    m_prepared = true;
+}
+
+QString TStoredProc::CallText(const char *verb, QVariantList *values) {
+    if (!m_prepared) Prepare();
+    QStringList marks;
+    for (int i = 0; i < Params.Count(); ++i) {
+        TParam &p = Params.Items(i);
+        if (p.ParamType == TParamType::ptInput || p.ParamType == TParamType::ptInputOutput) {
+            marks << QStringLiteral("?");
+            *values << p.Value;
+        }
+    }
+    QString call = QString::fromLatin1(verb) + Quote(StoredProcName.trimmed().toUpper());
+    if (!marks.isEmpty()) call += QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    return call;
+}
+
+void TStoredProc::ExecProc() {
+    QVariantList values;
+    QString sql = CallText("execute procedure ", &values);
+    QSqlQuery q = Exec(sql, values);
+    if (q.isSelect() && q.next()) {
+        int col = 0;
+        for (int i = 0; i < Params.Count(); ++i) {
+            TParam &p = Params.Items(i);
+            if (p.ParamType == TParamType::ptOutput || p.ParamType == TParamType::ptResult) p.Value = q.value(col++);
+        }
+    }
+}
+
+void TStoredProc::InternalOpen(std::vector<TRecordPtr> &records) {
+    QVariantList values;
+    QString sql = CallText("select * from ", &values);
+    QSqlQuery q = Exec(sql, values);
+    FetchRows(q, records, true);
+}

@@ -1,0 +1,104 @@
+#pragma once
+// Database connections by alias. An alias resolves to an embedded Firebird
+// file (a plain path) or to a database on a Firebird server ("host:path",
+// "host/port:alias"); the same code and SQL serve both.
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+class TParams;
+
+class TDatabase {
+public:
+    // alias: the name datasets use (DBData, dbGavApp ...).
+    explicit TDatabase(const QString &aliasName, const QString &name = QString());
+    ~TDatabase();
+    TDatabase(const TDatabase &) = delete;
+    TDatabase &operator=(const TDatabase &) = delete;
+
+    QString AliasName() const { return m_alias; }
+    QString Name;
+    // Connection parameters in "KEY=value" lines: "USER NAME=", "PASSWORD=",
+    // "SERVER NAME=" (the database location). Keys are case-insensitive.
+    QStringList Params;
+    QString ParamValue(const QString &key) const;
+    void SetParam(const QString &key, const QString &value);
+    // The location from "SERVER NAME=".
+    QString Location() const { return ParamValue(QStringLiteral("SERVER NAME")); }
+
+    // Opens the connection; a failure raises EDatabaseError naming the
+    // location (never the password).
+    void Open();
+    void Close();
+    bool Connected() const;
+    void SetConnected(bool c) { c ? Open() : Close(); }
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return m_inTransaction; }
+
+    // Runs a statement with bound parameters; returns rows affected.
+    int ExecSQL(const QString &sql, const QVariantList &params = {});
+    // First column of the first row (null when no row).
+    QVariant SelectValue(const QString &sql, const QVariantList &params = {});
+    bool TableExists(const QString &tableName);
+    QStringList TableNames();
+
+    // Column catalogue of a table, cached per connection.
+    struct ColumnInfo {
+        QString name;
+        int fbType = 0;   // RDB$FIELD_TYPE
+        int subType = 0;  // RDB$FIELD_SUB_TYPE
+        int scale = 0;    // RDB$FIELD_SCALE (negative)
+        int charLength = 0;
+        bool notNull = false;
+        bool hasDefault = false;
+        bool computed = false;
+    };
+    struct TableInfo {
+        QString name;
+        std::vector<ColumnInfo> columns;
+        QStringList primaryKey;
+    };
+    const TableInfo &GetTableInfo(const QString &tableName);
+
+    QSqlDatabase Connection() const;
+    static TDatabase *FindByAlias(const QString &alias);
+    static QList<TDatabase *> All();
+
+    // Creates an empty database file (UTF8, dialect 3) on the embedded engine
+    // or a server location. Raises EDatabaseError on failure.
+    static void CreateDatabaseFile(const QString &location, const QString &user, const QString &password);
+    // Runs a DDL/DML script: statements end with ";" or the terminator set by
+    // "SET TERM"; comments are skipped; every statement commits on its own.
+    void RunScript(const QString &scriptText, const QString &scriptName = QString());
+
+private:
+    QString m_alias;
+    QString m_connName;
+    bool m_inTransaction = false;
+    QHash<QString, TableInfo> m_tableInfo;
+};
+
+// A transaction as a scope: rolled back when the scope ends without Commit().
+class TTransaction {
+public:
+    explicit TTransaction(TDatabase &db);
+    ~TTransaction();
+    void Commit();
+    void Rollback();
+
+private:
+    TDatabase &m_db;
+    bool m_done = false;
+};
+
+// Replaces ":name" parameters (outside quotes and comments) by "?" and
+// returns the names in order.
+QString ConvertNamedParams(const QString &sql, QStringList *names);
+// Splits a script into statements (see RunScript).
+QStringList SplitSqlScript(const QString &script);
