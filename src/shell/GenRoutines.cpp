@@ -184,9 +184,9 @@ QString CardTypeName(const QString &track, int skip) {
     const QString number = CardNumber(track, skip);
     if (number.isEmpty()) return {};
     static const char *const byFirstDigit[] = {
-        "ISO/TC68 reserved card number",      "Airline card", "Airline or Industry card",
-        "Travel or Entertainment card",       "Visa",         "Banking",
-        "Merchandising or Banking card",      "Petrol card",  "Telecommunications or Industry card",
+        "ISO/TC68 reserved card number",        "Airline card", "Airline or Industry card",
+        "Travel or Entertainment card",         "Visa",         "Banking",
+        "Merchandising or Banking card",        "Petrol card",  "Telecommunications or Industry card",
         "National Standards Body assigned card"};
     QString name;
     const int first = number.at(0).unicode() - u'0';
@@ -195,7 +195,8 @@ QString CardTypeName(const QString &track, int skip) {
     const QString two = number.left(2);
     const QString three = number.left(3);
     const QString four = number.left(4);
-    if (two.size() == 2 && two >= QLatin1String("51") && two <= QLatin1String("55")) name = QStringLiteral("Mastercard");
+    if (two.size() == 2 && two >= QLatin1String("51") && two <= QLatin1String("55"))
+        name = QStringLiteral("Mastercard");
     if (two == QLatin1String("34") || two == QLatin1String("37")) name = QStringLiteral("American Express");
     if (two == QLatin1String("36") || two == QLatin1String("38")) name = QStringLiteral("Diners Club/Carte Blanche");
     if (three.size() == 3 && three >= QLatin1String("300") && three <= QLatin1String("305"))
@@ -339,15 +340,18 @@ void CleanFolder(const QString &folder, const QString &mask, bool withSubfolders
     const QDir dir(QFileInfo(folder).absoluteFilePath());
     if (withSubfolders) {
         // A link to a folder is not followed: it may lead anywhere.
-        const QStringList subfolders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
-        for (const QString &sub : subfolders) CleanFolder(dir.filePath(sub), mask, true);
+        const QStringList subfolders =
+            dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+        for (const QString &sub : subfolders)
+            CleanFolder(dir.filePath(sub), mask, true);
     }
     if (mask.isEmpty()) return;
     // "*.*" means every file, also one without an extension.
     const QString pattern = mask == QLatin1String("*.*") ? QStringLiteral("*") : mask;
     const QStringList files = dir.entryList({pattern}, QDir::Files | QDir::Hidden);
     const QString prefix = WithBackslash(dir.absolutePath());
-    for (const QString &name : files) DeleteFileWarn(prefix, name);
+    for (const QString &name : files)
+        DeleteFileWarn(prefix, name);
 }
 
 bool AppendLine(const QString &fileName, const QString &line, bool startAnew) {
@@ -422,8 +426,10 @@ bool ShellOpenWait(const QString &file, const QString &parameters) {
     const QStringList params = process::SplitCommandLine(parameters);
     const QFileInfo info(file);
     QString program;
-    if (info.isFile() && info.isExecutable()) program = info.absoluteFilePath();
-    else if (!info.exists() && !file.contains(QLatin1Char('/'))) program = QStandardPaths::findExecutable(file);
+    if (info.isFile() && info.isExecutable())
+        program = info.absoluteFilePath();
+    else if (!info.exists() && !file.contains(QLatin1Char('/')))
+        program = QStandardPaths::findExecutable(file);
 
     process::Options options;
     options.keepEventsFlowing = true;

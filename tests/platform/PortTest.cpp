@@ -27,10 +27,12 @@ protected:
         const QString base = QFileInfo(m_dir.Path()).fileName();
         m_a = m_dir.File(base + QStringLiteral("-a"));
         m_b = m_dir.File(base + QStringLiteral("-b"));
-        m_socat.start(socat, {QStringLiteral("pty,raw,echo=0,link=") + m_a, QStringLiteral("pty,raw,echo=0,link=") + m_b});
+        m_socat.start(socat,
+                      {QStringLiteral("pty,raw,echo=0,link=") + m_a, QStringLiteral("pty,raw,echo=0,link=") + m_b});
         ASSERT_TRUE(m_socat.waitForStarted()) << m_socat.errorString().toStdString();
         QDeadlineTimer deadline(10000);
-        while (!(QFileInfo::exists(m_a) && QFileInfo::exists(m_b)) && !deadline.hasExpired()) QThread::msleep(20);
+        while (!(QFileInfo::exists(m_a) && QFileInfo::exists(m_b)) && !deadline.hasExpired())
+            QThread::msleep(20);
         ASSERT_TRUE(QFileInfo::exists(m_a) && QFileInfo::exists(m_b)) << "socat did not make its terminals";
     }
     void TearDown() override {
@@ -70,14 +72,10 @@ TEST(PortNames, ResolveWindowsNamesAndPaths) {
         PortTarget::Kind kind;
         const char *location;
     } cases[] = {
-        {"COM1", PortTarget::Serial, "/dev/ttyS0"},
-        {" com3 ", PortTarget::Serial, "/dev/ttyS2"},
-        {"COM12", PortTarget::Serial, "/dev/ttyS11"},
-        {"LPT1", PortTarget::File, "/dev/usb/lp0"},
-        {"lpt2", PortTarget::File, "/dev/usb/lp1"},
-        {"PRN DRIVER", PortTarget::RawQueue, "receipt"},
-        {"/dev/ttyUSB0", PortTarget::Auto, "/dev/ttyUSB0"},
-        {"COM0", PortTarget::Auto, "COM0"},
+        {"COM1", PortTarget::Serial, "/dev/ttyS0"},         {" com3 ", PortTarget::Serial, "/dev/ttyS2"},
+        {"COM12", PortTarget::Serial, "/dev/ttyS11"},       {"LPT1", PortTarget::File, "/dev/usb/lp0"},
+        {"lpt2", PortTarget::File, "/dev/usb/lp1"},         {"PRN DRIVER", PortTarget::RawQueue, "receipt"},
+        {"/dev/ttyUSB0", PortTarget::Auto, "/dev/ttyUSB0"}, {"COM0", PortTarget::Auto, "COM0"},
         {"out.txt", PortTarget::Auto, "out.txt"},
     };
     for (const auto &c : cases) {
@@ -102,7 +100,8 @@ TEST(PortNames, MappingWins) {
 TEST_F(SerialPair, BytesPassUnchangedBothWays) {
     // Every byte value, and line ends that a cooked terminal would rewrite.
     QByteArray all;
-    for (int i = 0; i < 256; ++i) all.append(static_cast<char>(i));
+    for (int i = 0; i < 256; ++i)
+        all.append(static_cast<char>(i));
     all += "\n\r\n";
 
     Port a(m_a);
@@ -113,7 +112,8 @@ TEST_F(SerialPair, BytesPassUnchangedBothWays) {
     a.Write(all);
     QByteArray got;
     QDeadlineTimer deadline(10000);
-    while (got.size() < all.size() && !deadline.hasExpired()) got += b.Read(1024, 1000, 100);
+    while (got.size() < all.size() && !deadline.hasExpired())
+        got += b.Read(1024, 1000, 100);
     EXPECT_EQ(got, all);
 
     b.Write("ACK\r");
@@ -138,7 +138,8 @@ TEST_F(SerialPair, ReadStopsAtLimitAndTimesOutEmpty) {
     EXPECT_EQ(first.size(), 16);
     QByteArray rest;
     QDeadlineTimer deadline(10000);
-    while (rest.size() < 24 && !deadline.hasExpired()) rest += b.Read(1024, 1000, 100);
+    while (rest.size() < 24 && !deadline.hasExpired())
+        rest += b.Read(1024, 1000, 100);
     EXPECT_EQ(rest.size(), 24);
 }
 
@@ -218,9 +219,9 @@ TEST(DevicePort, CanOpenForWriting) {
 TEST_F(RawQueue, BytesGoToThePrintCommandUnchanged) {
     const QString args = m_dir.File(QStringLiteral("args.txt"));
     const QString data = m_dir.File(QStringLiteral("data.bin"));
-    device::SetRawPrintProgram(WriteScript(
-        m_dir, QStringLiteral("lp"),
-        QStringLiteral("printf '[%s]' \"$@\" > '%1'\ncat > '%2'\n").arg(args, data).toUtf8()));
+    device::SetRawPrintProgram(
+        WriteScript(m_dir, QStringLiteral("lp"),
+                    QStringLiteral("printf '[%s]' \"$@\" > '%1'\ncat > '%2'\n").arg(args, data).toUtf8()));
     QByteArray bytes("\x1b@\x00\xff line\r\n", 11);
     device::SetPrinterDriverQueue(QStringLiteral("front desk"));
     Port p(QStringLiteral("PRN DRIVER"));

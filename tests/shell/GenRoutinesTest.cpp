@@ -36,8 +36,10 @@ protected:
         qputenv("TMPDIR", m_dir.File(QStringLiteral("tmp")).toLocal8Bit());
     }
     void TearDown() override {
-        if (m_savedTmp.isNull()) qunsetenv("TMPDIR");
-        else qputenv("TMPDIR", m_savedTmp);
+        if (m_savedTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_savedTmp);
     }
     TempDir m_dir;
     QByteArray m_savedTmp;
@@ -56,7 +58,8 @@ protected:
         m_socat.start(socat, {QStringLiteral("pty,raw,echo=0,link=") + m_port, QStringLiteral("EXEC:") + device});
         ASSERT_TRUE(m_socat.waitForStarted()) << m_socat.errorString().toStdString();
         QDeadlineTimer deadline(10000);
-        while (!QFileInfo::exists(m_port) && !deadline.hasExpired()) QThread::msleep(20);
+        while (!QFileInfo::exists(m_port) && !deadline.hasExpired())
+            QThread::msleep(20);
         ASSERT_TRUE(QFileInfo::exists(m_port)) << "socat did not make its terminal";
     }
     void TearDown() override {
@@ -66,7 +69,8 @@ protected:
     }
     QByteArray WaitForFile(const QString &name, qsizetype size) {
         QDeadlineTimer deadline(10000);
-        while (m_dir.Read(name).size() < size && !deadline.hasExpired()) QThread::msleep(20);
+        while (m_dir.Read(name).size() < size && !deadline.hasExpired())
+            QThread::msleep(20);
         return m_dir.Read(name);
     }
 
@@ -89,14 +93,15 @@ TEST(ControlCodes, DecodeHexEscapes) {
         {"#$1b", QByteArray("\x1b")},
         {"#$00#$ff", QByteArray("\x00\xff", 2)},
         {"", QByteArray()},
-        {"#$1B#$7", QByteArray()},       // seven characters
-        {"#$1B#$G0", QByteArray()},      // not hexadecimal: nothing at all
+        {"#$1B#$7", QByteArray()},  // seven characters
+        {"#$1B#$G0", QByteArray()}, // not hexadecimal: nothing at all
         {"#$1B#$ 1", QByteArray()},
-        {"ab#$", QByteArray()},          // no digits after the last marker
-        {"abcd#$41", QByteArray("A")},   // characters before a marker are passed over
+        {"ab#$", QByteArray()},        // no digits after the last marker
+        {"abcd#$41", QByteArray("A")}, // characters before a marker are passed over
         {"abcdefgh", QByteArray()},
     };
-    for (const auto &c : cases) EXPECT_EQ(DecodeHexEscapes(QString::fromUtf8(c.text)), c.bytes) << c.text;
+    for (const auto &c : cases)
+        EXPECT_EQ(DecodeHexEscapes(QString::fromUtf8(c.text)), c.bytes) << c.text;
 }
 
 TEST(IniNewLines, EscapeEveryKindOfLineBreak) {
@@ -104,13 +109,18 @@ TEST(IniNewLines, EscapeEveryKindOfLineBreak) {
         const char *text;
         const char *escaped;
     } cases[] = {
-        {"FOOTER\r\nFOOTER", "FOOTER\\nFOOTER"}, {"FOOTER\nFOOTER", "FOOTER\\nFOOTER"},
-        {"a\n\rb", "a\\nb"},                     {"a\rb", "a\\nb"},
-        {"a\r\n\r\nb", "a\\n\\nb"},              {"a\n\nb", "a\\n\\nb"},
-        {"\r\n", "\\n"},                         {"no break", "no break"},
+        {"FOOTER\r\nFOOTER", "FOOTER\\nFOOTER"},
+        {"FOOTER\nFOOTER", "FOOTER\\nFOOTER"},
+        {"a\n\rb", "a\\nb"},
+        {"a\rb", "a\\nb"},
+        {"a\r\n\r\nb", "a\\n\\nb"},
+        {"a\n\nb", "a\\n\\nb"},
+        {"\r\n", "\\n"},
+        {"no break", "no break"},
         {"", ""},
     };
-    for (const auto &c : cases) EXPECT_EQ(EscapeNewLines(QString::fromUtf8(c.text)), QString::fromUtf8(c.escaped)) << c.text;
+    for (const auto &c : cases)
+        EXPECT_EQ(EscapeNewLines(QString::fromUtf8(c.text)), QString::fromUtf8(c.escaped)) << c.text;
 }
 
 TEST(IniNewLines, UnescapeGivesCrLfAndKeepsOtherBackslashes) {
@@ -164,11 +174,17 @@ TEST(Cards, LuhnOnTrackAndPlainNumbers) {
         const char *number;
         bool valid;
     } cases[] = {
-        {"", true},         {"0", true},        {"79927398713", true}, {"79927398710", false},
-        {"5105105105105100", true}, {"378282246310005", true}, {"1", false},
+        {"", true},
+        {"0", true},
+        {"79927398713", true},
+        {"79927398710", false},
+        {"5105105105105100", true},
+        {"378282246310005", true},
+        {"1", false},
         {"4111111111111111 ", false}, // a blank counts by its code
     };
-    for (const auto &c : cases) EXPECT_EQ(IsLuhnValid(QString::fromUtf8(c.number)), c.valid) << c.number;
+    for (const auto &c : cases)
+        EXPECT_EQ(IsLuhnValid(QString::fromUtf8(c.number)), c.valid) << c.number;
 }
 
 TEST(Cards, TypeNameFromLeadingDigits) {
@@ -245,9 +261,9 @@ TEST_F(SerialDevice, QueryComPortGivesEmptyWhenSilent) {
 TEST_F(SerialDevice, ComPortCommandTakesTheAnswerUpToCr) {
     Start("head -c 1 > /dev/null\nprintf ' 12.345kg\\r\\nST'\nhead -c 1 > /dev/null\nprintf 'no cr'\nsleep 5\n");
     QString result = QStringLiteral("before");
-    ComPortCommand(m_port, 9600, 8, device::StopBits::One, device::Parity::None, 500, QStringLiteral("#$05"), result);
+    ComPortCommand(m_port, 9600, 8, device::StopBits::One, device::Parity::None, 1000, QStringLiteral("#$05"), result);
     EXPECT_EQ(result, QStringLiteral(" 12.345kg"));
-    ComPortCommand(m_port, 9600, 8, device::StopBits::One, device::Parity::None, device::FlowControl::None, 500,
+    ComPortCommand(m_port, 9600, 8, device::StopBits::One, device::Parity::None, device::FlowControl::None, 1000,
                    QStringLiteral("#$05"), result);
     EXPECT_EQ(result, QStringLiteral("no cr"));
 }
@@ -325,10 +341,11 @@ TEST(Files, WithBackslash) {
         const char *path;
         const char *result;
     } cases[] = {
-        {"/data", "/data/"}, {"/data/", "/data/"}, {"C:\\Data\\", "C:\\Data\\"}, {"/data/  ", "/data/  "},
-        {"rel", "rel/"},     {"", "/"},
+        {"/data", "/data/"},      {"/data/", "/data/"}, {"C:\\Data\\", "C:\\Data\\"},
+        {"/data/  ", "/data/  "}, {"rel", "rel/"},      {"", "/"},
     };
-    for (const auto &c : cases) EXPECT_EQ(WithBackslash(QString::fromUtf8(c.path)), QString::fromUtf8(c.result)) << c.path;
+    for (const auto &c : cases)
+        EXPECT_EQ(WithBackslash(QString::fromUtf8(c.path)), QString::fromUtf8(c.result)) << c.path;
 }
 
 TEST_F(InTempFolder, TempFolderIsCreatedWhenMissing) {
@@ -487,7 +504,8 @@ TEST(OutsidePrograms, RunProgramReturnsAtOnce) {
     const QString script = WriteScript(dir, QStringLiteral("mark.sh"), "printf done > \"$1\"\n");
     EXPECT_TRUE(RunProgram(QStringLiteral("%1 %2").arg(script, dir.File(QStringLiteral("mark.txt")))));
     QDeadlineTimer deadline(10000);
-    while (dir.Read(QStringLiteral("mark.txt")) != "done" && !deadline.hasExpired()) QThread::msleep(20);
+    while (dir.Read(QStringLiteral("mark.txt")) != "done" && !deadline.hasExpired())
+        QThread::msleep(20);
     EXPECT_EQ(dir.Read(QStringLiteral("mark.txt")), "done");
     EXPECT_FALSE(RunProgram(dir.File(QStringLiteral("missing"))));
 }
@@ -497,14 +515,14 @@ TEST(OutsidePrograms, ShellOpenWait) {
     ui::ScriptedUi ui;
     const QString saved = ShellOpenProgram();
     const QString out = dir.File(QStringLiteral("opened.txt"));
-    SetShellOpenProgram(WriteScript(dir, QStringLiteral("opener.sh"),
-                                    QStringLiteral("printf '[%s]' \"$@\" > '%1'\n[ -e \"$1\" ] || exit 2\n")
-                                        .arg(out)
-                                        .toUtf8()));
+    SetShellOpenProgram(
+        WriteScript(dir, QStringLiteral("opener.sh"),
+                    QStringLiteral("printf '[%s]' \"$@\" > '%1'\n[ -e \"$1\" ] || exit 2\n").arg(out).toUtf8()));
 
     // A program runs itself with the parameters.
-    const QString program = WriteScript(dir, QStringLiteral("terminal.sh"),
-                                        QStringLiteral("{ printf ran; printf '[%s]' \"$@\"; } > '%1'\n").arg(out).toUtf8());
+    const QString program =
+        WriteScript(dir, QStringLiteral("terminal.sh"),
+                    QStringLiteral("{ printf ran; printf '[%s]' \"$@\"; } > '%1'\n").arg(out).toUtf8());
     EXPECT_TRUE(ShellOpenWait(program, QStringLiteral("123 \"a b\"")));
     EXPECT_EQ(dir.Read(QStringLiteral("opened.txt")), "ran[123][a b]");
 

@@ -57,29 +57,40 @@ int OpenForWriting(const QString &path, bool nonBlocking) {
 
 QSerialPort::Parity ToQt(Parity p) {
     switch (p) {
-    case Parity::Even: return QSerialPort::EvenParity;
-    case Parity::Odd: return QSerialPort::OddParity;
-    case Parity::Mark: return QSerialPort::MarkParity;
-    case Parity::Space: return QSerialPort::SpaceParity;
-    case Parity::None: break;
+    case Parity::Even:
+        return QSerialPort::EvenParity;
+    case Parity::Odd:
+        return QSerialPort::OddParity;
+    case Parity::Mark:
+        return QSerialPort::MarkParity;
+    case Parity::Space:
+        return QSerialPort::SpaceParity;
+    case Parity::None:
+        break;
     }
     return QSerialPort::NoParity;
 }
 
 QSerialPort::StopBits ToQt(StopBits s) {
     switch (s) {
-    case StopBits::OneAndHalf: return QSerialPort::OneAndHalfStop;
-    case StopBits::Two: return QSerialPort::TwoStop;
-    case StopBits::One: break;
+    case StopBits::OneAndHalf:
+        return QSerialPort::OneAndHalfStop;
+    case StopBits::Two:
+        return QSerialPort::TwoStop;
+    case StopBits::One:
+        break;
     }
     return QSerialPort::OneStop;
 }
 
 QSerialPort::FlowControl ToQt(FlowControl f) {
     switch (f) {
-    case FlowControl::Hardware: return QSerialPort::HardwareControl;
-    case FlowControl::Software: return QSerialPort::SoftwareControl;
-    case FlowControl::None: break;
+    case FlowControl::Hardware:
+        return QSerialPort::HardwareControl;
+    case FlowControl::Software:
+        return QSerialPort::SoftwareControl;
+    case FlowControl::None:
+        break;
     }
     return QSerialPort::NoFlowControl;
 }
@@ -127,8 +138,8 @@ void WriteRawQueue(const QString &queue, const QByteArray &bytes) {
     const process::Result r = process::RunAndWait(
         g_rawPrintProgram, {QStringLiteral("-d"), queue, QStringLiteral("-o"), QStringLiteral("raw")}, options);
     if (!r.started)
-        throw EPortError(QStringLiteral("Cannot start %1 for print queue %2: %3").arg(g_rawPrintProgram, queue, r.error),
-                         -1);
+        throw EPortError(
+            QStringLiteral("Cannot start %1 for print queue %2: %3").arg(g_rawPrintProgram, queue, r.error), -1);
     if (r.timedOut || r.crashed) throw EPortError(QStringLiteral("Print queue %1: %2").arg(queue, r.error), -1);
     if (r.exitCode != 0) {
         QString why = QString::fromLocal8Bit(r.errorOutput).trimmed();
@@ -158,15 +169,17 @@ void Port::Open(const SerialSettings &settings) {
         auto serial = std::make_unique<QSerialPort>();
         serial->setPortName(m_target.location);
         if (!serial->open(QIODevice::ReadWrite))
-            throw EPortError(QStringLiteral("Cannot open %1 (%2): %3").arg(m_name, m_target.location, serial->errorString()),
-                             serial->error());
+            throw EPortError(
+                QStringLiteral("Cannot open %1 (%2): %3").arg(m_name, m_target.location, serial->errorString()),
+                serial->error());
         const bool ok = serial->setBaudRate(settings.baudRate) &&
                         serial->setDataBits(static_cast<QSerialPort::DataBits>(qBound(5, settings.dataBits, 8))) &&
                         serial->setStopBits(ToQt(settings.stopBits)) && serial->setParity(ToQt(settings.parity)) &&
                         serial->setFlowControl(ToQt(settings.flow));
         if (!ok)
-            throw EPortError(QStringLiteral("Cannot set the line settings of %1: %2").arg(m_name, serial->errorString()),
-                             serial->error());
+            throw EPortError(
+                QStringLiteral("Cannot set the line settings of %1: %2").arg(m_name, serial->errorString()),
+                serial->error());
         m_serial = std::move(serial);
         return;
     }
@@ -176,7 +189,8 @@ void Port::Open(const SerialSettings &settings) {
     m_fd = OpenForWriting(m_target.location, false);
     if (m_fd < 0) {
         const int err = errno;
-        throw EPortError(QStringLiteral("Cannot open %1 (%2): %3").arg(m_name, m_target.location, SystemText(err)), err);
+        throw EPortError(QStringLiteral("Cannot open %1 (%2): %3").arg(m_name, m_target.location, SystemText(err)),
+                         err);
     }
 }
 

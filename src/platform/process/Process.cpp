@@ -22,7 +22,7 @@ void StartOwnGroup(QProcess &p) {
 
 void KillGroup(QProcess &p) {
     const qint64 pid = p.processId();
-    (void)pid;
+    if (pid > 0) ::kill(-static_cast<pid_t>(pid), SIGKILL);
     p.kill();
     p.waitForFinished(5000);
 }
@@ -79,8 +79,7 @@ Result RunAndWait(const QString &program, const QStringList &arguments, const Op
     return r;
 }
 
-bool StartDetached(const QString &program, const QStringList &arguments, const QString &workingFolder,
-                   QString *error) {
+bool StartDetached(const QString &program, const QStringList &arguments, const QString &workingFolder, QString *error) {
     if (program.trimmed().isEmpty()) {
         if (error) *error = QStringLiteral("No program given");
         return false;

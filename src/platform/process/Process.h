@@ -9,9 +9,9 @@
 namespace process {
 
 struct Options {
-    QString workingFolder;   // empty: the current folder
-    int timeoutMs = -1;      // negative: wait as long as it runs
-    QByteArray input;        // fed to the program's standard input, then closed
+    QString workingFolder;          // empty: the current folder
+    int timeoutMs = -1;             // negative: wait as long as it runs
+    QByteArray input;               // fed to the program's standard input, then closed
     bool keepEventsFlowing = false; // handle pending events every 50 ms while waiting
 };
 
