@@ -1,6 +1,7 @@
 // The till program: finds its home folder, makes the demo home on first
 // start, and brings up the main window.
 #include "platform/Errors.h"
+#include "platform/data/Database.h"
 #include "setup/DemoHome.h"
 #include "ui/QtUiService.h"
 
@@ -65,5 +66,7 @@ int main(int argc, char **argv) {
     w.setCentralWidget(label);
     w.resize(800, 600);
     w.show();
-    return app.exec();
+    const int rc = app.exec();
+    TDatabase::ShutdownEngine();
+    return rc;
 }

@@ -1,5 +1,7 @@
 // Test entry point: a Qt application object exists for every test so that
 // Qt SQL, timers and files behave as in the program.
+#include "platform/data/Database.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -7,5 +9,7 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    TDatabase::ShutdownEngine();
+    return rc;
 }

@@ -22,6 +22,9 @@ int Usage() {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    struct Shutdown {
+        ~Shutdown() { TDatabase::ShutdownEngine(); }
+    } shutdown;
     const QStringList args = app.arguments().mid(1);
     QTextStream out(stdout), err(stderr);
     try {

@@ -236,6 +236,11 @@ void TDatabase::CreateDatabaseFile(const QString &location, const QString &user,
     isc_detach_database(status, &db);
 }
 
+void TDatabase::ShutdownEngine() {
+    for (TDatabase *db : Registry()) db->Close();
+    fb_shutdown(0, fb_shutrsn_app_stopped);
+}
+
 QStringList SplitSqlScript(const QString &script) {
     QStringList out;
     QString term = QStringLiteral(";");

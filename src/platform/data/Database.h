@@ -76,6 +76,9 @@ public:
     // Runs a DDL/DML script: statements end with ";" or the terminator set by
     // "SET TERM"; comments are skipped; every statement commits on its own.
     void RunScript(const QString &scriptText, const QString &scriptName = QString());
+    // Closes every connection and stops the embedded engine's threads; called
+    // once at the end of the program.
+    static void ShutdownEngine();
 
 private:
     QString m_alias;
