@@ -6,6 +6,13 @@
 
 namespace {
 
+std::unique_ptr<TTable> Table(const char *name, const char *table) {
+    auto t = std::make_unique<TTable>(QString::fromLatin1(name));
+    t->DatabaseName = QStringLiteral("TESTDB");
+    t->TableName = QString::fromLatin1(table);
+    return t;
+}
+
 void AddHead(TTable &h, const QString &store, int no, const QString &name) {
     h.Append();
     h.FieldByName("H_STORE")->SetAsString(store);
@@ -52,9 +59,8 @@ TEST_F(DataTest, TextWithQuotesCommentsAndNonAsciiRoundTripsThroughParameters) {
 }
 
 TEST_F(DataTest, TableReadsTypesAndWritesThrough) {
-    TTable t(QStringLiteral("tblItem"));
-    t.DatabaseName = QStringLiteral("TESTDB");
-    t.TableName = QStringLiteral("T_ITEM");
+    auto tp = Table("tblItem", "T_ITEM");
+    TTable &t = *tp;
     t.Open();
     EXPECT_EQ(t.RecordCount(), 3);
     // CHAR columns come back without padding.
@@ -69,9 +75,8 @@ TEST_F(DataTest, TableReadsTypesAndWritesThrough) {
     EXPECT_EQ(Count("T_ITEM"), 2);
     EXPECT_EQ(t.RecordCount(), 2);
     // Defaults of the table fill what the row left empty.
-    TTable l(QStringLiteral("tblLine"));
-    l.DatabaseName = QStringLiteral("TESTDB");
-    l.TableName = QStringLiteral("T_LINE");
+    auto lp = Table("tblLine", "T_LINE");
+    TTable &l = *lp;
     l.Open();
     l.Append();
     l.FieldByName("L_STORE")->SetAsString("01");
@@ -89,9 +94,8 @@ TEST_F(DataTest, TableReadsTypesAndWritesThrough) {
 }
 
 TEST_F(DataTest, FailedPostStaysInEditStateWithTheEntry) {
-    TTable l(QStringLiteral("tblLine"));
-    l.DatabaseName = QStringLiteral("TESTDB");
-    l.TableName = QStringLiteral("T_LINE");
+    auto lp = Table("tblLine", "T_LINE");
+    TTable &l = *lp;
     l.Open();
     l.Append();
     l.FieldByName("L_STORE")->SetAsString("01");
@@ -107,9 +111,8 @@ TEST_F(DataTest, FailedPostStaysInEditStateWithTheEntry) {
 }
 
 TEST_F(DataTest, RequiredFieldIsCheckedBeforeWriting) {
-    TTable h(QStringLiteral("tblHead"));
-    h.DatabaseName = QStringLiteral("TESTDB");
-    h.TableName = QStringLiteral("T_HEAD");
+    auto hp = Table("tblHead", "T_HEAD");
+    TTable &h = *hp;
     h.Open();
     h.Append();
     h.FieldByName("H_STORE")->SetAsString("01");
@@ -122,10 +125,8 @@ TEST_F(DataTest, RequiredFieldIsCheckedBeforeWriting) {
 }
 
 TEST_F(DataTest, CachedUpdatesFailingHalfWayLeaveNoRowAndTheCacheIntact) {
-    TTable h(QStringLiteral("tblHead")), l(QStringLiteral("tblLine"));
-    h.DatabaseName = l.DatabaseName = QStringLiteral("TESTDB");
-    h.TableName = QStringLiteral("T_HEAD");
-    l.TableName = QStringLiteral("T_LINE");
+    auto hp = Table("tblHead", "T_HEAD"), lp = Table("tblLine", "T_LINE");
+    TTable &h = *hp, &l = *lp;
     l.SetMasterSource(&h, "H_STORE;H_NO", "L_STORE;L_NO");
     h.SetCachedUpdates(true);
     l.SetCachedUpdates(true);
@@ -174,9 +175,8 @@ TEST_F(DataTest, CachedUpdatesFailingHalfWayLeaveNoRowAndTheCacheIntact) {
 TEST_F(DataTest, CancelUpdatesRestoresEditsDeletesAndDropsInserts) {
     db().ExecSQL("insert into T_HEAD (H_STORE, H_NO, H_NAME) values ('01', 1, 'one')");
     db().ExecSQL("insert into T_HEAD (H_STORE, H_NO, H_NAME) values ('01', 2, 'two')");
-    TTable h(QStringLiteral("tblHead"));
-    h.DatabaseName = QStringLiteral("TESTDB");
-    h.TableName = QStringLiteral("T_HEAD");
+    auto hp = Table("tblHead", "T_HEAD");
+    TTable &h = *hp;
     h.SetCachedUpdates(true);
     h.Open();
     h.Locate("H_NO", 1);
@@ -204,10 +204,8 @@ TEST_F(DataTest, DetailFollowsMasterAndKeepsCachedLinesPerMaster) {
     db().ExecSQL("insert into T_LINE (L_STORE, L_NO, L_LINE, L_ITEM) values ('01', 1, 1, 'A1')");
     db().ExecSQL("insert into T_LINE (L_STORE, L_NO, L_LINE, L_ITEM) values ('01', 1, 2, 'B2')");
     db().ExecSQL("insert into T_LINE (L_STORE, L_NO, L_LINE, L_ITEM) values ('01', 2, 1, 'C3')");
-    TTable h(QStringLiteral("tblHead")), l(QStringLiteral("tblLine"));
-    h.DatabaseName = l.DatabaseName = QStringLiteral("TESTDB");
-    h.TableName = QStringLiteral("T_HEAD");
-    l.TableName = QStringLiteral("T_LINE");
+    auto hp = Table("tblHead", "T_HEAD"), lp = Table("tblLine", "T_LINE");
+    TTable &h = *hp, &l = *lp;
     l.SetMasterSource(&h, "H_STORE;H_NO", "L_STORE;L_NO");
     l.SetCachedUpdates(true);
     h.Open();
@@ -289,9 +287,8 @@ TEST_F(DataTest, LiveQueryPostsToItsTable) {
 
 TEST_F(DataTest, RowChangedBehindOurBackIsReportedNotOverwritten) {
     db().ExecSQL("insert into T_HEAD (H_STORE, H_NO, H_NAME) values ('01', 1, 'one')");
-    TTable h(QStringLiteral("tblHead"));
-    h.DatabaseName = QStringLiteral("TESTDB");
-    h.TableName = QStringLiteral("T_HEAD");
+    auto hp = Table("tblHead", "T_HEAD");
+    TTable &h = *hp;
     h.Open();
     db().ExecSQL("delete from T_HEAD");
     h.Edit();
@@ -302,9 +299,8 @@ TEST_F(DataTest, RowChangedBehindOurBackIsReportedNotOverwritten) {
 TEST_F(DataTest, TableWithoutPrimaryKeyUpdatesByAllOldValues) {
     db().ExecSQL("insert into T_NOKEY values ('a', 1)");
     db().ExecSQL("insert into T_NOKEY values ('b', null)");
-    TTable t(QStringLiteral("tblNoKey"));
-    t.DatabaseName = QStringLiteral("TESTDB");
-    t.TableName = QStringLiteral("T_NOKEY");
+    auto tp = Table("tblNoKey", "T_NOKEY");
+    TTable &t = *tp;
     t.Open();
     ASSERT_TRUE(t.Locate("N_TEXT", QStringLiteral("b")));
     t.Edit();

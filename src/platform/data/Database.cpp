@@ -241,6 +241,27 @@ void TDatabase::ShutdownEngine() {
     fb_shutdown(0, fb_shutrsn_app_stopped);
 }
 
+namespace {
+// The position after a quoted text or identifier starting at i (a doubled
+// quote stands for itself); the end of the text when it is not closed.
+int QuotedEnd(const QString &s, int i) {
+    const QChar q = s[i];
+    const int n = int(s.size());
+    int e = i + 1;
+    while (e < n) {
+        if (s[e] == q) {
+            if (e + 1 < n && s[e + 1] == q) {
+                e += 2;
+                continue;
+            }
+            return e + 1;
+        }
+        ++e;
+    }
+    return n;
+}
+} // namespace
+
 QStringList SplitSqlScript(const QString &script) {
     QStringList out;
     QString term = QStringLiteral(";");
@@ -270,19 +291,9 @@ QStringList SplitSqlScript(const QString &script) {
             continue;
         }
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            int e = i + 1;
-            while (e < n) {
-                if (script[e] == c) {
-                    if (e + 1 < n && script[e + 1] == c) {
-                        e += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++e;
-            }
-            cur += script.mid(i, e - i + 1);
-            i = e + 1;
+            const int e = QuotedEnd(script, i);
+            cur += script.mid(i, e - i);
+            i = e;
             continue;
         }
         // "SET TERM x ;" ends with the old terminator; take the line whole.
@@ -329,19 +340,9 @@ QString ConvertNamedParams(const QString &sql, QStringList *names) {
     while (i < n) {
         QChar c = sql[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            int e = i + 1;
-            while (e < n) {
-                if (sql[e] == c) {
-                    if (e + 1 < n && sql[e + 1] == c) {
-                        e += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++e;
-            }
-            out += sql.mid(i, e - i + 1);
-            i = e + 1;
+            const int e = QuotedEnd(sql, i);
+            out += sql.mid(i, e - i);
+            i = e;
             continue;
         }
         if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
