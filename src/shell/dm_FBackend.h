@@ -1,0 +1,76 @@
+#pragma once
+// The back-end data module: every database connection of the program by
+// alias, the office settings that come with them, and the text logs.
+#include "platform/data/DBDataSet.h"
+#include "platform/data/Database.h"
+
+#include <QObject>
+#include <memory>
+
+class TdmFBackEnd : public QObject {
+public:
+    TdmFBackEnd();
+    ~TdmFBackEnd() override;
+
+    // Connections (alias in brackets).
+    TDatabase DBGavo{QStringLiteral("DBData")};            // front POS (live or training)
+    TDatabase dbGavAppData{QStringLiteral("dbGavApp")};    // office application
+    TDatabase dbGavSysData{QStringLiteral("dbGavSys")};    // office system
+    TDatabase dbGavStkData{QStringLiteral("dbGavStk")};    // office stock
+    TDatabase dbFrontPosCtr{QStringLiteral("DBPosCtr")};   // office history
+    TDatabase DBRemoteApp{QStringLiteral("RemoteApp")};
+    TDatabase DBRemoteStk{QStringLiteral("RemoteStk")};
+    TDatabase DBEpay{QStringLiteral("DBGHL")};
+
+    TQuery qryTempGavSys{QStringLiteral("qryTempGavSys")};
+    TQuery qryTempGavo{QStringLiteral("qryTempGavo")}, qryTempGavo1{QStringLiteral("qryTempGavo1")},
+        qryTempGavo2{QStringLiteral("qryTempGavo2")};
+    TQuery qryTempGavStk{QStringLiteral("qryTempGavStk")}, qryTempGavStk1{QStringLiteral("qryTempGavStk1")},
+        qryStkCosting{QStringLiteral("qryStkCosting")}, qryStk{QStringLiteral("qryStk")};
+    TQuery qryTempApp{QStringLiteral("qryTempApp")};
+    TQuery qryCounter{QStringLiteral("qryCounter")}, qryAudit{QStringLiteral("qryAudit")};
+    TStoredProc spUpdTerminal{QStringLiteral("spUpdTerminal")};
+    TStoredProc spClearPromotion{QStringLiteral("spClearPromotion")};
+    TTable tblPlu{QStringLiteral("tblPlu")};
+    TQuery qryMasPayment{QStringLiteral("qryMasPayment")};
+    TTable tblMasLocPymt{QStringLiteral("tblMasLocPymt")};
+    TTable DB_VERSION{QStringLiteral("DB_VERSION")};
+    TQuery qryHis{QStringLiteral("qryHis")};
+    TQuery qrySys{QStringLiteral("qrySys")};
+    TQuery qryBlank{QStringLiteral("qryBlank")};
+
+    // Opens every database in order; the connected flag tells the outcome.
+    void ConnectDatabases();
+    bool DatabasesConnected() const;
+    bool Connected() const { return m_connected; }
+    void DisconnectAll();
+
+    // The front POS and office database user and password (VEVU.ini and
+    // Register.ini); never shown or logged.
+    QString FrontPosUser = QStringLiteral("SYSDBA");
+    QString FrontPosPassword;
+    QString OfficeUser = QStringLiteral("SYSDBA");
+    QString OfficePassword;
+
+    bool UseRemoteRedeem = false;
+    bool ShowTenderLog = true;
+    bool SaveAuditToFile = false; // [FRONT POS SETTING] SAVE_AUDITTRAIL_EOD
+    QString StockPhotoPath;
+
+    // Text logs.
+    void WriteTovLog(const QString &message, bool purge = false);
+    void WriteAuditRoll(const QString &message);
+    void WriteAuditTrail(const QString &message);
+    void WriteJournal(const QString &line);
+    void WriteTenderLog(const QString &message);
+
+private:
+    bool ConnectOne(TDatabase &db, const QString &user, const QString &password, const QString &location);
+    void CheckVersionTable();
+    bool m_connected = false;
+};
+
+extern TdmFBackEnd *dmFBackEnd;
+
+// Number of characters after the last "." of a display picture.
+int DecimalsOfPicture(const QString &picture);

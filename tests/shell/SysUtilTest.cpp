@@ -1,0 +1,125 @@
+#include "platform/ini/IniFile.h"
+#include "platform/ui/ScriptedUi.h"
+#include "shell/u_SysUtil.h"
+#include "support/TempDir.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+TEST(SysUtil, FirstStartWritesReceiptAndHardwareDefaultsOnce) {
+    TempDir home;
+    {
+        TSysUtil su(home.Path());
+        EXPECT_EQ(SysUtil, &su);
+        EXPECT_EQ(su.KelvIni, home.File("Kelv.ini"));
+        EXPECT_EQ(su.PrinterLDN, QStringLiteral("GAVOPRINTER"));
+    }
+    EXPECT_EQ(SysUtil, nullptr);
+    TIniFile ini(home.File("Kelv.ini"));
+    struct Case {
+        const char *section, *key, *value;
+    };
+    const Case cases[] = {
+        {"RECEIPT SETTING", "HEADER LINE DHDW", "1"},
+        {"RECEIPT SETTING", "HEADER ALIGNMENT", "0"},
+        {"RECEIPT SETTING", "FOOTER", "FOOTER\\nFOOTER"},
+        {"RECEIPT SETTING", "ASKING FOR PRINT RECEIPT", "0"},
+        {"RECEIPT SETTING", "CREDIT CARD INFO APPEAR ON RECEIPT", "0"},
+        {"RECEIPT SETTING", "TENDER TYPE APPEAR ON SCREEN", "0"},
+        {"RECEIPT SETTING", "PRINT LOGO", "0"},
+        {"FRONT POS SETTING", "RECEIVE AMOUNT WHEN SHIFT LOGIN", "0"},
+        {"HARDWARE SETTING", "USE Magnetic Stripe Reader", "0"},
+        {"HARDWARE SETTING", "Credit Card Track No", "1"},
+        {"HARDWARE SETTING", "PrinterLDN", "GAVOPRINTER"},
+        {"HARDWARE SETTING", "DisplayLDN", "GAVODisplay"},
+        {"HARDWARE SETTING", "DrawerLDN", "GAVODrawer"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "<missing>"), QString::fromLatin1(c.value)) << c.key;
+
+    const QByteArray before = home.Read("Kelv.ini");
+    { TSysUtil again(home.Path()); }
+    EXPECT_EQ(home.Read("Kelv.ini"), before) << "a second start writes nothing new";
+}
+
+TEST(SysUtil, BlankKeysCountAsMissingAndPresentOnesAreKept) {
+    TempDir home;
+    home.Write("Kelv.ini", "[HARDWARE SETTING]\r\nPrinterLDN=\r\nDisplayLDN=MYPOLE\r\n");
+    TSysUtil su(home.Path());
+    EXPECT_EQ(su.PrinterLDN, QStringLiteral("GAVOPRINTER"));
+    EXPECT_EQ(su.DisplayLDN, QStringLiteral("MYPOLE"));
+}
+
+TEST(SysUtil, ReprintCodesStopAtTheFirstGap) {
+    TempDir home;
+    home.Write("Kelv.ini", "[RECEIPT SETTING]\nREPRINT_PAYMENT_CODE1=CS\nREPRINT_PAYMENT_CODE2=CR\n"
+                           "REPRINT_PAYMENT_CODE4=VC\n");
+    TSysUtil su(home.Path());
+    EXPECT_EQ(su.ReprintPaymentCodes, (QStringList{"CS", "CR"}));
+}
+
+TEST(SysUtil, ReceiptCodeAndColumnSettings) {
+    struct Case {
+        const char *printCode;
+        const char *column;
+        const char *expectCode;
+        bool col80;
+    };
+    const Case cases[] = {
+        {"0", "80", "0,sdtl_PLUNo,PLU CODE,M_PLUCODE_1", true},
+        {"1", "79", "1,sdtl_BarCode,BAR CODE,M_Barcode", false},
+        {"2", "81", "2,sdtl_ALU,ALU CODE,M_ALU", false},
+        {"3", "40", "", false},
+        {"x", "abc", "0,sdtl_PLUNo,PLU CODE,M_PLUCODE_1", false},
+    };
+    for (const auto &c : cases) {
+        TempDir home;
+        home.Write("Kelv.ini", QByteArray("[RECEIPT SETTING]\nRECEIPT PRINT CODE=") + c.printCode +
+                                   "\nRECEIPT COLUMN=" + c.column + "\n");
+        TSysUtil su(home.Path());
+        EXPECT_EQ(ReceiptPrintCode, QString::fromLatin1(c.expectCode)) << c.printCode;
+        EXPECT_EQ(Receipt80Column, c.col80) << c.column;
+    }
+}
+
+TEST(SysUtil, PortsAndDeviceFlags) {
+    TempDir home;
+    home.Write("Kelv.ini", "[HARDWARE SETTING]\nPrinter Port=/dev/usb/lp0\nDirectToPrinter=1\nKickDrawer=T\n"
+                           "[FRONT POS SETTING]\nEnable TOV_Log=1\nTOV_Log FileName=tov.txt\n");
+    TSysUtil su(home.Path());
+    EXPECT_EQ(PrinterPort, QStringLiteral("/dev/usb/lp0"));
+    EXPECT_EQ(DisplayPort, QStringLiteral("COM1"));
+    EXPECT_EQ(DrawerPort3, QStringLiteral("COM2"));
+    EXPECT_TRUE(DirectToPrinter);
+    EXPECT_TRUE(KickDrawer);
+    EXPECT_FALSE(EnableCustomerDisplay);
+    EXPECT_TRUE(EnableTOVLog);
+    EXPECT_EQ(TOVLogFileName, QStringLiteral("tov.txt"));
+}
+
+TEST(SysUtil, PrinterClaimAsksAbortOrRetry) {
+    TempDir home;
+    TSysUtil su(home.Path());
+    ui::ScriptedUi script;
+    DirectToPrinter = false;
+    EXPECT_TRUE(ClaimPrinterPort(home.File("no/such/port")));
+    EXPECT_TRUE(script.messages.empty()) << "with DirectToPrinter off the port is not touched";
+    DirectToPrinter = true;
+    ClaimPortBeforePrinting = false;
+    EXPECT_TRUE(ClaimPrinterPort(home.File("no/such/port")));
+    ClaimPortBeforePrinting = true;
+    EXPECT_TRUE(ClaimPrinterPort(home.File("printer.out")));
+    EXPECT_TRUE(script.messages.empty());
+
+    // A port that cannot be opened: Abort gives false.
+    script.QueueButton(ui::mbAbort);
+    EXPECT_FALSE(ClaimPrinterPort(home.File("no/such/port")));
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_TRUE(script.LastText().startsWith("Printer access error on " + home.File("no/such/port") + "\r\n"));
+    EXPECT_TRUE(script.LastText().contains("Cannot access the port. It may be use by another program."));
+    // Retry tries the configured printer port again, which now works.
+    PrinterPort = home.File("printer.out");
+    script.QueueButton(ui::mbRetry);
+    EXPECT_TRUE(ClaimPrinterPort(home.File("no/such/port")));
+    DirectToPrinter = false;
+}
