@@ -1,1 +1,28 @@
 /* Office application database. */
+
+/* Workstations (counters) of every store; m_Connect is "T" while a till
+   runs on it. */
+CREATE TABLE MAS_WORKSTATION (
+  M_STORE            VARCHAR(6) NOT NULL,
+  M_CODE             VARCHAR(6) NOT NULL,
+  M_DESC             D_DESC,
+  M_WSCLASS          VARCHAR(20),
+  M_CONNECT          D_FLAG,
+  PRIMARY KEY (M_STORE, M_CODE));
+
+/* Users; m_Link limits the items a user works with: 1 brand, 2 category,
+   3 group, 4 department, 0 none. */
+CREATE TABLE MAS_USER (
+  M_CODE             D_CODE NOT NULL,
+  M_DESC             D_DESC,
+  M_PASSWORD         VARCHAR(100) DEFAULT '',
+  M_GROUP            D_CODE,
+  M_LINK             D_SMALLINT DEFAULT 0,
+  M_ACTIVE           VARCHAR(1) DEFAULT 'T',
+  PRIMARY KEY (M_CODE));
+
+CREATE TABLE MAS_USER_LINK (
+  M_USER             D_CODE NOT NULL,
+  M_LINK             VARCHAR(2) NOT NULL,
+  M_CODE             D_CODE NOT NULL,
+  PRIMARY KEY (M_USER, M_LINK, M_CODE));

@@ -3,6 +3,8 @@
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
 #include "setup/DemoHome.h"
+#include "shell/dm_FBackend.h"
+#include "shell/u_SysUtil.h"
 #include "ui/QtUiService.h"
 
 #include <QApplication>
@@ -59,14 +61,33 @@ int main(int argc, char **argv) {
         }
     }
 
+    // The system object and the databases live for the whole run; the
+    // program ends when the databases cannot be opened.
+    TSysUtil sysUtil(home);
+    std::unique_ptr<TdmFBackEnd> backEnd;
+    try {
+        backEnd = std::make_unique<TdmFBackEnd>();
+        backEnd->ConnectDatabases();
+    } catch (const EPosError &e) {
+        ui::MessageBox(e.Message(), ui::MsgType::Error);
+        TDatabase::ShutdownEngine();
+        return 1;
+    }
+    if (!backEnd->Connected()) {
+        backEnd.reset();
+        TDatabase::ShutdownEngine();
+        return 1;
+    }
+
     QMainWindow w;
     w.setWindowTitle(QStringLiteral("Gavo Front Pos System"));
-    auto *label = new QLabel(QStringLiteral("Gavo Front Pos System\n%1").arg(home));
+    auto *label = new QLabel(QStringLiteral("%1\n%2\n%3").arg(sysUtil.ShopName, RunningModeLabel, home));
     label->setAlignment(Qt::AlignCenter);
     w.setCentralWidget(label);
     w.resize(800, 600);
     w.show();
     const int rc = app.exec();
+    backEnd.reset();
     TDatabase::ShutdownEngine();
     return rc;
 }

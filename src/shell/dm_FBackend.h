@@ -4,7 +4,10 @@
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
 
+#include <QDate>
 #include <QObject>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 class TdmFBackEnd : public QObject {
@@ -63,6 +66,33 @@ public:
     void WriteAuditTrail(const QString &message);
     void WriteJournal(const QString &line);
     void WriteTenderLog(const QString &message);
+
+    // --- Terminal registration, counter, store and user rows ---------------
+    QString TerminalText;  // [TERMINAL SETTING] "STORE / TERMINAL / DESCRIPTION" as read
+    QString TerminalClass;
+    int UserLinkType = 0;     // 1 brand, 2 category, 3 group, 4 department, 0 none
+    QStringList UserLinkCodes; // the user's link codes, in code order
+    QString UserLinkFilter;   // " ( 'A','B' ) ", empty without links
+    // Opens the counter selection dialog; the user interface installs it.
+    std::function<void()> OnShowSelectCounter;
+
+    void LoadTerminalSetting();
+    void ApplyTerminal();
+    void SelectTerminal(bool reselect);
+    void ShowSelectCounter();
+    void SetWorkstationConnect(const QString &store, const QString &code, const QString &flag);
+    void ClearTerminalWork(const QString &store, const QString &counter);
+    void SetCtrParam(TQuery &query);
+    void GetCtr();
+    void OpenCloseInfo(const QDate &businessDate);
+    void CheckCloseDate(const QDate &businessDate);
+    void LoadStoreInfo();
+    double UserGroupDiscLimit(const QString &groupCode);
+    void LoadUserLinks();
+    QString UserStockFilter() const;
+    Currency GetAvgCost(const QString &pluLinkId);
+    void RunLiveData(const QString &number, const QString &code, const QDate &date);
+    // ------------------------------------------------------------------------
 
 private:
     bool ConnectOne(TDatabase &db, const QString &user, const QString &password, const QString &location);

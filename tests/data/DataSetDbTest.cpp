@@ -259,6 +259,17 @@ TEST_F(DataTest, StoredProceduresExecuteAndSelect) {
     range.Last();
     EXPECT_EQ(range.FieldByName("I")->AsInteger(), 4);
 
+    // A procedure without outputs runs for its effect alone.
+    db().ExecSQL("insert into T_HEAD (H_STORE, H_NO, H_NAME) values ('01', 9, 'x')");
+    TStoredProc touch(QStringLiteral("spTouch"));
+    touch.DatabaseName = QStringLiteral("TESTDB");
+    touch.StoredProcName = QStringLiteral("P_TOUCH");
+    touch.Prepare();
+    touch.ParamByName("ISTORE")->SetAsString("01");
+    touch.ParamByName("INO")->SetAsInteger(9);
+    touch.ExecProc();
+    EXPECT_EQ(db().SelectValue("select H_NAME from T_HEAD where H_NO = 9").toString(), QStringLiteral("touched"));
+
     TStoredProc missing(QStringLiteral("spMissing"));
     missing.DatabaseName = QStringLiteral("TESTDB");
     missing.StoredProcName = QStringLiteral("P_NOPE");

@@ -396,7 +396,12 @@ void TStoredProc::ExecProc() {
     QVariantList values;
     QString sql = CallText("execute procedure ", &values);
     QSqlQuery q = Exec(sql, values);
-    if (q.isSelect() && q.next()) {
+    bool hasOutputs = false;
+    for (int i = 0; i < Params.Count(); ++i)
+        hasOutputs = hasOutputs || Params.Items(i).ParamType == TParamType::ptOutput ||
+                     Params.Items(i).ParamType == TParamType::ptResult;
+    // The client library has no row to give for a procedure without outputs.
+    if (hasOutputs && q.next()) {
         int col = 0;
         for (int i = 0; i < Params.Count(); ++i) {
             TParam &p = Params.Items(i);

@@ -1,0 +1,1 @@
+/* Demo stock data: none yet beyond the tables. */
