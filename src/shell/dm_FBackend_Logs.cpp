@@ -58,18 +58,6 @@ void AppendLogLine(const QString &folder, const QString &fileName, const QString
 // The folder of a log under the program folder, e.g. "Log/RCPT/<store>/JOURNAL".
 QString LogFolder(const QString &relative) { return AppPath + relative; }
 
-// The counter row's parameters come from the terminal the program runs as.
-// A blank store means the terminal was never chosen: the row cannot be found.
-void BindCounterRow(TQuery &query) {
-    if (TerminalInfo.Store.isEmpty()) {
-        ui::MessageBox(QStringLiteral("SetCtrParam:") + QStringLiteral("Store Setting Not Found !"),
-                       ui::MsgType::Error);
-        Abort();
-    }
-    query.ParamByName(QStringLiteral("cStore"))->SetAsString(TerminalInfo.Store);
-    query.ParamByName(QStringLiteral("cCode"))->SetAsString(TerminalInfo.Terminal);
-}
-
 } // namespace
 
 void TdmFBackEnd::WriteTovLog(const QString &message, bool purge) {
@@ -104,7 +92,7 @@ void TdmFBackEnd::WriteAuditRoll(const QString &message) {
                       CounterCode() + QStringLiteral("_Audit.txt"), entry);
     } else {
         qryAudit.Close();
-        BindCounterRow(qryAudit);
+        SetCtrParam(qryAudit);
         qryAudit.Open();
         if (qryAudit.IsEmpty()) {
             ui::MessageBox(QStringLiteral("Counter Not Setup Yet !\nSystem May Not Work Properly !"),

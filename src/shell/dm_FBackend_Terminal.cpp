@@ -176,14 +176,7 @@ void TdmFBackEnd::ClearTerminalWork(const QString &store, const QString &counter
         }
         if (found) {
             // Promotion work of the transaction left open by the last run.
-            spClearPromotion.Close();
-            spClearPromotion.Prepare();
-            spClearPromotion.ParamByName(QStringLiteral("ISTORE"))->SetAsString(store);
-            spClearPromotion.ParamByName(QStringLiteral("ICTRNO"))->SetAsString(counter);
-            spClearPromotion.ParamByName(QStringLiteral("ITRANSNO"))->SetAsInteger(transNo.toInt());
-            spClearPromotion.ParamByName(QStringLiteral("IPROMTYPE"))->SetAsString(QString());
-            spClearPromotion.ParamByName(QStringLiteral("IPROMCODE"))->SetAsString(QString());
-            spClearPromotion.ExecProc();
+            ClearPromotion(store, counter, transNo.toInt(), QString(), QString());
         }
     }
 }
@@ -193,6 +186,9 @@ void TdmFBackEnd::SetCtrParam(TQuery &query) {
         ui::ShowError(QStringLiteral("SetCtrParam:") + QStringLiteral("Store Setting Not Found !"));
         Abort();
     }
+    // The first two parameters of the query are store and counter, whatever their names.
+    if (query.Params.Count() < 2)
+        throw EDatabaseError(QStringLiteral("%1: store and counter parameters expected").arg(query.Name));
     query.Params.Items(0).SetAsString(TerminalInfo.Store);
     query.Params.Items(1).SetAsString(TerminalInfo.Terminal);
 }
