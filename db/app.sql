@@ -26,3 +26,32 @@ CREATE TABLE MAS_USER_LINK (
   M_LINK             VARCHAR(2) NOT NULL,
   M_CODE             D_CODE NOT NULL,
   PRIMARY KEY (M_USER, M_LINK, M_CODE));
+
+/* Payment types of the office; M_SEQNO orders them on the tender screen. */
+CREATE TABLE MAS_PAYMENT (
+  M_CODE             D_CODE NOT NULL,
+  M_DESC             D_DESC,
+  M_PAYTYPE          VARCHAR(20),
+  M_DRAWER           D_FLAG,
+  M_REMARK1          D_DESC,
+  M_REMARK2          D_DESC,
+  M_REMARK3          D_DESC,
+  M_NEED_REMARK      D_FLAG,
+  M_POINT            D_FLAG,
+  M_DEFAULT_VALUE    D_AMOUNT,
+  M_ROUND            VARCHAR(1),
+  M_ROUND_METHOD     VARCHAR(1),
+  M_ROUND_AMT        D_AMOUNT,
+  M_SEQNO            INTEGER DEFAULT 0,
+  M_ODESC            D_DESC,
+  M_REMNOTE1         D_DESC,
+  M_REMNOTE2         D_DESC,
+  M_REMNOTE3         D_DESC,
+  M_ACTIVE           VARCHAR(1) DEFAULT 'T',
+  PRIMARY KEY (M_CODE));
+
+/* Payment types a store may take; a store without rows takes them all. */
+CREATE TABLE MAS_PAYMENT_STORE (
+  M_STORE            VARCHAR(6) NOT NULL,
+  M_CODE             D_CODE NOT NULL,
+  PRIMARY KEY (M_STORE, M_CODE));

@@ -68,3 +68,26 @@ BEGIN
   OROWS = ROW_COUNT;
 END^
 SET TERM ; ^
+
+/* The till's copy of the office payment types, rebuilt at start; M_ODESC
+   holds the office sequence number, "|" and the office M_ODESC. */
+CREATE TABLE MAS_PAYMENT (
+  M_CODE             D_CODE NOT NULL,
+  M_DESC             D_DESC,
+  M_PAYTYPE          VARCHAR(20),
+  M_DRAWER           D_FLAG,
+  M_REMARK1          D_DESC,
+  M_REMARK2          D_DESC,
+  M_REMARK3          D_DESC,
+  M_NEED_REMARK      D_FLAG,
+  M_POINT            D_FLAG,
+  M_DEFAULT_VALUE    D_AMOUNT,
+  M_ROUND            VARCHAR(1),
+  M_ROUND_METHOD     VARCHAR(1),
+  M_ROUND_AMT        D_AMOUNT,
+  M_ODESC            VARCHAR(120),
+  M_REMNOTE1         D_DESC,
+  M_REMNOTE2         D_DESC,
+  M_REMNOTE3         D_DESC,
+  M_ACTIVE           VARCHAR(1) DEFAULT 'T',
+  PRIMARY KEY (M_CODE));

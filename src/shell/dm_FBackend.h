@@ -94,6 +94,26 @@ public:
     void RunLiveData(const QString &number, const QString &code, const QDate &date);
     // ------------------------------------------------------------------------
 
+    // --- Customer balances, promotion clearing, remote redeem, payment types -
+    // Update switches: one per balance field in the order CB_SALESAMT,
+    // CB_DEBTAMT, CB_PREPAIDAMT, CB_POINT, CB_OPOINT, CB_RPOINT, CB_POINTADJUST;
+    // the rest are spare.
+    bool UpdateSwitches[10] = {true, true, true, true, true, true, true, false, false, false};
+    // Adds amount to one field of the customer's open row of today in the
+    // office stock database, folding the customer's open rows of earlier
+    // days into it first. All of it commits together or not at all.
+    void UpdateCustomerBal(const QString &tableName, const QString &customer, const QString &fieldName,
+                           Currency amount, Currency openingPoints);
+    // Empty promType and promCode clear every promotion record of the
+    // transaction.
+    void ClearPromotion(const QString &store, const QString &counter, int transNo, const QString &promType,
+                        const QString &promCode);
+    bool ConnectRemoteRedeem();
+    // Rebuilds the front POS payment types from the office ones in one
+    // transaction.
+    void RefreshLocalPayments();
+    // ------------------------------------------------------------------------
+
 private:
     bool ConnectOne(TDatabase &db, const QString &user, const QString &password, const QString &location);
     void CheckVersionTable();

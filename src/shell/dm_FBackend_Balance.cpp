@@ -1,0 +1,231 @@
+// Customer balances in the office stock database, clearing of promotion
+// work, the remote-redeem connections and the till's copy of the payment
+// types.
+#include "platform/Errors.h"
+#include "platform/clock/Clock.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/UiService.h"
+#include "shell/dm_FBackend.h"
+#include "shell/u_SysUtil.h"
+
+#include <optional>
+
+namespace {
+
+// The balance fields the till may add to, in flag-position order.
+const char *const kBalanceFields[] = {"CB_SALESAMT", "CB_DEBTAMT", "CB_PREPAIDAMT", "CB_POINT",
+                                      "CB_OPOINT",   "CB_RPOINT",  "CB_POINTADJUST"};
+// The sums carried over when earlier open rows are folded into today's.
+const char *const kFoldFields[] = {"CB_SALESAMT", "CB_DEBTAMT", "CB_PREPAIDAMT", "CB_POINT",
+                                   "CB_OPOINT",   "CB_RPOINT",  "CB_TPOINT",     "CB_POINTADJUST"};
+constexpr int kFlagLength = 20;
+constexpr int kRemoteRedeemPosition = 8;
+
+QString Store() { return SysUtil ? SysUtil->StoreCode : QString(); }
+
+Currency RoundTo2(Currency c) { return Currency::FromRaw(DivRoundHalfAway(c.Raw(), 100) * 100); }
+
+} // namespace
+
+void TdmFBackEnd::UpdateCustomerBal(const QString &tableName, const QString &customer, const QString &fieldName,
+                                    Currency amount, Currency openingPoints) {
+    // The log is the only balance table the till writes; the balance table
+    // name is accepted for the callers' sake and goes to the same log.
+    if (tableName.compare(QLatin1String("SAL_CUSTOMER_LOG"), Qt::CaseInsensitive) != 0 &&
+        tableName.compare(QLatin1String("SAL_CUSTOMER_BAL"), Qt::CaseInsensitive) != 0) {
+        ui::ShowError(QStringLiteral("Parameter Input Error !"));
+        return;
+    }
+    int position = 0;
+    for (int i = 0; i < 7; ++i)
+        if (fieldName.trimmed().compare(QLatin1String(kBalanceFields[i]), Qt::CaseInsensitive) == 0) position = i + 1;
+    if (position == 0) {
+        ui::ShowError(QStringLiteral("Critical Error : Invalid Parameter !"));
+        return;
+    }
+    // Only the known name goes into the statement text, never the caller's.
+    const QString field = QString::fromLatin1(kBalanceFields[position - 1]);
+    const bool withOpening = (field == QLatin1String("CB_POINT") || field == QLatin1String("CB_RPOINT"));
+    const QString store = Store();
+    const QDate today = Clock::Today();
+    const QVariant storeV = store, todayV = today, customerV = customer;
+
+    TDatabase &db = dbGavStkData;
+    std::optional<TTransaction> tx;
+    if (!db.InTransaction()) tx.emplace(db);
+    try {
+        qryTempGavStk.Close();
+        qryTempGavStk.SetSQL(QStringLiteral("Select ") + field +
+                             QStringLiteral(" as SelectedFieldValue , cb_UpdateFlag as Flag from Sal_Customer_Log "
+                                            "where cb_Store = :store and cb_TransDate = :day and cb_Code = :code"));
+        qryTempGavStk.ParamByName(QStringLiteral("store"))->SetAsString(store);
+        qryTempGavStk.ParamByName(QStringLiteral("day"))->SetAsDate(today);
+        qryTempGavStk.ParamByName(QStringLiteral("code"))->SetAsString(customer);
+        qryTempGavStk.Open();
+        const bool exists = !qryTempGavStk.IsEmpty();
+        QString flags = exists ? qryTempGavStk.FieldByName(QStringLiteral("FLAG"))->AsString() : QString();
+        const Currency current =
+            exists ? qryTempGavStk.FieldByName(QStringLiteral("SELECTEDFIELDVALUE"))->AsCurrency() : Currency();
+        qryTempGavStk.Close();
+
+        // A short or missing flag text is padded so every position exists.
+        flags = flags.leftJustified(kFlagLength, QLatin1Char('0'), true);
+        flags[position - 1] = UpdateSwitches[position - 1] ? QLatin1Char('1') : QLatin1Char('0');
+        flags[kRemoteRedeemPosition - 1] = UseRemoteRedeem ? QLatin1Char('1') : QLatin1Char('0');
+
+        if (exists) {
+            const bool setOpening = withOpening && openingPoints > Currency();
+            QVariantList params{(current + amount).ToDouble()};
+            QString sql = QStringLiteral("Update Sal_Customer_Log set ") + field + QStringLiteral(" = ? ");
+            if (setOpening) {
+                sql += QStringLiteral(", cb_OPoint = ? ");
+                params << openingPoints.ToDouble();
+            }
+            sql += QStringLiteral(", CB_UPDATEFLAG = ? Where cb_Store = ? and cb_TransDate = ? and cb_Code = ?");
+            params << flags << storeV << todayV << customerV;
+            db.ExecSQL(sql, params);
+        } else {
+            // Fold the customer's open rows of earlier days into today's row.
+            QStringList sums;
+            for (const char *f : kFoldFields) sums << QStringLiteral("sum( %1 ) as %1").arg(QLatin1String(f));
+            qryTempGavStk.SetSQL(QStringLiteral("Select ") + sums.join(QStringLiteral(" , ")) +
+                                 QStringLiteral(" from Sal_Customer_Log where cb_Store = :store "
+                                                "and cb_CloseDate is null and cb_Code = :code"));
+            qryTempGavStk.ParamByName(QStringLiteral("store"))->SetAsString(store);
+            qryTempGavStk.ParamByName(QStringLiteral("code"))->SetAsString(customer);
+            qryTempGavStk.Open();
+            Currency held[8];
+            for (int i = 0; i < 8; ++i)
+                if (!qryTempGavStk.IsEmpty()) held[i] = qryTempGavStk.Fields(i)->AsCurrency();
+            qryTempGavStk.Close();
+
+            // Opening points come from the earliest open day alone.
+            held[4] = Currency::FromDouble(
+                db.SelectValue(QStringLiteral("Select first 1 CB_OPOINT from Sal_Customer_Log where cb_Store = ? "
+                                              "and cb_CloseDate is null and cb_Code = ? order by cb_TransDate"),
+                               {storeV, customerV})
+                    .toDouble());
+
+            db.ExecSQL(QStringLiteral("Delete from Sal_Customer_Log where cb_Store = ? and cb_CloseDate is null "
+                                      "and cb_Code = ?"),
+                       {storeV, customerV});
+
+            const QVariant updateFlag =
+                QString((SysUtil && SysUtil->UpdateCustomerBalance) ? QStringLiteral("T") : QStringLiteral("F"));
+            if (withOpening) {
+                db.ExecSQL(QStringLiteral("Insert Into Sal_Customer_Log ( cb_Store, cb_TransDate, cb_Code, ") + field +
+                               QStringLiteral(", cb_Update, CB_OPoint, cb_UpdateFlag ) Values ( ?, ?, ?, ?, ?, ?, ? )"),
+                           {storeV, todayV, customerV, amount.ToDouble(), updateFlag, openingPoints.ToDouble(),
+                            flags});
+            } else {
+                db.ExecSQL(QStringLiteral("Insert Into Sal_Customer_Log ( cb_Store, cb_TransDate, cb_Code, ") + field +
+                               QStringLiteral(", cb_Update, cb_UpdateFlag ) Values ( ?, ?, ?, ?, ?, ? )"),
+                           {storeV, todayV, customerV, amount.ToDouble(), updateFlag, flags});
+            }
+
+            QStringList clauses;
+            QVariantList params;
+            for (int i = 0; i < 8; ++i) {
+                const QString f = QString::fromLatin1(kFoldFields[i]);
+                clauses << f + QStringLiteral(" = coalesce(") + f + QStringLiteral(", 0) + ?");
+                params << RoundTo2(held[i]).ToDouble();
+            }
+            params << storeV << todayV << customerV;
+            db.ExecSQL(QStringLiteral("Update Sal_Customer_Log set ") + clauses.join(QStringLiteral(" , ")) +
+                           QStringLiteral(" where cb_Store = ? and cb_TransDate = ? and cb_Code = ?"),
+                       params);
+        }
+        if (tx) tx->Commit();
+    } catch (...) {
+        qryTempGavStk.Close();
+        throw;
+    }
+}
+
+void TdmFBackEnd::ClearPromotion(const QString &store, const QString &counter, int transNo, const QString &promType,
+                                 const QString &promCode) {
+    spClearPromotion.Close();
+    spClearPromotion.Prepare();
+    spClearPromotion.ParamByName(QStringLiteral("ISTORE"))->SetAsString(store);
+    spClearPromotion.ParamByName(QStringLiteral("ICTRNO"))->SetAsString(counter);
+    spClearPromotion.ParamByName(QStringLiteral("ITRANSNO"))->SetAsInteger(transNo);
+    spClearPromotion.ParamByName(QStringLiteral("IPROMTYPE"))->SetAsString(promType);
+    spClearPromotion.ParamByName(QStringLiteral("IPROMCODE"))->SetAsString(promCode);
+    spClearPromotion.ExecProc();
+}
+
+bool TdmFBackEnd::ConnectRemoteRedeem() {
+    TIniFile vevu(SysUtil ? SysUtil->AppsIni : AppFile(QStringLiteral("VEVU.ini")));
+    const QString section = QStringLiteral("DATABASE REGISTRATION");
+    const QString server = vevu.ReadString(section, QStringLiteral("REMOTE REDEEM SERVER"), QString());
+    auto connect = [&](TDatabase &db, const QString &fileKey) {
+        if (db.Connected()) return;
+        QString location = vevu.ReadString(section, fileKey, QString());
+        // Without a server name the file opens on the embedded engine.
+        if (!server.isEmpty()) location = server + QLatin1Char(':') + location;
+        db.Params.clear();
+        db.Params = {QStringLiteral("SERVER NAME=") + location, QStringLiteral("USER NAME=") + OfficeUser,
+                     QStringLiteral("PASSWORD=") + OfficePassword};
+        db.Open();
+    };
+    connect(DBRemoteApp, QStringLiteral("REMOTE REDEEM APPLICATION DB FILE"));
+    connect(DBRemoteStk, QStringLiteral("REMOTE REDEEM STOCK DB FILE"));
+    return true;
+}
+
+void TdmFBackEnd::RefreshLocalPayments() {
+    const QString store = Store();
+    auto closeBoth = [this] {
+        if (tblMasLocPymt.Active()) tblMasLocPymt.CancelUpdates();
+        tblMasLocPymt.Close();
+        qryMasPayment.Close();
+    };
+    try {
+        qryMasPayment.Close();
+        qryMasPayment.SetSQL(QStringLiteral("Select * from Mas_Payment_Store where m_store = :store"));
+        qryMasPayment.ParamByName(QStringLiteral("store"))->SetAsString(store);
+        qryMasPayment.Open();
+        const bool storeHasTypes = !qryMasPayment.IsEmpty();
+        qryMasPayment.Close();
+        if (storeHasTypes) {
+            qryMasPayment.SetSQL(QStringLiteral(
+                "SELECT mas_payment.* FROM mas_payment JOIN mas_payment_store ON mas_payment.m_code = "
+                "mas_payment_store.m_code and mas_payment_store.m_store = :store Order by mas_payment.m_SeqNo "));
+            qryMasPayment.ParamByName(QStringLiteral("store"))->SetAsString(store);
+        } else {
+            qryMasPayment.SetSQL(QStringLiteral("Select * from Mas_Payment Order by m_SeqNo"));
+        }
+        qryMasPayment.Open();
+        if (!qryMasPayment.Active()) return;
+
+        TTransaction tx(DBGavo);
+        DBGavo.ExecSQL(QStringLiteral("Delete from mas_Payment"));
+        tblMasLocPymt.Close();
+        tblMasLocPymt.Open();
+        auto from = [this](const char *name) { return qryMasPayment.FieldByName(QLatin1String(name)); };
+        auto to = [this](const char *name) { return tblMasLocPymt.FieldByName(QLatin1String(name)); };
+        for (qryMasPayment.First(); !qryMasPayment.Eof(); qryMasPayment.Next()) {
+            tblMasLocPymt.Append();
+            to("M_CODE")->SetValue(from("M_CODE")->Value());
+            to("M_DESC")->SetAsString(from("M_DESC")->AsString().toUpper());
+            to("M_PAYTYPE")->SetAsString(from("M_PAYTYPE")->AsString().toUpper());
+            for (const char *f : {"M_DRAWER", "M_REMARK1", "M_REMARK2", "M_REMARK3", "M_POINT", "M_DEFAULT_VALUE",
+                                  "M_ROUND_AMT", "M_REMNOTE1", "M_REMNOTE2", "M_REMNOTE3"})
+                to(f)->SetValue(from(f)->Value());
+            to("M_NEED_REMARK")->SetAsString(QStringLiteral("F"));
+            to("M_ROUND")->SetAsString(from("M_ROUND")->IsNull() ? QStringLiteral("F") : from("M_ROUND")->AsString());
+            to("M_ROUND_METHOD")
+                ->SetAsString(from("M_ROUND_METHOD")->IsNull() ? QStringLiteral("N")
+                                                                : from("M_ROUND_METHOD")->AsString());
+            to("M_ODESC")->SetAsString(from("M_SEQNO")->AsString() + QLatin1Char('|') + from("M_ODESC")->AsString());
+            tblMasLocPymt.Post();
+        }
+        tblMasLocPymt.ApplyUpdates();
+        tx.Commit();
+        tblMasLocPymt.CommitUpdates();
+        closeBoth();
+    } catch (...) {
+        closeBoth();
+        throw;
+    }
+}
