@@ -10,15 +10,38 @@ CREATE TABLE MAS_WORKSTATION (
   M_CONNECT          D_FLAG,
   PRIMARY KEY (M_STORE, M_CODE));
 
-/* Users; m_Link limits the items a user works with: 1 brand, 2 category,
-   3 group, 4 department, 0 none. */
+/* Users. M_PASSWORD is kept scrambled; M_DATEFROM and M_DATETO give the
+   login hours (only the time of day counts); m_Link limits the items a user
+   works with: 1 brand, 2 category, 3 group, 4 department, 0 none. */
 CREATE TABLE MAS_USER (
-  M_CODE             D_CODE NOT NULL,
-  M_DESC             D_DESC,
+  M_CODE             VARCHAR(6) NOT NULL,
+  M_DESC             VARCHAR(40),
+  M_USERGROUP        VARCHAR(6),
   M_PASSWORD         VARCHAR(100) DEFAULT '',
-  M_GROUP            D_CODE,
-  M_LINK             D_SMALLINT DEFAULT 0,
+  M_DRAWER           VARCHAR(1) DEFAULT '1',
+  M_PHOTO            BLOB SUB_TYPE 0,
+  M_COMMISSION       DOUBLE PRECISION DEFAULT 0,
+  M_COMMTYPE         VARCHAR(1),
   M_ACTIVE           VARCHAR(1) DEFAULT 'T',
+  M_DATEFROM         TIMESTAMP,
+  M_DATETO           TIMESTAMP,
+  M_CARDID           VARCHAR(40),
+  M_LINK             D_SMALLINT DEFAULT 0,
+  PRIMARY KEY (M_CODE));
+
+/* Stores a user may log in at; a user without rows may log in anywhere. */
+CREATE TABLE MAS_USER_STORE (
+  M_USERCODE         VARCHAR(6) NOT NULL,
+  M_STORE            VARCHAR(6) NOT NULL,
+  PRIMARY KEY (M_USERCODE, M_STORE));
+
+/* Sales shifts with their login hours. */
+CREATE TABLE MAS_SHIFT (
+  M_CODE             VARCHAR(6) NOT NULL,
+  M_DESC             VARCHAR(40),
+  M_STARTTIME        TIMESTAMP,
+  M_ENDTIME          TIMESTAMP,
+  M_ODESC            VARCHAR(40),
   PRIMARY KEY (M_CODE));
 
 CREATE TABLE MAS_USER_LINK (

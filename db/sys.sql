@@ -16,3 +16,9 @@ CREATE TABLE MAS_USERGROUP (
   M_DESC             D_DESC,
   M_DISCOUNT         D_AMOUNT,
   PRIMARY KEY (M_CODE));
+
+/* Function codes each user group holds. */
+CREATE TABLE MAS_USERGROUPACCESS (
+  M_CODE             VARCHAR(6) NOT NULL,
+  M_ACCESS           VARCHAR(6) NOT NULL,
+  PRIMARY KEY (M_CODE, M_ACCESS));

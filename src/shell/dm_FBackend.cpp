@@ -5,6 +5,7 @@
 #include "platform/ui/UiService.h"
 #include "shell/GenRoutines.h"
 #include "shell/KwbLib.h"
+#include "shell/PasswordKeys.h"
 #include "shell/u_SysUtil.h"
 
 #include <QDir>
@@ -18,8 +19,6 @@ namespace {
 const QString kRegistration = QStringLiteral("DATABASE REGISTRATION");
 // The stock database password of the suite: kept as the settings' default.
 const QString kDefaultDbPassword = QStringLiteral("plumacorn");
-// Key of the scrambled database passwords in VEVU.ini and Register.ini.
-constexpr quint16 kDbPasswordKey = 2701;
 
 // A stored password other than the default is kept scrambled.
 QString StoredPassword(const TIniFile &ini, const QString &section) {

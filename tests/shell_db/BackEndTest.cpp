@@ -2,6 +2,7 @@
 #include "platform/ui/ScriptedUi.h"
 #include "setup/DemoHome.h"
 #include "shell/GenRoutines.h"
+#include "shell/PasswordKeys.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 #include "support/TempDir.h"
@@ -146,7 +147,7 @@ TEST_F(BackEnd, PasswordOtherThanTheDefaultIsStoredScrambled) {
         TdmFBackEnd be;
         EXPECT_EQ(be.FrontPosPassword, QStringLiteral("plumacorn"));
     }
-    Vevu().WriteString("DATABASE REGISTRATION", "PASSWORD", EncodePassword("n3w-secret", 2701));
+    Vevu().WriteString("DATABASE REGISTRATION", "PASSWORD", EncodePassword("n3w-secret", kDbPasswordKey));
     TdmFBackEnd be;
     EXPECT_EQ(be.FrontPosPassword, QStringLiteral("n3w-secret"));
 }
