@@ -5,13 +5,16 @@
 #include "setup/DemoHome.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
+#include "shell/GenRoutines.h"
+#include "shell/MainMenuLogic.h"
+#include "ui/LoginForms.h"
 #include "ui/QtUiService.h"
+#include "ui/frm_MainMenu.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCryptographicHash>
 #include <QDir>
-#include <QLabel>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressDialog>
 
@@ -61,33 +64,28 @@ int main(int argc, char **argv) {
         }
     }
 
-    // The system object and the databases live for the whole run; the
-    // program ends when the databases cannot be opened.
-    TSysUtil sysUtil(home);
-    std::unique_ptr<TdmFBackEnd> backEnd;
-    try {
-        backEnd = std::make_unique<TdmFBackEnd>();
-        backEnd->ConnectDatabases();
-    } catch (const EPosError &e) {
-        ui::MessageBox(e.Message(), ui::MsgType::Error);
-        TDatabase::ShutdownEngine();
-        return 1;
-    }
-    if (!backEnd->Connected()) {
-        backEnd.reset();
-        TDatabase::ShutdownEngine();
-        return 1;
-    }
+    // One program per home: a second start ends at once, without a message.
+    const QString homeKey = QString::fromLatin1(
+        QCryptographicHash::hash(home.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+    InstanceGuard guard = SingleInstance(QStringLiteral("Gavo Point-of-Sales System ") + homeKey, QString());
+    if (!guard.IsValid()) return 0;
 
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Gavo Front Pos System"));
-    auto *label = new QLabel(QStringLiteral("%1\n%2\n%3").arg(sysUtil.ShopName, RunningModeLabel, home));
-    label->setAlignment(Qt::AlignCenter);
-    w.setCentralWidget(label);
-    w.resize(800, 600);
-    w.show();
+    TSysUtil sysUtil(home);
+    InstallShellDialogs();
+    const TCommandLine commandLine = ParseCommandLine(app.arguments());
+    auto *menu = new TfrmMainMenu(commandLine);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    int exitCode = 0;
+    if (!menu->FormCreate(&exitCode)) {
+        delete menu;
+        delete dmFBackEnd;
+        TDatabase::ShutdownEngine();
+        return exitCode;
+    }
+    menu->show();
+    menu->FormShow();
     const int rc = app.exec();
-    backEnd.reset();
+    delete dmFBackEnd;
     TDatabase::ShutdownEngine();
     return rc;
 }

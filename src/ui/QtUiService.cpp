@@ -1,5 +1,7 @@
 #include "ui/QtUiService.h"
 
+#include "ui/dlg_MessageDlg.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -7,6 +9,16 @@
 namespace ui {
 
 Button QtUiService::MessageBox(const QString &text, MsgType type, Buttons buttons, const QString &caption) {
+    // An error with OK alone and an OK/Cancel confirmation use the program's
+    // own box; other button sets need the general one.
+    const bool ownError = type == MsgType::Error && (buttons == mbOK || buttons == mbNone);
+    const bool ownConfirm = type == MsgType::Confirmation && buttons == (mbOK | mbCancel);
+    if (ownError || ownConfirm) {
+        TdlgMessageDlg dlg(QApplication::activeWindow());
+        if (!caption.isEmpty()) dlg.setWindowTitle(caption);
+        const int answer = dlg.Execute(text, QLatin1String(ownError ? "mtError" : "mtConfirmation"));
+        return answer == 1 ? mbOK : mbCancel;
+    }
     QMessageBox box(QApplication::activeWindow());
     switch (type) {
     case MsgType::Information: box.setIcon(QMessageBox::Information); break;

@@ -6,6 +6,7 @@
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 #include "support/TempDir.h"
+#include "support/TestHome.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ class BackEnd : public ::testing::Test {
 protected:
     BackEnd() {
         home = dir.File("home");
-        DemoHome::Make(home);
+        MakeTestHome(home);
     }
     TIniFile Vevu() { return TIniFile(QDir(home).filePath("VEVU.ini")); }
     TIniFile Register() { return TIniFile(QDir(home).filePath("Office/Register.ini")); }

@@ -6,6 +6,7 @@
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 #include "support/TempDir.h"
+#include "support/TestHome.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,7 +18,7 @@
 TEST(Secrets, DatabasePasswordsStayOutOfLogsAndMessages) {
     TempDir dir;
     const QString home = dir.File("home");
-    DemoHome::Make(home);
+    MakeTestHome(home);
     const QString frontSecret = QStringLiteral("Front-Secret-71");
     const QString officeSecret = QStringLiteral("Office-Secret-42");
     TIniFile(QDir(home).filePath("VEVU.ini"))

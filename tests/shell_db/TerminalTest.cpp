@@ -6,6 +6,7 @@
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 #include "support/TempDir.h"
+#include "support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,7 @@ class Terminal : public ::testing::Test {
 protected:
     Terminal() {
         home = dir.File("home");
-        DemoHome::Make(home);
+        MakeTestHome(home);
         su = std::make_unique<TSysUtil>(home);
         be = std::make_unique<TdmFBackEnd>();
         be->ConnectDatabases();

@@ -30,9 +30,10 @@ std::optional<QString> ScriptedUi::EnterText(const QString &caption, const QStri
                                              bool) {
     prompts << (prompt.isEmpty() ? caption : prompt);
     if (m_texts.empty()) return std::nullopt;
-    auto t = m_texts.front();
+    const QueuedText t = m_texts.front();
     m_texts.pop_front();
-    return t;
+    if (!t.given) return std::nullopt;
+    return t.text;
 }
 
 QStringList ScriptedUi::Texts() const {

@@ -31,7 +31,7 @@ public:
     // box's first button (OK, Yes ...).
     void QueueButton(Button b) { m_buttons.push_back(b); }
     void QueueAmount(std::optional<Currency> a) { m_amounts.push_back(a); }
-    void QueueText(std::optional<QString> t) { m_texts.push_back(t); }
+    void QueueText(std::optional<QString> t) { m_texts.push_back({t.has_value(), t.value_or(QString())}); }
 
     QStringList Texts() const;
     QString LastText() const { return messages.empty() ? QString() : messages.back().text; }
@@ -45,7 +45,11 @@ private:
     IUiService *m_previous;
     std::deque<Button> m_buttons;
     std::deque<std::optional<Currency>> m_amounts;
-    std::deque<std::optional<QString>> m_texts;
+    struct QueuedText {
+        bool given;
+        QString text;
+    };
+    std::deque<QueuedText> m_texts;
 };
 
 } // namespace ui

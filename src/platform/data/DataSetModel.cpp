@@ -1,0 +1,156 @@
+#include "platform/data/DataSetModel.h"
+
+TDataSetModel::TDataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+TDataSetModel::~TDataSetModel() { SetDataSet(nullptr); }
+
+void TDataSetModel::SetDataSet(TDataSet *dataSet) {
+    if (m_dataSet && m_observer >= 0) m_dataSet->RemoveObserver(m_observer);
+    m_observer = -1;
+    m_dataSet = dataSet;
+    if (m_dataSet) m_observer = m_dataSet->AddObserver([this](TDataEvent e) { OnDataEvent(e); });
+    Reload();
+}
+
+void TDataSetModel::SetColumns(const QList<Column> &columns) {
+    m_givenColumns = columns;
+    Reload();
+}
+
+QList<TDataSetModel::Column> TDataSetModel::ShownColumns() const {
+    QList<Column> cols;
+    if (!m_dataSet || !m_dataSet->Active()) return m_givenColumns;
+    if (!m_givenColumns.isEmpty()) {
+        for (Column c : m_givenColumns) {
+            const TField *f = m_dataSet->FindField(c.FieldName);
+            if (f && c.Title.isEmpty()) c.Title = f->DisplayLabel;
+            if (f && c.Width <= 0) c.Width = f->DisplayWidth;
+            cols << c;
+        }
+        return cols;
+    }
+    for (int i = 0; i < m_dataSet->FieldCount(); ++i) {
+        const TField *f = m_dataSet->Fields(i);
+        if (f->Visible) cols << Column{f->FieldName(), f->DisplayLabel, f->DisplayWidth};
+    }
+    return cols;
+}
+
+int TDataSetModel::ColumnOfField(const QString &fieldName) const {
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].FieldName.compare(fieldName, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+void TDataSetModel::MoveColumn(int from, int to) {
+    if (from < 0 || from >= m_columns.size() || to < 0 || to >= m_columns.size() || from == to) return;
+    beginResetModel();
+    m_columns.move(from, to);
+    for (QStringList &r : m_rows)
+        if (from < r.size() && to < r.size()) r.move(from, to);
+    if (!m_givenColumns.isEmpty() && from < m_givenColumns.size() && to < m_givenColumns.size())
+        m_givenColumns.move(from, to);
+    else
+        m_givenColumns = m_columns;
+    endResetModel();
+}
+
+QStringList TDataSetModel::CurrentRowTexts() const {
+    QStringList texts;
+    for (const Column &c : m_columns) {
+        const TField *f = m_dataSet->FindField(c.FieldName);
+        texts << (f ? f->AsString() : QString());
+    }
+    return texts;
+}
+
+// Reading every row moves the cursor; the dataset's scroll handlers are held
+// back and the position restored, so the data module never sees the grid read.
+void TDataSetModel::ReadRows() {
+    m_rows.clear();
+    if (!m_dataSet || !m_dataSet->Active() || m_dataSet->IsEmpty()) return;
+    const TDataSetState st = m_dataSet->State();
+    if (st == TDataSetState::dsEdit || st == TDataSetState::dsInsert) return; // moving would post the edit
+    m_reading = true;
+    TDataSetNotifyEvent before = std::move(m_dataSet->BeforeScroll), after = std::move(m_dataSet->AfterScroll);
+    m_dataSet->BeforeScroll = nullptr;
+    m_dataSet->AfterScroll = nullptr;
+    const int recNo = m_dataSet->RecNo();
+    m_dataSet->DisableControls();
+    try {
+        for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next()) m_rows << CurrentRowTexts();
+        m_dataSet->SetRecNo(recNo);
+    } catch (...) {
+        m_rows.clear();
+    }
+    m_dataSet->EnableControls();
+    m_dataSet->BeforeScroll = std::move(before);
+    m_dataSet->AfterScroll = std::move(after);
+    m_reading = false;
+}
+
+void TDataSetModel::Reload() {
+    beginResetModel();
+    m_columns = ShownColumns();
+    ReadRows();
+    endResetModel();
+    m_lastCurrent = CurrentRow();
+    emit currentRowChanged(m_lastCurrent);
+}
+
+void TDataSetModel::OnDataEvent(TDataEvent e) {
+    if (m_reading) return;
+    switch (e) {
+    case TDataEvent::Scrolled: {
+        const int row = CurrentRow();
+        if (row != m_lastCurrent) {
+            const int old = m_lastCurrent;
+            m_lastCurrent = row;
+            if (old >= 0) emit headerDataChanged(Qt::Vertical, old, old);
+            if (row >= 0) emit headerDataChanged(Qt::Vertical, row, row);
+            emit currentRowChanged(row);
+        }
+        break;
+    }
+    case TDataEvent::RecordChanged:
+    case TDataEvent::StateChanged: {
+        const TDataSetState st = m_dataSet->State();
+        const int row = CurrentRow();
+        if ((st == TDataSetState::dsEdit || st == TDataSetState::dsInsert) && row >= 0 && row < m_rows.size()) {
+            m_rows[row] = CurrentRowTexts();
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+            break;
+        }
+        Reload();
+        break;
+    }
+    default: Reload(); break;
+    }
+}
+
+int TDataSetModel::CurrentRow() const {
+    if (!m_dataSet || !m_dataSet->Active() || m_dataSet->IsEmpty()) return -1;
+    return m_dataSet->RecNo() - 1;
+}
+
+void TDataSetModel::SetCurrentRow(int row) {
+    if (!m_dataSet || !m_dataSet->Active() || row < 0 || row == CurrentRow()) return;
+    m_dataSet->SetRecNo(row + 1);
+}
+
+int TDataSetModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+int TDataSetModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
+
+QVariant TDataSetModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_columns.size()) return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return m_rows[index.row()].value(index.column());
+    return {};
+}
+
+QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Horizontal) return section < m_columns.size() ? m_columns[section].Title : QVariant();
+    // The record indicator.
+    return section == CurrentRow() ? QStringLiteral("\u25B6") : QString();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// An item model over a dataset, feeding grids and lists. It reads the
+// dataset's records into a snapshot when the dataset opens or changes and
+// follows the dataset's current record; grids never query the database.
+#include "platform/data/DataSet.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+class TDataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    struct Column {
+        QString FieldName;
+        QString Title; // empty: the field's display label
+        int Width = 0; // characters; 0: the field's display width
+    };
+
+    explicit TDataSetModel(QObject *parent = nullptr);
+    ~TDataSetModel() override;
+
+    // The dataset must outlive the model or be detached with SetDataSet(nullptr).
+    void SetDataSet(TDataSet *dataSet);
+    TDataSet *DataSet() const { return m_dataSet; }
+    // No columns: one for each visible field.
+    void SetColumns(const QList<Column> &columns);
+    const QList<Column> &Columns() const { return m_columns; }
+    int ColumnOfField(const QString &fieldName) const; // -1 when not shown
+    void MoveColumn(int from, int to);
+
+    // Row of the dataset's current record; -1 when none.
+    int CurrentRow() const;
+    // Moves the dataset to the row's record.
+    void SetCurrentRow(int row);
+    // Reads the records again.
+    void Reload();
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    void currentRowChanged(int row);
+
+private:
+    void OnDataEvent(TDataEvent e);
+    void ReadRows();
+    QStringList CurrentRowTexts() const;
+    QList<Column> ShownColumns() const;
+
+    TDataSet *m_dataSet = nullptr;
+    int m_observer = -1;
+    QList<Column> m_givenColumns;
+    QList<Column> m_columns;
+    QList<QStringList> m_rows;
+    bool m_reading = false;
+    int m_lastCurrent = -1;
+};

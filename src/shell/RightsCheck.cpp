@@ -1,0 +1,101 @@
+#include "shell/RightsCheck.h"
+
+#include "platform/Errors.h"
+#include "platform/clock/Clock.h"
+#include "platform/data/DBDataSet.h"
+#include "platform/ui/UiService.h"
+#include "shell/dm_FBackend.h"
+#include "shell/dm_SystemLogin.h"
+#include "shell/u_SysUtil.h"
+
+TApprovalState Approval;
+TOverrideDialog OnShowOverrideDialog;
+
+QString UserRightsText() { return UserRights.join(QLatin1Char('\n')); }
+
+bool HoldsFunctionCode(const QString &code) { return UserRightsText().contains(code); }
+
+bool UserHasRight(const QString &code) { return HoldsFunctionCode(code.toUpper()); }
+
+namespace {
+
+QString SupervisorName(const QString &supervisorId) {
+    TQuery q(QStringLiteral("qryOverrideUser"));
+    q.DatabaseName = QStringLiteral("dbGavApp");
+    q.SetSQL(QStringLiteral("Select m_Desc from mas_User Where m_Code = :code"));
+    q.ParamByName(QStringLiteral("code"))->SetAsString(supervisorId);
+    q.Open();
+    return q.IsEmpty() ? QString() : q.Fields(0)->AsString();
+}
+
+} // namespace
+
+bool CheckFunctionAccess(const QString &Code, const QString &Message, bool AbortOnDeny) {
+    const QString cashier = SysUtil ? SysUtil->UserID : QString();
+    const bool refund = Code == QLatin1String("REFUND");
+    Approval.ApprovedByUserID = cashier;
+    if (refund) Approval.RefundApprovedByUserID = cashier;
+
+    if (HoldsFunctionCode(Code)) return true;
+
+    QString supervisor;
+    const bool approved = OnShowOverrideDialog &&
+                          OnShowOverrideDialog(QStringLiteral("Supervisor Override - ") + Message, Code, supervisor);
+    if (approved) {
+        Approval.ApprovedByUserID = supervisor;
+        if (refund) Approval.RefundApprovedByUserID = supervisor;
+        const QString line = QStringLiteral("Supervisor ") + SupervisorName(supervisor) + QStringLiteral("\r\n") +
+                             QStringLiteral(" Override ") + Message;
+        if (dmFBackEnd) {
+            dmFBackEnd->WriteTovLog(line);
+            dmFBackEnd->WriteAuditRoll(line);
+        }
+        return true;
+    }
+
+    ui::ShowInfo(QStringLiteral("Invalid User Level On Module Access !"));
+    if (AbortOnDeny) Abort();
+    return false;
+}
+
+TOverrideVerdict SupervisorApproves(const QString &supervisorId, const QString &password, const QString &code) {
+    const QString id = supervisorId.trimmed();
+    if (id.isEmpty()) return TOverrideVerdict::FocusId;
+    if (password.trimmed().isEmpty()) return TOverrideVerdict::FocusPassword;
+
+    TQuery user(QStringLiteral("tblOverrideUser"));
+    user.DatabaseName = QStringLiteral("dbGavApp");
+    user.SetSQL(QStringLiteral("Select * from MAS_USER Where M_CODE = :code"));
+    user.ParamByName(QStringLiteral("code"))->SetAsString(id);
+    user.Open();
+    if (user.IsEmpty()) return TOverrideVerdict::Refused;
+    if (!PasswordMatches(password, user.FieldByName(QStringLiteral("M_PASSWORD"))->AsString()))
+        return TOverrideVerdict::Refused;
+    if (user.FieldByName(QStringLiteral("M_ACTIVE"))->AsString().trimmed() != QLatin1String("T"))
+        return TOverrideVerdict::Refused;
+    if (!WithinLoginHours(user.FieldByName(QStringLiteral("M_DATEFROM"))->Value(),
+                          user.FieldByName(QStringLiteral("M_DATETO"))->Value(), Clock::Now())) {
+        ui::ShowInfo(QStringLiteral("User not allow to login at this time !"));
+        return TOverrideVerdict::StayOpen;
+    }
+
+    // The supervisor's group must hold the code itself, not a longer code
+    // containing it as the cashier's own list would accept.
+    TQuery right(QStringLiteral("qryOverrideRight"));
+    right.DatabaseName = QStringLiteral("dbGavSys");
+    right.SetSQL(QStringLiteral("Select * from Mas_UserGroupAccess Where M_Code = :grp and M_Access = :code"));
+    right.ParamByName(QStringLiteral("grp"))
+        ->SetAsString(user.FieldByName(QStringLiteral("M_USERGROUP"))->AsString().trimmed());
+    right.ParamByName(QStringLiteral("code"))->SetAsString(code);
+    right.Open();
+    return right.IsEmpty() ? TOverrideVerdict::Refused : TOverrideVerdict::Approved;
+}
+
+TOverrideVerdict SupervisorApprovesByCard(const QString &card, const QString &code, QString &supervisorId) {
+    supervisorId.clear();
+    if (card.trimmed().isEmpty()) return TOverrideVerdict::StayOpen;
+    const TCardLogin found = LookupCardLogin(card);
+    if (!found.Found) return TOverrideVerdict::StayOpen;
+    supervisorId = found.UserID;
+    return SupervisorApproves(found.UserID, found.Password, code);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Function rights of the logged-in cashier and the supervisor override.
+// A six-letter function code is held when it occurs anywhere in the text of
+// UserRights (no tokenising). A guarded function without the right may be
+// authorised on the spot by a supervisor in the "Supervisor Override"
+// dialog; the dialog is a form of the user interface, reached through
+// OnShowOverrideDialog, and its OK button decides through
+// SupervisorApproves, so the whole rule runs without widgets.
+#include <QString>
+#include <functional>
+
+// Who authorised the guarded functions, read by the activity log of
+// guarded functions and by the sale core's refund lines.
+struct TApprovalState {
+    // The user that authorised the last function passed to
+    // CheckFunctionAccess: the cashier himself when he holds the code, the
+    // supervisor after an override.
+    QString ApprovedByUserID;
+    // The same, set only by checks of "REFUND".
+    QString RefundApprovedByUserID;
+};
+extern TApprovalState Approval;
+
+// The text of UserRights: its entries joined with line breaks.
+QString UserRightsText();
+// The code, taken as given, occurs in the rights list's text.
+bool HoldsFunctionCode(const QString &code);
+// The upper-cased code occurs in the rights list's text; no dialog, no log.
+bool UserHasRight(const QString &code);
+
+// Shows the "Supervisor Override" dialog with the caption for the function
+// code; true when it closed with OK, with the approving supervisor's ID in
+// supervisorId. The user interface installs it; without it every override
+// is refused.
+using TOverrideDialog = std::function<bool(const QString &caption, const QString &code, QString &supervisorId)>;
+extern TOverrideDialog OnShowOverrideDialog;
+
+// True when the cashier holds Code or a supervisor authorised it (then
+// "Supervisor <name>" CR LF " Override <Message>" goes to the TOV log and the
+// audit roll). Otherwise "Invalid User Level On Module Access !" shows and
+// the result is false, or, with AbortOnDeny, the caller's operation is
+// aborted silently (EAbort).
+bool CheckFunctionAccess(const QString &Code, const QString &Message, bool AbortOnDeny);
+
+// What the override dialog does on OK.
+enum class TOverrideVerdict {
+    Approved,      // close with OK
+    Refused,       // close with Cancel
+    StayOpen,      // a message was shown; the supervisor may retry or close
+    FocusId,       // empty supervisor ID: focus it, nothing else
+    FocusPassword, // empty password: focus it, nothing else
+};
+// The supervisor's ID and password for the function code: the user exists,
+// the password matches, the user is active, the login hours hold (else
+// "User not allow to login at this time !" and StayOpen) and the user's
+// group holds exactly that code.
+TOverrideVerdict SupervisorApproves(const QString &supervisorId, const QString &password, const QString &code);
+// A card swiped in the override dialog: the card's user and password go
+// through SupervisorApproves; supervisorId receives the card's user. An
+// unknown card shows "Card No. not found !" and gives StayOpen; an empty one
+// gives StayOpen without a message.
+TOverrideVerdict SupervisorApprovesByCard(const QString &card, const QString &code, QString &supervisorId);

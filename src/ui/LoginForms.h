@@ -1,0 +1,19 @@
+#pragma once
+// The login and the small dialogs of the shell that the main menu and the
+// back-end open: keyboard or touch login, supervisor override, counter
+// selection, database update.
+#include <QDate>
+#include <QString>
+
+class QWidget;
+
+// Shows the login form of the configured style (touch or keyboard) modally.
+// True when a cashier logged in; businessDate receives the chosen business day.
+bool ExecLoginForm(QWidget *parent, bool touch, bool checkGroup, QDate *businessDate);
+
+// Installs the Qt dialogs behind the logic's hooks: the supervisor override
+// and the counter selection. Called once by the program.
+void InstallShellDialogs();
+
+// The database update dialog; true when an update ran.
+bool ExecUpdateDialog(QWidget *parent);

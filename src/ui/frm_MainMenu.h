@@ -1,0 +1,101 @@
+#pragma once
+// The main menu: the program's window between the screens. Every function of
+// the counter is a menu item with its key, a keyboard tile and a touch tile,
+// shown by the cashier's rights.
+#include "shell/MainMenuLogic.h"
+
+#include <QDate>
+#include <QMainWindow>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QWidget;
+
+class TfrmMainMenu : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMainMenu(const TCommandLine &commandLine);
+    ~TfrmMainMenu() override;
+
+    // The start-up of the counter. False when the program must end; the exit
+    // code to end with is in *exitCode.
+    bool FormCreate(int *exitCode);
+    // The first showing: customer display, "Program [START]".
+    void FormShow();
+
+    void ApplyMenuRights();
+    bool RunLogin(bool relogin);
+    void ShowTerminalInfo();
+    void InitCustomerDisplay();
+    void ArrangeMenuPanels(int left);
+
+    // The functions, callable without a sender (the command-line runs do).
+    void PointOfSales();
+    void SalesReporting();
+    void DayEndClosing();
+    void EosClosing();
+    void SwitchUser();
+    void PosSetup();
+    void SelectCounter();
+    void SystemQuit();
+
+    bool TouchScreenMode = false;
+    bool CommandLineMode = false;
+    bool NewSalesDisc = false;
+    QDate BusinessDate;
+    QString CounterCloseMessage;
+    double CounterPointAmount = 0, CounterPoints = 0;
+    bool ShiftClosed = false;
+    QStringList ShutDownMemo; // lines of the last shut-down
+
+    // Test access to the widgets.
+    QPushButton *KeyboardTile(TMenuFunction f) const;
+    QPushButton *TouchTile(TMenuFunction f) const;
+    QAction *MenuAction(TMenuFunction f) const;
+    QLabel *WelcomeLabel() const { return m_welcome; }
+    QCheckBox *SendEmailBox() const { return m_sendEmail; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void BuildMenus();
+    void BuildLayouts();
+    void RunFunction(TMenuFunction f);
+    void NotAvailable(const QString &caption);
+    void ClockTick();
+    void ReadStartSettings();
+    void DoShutDown();
+    void ShowLayout();
+
+    TCommandLine m_commandLine;
+    TMenuState m_menu;
+    bool m_shuttingDown = false;
+    bool m_salesScreenOpen = false;
+    bool m_autoDayEnd = false;
+    QDate m_dayEndDate;
+    bool m_autoEodAfterEos = false, m_printEodAfterEos = false, m_cutoffCrossDate = false;
+    QString m_eosShift, m_cutoffTime;
+
+    QWidget *m_keyboardPanel = nullptr, *m_touchPanel = nullptr, *m_emailPanel = nullptr;
+    QPushButton *m_keyTiles[kMenuFunctionCount] = {};
+    QPushButton *m_touchTiles[kMenuFunctionCount] = {};
+    QAction *m_actions[kMenuFunctionCount] = {};
+    QAction *m_acSelectCounter = nullptr, *m_acSendEmail = nullptr, *m_acPosTools = nullptr;
+    QAction *m_acCrmDownload = nullptr, *m_acCrmUpload = nullptr, *m_acTransferCumPosting = nullptr;
+    QLabel *m_welcome = nullptr, *m_lastLogin = nullptr, *m_clock = nullptr, *m_software = nullptr,
+           *m_licensee = nullptr, *m_mode = nullptr, *m_storeCounter = nullptr, *m_lastSent = nullptr,
+           *m_emailClock = nullptr, *m_status = nullptr;
+    QLineEdit *m_emailTime = nullptr;
+    QCheckBox *m_sendEmail = nullptr;
+    QTimer *m_clockTimer = nullptr;
+    QString m_softwareText;
+};
+
+extern TfrmMainMenu *frmMainMenu;

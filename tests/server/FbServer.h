@@ -1,0 +1,42 @@
+#pragma once
+// A private Firebird server for one test: the installed server program run as
+// a child process on a free port of 127.0.0.1, with its own configuration and
+// its own copy of the security database in a temporary folder. It never
+// touches the machine's own Firebird service or its port.
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+class TestFbServer {
+public:
+    // The SYSDBA password of the private server (not the settings' default,
+    // so the settings must carry it scrambled).
+    static const QString kPassword;
+
+    explicit TestFbServer(const QString &program = QStringLiteral("/usr/sbin/firebird"));
+    ~TestFbServer();
+    TestFbServer(const TestFbServer &) = delete;
+    TestFbServer &operator=(const TestFbServer &) = delete;
+
+    // Prepares the configuration, starts the server and waits until it
+    // listens. On failure returns false with the reason in *error.
+    bool Start(QString *error);
+    // Stops the server and everything it started (its process group).
+    void Stop();
+
+    int Port() const { return m_port; }
+    qint64 Pid() const { return m_pid; }
+    // The server part of a database location: "127.0.0.1/<port>".
+    QString HostName() const { return QStringLiteral("127.0.0.1/%1").arg(m_port); }
+
+private:
+    bool Prepare(QString *error);
+    bool SetSysdbaPassword(QString *error);
+    QString Output();
+
+    QString m_program;
+    QTemporaryDir m_root;
+    QProcess m_process;
+    int m_port = 0;
+    qint64 m_pid = 0;
+};
