@@ -1,13 +1,17 @@
 /* Office application database. */
 
-/* Workstations (counters) of every store; m_Connect is "T" while a till
-   runs on it. */
+/* Workstations of every store; m_Connect is "T" while a till runs on it.
+   Only workstations of m_WsType 'C' are counters a till may take.
+   m_PointAmt and m_Point: the amount that earns the counter's points. */
 CREATE TABLE MAS_WORKSTATION (
   M_STORE            VARCHAR(6) NOT NULL,
   M_CODE             VARCHAR(6) NOT NULL,
   M_DESC             D_DESC,
   M_WSCLASS          VARCHAR(20),
   M_CONNECT          D_FLAG,
+  M_WSTYPE           VARCHAR(1) DEFAULT 'C',
+  M_POINTAMT         D_DOUBLE,
+  M_POINT            D_DOUBLE,
   PRIMARY KEY (M_STORE, M_CODE));
 
 /* Users. M_PASSWORD is kept scrambled; M_DATEFROM and M_DATETO give the

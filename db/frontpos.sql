@@ -1,7 +1,8 @@
-/* Front POS database: the counter's own sales, numbering and local masters. */
+/* Front POS database: the counter's own sales, numbering and local masters.
+   The version row names the layout these scripts build. */
 
 CREATE TABLE TMP_VERSION (M_VERSION D_SMALLINT);
-INSERT INTO TMP_VERSION (M_VERSION) VALUES (8);
+INSERT INTO TMP_VERSION (M_VERSION) VALUES (13);
 
 /* One numbering row per store and counter. */
 CREATE TABLE POS_COUNTER (

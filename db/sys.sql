@@ -8,6 +8,7 @@ CREATE TABLE MAS_STORE (
   M_ADDR1            VARCHAR(60),
   M_ADDR2            VARCHAR(60),
   M_ADDR3            VARCHAR(60),
+  M_REGION           D_CODE,
   PRIMARY KEY (M_CODE));
 
 /* User groups; m_Discount is the highest discount (percent) the group may give. */

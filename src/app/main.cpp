@@ -17,8 +17,40 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
+
+// A request to end (the system shutting down, the shop's IT stopping the
+// till) closes the main menu in order, as System Quit does.
+int g_termPipe[2] = {-1, -1};
+
+void OnTerminate(int) {
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(g_termPipe[1], &c, 1);
+}
+
+void InstallTerminationHandler(QObject *owner) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_termPipe) != 0) return;
+    auto *notifier = new QSocketNotifier(g_termPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [notifier] {
+        char c;
+        [[maybe_unused]] auto n = ::read(g_termPipe[0], &c, 1);
+        notifier->setEnabled(false);
+        if (frmMainMenu) frmMainMenu->close();
+        else QCoreApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = OnTerminate;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
 
 // --home, then GAVO_HOME, then the program's own folder.
 QString HomeFolder(const QCommandLineParser &parser) {
@@ -84,6 +116,7 @@ int main(int argc, char **argv) {
     }
     menu->show();
     menu->FormShow();
+    InstallTerminationHandler(&app);
     const int rc = app.exec();
     delete dmFBackEnd;
     TDatabase::ShutdownEngine();

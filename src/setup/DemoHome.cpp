@@ -115,10 +115,17 @@ void WriteSettings(const QString &home) {
     Default(setup, QStringLiteral("POS"), QStringLiteral("CUST_CALCULATE"), QStringLiteral("Y"));
     Default(setup, QStringLiteral("POS"), QStringLiteral("POINT_CALCULATION"), QStringLiteral("0"));
 
-    // The main settings file starts empty: the program writes its defaults
-    // back on first read.
-    QFile kelv(dir.filePath(QStringLiteral("Kelv.ini")));
-    if (!kelv.exists() && kelv.open(QIODevice::WriteOnly)) kelv.close();
+    // The main settings file: this PC is counter C01 of the demo store, the
+    // cashier types an ID (no card reader), and the TOV log is kept. The
+    // program writes its other defaults back on first read.
+    TIniFile kelv(dir.filePath(QStringLiteral("Kelv.ini")));
+    Default(kelv, QStringLiteral("TERMINAL SETTING"), QStringLiteral("STORE / TERMINAL / DESCRIPTION"),
+            QStringLiteral("S01,C01,COUNTER 1,POS,GAVO DEMO MART"));
+    Default(kelv, QStringLiteral("FRONT POS SETTING"), QStringLiteral("SELECT COUNTER ON STARTUP"), QStringLiteral("0"));
+    Default(kelv, QStringLiteral("FRONT POS SETTING"), QStringLiteral("LOGIN_SCREEN"), QStringLiteral("ID"));
+    Default(kelv, QStringLiteral("FRONT POS SETTING"), QStringLiteral("Enable TOV_Log"), QStringLiteral("1"));
+    Default(kelv, QStringLiteral("FRONT POS SETTING"), QStringLiteral("TOV_Log FileName"),
+            dir.filePath(QStringLiteral("Log/TOV.txt")));
 }
 
 } // namespace

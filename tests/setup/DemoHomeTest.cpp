@@ -37,7 +37,7 @@ TEST(DemoHome, MakesSettingsAndDatabasesAndASecondRunChangesNothing) {
         TDatabase db(QStringLiteral("DBData"));
         db.SetParam("SERVER NAME", front);
         db.Open();
-        EXPECT_EQ(db.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 8);
+        EXPECT_EQ(db.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 13);
     }
 
     const auto before = Snapshot(home);

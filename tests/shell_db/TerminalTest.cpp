@@ -180,6 +180,7 @@ TEST_F(Terminal, ReselectSkipsTheConnectionCheckTheMarkAndTheClearing) {
 }
 
 TEST_F(Terminal, SelectionAtStartupOpensTheDialogWithoutAMessage) {
+    Kelv("FRONT POS SETTING", "SELECT COUNTER ON STARTUP", "1");
     Kelv("TERMINAL SETTING", kTermKey, "S01,C01");
     be->SelectTerminal(false);
     EXPECT_EQ(dialogs, 1);
