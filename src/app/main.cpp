@@ -16,7 +16,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QMessageBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
 #include <QProgressDialog>
+#include <QVBoxLayout>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -103,12 +107,30 @@ int main(int argc, char **argv) {
     if (!guard.IsValid()) return 0;
 
     TSysUtil sysUtil(home);
+    // The splash stays while the start-up (databases, counter, login) runs.
+    auto *splash = new QWidget(nullptr, Qt::SplashScreen);
+    splash->setObjectName(QStringLiteral("frmSplash"));
+    {
+        auto *v = new QVBoxLayout(splash);
+        auto *caption = new QLabel(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(), splash);
+        auto *panel = new QLabel(QStringLiteral("*** PLEASE WAIT ***"), splash);
+        panel->setAlignment(Qt::AlignCenter);
+        panel->setFrameShape(QFrame::Panel);
+        v->addWidget(caption);
+        v->addWidget(panel);
+        splash->resize(360, 140);
+        splash->show();
+        QApplication::processEvents();
+    }
+    QApplication::setApplicationDisplayName(QStringLiteral("Gavo Front Pos System"));
     InstallShellDialogs();
     const TCommandLine commandLine = ParseCommandLine(app.arguments());
     auto *menu = new TfrmMainMenu(commandLine);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     int exitCode = 0;
-    if (!menu->FormCreate(&exitCode)) {
+    const bool started = menu->FormCreate(&exitCode);
+    delete splash;
+    if (!started) {
         delete menu;
         delete dmFBackEnd;
         TDatabase::ShutdownEngine();

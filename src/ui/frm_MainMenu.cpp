@@ -78,6 +78,13 @@ void LogUse(const QString &tov, const QString &audit) {
     }
 }
 
+// A companion program that is not installed is named, so the cashier knows
+// why nothing opened.
+void StartOrSay(const QString &relativePath, const QStringList &arguments = {}) {
+    if (!StartCompanion(relativePath, arguments))
+        ui::ShowInfo(QStringLiteral("Program not found: ") + AppFile(relativePath));
+}
+
 } // namespace
 
 TfrmMainMenu::TfrmMainMenu(const TCommandLine &commandLine) : m_commandLine(commandLine) {
@@ -238,7 +245,7 @@ void TfrmMainMenu::BuildLayouts() {
         {"imgTS_Email", "E-mail", [this] { m_acSendEmail->toggle(); }},
         {"imgTS_SelCounter", "Select Counter", [this] { SelectCounter(); }},
         {"imgTS_POSTools", "POS Tools", [this] { NotAvailable(QStringLiteral("POS Tools")); }},
-        {"imgTS_Keyboard", "Keyboard", [] { StartCompanion(QStringLiteral("TS/OSK/On-ScreenKeyboardPortable.exe")); }},
+        {"imgTS_Keyboard", "Keyboard", [] { StartOrSay(QStringLiteral("TS/OSK/On-ScreenKeyboardPortable.exe")); }},
     };
     for (const auto &s : smalls) {
         auto *b = new QPushButton(QString::fromLatin1(s.caption), smallRow);
@@ -488,13 +495,13 @@ void TfrmMainMenu::RunFunction(TMenuFunction f) {
         case TMenuFunction::SwitchUser: SwitchUser(); break;
         case TMenuFunction::PosSetup: PosSetup(); break;
         case TMenuFunction::SystemQuit: SystemQuit(); break;
-        case TMenuFunction::TimeManagement: StartCompanion(QStringLiteral("TMS/GavoTms.exe")); break;
+        case TMenuFunction::TimeManagement: StartOrSay(QStringLiteral("TMS/GavoTms.exe")); break;
         case TMenuFunction::ShutDownPC:
             if (ui::MessageBox(QStringLiteral("Are you sure want to [ShutDown] ?"), ui::MsgType::Confirmation,
                                ui::mbOK | ui::mbCancel) == ui::mbOK)
-                StartCompanion(QStringLiteral("ShutDown.exe"));
+                StartOrSay(QStringLiteral("ShutDown.exe"));
             break;
-        case TMenuFunction::BackupData: StartCompanion(QStringLiteral("BackUtil.exe")); break;
+        case TMenuFunction::BackupData: StartOrSay(QStringLiteral("BackUtil.exe")); break;
         default: NotAvailable(QString::fromLatin1(kTiles[int(f)].caption)); break;
         }
     } catch (const EAbort &) {
@@ -519,7 +526,7 @@ void TfrmMainMenu::PointOfSales() {
 
 void TfrmMainMenu::SalesReporting() {
     if (!SysUtil || SysUtil->UserID.isEmpty()) return;
-    StartCompanion(QStringLiteral("Vantrep.exe"),
+    StartOrSay(QStringLiteral("Vantrep.exe"),
                    {QStringLiteral("-") + SysUtil->UserID, QStringLiteral("-") + SysUtil->UserPassword,
                     QStringLiteral("-") + SysUtil->ShiftCode, QStringLiteral("-0")});
 }
