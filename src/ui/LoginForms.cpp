@@ -1,15 +1,27 @@
 #include "ui/LoginForms.h"
 
+#include "shell/RightsCheck.h"
+#include "ui/dlg_Override.h"
 #include "ui/frm_SystemLogin.h"
+#include "ui/frm_TSLogin.h"
+
+#include <QApplication>
 
 bool ExecLoginForm(QWidget *parent, bool touch, bool checkGroup, QDate *businessDate) {
-    Q_UNUSED(touch); // the touch login follows
+    if (touch) {
+        TfrmTSLogin form(parent, checkGroup);
+        const bool ok = form.exec() == QDialog::Accepted;
+        if (businessDate && form.BusinessDate().isValid()) *businessDate = form.BusinessDate();
+        return ok;
+    }
     TfrmSystemLogin form(parent, checkGroup);
     const bool ok = form.exec() == QDialog::Accepted;
     if (businessDate) *businessDate = form.BusinessDate();
     return ok;
 }
 
-void InstallShellDialogs() {}
-
-bool ExecUpdateDialog(QWidget *) { return false; }
+void InstallShellDialogs() {
+    OnShowOverrideDialog = [](const QString &caption, const QString &code, QString &supervisorId) {
+        return ExecOverrideDialog(QApplication::activeWindow(), caption, code, supervisorId);
+    };
+}

@@ -11,9 +11,13 @@ class QWidget;
 // True when a cashier logged in; businessDate receives the chosen business day.
 bool ExecLoginForm(QWidget *parent, bool touch, bool checkGroup, QDate *businessDate);
 
-// Installs the Qt dialogs behind the logic's hooks: the supervisor override
-// and the counter selection. Called once by the program.
+// Installs the Qt dialog behind the logic's supervisor override hook. Called
+// once by the program; the counter selection is hooked to the back-end
+// module by the main menu, which owns that module.
 void InstallShellDialogs();
 
 // The database update dialog; true when an update ran.
 bool ExecUpdateDialog(QWidget *parent);
+
+// The counter selection dialog; true when a counter was taken.
+bool ExecSelectCounterDialog(QWidget *parent);

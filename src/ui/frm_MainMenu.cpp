@@ -337,6 +337,7 @@ bool TfrmMainMenu::FormCreate(int *exitCode) {
         backEnd->setParent(this);
         backEnd->ConnectDatabases();
         if (!backEnd->Connected()) return false;
+        backEnd->OnShowSelectCounter = [this] { ExecSelectCounterDialog(this); };
         m_licensee->setText(QStringLiteral("Licensee : ") + SysUtil->ShopName);
         m_mode->setText(OfficeServerKind == QLatin1String("LOCAL") ? QStringLiteral("Standalone/Master Data")
                                                                    : QStringLiteral("Remote Client Data"));

@@ -101,9 +101,9 @@ TEST_F(Terminal, ConfiguredCounterIsAcceptedRegisteredAndItsUnfinishedWorkCleare
     Kelv("FRONT POS SETTING", "SHOW TENDER LOG", "0");
     Kelv("TERMINAL SETTING", kTermKey, "S01,C01,FRONT DESK,POS,GAVO DEMO MART");
     be->dbGavAppData.ExecSQL("update mas_Workstation set m_Connect = 'T' where m_Code = 'C01'");
-    be->DBGavo.ExecSQL("insert into Pos_SubDtl (sd_Store, sd_CtrNo, sd_RcptNo, sd_Seq) values ('S01','C01',0,1)");
-    be->DBGavo.ExecSQL("insert into Pos_SubDtl (sd_Store, sd_CtrNo, sd_RcptNo, sd_Seq) values ('S01','C01',7,1)");
-    be->DBGavo.ExecSQL("insert into Pos_SubDtl (sd_Store, sd_CtrNo, sd_RcptNo, sd_Seq) values ('S01','C02',0,1)");
+    be->DBGavo.ExecSQL("insert into Pos_SubDtl (sd_Store, sd_CtrNo, sd_RcptNo, sd_DtlLink, sd_DtlSeqNo) values ('S01','C01',0,'A',1)");
+    be->DBGavo.ExecSQL("insert into Pos_SubDtl (sd_Store, sd_CtrNo, sd_RcptNo, sd_DtlLink, sd_DtlSeqNo) values ('S01','C01',7,'B',1)");
+    be->DBGavo.ExecSQL("insert into Pos_SubDtl (sd_Store, sd_CtrNo, sd_RcptNo, sd_DtlLink, sd_DtlSeqNo) values ('S01','C02',0,'C',1)");
     for (int t : {1, 2})
         be->DBGavo.ExecSQL("insert into PRCS_PROMOTION (pp_Store, pp_CtrNo, pp_TransNo, pp_PromType, pp_PromCode) "
                            "values ('S01','C01',?,'MM','P1')",
@@ -171,7 +171,7 @@ TEST_F(Terminal, ReselectSkipsTheConnectionCheckTheMarkAndTheClearing) {
     NoStartupChoice(true);
     Kelv("TERMINAL SETTING", kTermKey, "S01,C02,SECOND");
     be->dbGavAppData.ExecSQL("update mas_Workstation set m_Connect = 'T' where m_Code = 'C02'");
-    be->DBGavo.ExecSQL("insert into Pos_SubDtl (sd_Store, sd_CtrNo, sd_RcptNo, sd_Seq) values ('S01','C02',0,1)");
+    be->DBGavo.ExecSQL("insert into Pos_SubDtl (sd_Store, sd_CtrNo, sd_RcptNo, sd_DtlLink, sd_DtlSeqNo) values ('S01','C02',0,'C',1)");
     be->SelectTerminal(true);
     EXPECT_TRUE(script.messages.empty()) << script.LastText().toStdString();
     EXPECT_EQ(dialogs, 0);

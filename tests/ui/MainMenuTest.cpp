@@ -5,6 +5,7 @@
 #include "support/TempDir.h"
 #include "support/TestHome.h"
 #include "ui/frm_MainMenu.h"
+#include "ui/dlg_SelCtR.h"
 #include "ui/frm_SystemLogin.h"
 
 #include <QAction>
@@ -108,6 +109,9 @@ TEST_F(MainMenu, CancelledLoginLeavesOnlyTheFunctionsWithoutRights) {
 }
 
 TEST_F(MainMenu, CommandLineDayEndChecksLoginAndRight) {
+    // Each refused run below leaves the counter marked in use; the check of
+    // an unproper shut-down is not what this test is about.
+    KelvIniFile->WriteString("FRONT POS SETTING", "CHECK COUNTER CONNECTION", "0");
     // A wrong password: refused, nothing opens.
     {
         TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "9999", "S1", "POSEND"});
@@ -133,5 +137,42 @@ TEST_F(MainMenu, CommandLineDayEndChecksLoginAndRight) {
     EXPECT_FALSE(menu.FormCreate(&rc));
     EXPECT_EQ(rc, 3);
     EXPECT_EQ(script.LastText(), QStringLiteral("Day End Closing is not available in this version."));
+    EXPECT_EQ(Kelv("TERMINAL SETTING", "TERMINAL UNPROPER SHUTDOWN"), "0");
+}
+
+TEST_F(MainMenu, AfterAKilledRunTheNextStartAsksForTheCounterAndGoesOn) {
+    {
+        // A run that never closed: the counter stays marked in use and the
+        // shut-down mark stays set.
+        TfrmMainMenu menu(TCommandLine{});
+        LoginWith({"C01/1111"});
+        int rc = -1;
+        ASSERT_TRUE(menu.FormCreate(&rc));
+        delete dmFBackEnd;
+    }
+    EXPECT_EQ(Kelv("TERMINAL SETTING", "TERMINAL UNPROPER SHUTDOWN"), "1");
+    script.Clear();
+
+    // The next start offers the counters; the operator takes C01 again.
+    QTimer::singleShot(0, [] {
+        std::function<void()> pick = [&pick] {
+            auto *dlg = qobject_cast<TdlgSelCtR *>(QApplication::activeModalWidget());
+            if (!dlg) {
+                QTimer::singleShot(10, pick);
+                return;
+            }
+            ASSERT_TRUE(dlg->qryCounter.Locate("M_CODE", QStringLiteral("C01")));
+            dlg->OKClick();
+        };
+        pick();
+    });
+    TfrmMainMenu menu(TCommandLine{});
+    QTimer::singleShot(0, [] { LoginWith({"C01/1111"}); });
+    int rc = -1;
+    ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
+    EXPECT_TRUE(script.Texts().contains("Select Counter : System Unproper Shut Down !"));
+    EXPECT_EQ(su->CounterCode, "C01");
+    EXPECT_EQ(menu.WelcomeLabel()->text(), QStringLiteral("Welcome, CASHIER 1"));
+    menu.close();
     EXPECT_EQ(Kelv("TERMINAL SETTING", "TERMINAL UNPROPER SHUTDOWN"), "0");
 }

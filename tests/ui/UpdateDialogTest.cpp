@@ -1,0 +1,96 @@
+#include "platform/ui/ScriptedUi.h"
+#include "shell/dm_FBackend.h"
+#include "shell/u_SysUtil.h"
+#include "support/TempDatabase.h"
+#include "support/TempDir.h"
+#include "ui/dlg_Update.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A front POS database from before the columns of the update list.
+class UpdateDialog : public ::testing::Test {
+protected:
+    UpdateDialog()
+        : su(home.Path()),
+          tdb(QStringLiteral("UPDFRONT"),
+              {TempDatabase::DbScript("domains.sql"),
+               QStringLiteral("sql:CREATE TABLE TMP_VERSION (M_VERSION D_SMALLINT);"
+                              "CREATE TABLE MAS_PAYMENT (M_CODE VARCHAR(20) NOT NULL PRIMARY KEY);"
+                              "CREATE TABLE POS_SALES (SALES_STORE VARCHAR(6));"
+                              "CREATE TABLE POS_SALESDTL (SDTL_STORE VARCHAR(6));"
+                              "CREATE TABLE POS_PAYMENT (PYMT_STORE VARCHAR(6));")}) {
+        be.DBGavo.Params = {"USER NAME=SYSDBA", "PASSWORD=", "server name=" + tdb.Path()};
+        be.DBGavo.Open();
+    }
+    void SetVersion(int v) {
+        be.DBGavo.ExecSQL("insert into TMP_VERSION (M_VERSION) values (?)", {v});
+        be.DB_VERSION.Close();
+        be.DB_VERSION.Open();
+    }
+    int Ticked(TdlgUpdate &d) {
+        int n = 0;
+        for (int r = 0; r < d.lstUpdate->count(); ++r) n += d.lstUpdate->item(r)->checkState() == Qt::Checked;
+        return n;
+    }
+    bool HasColumn(const char *column) {
+        return be.DBGavo.SelectValue("select count(*) from RDB$RELATION_FIELDS where RDB$FIELD_NAME = ?",
+                                     {QString::fromLatin1(column)}).toInt() > 0;
+    }
+
+    TempDir home;
+    TSysUtil su;
+    TdmFBackEnd be;
+    TempDatabase tdb;
+    ui::ScriptedUi script;
+};
+
+} // namespace
+
+TEST_F(UpdateDialog, TicksByVersionAndRunsTheTickedOnes) {
+    SetVersion(12);
+    TdlgUpdate d;
+    EXPECT_EQ(d.windowTitle(), "Update");
+    EXPECT_EQ(d.lblCurrent->text(), "Current Database Vesion : 0012");
+    EXPECT_EQ(d.lblNew->text(), "New Database Update : 0013");
+    EXPECT_EQ(d.lstUpdate->count(), 32);
+    EXPECT_EQ(Ticked(d), 9);
+    EXPECT_FALSE(d.pgcPages->isTabVisible(d.pgcPages->indexOf(d.tsPage2)));
+    EXPECT_FALSE(d.pgcPages->isTabVisible(d.pgcPages->indexOf(d.tsLog)));
+
+    d.btnNext->click();
+    EXPECT_EQ(d.pgcPages->currentWidget(), d.tsPage2);
+    EXPECT_EQ(d.btnNext->text(), "Start");
+    d.btnBack->click();
+    EXPECT_EQ(d.pgcPages->currentWidget(), d.tsPage1);
+    EXPECT_EQ(d.btnNext->text(), "Next >>");
+
+    d.lstUpdate->item(31)->setCheckState(Qt::Unchecked); // SALES_CUSTOMERGSTNO
+    d.btnNext->click();
+    d.btnNext->click(); // Start
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    ASSERT_EQ(d.lstLog->count(), 9);
+    EXPECT_TRUE(d.lstLog->item(0)->text().endsWith(" Updating (1) 0013............"));
+    EXPECT_EQ(d.lstLog->item(8)->text(), "Updating [COMPLETED]");
+    EXPECT_TRUE(HasColumn("SALES_CUSTOMERREGNO"));
+    EXPECT_FALSE(HasColumn("SALES_CUSTOMERGSTNO"));
+    EXPECT_FALSE(HasColumn("SALES_OPENMEMB_CODE"));
+    EXPECT_EQ(be.DBGavo.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 13);
+    EXPECT_EQ(script.LastText(), "[UPDATE] completed !");
+}
+
+TEST_F(UpdateDialog, CurrentDatabaseTicksNothing) {
+    SetVersion(13);
+    TdlgUpdate d;
+    EXPECT_EQ(Ticked(d), 0);
+    d.btnNext->click();
+    d.btnNext->click();
+    ASSERT_EQ(d.lstLog->count(), 1);
+    EXPECT_EQ(d.lstLog->item(0)->text(), "Updating [COMPLETED]");
+    EXPECT_EQ(be.DBGavo.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 13);
+}
