@@ -1,5 +1,7 @@
 #include "ui/dlg_Override.h"
 
+#include "ui/LoginWidgets.h"
+
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/ui/UiService.h"
@@ -19,13 +21,6 @@
 namespace {
 const QString kFrontPos = QStringLiteral("FRONT POS SETTING");
 
-void UpperCase(QLineEdit *edit) {
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &t) {
-        const int pos = edit->cursorPosition();
-        edit->setText(t.toUpper());
-        edit->setCursorPosition(pos);
-    });
-}
 } // namespace
 
 TdlgOverride::TdlgOverride(QWidget *parent) : QDialog(parent) {
@@ -53,7 +48,7 @@ TdlgOverride::TdlgOverride(QWidget *parent) : QDialog(parent) {
     auto *form = new QFormLayout();
     edSupervisor = new QLineEdit(this);
     edSupervisor->setObjectName(QStringLiteral("edSupervisor"));
-    UpperCase(edSupervisor);
+    UpperCaseEdit(edSupervisor);
     edPassword = new QLineEdit(this);
     edPassword->setObjectName(QStringLiteral("edPassword"));
     edPassword->setEchoMode(QLineEdit::Password);
@@ -61,14 +56,7 @@ TdlgOverride::TdlgOverride(QWidget *parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Password"), edPassword);
     v->addLayout(form);
 
-    pnlCard = new QWidget(this);
-    auto *cv = new QVBoxLayout(pnlCard);
-    cv->addWidget(new QLabel(QStringLiteral("* Please Swipe Your Card *"), pnlCard));
-    edCard = new QLineEdit(pnlCard);
-    edCard->setObjectName(QStringLiteral("edCard"));
-    edCard->setEchoMode(QLineEdit::Password);
-    cv->addWidget(edCard);
-    pnlCard->setVisible(false);
+    pnlCard = MakeCardPanel(this, &edCard);
     v->addWidget(pnlCard);
 
     auto *buttons = new QHBoxLayout();
@@ -141,20 +129,10 @@ void TdlgOverride::OKClick() {
 }
 
 void TdlgOverride::CardEntered() {
-    const QString card = edCard->text().trimmed();
-    if (card.isEmpty()) return;
+    if (edCard->text().trimmed().isEmpty()) return;
     edSupervisor->clear();
-    TCardLogin found;
-    try {
-        found = LookupCardLogin(card);
-    } catch (const EPosError &e) {
-        ui::ShowError(e.Message());
-    }
-    if (!found.Found) {
-        edCard->clear();
-        edCard->setFocus();
-        return;
-    }
+    const TCardLogin found = SwipedCard(edCard);
+    if (!found.Found) return;
     edSupervisor->setText(found.UserID);
     edPassword->setText(found.Password);
     OKClick();

@@ -6,6 +6,7 @@
 #include "shell/dm_SystemLogin.h"
 #include "shell/u_SysUtil.h"
 #include "ui/LoginForms.h"
+#include "ui/LoginWidgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,15 +20,6 @@
 
 namespace {
 const QString kFrontPos = QStringLiteral("FRONT POS SETTING");
-
-// Upper-cases what is typed, as the login fields always did.
-void UpperCase(QLineEdit *edit) {
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &t) {
-        const int pos = edit->cursorPosition();
-        edit->setText(t.toUpper());
-        edit->setCursorPosition(pos);
-    });
-}
 } // namespace
 
 TfrmSystemLogin::TfrmSystemLogin(QWidget *parent, bool checkGroup) : QDialog(parent), m_checkGroup(checkGroup) {
@@ -49,12 +41,12 @@ TfrmSystemLogin::TfrmSystemLogin(QWidget *parent, bool checkGroup) : QDialog(par
     edCashier->setObjectName(QStringLiteral("edCashier"));
     edCashier->setMaxLength(6);
     edCashier->setToolTip(QStringLiteral("Cashier Id"));
-    UpperCase(edCashier);
+    UpperCaseEdit(edCashier);
     edPassword = new QLineEdit(this);
     edPassword->setObjectName(QStringLiteral("edPassword"));
     edPassword->setEchoMode(QLineEdit::Password);
     edPassword->setToolTip(QStringLiteral("Password"));
-    UpperCase(edPassword);
+    UpperCaseEdit(edPassword);
     cbShift = new QComboBox(this);
     cbShift->setObjectName(QStringLiteral("cbShift"));
     cbShift->setToolTip(QStringLiteral("Select Sales Shift"));
@@ -63,14 +55,7 @@ TfrmSystemLogin::TfrmSystemLogin(QWidget *parent, bool checkGroup) : QDialog(par
     form->addRow(QStringLiteral("Shift"), cbShift);
     v->addLayout(form);
 
-    pnlCard = new QWidget(this);
-    auto *cv = new QVBoxLayout(pnlCard);
-    cv->addWidget(new QLabel(QStringLiteral("* Please Swipe Your Card *"), pnlCard));
-    edCard = new QLineEdit(pnlCard);
-    edCard->setObjectName(QStringLiteral("edCard"));
-    edCard->setEchoMode(QLineEdit::Password);
-    cv->addWidget(edCard);
-    pnlCard->setVisible(false);
+    pnlCard = MakeCardPanel(this, &edCard);
     v->addWidget(pnlCard);
 
     auto *dateRow = new QHBoxLayout();
@@ -176,15 +161,10 @@ void TfrmSystemLogin::OKClick() {
 }
 
 void TfrmSystemLogin::CardEntered() {
-    const QString card = edCard->text().trimmed();
-    if (card.isEmpty()) return;
+    if (edCard->text().trimmed().isEmpty()) return;
     edCashier->clear();
-    const TCardLogin found = LookupCardLogin(card);
-    if (!found.Found) {
-        edCard->clear();
-        edCard->setFocus();
-        return;
-    }
+    const TCardLogin found = SwipedCard(edCard);
+    if (!found.Found) return;
     edCashier->setText(found.UserID);
     edPassword->setText(found.Password);
     if (!edCashier->text().isEmpty()) OKClick();

@@ -1,5 +1,7 @@
 #include "ui/frm_TSLogin.h"
 
+#include "ui/LoginWidgets.h"
+
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/ui/UiService.h"
@@ -314,19 +316,8 @@ void TfrmTSLogin::AcceptInput() {
 }
 
 void TfrmTSLogin::CardSwiped() {
-    const QString card = edInput->text().trimmed();
-    if (card.isEmpty()) return;
-    TCardLogin found;
-    try {
-        found = LookupCardLogin(card);
-    } catch (const EPosError &e) {
-        ui::ShowError(e.Message());
-    }
-    if (!found.Found) {
-        edInput->clear();
-        edInput->setFocus();
-        return;
-    }
+    const TCardLogin found = SwipedCard(edInput);
+    if (!found.Found) return;
     m_typedUser = found.UserID;
     m_typedPassword = found.Password;
     if (!m_typedUser.isEmpty()) Proceed();
