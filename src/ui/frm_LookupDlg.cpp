@@ -61,7 +61,12 @@ TfrmLookupDlg::TfrmLookupDlg(QWidget *parent) : QDialog(parent), m_model(new TDa
     });
 }
 
-TfrmLookupDlg::~TfrmLookupDlg() { m_model->SetDataSet(nullptr); }
+TfrmLookupDlg::~TfrmLookupDlg() {
+    // The model outlives this part of the dialog (its widget base deletes it):
+    // it must not call back into a dialog that is going away.
+    disconnect(m_model, nullptr, this, nullptr);
+    m_model->SetDataSet(nullptr);
+}
 
 QWidget *TfrmLookupDlg::MakeBottom() {
     auto *w = new QWidget(this);
