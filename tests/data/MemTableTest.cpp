@@ -307,3 +307,24 @@ TEST(FieldValues, ConversionsAndBadText) {
     EXPECT_EQ(t.FieldByName("F")->AsString(), QStringLiteral("2.5"));
     EXPECT_THROW(t.FieldByName("NOPE"), EDatabaseError);
 }
+
+TEST(MemTable, ObserversSeeTheFlagsOfTheNewPositionAndRefreshKeepsTheRecords) {
+    auto t = Items();
+    t->CreateDataSet();
+    Fill(*t);
+    QList<std::pair<bool, bool>> seen;
+    t->AddObserver([&](TDataEvent e) {
+        if (e == TDataEvent::Scrolled) seen << std::pair{t->Bof(), t->Eof()};
+    });
+    t->First();
+    t->Next();
+    t->Last();
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0], std::pair(true, false));
+    EXPECT_EQ(seen[1], std::pair(false, false));
+    EXPECT_EQ(seen[2], std::pair(false, true));
+    t->Locate("CODE", QStringLiteral("B2"));
+    t->Refresh();
+    EXPECT_EQ(t->RecordCount(), 4);
+    EXPECT_EQ(t->FieldByName("CODE")->AsString(), QStringLiteral("B2"));
+}

@@ -287,10 +287,12 @@ void TDataSet::Refresh() {
     CheckBrowseMode();
     Fire(BeforeRefresh);
     TBookmark keep = GetBookmark();
-    std::vector<TRecordPtr> fetched;
     if (m_master) m_lastMasterValues = MasterValues();
-    InternalOpen(fetched);
-    MergeCache(fetched);
+    if (RefreshRereads()) {
+        std::vector<TRecordPtr> fetched;
+        InternalOpen(fetched);
+        MergeCache(fetched);
+    }
     Rebuild(keep);
     Fire(AfterRefresh);
     Notify(TDataEvent::DataSetChanged);
@@ -480,31 +482,27 @@ void TDataSet::SetCurrent(int index) {
     m_bof = m_eof = m_view.empty();
 }
 
-void TDataSet::DoScroll(int index) {
+void TDataSet::DoScroll(int index, bool bof, bool eof) {
     Fire(BeforeScroll);
-    int before = m_cur;
     m_cur = index;
+    // The flags are right before anyone hears of the move.
+    m_bof = bof;
+    m_eof = eof;
     Fire(AfterScroll);
-    if (before != m_cur || true) {
-        Notify(TDataEvent::Scrolled);
-        for (TDataSet *d : m_details) d->MasterChanged();
-    }
+    Notify(TDataEvent::Scrolled);
+    for (TDataSet *d : m_details) d->MasterChanged();
 }
 
 void TDataSet::First() {
     CheckActive();
     CheckBrowseMode();
-    DoScroll(m_view.empty() ? -1 : 0);
-    m_bof = true;
-    m_eof = m_view.empty();
+    DoScroll(m_view.empty() ? -1 : 0, true, m_view.empty());
 }
 
 void TDataSet::Last() {
     CheckActive();
     CheckBrowseMode();
-    DoScroll(int(m_view.size()) - 1);
-    m_eof = true;
-    m_bof = m_view.empty();
+    DoScroll(int(m_view.size()) - 1, m_view.empty(), true);
 }
 
 int TDataSet::MoveBy(int distance) {
@@ -516,9 +514,14 @@ int TDataSet::MoveBy(int distance) {
     }
     int target = std::clamp(m_cur + distance, 0, int(m_view.size()) - 1);
     int moved = target - m_cur;
-    if (moved != 0) DoScroll(target);
-    m_eof = distance > 0 && moved != distance;
-    m_bof = distance < 0 && moved != distance;
+    const bool eof = distance > 0 && moved != distance;
+    const bool bof = distance < 0 && moved != distance;
+    if (moved != 0) {
+        DoScroll(target, bof, eof);
+    } else {
+        m_eof = eof;
+        m_bof = bof;
+    }
     return moved;
 }
 
@@ -529,8 +532,7 @@ void TDataSet::SetRecNo(int recNo) {
     CheckActive();
     CheckBrowseMode();
     if (recNo < 1 || recNo > int(m_view.size())) return;
-    DoScroll(recNo - 1);
-    m_bof = m_eof = false;
+    DoScroll(recNo - 1, false, false);
 }
 
 bool TDataSet::Locate(const QString &keyFields, const QVariantList &values, TLocateOptions options) {
@@ -549,8 +551,7 @@ bool TDataSet::Locate(const QString &keyFields, const QVariantList &values, TLoc
             ok = KeyMatches(have, values[k], options);
         }
         if (ok) {
-            DoScroll(i);
-            m_bof = m_eof = false;
+            DoScroll(i, false, false);
             return true;
         }
     }
@@ -597,8 +598,7 @@ void TDataSet::GotoBookmark(TBookmark b) {
     CheckBrowseMode();
     for (int i = 0; i < int(m_view.size()); ++i)
         if (m_records[size_t(m_view[size_t(i)])]->id == b) {
-            DoScroll(i);
-            m_bof = m_eof = false;
+            DoScroll(i, false, false);
             return;
         }
     throw EDatabaseError(QStringLiteral("%1: Record not found").arg(Name));

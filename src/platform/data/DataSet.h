@@ -169,6 +169,9 @@ protected:
     // Whether this dataset re-reads its rows when the master moves (database
     // datasets) rather than filtering what it holds (in-memory tables).
     virtual bool RefetchOnMasterChange() const { return false; }
+    // Whether Refresh reads the records again from their store; a memory
+    // table is its own store and keeps them.
+    virtual bool RefreshRereads() const { return true; }
     // The master's values for a refetch (database datasets use them as
     // parameters); empty when unlinked.
     QVariantList MasterValues() const;
@@ -192,7 +195,7 @@ private:
     void CalcRecord(TRecordData &r);
     void ComputeCalcFields(QVector<QVariant> &values, QVector<QVariant> &calc);
     void SetCurrent(int index);
-    void DoScroll(int index);
+    void DoScroll(int index, bool bof, bool eof);
     void MasterChanged();
     void MergeCache(std::vector<TRecordPtr> &fetched);
     void MarkChanged(TRecordData &r, TUpdateStatus s);
@@ -264,6 +267,7 @@ public:
 protected:
     void InternalOpen(std::vector<TRecordPtr> &records) override;
     void InternalClose() override;
+    bool RefreshRereads() const override { return false; }
 
 private:
     std::vector<TRecordPtr> m_pendingLoad;
