@@ -9,6 +9,7 @@
 #include "shell/MainMenuLogic.h"
 #include "ui/LoginForms.h"
 #include "ui/QtUiService.h"
+#include "ui/Scaler.h"
 #include "ui/frm_MainMenu.h"
 
 #include <QApplication>
@@ -127,6 +128,7 @@ int main(int argc, char **argv) {
     const TCommandLine commandLine = ParseCommandLine(app.arguments());
     auto *menu = new TfrmMainMenu(commandLine);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    TScaler::SetMainForm(menu); // other forms open just below it
     int exitCode = 0;
     const bool started = menu->FormCreate(&exitCode);
     delete splash;
