@@ -358,3 +358,21 @@ TEST(Database, ScriptSplitterHonoursTerminatorsQuotesAndComments) {
     EXPECT_EQ(s[2], QStringLiteral("create procedure p as begin x = 1; end"));
     EXPECT_EQ(s[3], QStringLiteral("insert into a values ('it''s')"));
 }
+
+TEST_F(DataTest, QueryFollowsItsMasterThroughParameters) {
+    db().ExecSQL("insert into T_HEAD (H_STORE, H_NO) values ('01', 1)");
+    db().ExecSQL("insert into T_HEAD (H_STORE, H_NO) values ('01', 2)");
+    for (int line : {1, 2, 3})
+        db().ExecSQL("insert into T_LINE (L_STORE, L_NO, L_LINE) values ('01', 1, ?)", {line});
+    auto hp = Table("tblHead", "T_HEAD");
+    TTable &h = *hp;
+    TQuery last(QStringLiteral("QryLastItemNo"));
+    last.DatabaseName = QStringLiteral("TESTDB");
+    last.SetSQL("select coalesce(max(L_LINE), 0) + 1 SeqNo from T_LINE where L_STORE = :H_STORE and L_NO = :H_NO");
+    last.SetMasterSource(&h, "H_STORE;H_NO", "H_STORE;H_NO");
+    h.Open();
+    last.Open();
+    EXPECT_EQ(last.FieldByName("SEQNO")->AsInteger(), 4);
+    h.Next();
+    EXPECT_EQ(last.FieldByName("SEQNO")->AsInteger(), 1);
+}

@@ -107,6 +107,7 @@ protected:
     void InternalOpen(std::vector<TRecordPtr> &records) override;
     QString UpdateTableName() const override;
     bool RefetchOnMasterChange() const override { return true; }
+    bool RangeByMaster() const override { return false; }
 
 private:
     QVariantList BoundValues(QStringList *names);

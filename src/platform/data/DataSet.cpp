@@ -349,7 +349,7 @@ void TDataSet::MergeCache(std::vector<TRecordPtr> &fetched) {
 // ---------------------------------------------------------------- view
 
 bool TDataSet::InMasterRange(const TRecordPtr &r) const {
-    if (!m_master) return true;
+    if (!m_master || !RangeByMaster()) return true;
     if (!m_master->Active() || m_master->IsEmpty()) {
         if (!m_master->Active()) return false;
         if (m_master->m_state != TDataSetState::dsInsert) return false;

@@ -169,6 +169,9 @@ protected:
     // Whether this dataset re-reads its rows when the master moves (database
     // datasets) rather than filtering what it holds (in-memory tables).
     virtual bool RefetchOnMasterChange() const { return false; }
+    // Whether the rows held are narrowed to the master's values; a query
+    // gets the master's values as parameters and shows what it selected.
+    virtual bool RangeByMaster() const { return true; }
     // Whether Refresh reads the records again from their store; a memory
     // table is its own store and keeps them.
     virtual bool RefreshRereads() const { return true; }
