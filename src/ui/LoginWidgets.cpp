@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/ui/UiService.h"
+#include "shell/u_SysUtil.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,25 @@ QWidget *MakeCardPanel(QWidget *parent, QLineEdit **cardEdit) {
     panel->setVisible(false);
     *cardEdit = edit;
     return panel;
+}
+
+bool CardLoginScreen() {
+    const QString screen =
+        KelvIniFile ? KelvIniFile->ReadString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("LOGIN_SCREEN"),
+                                              QStringLiteral("SC"))
+                    : QStringLiteral("SC");
+    return screen == QLatin1String("SC");
+}
+
+bool TryLogin(TdmSystemLogin &login, const QString &user, const QString &password, bool checkGroup, int &failCount,
+              const QString &shiftDesc) {
+    try {
+        return login.CheckLogin(user, password, checkGroup, failCount, login.ShiftCodeOfDesc(shiftDesc));
+    } catch (const EAbort &) {
+    } catch (const EPosError &e) {
+        ui::ShowError(e.Message());
+    }
+    return false;
 }
 
 TCardLogin SwipedCard(QLineEdit *cardEdit) {

@@ -98,9 +98,7 @@ void TdlgOverride::Tick() {
 
 void TdlgOverride::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    const QString screen = KelvIniFile ? KelvIniFile->ReadString(kFrontPos, QStringLiteral("LOGIN_SCREEN"), QStringLiteral("SC"))
-                                       : QStringLiteral("SC");
-    if (screen == QLatin1String("SC")) {
+    if (CardLoginScreen()) {
         pnlCard->setVisible(true);
         edCard->setFocus();
     } else {

@@ -114,9 +114,7 @@ QDate TfrmSystemLogin::BusinessDate() const { return dtpBusiness->date(); }
 
 void TfrmSystemLogin::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    const QString screen = KelvIniFile ? KelvIniFile->ReadString(kFrontPos, QStringLiteral("LOGIN_SCREEN"), QStringLiteral("SC"))
-                                       : QStringLiteral("SC");
-    if (screen == QLatin1String("SC")) {
+    if (CardLoginScreen()) {
         pnlCard->setVisible(true);
         edCard->setFocus();
     } else {
@@ -138,16 +136,9 @@ void TfrmSystemLogin::OKClick() {
         edPassword->setFocus();
         return;
     }
-    try {
-        const QString shift = m_login->ShiftCodeOfDesc(cbShift->currentText());
-        const bool ok = m_login->CheckLogin(edCashier->text(), edPassword->text(), m_checkGroup, m_failCount, shift);
-        if (ok) {
-            accept();
-            return;
-        }
-    } catch (const EAbort &) {
-    } catch (const EPosError &e) {
-        ui::ShowError(e.Message());
+    if (TryLogin(*m_login, edCashier->text(), edPassword->text(), m_checkGroup, m_failCount, cbShift->currentText())) {
+        accept();
+        return;
     }
     if (m_failCount < 3) {
         ui::ShowWarning(QStringLiteral("Invalid Login !"));

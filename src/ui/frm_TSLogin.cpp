@@ -325,15 +325,9 @@ void TfrmTSLogin::CardSwiped() {
 
 void TfrmTSLogin::Proceed() {
     m_businessDate = Clock::Today();
-    try {
-        const QString shift = m_login->ShiftCodeOfDesc(lblShift->text().trimmed());
-        if (m_login->CheckLogin(m_typedUser, m_typedPassword, m_checkGroup, m_failCount, shift)) {
-            accept();
-            return;
-        }
-    } catch (const EAbort &) {
-    } catch (const EPosError &e) {
-        ui::ShowError(e.Message());
+    if (TryLogin(*m_login, m_typedUser, m_typedPassword, m_checkGroup, m_failCount, lblShift->text().trimmed())) {
+        accept();
+        return;
     }
     if (m_failCount < 3) {
         ErrorBox(QStringLiteral("Invalid Login !"));
