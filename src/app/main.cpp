@@ -85,6 +85,12 @@ int main(int argc, char **argv) {
     if (parser.isSet(QStringLiteral("help"))) parser.showHelp();
     const QString home = HomeFolder(parser);
 
+    // One program per home: a second start ends at once, without a message.
+    const QString homeKey = QString::fromLatin1(
+        QCryptographicHash::hash(home.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+    InstanceGuard guard = SingleInstance(QStringLiteral("Gavo Point-of-Sales System ") + homeKey, QString());
+    if (!guard.IsValid()) return 0;
+
     if (!DemoHome::Exists(home)) {
         QProgressDialog progress(QStringLiteral("Preparing the demo shop ..."), QString(), 0, 0);
         progress.setWindowTitle(QStringLiteral("Gavo Front Pos System"));
@@ -100,12 +106,6 @@ int main(int argc, char **argv) {
             return 1;
         }
     }
-
-    // One program per home: a second start ends at once, without a message.
-    const QString homeKey = QString::fromLatin1(
-        QCryptographicHash::hash(home.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
-    InstanceGuard guard = SingleInstance(QStringLiteral("Gavo Point-of-Sales System ") + homeKey, QString());
-    if (!guard.IsValid()) return 0;
 
     TSysUtil sysUtil(home);
     // The splash stays while the start-up (databases, counter, login) runs.
