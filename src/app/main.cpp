@@ -45,9 +45,15 @@ void InstallTerminationHandler(QObject *owner) {
     QObject::connect(notifier, &QSocketNotifier::activated, owner, [notifier] {
         char c;
         [[maybe_unused]] auto n = ::read(g_termPipe[0], &c, 1);
-        notifier->setEnabled(false);
-        if (frmMainMenu) frmMainMenu->close();
-        else QCoreApplication::quit();
+        if (frmMainMenu && frmMainMenu->isVisible()) {
+            notifier->setEnabled(false);
+            frmMainMenu->close();
+            return;
+        }
+        // Still starting (a login or counter dialog may be open): nothing of
+        // the run is under way yet, so the program ends at once, as a kill
+        // would end it.
+        ::_exit(128 + SIGTERM);
     });
     struct sigaction sa {};
     sa.sa_handler = OnTerminate;
@@ -107,6 +113,7 @@ int main(int argc, char **argv) {
         }
     }
 
+    InstallTerminationHandler(&app);
     TSysUtil sysUtil(home);
     // The splash stays while the start-up (databases, counter, login) runs.
     auto *splash = new QWidget(nullptr, Qt::SplashScreen);
@@ -140,7 +147,6 @@ int main(int argc, char **argv) {
     }
     menu->show();
     menu->FormShow();
-    InstallTerminationHandler(&app);
     const int rc = app.exec();
     delete dmFBackEnd;
     TDatabase::ShutdownEngine();

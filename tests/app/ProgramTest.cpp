@@ -29,16 +29,18 @@ protected:
             delete p;
         }
     }
-    // Starts the till logged in from the command line (no form to fill).
-    QProcess *Start() {
+    // Starts the till logged in from the command line (no form to fill), or
+    // at its login form.
+    QProcess *Start(bool commandLine = true) {
         auto *p = new QProcess;
         procs << p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QStringLiteral(GAVO_POS_BINARY),
-                 {"--home", home, "-S01", "-x", "-ADMIN", "-1234", "-S1", "-POSLGI"});
+        QStringList args{"--home", home};
+        if (commandLine) args << QStringList{"-S01", "-x", "-ADMIN", "-1234", "-S1", "-POSLGI"};
+        p->start(QStringLiteral(GAVO_POS_BINARY), args);
         EXPECT_TRUE(p->waitForStarted(10000));
         return p;
     }
@@ -94,4 +96,17 @@ TEST_F(Program, StartsOnceEndsInOrderOnRequestAndSurvivesAKill) {
     ASSERT_TRUE(third->waitForFinished(30000));
     EXPECT_EQ(Flag(), "1");
     EXPECT_EQ(Tov().count("Program [SHUTDOWN]"), 1);
+}
+
+TEST_F(Program, AStopRequestDuringTheLoginEndsTheProgram) {
+    QProcess *p = Start(false);
+    // The start-up has made its folders and waits at the login form.
+    QDeadlineTimer deadline(90000);
+    while (!QDir(QDir(home).filePath("Log/GavoLive")).exists() && !deadline.hasExpired()) QThread::msleep(100);
+    ASSERT_TRUE(QDir(QDir(home).filePath("Log/GavoLive")).exists());
+    QThread::msleep(1500);
+    ASSERT_EQ(p->state(), QProcess::Running);
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(30000)) << "the login form kept the program alive";
+    EXPECT_FALSE(Tov().contains("Program [START]"));
 }
