@@ -39,6 +39,17 @@ void OnTerminate(int) {
     [[maybe_unused]] auto n = ::write(g_termPipe[1], &c, 1);
 }
 
+// The database engine puts in its own handlers for these signals when it
+// starts; ours are put (back) in front so a stop closes the till in order.
+void ArmTerminationSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = OnTerminate;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
 void InstallTerminationHandler(QObject *owner) {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_termPipe) != 0) return;
     auto *notifier = new QSocketNotifier(g_termPipe[0], QSocketNotifier::Read, owner);
@@ -55,12 +66,7 @@ void InstallTerminationHandler(QObject *owner) {
         // would end it.
         ::_exit(128 + SIGTERM);
     });
-    struct sigaction sa {};
-    sa.sa_handler = OnTerminate;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
+    ArmTerminationSignals();
 }
 
 // --home, then GAVO_HOME, then the program's own folder.
@@ -147,6 +153,7 @@ int main(int argc, char **argv) {
     }
     menu->show();
     menu->FormShow();
+    ArmTerminationSignals();
     const int rc = app.exec();
     delete dmFBackEnd;
     TDatabase::ShutdownEngine();
