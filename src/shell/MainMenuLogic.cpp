@@ -15,13 +15,6 @@
 namespace {
 const QString kFrontPos = QStringLiteral("FRONT POS SETTING");
 
-QString KelvString(const QString &section, const QString &key, const QString &def) {
-    return KelvIniFile ? KelvIniFile->ReadString(section, key, def) : def;
-}
-bool KelvBool(const QString &section, const QString &key, bool def) {
-    return KelvIniFile ? KelvIniFile->ReadBool(section, key, def) : def;
-}
-
 void MakeFolder(const QString &folder) {
     if (!QDir().mkpath(folder)) throw EPosError(QStringLiteral("Cannot create ") + folder);
 }

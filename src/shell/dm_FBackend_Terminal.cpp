@@ -29,14 +29,6 @@ TTerminalInfo ParseTerminal(const QString &text) {
             GetToken(text, sep, 4)};
 }
 
-QString KelvString(const QString &section, const QString &key, const QString &def) {
-    return KelvIniFile ? KelvIniFile->ReadString(section, key, def) : def;
-}
-
-bool KelvBool(const QString &section, const QString &key, bool def) {
-    return KelvIniFile ? KelvIniFile->ReadBool(section, key, def) : def;
-}
-
 QString CurrentStore() { return SysUtil ? SysUtil->StoreCode : QString(); }
 
 // A code as an SQL text literal, quotes doubled, for filter texts that

@@ -43,6 +43,18 @@ const QString kHardware = QStringLiteral("HARDWARE SETTING");
 
 QString AppFile(const QString &name) { return AppPath + name; }
 
+QString KelvString(const QString &section, const QString &key, const QString &def) {
+    return KelvIniFile ? KelvIniFile->ReadString(section, key, def) : def;
+}
+
+bool KelvBool(const QString &section, const QString &key, bool def) {
+    return KelvIniFile ? KelvIniFile->ReadBool(section, key, def) : def;
+}
+
+int KelvInt(const QString &section, const QString &key, int def) {
+    return KelvIniFile ? KelvIniFile->ReadInteger(section, key, def) : def;
+}
+
 TSysUtil::TSysUtil(const QString &home) {
     AppPath = QDir(home).absolutePath() + QLatin1Char('/');
     OpenMembIni = AppFile(QStringLiteral("OpenMemb.ini"));

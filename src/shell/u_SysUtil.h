@@ -78,5 +78,9 @@ extern QString EnableAdvancePassword;
 // Makes sure the receipt printer port can be opened before printing; an
 // empty port means PrinterPort. Asks Abort/Retry when it cannot.
 bool ClaimPrinterPort(const QString &port = QString());
+// Reads of Kelv.ini that give the default while no system object exists.
+QString KelvString(const QString &section, const QString &key, const QString &def);
+bool KelvBool(const QString &section, const QString &key, bool def);
+int KelvInt(const QString &section, const QString &key, int def);
 // The path of a file in the program folder.
 QString AppFile(const QString &name);

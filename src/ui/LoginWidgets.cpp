@@ -30,11 +30,8 @@ QWidget *MakeCardPanel(QWidget *parent, QLineEdit **cardEdit) {
 }
 
 bool CardLoginScreen() {
-    const QString screen =
-        KelvIniFile ? KelvIniFile->ReadString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("LOGIN_SCREEN"),
-                                              QStringLiteral("SC"))
-                    : QStringLiteral("SC");
-    return screen == QLatin1String("SC");
+    return KelvString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("LOGIN_SCREEN"), QStringLiteral("SC")) ==
+           QLatin1String("SC");
 }
 
 bool TryLogin(TdmSystemLogin &login, const QString &user, const QString &password, bool checkGroup, int &failCount,

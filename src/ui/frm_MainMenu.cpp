@@ -60,13 +60,6 @@ const TileInfo kTiles[kMenuFunctionCount] = {
     {"Shift+F3", "Backup Data", "imgTS_DataBackup"},
 };
 
-QString KelvString(const QString &section, const QString &key, const QString &def) {
-    return KelvIniFile ? KelvIniFile->ReadString(section, key, def) : def;
-}
-bool KelvBool(const QString &section, const QString &key, bool def) {
-    return KelvIniFile ? KelvIniFile->ReadBool(section, key, def) : def;
-}
-
 void LogUse(const QString &tov, const QString &audit) {
     if (!dmFBackEnd) return;
     try {

@@ -38,7 +38,6 @@ public:
 const QString kFrontPos = QStringLiteral("FRONT POS SETTING");
 const QString kLoginScreen = QStringLiteral("LOGIN_SCREEN");
 
-int KelvInt(const QString &key, int def) { return KelvIniFile ? KelvIniFile->ReadInteger(kFrontPos, key, def) : def; }
 
 // The touch form's own error box: the program's box with the "ERROR" caption.
 void ErrorBox(const QString &text) { ui::MessageBox(text, ui::MsgType::Error, ui::mbOK, QStringLiteral("ERROR")); }
@@ -170,9 +169,9 @@ TfrmTSLogin::TfrmTSLogin(QWidget *parent, bool checkGroup) : QDialog(parent), m_
     m_login = new TdmSystemLogin(this);
     if (KelvIniFile) KelvIniFile->WriteBool(QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_RESET"), false);
     lblShift->setText(m_login->ProposeShift());
-    resize(KelvInt(QStringLiteral("SCREEN_RESOLUTION_WIDTH"), 1024),
-           KelvInt(QStringLiteral("SCREEN_RESOLUTION_HEIGHT"), 768));
-    move(KelvInt(QStringLiteral("SCREEN_RESOLUTION_LEFT"), 0), KelvInt(QStringLiteral("SCREEN_RESOLUTION_TOP"), 0));
+    resize(KelvInt(kFrontPos, QStringLiteral("SCREEN_RESOLUTION_WIDTH"), 1024),
+           KelvInt(kFrontPos, QStringLiteral("SCREEN_RESOLUTION_HEIGHT"), 768));
+    move(KelvInt(kFrontPos, QStringLiteral("SCREEN_RESOLUTION_LEFT"), 0), KelvInt(kFrontPos, QStringLiteral("SCREEN_RESOLUTION_TOP"), 0));
     if (DatabaseOutOfDate()) ErrorBox(QStringLiteral("Database found out-date"));
 
     connect(edInput, &QLineEdit::textChanged, this, &TfrmTSLogin::EchoInput);
@@ -226,7 +225,7 @@ void TfrmTSLogin::ResetLogin() {
     SetStep(Step::UserID);
     pnlShiftList->hide();
     const QString screen =
-        KelvIniFile ? KelvIniFile->ReadString(kFrontPos, kLoginScreen, QStringLiteral("SC")) : QStringLiteral("SC");
+        KelvString(kFrontPos, kLoginScreen, QStringLiteral("SC"));
     SetCardMode(screen == QLatin1String("SC"), false);
 }
 

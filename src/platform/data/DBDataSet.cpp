@@ -49,6 +49,13 @@ TFieldType TypeOfSqlField(const QSqlField &f) {
     }
 }
 
+// CHAR columns come back padded with blanks; the values never had them.
+QString TrimRight(const QString &s) {
+    int e = int(s.size());
+    while (e > 0 && s[e - 1] == QLatin1Char(' ')) --e;
+    return s.left(e);
+}
+
 QString SqlErrorText(const QSqlError &e) {
     QString t = e.databaseText().trimmed();
     return t.isEmpty() ? e.text().trimmed() : t;
@@ -139,12 +146,7 @@ void TDBDataSet::FetchRows(QSqlQuery &q, std::vector<TRecordPtr> &records, bool 
             int k = target[size_t(i)];
             if (k < 0) continue;
             QVariant v = q.value(i);
-            if (trimRight[size_t(i)] && !v.isNull()) {
-                QString s = v.toString();
-                int e = int(s.size());
-                while (e > 0 && s[e - 1] == QLatin1Char(' ')) --e;
-                v = s.left(e);
-            }
+            if (trimRight[size_t(i)] && !v.isNull()) v = TrimRight(v.toString());
             const auto &def = FieldDefs[size_t(k)];
             r->values[k] = CoerceValue(v, def.DataType, def.Name);
         }
@@ -168,13 +170,14 @@ void TDBDataSet::InternalWrite(TRecordData &r, TUpdateStatus s) {
         QString name;
         int field;
         bool blob;
+        bool fixedChar;
     };
     std::vector<Col> cols;
     for (const auto &c : info.columns) {
         if (c.computed) continue;
         for (int i = 0; i < DataFieldCount(); ++i)
             if (Fields(i)->FieldName().compare(c.name, Qt::CaseInsensitive) == 0) {
-                cols.push_back({c.name, i, c.fbType == 261});
+                cols.push_back({c.name, i, c.fbType == 261, c.fbType == 14});
                 break;
             }
     }
@@ -217,15 +220,7 @@ void TDBDataSet::InternalWrite(TRecordData &r, TUpdateStatus s) {
             for (int i = 0; i < int(cols.size()); ++i) {
                 const auto &def = FieldDefs[size_t(cols[size_t(i)].field)];
                 QVariant v = q.value(i);
-                if (v.typeId() == QMetaType::QString && def.DataType == TFieldType::ftString &&
-                    info.columns.size() > 0) {
-                    for (const auto &c : info.columns)
-                        if (c.name == cols[size_t(i)].name && c.fbType == 14) {
-                            QString t = v.toString();
-                            while (t.endsWith(QLatin1Char(' '))) t.chop(1);
-                            v = t;
-                        }
-                }
+                if (cols[size_t(i)].fixedChar && !v.isNull()) v = TrimRight(v.toString());
                 r.values[cols[size_t(i)].field] = CoerceValue(v, def.DataType, def.Name);
             }
         return;

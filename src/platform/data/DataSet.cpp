@@ -1004,11 +1004,6 @@ void TMemTable::SaveToFile(const QString &path) const {
     s << kMemTableMagic << quint32(FieldDefs.size());
     for (const auto &d : FieldDefs) s << d.Name << qint32(d.DataType) << qint32(d.Size) << d.Required;
     QList<QVector<QVariant>> rows;
-    if (Active()) {
-        for (int i = 0; i < RecordCount(); ++i) {
-            // Save what is shown, unfiltered order of the view.
-        }
-    }
     auto *self = const_cast<TMemTable *>(this);
     if (Active()) {
         TBookmark keep = self->GetBookmark();
