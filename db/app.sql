@@ -82,3 +82,23 @@ CREATE TABLE MAS_PAYMENT_STORE (
   M_STORE            VARCHAR(6) NOT NULL,
   M_CODE             D_CODE NOT NULL,
   PRIMARY KEY (M_STORE, M_CODE));
+
+/* Price levels of the item prices. */
+CREATE TABLE MAS_PRICELEVEL (
+  M_CODE             D_CODE NOT NULL,
+  M_DESC             D_DESC,
+  PRIMARY KEY (M_CODE));
+
+/* Customers and members; the sale copies their name and address. */
+CREATE TABLE MAS_CUSTOMER (
+  M_CODE             VARCHAR(20) NOT NULL,
+  M_DESC             D_DESC,
+  M_ADD1             D_ADDR,
+  M_ADD2             D_ADDR,
+  M_ADD3             D_ADDR,
+  M_ADD4             D_ADDR,
+  M_TEL              D_PTC,
+  M_PTC              D_PTC,
+  M_PRICELVL         D_CODE,
+  M_ACTIVE           VARCHAR(1) DEFAULT 'T',
+  PRIMARY KEY (M_CODE));

@@ -34,12 +34,15 @@ TdmKELV::TdmKELV() {
     SetUpSale();
     SetUpOthers();
     SetUpProcs();
+    SetUpOnlineStk();
+    WireEvents();
     dmKELV = this;
 }
 
 TdmKELV::~TdmKELV() {
     try {
-        CloseDataSets();
+        WaitForStkThreads();
+        DataModuleDestroy();
     } catch (const std::exception &) {
         // Closing only drops what is held; nothing to report at the end.
     }
@@ -91,6 +94,9 @@ void TdmKELV::SetUpSale() {
     tblSubDtl.SetIndexFieldNames(QStringLiteral("SD_DTLLINK"));
 
     OnFront(qryCounter);
+    // The counter row is written back only where its numbers are still the
+    // ones this sale took.
+    qryCounter.UpdateMode = TDBDataSet::TUpdateMode::upWhereChanged;
     qryCounter.SetSQL(QStringList{QStringLiteral("Select * from Pos_Counter"),
                                   QStringLiteral("Where Ctr_Store = :cStore"), QStringLiteral("and Ctr_Code = :cCode")});
     qryCounter.RequestLive = true;
@@ -104,6 +110,8 @@ void TdmKELV::SetUpOthers() {
         if (!index.isEmpty()) t.SetIndexFieldNames(index);
     };
     table(tblSalesSdw, "POS_SALES", QStringLiteral("SALES_STORE;SALES_CTRNO;SALES_TRANSNO;SALES_OPERID"));
+    tblSalesSdw.AddCalcField(QStringLiteral("DisplayRcpt"), TFieldType::ftString, 30);
+    tblSalesSdw.AddCalcField(QStringLiteral("ActualPaid"), TFieldType::ftCurrency);
     table(tblRecall, "POS_SALES", QStringLiteral("SALES_STORE;SALES_CTRNO;SALES_TRANSNO;SALES_RCPTNO"));
     table(tblRecallAppend, "POS_SALES");
     table(tblvTranssdw, "POS_SALES", QStringLiteral("SALES_RCPTNO"));

@@ -6,9 +6,13 @@
 // the sale through these components; only posting the header writes the
 // cached rows to the database.
 #include "platform/data/DBDataSet.h"
+#include "sale/u_threadStkbal.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <vector>
 
 // A named binding of a dataset for the screens; the line sources rebuild the
@@ -26,6 +30,76 @@ struct TSearchDialogDef {
     TDataSet *SearchTable = nullptr;
     TDataSet *ShadowTable = nullptr;
     QStringList Columns; // field names of the shadow table, in column order
+};
+
+// Settings the sale core and its neighbours read once when the module is
+// created ("FRONT POS SETTING", "RECEIPT SETTING", "STOCK", "TAX", "EPAY" of
+// Kelv.ini and the office setup files).
+struct TSaleSettings {
+    bool AllowDecimalQty = false, AllowItemAddSubtract = false, NoPromoterForPromotionItem = false;
+    bool NoDiscountForPromotionItem = true, SequentialStockSearch = false;
+    bool MessageSellingBelowCost = false, MessageSellingBelowCostExclGst = false, NotAllowZeroPrice = false;
+    bool RunVoucherTracking = false, EnableBir = false, MultiCurrencyChange = false;
+    bool DisplayDefaultCurrency = false, MirbleShowPoint = false, MirbleVoucherCustomerId = false;
+    QString MirblePoint = QStringLiteral("LAST UPDATED POINT");
+    bool MirbleIntegration = false;
+    bool CrmIntegration[4] = {false, false, false, false};
+    QString CrmAppsPath[4];
+    bool CrmOn = false; // the outside CRM or any CRM slot
+    int PromotionPriorityOffer = 0, CalculatePwp = 0;
+    bool AllowMultiPwpReceipt = false, ShowPromotionInfo = false, ContinueEnjoyPwp = false;
+    QString PwpWording = QStringLiteral("Purchase With Purchase Item");
+    int IndiaReceiptFormat = 0;
+    bool EnableIndiaGst = false, ShowAllDiscountInTender = false;
+    // receipt
+    int ReceiptLengthItemCode = 15, ReceiptLengthQty = 7, ReceiptLengthItemPrice = 7, ReceiptLengthItemTotal = 8;
+    bool DisplayInvoiceNo = false, DisplayVoidNo = false;
+    bool PrintXCopy = true, PrintOscaCopy = true, PrintDiplomatCopy = true, PrintCopy1 = true, PrintCopy2 = true;
+    bool PrintCopy3 = false;
+    int ReceiptCounterResetNo = 0, VoidCounterResetNo = 0, HeaderLineDhdw = 1;
+    bool PrintItemHeading = false, TaxExemptZone = false, HideItemizeTaxExempt = false;
+    bool PrintTotalSaving = false;
+    QString TotalSaving = QStringLiteral("TOTAL SAVED");
+    // stock
+    bool NoUpdateStockOnBackup = true;
+    int MaxItems = 200, MaxPackagingItems = 50, StockThreadPriority = 3;
+    // tax and e-payment
+    bool PrintTaxSymbol = false;
+    QString ExemptAddInTaxFromSubtotal = QStringLiteral("0");
+    bool EpayUseApi = false;
+    // office setup
+    bool UseCustomerCashRebates = false;
+    QString CashRebatesCalculation = QStringLiteral("0.00");
+    QString VoucherScanningOption = QStringLiteral("F"), VoucherScanType;
+    int VoucherHeadFlagDigit = 0, VoucherPriceFlagDigit = 0;
+};
+
+// The receipt texts of Kelv.ini, one list each, for the receipt composer.
+struct TReceiptTexts {
+    QStringList Header, Footer, HeaderForBir, FooterForBirInvoice, HeaderForBirVoid, FooterForBirVoid;
+    QStringList RcPdSafeDropForBir, RcPdSafeDrop, Footer80;
+};
+
+// What the sale core asks of the screens around it (the sales screen, the
+// payment screen, the customer module and the promotion engine). Each is
+// optional: the sale runs headless when none is set.
+struct TSaleHooks {
+    std::function<void(bool)> SetPurchaseWithPurchase; // the sales screen's purchase-with-purchase action
+    std::function<void()> ClearTaxExemptActions;       // the tax-exemption actions of the sales screen
+    std::function<void(bool)> SetTenderEnabled;        // the sales screen's Tender menu entry
+    std::function<void(int)> ShowReceiptCount;         // both receipt-count labels
+    std::function<void()> ClearItemPhotos;             // the media screen's and the sales screen's photos
+    std::function<void(bool)> SetDepositEnabled;       // the payment screen's deposit action
+    std::function<QString()> BalanceText;              // the payment screen's balance text
+    std::function<bool()> BalanceShowsChange;          // its balance edit shows SALES_CHANGE
+    std::function<void()> FillDueAmount;               // the payment type's rounding of the due amount
+    std::function<void()> ClosePaymentScreen;
+    std::function<void()> FocusPaymentList;
+    std::function<void(int)> CreatePromotionTables;    // the newer promotion engine's two work tables
+    std::function<void(const QString &)> ShowStartLoad; // the start-load window; empty text closes it
+    std::function<void(int slot, int maximum, int position)> StkProgress; // the stock progress bars
+    std::function<void()> ClearBirSaleKind;            // the sales screen's BIR special-sale kind
+    std::function<void()> RecalcSaleTotals;            // the line posting's recalculation of the sale
 };
 
 class TdmKELV {
@@ -104,10 +178,142 @@ public:
     // the query's SALES_STORE, SALES_CTRNO and SALES_TRANSNO parameters.
     void BindSaleParams(TQuery &query);
 
+    // --- creation and settings ---------------------------------------------------
+    // Repairs the numbering, opens the sale, prepares the PLU log path and
+    // reads the settings. The sales screen runs it right after construction.
+    void DataModuleCreate();
+    void DataModuleDestroy();
+    TSaleSettings Settings;
+    TReceiptTexts ReceiptTexts;
+    QStringList LinePrintList;    // work list of the line-print routines
+    QStringList ReceiptWork[9];   // work lists of the receipt routines
+    QString PluSalesLogPath;      // the day's PLU sales log
+    QString ReceiptCountBase = QStringLiteral("0");
+    bool UseOnlineStock = false;  // also in the system object
+    bool NewSalesDisc = false;    // the newer promotion engine is on (set by the sales screen)
+    bool DisplayItemPhoto = false; // set by the sales screen
+    QString DollarWord = QStringLiteral("Ringgit"), CentsWord = QStringLiteral("Cents"); // set by the sales screen
+    QString NoteText;
+    TSaleHooks Hooks;
+
+    // --- new sale and numbering ------------------------------------------------------
+    void StartNextSale();
+    void FixCounterNumbers();
+    void CheckNotCompleted();
+    int NextSeqNo = 1;      // next line number of the sale
+    int NextPymtSeqNo = 0;  // next payment number
+    bool LineWasInserted = false;
+    QString CurrentPromoter; // sales person for the following lines
+    // Flags of the item last looked up; a line insert is refused silently
+    // when one is set.
+    bool ItemInactive = false, ItemFailedStockCheck = false, ItemInvalidTaxFlags = false;
+    // Receipt number as people see it: the prefix and the number padded.
+    QString DisplayReceiptNo(int rcptNo) const;
+
+    // --- posting and finalising ----------------------------------------------------
+    void CancelSaleUpdates();
+    void FinaliseSale(const QString &status);
+    void ClearLineMarks(const QString &clearWithPurchase, const QString &resetGstSlots);
+    void CopyHeaderToDetails();
+    void ExecChkPymt(const QString &store, const QString &ctrNo, int transNo);
+    bool SaleOpensDrawer(const QString &store, const QString &ctrNo, int transNo);
+    void ClearTempReport();
+    void ReopenStockQuery();
+    // Marks the stored sale completed and refreshes the header.
+    void SetSaleCompleted(const QString &exclusiveFlag, const QString &status);
+    // Takes the customer off the sale and restores the store's price level.
+    void ResetCustomer();
+    // Empties the voucher fields of the current payment row.
+    void ClearPymtVoucher();
+    Currency DepositAmount, DepositAmount2; // set by the deposit and split functions
+    int SplitLink = 0, SplitLink2 = 0;
+    bool IndiaInterState = false;
+    // Called after each record is written while the sale is applied (the
+    // trace of the posting steps).
+    std::function<void(const QString &step)> OnPostStep;
+
+    // --- recall and suspend ----------------------------------------------------------
+    bool RecallSale();
+    void SuspendSale();
+    void UpdateDepositPaid(const QString &status, Currency depositPaid);
+    void CheckNotLoanSale();
+
+    // --- totals --------------------------------------------------------------------------
+    void UpdateNet(TField *sender);
+    void UpdateChange();
+    void FillTenderAmount();
+    void SpreadSubtotalDisc();
+    void ClearSubtotalDisc();
+    void ClearLineDiscFields(bool percent, bool money, bool amount);
+    static bool IsPercentInRange(double value) { return value >= -100 && value <= 100; }
+    bool SpreadingSubtotalDisc = false;
+    // The header's tax total; the tax engine replaces it.
+    std::function<void()> CalcSaleTax;
+
+    // --- sub-details -----------------------------------------------------------------
+    QString LineKey;
+    QString LineKeyStore, LineKeyCtrNo, LineKeyTransNo, LineKeySeqNo;
+    static QString MakeLineKey(const QString &store, const QString &ctrNo, qint64 transNo, qint64 seqNo);
+    void SetLineKey(TDataSet &lines);
+    void OpenSubDtl();
+    // One PRC_ADD_SUBDTL call per row: item is the component (HM, CP) or
+    // item record, line the sale line, compNo the component number.
+    void AddLineSubDtl(const QString &itemType, int lineNo, TDataSet &item, TDataSet &line, int compNo);
+    void DeleteSubDtl(const QString &processType, const QString &store, const QString &lineKey, int transNo,
+                      const QString &ctrNo);
+    void RemoveLineSubDtl(int lineNo, const QString &processType);
+    void UpdateSerialNoStatus(const QString &store, const QString &ctrNo, const QString &status, int transNo);
+    void UpdateSerialNo(TDataSet &subDtl, const QString &status);
+    bool ValidateSerialNos(const QString &store, const QString &ctrNo, const QString &saleFlag, int transNo);
+
+    // --- online stock ------------------------------------------------------------------
+    TOnlineStkArray OnlineStk; // the current sale's rows
+    void SizeOnlineStkArray(TOnlineStkArray &a);
+    void ClearOnlineStkRows(TOnlineStkArray &a, const QString &processType);
+    void GetOnlineStkLines(const QString &transNo, int lastLine, QStringList &lines);
+    void LoadOnlineStkLines(TField *memo, int &rowCount, const QString &mode, const QString &processType,
+                            bool clearFirst, TOnlineStkArray &a);
+    void StartStkUpdate(const QString &transNo, TField *memo, const QString &mode);
+    bool StkThreadsIdle() const;
+    void CheckOnlineStkRoom(int lineNo, TDataSet &ds, const QString &message);
+    // Waits until every running and queued stock update has ended (the
+    // sales screen's close).
+    void WaitForStkThreads();
+    TStkUpdateSlots &StkSlots() { return *m_stkSlots; }
+
 private:
     void SetUpSale();
     void SetUpOthers();
     void SetUpProcs();
+    void WireEvents();
+    void WireSubDtlEvents();    // in dm_KElv_SubDtl.cpp: line-key rebuild on data change
+    void SetUpOnlineStk();      // in dm_KElv_OnlineStk.cpp: the update slots
+    void ReadSettings();
+    void TblSalesNewRecord();
+    void TblSalesAfterPost();
+    void ApplySale(bool copyHeader);
+    void TblSalesBeforeEdit();
+    void TblSalesDtlNewRecord();
+    void PymtNewRecord();
+    void PymtBeforePost();
+    void SalesCalcFields();
+    void SalesSdwCalcFields();
+    void WireFieldEvents();
+    void WirePaymentFieldEvents();
+    void WireLineFieldEvents();
+    void PutHeaderInEdit();
+    void TenderEnabled(bool on) { if (Hooks.SetTenderEnabled) Hooks.SetTenderEnabled(on); }
+    QString CounterStore() const;
+    QString CounterCode() const;
+    QString RecallRollback(const QString &step);
+    // PRCSETDTLSTATUS for one sale.
+    void RunSetStatus(const QString &store, const QString &ctrNo, int transNo, const QString &status,
+                      const QString &completeFlag);
+    std::unique_ptr<TStkUpdateSlots> m_stkSlots;
+    bool m_created = false;
 };
 
 extern TdmKELV *dmKELV;
+// "NUMBER WITH DECIMAL PLACES": read by the payment screen and the cash
+// movements.
+extern bool NumberWithDecimalPlaces;

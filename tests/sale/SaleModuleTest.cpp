@@ -10,6 +10,16 @@ void SetFields(TDataSet &ds, std::initializer_list<std::pair<const char *, QVari
     for (const auto &[name, v] : values) ds.FieldByName(QString::fromLatin1(name))->SetValue(v);
 }
 
+// These tests drive the datasets as the data model alone; the module's own
+// sale events are switched off.
+void Unwire(TdmKELV &dm) {
+    for (TDataSet *ds : std::initializer_list<TDataSet *>{&dm.tblSales, &dm.TblSalesDtl, &dm.tblsPymt}) {
+        ds->OnNewRecord = nullptr;
+        ds->BeforeInsert = ds->BeforeEdit = ds->BeforePost = ds->AfterPost = nullptr;
+        ds->AfterCancel = ds->BeforeDelete = ds->AfterDelete = nullptr;
+    }
+}
+
 void AppendHeader(TdmKELV &dm, int trans) {
     dm.tblSales.Append();
     SetFields(dm.tblSales, {{"SALES_STORE", "S01"}, {"SALES_CTRNO", "C01"}, {"SALES_TRANSNO", trans},
@@ -51,6 +61,7 @@ void PostSale(TdmKELV &dm, TDatabase &db) {
 
 // Opens the module and stores a sale of two lines.
 void StoreTwoLineSale(TdmKELV &dm, TDatabase &db, int trans) {
+    Unwire(dm);
     dm.OpenDataSets();
     AppendHeader(dm, trans);
     AppendLine(dm, trans, 1, 1, 5);
@@ -121,6 +132,7 @@ TEST_F(SaleFixture, WithoutTheBackEndTheCounterCannotBeOpened) {
 
 TEST_F(SaleFixture, ACachedSaleLandsInOneTransaction) {
     TdmKELV dm;
+    Unwire(dm);
     dm.OpenDataSets();
     AppendHeader(dm, 7);
     AppendLine(dm, 7, 1, 1, 10.25);
@@ -151,6 +163,7 @@ TEST_F(SaleFixture, ACachedSaleLandsInOneTransaction) {
 
 TEST_F(SaleFixture, AFailureHalfWayLeavesNothingAndKeepsTheCache) {
     TdmKELV dm;
+    Unwire(dm);
     dm.OpenDataSets();
     AppendHeader(dm, 9);
     AppendLine(dm, 9, 1, 1, 5);

@@ -186,7 +186,7 @@ TEST_F(Balance, FailureHalfWayThroughFoldingKeepsTheOldRows) {
 
 TEST_F(Balance, ClearPromotionClearsOneTypeAndCodeOrTheWholeTransaction) {
     auto add = [&](int trans, const char *type, const char *code) {
-        be->DBGavo.ExecSQL("insert into PRCS_PROMOTION (pp_Store, pp_CtrNo, pp_TransNo, pp_PromType, pp_PromCode) "
+        be->DBGavo.ExecSQL("insert into PRCS_PROMOTION (pm_Store, pm_CtrNo, pm_TransNo, pm_PromType, pm_PromCode) "
                            "values ('S01','C01',?,?,?)",
                            {trans, QString::fromLatin1(type), QString::fromLatin1(code)});
     };
@@ -195,7 +195,7 @@ TEST_F(Balance, ClearPromotionClearsOneTypeAndCodeOrTheWholeTransaction) {
     add(5, "BD", "P1");
     add(6, "MM", "P1");
     auto left = [&](int trans) {
-        return Rows(be->DBGavo, QStringLiteral("select count(*) from PRCS_PROMOTION where pp_TransNo = %1").arg(trans));
+        return Rows(be->DBGavo, QStringLiteral("select count(*) from PRCS_PROMOTION where pm_TransNo = %1").arg(trans));
     };
     be->ClearPromotion("S01", "C01", 5, "MM", "P1");
     EXPECT_EQ(left(5), 2);

@@ -1,3 +1,4 @@
+#include <QSqlQuery>
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
@@ -105,7 +106,7 @@ TEST_F(Terminal, ConfiguredCounterIsAcceptedRegisteredAndItsUnfinishedWorkCleare
     be->DBGavo.ExecSQL("insert into Pos_SubDtl (sd_Store, sd_CtrNo, sd_RcptNo, sd_DtlLink, sd_DtlSeqNo) values ('S01','C01',7,'B',1)");
     be->DBGavo.ExecSQL("insert into Pos_SubDtl (sd_Store, sd_CtrNo, sd_RcptNo, sd_DtlLink, sd_DtlSeqNo) values ('S01','C02',0,'C',1)");
     for (int t : {1, 2})
-        be->DBGavo.ExecSQL("insert into PRCS_PROMOTION (pp_Store, pp_CtrNo, pp_TransNo, pp_PromType, pp_PromCode) "
+        be->DBGavo.ExecSQL("insert into PRCS_PROMOTION (pm_Store, pm_CtrNo, pm_TransNo, pm_PromType, pm_PromCode) "
                            "values ('S01','C01',?,'MM','P1')",
                            {t});
 
@@ -120,8 +121,8 @@ TEST_F(Terminal, ConfiguredCounterIsAcceptedRegisteredAndItsUnfinishedWorkCleare
     EXPECT_EQ(Count(be->DBGavo, "select count(*) from Pos_SubDtl where sd_CtrNo = 'C01'"), 1)
         << "only the receipt-less work of this counter goes";
     EXPECT_EQ(Count(be->DBGavo, "select count(*) from Pos_SubDtl where sd_CtrNo = 'C02'"), 1);
-    EXPECT_EQ(Count(be->DBGavo, "select count(*) from PRCS_PROMOTION where pp_TransNo = 1"), 0);
-    EXPECT_EQ(Count(be->DBGavo, "select count(*) from PRCS_PROMOTION where pp_TransNo = 2"), 1);
+    EXPECT_EQ(Count(be->DBGavo, "select count(*) from PRCS_PROMOTION where pm_TransNo = 1"), 0);
+    EXPECT_EQ(Count(be->DBGavo, "select count(*) from PRCS_PROMOTION where pm_TransNo = 2"), 1);
 }
 
 TEST_F(Terminal, ANewCounterIsRegisteredInTheFrontPosDatabase) {
@@ -357,7 +358,15 @@ TEST_F(Terminal, AverageCostRoundsHalfAwayFromZeroToTheCostPlaces) {
     CostPlaces = 4;
     EXPECT_EQ(be->GetAvgCost("P1"), Currency::FromString("1.2345"));
 
+    // The stock procedures that use the table go first, or the drop would fail.
+    QStringList users;
+    QSqlQuery deps(be->dbGavStkData.Connection());
+    deps.exec("select distinct trim(RDB$DEPENDENT_NAME) from RDB$DEPENDENCIES where RDB$DEPENDED_ON_NAME = "
+              "'STK_MOVEMENT' and RDB$DEPENDENT_TYPE = 5");
+    while (deps.next()) users << deps.value(0).toString();
+    for (const QString &proc : users) be->dbGavStkData.ExecSQL("drop procedure " + proc);
     be->dbGavStkData.ExecSQL("drop table stk_Movement");
+    ASSERT_FALSE(be->dbGavStkData.TableExists("STK_MOVEMENT"));
     EXPECT_THROW(be->GetAvgCost("P1"), EDatabaseError);
     EXPECT_FALSE(be->qryStkCosting.Active());
 }

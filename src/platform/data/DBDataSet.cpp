@@ -237,6 +237,19 @@ void TDBDataSet::InternalWrite(TRecordData &r, TUpdateStatus s) {
         }
         if (sets.isEmpty()) return;
         QString where = whereOf(params);
+        if (UpdateMode == TUpdateMode::upWhereChanged && !info.primaryKey.isEmpty())
+            for (const auto &c : cols) {
+                if (isKey(c.name) || c.blob) continue;
+                const QVariant &v = r.values.value(c.field);
+                const QVariant &o = r.original.value(c.field);
+                if (IsNullValue(v) == IsNullValue(o) && (IsNullValue(v) || (v == o))) continue;
+                if (IsNullValue(o)) {
+                    where += QStringLiteral(" and ") + Quote(c.name) + QStringLiteral(" is null");
+                } else {
+                    where += QStringLiteral(" and ") + Quote(c.name) + QStringLiteral(" = ?");
+                    params << o;
+                }
+            }
         QSqlQuery q = Exec(QStringLiteral("update %1 set %2 where %3").arg(Quote(info.name), sets.join(QLatin1Char(',')), where),
                            params);
         if (q.numRowsAffected() == 0)
@@ -266,6 +279,7 @@ void TTable::InternalOpen(std::vector<TRecordPtr> &records) {
     }
     QString sql = QStringLiteral("select %1 from %2").arg(cols.join(QLatin1Char(',')), Quote(info.name));
     QVariantList params;
+    bool haveWhere = false;
     if (MasterSource()) {
         QStringList parts;
         const QVariantList mv = MasterValues();
@@ -285,6 +299,12 @@ void TTable::InternalOpen(std::vector<TRecordPtr> &records) {
             if (!known) throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(Name, detail[i]));
         }
         if (!parts.isEmpty()) sql += QStringLiteral(" where ") + parts.join(QStringLiteral(" and "));
+        haveWhere = !parts.isEmpty();
+    }
+    if (!ServerFilter.trimmed().isEmpty()) {
+        sql += (haveWhere ? QStringLiteral(" and (") : QStringLiteral(" where ("))
+               + ServerFilter + QLatin1Char(')');
+        params << ServerFilterParams;
     }
     if (!info.primaryKey.isEmpty()) {
         QStringList ord;

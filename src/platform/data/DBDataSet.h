@@ -55,6 +55,11 @@ public:
     QString DatabaseName;
     void SetDatabase(TDatabase *db) { m_database = db; }
     TDatabase *Database() const;
+    // How a changed record is found when it is written: by its key alone,
+    // or also by the old values of the columns that changed, so a row that
+    // someone else changed meanwhile is refused instead of overwritten.
+    enum class TUpdateMode { upWhereKeyOnly, upWhereChanged };
+    TUpdateMode UpdateMode = TUpdateMode::upWhereKeyOnly;
 
 protected:
     void FetchRows(QSqlQuery &q, std::vector<TRecordPtr> &records, bool defineFields);
@@ -74,6 +79,10 @@ public:
     using TDBDataSet::TDBDataSet;
     QString TableName;
     bool ReadOnly = false;
+    // A condition the database applies when the rows are read ("A = ? and
+    // B is null"), with its values in order; empty reads every row.
+    QString ServerFilter;
+    QVariantList ServerFilterParams;
 
 protected:
     void InternalOpen(std::vector<TRecordPtr> &records) override;

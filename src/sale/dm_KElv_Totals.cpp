@@ -1,0 +1,240 @@
+// The header's net amount, change and display fields, the subtotal discount
+// spread over the lines and the pre-filled tender amount.
+#include "sale/dm_KElv.h"
+
+#include "platform/Errors.h"
+#include "platform/data/Database.h"
+#include "platform/ui/UiService.h"
+#include "promotions/dm_FCustomer.h"
+#include "shell/DataRoutines.h"
+#include "shell/KwbLib.h"
+#include "shell/u_SysUtil.h"
+
+namespace {
+
+QString S(const char *name) { return QString::fromLatin1(name); }
+Currency Rounded(Currency v) { return RoundAmount(AmtDecimals, v); }
+
+// Runs a field's change handler with the handler of another field detached.
+class Detached {
+public:
+    explicit Detached(TField *f) : m_field(f), m_saved(f->OnChange) { f->OnChange = nullptr; }
+    ~Detached() { m_field->OnChange = m_saved; }
+
+private:
+    TField *m_field;
+    std::function<void(TField *)> m_saved;
+};
+
+} // namespace
+
+void TdmKELV::WireFieldEvents() {
+    auto h = [this](const char *f) { return tblSales.FieldByName(S(f)); };
+    for (const char *f : {"SALES_GROSS", "SALES_PREMIUM", "SALES_TAXAMT", "SALES_SUBTOTALDISCPCN",
+                          "SALES_SUBTOTALDISCMNY"})
+        h(f)->OnChange = [this](TField *sender) { UpdateNet(sender); };
+    for (const char *f : {"SALES_NETSALES", "SALES_PAID", "SALES_DEPAMT"})
+        h(f)->OnChange = [this](TField *) { UpdateChange(); };
+    h("SALES_CHANGE")->OnChange = [this](TField *) {
+        const auto st = tblsPymt.State();
+        if (tblsPymt.Active() && (st == TDataSetState::dsEdit || st == TDataSetState::dsInsert)) FillTenderAmount();
+    };
+    h("SALES_PREMIUMPCN")->OnChange = [this, h](TField *) {
+        h("SALES_PREMIUM")->SetAsCurrency(
+            Rounded(Currency::FromDouble(h("SALES_PREMIUMPCN")->AsFloat() / 100.0 *
+                                         (h("SALES_GROSS")->AsCurrency() - h("SALES_SUBTOTALDISCMNY")->AsCurrency())
+                                             .ToDouble())));
+    };
+    h("SALES_SUBTOTALDISCPCN")->OnValidate = [](TField *f) {
+        // Out of range the discount is reset, and the edit goes on.
+        if (!IsPercentInRange(f->AsFloat())) {
+            f->DataSet()->SetFieldValue(f, 0.0);
+            ui::ShowError(QStringLiteral("Invalid Discount"));
+        }
+    };
+    h("SALES_DEPAMT")->OnValidate = [h](TField *f) {
+        if (f->AsCurrency() > h("SALES_NETSALES")->AsCurrency())
+            ShowErrorAndAbort(QStringLiteral("Deposit amount cannot more than selling price"));
+    };
+    h("SALES_RCPTNO")->OnChange = [this](TField *f) {
+        if (Hooks.ShowReceiptCount) Hooks.ShowReceiptCount(f->AsInteger() - ReceiptCountBase.toInt());
+    };
+}
+
+void TdmKELV::WirePaymentFieldEvents() {
+    tblsPymt.FieldByName(S("PYMT_PAYAMT"))->OnValidate = [](TField *f) {
+        if (f->IsNull()) ShowErrorAndAbort(QStringLiteral("Invalid Amount !"));
+    };
+}
+
+void TdmKELV::WireLineFieldEvents() {
+    TblSalesDtl.FieldByName(S("SDTL_PROMOTERID"))->OnValidate = [](TField *f) {
+        const QString code = f->AsString();
+        if (code.isEmpty()) return;
+        if (!dmFCustomer || !dmFCustomer->FindPromoter(code)) throw EPosError(QStringLiteral("Invalid Promoter"));
+        if (dmFCustomer->TblPromoter.FieldByName(S("M_ACTIVE"))->AsString() == QLatin1String("F")) {
+            ui::ShowInfo(QStringLiteral("Inactive Promoter !"));
+            Abort();
+        }
+    };
+}
+
+void TdmKELV::UpdateNet(TField *sender) {
+    auto h = [this](const char *f) { return tblSales.FieldByName(S(f)); };
+    TField *pcn = h("SALES_SUBTOTALDISCPCN");
+    TField *mny = h("SALES_SUBTOTALDISCMNY");
+    const Currency net = h("SALES_NETSALES")->AsCurrency();
+    if (net != Currency()) {
+        // The percent follows the amount against the current net; the amount
+        // follows the percent against the discountable amount.
+        if (sender == mny && !mny->IsNull()) {
+            Detached d(pcn);
+            pcn->SetAsFloat(mny->AsCurrency().ToDouble() / net.ToDouble() * 100.0);
+        } else if (sender == pcn && !pcn->IsNull()) {
+            Detached d(mny);
+            mny->SetAsCurrency(Rounded(
+                Currency::FromDouble(pcn->AsFloat() / 100.0 * h("SALES_DISCOUNTABLEAMT")->AsCurrency().ToDouble())));
+        }
+    }
+    h("SALES_NETSALES")->SetAsCurrency(Rounded(h("SALES_GROSS")->AsCurrency()) + Rounded(h("SALES_TAXAMT")->AsCurrency()) +
+                                       Rounded(h("SALES_PREMIUM")->AsCurrency()) - Rounded(mny->AsCurrency()));
+}
+
+void TdmKELV::UpdateChange() {
+    auto h = [this](const char *f) { return tblSales.FieldByName(S(f)); };
+    const QString status = h("SALES_STATUS")->AsString();
+    if (status == QLatin1String("NS")) {
+        h("SALES_CHANGE")->SetAsCurrency(
+            Rounded(h("SALES_PAID")->AsCurrency() - h("SALES_DEPAMT")->AsCurrency() - h("SALES_NETSALES")->AsCurrency()));
+    } else if (status == QLatin1String("SP")) {
+        // Only the payments outside any split or deposit step count.
+        const QVariant a = tblSales.Database()->SelectValue(
+            QStringLiteral("Select Sum(Pymt_ActPaid) from Pos_Payment where  Pymt_Store = ? and Pymt_CtrNo = ? "
+                           "and Pymt_TransNo = ? and Pymt_spLink = 0 "),
+            {CounterStore(), h("SALES_CTRNO")->AsString(), h("SALES_TRANSNO")->AsInteger()});
+        h("SALES_CHANGE")->SetAsCurrency(Rounded(h("SALES_DEPAMT")->AsCurrency() - h("SALES_NETSALES")->AsCurrency() +
+                                                 Currency::FromDouble(a.toDouble())));
+    }
+}
+
+void TdmKELV::FillTenderAmount() {
+    if (!tblsPymt.Active()) return;
+    const auto st = tblsPymt.State();
+    if (st != TDataSetState::dsEdit && st != TDataSetState::dsInsert) tblsPymt.Edit();
+    auto h = [this](const char *f) { return tblSales.FieldByName(S(f)); };
+    TField *payAmt = tblsPymt.FieldByName(S("PYMT_PAYAMT"));
+    const Currency change = h("SALES_CHANGE")->AsCurrency();
+    // Without a payment screen the balance is what is still due.
+    Currency b = -change;
+    if (Hooks.BalanceText) {
+        QString text = Hooks.BalanceText();
+        text.remove(QLatin1Char(','));
+        b = Currency::Parse(text.trimmed()).value_or(Currency());
+    }
+    if (b > Currency()) {
+        payAmt->SetAsCurrency(-change);
+    } else if (h("SALES_NETSALES")->AsCurrency() > Currency()) {
+        payAmt->SetAsCurrency(b.Abs());
+        if (Hooks.BalanceShowsChange && Hooks.BalanceShowsChange()) payAmt->SetAsCurrency(change.Abs());
+        if (payAmt->AsCurrency() != Currency() && Hooks.FillDueAmount) Hooks.FillDueAmount();
+    } else {
+        payAmt->SetAsCurrency(-change);
+    }
+}
+
+void TdmKELV::SpreadSubtotalDisc() {
+    auto h = [this](const char *f) { return tblSales.FieldByName(S(f)); };
+    if (h("SALES_SUBTOTALDISCMNY")->AsCurrency() == Currency()) return;
+    const Currency b = Rounded(h("SALES_DISCOUNTABLEAMT")->AsCurrency());
+    const Currency d = Rounded(h("SALES_SUBTOTALDISCMNY")->AsCurrency());
+    if (Hooks.ShowStartLoad) Hooks.ShowStartLoad(QStringLiteral(" * Data * ") + QStringLiteral("Discount in progress") +
+                                                 QStringLiteral("..."));
+    SpreadingSubtotalDisc = true;
+    struct Done {
+        TdmKELV *m;
+        ~Done() {
+            m->TblSalesDtl.EnableControls();
+            m->SpreadingSubtotalDisc = false;
+            if (m->Hooks.ShowStartLoad) m->Hooks.ShowStartLoad(QString());
+        }
+    };
+    TblSalesDtl.DisableControls();
+    Done done{this};
+    auto l = [this](const char *f) { return TblSalesDtl.FieldByName(S(f)); };
+    TblSalesDtl.Last();
+    const int last = l("SDTL_SEQNO")->AsInteger();
+    TblSalesDtl.First();
+    Currency g = d, rest = b;
+    while (!TblSalesDtl.Eof() && rest != Currency()) {
+        if (l("SDTL_DISCOUNTABLE")->AsString() == QLatin1String("T")) {
+            const Currency linePrice = l("SDTL_NETPRICE")->AsCurrency();
+            TblSalesDtl.Edit();
+            if (l("SDTL_SEQNO")->AsInteger() == last) {
+                l("SDTL_DISCSUBTOTAL")->SetAsCurrency(g);
+            } else {
+                // Shares are taken in ten-thousandths of the exact proportion.
+                const Currency share = b == Currency() ? Currency()
+                                                       : Rounded(Currency::FromRaw(static_cast<int64_t>(
+                                                             static_cast<__int128>(linePrice.Raw()) * d.Raw() / b.Raw())));
+                l("SDTL_DISCSUBTOTAL")->SetAsCurrency(share);
+                g = Rounded(g - share);
+            }
+            TblSalesDtl.Post();
+            rest = rest - Rounded(linePrice);
+        }
+        TblSalesDtl.Next();
+    }
+    if (CalcSaleTax) CalcSaleTax();
+}
+
+void TdmKELV::ClearSubtotalDisc() {
+    PutHeaderInEdit();
+    tblSales.FieldByName(S("SALES_SUBTOTALDISCPCN"))->SetAsFloat(0);
+    tblSales.FieldByName(S("SALES_SUBTOTALDISCMNY"))->SetAsFloat(0);
+    TblSalesDtl.DisableControls();
+    struct Enable {
+        TDataSet &ds;
+        ~Enable() { ds.EnableControls(); }
+    } enable{TblSalesDtl};
+    for (TblSalesDtl.First(); !TblSalesDtl.Eof(); TblSalesDtl.Next()) {
+        TblSalesDtl.Edit();
+        TblSalesDtl.FieldByName(S("SDTL_DISCSUBTOTAL"))->SetAsFloat(0);
+        TblSalesDtl.Post();
+    }
+}
+
+void TdmKELV::ClearLineDiscFields(bool percent, bool money, bool amount) {
+    if (TblSalesDtl.IsEmpty() && TblSalesDtl.State() == TDataSetState::dsBrowse) return;
+    TblSalesDtl.Edit();
+    if (percent) TblSalesDtl.FieldByName(S("SDTL_DISCBYPCN"))->SetAsFloat(0);
+    if (money) TblSalesDtl.FieldByName(S("SDTL_DISCBYMNY"))->SetAsFloat(0);
+    if (amount) TblSalesDtl.FieldByName(S("SDTL_DISCAMT"))->SetAsFloat(0);
+}
+
+// ---------------------------------------------------------------- display fields
+
+void TdmKELV::SalesCalcFields() {
+    auto h = [this](const char *f) { return tblSales.FieldByName(S(f)); };
+    h("RecCount")->SetAsInteger(TblSalesDtl.Active() ? TblSalesDtl.RecordCount() : 0);
+    h("RcptNo")->SetAsString(DisplayReceiptNo(h("SALES_RCPTNO")->AsInteger()));
+    h("TotalGross")->SetAsCurrency(Rounded(h("SALES_GROSS")->AsCurrency()) +
+                                   Rounded(h("SALES_SUMDISCBYMNY")->AsCurrency()));
+    h("GrossPlusTaxAmt")->SetAsCurrency(Rounded(h("SALES_GROSS")->AsCurrency()) +
+                                        Rounded(h("SALES_TAXAMT")->AsCurrency()));
+    const QString amount = FormatFloat(QStringLiteral("#0.00"),
+                                       (h("SALES_NETSALES")->AsCurrency() + h("SALES_ROUND_ADJ")->AsCurrency()).ToDouble());
+    QString words = AmountInWords(amount.left(amount.size() - 3).toInt()) + QLatin1Char(' ') + DollarWord;
+    const QString cents = amount.right(2);
+    if (cents != QLatin1String("00"))
+        words += QStringLiteral(" and ") + AmountInWords(cents.toInt()) + QLatin1Char(' ') + CentsWord;
+    h("NetSalesToWords")->SetAsString(words.left(155));
+    h("AllTotalDIsc")->SetAsCurrency(Settings.ShowAllDiscountInTender
+                                         ? h("SALES_SUMDISCBYMNY")->AsCurrency() + h("SALES_SUBTOTALDISCMNY")->AsCurrency()
+                                         : h("SALES_SUBTOTALDISCMNY")->AsCurrency());
+}
+
+void TdmKELV::SalesSdwCalcFields() {
+    auto h = [this](const char *f) { return tblSalesSdw.FieldByName(S(f)); };
+    h("DisplayRcpt")->SetAsString(DisplayReceiptNo(h("SALES_RCPTNO")->AsInteger()));
+    h("ActualPaid")->SetAsCurrency(h("SALES_NETSALES")->AsCurrency() - h("SALES_DEPAMT")->AsCurrency());
+}

@@ -1,0 +1,374 @@
+#include "sale/u_threadStkbal.h"
+
+#include "platform/Errors.h"
+#include "platform/data/DBDataSet.h"
+#include "platform/data/Database.h"
+#include "sale/dm_KElv.h"
+#include "shell/GenRoutines.h"
+#include "shell/dm_FBackend.h"
+#include "shell/u_SysUtil.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <algorithm>
+
+void TOnlineStkArray::Size(int maxItems, int maxPack) {
+    m_maxItems = maxItems < 0 ? 0 : maxItems;
+    m_maxPack = maxPack < 0 ? 0 : maxPack;
+    Clear();
+}
+
+void TOnlineStkArray::Clear() { m_rows.clear(); }
+
+TOnlineStkArray::Row *TOnlineStkArray::RowAt(int r, bool create) {
+    if (r < 0 || r > m_maxItems) return nullptr;
+    if (size_t(r) >= m_rows.size()) {
+        if (!create) return nullptr;
+        m_rows.resize(size_t(r) + 1);
+    }
+    return &m_rows[size_t(r)];
+}
+
+const TOnlineStkArray::Row *TOnlineStkArray::RowAt(int r) const {
+    if (r < 0 || size_t(r) >= m_rows.size()) return nullptr;
+    return &m_rows[size_t(r)];
+}
+
+QString TOnlineStkArray::Cell(int r, int c, int j, int k) const {
+    const Row *row = RowAt(r);
+    if (!row) return QString();
+    if (c == kCompColumn) {
+        if (j < 1 || j > m_maxPack || k < 0 || k >= kColumns || size_t(j) > row->comps.size()) return QString();
+        return row->comps[size_t(j) - 1][size_t(k)];
+    }
+    if (c < 0 || c >= kColumns || j != 0 || k != 0) return QString();
+    return row->cols[size_t(c)];
+}
+
+void TOnlineStkArray::SetCell(int r, int c, int j, int k, const QString &value) {
+    Row *row = RowAt(r, !value.isEmpty());
+    if (!row) return;
+    if (c == kCompColumn) {
+        if (j < 1 || j > m_maxPack || k < 0 || k >= kColumns) return;
+        if (size_t(j) > row->comps.size()) {
+            if (value.isEmpty()) return;
+            row->comps.resize(size_t(j));
+        }
+        row->comps[size_t(j) - 1][size_t(k)] = value;
+        return;
+    }
+    if (c < 0 || c >= kColumns || j != 0 || k != 0) return;
+    row->cols[size_t(c)] = value;
+}
+
+void TOnlineStkArray::ClearComps(int r) {
+    if (Row *row = RowAt(r, false)) row->comps.clear();
+}
+
+void TOnlineStkArray::ClearRow(int r) {
+    if (Row *row = RowAt(r, false)) *row = Row{};
+}
+
+void TOnlineStkArray::Grow(int maxItems, int maxPack) {
+    m_maxItems = std::max(m_maxItems, maxItems);
+    m_maxPack = std::max(m_maxPack, maxPack);
+}
+
+// ------------------------------------------------------------------ trace
+
+QThread::Priority StkThreadPriority(int setting) {
+    switch (setting) {
+    case 0: return QThread::IdlePriority;
+    case 1: return QThread::LowestPriority;
+    case 2: return QThread::LowPriority;
+    case 4: return QThread::HighPriority;
+    case 5: return QThread::HighestPriority;
+    case 6: return QThread::TimeCriticalPriority;
+    default: return QThread::NormalPriority;
+    }
+}
+
+void StkTrace(const QString &line, bool startAnew) {
+    // Without a program folder there is no place for the trace.
+    if (AppPath.isEmpty()) return;
+    try {
+        const QString folder = AppPath + QStringLiteral("Log");
+        if (!QDir(folder).exists() && !QDir().mkpath(folder)) return;
+        AppendLine(folder + QStringLiteral("/TrcTrhd.txt"), line, startAnew);
+    } catch (const std::exception &) {
+        // The trace only helps to follow the updates.
+    }
+}
+
+// ------------------------------------------------------------------ thread
+
+namespace {
+
+const QString kDelete = QStringLiteral("DELETE");
+const QString kHamper = QStringLiteral("HM");
+
+int ToInt(const QString &text, const char *what) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("Online stock: %1 '%2' is not a number").arg(QLatin1String(what), text));
+    return v;
+}
+
+} // namespace
+
+TUpdateStkThread::TUpdateStkThread(TStkUpdateSlots &stkSlots, int slot, TStkUpdateJob job)
+    : m_slots(stkSlots), m_slot(slot), m_job(std::move(job)) {}
+
+TUpdateStkThread::~TUpdateStkThread() = default;
+
+bool TUpdateStkThread::RowIsDue(int row) const {
+    const TOnlineStkArray &a = *m_job.Rows;
+    const QString store = a.Line(row, 0), trans = a.Line(row, 2);
+    return !store.isEmpty() && !trans.isEmpty() && store != kDelete && trans.trimmed() == m_job.TransNo;
+}
+
+void TUpdateStkThread::run() {
+    const int rows = m_job.RowCount;
+    bool go = true;
+    for (int i = m_job.Row; go && i <= rows; ++i) {
+        if (isInterruptionRequested()) {
+            go = false;
+            break;
+        }
+        const bool due = RowIsDue(i);
+        go = Sync([this, i, due] {
+            if (due) UpdateRow(i);
+            m_job.Row = i + 1;
+            m_job.StockCallsDone = 0;
+            Progress(i);
+        });
+    }
+    if (go && rows >= 1) go = Sync([this] { FinalUpdate(); });
+    if (m_outcome == TOutcome::Running) m_outcome = go ? TOutcome::Done : TOutcome::Stopped;
+
+    TStkUpdateSlots *stkSlots = &m_slots;
+    const int slot = m_slot;
+    QMetaObject::invokeMethod(
+        m_slots.Owner(), [stkSlots, slot, self = this] { stkSlots->ThreadEnded(slot, self); }, Qt::QueuedConnection);
+}
+
+bool TUpdateStkThread::Sync(const std::function<void()> &work) {
+    for (;;) {
+        bool ok = false, later = false;
+        QMetaObject::invokeMethod(
+            m_slots.Owner(),
+            [&] {
+                if (isInterruptionRequested()) return;
+                // A call made while the owner has a transaction open would
+                // join it and be undone by its rollback, though counted as
+                // done here: wait until it is over.
+                if (DatabasesInTransaction()) {
+                    if (++m_deferrals <= kMaxDeferrals) {
+                        later = true;
+                        return;
+                    }
+                    Fail(QStringLiteral("the database stays in a transaction"));
+                    return;
+                }
+                m_deferrals = 0;
+                try {
+                    work();
+                    ok = true;
+                } catch (const EPosError &e) {
+                    Fail(e.Message());
+                } catch (const std::exception &e) {
+                    Fail(QString::fromLocal8Bit(e.what()));
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        if (!later) return ok;
+        if (isInterruptionRequested()) return false;
+        msleep(kDeferralMs);
+    }
+}
+
+bool TUpdateStkThread::DatabasesInTransaction() {
+    TDatabase *front = TDatabase::FindByAlias(QStringLiteral("DBData"));
+    TDatabase *stock = dmFBackEnd ? &dmFBackEnd->dbGavStkData : TDatabase::FindByAlias(QStringLiteral("dbGavStk"));
+    return (front && front->InTransaction()) || (stock && stock->InTransaction());
+}
+
+void TUpdateStkThread::Fail(const QString &message) {
+    m_outcome = TOutcome::Failed;
+    m_job.LastError = message;
+    m_slots.LogFailure(m_job, message);
+}
+
+void TUpdateStkThread::PrepareProcs() {
+    if (!m_spStockBal) {
+        auto sp = std::make_unique<TStoredProc>(QStringLiteral("spUpdateStkBal%1").arg(m_slot));
+        if (dmFBackEnd)
+            sp->SetDatabase(&dmFBackEnd->dbGavStkData);
+        else
+            sp->DatabaseName = QStringLiteral("dbGavStk");
+        sp->StoredProcName = QStringLiteral("PRC_UPDATE_STOCK_BAL");
+        sp->Prepare();
+        m_spStockBal = std::move(sp);
+    }
+    if (!m_spSalesDtlUpd) {
+        auto sp = std::make_unique<TStoredProc>(QStringLiteral("spUpdSalesDtlUpd%1").arg(m_slot));
+        sp->DatabaseName = QStringLiteral("DBData");
+        sp->StoredProcName = QStringLiteral("PRCUPDSALESDETAILUPD");
+        sp->Prepare();
+        m_spSalesDtlUpd = std::move(sp);
+    }
+}
+
+void TUpdateStkThread::StockCall(const std::function<QString(int)> &col) {
+    TStoredProc &sp = *m_spStockBal;
+    static const std::pair<const char *, int> kParams[] = {
+        {"ISTORE", 0},    {"IPLULINKID", 4},     {"IPLUCODE", 5}, {"ILINKCODE", 6},
+        {"IITEMTYPE", 7}, {"IHMSUBITEMTYPE", 8}, {"IQTY", 9},     {"IUNITCOST", 10},
+        {"IDISCAMT", 12}, {"INETPRICE", 13},     {"ICLOSEDATE", 14}};
+    for (const auto &[name, column] : kParams) sp.ParamByName(QLatin1String(name))->SetAsString(col(column));
+    sp.ExecProc();
+}
+
+void TUpdateStkThread::MarkUpdated(const QString &store, const QString &ctrNo, const QString &transNo,
+                                   const QString &seqNo) {
+    TStoredProc &sp = *m_spSalesDtlUpd;
+    sp.ParamByName(QStringLiteral("ISTORE"))->SetAsString(store);
+    sp.ParamByName(QStringLiteral("ICTRNO"))->SetAsString(ctrNo);
+    sp.ParamByName(QStringLiteral("ITRANSNO"))->SetAsInteger(ToInt(transNo, "transaction number"));
+    sp.ParamByName(QStringLiteral("ISEQNO"))->SetAsInteger(ToInt(seqNo, "line number"));
+    sp.ParamByName(QStringLiteral("IUPDATEFLAG"))->SetAsString(QStringLiteral("T"));
+    sp.ExecProc();
+}
+
+void TUpdateStkThread::UpdateRow(int row) {
+    PrepareProcs();
+    const TOnlineStkArray &a = *m_job.Rows;
+    // Each stock call commits on its own: the calls an earlier try already
+    // made are passed over.
+    int call = 0;
+    auto stock = [&](const std::function<QString(int)> &col) {
+        if (call++ < m_job.StockCallsDone) return;
+        StockCall(col);
+        ++m_job.StockCallsDone;
+    };
+    stock([&](int k) { return a.Line(row, k); });
+    MarkUpdated(a.Line(row, 0), a.Line(row, 1), a.Line(row, 2), a.Line(row, 3));
+    if (a.Line(row, 7) == kHamper)
+        for (int j = 1; j <= a.MaxPackaging() && !a.Comp(row, j, 0).isEmpty(); ++j)
+            stock([&](int k) { return a.Comp(row, j, k); });
+}
+
+void TUpdateStkThread::FinalUpdate() {
+    PrepareProcs();
+    MarkUpdated(m_job.Store, m_job.CtrNo, m_job.TransNo, QStringLiteral("0"));
+    m_spStockBal.reset();
+    m_spSalesDtlUpd.reset();
+}
+
+void TUpdateStkThread::Progress(int position) {
+    TdmKELV &dm = m_slots.Module();
+    if (dm.Hooks.StkProgress) dm.Hooks.StkProgress(m_slot, m_job.RowCount, position);
+}
+
+// ------------------------------------------------------------------ slots
+
+TStkUpdateSlots::TStkUpdateSlots(TdmKELV &dm) : m_dm(dm), m_owner(std::make_unique<QObject>()) {}
+
+TStkUpdateSlots::~TStkUpdateSlots() {
+    m_closing = true;
+    std::vector<TStkUpdateJob> unfinished;
+    for (TSlot &s : m_slots) {
+        if (s.Thread) s.Thread->requestInterruption();
+    }
+    for (TSlot &s : m_slots) {
+        TUpdateStkThread *t = s.Thread;
+        if (!t) continue;
+        // A thread may be blocked on a call queued to the owner: let those
+        // calls through (they see the stop request and do nothing).
+        while (!t->wait(QDeadlineTimer(20))) QCoreApplication::sendPostedEvents(m_owner.get(), QEvent::MetaCall);
+        if (t->Outcome() != TUpdateStkThread::TOutcome::Done) unfinished.push_back(t->Job());
+        delete t;
+        s = TSlot{};
+    }
+    m_owner.reset(); // drops the end notices not yet handled
+    for (TStkUpdateJob &j : Failed) unfinished.push_back(std::move(j));
+    for (TStkUpdateJob &j : Waiting) unfinished.push_back(std::move(j));
+    for (const TStkUpdateJob &j : unfinished) {
+        StkTrace(QStringLiteral("Stock update of transaction %1 not finished (row %2 of %3)")
+                     .arg(j.TransNo)
+                     .arg(j.Row)
+                     .arg(j.RowCount));
+        if (dmFBackEnd) {
+            try {
+                dmFBackEnd->WriteAuditTrail(QStringLiteral("Stock Upd Undone #") + j.TransNo);
+            } catch (const std::exception &) {
+                // Already in the trace.
+            }
+        }
+    }
+}
+
+bool TStkUpdateSlots::Running() const {
+    for (const TSlot &s : m_slots)
+        if (s.Busy && s.Thread) return true;
+    return false;
+}
+
+int TStkUpdateSlots::FreeSlot() const {
+    if (!Slot(1).Busy) return 1;
+    if (!Slot(2).Busy) return 2;
+    return 0;
+}
+
+void TStkUpdateSlots::Start(int slot, TStkUpdateJob job) {
+    TSlot &s = Slot(slot);
+    const int rows = job.RowCount, position = std::max(0, job.Row - 1);
+    auto *t = new TUpdateStkThread(*this, slot == 2 ? 2 : 1, std::move(job));
+    s.Thread = t;
+    s.Busy = true;
+    if (m_dm.Hooks.StkProgress) m_dm.Hooks.StkProgress(t->Slot(), rows, std::min(position, rows));
+    t->start(StkThreadPriority(m_dm.Settings.StockThreadPriority));
+}
+
+void TStkUpdateSlots::StartWaiting() {
+    while (!Waiting.empty()) {
+        const int slot = FreeSlot();
+        if (!slot) break;
+        TStkUpdateJob job = std::move(Waiting.front());
+        Waiting.pop_front();
+        Start(slot, std::move(job));
+    }
+}
+
+void TStkUpdateSlots::RetryFailed() {
+    for (auto it = Failed.rbegin(); it != Failed.rend(); ++it) {
+        ++it->Tries;
+        StkTrace(QStringLiteral("Retry stock update of transaction %1 from row %2").arg(it->TransNo).arg(it->Row));
+        Waiting.push_front(std::move(*it));
+    }
+    Failed.clear();
+}
+
+void TStkUpdateSlots::ThreadEnded(int slot, TUpdateStkThread *thread) {
+    if (m_closing) return;
+    TSlot &s = Slot(slot);
+    if (s.Thread != thread) return;
+    thread->wait(); // its run has returned; only the thread's own end is left
+    if (thread->Outcome() != TUpdateStkThread::TOutcome::Done) Failed.push_back(std::move(thread->Job()));
+    s = TSlot{};
+    delete thread;
+    StartWaiting();
+}
+
+void TStkUpdateSlots::LogFailure(const TStkUpdateJob &job, const QString &message) {
+    const QString where = job.Row > job.RowCount ? QStringLiteral("header") : QStringLiteral("row %1").arg(job.Row);
+    StkTrace(QStringLiteral("Stock update error, transaction %1 %2: %3").arg(job.TransNo, where, message));
+    if (!dmFBackEnd) return;
+    try {
+        dmFBackEnd->WriteAuditTrail(QStringLiteral("Stock Upd Error #") + job.TransNo);
+    } catch (const std::exception &) {
+        // Already in the trace.
+    }
+}
