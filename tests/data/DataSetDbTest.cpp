@@ -376,3 +376,41 @@ TEST_F(DataTest, QueryFollowsItsMasterThroughParameters) {
     h.Next();
     EXPECT_EQ(last.FieldByName("SEQNO")->AsInteger(), 1);
 }
+
+TEST_F(DataTest, ATableCanReadOnlyTheRowsTheDatabaseSelects) {
+    for (int i = 1; i <= 4; ++i)
+        db().ExecSQL("insert into T_HEAD (H_STORE, H_NO, H_NAME) values (?, ?, ?)",
+                     {i % 2 ? "01" : "02", i, i == 3 ? QVariant() : QVariant("N")});
+    auto t = Table("t", "T_HEAD");
+    t->ServerFilter = "H_STORE = ? and H_NAME is not null";
+    t->ServerFilterParams = {"01"};
+    t->Open();
+    ASSERT_EQ(t->RecordCount(), 1);
+    EXPECT_EQ(t->FieldByName("H_NO")->AsInteger(), 1);
+    // A row posted through the table is kept after a refresh when it matches.
+    AddHead(*t, "01", 9, "NEW");
+    t->Refresh();
+    EXPECT_EQ(t->RecordCount(), 2);
+}
+
+TEST_F(DataTest, WhereChangedRefusesARowSomeoneElseChanged) {
+    db().ExecSQL("insert into T_HEAD (H_STORE, H_NO, H_NAME, H_TOTAL) values ('01', 1, 'A', 10)");
+    for (auto mode : {TDBDataSet::TUpdateMode::upWhereKeyOnly, TDBDataSet::TUpdateMode::upWhereChanged}) {
+        auto t = Table("t", "T_HEAD");
+        t->UpdateMode = mode;
+        t->Open();
+        t->Edit();
+        t->FieldByName("H_TOTAL")->SetAsFloat(11);
+        // Someone else moves the total, and renames the row, meanwhile.
+        db().ExecSQL("update T_HEAD set H_TOTAL = 20, H_NAME = 'B'");
+        if (mode == TDBDataSet::TUpdateMode::upWhereKeyOnly) {
+            t->Post();
+            EXPECT_EQ(db().SelectValue("select H_TOTAL from T_HEAD").toDouble(), 11.0);
+            EXPECT_EQ(db().SelectValue("select H_NAME from T_HEAD").toString(), "B") << "untouched columns stay";
+        } else {
+            EXPECT_THROW(t->Post(), EDatabaseError);
+            EXPECT_EQ(db().SelectValue("select H_TOTAL from T_HEAD").toDouble(), 20.0);
+        }
+        db().ExecSQL("update T_HEAD set H_TOTAL = 10, H_NAME = 'A'");
+    }
+}
