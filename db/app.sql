@@ -102,3 +102,5 @@ CREATE TABLE MAS_CUSTOMER (
   M_PRICELVL         D_CODE,
   M_ACTIVE           VARCHAR(1) DEFAULT 'T',
   PRIMARY KEY (M_CODE));
+
+/* @tax-tables@ */

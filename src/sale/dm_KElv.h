@@ -85,7 +85,7 @@ struct TReceiptTexts {
 // optional: the sale runs headless when none is set.
 struct TSaleHooks {
     std::function<void(bool)> SetPurchaseWithPurchase; // the sales screen's purchase-with-purchase action
-    std::function<void()> ClearTaxExemptActions;       // the tax-exemption actions of the sales screen
+    std::function<void()> UncheckTaxExemptActions;     // the tax-exemption actions of the sales screen
     std::function<void(bool)> SetTenderEnabled;        // the sales screen's Tender menu entry
     std::function<void(int)> ShowReceiptCount;         // both receipt-count labels
     std::function<void()> ClearItemPhotos;             // the media screen's and the sales screen's photos
@@ -247,8 +247,13 @@ public:
     void ClearLineDiscFields(bool percent, bool money, bool amount);
     static bool IsPercentInRange(double value) { return value >= -100 && value <= 100; }
     bool SpreadingSubtotalDisc = false;
-    // The header's tax total; the tax engine replaces it.
-    std::function<void()> CalcSaleTax;
+
+    // --- tax engine (dm_KElv_Tax*.cpp) ----------------------------------------
+    // The sale's tax totals from its lines.
+    void CalcSaleTax();
+    // Unchecks the sales screen's tax-exemption actions.
+    void ClearTaxExemptActions();
+    // @tax-declarations@
 
     // --- sub-details -----------------------------------------------------------------
     QString LineKey;
@@ -310,6 +315,7 @@ private:
     void RunSetStatus(const QString &store, const QString &ctrNo, int transNo, const QString &status,
                       const QString &completeFlag);
     std::unique_ptr<TStkUpdateSlots> m_stkSlots;
+    // @tax-private@
     bool m_created = false;
 };
 

@@ -243,7 +243,7 @@ bool TdmKELV::RecallSale() {
     tblSales.Refresh();
     if (!tblSales.Locate(S("Sales_Store;Sales_CtrNo;Sales_TransNo"), QVariantList{store, ctr, newTrans}))
         ui::ShowInfo(QStringLiteral("Sales Record Not Found !"));
-    if (Hooks.ClearTaxExemptActions) Hooks.ClearTaxExemptActions();
+    ClearTaxExemptActions();
     tblSalesSdw.Refresh();
     return true;
 }

@@ -369,7 +369,7 @@ void TdmKELV::TblSalesNewRecord() {
         TField *fld = h(f);
         fld->SetAsString(QString(fld->Size() > 0 ? fld->Size() : 10, QLatin1Char('0')));
     }
-    if (Hooks.ClearTaxExemptActions) Hooks.ClearTaxExemptActions();
+    ClearTaxExemptActions();
     // The numbers are taken from the cached counter row; they are used up
     // only when the sale is written.
     c("CTR_RCPTNO")->SetAsInteger(c("CTR_RCPTNO")->AsInteger() + 1);

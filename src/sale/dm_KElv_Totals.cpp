@@ -184,7 +184,7 @@ void TdmKELV::SpreadSubtotalDisc() {
         }
         TblSalesDtl.Next();
     }
-    if (CalcSaleTax) CalcSaleTax();
+    CalcSaleTax();
 }
 
 void TdmKELV::ClearSubtotalDisc() {
