@@ -215,6 +215,8 @@ public:
     void FinaliseSale(const QString &status);
     void ClearLineMarks(const QString &clearWithPurchase, const QString &resetGstSlots);
     void CopyHeaderToDetails();
+    // Puts the header's values into a cached line or payment being written.
+    void StampCachedRows(TDataSet &ds, const char *table, QVector<QVariant> &values);
     void ExecChkPymt(const QString &store, const QString &ctrNo, int transNo);
     bool SaleOpensDrawer(const QString &store, const QString &ctrNo, int transNo);
     void ClearTempReport();
@@ -253,6 +255,67 @@ public:
     void CalcSaleTax();
     // Unchecks the sales screen's tax-exemption actions.
     void ClearTaxExemptActions();
+    // Tax.ini [TAX SETTING] rebuilt from the customer module's tax table
+    // (TAXn DESCRIPTION, ACTIVE, STATUS) and TdmFCustomer::TaxMode set from
+    // the active rows. A step of the sales screen's creation, run before
+    // this module exists.
+    static void RebuildTaxIni();
+    // One value of Tax.ini; "" when the file or key is missing.
+    static QString ReadTaxIni(const QString &section, const QString &key);
+    // A header slot's status made from a master status (mode, rounding
+    // code, method, basis) and the exempt add-in flag ("0" or "1").
+    static QString HeaderTaxStatus(const QString &masterStatus, const QString &exemptAddIn);
+    // The rate of a master status in percent (positions 6-11 / 10000).
+    static Currency MasterTaxRate(const QString &masterStatus);
+    // Line tax of the current line of TblSalesDtl while it is inserted or
+    // edited (the line's before-post): taxable amounts by basis and tax on
+    // tax. Writes fields only; never edits or posts.
+    void CalcLineTax();
+    // The tax on tax that the slot's tax carries on the current line.
+    void LineTaxOnTax(int slot);
+    // Sums the lines' taxable, exempt and tax-on-tax amounts (and, in India
+    // GST mode, their GST) into the header's slot fields, in ten-thousandths.
+    // The sale's recalculation runs it before CalcSaleTax; no line may be in
+    // edit.
+    void SumLineTaxes();
+    // Sum of SALES_TAXk of the exclusive slots of a set (1, 2, 3, 4, 12, 13,
+    // 14, 23 or 123); 0 for another set.
+    Currency ExclusiveTaxSum(int slotSet);
+    // Adds the summed tax on tax to the taxable amounts of the slots charged
+    // on it.
+    void TaxOnTaxTaxable();
+    // Exemption codes: 7 all, 1, 2, 3, 4 one slot, 12, 13, 14, 23 two slots.
+    // action: the sales screen's action code (0 none); value: 0 from the
+    // sales screen and the line tax, 1 from the payment screen.
+    void ApplyTaxExempt(int action, int value, int code);
+    void ReapplyTaxExempt(int value, int code);
+    void PrintTaxExemptLine(int flag);
+    void SplitInclusiveExempt(int slot);
+    // The exemption action marked on the sales screen for the lines still to
+    // come (0 none); OnTaxExemptMarked tells the screen to check the action.
+    int TaxExemptAction = 0;
+    std::function<void(int code)> OnTaxExemptMarked;
+    // The receipt printer's block print for the exemption line.
+    std::function<void(const QStringList &lines)> OnPrintTextBlock;
+    // GST buckets of the header from the tax slots (the tender check).
+    void FillGstBuckets();
+    // The cash-voucher excess spread over the GST buckets (the conclusion,
+    // after the sale is posted).
+    void CalcGstSummary();
+    Currency GstBucketGross(int bucket);
+    void SetGstBucket(int bucket, Currency tax, Currency amount);
+    // Zero-rates every VAT line of the sale (BIR diplomat sale);
+    // OnBirSaleKind sets the sales screen's BIR special-sale kind.
+    void ApplyBirZeroRate();
+    void ZeroRateInclusiveLine();
+    std::function<void(const QString &kind)> OnBirSaleKind;
+    // India GST: the item's rate record "HSN|SGST|CGST|IGST" at a level.
+    QString GetIndiaGstRates(const QString &pluCode, const QString &linkCode, const QString &level);
+    // The GST of slots 1-4 of the line the dataset stands on, "a|b|c|d".
+    QString CalcLineIndiaGst(TDataSet &lines);
+    static Currency GstOfSlot(const QString &modeText, const QString &status, Currency baseRate, Currency rate,
+                              Currency amount);
+    static Currency TaxByStatusCode(const QString &status, Currency a, Currency b);
     // @tax-declarations@
 
     // --- sub-details -----------------------------------------------------------------
@@ -315,8 +378,12 @@ private:
     void RunSetStatus(const QString &store, const QString &ctrNo, int transNo, const QString &status,
                       const QString &completeFlag);
     std::unique_ptr<TStkUpdateSlots> m_stkSlots;
+    Currency LineTaxableByBasis(int slot, const QString &status, bool birEdit);
+    void LineIndiaGst(TDataSet &lines, Currency (&gst)[4]);
+    void ExemptTaxSlot(int slot);
     // @tax-private@
     bool m_created = false;
+    bool m_firstWrite = false; // the sale being written was never stored before
 };
 
 extern TdmKELV *dmKELV;

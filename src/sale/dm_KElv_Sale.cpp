@@ -506,6 +506,30 @@ void TdmKELV::ApplySale(bool copyHeader) {
     auto step = [this](const char *name) {
         if (OnPostStep) OnPostStep(S(name));
     };
+    // The header's values go into the lines and payments as they are written.
+    struct Stamp {
+        TdmKELV *m;
+        bool on;
+        Stamp(TdmKELV *module, bool stamp) : m(module), on(stamp) {
+            if (!on) return;
+            m->TblSalesDtl.OnUpdateRecord = [module](TDataSet *ds, TUpdateStatus, QVector<QVariant> &v) {
+                module->StampCachedRows(*ds, "Pos_salesDtl", v);
+            };
+            m->tblsPymt.OnUpdateRecord = [module](TDataSet *ds, TUpdateStatus, QVector<QVariant> &v) {
+                module->StampCachedRows(*ds, "Pos_Payment", v);
+            };
+        }
+        ~Stamp() {
+            if (!on) return;
+            m->TblSalesDtl.OnUpdateRecord = nullptr;
+            m->tblsPymt.OnUpdateRecord = nullptr;
+        }
+    } stamp(this, copyHeader);
+    struct FirstWrite {
+        bool &flag;
+        ~FirstWrite() { flag = false; }
+    } firstWrite{m_firstWrite};
+    m_firstWrite = tblSales.UpdateStatus() == TUpdateStatus::usInserted;
     {
         TTransaction tr(db);
         TblSalesDtl.ApplyUpdates();
@@ -521,6 +545,7 @@ void TdmKELV::ApplySale(bool copyHeader) {
             step("copy");
         }
         tr.Commit();
+        step("commit");
     }
     TblSalesDtl.CommitUpdates();
     tblsPymt.CommitUpdates();
@@ -535,56 +560,99 @@ void TdmKELV::CancelSaleUpdates() {
     tblSales.CancelUpdates();
 }
 
-void TdmKELV::CopyHeaderToDetails() {
-    auto h = [this](const char *f) { return tblSales.FieldByName(S(f))->Value(); };
-    const QVariant when = h("SALES_DATETIME");
-    const QVariant suspended = h("SALES_SUSPENDDATE");
+namespace {
+
+// Where the header's values are copied: each target column and the header
+// field it takes. The suspend time is copied only when the sale has one.
+struct CopyTarget {
+    const char *table, *store, *ctrno, *transno;
+    std::vector<std::pair<const char *, const char *>> columns;
+};
+
+const std::vector<CopyTarget> &CopyTargets() {
+    static const std::vector<CopyTarget> targets = {
+        {"Pos_salesDtl",
+         "Sdtl_Store",
+         "Sdtl_Ctrno",
+         "Sdtl_Transno",
+         {{"SDTL_SALES_DATETIME", "SALES_DATETIME"},
+          {"SDTL_SALES_SUSPENDDATE", "SALES_SUSPENDDATE"},
+          {"SDTL_SALES_CUSTOMERID", "SALES_CUSTOMERID"},
+          {"SDTL_SALES_PRICELVL", "SALES_PRICELVL"},
+          {"SDTL_SALES_RCPTNO", "SALES_RCPTNO"},
+          {"SDTL_SALES_OPERID", "SALES_OPERID"},
+          {"SDTL_SALES_SHIFT", "SALES_SHIFT"},
+          {"SDTL_SALES_DISCCODE", "SALES_DISCCODE"},
+          {"SDTL_SALES_DISCDESC", "SALES_DISCDESC"},
+          {"SDTL_SALES_SUBDISCTYPE", "SALES_SUBDISCTYPE"},
+          {"SDTL_SURVEY1", "SALES_SURVEY1"},
+          {"SDTL_SURVEY2", "SALES_SURVEY2"},
+          {"SDTL_SURVEY3", "SALES_SURVEY3"}}},
+        {"Pos_SubDtl",
+         "sd_Store",
+         "sd_Ctrno",
+         "sd_Transno",
+         {{"SD_DATETIME", "SALES_DATETIME"},
+          {"SD_SUSPENDDATE", "SALES_SUSPENDDATE"},
+          {"SD_CUSTOMERID", "SALES_CUSTOMERID"},
+          {"SD_PRICELVL", "SALES_PRICELVL"},
+          {"SD_RCPTNO", "SALES_RCPTNO"},
+          {"SD_OPERID", "SALES_OPERID"},
+          {"SD_SHIFT", "SALES_SHIFT"}}},
+        {"Pos_Payment",
+         "Pymt_Store",
+         "Pymt_Ctrno",
+         "Pymt_Transno",
+         {{"PYMT_SALES_DATETIME", "SALES_DATETIME"},
+          {"PYMT_SALES_SUSPENDDATE", "SALES_SUSPENDDATE"},
+          {"PYMT_SALES_CUSTOMERID", "SALES_CUSTOMERID"},
+          {"PYMT_CUSTID", "SALES_CUSTOMERID"},
+          {"PYMT_SALES_PRICELVL", "SALES_PRICELVL"}}},
+    };
+    return targets;
+}
+
+bool Copied(const char *headerField, bool haveSuspend) {
+    return haveSuspend || qstrcmp(headerField, "SALES_SUSPENDDATE") != 0;
+}
+
+} // namespace
+
+void TdmKELV::StampCachedRows(TDataSet &ds, const char *table, QVector<QVariant> &values) {
     const bool haveSuspend = !tblSales.FieldByName(S("SALES_SUSPENDDATE"))->IsNull();
-    const QVariantList keys = {CounterStore(), CounterCode(), h("SALES_TRANSNO")};
-    const QString customer = tblSales.FieldByName(S("SALES_CUSTOMERID"))->AsString();
-
-    QStringList sets = {S("sdtl_Sales_DateTime = ?")};
-    QVariantList params = {when};
-    if (haveSuspend) {
-        sets << S("sdtl_Sales_SuspendDate = ?");
-        params << suspended;
+    for (const CopyTarget &t : CopyTargets()) {
+        if (qstricmp(t.table, table) != 0) continue;
+        for (const auto &[column, headerField] : t.columns) {
+            if (!Copied(headerField, haveSuspend)) continue;
+            TField *f = ds.FieldByName(S(column));
+            values[f->Index()] = CoerceValue(tblSales.FieldByName(S(headerField))->Value(), f->DataType(), f->FieldName());
+        }
     }
-    sets << S("sdtl_Sales_CustomerID = ?") << S("sdtl_Sales_PriceLvl = ?") << S("sdtl_Sales_RcptNo = ?")
-         << S("sdtl_Sales_OPERID = ?") << S("sdtl_Sales_SHIFT = ?") << S("Sdtl_Sales_DiscCode = ?")
-         << S("sdtl_Sales_DiscDesc = ?") << S("sdtl_Sales_SubDiscType = ?") << S("sdtl_Survey1 = ?")
-         << S("sdtl_Survey2 = ?") << S("sdtl_Survey3 = ?");
-    params << customer << h("SALES_PRICELVL") << h("SALES_RCPTNO") << h("SALES_OPERID") << h("SALES_SHIFT")
-           << h("SALES_DISCCODE") << h("SALES_DISCDESC") << h("SALES_SUBDISCTYPE") << h("SALES_SURVEY1")
-           << h("SALES_SURVEY2") << h("SALES_SURVEY3");
+}
+
+void TdmKELV::CopyHeaderToDetails() {
+    const bool haveSuspend = !tblSales.FieldByName(S("SALES_SUSPENDDATE"))->IsNull();
+    const QVariantList keys = {CounterStore(), CounterCode(), tblSales.FieldByName(S("SALES_TRANSNO"))->Value()};
     TDatabase &db = *qrytemp.Database();
-    db.ExecSQL(QStringLiteral(" Update Pos_salesDtl set ") + sets.join(QStringLiteral(", ")) +
-                   QStringLiteral(" Where Sdtl_Store = ? and Sdtl_Ctrno = ? and Sdtl_Transno = ?"),
-               params + keys);
-
-    sets = {S("sd_DateTime = ?")};
-    params = {when};
-    if (haveSuspend) {
-        sets << S("sd_SuspendDate = ?");
-        params << suspended;
+    for (const CopyTarget &t : CopyTargets()) {
+        // A sale written for the first time has no stored line or payment
+        // but those just written, which carry the values already.
+        if (m_firstWrite && qstricmp(t.table, "Pos_SubDtl") != 0) continue;
+        QStringList sets, differs;
+        QVariantList values;
+        for (const auto &[column, headerField] : t.columns) {
+            if (!Copied(headerField, haveSuspend)) continue;
+            sets << S(column) + S(" = ?");
+            differs << S(column) + S(" is distinct from ?");
+            values << tblSales.FieldByName(S(headerField))->Value();
+        }
+        // Rows written with this sale already carry the values; only the
+        // others are rewritten.
+        db.ExecSQL(S(" Update ") + S(t.table) + S(" set ") + sets.join(S(", ")) + S(" Where ") + S(t.store) +
+                       S(" = ? and ") + S(t.ctrno) + S(" = ? and ") + S(t.transno) + S(" = ? and (") +
+                       differs.join(S(" or ")) + S(")"),
+                   values + keys + values);
     }
-    sets << S("sd_CustomerID = ?") << S("sd_PriceLvl = ?") << S("sd_RcptNo = ?") << S("sd_OperID = ?")
-         << S("sd_Shift = ?");
-    params << customer << h("SALES_PRICELVL") << h("SALES_RCPTNO") << h("SALES_OPERID") << h("SALES_SHIFT");
-    db.ExecSQL(QStringLiteral(" Update Pos_SubDtl set ") + sets.join(QStringLiteral(", ")) +
-                   QStringLiteral(" Where sd_Store = ? and sd_Ctrno = ? and sd_Transno = ?"),
-               params + keys);
-
-    sets = {S("pymt_Sales_DateTime = ?")};
-    params = {when};
-    if (haveSuspend) {
-        sets << S("pymt_Sales_SuspendDate = ?");
-        params << suspended;
-    }
-    sets << S("pymt_Sales_CustomerID = ?") << S("pymt_custid = ?") << S("pymt_Sales_PriceLvl = ?");
-    params << customer << customer << h("SALES_PRICELVL");
-    db.ExecSQL(QStringLiteral(" Update Pos_Payment set ") + sets.join(QStringLiteral(", ")) +
-                   QStringLiteral(" Where Pymt_Store = ? and Pymt_Ctrno = ? and Pymt_Transno = ?"),
-               params + keys);
 }
 
 // ---------------------------------------------------------------- finalising
@@ -711,7 +779,11 @@ void TdmKELV::FinaliseSale(const QString &status) {
 
     QStringList lines;
     GetOnlineStkLines(QString::number(transNo), lastSeq, lines);
-    h("SALES_ONLINEBUFF")->SetAsString(lines.join(QLatin1Char('\n')));
+    // An empty memo is stored as none.
+    if (lines.isEmpty())
+        h("SALES_ONLINEBUFF")->Clear();
+    else
+        h("SALES_ONLINEBUFF")->SetAsString(lines.join(QLatin1Char('\n')));
     h("SALES_STATUS")->SetAsString(status);
     h("SALES_DATETIME")->SetAsDateTime(Clock::Now());
     h("SALES_ROUND_ADJ")->SetAsCurrency(r);

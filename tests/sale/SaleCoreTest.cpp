@@ -150,7 +150,7 @@ TEST_F(SaleCoreFixture, TheHeadersValuesAreStampedOnLinesAndPayments) {
 TEST_F(SaleCoreFixture, AFailureWhileStampingLeavesNoSaleAndKeepsTheCache) {
     Front().RunScript("CREATE EXCEPTION E_REFUSED 'refused';\n"
                       "SET TERM ^ ;\n"
-                      "CREATE TRIGGER T_REFUSE FOR POS_PAYMENT BEFORE UPDATE AS BEGIN\n"
+                      "CREATE TRIGGER T_REFUSE FOR POS_PAYMENT BEFORE INSERT OR UPDATE AS BEGIN\n"
                       "  IF (NEW.PYMT_CUSTID = 'BOOM') THEN EXCEPTION E_REFUSED;\n"
                       "END^\n"
                       "SET TERM ; ^\n");

@@ -122,23 +122,29 @@ QSqlQuery TDBDataSet::Exec(const QString &sql, const QVariantList &params, bool 
     return q;
 }
 
-void TDBDataSet::FetchRows(QSqlQuery &q, std::vector<TRecordPtr> &records, bool defineFields) {
-    QSqlRecord rec = q.record();
-    const int n = rec.count();
-    std::vector<bool> trimRight(size_t(n), false);
-    for (int i = 0; i < n; ++i) trimRight[size_t(i)] = (rec.field(i).typeID() & ~1) == kSqlText; // low bit: nullable
-    if (defineFields) {
-        FieldDefs.clear();
-        for (int i = 0; i < n; ++i) {
+void TDBDataSet::FetchRows(QSqlQuery &q, std::vector<TRecordPtr> &records, bool defineFields, const QString &layoutKey) {
+    TDatabase *db = Database();
+    std::shared_ptr<const TDatabase::ResultLayout> layout = db->FindLayout(layoutKey);
+    if (!layout) {
+        auto made = std::make_shared<TDatabase::ResultLayout>();
+        QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
             QSqlField f = rec.field(i);
-            FieldDefs.push_back({f.name(), TypeOfSqlField(f), int(f.length()), false, TFieldKind::fkData});
+            made->defs.push_back({f.name(), TypeOfSqlField(f), int(f.length()), false, TFieldKind::fkData});
+            made->trimRight.push_back((f.typeID() & ~1) == kSqlText); // low bit: nullable
         }
+        layout = made;
+        db->StoreLayout(layoutKey, layout);
     }
+    const int n = int(layout->defs.size());
+    if (defineFields) FieldDefs = layout->defs;
     // Result columns are matched to field definitions by name.
     std::vector<int> target(size_t(n), -1);
     for (int i = 0; i < n; ++i)
         for (int k = 0; k < int(FieldDefs.size()); ++k)
-            if (FieldDefs[size_t(k)].Name.compare(rec.fieldName(i), Qt::CaseInsensitive) == 0) target[size_t(i)] = k;
+            if (FieldDefs[size_t(k)].Name.compare(layout->defs[size_t(i)].Name, Qt::CaseInsensitive) == 0)
+                target[size_t(i)] = k;
+    const std::vector<bool> &trimRight = layout->trimRight;
     while (q.next()) {
         auto r = std::make_shared<TRecordData>();
         r->values.resize(int(FieldDefs.size()));
@@ -153,6 +159,37 @@ void TDBDataSet::FetchRows(QSqlQuery &q, std::vector<TRecordPtr> &records, bool 
         r->original = r->values;
         records.push_back(r);
     }
+}
+
+void TDBDataSet::FetchTableRows(QSqlQuery &q, std::vector<TRecordPtr> &records, const std::vector<bool> &trimRight) {
+    const int n = int(FieldDefs.size());
+    while (q.next()) {
+        auto r = std::make_shared<TRecordData>();
+        r->values.resize(n);
+        for (int i = 0; i < n; ++i) {
+            QVariant v = q.value(i);
+            if (trimRight[size_t(i)] && !v.isNull()) v = TrimRight(v.toString());
+            const auto &def = FieldDefs[size_t(i)];
+            r->values[i] = CoerceValue(v, def.DataType, def.Name);
+        }
+        r->original = r->values;
+        records.push_back(r);
+    }
+}
+
+int TDBDataSet::ExecWrite(const QString &sql, const QVariantList &params) {
+    TDatabase *db = Database();
+    if (!db->Connected()) db->Open();
+    QString error;
+    QSqlQuery *kept = db->TransactionStatement(sql, &error);
+    if (!kept && !error.isEmpty())
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(Name.isEmpty() ? db->AliasName() : Name, error));
+    if (!kept) return Exec(sql, params).numRowsAffected();
+    for (int i = 0; i < params.size(); ++i) kept->bindValue(i, params[i]);
+    if (!kept->exec())
+        throw EDatabaseError(
+            QStringLiteral("%1: %2").arg(Name.isEmpty() ? db->AliasName() : Name, SqlErrorText(kept->lastError())));
+    return kept->numRowsAffected();
 }
 
 QStringList TDBDataSet::KeyFieldNames() const {
@@ -173,13 +210,12 @@ void TDBDataSet::InternalWrite(TRecordData &r, TUpdateStatus s) {
         bool fixedChar;
     };
     std::vector<Col> cols;
+    QHash<QString, int> fieldIndex;
+    for (int i = 0; i < DataFieldCount(); ++i) fieldIndex.insert(Fields(i)->FieldName().toUpper(), i);
     for (const auto &c : info.columns) {
         if (c.computed) continue;
-        for (int i = 0; i < DataFieldCount(); ++i)
-            if (Fields(i)->FieldName().compare(c.name, Qt::CaseInsensitive) == 0) {
-                cols.push_back({c.name, i, c.fbType == 261, c.fbType == 14});
-                break;
-            }
+        const auto it = fieldIndex.constFind(c.name.toUpper());
+        if (it != fieldIndex.constEnd()) cols.push_back({c.name, it.value(), c.fbType == 261, c.fbType == 14});
     }
     auto isKey = [&](const QString &name) { return info.primaryKey.contains(name, Qt::CaseInsensitive); };
     auto whereOf = [&](QVariantList &params) {
@@ -207,12 +243,17 @@ void TDBDataSet::InternalWrite(TRecordData &r, TUpdateStatus s) {
             marks << QStringLiteral("?");
             params << v;
         }
-        QStringList back;
-        for (const auto &c : cols) back << Quote(c.name);
         QString sql = names.isEmpty()
                           ? QStringLiteral("insert into %1 default values").arg(Quote(info.name))
                           : QStringLiteral("insert into %1 (%2) values (%3)")
                                 .arg(Quote(info.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        // Applied cached rows are copies; nothing of them is read back.
+        if (ApplyingUpdates()) {
+            ExecWrite(sql, params);
+            return;
+        }
+        QStringList back;
+        for (const auto &c : cols) back << Quote(c.name);
         sql += QStringLiteral(" returning ") + back.join(QLatin1Char(','));
         QSqlQuery q = Exec(sql, params);
         // Defaults and triggers may have filled columns: keep what was stored.
@@ -250,17 +291,16 @@ void TDBDataSet::InternalWrite(TRecordData &r, TUpdateStatus s) {
                     params << o;
                 }
             }
-        QSqlQuery q = Exec(QStringLiteral("update %1 set %2 where %3").arg(Quote(info.name), sets.join(QLatin1Char(',')), where),
-                           params);
-        if (q.numRowsAffected() == 0)
+        const int rows = ExecWrite(
+            QStringLiteral("update %1 set %2 where %3").arg(Quote(info.name), sets.join(QLatin1Char(',')), where), params);
+        if (rows == 0)
             throw EDatabaseError(QStringLiteral("%1: the record was changed or deleted by another user").arg(Name));
         return;
     }
     if (s == TUpdateStatus::usDeleted) {
         QVariantList params;
         QString where = whereOf(params);
-        QSqlQuery q = Exec(QStringLiteral("delete from %1 where %2").arg(Quote(info.name), where), params);
-        if (q.numRowsAffected() == 0)
+        if (ExecWrite(QStringLiteral("delete from %1 where %2").arg(Quote(info.name), where), params) == 0)
             throw EDatabaseError(QStringLiteral("%1: the record was changed or deleted by another user").arg(Name));
     }
 }
@@ -312,7 +352,9 @@ void TTable::InternalOpen(std::vector<TRecordPtr> &records) {
         sql += QStringLiteral(" order by ") + ord.join(QLatin1Char(','));
     }
     QSqlQuery q = Exec(sql, params);
-    FetchRows(q, records, false);
+    std::vector<bool> trimRight;
+    for (const auto &c : info.columns) trimRight.push_back(c.fbType == 14);
+    FetchTableRows(q, records, trimRight);
 }
 
 // ---------------------------------------------------------------- TQuery
@@ -347,7 +389,7 @@ void TQuery::InternalOpen(std::vector<TRecordPtr> &records) {
     if (sql.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("%1: No SQL statement available").arg(Name));
     QSqlQuery q = Exec(sql, BoundValues(&names));
     if (!q.isSelect()) throw EDatabaseError(QStringLiteral("%1: The statement returns no rows").arg(Name));
-    FetchRows(q, records, true);
+    FetchRows(q, records, true, sql);
 }
 
 int TQuery::ExecSQL() {
@@ -429,5 +471,5 @@ void TStoredProc::InternalOpen(std::vector<TRecordPtr> &records) {
     QVariantList values;
     QString sql = CallText("select * from ", &values);
     QSqlQuery q = Exec(sql, values);
-    FetchRows(q, records, true);
+    FetchRows(q, records, true, sql);
 }

@@ -62,13 +62,20 @@ public:
     TUpdateMode UpdateMode = TUpdateMode::upWhereKeyOnly;
 
 protected:
-    void FetchRows(QSqlQuery &q, std::vector<TRecordPtr> &records, bool defineFields);
+    // Reads the result into records. layoutKey names the result's layout
+    // (the statement text) so it is read from the client library once;
+    // a table passes its own layout instead.
+    void FetchRows(QSqlQuery &q, std::vector<TRecordPtr> &records, bool defineFields, const QString &layoutKey);
+    void FetchTableRows(QSqlQuery &q, std::vector<TRecordPtr> &records, const std::vector<bool> &trimRight);
     // The table that posts go to; empty for a read-only dataset.
     virtual QString UpdateTableName() const { return QString(); }
     bool CanModify() const override { return !UpdateTableName().isEmpty(); }
     void InternalWrite(TRecordData &r, TUpdateStatus s) override;
     QStringList KeyFieldNames() const override;
     QSqlQuery Exec(const QString &sql, const QVariantList &params, bool forwardOnly = true);
+    // Runs a statement that returns nothing; inside a transaction the
+    // statement is prepared once and reused. Returns the rows affected.
+    int ExecWrite(const QString &sql, const QVariantList &params);
 
 private:
     TDatabase *m_database = nullptr;

@@ -219,10 +219,13 @@ void TDataSet::SetFieldValue(TField *f, const QVariant &value) {
         }
     }
     m_modified = true;
-    if (AutoCalcFields) ComputeCalcFields(m_buffer, m_bufferCalc);
+    // A new row's calculated fields are computed once it is filled.
+    if (AutoCalcFields && !m_inNewRecord) ComputeCalcFields(m_buffer, m_bufferCalc);
     if (f->OnChange) f->OnChange(f);
-    for (TDataSet *d : m_details)
-        if (d->m_masterFields.contains(f->FieldName(), Qt::CaseInsensitive)) d->MasterChanged();
+    // While a new row is being filled its details follow once, at the end.
+    if (!m_inNewRecord)
+        for (TDataSet *d : m_details)
+            if (d->m_masterFields.contains(f->FieldName(), Qt::CaseInsensitive)) d->MasterChanged();
     Notify(TDataEvent::RecordChanged);
 }
 
@@ -290,7 +293,8 @@ void TDataSet::Refresh() {
     if (m_master) m_lastMasterValues = MasterValues();
     if (RefreshRereads()) {
         std::vector<TRecordPtr> fetched;
-        InternalOpen(fetched);
+        // Under a master row not stored yet nothing is stored.
+        if (!m_master || m_master->State() != TDataSetState::dsInsert) InternalOpen(fetched);
         MergeCache(fetched);
     }
     Rebuild(keep);
@@ -387,13 +391,15 @@ void TDataSet::SortView() {
         const auto &r = m_records[size_t(rec)];
         return i >= 100000 ? r->calc[i - 100000] : r->values[i];
     };
-    std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
+    auto less = [&](int a, int b) {
         for (int i : idx) {
             int c = CompareValues(value(a, i), value(b, i));
             if (c) return c < 0;
         }
         return false;
-    });
+    };
+    // Rows are mostly held in order already; checking is cheaper than sorting.
+    if (!std::is_sorted(m_view.begin(), m_view.end(), less)) std::stable_sort(m_view.begin(), m_view.end(), less);
 }
 
 void TDataSet::Rebuild(TBookmark keep) {
@@ -633,6 +639,7 @@ void TDataSet::DoInsert(bool append) {
                 if (TField *f = FindField(m_detailFields[i]))
                     m_buffer[f->Index()] = CoerceValue(m_master->FieldByName(m_masterFields[i])->Value(),
                                                        f->DataType(), f->FieldName());
+        Restore<bool> filling(m_inNewRecord, true);
         Fire(OnNewRecord);
     } catch (...) {
         m_state = TDataSetState::dsBrowse;
@@ -827,7 +834,9 @@ void TDataSet::MasterChanged() {
     m_lastMasterValues = now;
     if (RefetchOnMasterChange()) {
         std::vector<TRecordPtr> fetched;
-        bool masterHasRow = m_master->Active() && (!m_master->IsEmpty() || m_master->State() == TDataSetState::dsInsert);
+        // A master row not stored yet has nothing stored under it.
+        const bool masterHasRow = m_master->Active() && !m_master->IsEmpty() &&
+                                  m_master->State() != TDataSetState::dsInsert;
         if (masterHasRow) InternalOpen(fetched);
         MergeCache(fetched);
     }
@@ -908,7 +917,9 @@ void TDataSet::ApplyUpdates() {
     CheckActive();
     CheckBrowseMode();
     // Work on copies: whatever fails half-way, the cache stays as it was.
+    Restore<bool> applying(m_applying, true);
     for (TRecordData *r : PendingInOrder()) {
+        if (OnUpdateRecord && r->status != TUpdateStatus::usDeleted) OnUpdateRecord(this, r->status, r->values);
         TRecordData copy = *r;
         InternalWrite(copy, r->status);
     }

@@ -150,6 +150,9 @@ public:
     TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
     TDataSetNotifyEvent BeforeRefresh, AfterRefresh;
     TDataSetNotifyEvent OnNewRecord, OnCalcFields;
+    // Called for each cached change just before ApplyUpdates writes it; may
+    // set values of the record (by field index) that are written with it.
+    std::function<void(TDataSet *, TUpdateStatus, QVector<QVariant> &values)> OnUpdateRecord;
     bool AutoCalcFields = true;
 
     // Used by TField.
@@ -181,6 +184,10 @@ protected:
     QStringList DetailFieldList() const { return m_detailFields; }
     // Key fields that identify a record across refetches (primary key).
     virtual QStringList KeyFieldNames() const { return {}; }
+
+    // Whether the records being written are cached changes being applied
+    // (the caller keeps its own copy, so nothing need be read back).
+    bool ApplyingUpdates() const { return m_applying; }
 
     TRecordPtr NewRecord() const;
     int DataFieldCount() const { return m_dataFieldCount; }
@@ -250,6 +257,8 @@ private:
     int m_nextObserver = 1;
 
     bool m_cachedUpdates = false;
+    bool m_applying = false;
+    bool m_inNewRecord = false; // detail refresh waits until the new row is filled
     quint64 m_changeCounter = 0;
     mutable TBookmark m_nextId = 1;
 };

@@ -1,5 +1,7 @@
 #include "platform/data/Database.h"
 
+#include <QRegularExpression>
+
 #include "platform/Errors.h"
 
 #include <QAtomicInt>
@@ -88,11 +90,36 @@ void TDatabase::Open() {
         const QString err = ErrorText(db.lastError());
         throw EDatabaseError(QStringLiteral("Cannot connect to database %1 at %2: %3").arg(m_alias, location, err));
     }
+    DropCatalogue();
+}
+
+void TDatabase::DropCatalogue() {
     m_tableInfo.clear();
+    m_layouts.clear();
+}
+
+void TDatabase::SchemaChanged() {
+    for (TDatabase *db : All()) db->DropCatalogue();
+}
+
+QSqlQuery *TDatabase::TransactionStatement(const QString &sql, QString *error) {
+    if (!m_inTransaction) return nullptr;
+    auto it = m_txStatements.find(sql);
+    if (it == m_txStatements.end()) {
+        QSqlQuery q(QSqlDatabase::database(m_connName, false));
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) {
+            if (error) *error = ErrorText(q.lastError());
+            return nullptr;
+        }
+        it = m_txStatements.insert(sql, q);
+    }
+    return &it.value();
 }
 
 void TDatabase::Close() {
     if (!QSqlDatabase::contains(m_connName)) return;
+    m_txStatements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connName, false);
         if (m_inTransaction && db.isOpen()) db.rollback();
@@ -112,6 +139,7 @@ void TDatabase::StartTransaction() {
 
 void TDatabase::Commit() {
     if (!m_inTransaction) return;
+    m_txStatements.clear();
     QSqlDatabase db = QSqlDatabase::database(m_connName, false);
     if (!db.commit()) {
         const QString err = ErrorText(db.lastError());
@@ -124,6 +152,7 @@ void TDatabase::Commit() {
 
 void TDatabase::Rollback() {
     if (!m_inTransaction) return;
+    m_txStatements.clear();
     QSqlDatabase::database(m_connName, false).rollback();
     m_inTransaction = false;
 }
@@ -135,6 +164,10 @@ int TDatabase::ExecSQL(const QString &sql, const QVariantList &params) {
         throw EDatabaseError(QStringLiteral("%1: %2").arg(m_alias, ErrorText(q.lastError())));
     for (const QVariant &v : params) q.addBindValue(v);
     if (!q.exec()) throw EDatabaseError(QStringLiteral("%1: %2").arg(m_alias, ErrorText(q.lastError())));
+    // A change of tables or procedures makes the kept catalogue stale.
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(create|alter|drop|recreate)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (ddl.match(sql).hasMatch()) SchemaChanged();
     return q.numRowsAffected();
 }
 
@@ -330,7 +363,7 @@ void TDatabase::RunScript(const QString &scriptText, const QString &scriptName) 
                                      .arg(scriptName.isEmpty() ? m_alias : scriptName, ErrorText(q.lastError()),
                                           stmt.left(300)));
     }
-    m_tableInfo.clear();
+    SchemaChanged();
 }
 
 QString ConvertNamedParams(const QString &sql, QStringList *names) {

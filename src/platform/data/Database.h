@@ -2,8 +2,11 @@
 // Database connections by alias. An alias resolves to an embedded Firebird
 // file (a plain path) or to a database on a Firebird server ("host:path",
 // "host/port:alias"); the same code and SQL serve both.
+#include "platform/data/Field.h"
+
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -66,6 +69,22 @@ public:
     };
     const TableInfo &GetTableInfo(const QString &tableName);
 
+    // Field definitions of a statement's result, kept per statement text:
+    // reading them from the client library costs a catalogue query per
+    // numeric column.
+    struct ResultLayout {
+        std::vector<TFieldDef> defs;
+        std::vector<bool> trimRight; // fixed-width text columns
+    };
+    std::shared_ptr<const ResultLayout> FindLayout(const QString &sql) const { return m_layouts.value(sql); }
+    void StoreLayout(const QString &sql, std::shared_ptr<const ResultLayout> layout) { m_layouts.insert(sql, layout); }
+    // A statement prepared once for the transaction under way and reused by
+    // every run of the same text; null outside a transaction.
+    QSqlQuery *TransactionStatement(const QString &sql, QString *error);
+    // Drops the kept catalogue of every connection (after a change of the
+    // database's tables or procedures).
+    static void SchemaChanged();
+
     QSqlDatabase Connection() const;
     static TDatabase *FindByAlias(const QString &alias);
     static QList<TDatabase *> All();
@@ -85,6 +104,9 @@ private:
     QString m_connName;
     bool m_inTransaction = false;
     QHash<QString, TableInfo> m_tableInfo;
+    QHash<QString, std::shared_ptr<const ResultLayout>> m_layouts;
+    QHash<QString, QSqlQuery> m_txStatements;
+    void DropCatalogue();
 };
 
 // A transaction as a scope: rolled back when the scope ends without Commit().
