@@ -1,10 +1,11 @@
 /* Office stock database. */
 
-/* Stock position of an item in a store. */
+/* Stock position of an item in a store: S_BALANCE is the quantity in
+   stock, lowered by every sale the tills report online. */
 CREATE TABLE STK_MOVEMENT (
   S_STORE            VARCHAR(6) NOT NULL,
   S_PLULINKID        VARCHAR(56) NOT NULL,
-  S_QTY              D_QTY,
+  S_BALANCE          D_QTY,
   S_AVGCOST          NUMERIC(18,4),
   PRIMARY KEY (S_STORE, S_PLULINKID));
 
@@ -69,12 +70,12 @@ BEGIN
   IF (COALESCE(:IITEMTYPE, '') = 'HM') THEN
     EXIT;
   VQTY = CAST(COALESCE(NULLIF(TRIM(:IQTY), ''), '0') AS DOUBLE PRECISION);
-  UPDATE STK_MOVEMENT SET S_QTY = COALESCE(S_QTY, 0) - :VQTY
+  UPDATE STK_MOVEMENT SET S_BALANCE = COALESCE(S_BALANCE, 0) - :VQTY
    WHERE S_STORE = :ISTORE AND S_PLULINKID = :IPLULINKID;
   OROWS = ROW_COUNT;
   IF (OROWS = 0) THEN
   BEGIN
-    INSERT INTO STK_MOVEMENT (S_STORE, S_PLULINKID, S_QTY) VALUES (:ISTORE, :IPLULINKID, 0 - :VQTY);
+    INSERT INTO STK_MOVEMENT (S_STORE, S_PLULINKID, S_BALANCE) VALUES (:ISTORE, :IPLULINKID, 0 - :VQTY);
     OROWS = ROW_COUNT;
   END
 END^
@@ -180,3 +181,14 @@ BEGIN
   SUSPEND;
 END^
 SET TERM ; ^
+
+/* Tracked vouchers: M_STATUS 'T' available, 'F' not active, 'C' used;
+   M_BALANCE_COUNT counts the uses left of a voucher good for several. */
+CREATE TABLE MAS_VOUCHER (
+  M_ID               VARCHAR(40) NOT NULL,
+  M_STATUS           VARCHAR(1) DEFAULT 'T',
+  M_BALANCE_COUNT    INTEGER DEFAULT 0,
+  M_CHECK_EXPIRY     D_FLAG,
+  M_DATE_EXPIRY      TIMESTAMP,
+  M_REFERENCE        VARCHAR(40),
+  PRIMARY KEY (M_ID));

@@ -51,6 +51,10 @@ struct TSaleSettings {
     QString PwpWording = QStringLiteral("Purchase With Purchase Item");
     int IndiaReceiptFormat = 0;
     bool EnableIndiaGst = false, ShowAllDiscountInTender = false;
+    // item lookup and lines
+    int DefaultCode = 1;
+    bool ItemIndicatorBelowStock = true, ItemIndicatorBelowStockNoSell = true, StartGst = false;
+    bool NotAllowSelectExpired = true, SubDiscOnDiscountedItem = false;
     // receipt
     int ReceiptLengthItemCode = 15, ReceiptLengthQty = 7, ReceiptLengthItemPrice = 7, ReceiptLengthItemTotal = 8;
     bool DisplayInvoiceNo = false, DisplayVoidNo = false;
@@ -99,7 +103,31 @@ struct TSaleHooks {
     std::function<void(const QString &)> ShowStartLoad; // the start-load window; empty text closes it
     std::function<void(int slot, int maximum, int position)> StkProgress; // the stock progress bars
     std::function<void()> ClearBirSaleKind;            // the sales screen's BIR special-sale kind
-    std::function<void()> RecalcSaleTotals;            // the line posting's recalculation of the sale
+    std::function<void()> RecalcSaleTotals;            // unused: the module recalculates itself
+    // The colour and size picker: true with the picked row and column.
+    std::function<bool(const QString &searchField, const QString &pluCode, const QString &cs, int &row, int &col)>
+        PickColourSize;
+    // The item photo on the screens: a file, or a picture, or neither (cleared).
+    std::function<void(const QString &file, const QByteArray &picture)> ShowItemPhoto;
+    std::function<bool(const QString &caption)> PriceChangeDialog;    // OK confirms
+    std::function<bool(const QString &caption)> ItemPriceDiscDialog;  // OK confirms
+    std::function<void()> SalesPersonAction;           // the sales screen's sales-person action
+    std::function<void()> TaxExempt1Action;            // the "Tax Exempt 1" action
+    std::function<void()> ClearCustomerLabels;         // the customer code and name labels
+    // The promotions after a new line; true when they recalculated the sale.
+    std::function<bool()> PostLinePromotions;
+    std::function<void()> PrintSoldLine;               // the line print of an added line
+    std::function<void(const QString &linkId, const QString &kind)> RemoveOffer; // the promotion list
+    std::function<void(const QString &code, const QString &text, const QString &userId)> LogPermission;
+    std::function<bool(const QString &itemType)> IsPackagingItem;
+    std::function<QStringList()> LoadPackagingItems;   // the sub-items of the current line
+    bool PrintPackagingItemOnReceipt = false;
+    std::function<void(const QString &lineKey, const QString &desc, const QString &code, const QString &type)>
+        EnterSerialNumbers;
+    std::function<void(const QString &path)> PrintValidationSlip;
+    std::function<void(const QString &text)> SetPaymentAmountText; // the payment screen's amount text
+    std::function<QString()> ComposeReceiptIdLines;
+    std::function<void(const QString &file)> PrintVoidSlip;
 };
 
 class TdmKELV {
@@ -204,9 +232,87 @@ public:
     int NextPymtSeqNo = 0;  // next payment number
     bool LineWasInserted = false;
     QString CurrentPromoter; // sales person for the following lines
-    // Flags of the item last looked up; a line insert is refused silently
-    // when one is set.
-    bool ItemInactive = false, ItemFailedStockCheck = false, ItemInvalidTaxFlags = false;
+    bool RefundMode = false; // the sales screen's refund mode
+
+    // --- item lookup and prices (dm_KElv_Item.cpp) ---------------------------------
+    // State of the last lookup; a line insert is refused silently while the
+    // item is inactive, below its stock balance or without its GST code.
+    bool ItemActive = true, ItemExpired = false, BelowStockBalance = false, GstCodeError = false;
+    bool SeveralPriceRows = false, HasQtyPriceRows = false, LevelPriceHasOffer = false;
+    QString AltBarcode, LevelPriceText;
+    bool LevelPriceFound = false;
+    bool UserPriceControl = false;
+    Currency UserFloorPrice = Currency::FromRaw(-10000);
+    bool FindStockItem(const QString &searchField, const QString &code);
+    bool FindItemWithPrices(const QString &searchField, const QString &code);
+    void ShowItemPhoto(bool reload, TQuery &query, const QString &pluLinkId);
+    void ChangePriceLevel(const QString &level);
+    Currency UserLowestLevelPrice();
+    bool CheckUserPriceControl();
+    QString ColourSizeText();
+
+    // --- adding a line (dm_KElv_Item.cpp) ----------------------------------------------
+    double EnteredQty = 0;
+    QString PromotionText;
+    int ItemDescField = 0; // 0 M_SHORTDESC, 1 M_DESC, 2 M_ODESC
+    bool SalesPersonRequired = false;
+    void ParseEntryQty(const QString &entry, double defaultQty);
+    void ShowAddItemWarnings(const QString &code);
+    void CheckPluQtyLimit(const QString &pluLinkId, int limit, bool fromFirst, double addQty);
+    void CheckStockBalance(const QString &pluLinkId, double addQty);
+    void AddItemLine(const QString &priceText, const QString &pwpCode, double sellPrice, double discPcn,
+                     bool useLevelPrice, bool discountable);
+    void SetItemTaxFlags(TDataSet &item);
+    void SetHeaderTaxSlots(int code);
+    bool AskOpenPrice(const QString &caption);
+    bool AskItemPriceDisc(const QString &caption);
+    void PromptSalesPerson();
+    // The customer module's discount reset of the current line.
+    void ClearLineDiscount();
+
+    // --- line posting and field events (dm_KElv_Line.cpp) ---------------------------
+    void TblSalesDtlBeforePost();
+    void TblSalesDtlAfterPost();
+    void TblSalesDtlCalcFields();
+    void TblSalesDtlFilterRecord(bool &accept);
+    void TblSalesDtlBeforeCancel();
+    void RecalcSaleTotals();
+    [[noreturn]] void AbortLinePost();
+    void TblSalesDtlSDTL_DISCBYPCNChange();
+    void TblSalesDtlSDTL_QTYValidate();
+    void TblSalesDtlSDTL_QTYChange();
+    bool IsPromotionLine();
+    void CheckNotPromotionLine();
+    bool IsLastLine();
+    void SetLinesPromoter(const QString &code);
+    void SetSaleFuncFlag(int position, QChar value);
+    void ResetSaleTax();
+    bool SaleHasTaxExempt();
+    void ReapplyTaxExempt(int source, int code);
+    bool UserHasRight(const QString &functionCode);
+    void ClearPromotionWork();
+    QString ReadKelvIni(const QString &section, const QString &key);
+    void PointLinePosted() {}
+
+    // --- slips, PLU log and payment operations (dm_KElv_Slips.cpp) ---------------
+    void PrintLineValidation();
+    void MakePymtValidation();
+    void PrintAllVoidSlip();
+    void UpdateVoucherStatus();
+    void GetListPayType(const QString &selectedText, QString &payType, bool &asksRemarks);
+    QString GetPayTypeDesc(const QString &payType);
+    QString MaskCardNumber(const QString &number);
+    static QString DigitsOnly(const QString &text);
+    void ShowErrorDlg(const QString &title, const QString &text);
+    static QString AlignLeft(const QString &text, int width, QChar fill);
+    static QString AlignRight(const QString &text, int width, QChar fill);
+    void WritePluSalesLog(const QString &text);
+    QString ConcludedCtrNo, ConcludedTransNo; // kept by the payment screen's conclusion
+    QStringList PaymentValidationList;         // the sales screen's payment validation list
+
+    // --- mix-and-match lines (dm_KElv_MixMatch.cpp) -----------------------------
+    void AddMixMatchItem(int qty, const QString &pluLinkId);
+    void RepriceMixMatchLines();
     // Receipt number as people see it: the prefix and the number padded.
     QString DisplayReceiptNo(int rcptNo) const;
 
@@ -287,8 +393,9 @@ public:
     // Exemption codes: 7 all, 1, 2, 3, 4 one slot, 12, 13, 14, 23 two slots.
     // action: the sales screen's action code (0 none); value: 0 from the
     // sales screen and the line tax, 1 from the payment screen.
+    // (ReapplyTaxExempt (value, code), declared with the line operations, is
+    // defined with the exemption in dm_KElv_TaxExempt.cpp.)
     void ApplyTaxExempt(int action, int value, int code);
-    void ReapplyTaxExempt(int value, int code);
     void PrintTaxExemptLine(int flag);
     void SplitInclusiveExempt(int slot);
     // The exemption action marked on the sales screen for the lines still to
@@ -369,6 +476,10 @@ private:
     void WireFieldEvents();
     void WirePaymentFieldEvents();
     void WireLineFieldEvents();
+    void WireSlipEvents();
+    // Quantity of the sale's lines of an item (from the first line or the
+    // current one); the current line is kept.
+    double LineQtyOf(const QString &pluLinkId, bool fromFirst);
     void PutHeaderInEdit();
     void TenderEnabled(bool on) { if (Hooks.SetTenderEnabled) Hooks.SetTenderEnabled(on); }
     QString CounterStore() const;

@@ -154,6 +154,13 @@ void TdmKELV::ReadSettings() {
     s.IndiaReceiptFormat = ini.ReadInteger(kFront, S("INDIA_RECEIPT_FORMAT"), 0);
     s.EnableIndiaGst = fb("ENABLE_INDIA_GST", false);
     s.ShowAllDiscountInTender = fb("SHOW ALL DISCOUNT VALUE IN TENDER SCREEN", false);
+    s.DefaultCode = ini.ReadInteger(kFront, S("DEFAULT CODE"), 1);
+    s.ItemIndicatorBelowStock = fb("ITEM INDICATOR FOR SELLING BELLOW STOCK BALANCE", true);
+    s.ItemIndicatorBelowStockNoSell = fb("ITEM INDICATOR FOR SELLING BELLOW STOCK BALANCE_NO_SELL", true);
+    s.StartGst = ini.ReadBool(QStringLiteral("TAX"), S("START_GST"), false);
+    s.NotAllowSelectExpired = fb("NOT ALLOW SELECT EXPIRED STOCK ITEM", true);
+    s.SubDiscOnDiscountedItem = fb("SUB-DISC_ON_DISCOUNTED_ITEM", false);
+    DisplayItemPhoto = fb("DISPLAY ITEM PHOTO", false);
 
     s.ReceiptLengthItemCode = ri("RECEIPT_LENGTH_ITEM_CODE", 15);
     s.ReceiptLengthQty = ri("RECEIPT_LENGTH_QTY", 7);
@@ -255,7 +262,7 @@ void TdmKELV::WireEvents() {
     TblSalesDtl.OnNewRecord = [this](TDataSet *) { TblSalesDtlNewRecord(); };
     TblSalesDtl.BeforeInsert = [this](TDataSet *) {
         // The item last looked up may not be sold.
-        if (ItemInactive || ItemFailedStockCheck || ItemInvalidTaxFlags) Abort();
+        if (!ItemActive || BelowStockBalance || GstCodeError) Abort();
         TenderEnabled(false);
         PutHeaderInEdit();
     };
@@ -263,11 +270,11 @@ void TdmKELV::WireEvents() {
         TenderEnabled(false);
         PutHeaderInEdit();
     };
-    TblSalesDtl.AfterPost = [this](TDataSet *ds) {
-        // Line numbers run on past every line posted.
-        const int seq = ds->FieldByName(S("SDTL_SEQNO"))->AsInteger();
-        if (seq >= NextSeqNo) NextSeqNo = seq + 1;
-    };
+    TblSalesDtl.BeforePost = [this](TDataSet *) { TblSalesDtlBeforePost(); };
+    TblSalesDtl.AfterPost = [this](TDataSet *) { TblSalesDtlAfterPost(); };
+    TblSalesDtl.BeforeCancel = [this](TDataSet *) { TblSalesDtlBeforeCancel(); };
+    TblSalesDtl.OnCalcFields = [this](TDataSet *) { TblSalesDtlCalcFields(); };
+    TblSalesDtl.OnFilterRecord = [this](TDataSet *, bool &accept) { TblSalesDtlFilterRecord(accept); };
     TblSalesDtl.BeforeDelete = [this](TDataSet *ds) {
         TenderEnabled(false);
         if (UseOnlineStock) {
@@ -283,7 +290,7 @@ void TdmKELV::WireEvents() {
         PutHeaderInEdit();
     };
     TblSalesDtl.AfterDelete = [this](TDataSet *) {
-        if (Hooks.RecalcSaleTotals) Hooks.RecalcSaleTotals();
+        RecalcSaleTotals();
         TenderEnabled(true);
     };
 
@@ -293,6 +300,7 @@ void TdmKELV::WireEvents() {
     tblsPymt.AfterPost = [this](TDataSet *) { ++NextPymtSeqNo; };
 
     WireSubDtlEvents();
+    WireSlipEvents();
 }
 
 void TdmKELV::PutHeaderInEdit() {
@@ -396,16 +404,6 @@ void TdmKELV::TblSalesNewRecord() {
             // A sale goes on without the promotion engine's work tables.
         }
     }
-}
-
-void TdmKELV::ResetCustomer() {
-    if (!tblSales.Active()) return;
-    if (tblSales.State() == TDataSetState::dsBrowse) {
-        if (tblSales.IsEmpty()) return;
-        tblSales.Edit();
-    }
-    tblSales.FieldByName(S("SALES_CUSTOMERID"))->SetAsString(QString());
-    tblSales.FieldByName(S("SALES_PRICELVL"))->SetAsString(SysUtil ? SysUtil->DefaultPriceLevel : QString());
 }
 
 void TdmKELV::TblSalesDtlNewRecord() {

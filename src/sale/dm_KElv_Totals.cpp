@@ -68,6 +68,9 @@ void TdmKELV::WirePaymentFieldEvents() {
 }
 
 void TdmKELV::WireLineFieldEvents() {
+    TblSalesDtl.FieldByName(S("SDTL_DISCBYPCN"))->OnChange = [this](TField *) { TblSalesDtlSDTL_DISCBYPCNChange(); };
+    TblSalesDtl.FieldByName(S("SDTL_QTY"))->OnValidate = [this](TField *) { TblSalesDtlSDTL_QTYValidate(); };
+    TblSalesDtl.FieldByName(S("SDTL_QTY"))->OnChange = [this](TField *) { TblSalesDtlSDTL_QTYChange(); };
     TblSalesDtl.FieldByName(S("SDTL_PROMOTERID"))->OnValidate = [](TField *f) {
         const QString code = f->AsString();
         if (code.isEmpty()) return;
@@ -191,11 +194,7 @@ void TdmKELV::ClearSubtotalDisc() {
     PutHeaderInEdit();
     tblSales.FieldByName(S("SALES_SUBTOTALDISCPCN"))->SetAsFloat(0);
     tblSales.FieldByName(S("SALES_SUBTOTALDISCMNY"))->SetAsFloat(0);
-    TblSalesDtl.DisableControls();
-    struct Enable {
-        TDataSet &ds;
-        ~Enable() { ds.EnableControls(); }
-    } enable{TblSalesDtl};
+    TDisabledControls quiet(TblSalesDtl);
     for (TblSalesDtl.First(); !TblSalesDtl.Eof(); TblSalesDtl.Next()) {
         TblSalesDtl.Edit();
         TblSalesDtl.FieldByName(S("SDTL_DISCSUBTOTAL"))->SetAsFloat(0);

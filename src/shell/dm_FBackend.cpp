@@ -259,6 +259,9 @@ void TdmFBackEnd::ConnectDatabases() {
     if (!ConnectOne(dbFrontPosCtr, FrontPosUser, FrontPosPassword, OfficeHisDb)) return;
 
     CheckVersionTable();
+    // The item master stays in the database: the till reads items through its
+    // queries, so the open table holds no rows, whatever the catalogue's size.
+    tblPlu.ServerFilter = QStringLiteral("1 = 0");
     if (DBGavo.Connected() && dbGavAppData.TableExists(QStringLiteral("MAS_STOCK"))) tblPlu.Open();
 }
 

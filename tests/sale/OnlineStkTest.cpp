@@ -113,12 +113,12 @@ protected:
     }
 
     void SetStock(const QString &link, double qty) {
-        Stk().ExecSQL("insert into STK_MOVEMENT (S_STORE, S_PLULINKID, S_QTY) values ('S01', ?, ?)", {link, qty});
+        Stk().ExecSQL("insert into STK_MOVEMENT (S_STORE, S_PLULINKID, S_BALANCE) values ('S01', ?, ?)", {link, qty});
     }
     // NaN when the item has no stock row.
     double Stock(const QString &link) {
         const QVariant v =
-            Stk().SelectValue("select S_QTY from STK_MOVEMENT where S_STORE = 'S01' and S_PLULINKID = ?", {link});
+            Stk().SelectValue("select S_BALANCE from STK_MOVEMENT where S_STORE = 'S01' and S_PLULINKID = ?", {link});
         return v.isNull() ? std::nan("") : v.toDouble();
     }
     QString LineMark(int trans, int seq) {
@@ -411,7 +411,7 @@ TEST_F(OnlineStkTest, UpdateWaitsForAnOpenTransactionInsteadOfJoiningIt) {
         // Something else of this thread writes to the stock database and
         // then rolls back.
         TTransaction tr(Stk());
-        Stk().ExecSQL("update STK_MOVEMENT set S_QTY = 100 where S_PLULINKID = 'L1'");
+        Stk().ExecSQL("update STK_MOVEMENT set S_BALANCE = 100 where S_PLULINKID = 'L1'");
         Update(7);
         // Give the update time to try its calls meanwhile.
         for (int i = 0; i < 20; ++i) {

@@ -6,6 +6,8 @@
 
 class SaleFixture : public LoginFixture {
 protected:
+    // The store's normal price level, which every new sale takes.
+    SaleFixture() { su->DefaultPriceLevel = QStringLiteral("1"); }
     TDatabase &Front() { return be->DBGavo; }
     int Count(const QString &sql, const QVariantList &params = {}) { return Front().SelectValue(sql, params).toInt(); }
     // Input parameter names of a stored procedure, in call order.

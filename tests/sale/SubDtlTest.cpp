@@ -138,14 +138,8 @@ TEST_F(SubDtlTest, TheKeptLineKeyFollowsTheCurrentLineOfBothLineViews) {
     EXPECT_EQ(dm.LineKeySeqNo, "5");
 
     // The redemption view of the stored lines rebuilds it too.
-    {
-        TTransaction tr(Front());
-        dm.TblSalesDtl.ApplyUpdates();
-        dm.tblSales.ApplyUpdates();
-        tr.Commit();
-    }
-    dm.TblSalesDtl.CommitUpdates();
-    dm.tblSales.CommitUpdates();
+    dm.tblSales.Post(); // writes the sale
+    ASSERT_FALSE(dm.TblSalesDtl.UpdatesPending());
     dm.tblPointDtl.Open();
     dm.tblPointDtl.First();
     EXPECT_EQ(dm.LineKey, "S01-C01-0000000123-000004");
@@ -154,7 +148,7 @@ TEST_F(SubDtlTest, TheKeptLineKeyFollowsTheCurrentLineOfBothLineViews) {
 }
 
 TEST_F(SubDtlTest, AHamperComponentRowCarriesTheComponentAndTotalQuantities) {
-    Stock().ExecSQL("insert into STK_MOVEMENT (S_STORE, S_PLULINKID, S_QTY, S_AVGCOST) values ('S01', 'COMPA', 10, "
+    Stock().ExecSQL("insert into STK_MOVEMENT (S_STORE, S_PLULINKID, S_BALANCE, S_AVGCOST) values ('S01', 'COMPA', 10, "
                     "1.2345)");
     StartLine(lines, 1, "HM", 2);
     MakeComponent(item, "COMPA", 3, "F", 7);

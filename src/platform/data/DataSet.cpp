@@ -222,10 +222,8 @@ void TDataSet::SetFieldValue(TField *f, const QVariant &value) {
     // A new row's calculated fields are computed once it is filled.
     if (AutoCalcFields && !m_inNewRecord) ComputeCalcFields(m_buffer, m_bufferCalc);
     if (f->OnChange) f->OnChange(f);
-    // While a new row is being filled its details follow once, at the end.
-    if (!m_inNewRecord)
-        for (TDataSet *d : m_details)
-            if (d->m_masterFields.contains(f->FieldName(), Qt::CaseInsensitive)) d->MasterChanged();
+    for (TDataSet *d : m_details)
+        if (d->m_masterFields.contains(f->FieldName(), Qt::CaseInsensitive)) d->MasterChanged();
     Notify(TDataEvent::RecordChanged);
 }
 

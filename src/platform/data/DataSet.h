@@ -258,7 +258,7 @@ private:
 
     bool m_cachedUpdates = false;
     bool m_applying = false;
-    bool m_inNewRecord = false; // detail refresh waits until the new row is filled
+    bool m_inNewRecord = false; // calculated fields wait until the new row is filled
     quint64 m_changeCounter = 0;
     mutable TBookmark m_nextId = 1;
 };
@@ -284,6 +284,26 @@ protected:
 private:
     std::vector<TRecordPtr> m_pendingLoad;
     bool m_haveLoad = false;
+};
+
+// A dataset's controls disabled for a scope; with keepPosition the record
+// that was current is current again at the end, also after an error.
+class TDisabledControls {
+public:
+    explicit TDisabledControls(TDataSet &ds, bool keepPosition = false)
+        : m_ds(ds), m_at(keepPosition ? ds.GetBookmark() : 0) {
+        m_ds.DisableControls();
+    }
+    ~TDisabledControls() {
+        if (m_at && m_ds.BookmarkValid(m_at)) m_ds.GotoBookmark(m_at);
+        m_ds.EnableControls();
+    }
+    TDisabledControls(const TDisabledControls &) = delete;
+    TDisabledControls &operator=(const TDisabledControls &) = delete;
+
+private:
+    TDataSet &m_ds;
+    TBookmark m_at;
 };
 
 // Splits "A;B;C" into names (blanks trimmed, empties dropped).

@@ -1,0 +1,664 @@
+// Finding an item by the code entered, its price at the sale's level, and
+// adding it to the sale as a new line.
+#include "sale/dm_KElv.h"
+
+#include "platform/Errors.h"
+#include "platform/clock/Clock.h"
+#include "platform/data/Database.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/UiService.h"
+#include "promotions/dm_FCustomer.h"
+#include "shell/DataRoutines.h"
+#include "shell/KwbLib.h"
+#include "shell/RightsCheck.h"
+#include "shell/dm_FBackend.h"
+#include "shell/u_SysUtil.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString S(const char *name) { return QString::fromLatin1(name); }
+const QString kFront = QStringLiteral("FRONT POS SETTING");
+
+TdmFCustomer &Customer() {
+    if (!dmFCustomer) throw EPosError(QStringLiteral("The customer module is not running"));
+    return *dmFCustomer;
+}
+
+// A token of a price record, trimmed; empty when absent.
+QString Token(const QString &record, int index) { return GetToken(record, QStringLiteral("|"), index).trimmed(); }
+double TokenNumber(const QString &record, int index) {
+    const QString t = Token(record, index);
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? v : 0;
+}
+bool TokenIsInteger(const QString &record, int index) {
+    bool ok = false;
+    Token(record, index).toInt(&ok);
+    return ok;
+}
+
+Currency Rounded(double v) { return RoundAmount(AmtDecimals, Currency::FromDouble(v)); }
+
+// The discount type, code, description, offer price and function flag of a
+// price record, on the line being edited.
+void PutOfferOnLine(TDataSet &lines, const QString &record) {
+    auto l = [&](const char *f) { return lines.FieldByName(S(f)); };
+    l("SDTL_DISCTYPE")->SetAsString(Token(record, 3));
+    l("SDTL_DISCCODE")->SetAsString(Token(record, 4));
+    if (Token(record, 4) == QLatin1String("PERIOD") || Token(record, 3) == QLatin1String("PO"))
+        l("SDTL_PROFIT")->SetAsFloat(TokenNumber(record, 7));
+    l("SDTL_DISCDESC")->SetAsString(Token(record, 5));
+    if (TokenIsInteger(record, 6))
+        l("SDTL_FUNCSTATUS")->SetAsString(SetFlagChar(l("SDTL_FUNCSTATUS")->AsString(), 40, 6, Token(record, 6).at(0)));
+}
+
+// The field of Mas_Stock that the sales screen searches by; field names
+// cannot travel as parameters, so only a real column of the table passes.
+QString StockColumn(const QString &searchField) {
+    const QString want = searchField.trimmed();
+    for (const auto &c : dmFBackEnd->dbGavAppData.GetTableInfo(S("MAS_STOCK")).columns)
+        if (c.name.compare(want, Qt::CaseInsensitive) == 0) return c.name;
+    throw EPosError(QStringLiteral("Unknown item search field: ") + want);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- lookup
+
+bool TdmKELV::FindStockItem(const QString &searchField, const QString &code) {
+    TdmFCustomer &cust = Customer();
+    TQuery &q = cust.QryStock;
+    AltBarcode.clear();
+    const QString restriction = dmFBackEnd ? dmFBackEnd->UserStockFilter() : QString();
+    const QString order = QStringLiteral(" Order By m_PluLinkID ");
+    auto open = [&](const QString &first, const QVariantList &values, bool ordered) {
+        q.Close();
+        q.SetSQL(QStringList{first, restriction, ordered ? order : QString()});
+        for (int i = 0; i < values.size(); ++i) q.Params.Items(i).Value = values[i];
+        q.Open();
+    };
+    open(QStringLiteral("Select * from Mas_Stock where ") + StockColumn(searchField) + QStringLiteral(" = :code"),
+         {code}, true);
+    if (q.IsEmpty() && Settings.SequentialStockSearch)
+        open(QStringLiteral("Select * from Mas_Stock where M_BARCODE = :code or M_ALU = :code or M_PLUCODE = :code"),
+             {code}, true);
+    bool found = !q.IsEmpty();
+    if (!found && Settings.DefaultCode == 1) {
+        TQuery &alt = cust.qrytemp;
+        alt.Close();
+        alt.SetSQL(QStringLiteral("Select * from Mas_Stock_BarCode where M_BarCode = :code"));
+        alt.ParamByName(S("code"))->SetAsString(code);
+        alt.Open();
+        if (!alt.IsEmpty()) {
+            const QString link = alt.FieldByName(S("M_PLULINKID"))->AsString();
+            open(QStringLiteral("Select * from Mas_Stock where m_PluLinkID = :link"), {link}, false);
+            if (!q.IsEmpty()) {
+                found = true;
+                AltBarcode = code;
+            }
+        }
+        alt.Close();
+    }
+
+    auto f = [&](const char *name) { return q.FieldByName(S(name)); };
+    const QString plu = q.IsEmpty() ? QString() : f("M_PLUCODE")->AsString();
+    const QString type = q.IsEmpty() ? QString() : f("M_TYPE")->AsString();
+    if (!q.IsEmpty() && type == QLatin1String("CS") && f("M_CS_ROW")->AsInteger() == -1 &&
+        f("M_CS_COL")->AsInteger() == -1)
+        open(QStringLiteral("Select * from Mas_Stock where  m_PluCode  = :plu"), {plu}, true);
+
+    BelowStockBalance = false;
+    if (Settings.ItemIndicatorBelowStock && !plu.trimmed().isEmpty()) {
+        TQuery &b = cust.qryTempStk;
+        b.Close();
+        b.SetSQL(QStringLiteral("Select s_Balance from stk_Movement where  s_Store = :store and s_PluLinkID = :link"));
+        b.ParamByName(S("store"))->SetAsString(SysUtil ? SysUtil->StoreCode : CounterStore());
+        b.ParamByName(S("link"))->SetAsString(f("M_PLULINKID")->AsString());
+        b.Open();
+        const double balance = b.IsEmpty() || b.Fields(0)->IsNull() ? -1 : b.Fields(0)->AsFloat();
+        b.Close();
+        if (balance <= 0 && Settings.ItemIndicatorBelowStockNoSell) BelowStockBalance = true;
+    }
+    if (q.IsEmpty()) {
+        ItemActive = true;
+        ItemExpired = false;
+        GstCodeError = Settings.StartGst;
+    } else {
+        ItemActive = f("M_ACTIVE")->AsString().trimmed() != QLatin1String("F");
+        ItemExpired = !f("M_EXPIRE")->IsNull() && Clock::Now().date() > f("M_EXPIRE")->AsDate();
+        GstCodeError = false;
+        if (Settings.StartGst) {
+            bool anyTax = false;
+            for (const char *t : {"M_TAX1", "M_TAX2", "M_TAX3", "M_TAX4"})
+                anyTax = anyTax || f(t)->AsString() == QLatin1String("T");
+            GstCodeError = f("M_GST_CODE_OUTPUT")->AsString().trimmed().isEmpty() || !anyTax;
+        }
+    }
+    SeveralPriceRows = false;
+
+    if (q.RecordCount() > 1 && f("M_TYPE")->AsString() == QLatin1String("CS")) {
+        if (f("M_CS_ROW")->AsInteger() != -1 && f("M_CS_COL")->AsInteger() != -1)
+            ShowErrorAndAbort(QStringLiteral("Master Record Not Found !"));
+        int row = 0, col = 0;
+        if (!Hooks.PickColourSize || !Hooks.PickColourSize(searchField, plu, f("M_CS")->AsString(), row, col))
+            Abort();
+        if (!q.Locate(S("M_CS_ROW;M_CS_COL"), QVariantList{row, col}))
+            ShowErrorAndAbort(QStringLiteral("Operation Not Found !"));
+    } else if (!q.IsEmpty()) {
+        q.First();
+    }
+    return found;
+}
+
+bool TdmKELV::FindItemWithPrices(const QString &searchField, const QString &code) {
+    HasQtyPriceRows = false;
+    LevelPriceHasOffer = false;
+    FindStockItem(searchField, code);
+    TdmFCustomer &cust = Customer();
+    TQuery &p = cust.qryStockPrice;
+    p.Close();
+    p.SetSQL(QStringLiteral("Select * from Mas_Stock_Price Where M_PLULINKID  = :M_PLULINKID  and M_LEVEL = :lvl"));
+    p.ParamByName(S("M_PLULINKID"))->SetAsString(
+        cust.QryStock.IsEmpty() ? QString() : cust.QryStock.FieldByName(S("M_PLULINKID"))->AsString());
+    p.ParamByName(S("lvl"))->SetAsString(tblSales.FieldByName(S("SALES_PRICELVL"))->AsString());
+    p.Open();
+    const int rows = p.RecordCount();
+    cust.GetPeriodOfferPrice(p.ParamByName(S("M_PLULINKID"))->AsString(), LevelPriceFound, LevelPriceText);
+    const QString code4 = Token(LevelPriceText, 4);
+    if (!code4.isEmpty() && code4 != QLatin1String("0")) LevelPriceHasOffer = true;
+    if (rows > 1) {
+        SeveralPriceRows = true;
+        for (p.First(); !p.Eof(); p.Next()) {
+            const QString kind = p.FieldByName(S("M_MIX_MATCH"))->AsString();
+            if (kind != QLatin1String("N") && kind != QLatin1String("E")) {
+                HasQtyPriceRows = true;
+                break;
+            }
+        }
+        p.First();
+    }
+    return rows > 0;
+}
+
+void TdmKELV::ShowItemPhoto(bool reload, TQuery &query, const QString &pluLinkId) {
+    if (!DisplayItemPhoto) return;
+    if (reload) {
+        query.Close();
+        query.SetSQL(QStringLiteral("Select * from Mas_Stock where m_PluLinkID  = :link"));
+        query.ParamByName(S("link"))->SetAsString(pluLinkId);
+        query.Open();
+    }
+    if (query.IsEmpty() || !Hooks.ShowItemPhoto) return;
+    const QString folder = dmFBackEnd ? dmFBackEnd->StockPhotoPath : QString();
+    if (!folder.isEmpty()) {
+        QString file = folder;
+        if (!file.endsWith(QLatin1Char('/')) && !file.endsWith(QLatin1Char('\\'))) file += QLatin1Char('/');
+        file += query.FieldByName(S("M_PHOTO_NAME"))->AsString();
+        Hooks.ShowItemPhoto(QFileInfo::exists(file) ? file : QString(), QByteArray());
+        return;
+    }
+    TField *photo = query.FieldByName(S("M_PHOTO"));
+    Hooks.ShowItemPhoto(QString(), photo->IsNull() ? QByteArray() : photo->Value().toByteArray());
+}
+
+void TdmKELV::ResetCustomer() {
+    if (!tblSales.Active()) return;
+    if (!TblSalesDtl.IsEmpty() && tblSales.State() == TDataSetState::dsInsert) Abort();
+    PutHeaderInEdit();
+    auto h = [this](const char *f) { return tblSales.FieldByName(S(f)); };
+    QString level = SysUtil ? SysUtil->DefaultPriceLevel : QString();
+    if (dmFCustomer) {
+        TTable &lv = dmFCustomer->tblPriceLvl;
+        if (!lv.Active()) lv.Open();
+        if (!lv.Locate(S("M_CODE"), level)) ShowErrorAndAbort(QStringLiteral("Normal Price Level , Not Define Yet !"));
+        level = lv.FieldByName(S("M_CODE"))->AsString();
+    }
+    h("SALES_PRICELVL")->SetAsString(level);
+    for (const char *f : {"SALES_LOCKER", "SALES_CUSTOMERID", "SALES_OPENMEMB_NAME", "SALES_CUSTOMERDESC",
+                          "SALES_CUSTOMERADD1", "SALES_CUSTOMERADD2", "SALES_CUSTOMERADD3", "SALES_CUSTOMERADD4",
+                          "SALES_CUSTOMERTEL", "SALES_CUSTOMERPTC", "SALES_CUSTOMERREGNO", "SALES_CUSTOMERGSTNO"})
+        h(f)->SetAsString(QString());
+    h("SALES_SUBTOTALDISCPCN")->SetAsFloat(0);
+    UpdateNet(h("SALES_SUBTOTALDISCPCN"));
+    if (dmFCustomer) {
+        dmFCustomer->OpenPriceLevel(level);
+        dmFCustomer->CloseCustomerTables();
+    }
+    if (Hooks.ClearItemPhotos) Hooks.ClearItemPhotos();
+    if (Settings.CrmOn && Hooks.ClearCustomerLabels) Hooks.ClearCustomerLabels();
+}
+
+void TdmKELV::ChangePriceLevel(const QString &level) {
+    TdmFCustomer &cust = Customer();
+    struct Shadow {
+        TTable &t;
+        explicit Shadow(TTable &table) : t(table) { t.Open(); }
+        ~Shadow() { t.Close(); }
+    } shadow(cust.tblPricelvlsdw);
+    PutHeaderInEdit();
+    tblSales.FieldByName(S("SALES_PRICELVL"))->SetAsString(level);
+    cust.OpenPriceLevel(level);
+    if (TblSalesDtl.IsEmpty()) return;
+    auto l = [this](const char *f) { return TblSalesDtl.FieldByName(S(f)); };
+    bool mixMatch = false;
+    Currency discountable;
+    {
+        TDisabledControls quiet(TblSalesDtl);
+        for (TblSalesDtl.First(); !TblSalesDtl.Eof(); TblSalesDtl.Next()) {
+            if (l("SDTL_MIXMATCH")->AsString() == QLatin1String("T")) {
+                mixMatch = true;
+                continue;
+            }
+            if (l("SDTL_WITHPURCHASE")->AsString() == QLatin1String("T")) continue;
+            TblSalesDtl.Edit();
+            QString record;
+            bool found = false;
+            cust.GetPeriodOfferPrice(l("SDTL_PLULINKID")->AsString(), found, record);
+            LevelPriceFound = found;
+            LevelPriceText = record;
+            ClearLineDiscount();
+            if (found) {
+                l("SDTL_SELLPRICE")->SetAsCurrency(Rounded(TokenNumber(record, 0)));
+                l("SDTL_DISCBYPCN")->SetAsFloat(TokenNumber(record, 1));
+                PutOfferOnLine(TblSalesDtl, record);
+            }
+            TblSalesDtl.Post();
+        }
+        for (TblSalesDtl.First(); !TblSalesDtl.Eof(); TblSalesDtl.Next())
+            if (l("SDTL_DISCOUNTABLE")->AsString().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0)
+                discountable += l("SDTL_NETPRICE")->AsCurrency();
+    }
+    if (mixMatch) RepriceMixMatchLines();
+    if (mixMatch) {
+        discountable = Currency();
+        for (TblSalesDtl.First(); !TblSalesDtl.Eof(); TblSalesDtl.Next())
+            if (l("SDTL_DISCOUNTABLE")->AsString().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0)
+                discountable += l("SDTL_NETPRICE")->AsCurrency();
+    }
+    PutHeaderInEdit();
+    tblSales.FieldByName(S("SALES_DISCOUNTABLEAMT"))->SetAsCurrency(RoundAmount(AmtDecimals, discountable));
+}
+
+void TdmKELV::ClearLineDiscount() {
+    auto l = [this](const char *f) { return TblSalesDtl.FieldByName(S(f)); };
+    if (l("SDTL_DISCBYPCN")->AsFloat() != 0 && FlagIsOn(l("SDTL_FUNCSTATUS")->AsString(), 40, 5) &&
+        l("SDTL_DISCOUNTABLE")->AsString() == QLatin1String("F"))
+        l("SDTL_DISCOUNTABLE")->SetAsString(S("T"));
+    l("SDTL_DISCBYPCN")->SetAsFloat(0);
+    l("SDTL_DISCBYMNY")->SetAsFloat(0);
+    for (const char *f : {"SDTL_DISCCODE", "SDTL_DISCDESC", "SDTL_DISCTYPE"}) l(f)->SetAsString(QString());
+}
+
+Currency TdmKELV::UserLowestLevelPrice() {
+    TDatabase &app = dmFBackEnd->dbGavAppData;
+    const QVariant level = app.SelectValue(
+        QStringLiteral("Select m_Level from mas_User_PriceLevel Where m_User  = ? order by m_Level desc "),
+        {SysUtil ? SysUtil->UserGroup : QString()});
+    const QVariant price = app.SelectValue(
+        QStringLiteral("Select m_Price from mas_stock_Price  Where m_PlulinkID = ? and m_Level > ? order by m_level "),
+        {TblSalesDtl.FieldByName(S("SDTL_PLULINKID"))->AsString(), level.isNull() ? QString() : level.toString()});
+    if (price.isNull()) return Currency::FromRaw(-10000);
+    return Rounded(price.toDouble());
+}
+
+bool TdmKELV::CheckUserPriceControl() {
+    UserPriceControl = false;
+    UserFloorPrice = Currency::FromRaw(-10000);
+    if (!KelvBool(kFront, S("PRICE CONTROL BY USER GROUP LOWEST PRICE_LEVEL"), false)) return false;
+    auto l = [this](const char *f) { return TblSalesDtl.FieldByName(S(f)); };
+    if (l("SDTL_STATUS")->AsString() != QLatin1String("NS")) return false;
+    if (!IsWholeNumber(l("SDTL_QTY")->AsString())) return false;
+    if (l("SDTL_MIXMATCH")->AsString() == QLatin1String("T") || l("SDTL_WITHPURCHASE")->AsString() == QLatin1String("T"))
+        return false;
+    UserPriceControl = true;
+    UserFloorPrice = UserLowestLevelPrice();
+    return true;
+}
+
+QString TdmKELV::ColourSizeText() {
+    if (!dmFCustomer || dmFCustomer->QryStock.IsEmpty()) return QString();
+    const QString colour = dmFCustomer->QryStock.FieldByName(S("M_COLOR"))->AsString();
+    const QString size = dmFCustomer->QryStock.FieldByName(S("M_SIZE"))->AsString();
+    if ((colour + size).trimmed().isEmpty()) return QString();
+    return colour + QStringLiteral(" - ") + size;
+}
+
+// ---------------------------------------------------------------- quantity and checks
+
+void TdmKELV::ParseEntryQty(const QString &entry, double defaultQty) {
+    EnteredQty = 0;
+    const int star = int(entry.indexOf(QLatin1Char('*')));
+    if (star > 0) {
+        const QString prefix = entry.left(star);
+        const auto refuse = [this](bool cancelLine) {
+            if (cancelLine) TblSalesDtl.Cancel();
+            ShowErrorAndAbort(QStringLiteral("Invalid Quantity !") + QLatin1Char('\n') + QStringLiteral("Conversion Error !"));
+        };
+        if (!IsFloatText(prefix)) refuse(true);
+        double value = 0;
+        try {
+            value = ParseAmount(prefix);
+        } catch (const EConvertError &) {
+            refuse(false);
+        }
+        if (!DecimalsWithin(value, QtyDecimals) || (!Settings.AllowDecimalQty && !IsWholeNumber(prefix)))
+            refuse(true);
+        EnteredQty = defaultQty * value;
+    } else {
+        EnteredQty = defaultQty;
+    }
+    if (RefundMode) EnteredQty = -EnteredQty;
+}
+
+void TdmKELV::ShowAddItemWarnings(const QString &code) {
+    if (!ItemActive) ShowErrorDlg(QStringLiteral("Stock Not Active !"), code);
+    if (GstCodeError) ShowErrorDlg(QStringLiteral("GST Error"), code);
+    if (BelowStockBalance) ShowErrorDlg(QStringLiteral("Selling Below Stock Balance Not Allow."), code);
+    if (ItemExpired) {
+        if (Settings.NotAllowSelectExpired) ui::ShowError(QStringLiteral("Stock Item Expired ."));
+        if (ui::MessageBox(QStringLiteral("Stock Item Expired .") + QLatin1Char('\n') + QStringLiteral("Continue ?"),
+                           ui::MsgType::Warning, ui::mbYes | ui::mbNo | ui::mbCancel,
+                           QStringLiteral("Warning")) != ui::mbYes)
+            Abort();
+    }
+}
+
+double TdmKELV::LineQtyOf(const QString &pluLinkId, bool fromFirst) {
+    double sum = 0;
+    TDisabledControls quiet(TblSalesDtl, true);
+    TField *link = TblSalesDtl.FieldByName(S("SDTL_PLULINKID"));
+    TField *qty = TblSalesDtl.FieldByName(S("SDTL_QTY"));
+    if (fromFirst) TblSalesDtl.First();
+    for (; !TblSalesDtl.Eof(); TblSalesDtl.Next())
+        if (link->AsString().compare(pluLinkId, Qt::CaseInsensitive) == 0) sum += qty->AsFloat();
+    return sum;
+}
+
+void TdmKELV::CheckPluQtyLimit(const QString &pluLinkId, int limit, bool fromFirst, double addQty) {
+    if (limit <= 0) return;
+    const double sum = LineQtyOf(pluLinkId, fromFirst);
+    if (addQty + sum > limit) {
+        TblSalesDtl.Cancel();
+        ui::ShowWarning(QStringLiteral("Over Quantity Limit Of ") + QString::number(limit));
+        Abort();
+    }
+}
+
+void TdmKELV::CheckStockBalance(const QString &pluLinkId, double addQty) {
+    if (UserHasRight(S("ZERBAL"))) return;
+    if (!KelvBool(kFront, S("DEDUCT STOCK WITH LOCAL FRONT DATABASE"), false)) return;
+    const QString store = SysUtil ? SysUtil->StoreCode : CounterStore();
+    const QVariant balance = dmFBackEnd->dbGavStkData.SelectValue(
+        QStringLiteral("Select s_Balance from stk_Movement where  s_Store = ? and s_PluLinkID = ?"), {store, pluLinkId});
+    double pending = 0;
+    if (!UseOnlineStock)
+        pending = dmFBackEnd->DBGavo
+                      .SelectValue(QStringLiteral("Select Sum(sdtl_Qty) from Pos_SalesDtl  Where sdtl_Store = ? and "
+                                                  "sdtl_Status  in ('NS','LO','RD','HB')  and sdtl_PluLinkId = ?"),
+                                   {store, pluLinkId})
+                      .toDouble();
+    const double needed = addQty + pending + LineQtyOf(pluLinkId, true);
+    if (needed > balance.toDouble()) {
+        TblSalesDtl.Cancel();
+        CheckFunctionAccess(S("ZERBAL"), QStringLiteral("Sell Below Zero Stock Balance"), true);
+    }
+}
+
+// ---------------------------------------------------------------- the new line
+
+void TdmKELV::AddItemLine(const QString &priceText, const QString &pwpCodeIn, double sellPrice, double discPcn,
+                          bool useLevelPrice, bool discountable) {
+    TdmFCustomer &cust = Customer();
+    TQuery &item = cust.QryStock;
+    auto m = [&](const char *f) { return item.FieldByName(S(f)); };
+    QString pwpCode = pwpCodeIn;
+    QString mixFlag = GetToken(priceText, S("|"), 0);
+    QString funcChar = S("0");
+    if (mixFlag == QLatin1String("T") && !GetToken(priceText, S("|"), 1).isEmpty())
+        funcChar = GetToken(priceText, S("|"), 1).left(1);
+    PromotionText.clear();
+    const QString status = m("M_STATUS")->AsString();
+    if (FlagIsOn(status, 20, 1)) CheckFunctionAccess(S("COPNPC"), QStringLiteral("Compulsory Open Price"), true);
+
+    Currency cost;
+    const Currency unitCost = RoundAmount(CostDecimals, m("M_UNITCOST")->AsCurrency());
+    if (KelvBool(kFront, S("FORCE ITEM COSTING FROM UNIT COST"), false)) {
+        cost = unitCost;
+    } else {
+        cost = dmFBackEnd ? dmFBackEnd->GetAvgCost(m("M_PLULINKID")->AsString()) : Currency();
+        if (cost == Currency()) cost = unitCost;
+    }
+    const QString note = ColourSizeText() + QStringLiteral(",") + m("M_TYPE")->AsString() + QStringLiteral(",\n") +
+                         m("M_NO_RECEIPT")->AsString() + QStringLiteral(",\n") + m("M_BELOWCOST")->AsString() +
+                         QStringLiteral(",");
+    const double consRate = cust.GetConsignmentRate(item);
+
+    const bool hasPromType = !m("M_PROMTYPE")->AsString().trimmed().isEmpty();
+    bool promotion = false;
+    const int transNo = tblSales.FieldByName(S("SALES_TRANSNO"))->AsInteger();
+    const QString level = tblSales.FieldByName(S("SALES_PRICELVL"))->AsString();
+    if (Settings.CalculatePwp == 0 || RefundMode) {
+        if (mixFlag == QLatin1String("F") && pwpCode.isEmpty() && hasPromType)
+            promotion = cust.GetItemPromotion(transNo, level, item, PromotionText, EnteredQty);
+    } else if (hasPromType) {
+        promotion = cust.GetItemPromotion(transNo, level, item, PromotionText, EnteredQty);
+    }
+
+    TblSalesDtl.Append();
+    auto l = [this](const char *f) { return TblSalesDtl.FieldByName(S(f)); };
+    QString disc = m("M_DISCOUNT")->AsString().trimmed();
+    if (disc.isEmpty()) disc = S("F");
+    if (disc == QLatin1String("T") && !discountable) disc = S("F");
+    if (discountable && Settings.NoDiscountForPromotionItem && (!pwpCode.isEmpty() || mixFlag == QLatin1String("T")))
+        disc = S("F");
+
+    l("SDTL_MIN_PRICE")->SetAsCurrency(RoundAmount(AmtDecimals, m("M_MIN_PRICE")->AsCurrency()));
+    l("SDTL_PLUNO")->SetAsString(m("M_PLUCODE")->AsString());
+    const char *descField = ItemDescField == 1 ? "M_DESC" : ItemDescField == 2 ? "M_ODESC" : "M_SHORTDESC";
+    l("SDTL_SHORTDESC")->SetAsString(m(descField)->AsString());
+    l("SDTL_POINT_COLLECT")->SetValue(m("M_POINT_COLLECT")->Value());
+    l("SDTL_MEMOMISC")->SetAsString(note);
+    QString func = l("SDTL_FUNCSTATUS")->AsString();
+    func = SetFlagChar(func, 40, 4, BoolDigit(m("M_BELOWCOST")->AsString() == QLatin1String("T")));
+    func = SetFlagChar(func, 40, 3, BoolDigit(m("M_NO_RECEIPT")->AsInteger() > 1));
+    l("SDTL_FUNCSTATUS")->SetAsString(func);
+
+    SetItemTaxFlags(item);
+    const QString zeros(10, QLatin1Char('0'));
+    for (int n = 1; n <= 4; ++n) {
+        const bool carries = Settings.EnableIndiaGst ? n <= 3
+                                                     : m(QStringLiteral("M_TAX%1").arg(n).toLatin1().constData())
+                                                               ->AsString() == QLatin1String("T");
+        TField *st = TblSalesDtl.FieldByName(QStringLiteral("SDTL_TAX%1STATUS").arg(n));
+        QString v = st->AsString().isEmpty() ? zeros : st->AsString();
+        if (carries) v = SetFlagChar(v, 10, 7, QLatin1Char('1'));
+        st->SetAsString(v);
+    }
+    l("SDTL_PLULINKID")->SetAsString(m("M_PLULINKID")->AsString());
+    l("SDTL_STK_LINKCODE")->SetAsString(m("M_LINKCODE")->AsString());
+    l("SDTL_PROMOTERID")->SetAsString(QString());
+
+    double pcn = 0;
+    QString record;
+    if (useLevelPrice) {
+        const bool isPromotion = promotion || Token(PromotionText, 3) == QLatin1String("QP");
+        if (isPromotion) {
+            LevelPriceText = PromotionText;
+            const QString p0 = Token(LevelPriceText, 0);
+            double price = !p0.isEmpty() && p0 != QLatin1String("0") ? TokenNumber(LevelPriceText, 0) : 0;
+            if (price == 0) price = cust.GetLevelPrice(m("M_PLULINKID")->AsString());
+            l("SDTL_SELLPRICE")->SetAsFloat(price);
+            pcn = 0;
+        } else {
+            cust.GetPeriodOfferPrice(m("M_PLULINKID")->AsString(), LevelPriceFound, LevelPriceText);
+            l("SDTL_SELLPRICE")->SetAsFloat(TokenNumber(LevelPriceText, 0));
+            pcn = TokenNumber(LevelPriceText, 1);
+        }
+        record = LevelPriceText;
+        if (Settings.PromotionPriorityOffer == 0 && pcn > 0) {
+            pwpCode.clear();
+            mixFlag = S("F");
+        }
+        PutOfferOnLine(TblSalesDtl, record);
+    } else {
+        l("SDTL_SELLPRICE")->SetAsFloat(sellPrice);
+        l("SDTL_FUNCSTATUS")->SetAsString(SetFlagChar(l("SDTL_FUNCSTATUS")->AsString(), 40, 6, funcChar.at(0)));
+        pcn = discPcn;
+        if (Settings.PromotionPriorityOffer == 0 && pcn > 0) {
+            pwpCode.clear();
+            mixFlag = S("F");
+        }
+        if (mixFlag == QLatin1String("F") && pwpCode.isEmpty()) {
+            l("SDTL_DISCTYPE")->SetAsString(m("M_PROMTYPE")->AsString());
+            l("SDTL_DISCCODE")->SetAsString(m("M_PROMCODE")->AsString());
+            l("SDTL_DISCDESC")->SetAsString(m("M_PROMDESC")->AsString());
+        }
+    }
+    l("SDTL_DISCBYPCN")->SetAsFloat(pcn);
+
+    l("SDTL_BARCODE")->SetAsString(m("M_BARCODE")->AsString());
+    l("SDTL_UOM")->SetAsString(m("M_STOCKPACK")->AsString().toUpper());
+    l("SDTL_TAXSYMBOL")->SetAsString(m("M_GST_CODE_OUTPUT")->AsString());
+    l("SDTL_TAXTRANS")->SetAsString(m("M_GST_TRANS_OUTPUT")->AsString());
+    l("SDTL_TAXTYPE")->SetAsString(m("M_GST_TYPE_OUTPUT")->AsString());
+    l("SDTL_TRANSNO_RF")->SetAsString(tblSales.FieldByName(S("SALES_TRANSNO_RF"))->AsString());
+    l("SDTL_DATETIME")->SetAsDateTime(Clock::Now());
+    l("SDTL_ALU")->SetAsString(m("M_ALU")->AsString());
+    l("SDTL_ITEMTYPE")->SetAsString(m("M_TYPE")->AsString());
+    l("SDTL_UNITCOST")->SetAsCurrency(cost);
+    const QString consFlag = m("M_CONS_FLAG")->AsString().trimmed();
+    l("SDTL_CONS_FLAG")->SetAsString(consFlag.isEmpty() ? S("F") : consFlag);
+    l("SDTL_CONS_RATE")->SetAsFloat(consRate);
+    l("SDTL_DISCOUNTABLE")->SetAsString(disc);
+    const std::pair<const char *, const char *> copies[] = {
+        {"SDTL_STK_CS", "M_CS"},       {"SDTL_STK_GROUP", "M_GROUP"}, {"SDTL_STK_DEPARTMENT", "M_DEPARTMENT"},
+        {"SDTL_STK_CATEGORY", "M_CATEGORY"}, {"SDTL_STK_BRAND", "M_BRAND"}, {"SDTL_STK_COLOR", "M_COLOR"},
+        {"SDTL_STK_SIZE", "M_SIZE"},   {"SDTL_STK_SN", "M_SN"},       {"SDTL_STK_SUPPLIER", "M_DEFAULT_SUPPLIER"}};
+    for (const auto &[line, master] : copies) l(line)->SetAsString(m(master)->AsString());
+    l("SDTL_FUNCSTATUS")->SetAsString(
+        SetFlagChar(l("SDTL_FUNCSTATUS")->AsString(), 40, 5, BoolDigit(disc == QLatin1String("T"))));
+    l("SDTL_STK_STATUS")->SetAsString(
+        SetFlagChar(status, 20, 7, BoolDigit(m("M_EDITDESC")->AsString() == QLatin1String("T"))));
+    l("SDTL_QTY")->SetAsFloat(EnteredQty);
+    l("SDTL_MIXMATCH")->SetAsString(mixFlag);
+    l("SDTL_ALTBARCODE")->SetAsString(AltBarcode);
+
+    if (FlagIsOn(l("SDTL_STK_STATUS")->AsString(), 20, 1)) AskOpenPrice(QStringLiteral("Open Pricing"));
+
+    if (Settings.EnableIndiaGst) {
+        const QString rates = GetIndiaGstRates(m("M_PLUCODE")->AsString(), m("M_LINKCODE")->AsString(), level);
+        l("SDTL_CASHBILLNO")->SetAsString(Token(rates, 0));
+        l("SDTL_TAX1PCN")->SetAsFloat(TokenNumber(rates, 1));
+        l("SDTL_TAX2PCN")->SetAsFloat(TokenNumber(rates, 2));
+        l("SDTL_TAX3PCN")->SetAsFloat(TokenNumber(rates, 3));
+    }
+
+    if (Settings.CalculatePwp == 1 && !pwpCode.isEmpty()) {
+        const bool foc = FlagIsOn(l("SDTL_FUNCSTATUS")->AsString(), 40, 1);
+        int pwpQty = 0;
+        double pwpPrice = 0;
+        QString band;
+        cust.FindPwpOffer(m("M_PLULINKID")->AsString(), level, pwpQty, pwpPrice, band);
+        if (Settings.NotAllowZeroPrice && l("SDTL_SELLPRICE")->AsFloat() == 0 && !foc) pwpCode.clear();
+        if (!RefundMode && !foc && EnteredQty > 0 && m("M_TYPE")->AsString() != QLatin1String("SI")) {
+            const Currency pwp = Rounded(pwpPrice);
+            if (RoundAmount(AmtDecimals, cost) > pwp && l("SDTL_CONS_FLAG")->AsString() == QLatin1String("F")) {
+                const bool allowed = FlagIsOn(l("SDTL_FUNCSTATUS")->AsString(), 40, 4) &&
+                                     CheckFunctionAccess(S("BELCOS"), QStringLiteral("Selling Below Unit Cost"), false);
+                if (!allowed) pwpCode.clear();
+            }
+            if (RoundAmount(AmtDecimals, l("SDTL_MIN_PRICE")->AsCurrency()) > pwp &&
+                !CheckFunctionAccess(S("BLWPRI"), QStringLiteral("Selling Below Minimum Price"), false))
+                pwpCode.clear();
+        }
+    }
+    l("SDTL_WITHPURCHASE")->SetAsString(pwpCode);
+    const QString desc = l("SDTL_SHORTDESC")->AsString().trimmed();
+    const QString barcode = l("SDTL_BARCODE")->AsString();
+    const double qty = l("SDTL_QTY")->AsFloat();
+    const QString price = FormatFloat(AmtPicture, l("SDTL_SELLPRICE")->AsFloat());
+    TblSalesDtl.Post();
+
+    if (dmFBackEnd) {
+        dmFBackEnd->WriteTovLog(desc);
+        dmFBackEnd->WriteTovLog(FormatFloat(QtyPicture, qty) + QStringLiteral("x ") + barcode + QStringLiteral("  ") +
+                                CurrencySymbol() + price);
+    }
+    WritePluSalesLog(QStringLiteral("#") + QString::number(transNo) + QLatin1Char(' ') + PadRight(barcode, 20) +
+                     QLatin1Char(' ') + desc + QStringLiteral(" -> ") + FormatFloat(QtyPicture, qty) +
+                     QStringLiteral(" -> ") + price);
+    PromptSalesPerson();
+    if (Settings.EnableBir && (FlagIsOn(status, 20, 8) || Settings.TaxExemptZone) && Hooks.TaxExempt1Action)
+        Hooks.TaxExempt1Action();
+    if (Hooks.PrintSoldLine) Hooks.PrintSoldLine();
+}
+
+void TdmKELV::SetItemTaxFlags(TDataSet &item) {
+    const int mode = TdmFCustomer::TaxMode;
+    if (mode < 1 || mode > 3) return;
+    auto t = [&](int n) {
+        return item.FieldByName(QStringLiteral("M_TAX%1").arg(n))->AsString() == QLatin1String("T");
+    };
+    QString key;
+    for (int n = 1; n <= (mode == 2 ? 4 : 3); ++n) key += t(n) ? QLatin1Char('T') : QLatin1Char('F');
+    static const QHash<QString, int> three = {{"TFF", 1}, {"FTF", 2}, {"FFT", 4}, {"TTF", 3},
+                                              {"TFT", 5}, {"FTT", 6}, {"TTT", 7}};
+    static const QHash<QString, int> four = {{"TFFF", 1}, {"FTFF", 2}, {"FFTF", 3}, {"FFFT", 4},
+                                             {"TTFF", 5}, {"TFTF", 6}, {"TFFT", 7}};
+    SetHeaderTaxSlots((mode == 2 ? four : three).value(key, 0));
+}
+
+void TdmKELV::SetHeaderTaxSlots(int code) {
+    const int mode = TdmFCustomer::TaxMode;
+    TIniFile tax(SysUtil ? SysUtil->TaxIni : AppFile(QStringLiteral("Tax.ini")));
+    const QString section = QStringLiteral("TAX SETTING");
+    const QString exemptAddIn = KelvString(QStringLiteral("TAX"), S("EXEMPT ADD-IN TAX FROM SUBTOTAL AMOUNT"), S("0"));
+    auto slotUsed = [&](int n) {
+        if (Settings.EnableIndiaGst) return n <= 3;
+        if (mode == 2) {
+            switch (n) {
+            case 1: return code == 1 || code == 5 || code == 6 || code == 7;
+            case 2: return code == 2 || code == 5;
+            case 3: return code == 3 || code == 6;
+            default: return code == 4 || code == 7;
+            }
+        }
+        switch (n) {
+        case 1: return code == 1 || code == 3 || code == 5 || code == 7;
+        case 2: return code == 2 || code == 3 || code == 6 || code == 7;
+        case 3: return code >= 4 && code <= 7;
+        default: return false;
+        }
+    };
+    for (int n = 1; n <= 4; ++n) {
+        if (!slotUsed(n)) continue;
+        if (!tax.ReadBool(section, QStringLiteral("TAX%1 ACTIVE").arg(n), false)) continue;
+        const QString st = tax.ReadString(section, QStringLiteral("TAX%1 STATUS").arg(n), QString());
+        if (st.isEmpty()) continue;
+        PutHeaderInEdit();
+        tblSales.FieldByName(QStringLiteral("SALES_TAX%1STATUS").arg(n))
+            ->SetAsString(st.left(5) + st.mid(11, 1) + exemptAddIn + QStringLiteral("000"));
+        if (!Settings.EnableIndiaGst)
+            tblSales.FieldByName(QStringLiteral("SALES_TAX%1PCN").arg(n))->SetAsFloat(st.mid(5, 6).toDouble() / 10000.0);
+    }
+}
+
+bool TdmKELV::AskOpenPrice(const QString &caption) {
+    if (Hooks.PriceChangeDialog && Hooks.PriceChangeDialog(caption)) return true;
+    TblSalesDtl.Cancel();
+    Abort();
+}
+
+bool TdmKELV::AskItemPriceDisc(const QString &caption) {
+    if (Hooks.ItemPriceDiscDialog && Hooks.ItemPriceDiscDialog(caption)) return true;
+    Abort();
+}
+
+void TdmKELV::PromptSalesPerson() {
+    SalesPersonRequired = dmFCustomer && !dmFCustomer->QryStock.IsEmpty() &&
+                          dmFCustomer->QryStock.FieldByName(S("M_SALESPERSON"))->AsString() == QLatin1String("T");
+    if (SalesPersonRequired && Hooks.SalesPersonAction) Hooks.SalesPersonAction();
+}
