@@ -61,6 +61,7 @@ int Sign(int v) { return v < 0 ? -1 : 1; }
 } // namespace
 
 void TdmKELV::AddMixMatchItem(int qty, const QString &pluLinkId) {
+    if (!dmFCustomer) throw EPosError(QStringLiteral("The customer module is not running"));
     TQuery &stock = dmFCustomer->QryStock;
     stock.Close();
     stock.SetSQL(QStringLiteral(" Select * from mas_Stock where m_PluLinkID = :plulinkid"));

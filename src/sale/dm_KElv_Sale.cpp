@@ -329,6 +329,9 @@ void TdmKELV::CheckNotCompleted() {
 // ---------------------------------------------------------------- new sale
 
 void TdmKELV::StartNextSale() {
+    // Statements kept for reading are let go between sales, so no client
+    // transaction stays open while the till waits for the next customer.
+    TDatabase::ReleaseAllStatements();
     if (tblSales.State() == TDataSetState::dsBrowse && !tblSales.IsEmpty() &&
         tblSales.FieldByName(S("SALES_COMPLETE"))->AsString() == QLatin1String("F") &&
         tblSales.FieldByName(S("SALES_STATUS"))->AsString() == QLatin1String("NS"))

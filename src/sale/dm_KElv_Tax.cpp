@@ -230,13 +230,21 @@ void TdmKELV::SumLineTaxes() {
             ds.EnableControls();
         }
     } restore{TblSalesDtl, TblSalesDtl.GetBookmark()};
+    // The fields are looked up once; a sale may have hundreds of lines.
+    TField *fTaxable[4], *fExempt[4], *fExemptTot[4], *fTaxOnTax[3];
+    for (int n = 1; n <= 4; ++n) {
+        fTaxable[n - 1] = l(N("SDTL_TAXABLEAMT", n));
+        fExempt[n - 1] = l(N("SDTL_TAXEXEMPT", n));
+        fExemptTot[n - 1] = l(N("SDTL_TAXEXEMPT", n, "TOT"));
+    }
+    for (int n = 1; n <= 3; ++n) fTaxOnTax[n - 1] = l(N("SDTL_TAXONTAX", n));
     for (TblSalesDtl.First(); !TblSalesDtl.Eof(); TblSalesDtl.Next()) {
-        for (int n = 1; n <= 4; ++n) {
-            taxable[n - 1] += l(N("SDTL_TAXABLEAMT", n))->AsCurrency();
-            exempt[n - 1] += l(N("SDTL_TAXEXEMPT", n))->AsCurrency();
-            exemptTot[n - 1] += l(N("SDTL_TAXEXEMPT", n, "TOT"))->AsCurrency();
+        for (int n = 0; n < 4; ++n) {
+            taxable[n] += fTaxable[n]->AsCurrency();
+            exempt[n] += fExempt[n]->AsCurrency();
+            exemptTot[n] += fExemptTot[n]->AsCurrency();
         }
-        for (int n = 1; n <= 3; ++n) taxOnTax[n - 1] += l(N("SDTL_TAXONTAX", n))->AsCurrency();
+        for (int n = 0; n < 3; ++n) taxOnTax[n] += fTaxOnTax[n]->AsCurrency();
         if (Settings.EnableIndiaGst) {
             Currency line[4];
             LineIndiaGst(TblSalesDtl, line);

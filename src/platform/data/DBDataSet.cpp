@@ -112,6 +112,20 @@ TDatabase *TDBDataSet::Database() const {
 QSqlQuery TDBDataSet::Exec(const QString &sql, const QVariantList &params, bool forwardOnly) {
     TDatabase *db = Database();
     if (!db->Connected()) db->Open();
+    // Reads are prepared once: preparing costs far more than running.
+    if (forwardOnly && sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive)) {
+        QString error;
+        if (QSqlQuery *kept = db->ReadStatement(sql, &error)) {
+            for (int i = 0; i < params.size(); ++i) kept->bindValue(i, params[i]);
+            if (!kept->exec())
+                throw EDatabaseError(QStringLiteral("%1: %2").arg(Name.isEmpty() ? db->AliasName() : Name,
+                                                                  SqlErrorText(kept->lastError())));
+            return *kept;
+        }
+        if (!error.isEmpty())
+            throw EDatabaseError(QStringLiteral("%1: %2").arg(Name.isEmpty() ? db->AliasName() : Name, error));
+    }
+    if (!sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive)) db->ReleaseStatements();
     QSqlQuery q(db->Connection());
     q.setForwardOnly(forwardOnly);
     if (!q.prepare(sql))

@@ -108,6 +108,9 @@ void TDataSet::BuildFields() {
             }
         m_fields.push_back(std::move(f));
     }
+    m_fieldIndex.clear();
+    for (const auto &f : m_fields)
+        if (!m_fieldIndex.contains(f->FieldName().toUpper())) m_fieldIndex.insert(f->FieldName().toUpper(), f.get());
 }
 
 TField *TDataSet::AddCalcField(const QString &name, TFieldType type, int size) {
@@ -138,9 +141,10 @@ void TDataSet::RemoveCalcField(const QString &name) {
 }
 
 TField *TDataSet::FindField(const QString &name) const {
-    for (const auto &f : m_fields)
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0) return f.get();
-    return nullptr;
+    // Most callers spell names in upper case already.
+    auto it = m_fieldIndex.constFind(name);
+    if (it == m_fieldIndex.constEnd()) it = m_fieldIndex.constFind(name.toUpper());
+    return it == m_fieldIndex.constEnd() ? nullptr : it.value();
 }
 
 TField *TDataSet::FieldByName(const QString &name) const {

@@ -6,6 +6,7 @@
 // with bound parameters.
 #include "platform/data/Field.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
@@ -218,6 +219,7 @@ private:
 
     TDataSetState m_state = TDataSetState::dsInactive;
     std::vector<std::unique_ptr<TField>> m_fields;
+    QHash<QString, TField *> m_fieldIndex; // upper-case name to field
     std::vector<TFieldDef> m_extraDefs; // calculated and lookup fields
     struct LookupDef {
         QString name;

@@ -99,7 +99,10 @@ void TDatabase::DropCatalogue() {
 }
 
 void TDatabase::SchemaChanged() {
-    for (TDatabase *db : All()) db->DropCatalogue();
+    for (TDatabase *db : All()) {
+        db->DropCatalogue();
+        db->ReleaseStatements();
+    }
 }
 
 QSqlQuery *TDatabase::TransactionStatement(const QString &sql, QString *error) {
@@ -117,9 +120,30 @@ QSqlQuery *TDatabase::TransactionStatement(const QString &sql, QString *error) {
     return &it.value();
 }
 
+QSqlQuery *TDatabase::ReadStatement(const QString &sql, QString *error) {
+    if (m_inTransaction) return nullptr;
+    auto it = m_readStatements.find(sql);
+    if (it == m_readStatements.end()) {
+        if (m_readStatements.size() >= 64) m_readStatements.clear();
+        QSqlQuery q(QSqlDatabase::database(m_connName, false));
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) {
+            if (error) *error = ErrorText(q.lastError());
+            return nullptr;
+        }
+        it = m_readStatements.insert(sql, q);
+    }
+    return &it.value();
+}
+
+void TDatabase::ReleaseAllStatements() {
+    for (TDatabase *db : All()) db->ReleaseStatements();
+}
+
 void TDatabase::Close() {
     if (!QSqlDatabase::contains(m_connName)) return;
     m_txStatements.clear();
+    m_readStatements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connName, false);
         if (m_inTransaction && db.isOpen()) db.rollback();
@@ -131,6 +155,7 @@ void TDatabase::Close() {
 void TDatabase::StartTransaction() {
     if (!Connected()) Open();
     if (m_inTransaction) throw EDatabaseError(QStringLiteral("Database %1: a transaction is already active").arg(m_alias));
+    m_readStatements.clear();
     if (!QSqlDatabase::database(m_connName, false).transaction())
         throw EDatabaseError(QStringLiteral("Database %1: cannot start a transaction: %2")
                                  .arg(m_alias, ErrorText(QSqlDatabase::database(m_connName, false).lastError())));
@@ -140,6 +165,7 @@ void TDatabase::StartTransaction() {
 void TDatabase::Commit() {
     if (!m_inTransaction) return;
     m_txStatements.clear();
+    m_readStatements.clear();
     QSqlDatabase db = QSqlDatabase::database(m_connName, false);
     if (!db.commit()) {
         const QString err = ErrorText(db.lastError());
@@ -153,12 +179,14 @@ void TDatabase::Commit() {
 void TDatabase::Rollback() {
     if (!m_inTransaction) return;
     m_txStatements.clear();
+    m_readStatements.clear();
     QSqlDatabase::database(m_connName, false).rollback();
     m_inTransaction = false;
 }
 
 int TDatabase::ExecSQL(const QString &sql, const QVariantList &params) {
     if (!Connected()) Open();
+    m_readStatements.clear(); // kept reads would not see this change
     QSqlQuery q(QSqlDatabase::database(m_connName, false));
     if (!q.prepare(sql))
         throw EDatabaseError(QStringLiteral("%1: %2").arg(m_alias, ErrorText(q.lastError())));

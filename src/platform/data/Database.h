@@ -81,6 +81,15 @@ public:
     // A statement prepared once for the transaction under way and reused by
     // every run of the same text; null outside a transaction.
     QSqlQuery *TransactionStatement(const QString &sql, QString *error);
+    // A query prepared once and run again with new values, outside a
+    // transaction; null inside one. A kept statement reads in the snapshot
+    // of the client transaction it was prepared in, so the statements are
+    // let go at every write and transaction on this connection and whenever
+    // ReleaseStatements is called: the sale module does at each new sale, so
+    // changes of other programs show at the next sale at the latest.
+    QSqlQuery *ReadStatement(const QString &sql, QString *error);
+    void ReleaseStatements() { m_readStatements.clear(); }
+    static void ReleaseAllStatements();
     // Drops the kept catalogue of every connection (after a change of the
     // database's tables or procedures).
     static void SchemaChanged();
@@ -106,6 +115,7 @@ private:
     QHash<QString, TableInfo> m_tableInfo;
     QHash<QString, std::shared_ptr<const ResultLayout>> m_layouts;
     QHash<QString, QSqlQuery> m_txStatements;
+    QHash<QString, QSqlQuery> m_readStatements;
     void DropCatalogue();
 };
 
