@@ -613,7 +613,6 @@ void TdmKELV::SetItemTaxFlags(TDataSet &item) {
 
 void TdmKELV::SetHeaderTaxSlots(int code) {
     const int mode = TdmFCustomer::TaxMode;
-    TIniFile tax(SysUtil ? SysUtil->TaxIni : AppFile(QStringLiteral("Tax.ini")));
     const QString section = QStringLiteral("TAX SETTING");
     const QString exemptAddIn = KelvString(QStringLiteral("TAX"), S("EXEMPT ADD-IN TAX FROM SUBTOTAL AMOUNT"), S("0"));
     auto slotUsed = [&](int n) {
@@ -635,8 +634,9 @@ void TdmKELV::SetHeaderTaxSlots(int code) {
     };
     for (int n = 1; n <= 4; ++n) {
         if (!slotUsed(n)) continue;
-        if (!tax.ReadBool(section, QStringLiteral("TAX%1 ACTIVE").arg(n), false)) continue;
-        const QString st = tax.ReadString(section, QStringLiteral("TAX%1 STATUS").arg(n), QString());
+        const QString active = ReadTaxIni(section, QStringLiteral("TAX%1 ACTIVE").arg(n)).trimmed();
+        if (active != QLatin1String("1") && active.compare(QLatin1String("true"), Qt::CaseInsensitive) != 0) continue;
+        const QString st = ReadTaxIni(section, QStringLiteral("TAX%1 STATUS").arg(n));
         if (st.isEmpty()) continue;
         PutHeaderInEdit();
         tblSales.FieldByName(QStringLiteral("SALES_TAX%1STATUS").arg(n))

@@ -3,6 +3,8 @@
 // the other dm_KElv_Tax*.cpp files.
 #include "sale/dm_KElv.h"
 
+#include <memory>
+
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
@@ -84,7 +86,11 @@ void TdmKELV::RebuildTaxIni() {
 
 QString TdmKELV::ReadTaxIni(const QString &section, const QString &key) {
     if (!SysUtil) return QString();
-    return TIniFile(SysUtil->TaxIni).ReadString(section, key, QString());
+    // Read at every line posted: the file is kept and read again from disk
+    // only when it changes.
+    static std::unique_ptr<TIniFile> kept;
+    if (!kept || kept->FileName() != SysUtil->TaxIni) kept = std::make_unique<TIniFile>(SysUtil->TaxIni);
+    return kept->ReadString(section, key, QString());
 }
 
 QString TdmKELV::HeaderTaxStatus(const QString &masterStatus, const QString &exemptAddIn) {
