@@ -22,7 +22,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -78,7 +77,7 @@ void Check(QSqlQuery &q, bool ok) {
     if (!ok) throw std::runtime_error(q.lastError().text().toStdString() + " in " + q.lastQuery().toStdString());
 }
 
-// Runs rows() statements through one prepared statement in one transaction.
+// Runs the statement rows times, prepared once, in one transaction.
 template <typename Bind>
 void FillTable(TDatabase &db, const QString &sql, int rows, Bind bind) {
     db.StartTransaction();
@@ -100,7 +99,8 @@ void RecomputeStatistics(TDatabase &db) {
     QStringList indexes;
     {
         QSqlQuery q(db.Connection());
-        Check(q, q.exec(QStringLiteral("select trim(RDB$INDEX_NAME) from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0")));
+        Check(q, q.exec(QStringLiteral("select trim(RDB$INDEX_NAME) from RDB$INDICES "
+                                       "where coalesce(RDB$SYSTEM_FLAG, 0) = 0")));
         while (q.next()) indexes << q.value(0).toString();
     }
     for (const QString &ix : indexes) {
@@ -147,8 +147,8 @@ void FillApp(const QString &path, int items) {
               });
     // Three levels, each a little cheaper than the one before, all above cost.
     FillTable(db,
-              QStringLiteral("insert into MAS_STOCK_PRICE (M_PLULINKID, M_LEVEL, M_OFQTY, M_QTY, M_PLUCODE, M_LINKCODE, "
-                             "M_PRICE, M_MIX_MATCH) values (?, ?, 1, 1, ?, ?, ?, 'N')"),
+              QStringLiteral("insert into MAS_STOCK_PRICE (M_PLULINKID, M_LEVEL, M_OFQTY, M_QTY, M_PLUCODE, "
+                             "M_LINKCODE, M_PRICE, M_MIX_MATCH) values (?, ?, 1, 1, ?, ?, ?, 'N')"),
               items * 3, [](QSqlQuery &q, int r) {
                   const int i = r / 3 + 1, level = r % 3 + 1;
                   const QString plu = PluOf(i);
@@ -166,7 +166,8 @@ void FillStock(const QString &path, int items) {
     TDatabase db(QStringLiteral("BENCH-STK"));
     Connect(db, path);
     FillTable(db,
-              QStringLiteral("insert into STK_MOVEMENT (S_STORE, S_PLULINKID, S_BALANCE, S_AVGCOST) values (?, ?, ?, ?)"),
+              QStringLiteral("insert into STK_MOVEMENT (S_STORE, S_PLULINKID, S_BALANCE, S_AVGCOST) "
+                             "values (?, ?, ?, ?)"),
               items, [](QSqlQuery &q, int r) {
                   const int i = r + 1;
                   q.bindValue(0, kStore);
@@ -215,7 +216,8 @@ QString CatalogueDir(int items) {
     h.addData(QByteArray(kFillVersion));
     for (const char *s : {"domains.sql", "app.sql", "demo/app.sql", "stock.sql", "demo/stock.sql"})
         h.addData(DemoHome::ScriptText(QString::fromLatin1(s)).toUtf8());
-    return QDir(opt.cache).filePath(QStringLiteral("items-%1-%2").arg(items).arg(QString::fromLatin1(h.result().toHex().left(12))));
+    const QString key = QString::fromLatin1(h.result().toHex().left(12));
+    return QDir(opt.cache).filePath(QStringLiteral("items-%1-%2").arg(items).arg(key));
 }
 
 // The cached catalogue, built by a child run when it is missing.
@@ -348,9 +350,9 @@ void SetUp() {
     till->su->DefaultPriceLevel = QStringLiteral("1");
     // The last item only: counting them all would pull the whole table
     // through the page cache, which a till never does.
-    if (till->be->dbGavAppData
-            .SelectValue(QStringLiteral("select M_PLULINKID from MAS_STOCK where M_BARCODE = ?"), {BarcodeOf(opt.items)})
-            .isNull())
+    const QVariant last = till->be->dbGavAppData.SelectValue(
+        QStringLiteral("select M_PLULINKID from MAS_STOCK where M_BARCODE = ?"), {BarcodeOf(opt.items)});
+    if (last.isNull())
         throw std::runtime_error("the catalogue holds fewer items than asked");
     till->customer = std::make_unique<TdmFCustomer>();
     till->dm = std::make_unique<TdmKELV>();
@@ -431,10 +433,20 @@ int main(int argc, char **argv) {
                     Percentile(cpuMs, 0.5), Percentile(cpuMs, 0.99));
         std::printf("  look-up with prices (FindItemWithPrices): median %.3f ms, 99th percentile %.3f ms\n",
                     Percentile(findMs, 0.5), Percentile(findMs, 0.99));
-        std::printf("  line added and posted, sale recalculated (AddItemLine): median %.3f ms, 99th percentile %.3f ms\n",
+        std::printf("  line added and posted, sale recalculated (AddItemLine): median %.3f ms, "
+                    "99th percentile %.3f ms\n",
                     Percentile(addMs, 0.5), Percentile(addMs, 0.99));
+        // The kernel's high-water mark trails the resident count by a few
+        // pages, so the peak is never shown below what is resident now.
+        const long now = CurrentRssKb();
         std::printf("  memory: resident after set-up %ld KiB, now %ld KiB, peak of the process %ld KiB\n", setUpRss,
-                    CurrentRssKb(), PeakRssKb());
+                    now, std::max(now, PeakRssKb()));
+        // The engine's page cache is the one part that fills with the
+        // catalogue, up to this bound per database.
+        TDatabase &items = till->be->dbGavAppData;
+        std::printf("  page cache of the item database: up to %d pages of %d bytes\n",
+                    items.SelectValue(QStringLiteral("select MON$PAGE_BUFFERS from MON$DATABASE")).toInt(),
+                    items.SelectValue(QStringLiteral("select MON$PAGE_SIZE from MON$DATABASE")).toInt());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_add_line: %s\n", e.what());
         rc = 1;

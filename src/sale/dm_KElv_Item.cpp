@@ -73,7 +73,10 @@ bool TdmKELV::FindStockItem(const QString &searchField, const QString &code) {
     TQuery &q = cust.QryStock;
     AltBarcode.clear();
     const QString restriction = dmFBackEnd ? dmFBackEnd->UserStockFilter() : QString();
-    const QString order = QStringLiteral(" Order By m_PluLinkID ");
+    // Sorted as an expression: ordered by the bare column, Firebird walks
+    // the whole key index of the item master to find the few matching rows,
+    // which costs a look-up time in proportion to the catalogue.
+    const QString order = QStringLiteral(" Order By m_PluLinkID || '' ");
     auto open = [&](const QString &first, const QVariantList &values, bool ordered) {
         q.Close();
         q.SetSQL(QStringList{first, restriction, ordered ? order : QString()});

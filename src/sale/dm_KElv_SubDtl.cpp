@@ -104,6 +104,11 @@ void TdmKELV::SetLineKey(TDataSet &lines) {
         // A line still being filled keeps the key of the line before it.
         if (values[i].isEmpty()) return;
     }
+    // Every change of every field of the line lands here; the key is built
+    // again only when it moved.
+    if (!LineKey.isEmpty() && values[3] == LineKeySeqNo && values[2] == LineKeyTransNo && values[1] == LineKeyCtrNo &&
+        values[0] == LineKeyStore)
+        return;
     LineKeyStore = values[0];
     LineKeyCtrNo = values[1];
     LineKeyTransNo = values[2];
