@@ -170,15 +170,7 @@ void TdmKELV::UpdateVoucherStatus() {
     const QString store = CounterStore();
     // Every voucher of the sale is used up, not only one on its first payment.
     QList<std::pair<QString, QString>> vouchers; // type, ID
-    tblsPymt.DisableControls();
-    struct Restore {
-        TDataSet &ds;
-        TBookmark at;
-        ~Restore() {
-            if (at && ds.BookmarkValid(at)) ds.GotoBookmark(at);
-            ds.EnableControls();
-        }
-    } restore{tblsPymt, tblsPymt.GetBookmark()};
+    TDisabledControls quiet(tblsPymt, true);
     for (tblsPymt.First(); !tblsPymt.Eof(); tblsPymt.Next()) {
         if (p("PYMT_STORE")->AsString().trimmed() != store ||
             p("PYMT_CTRNO")->AsString().trimmed() != ConcludedCtrNo.trimmed() ||

@@ -223,19 +223,7 @@ void TdmKELV::SumLineTaxes() {
     if (!tblSales.Active() || (tblSales.State() == TDataSetState::dsBrowse && tblSales.IsEmpty())) return;
     Currency taxable[4], exempt[4], exemptTot[4], taxOnTax[3], gst[4];
     auto l = [this](const QString &f) { return TblSalesDtl.FieldByName(f); };
-    TblSalesDtl.DisableControls();
-    struct Restore {
-        TDataSet &ds;
-        TBookmark at;
-        ~Restore() {
-            try {
-                if (at && ds.BookmarkValid(at)) ds.GotoBookmark(at);
-            } catch (const std::exception &) {
-                // The cursor only goes back where it was.
-            }
-            ds.EnableControls();
-        }
-    } restore{TblSalesDtl, TblSalesDtl.GetBookmark()};
+    TDisabledControls quiet(TblSalesDtl, true);
     // The fields are looked up once; a sale may have hundreds of lines.
     TField *fTaxable[4], *fExempt[4], *fExemptTot[4], *fTaxOnTax[3];
     for (int n = 1; n <= 4; ++n) {

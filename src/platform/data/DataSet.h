@@ -297,7 +297,11 @@ public:
         m_ds.DisableControls();
     }
     ~TDisabledControls() {
-        if (m_at && m_ds.BookmarkValid(m_at)) m_ds.GotoBookmark(m_at);
+        try {
+            if (m_at && m_ds.BookmarkValid(m_at)) m_ds.GotoBookmark(m_at);
+        } catch (const std::exception &) {
+            // The cursor only goes back where it was; an error is already on its way.
+        }
         m_ds.EnableControls();
     }
     TDisabledControls(const TDisabledControls &) = delete;
