@@ -62,6 +62,9 @@ TOverrideVerdict SupervisorApproves(const QString &supervisorId, const QString &
     const QString id = supervisorId.trimmed();
     if (id.isEmpty()) return TOverrideVerdict::FocusId;
     if (password.trimmed().isEmpty()) return TOverrideVerdict::FocusPassword;
+    // No user ID is longer than MAS_USER.M_CODE; a longer one is no user.
+    constexpr int kUserIdWidth = 6;
+    if (id.size() > kUserIdWidth) return TOverrideVerdict::Refused;
 
     TQuery user(QStringLiteral("tblOverrideUser"));
     user.DatabaseName = QStringLiteral("dbGavApp");

@@ -18,6 +18,9 @@ const QString kApp = QStringLiteral("dbGavApp");
 
 QString UpperTrim(const QString &s) { return s.trimmed().toUpper(); }
 
+// Width of MAS_USER.M_CARDID.
+constexpr int kCardIdWidth = 40;
+
 bool AutoShiftRunning() {
     return KelvIniFile && KelvIniFile->ReadBool(QStringLiteral("CLOSING REPORT"), QStringLiteral("AUTO_SHIFT_RUNNING"),
                                                 false);
@@ -71,10 +74,12 @@ bool StoredPasswordIsScrambled(const QString &stored) {
 }
 
 bool PasswordMatches(const QString &typed, const QString &stored) {
-    const QString storedUpper = stored.toUpper();
-    const QString scrambled = EncodePassword(UpperTrim(typed), kUserPasswordKey);
-    if (UpperTrim(scrambled) == storedUpper) return true;
-    return !StoredPasswordIsScrambled(stored) && UpperTrim(typed) == storedUpper;
+    // The typed password is upper-cased (the login fields are upper case),
+    // but its scrambled form is compared letter for letter: the scramble
+    // is case-sensitive, so folding its case would let other passwords in.
+    const QString storedText = stored.trimmed();
+    if (EncodePassword(UpperTrim(typed), kUserPasswordKey) == storedText) return true;
+    return !StoredPasswordIsScrambled(storedText) && UpperTrim(typed) == UpperTrim(storedText);
 }
 
 TCardLogin LookupCardLogin(const QString &card) {
@@ -83,9 +88,16 @@ TCardLogin LookupCardLogin(const QString &card) {
     if (text.isEmpty()) return result;
     TQuery q(QStringLiteral("qryCard"));
     q.DatabaseName = kApp;
-    q.SetSQL(QStringLiteral("SELECT * FROM MAS_USER WHERE M_CARDID = :card or upper(M_CARDID) = :scrambled"));
-    q.ParamByName(QStringLiteral("card"))->SetAsString(text);
-    q.ParamByName(QStringLiteral("scrambled"))->SetAsString(EncodePassword(text, kUserPasswordKey).toUpper());
+    // A card stored scrambled is compared letter for letter, as passwords are.
+    q.SetSQL(QStringLiteral("SELECT * FROM MAS_USER WHERE M_CARDID = :card or M_CARDID = :scrambled"));
+    // A swipe longer than the card column cannot be stored there; it is bound
+    // as null (which matches nothing) rather than cut to another card's number.
+    const auto bindCard = [&q](const QString &name, const QString &value) {
+        if (value.size() <= kCardIdWidth) q.ParamByName(name)->SetAsString(value);
+        else q.ParamByName(name)->Clear();
+    };
+    bindCard(QStringLiteral("card"), text);
+    bindCard(QStringLiteral("scrambled"), EncodePassword(text, kUserPasswordKey));
     q.Open();
     if (q.IsEmpty()) {
         ui::ShowError(QStringLiteral("Card No. not found !") + QStringLiteral("\n\r") + card);

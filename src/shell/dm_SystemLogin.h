@@ -21,9 +21,10 @@
 // non-empty upper-case printable text with no surrounding blanks (what the
 // login scrambles) and scrambling that text gives the stored value back.
 bool StoredPasswordIsScrambled(const QString &stored);
-// The typed password against the stored value, case ignored on both sides:
-// its scrambled form matches, or, for a plainly stored value only, the typed
-// text itself.
+// The typed password against the stored value. The typed text is taken in
+// upper case; its scrambled form must equal the stored value exactly (the
+// scramble is case-sensitive), or, for a plainly stored value only, the typed
+// text matches it with case ignored.
 bool PasswordMatches(const QString &typed, const QString &stored);
 
 // --- card swipe ----------------------------------------------------------------

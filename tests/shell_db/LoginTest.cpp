@@ -233,7 +233,7 @@ TEST(UserStatusFilter, ByNotMemAndNotDeb) {
 TEST_F(LoginCheck, CardSwipeFindsPlainAndScrambledCardsAndLogsIn) {
     App("update MAS_USER set M_CARDID = 'CARD-01' where M_CODE = 'C01'");
     App("update MAS_USER set M_CARDID = ? where M_CODE = 'C02'",
-        {EncodePassword("5555", kUserPasswordKey).toLower()});
+        {EncodePassword("5555", kUserPasswordKey)});
     App("update MAS_USER set M_PASSWORD = 'PLAIN7' where M_CODE = 'C02'");
     struct Case {
         const char *card, *user, *password;
@@ -251,7 +251,10 @@ TEST_F(LoginCheck, CardSwipeFindsPlainAndScrambledCardsAndLogsIn) {
 
 TEST_F(LoginCheck, UnknownCardIsReportedAndQuotesStayText) {
     App("update MAS_USER set M_CARDID = 'CARD-01' where M_CODE = 'C01'");
-    for (const QString &card : {QStringLiteral("NOPE"), QStringLiteral("x' or M_CARDID = 'CARD-01")}) {
+    // A swipe longer than the card column (a whole track, a scanner burst)
+    // is an unknown card too, not a database error.
+    for (const QString &card : {QStringLiteral("NOPE"), QStringLiteral("x' or M_CARDID = 'CARD-01"),
+                                QStringLiteral("CARD-01") + QString(40, QLatin1Char('9')), QString(31, QLatin1Char('7'))}) {
         script.Clear();
         EXPECT_FALSE(LookupCardLogin(card).Found);
         EXPECT_EQ(script.Texts(), QStringList{"Card No. not found !\n\r" + card});
