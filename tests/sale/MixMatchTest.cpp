@@ -1,4 +1,5 @@
 #include "SaleCoreFixture.h"
+#include "support/CaseName.h"
 
 #include "platform/Errors.h"
 
@@ -140,7 +141,11 @@ TEST_P(ComboRest, TheRestOfAComboIsAPlainLineOnlyWithPwpPricingOutsideRefunds) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ComboRest,
                          ::testing::Values(ComboCase{0, false, "T"}, ComboCase{1, false, "F"},
-                                           ComboCase{1, true, "T"}));
+                                           ComboCase{1, true, "T"}),
+    [](const ::testing::TestParamInfo<ComboCase> &i) {
+                             return CaseName({QStringLiteral("Pwp%1").arg(i.param.calculatePwp),
+                                              i.param.refund ? "Refund" : "Sale"});
+                         });
 
 // ---------------------------------------------------------------- offer windows
 
@@ -178,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                    true, 3.00},
         WindowCase{"ended yesterday", "2026-03-09 00:00:00", "1899-12-30 00:00:00", "1899-12-30 23:59:59", false,
                    10.0 / 3},
-        WindowCase{"ends today", "2026-03-10 00:00:00", "1899-12-30 00:00:00", "1899-12-30 23:59:59", false, 2.00}));
+        WindowCase{"ends today", "2026-03-10 00:00:00", "1899-12-30 00:00:00", "1899-12-30 23:59:59", false, 2.00}),
+    [](const ::testing::TestParamInfo<WindowCase> &i) { return CaseName({QString::fromLatin1(i.param.name)}); });
 
 // ---------------------------------------------------------------- price level change
 

@@ -1,4 +1,5 @@
 #include "SaleCoreFixture.h"
+#include "support/CaseName.h"
 
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
@@ -50,7 +51,12 @@ TEST_P(CounterRepair, TakesTheHighestOfCounterFrontAndStock) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CounterRepair,
                          ::testing::Values(RepairCase{100, 120, 150, 151}, RepairCase{100, 99, 100, 101},
-                                           RepairCase{130, 120, 110, 130}, RepairCase{1, 0, 0, 1}));
+                                           RepairCase{130, 120, 110, 130}, RepairCase{1, 0, 0, 1}),
+    [](const ::testing::TestParamInfo<RepairCase> &i) {
+                             const RepairCase &c = i.param;
+                             return CaseName({QStringLiteral("Counter%1").arg(c.counter), QStringLiteral("Front%1").arg(c.front),
+                                              QStringLiteral("Stock%1").arg(c.stock)});
+                         });
 
 // ---------------------------------------------------------------- new sale and numbers
 

@@ -1,4 +1,5 @@
 #include "SaleCoreFixture.h"
+#include "support/CaseName.h"
 
 #include "platform/Errors.h"
 #include "shell/u_SysUtil.h"
@@ -41,7 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"4111222233334444", true, true, "************4444"},
                       MaskCase{"4111222233334444", true, false, "************4444"},
                       MaskCase{"1234", false, false, "1234"}, MaskCase{"123", false, true, "123"},
-                      MaskCase{"", false, false, ""}));
+                      MaskCase{"", false, false, ""}),
+    [](const ::testing::TestParamInfo<MaskCase> &i) {
+        const MaskCase &c = i.param;
+        return CaseName({QString::fromLatin1(c.number), c.section1 ? "Section1" : "NoSection1",
+                         c.section4 ? "Section4" : "NoSection4"});
+    });
 
 TEST(SlipTextRoutines, DigitsOnlyKeepsAsciiDigitsInOrder) {
     EXPECT_EQ(TdmKELV::DigitsOnly("%B4111-2222 3333^x44?"), "411122223333" "44");
@@ -119,7 +125,10 @@ TEST_P(LineValidation, PrintsOneLineWithDateCounterReceiptPersonDescriptionAndAm
 INSTANTIATE_TEST_SUITE_P(Dates, LineValidation,
                          ::testing::Values(ValidationDate{QDate(2026, 3, 5), "5326"},
                                            ValidationDate{QDate(2026, 12, 12), "121226"},
-                                           ValidationDate{QDate(2005, 1, 9), "9105"}));
+                                           ValidationDate{QDate(2005, 1, 9), "9105"}),
+    [](const ::testing::TestParamInfo<ValidationDate> &i) {
+                             return CaseName({i.param.date.toString(Qt::ISODate)});
+                         });
 
 TEST_F(SaleCoreFixture, PaymentValidationTakesTheLastOpenPaymentOfTheSale) {
     TdmKELV &m = Create();

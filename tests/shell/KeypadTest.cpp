@@ -1,4 +1,5 @@
 #include "shell/DataRoutines.h"
+#include "support/CaseName.h"
 
 #include "platform/Errors.h"
 
@@ -74,7 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"#0", 1e15, "1000000000000000"},
         FormatCase{"#,##0", 1e18, "1,000,000,000,000,000,000"},
         // an empty picture gives the plain number
-        FormatCase{"", 1.5, "1.5"}));
+        FormatCase{"", 1.5, "1.5"}),
+    [](const ::testing::TestParamInfo<FormatCase> &i) {
+      // Pictures are mostly signs, so the number leads.
+      return CaseName({QString::number(i.index), QString::fromLatin1(i.param.picture),
+                       QString::number(i.param.value, 'g', 12)});
+    });
 
 TEST(FormatFloat, NotANumber) {
   EXPECT_EQ(FormatFloat(QStringLiteral("#0.00"),
@@ -157,7 +163,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"1.25", "A-", "#0.00", 1, {"1.25", "1.25"}},
         KeyCase{"1.25", "A", "#0.00", 0, {"1.25"}},
         KeyCase{"1.25", "A", "#0.00", -1, {"1.25"}},
-        KeyCase{"1.25", "5", "#0.00", 2, {"1.25"}}));
+        KeyCase{"1.25", "5", "#0.00", 2, {"1.25"}}),
+    [](const ::testing::TestParamInfo<KeyCase> &i) {
+      const KeyCase &c = i.param;
+      return CaseName({QString::number(i.index), QString::fromLatin1(c.start), QString::fromLatin1(c.keys), QString::fromLatin1(c.picture),
+                       c.mode < 0 ? QStringLiteral("Edit") : QStringLiteral("Mode%1").arg(c.mode)});
+    });
 
 TEST(Keypad, UnreadableTextReachesTheCaller) {
   // A point into an empty edit makes "0.0.".
