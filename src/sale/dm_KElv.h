@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A named binding of a dataset for the screens; the line sources rebuild the
@@ -336,8 +337,9 @@ public:
     Currency DepositAmount, DepositAmount2; // set by the deposit and split functions
     int SplitLink = 0, SplitLink2 = 0;
     bool IndiaInterState = false;
-    // Called after each record is written while the sale is applied (the
-    // trace of the posting steps).
+    // Called after each step of applying the sale ("lines", "payments",
+    // "counter", "header", "complete", "copy", and "commit" once the
+    // transaction is committed): the trace of the posting steps.
     std::function<void(const QString &step)> OnPostStep;
 
     // --- recall and suspend ----------------------------------------------------------
@@ -368,6 +370,19 @@ public:
     static void RebuildTaxIni();
     // One value of Tax.ini; "" when the file or key is missing.
     static QString ReadTaxIni(const QString &section, const QString &key);
+    // A slot of Tax.ini [TAX SETTING] as the tax engine uses it; a slot the
+    // tax master does not have is inactive with an empty status.
+    struct TTaxSlotSetting {
+        bool active = false;
+        QString status;
+    };
+    // Slot n (1 to 4) of Tax.ini, checked before any tax is taken from it. A
+    // file that is not as the last rebuild made it, or a value that does not
+    // parse (a status cut short or not of digits, an ACTIVE other than 1 or
+    // 0, a missing key), is reported as "TAX Configuration Error !", the file
+    // is made again from the tax master and read again. None, after a second
+    // message, when the slot still cannot be used: no tax is guessed.
+    static std::optional<TTaxSlotSetting> CheckedTaxSlot(int n);
     // A header slot's status made from a master status (mode, rounding
     // code, method, basis) and the exempt add-in flag ("0" or "1").
     static QString HeaderTaxStatus(const QString &masterStatus, const QString &exemptAddIn);
@@ -495,6 +510,10 @@ private:
     // @tax-private@
     bool m_created = false;
     bool m_firstWrite = false; // the sale being written was never stored before
+    // FinaliseSale found the sale paid in full: the write that follows
+    // stores it completed, in the same transaction, so no crash can leave a
+    // paid sale open. Any change of the sale before that write drops it.
+    bool m_paidInFull = false;
 };
 
 extern TdmKELV *dmKELV;

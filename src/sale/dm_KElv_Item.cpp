@@ -16,6 +16,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 QString S(const char *name) { return QString::fromLatin1(name); }
@@ -55,13 +57,42 @@ void PutOfferOnLine(TDataSet &lines, const QString &record) {
         l("SDTL_FUNCSTATUS")->SetAsString(SetFlagChar(l("SDTL_FUNCSTATUS")->AsString(), 40, 6, Token(record, 6).at(0)));
 }
 
+// A column of an item table that a code entered at the till is compared
+// with, and its width in characters (0 for a column that is not text).
+struct CodeColumn {
+    QString name;
+    int width = 0;
+};
+
+CodeColumn FindColumn(const QString &table, const QString &column) {
+    const QString want = column.trimmed();
+    for (const auto &c : dmFBackEnd->dbGavAppData.GetTableInfo(table).columns) {
+        if (c.name.compare(want, Qt::CaseInsensitive) != 0) continue;
+        // CHAR, VARCHAR and CSTRING hold text; the catalogue is read once.
+        const bool text = c.fbType == 14 || c.fbType == 37 || c.fbType == 40;
+        return {c.name, text ? c.charLength : 0};
+    }
+    throw EPosError(QStringLiteral("Unknown item search field: ") + want);
+}
+
 // The field of Mas_Stock that the sales screen searches by; field names
 // cannot travel as parameters, so only a real column of the table passes.
-QString StockColumn(const QString &searchField) {
-    const QString want = searchField.trimmed();
-    for (const auto &c : dmFBackEnd->dbGavAppData.GetTableInfo(S("MAS_STOCK")).columns)
-        if (c.name.compare(want, Qt::CaseInsensitive) == 0) return c.name;
-    throw EPosError(QStringLiteral("Unknown item search field: ") + want);
+CodeColumn StockColumn(const QString &searchField) { return FindColumn(S("MAS_STOCK"), searchField); }
+
+// A code as it can be compared with a text column, none when it is longer
+// than the column is wide: no value of the column can equal it, and the
+// database refuses to take such a parameter at all ("string right
+// truncation"), so a long scan or a mistyped code is simply not found.
+// Trailing blanks do not count, as they do not when texts are compared.
+std::optional<QString> FitToColumn(const QString &code, const CodeColumn &column) {
+    if (column.width <= 0) return code;
+    QString key = code;
+    while (key.endsWith(QLatin1Char(' '))) key.chop(1);
+    qsizetype chars = 0; // characters, not UTF-16 units
+    for (qsizetype i = 0; i < key.size(); ++i)
+        if (!key.at(i).isLowSurrogate()) ++chars;
+    if (chars > column.width) return std::nullopt;
+    return code.size() <= column.width ? code : key;
 }
 
 } // namespace
@@ -83,17 +114,33 @@ bool TdmKELV::FindStockItem(const QString &searchField, const QString &code) {
         for (int i = 0; i < values.size(); ++i) q.Params.Items(i).Value = values[i];
         q.Open();
     };
-    open(QStringLiteral("Select * from Mas_Stock where ") + StockColumn(searchField) + QStringLiteral(" = :code"),
-         {code}, true);
-    if (q.IsEmpty() && Settings.SequentialStockSearch)
-        open(QStringLiteral("Select * from Mas_Stock where M_BARCODE = :code or M_ALU = :code or M_PLUCODE = :code"),
-             {code}, true);
+    // A code too long for the searched column is looked for as no value,
+    // which matches no row and leaves the query open and empty.
+    const CodeColumn searched = StockColumn(searchField);
+    const std::optional<QString> key = FitToColumn(code, searched);
+    open(QStringLiteral("Select * from Mas_Stock where ") + searched.name + QStringLiteral(" = :code"),
+         {key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>())}, true);
+    if (q.IsEmpty() && Settings.SequentialStockSearch) {
+        QStringList tests;
+        QVariantList values;
+        for (const char *column : {"M_BARCODE", "M_ALU", "M_PLUCODE"}) {
+            if (const auto fitted = FitToColumn(code, StockColumn(S(column)))) {
+                tests << S(column) + QStringLiteral(" = :code") + QString::number(values.size());
+                values << *fitted;
+            }
+        }
+        if (!tests.isEmpty())
+            open(QStringLiteral("Select * from Mas_Stock where ") + tests.join(QStringLiteral(" or ")), values, true);
+    }
     bool found = !q.IsEmpty();
-    if (!found && Settings.DefaultCode == 1) {
+    std::optional<QString> altKey;
+    if (!found && Settings.DefaultCode == 1)
+        altKey = FitToColumn(code, FindColumn(S("MAS_STOCK_BARCODE"), S("M_BARCODE")));
+    if (altKey) {
         TQuery &alt = cust.qrytemp;
         alt.Close();
         alt.SetSQL(QStringLiteral("Select * from Mas_Stock_BarCode where M_BarCode = :code"));
-        alt.ParamByName(S("code"))->SetAsString(code);
+        alt.ParamByName(S("code"))->SetAsString(*altKey);
         alt.Open();
         if (!alt.IsEmpty()) {
             const QString link = alt.FieldByName(S("M_PLULINKID"))->AsString();
@@ -616,7 +663,6 @@ void TdmKELV::SetItemTaxFlags(TDataSet &item) {
 
 void TdmKELV::SetHeaderTaxSlots(int code) {
     const int mode = TdmFCustomer::TaxMode;
-    const QString section = QStringLiteral("TAX SETTING");
     const QString exemptAddIn = KelvString(QStringLiteral("TAX"), S("EXEMPT ADD-IN TAX FROM SUBTOTAL AMOUNT"), S("0"));
     auto slotUsed = [&](int n) {
         if (Settings.EnableIndiaGst) return n <= 3;
@@ -637,10 +683,12 @@ void TdmKELV::SetHeaderTaxSlots(int code) {
     };
     for (int n = 1; n <= 4; ++n) {
         if (!slotUsed(n)) continue;
-        const QString active = ReadTaxIni(section, QStringLiteral("TAX%1 ACTIVE").arg(n)).trimmed();
-        if (active != QLatin1String("1") && active.compare(QLatin1String("true"), Qt::CaseInsensitive) != 0) continue;
-        const QString st = ReadTaxIni(section, QStringLiteral("TAX%1 STATUS").arg(n));
-        if (st.isEmpty()) continue;
+        // A setting that cannot be read takes the new line back: its tax
+        // is never guessed or left out.
+        const std::optional<TTaxSlotSetting> slot = CheckedTaxSlot(n);
+        if (!slot) AbortLinePost();
+        if (!slot->active || slot->status.isEmpty()) continue;
+        const QString &st = slot->status;
         PutHeaderInEdit();
         tblSales.FieldByName(QStringLiteral("SALES_TAX%1STATUS").arg(n))
             ->SetAsString(st.left(5) + st.mid(11, 1) + exemptAddIn + QStringLiteral("000"));

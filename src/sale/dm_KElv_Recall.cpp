@@ -259,6 +259,7 @@ void TdmKELV::SuspendSale() {
     QStringList lines;
     GetOnlineStkLines(QString::number(transNo), lastSeq, lines);
     PutHeaderInEdit();
+    m_paidInFull = false;
     h("SALES_SUSPENDDATE")->SetAsDateTime(Clock::Now());
     h("SALES_COMPLETE")->SetAsString(S("F"));
     h("SALES_ONLINEBUFF")->SetAsString(lines.join(QLatin1Char('\n')));
@@ -293,6 +294,7 @@ void TdmKELV::UpdateDepositPaid(const QString &status, Currency depositPaid) {
     QStringList lines;
     GetOnlineStkLines(QString::number(transNo), lastSeq, lines);
     PutHeaderInEdit();
+    m_paidInFull = false;
     h("SALES_STATUS")->SetAsString(status);
     h("SALES_DATETIME")->SetAsDateTime(Clock::Now());
     h("SALES_ONLINEBUFF")->SetAsString(lines.join(QLatin1Char('\n')));

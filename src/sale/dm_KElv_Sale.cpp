@@ -264,10 +264,12 @@ void TdmKELV::WireEvents() {
         // The item last looked up may not be sold.
         if (!ItemActive || BelowStockBalance || GstCodeError) Abort();
         TenderEnabled(false);
+        m_paidInFull = false;
         PutHeaderInEdit();
     };
     TblSalesDtl.BeforeEdit = [this](TDataSet *) {
         TenderEnabled(false);
+        m_paidInFull = false;
         PutHeaderInEdit();
     };
     TblSalesDtl.BeforePost = [this](TDataSet *) { TblSalesDtlBeforePost(); };
@@ -277,6 +279,7 @@ void TdmKELV::WireEvents() {
     TblSalesDtl.OnFilterRecord = [this](TDataSet *, bool &accept) { TblSalesDtlFilterRecord(accept); };
     TblSalesDtl.BeforeDelete = [this](TDataSet *ds) {
         TenderEnabled(false);
+        m_paidInFull = false;
         if (UseOnlineStock) {
             const int row = ds->FieldByName(S("SDTL_SEQNO"))->AsInteger();
             if (row >= 1 && row <= OnlineStk.MaxItems()) {
@@ -341,6 +344,7 @@ void TdmKELV::StartNextSale() {
 }
 
 void TdmKELV::TblSalesNewRecord() {
+    m_paidInFull = false;
     if (NewSalesDisc) {
         try {
             CleanFolder(AppPath + QStringLiteral("SalesDiscDb/"), QStringLiteral("*.DB"), true);
@@ -541,6 +545,16 @@ void TdmKELV::ApplySale(bool copyHeader) {
         step("counter");
         tblSales.ApplyUpdates();
         step("header");
+        if (copyHeader && m_paidInFull) {
+            // The concluded sale is stored completed with its rows: marked in
+            // a step of its own afterwards, a till that dies in between
+            // would leave a paid sale open for good.
+            auto h = [this](const char *f) { return tblSales.FieldByName(S(f))->Value(); };
+            db.ExecSQL(QStringLiteral("Update Pos_Sales set SALES_COMPLETE = 'T' Where SALES_STORE = ? and "
+                                      "SALES_CTRNO = ? and SALES_TRANSNO = ?"),
+                       {h("SALES_STORE"), h("SALES_CTRNO"), h("SALES_TRANSNO")});
+            step("complete");
+        }
         if (copyHeader) {
             CopyHeaderToDetails();
             step("copy");
@@ -556,6 +570,7 @@ void TdmKELV::ApplySale(bool copyHeader) {
 }
 
 void TdmKELV::CancelSaleUpdates() {
+    m_paidInFull = false;
     TblSalesDtl.CancelUpdates();
     qryCounter.CancelUpdates();
     tblSales.CancelUpdates();
@@ -743,9 +758,13 @@ void TdmKELV::FinaliseSale(const QString &status) {
 
     const bool havePayment = !tblsPymt.IsEmpty();
     const Currency net = round(h("SALES_NETSALES")->AsCurrency());
+    bool paidInFull = false;
     if (status == QLatin1String("NS") || status == QLatin1String("RD")) {
         const Currency dep = round(h("SALES_DEPAMT")->AsCurrency());
         const Currency change = round(dep + paid - r - net);
+        // With a balance left the payment screen keeps the sale open for the
+        // next tender; a deposit suspend is never completed here either.
+        paidInFull = havePayment && change >= Currency();
         h("SALES_PAID")->SetAsCurrency(round(paid + dep));
         h("SALES_CHANGE")->SetAsCurrency(change);
         if (havePayment) {
@@ -807,6 +826,7 @@ void TdmKELV::FinaliseSale(const QString &status) {
     }
     tblsPymt.Refresh();
     DepositAmount = Currency();
+    m_paidInFull = paidInFull;
 }
 
 // ---------------------------------------------------------------- small routines

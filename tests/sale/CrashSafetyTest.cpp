@@ -2,6 +2,7 @@
 // killed while the sale's transaction holds some of its rows, and after the
 // restart the database holds the sales before it whole and nothing of the
 // interrupted one, and the counter row hands out the lost numbers again.
+// Killed just after the commit, the sale is there whole and completed.
 #include "platform/data/Database.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
@@ -82,9 +83,9 @@ private:
     TDatabase m_db;
 };
 
-class CrashSafety : public ::testing::TestWithParam<const char *> {
+class KilledPosting : public ::testing::Test {
 protected:
-    CrashSafety() {
+    KilledPosting() {
         home = dir.File("home");
         MakeTestHome(home);
     }
@@ -140,6 +141,8 @@ protected:
     QString home;
 };
 
+class CrashSafety : public KilledPosting, public ::testing::WithParamInterface<const char *> {};
+
 } // namespace
 
 TEST_P(CrashSafety, AKilledPostingLeavesNothingOfTheSaleAndItsNumbersAreReused) {
@@ -174,7 +177,33 @@ TEST_P(CrashSafety, AKilledPostingLeavesNothingOfTheSaleAndItsNumbersAreReused) 
 
 // Every point of the posting at which rows of the sale are written but the
 // transaction is not committed yet.
-INSTANTIATE_TEST_SUITE_P(Steps, CrashSafety, ::testing::Values("lines", "payments", "counter", "header", "copy"),
+INSTANTIATE_TEST_SUITE_P(Steps, CrashSafety,
+                         ::testing::Values("lines", "payments", "counter", "header", "complete", "copy"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return std::string(info.param);
                          });
+
+// Killed once the paid sale is committed, before the payment screen's later
+// steps: the sale is stored whole and completed, and the restarted till
+// starts a new sale and leaves the paid one as it is.
+TEST_F(KilledPosting, AfterTheCommitThePaidSaleIsCompletedAndTheNextStartGoesOn) {
+    const QString marker = PostAndKill(5, 3, QStringLiteral("commit"));
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(marker.endsWith(QStringLiteral("trans 3"))) << marker.toStdString();
+
+    {
+        FrontDb db(home);
+        for (int trans = 1; trans <= 3; ++trans) db.ExpectWholeSale(trans);
+        EXPECT_EQ(db.Int("select count(*) from POS_SALES"), 3);
+        EXPECT_EQ(db.CounterTrans(), 4);
+        EXPECT_EQ(db.CounterRcpt(), 4);
+    }
+
+    const QString summary = Post(1);
+    EXPECT_TRUE(summary.contains(QStringLiteral("transactions 4 to 4"))) << summary.toStdString();
+    FrontDb db(home);
+    for (int trans = 1; trans <= 4; ++trans) db.ExpectWholeSale(trans);
+    EXPECT_EQ(db.Int("select count(*) from POS_SALES"), 4);
+    EXPECT_EQ(db.Int("select count(*) from POS_SALESDTL"), 4 * kLines);
+    EXPECT_EQ(db.CounterTrans(), 5);
+}

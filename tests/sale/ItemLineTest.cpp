@@ -1,4 +1,5 @@
 #include "SaleCoreFixture.h"
+#include "support/CaseName.h"
 
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
@@ -206,7 +207,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, EntryQty,
                                            QtyCase{"1.5*9555", true, 2, false, 3},
                                            QtyCase{"1.255*9555", true, 2, false, NAN},
                                            QtyCase{"1.5*9555", true, 0, false, NAN},
-                                           QtyCase{"x*9555", true, 2, false, NAN}));
+                                           QtyCase{"x*9555", true, 2, false, NAN}),
+    [](const ::testing::TestParamInfo<QtyCase> &i) {
+                             const QtyCase &c = i.param;
+                             return CaseName({QString::fromLatin1(c.entry), c.allowDecimal ? "Decimals" : "Whole",
+                                              QStringLiteral("Places%1").arg(c.qtyDecimals),
+                                              c.refund ? "Refund" : "Sale"});
+                         });
 
 TEST_F(ItemLine, QuantitiesAboveTheLimitOfALineAreRefused) {
     Start();
@@ -253,3 +260,76 @@ TEST_F(ItemLine, ALevelChangeRepricesOrdinaryLines) {
     EXPECT_EQ(H("SALES_GROSS")->AsCurrency(), Currency::FromDouble(2 * 1.4 + 3.0));
     EXPECT_EQ(H("SALES_DISCOUNTABLEAMT")->AsCurrency(), H("SALES_GROSS")->AsCurrency());
 }
+
+// ---------------------------------------------------------------- codes longer than their column
+
+// An item whose PLU (15), bar code and ALU (40 each) fill their columns.
+const QString kWidePlu = QStringLiteral("PLU456789012345");
+const QString kWideBarCode = QStringLiteral("9555") + QString(36, QLatin1Char('7'));
+const QString kWideAlu = QStringLiteral("ALU") + QString(37, QLatin1Char('8'));
+// An extra bar code of the water that fills its column.
+const QString kWideExtraBarCode = QStringLiteral("9556") + QString(36, QLatin1Char('1'));
+
+struct LookupCase {
+    const char *name;
+    const char *field;
+    QString code;
+    bool sequential;
+    const char *plu; // the item found; null when none is
+};
+void PrintTo(const LookupCase &c, std::ostream *os) { *os << c.name; }
+
+class CodeLookup : public ItemLine, public ::testing::WithParamInterface<LookupCase> {
+protected:
+    void SetUp() override {
+        App("insert into MAS_STOCK (M_PLULINKID, M_PLUCODE, M_BARCODE, M_ALU, M_SHORTDESC) values (?, ?, ?, ?, ?)",
+            {QStringLiteral("WIDE-1"), kWidePlu, kWideBarCode, kWideAlu, QStringLiteral("WIDE CODES")});
+        App("insert into MAS_STOCK_BARCODE (M_BARCODE, M_PLULINKID) values (?, '1001-1001')", {kWideExtraBarCode});
+    }
+};
+
+// A code longer than the column it is compared with matches nothing and is
+// reported as not found, never as a database error; one that fits is found.
+TEST_P(CodeLookup, ACodeLongerThanItsColumnIsNotFound) {
+    const LookupCase c = GetParam();
+    TdmKELV &m = Start();
+    m.Settings.SequentialStockSearch = c.sequential;
+    m.Settings.DefaultCode = 1; // the extra bar codes are searched too
+    bool found = false;
+    ASSERT_NO_THROW(found = m.FindStockItem(QString::fromLatin1(c.field), c.code));
+    TQuery &item = cust->QryStock;
+    if (!c.plu) {
+        EXPECT_FALSE(found);
+        EXPECT_TRUE(item.Active());
+        EXPECT_TRUE(item.IsEmpty());
+        EXPECT_FALSE(m.FindItemWithPrices(QString::fromLatin1(c.field), c.code));
+    } else {
+        EXPECT_TRUE(found);
+        ASSERT_FALSE(item.IsEmpty());
+        EXPECT_EQ(item.FieldByName("M_PLUCODE")->AsString(), QString::fromLatin1(c.plu));
+    }
+    EXPECT_TRUE(script.messages.empty()) << script.Texts().join("|").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, CodeLookup,
+    ::testing::Values(
+        LookupCase{"BarCodeOneOverItsWidth", "M_BARCODE", kWideBarCode + "7", false, nullptr},
+        LookupCase{"BarCodeVeryLong", "M_BARCODE", QString(300, QLatin1Char('5')), false, nullptr},
+        LookupCase{"ExtraBarCodeOneOverItsWidth", "M_BARCODE", kWideExtraBarCode + "1", false, nullptr},
+        LookupCase{"PluOneOverItsWidth", "M_PLUCODE", kWidePlu + "6", false, nullptr},
+        LookupCase{"PluVeryLong", "M_PLUCODE", QString(300, QLatin1Char('1')), false, nullptr},
+        LookupCase{"AluOneOverItsWidth", "M_ALU", kWideAlu + "8", false, nullptr},
+        // Sequential search compares the code with the PLU too, whose
+        // column is the narrowest.
+        LookupCase{"SequentialSearchOfACodeWiderThanThePlu", "M_ALU", QStringLiteral("95550000100129999999"), true,
+                   nullptr},
+        LookupCase{"BarCodeOfExactlyItsWidth", "M_BARCODE", kWideBarCode, false, "PLU456789012345"},
+        LookupCase{"ExtraBarCodeOfExactlyItsWidth", "M_BARCODE", kWideExtraBarCode, false, "1001"},
+        LookupCase{"PluOfExactlyItsWidth", "M_PLUCODE", kWidePlu, false, "PLU456789012345"},
+        LookupCase{"SequentialSearchFindsABarCodeWiderThanAnyPlu", "M_PLUCODE", kWideBarCode, true,
+                   "PLU456789012345"},
+        // Blanks at the end of a code do not count when texts are compared.
+        LookupCase{"TrailingBlanksPastTheWidth", "M_PLUCODE", QStringLiteral("1001") + QString(30, QLatin1Char(' ')),
+                   false, "1001"}),
+    [](const auto &info) { return std::string(info.param.name); });

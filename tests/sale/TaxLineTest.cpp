@@ -37,7 +37,7 @@ TEST_F(TaxLine, ASlotThatIsNotActiveIsSkippedAtInsertAndEdit) {
     CreateTax(1);
     SetUpSlots({{1, Master(1, "500", 2, 6, 0)}, {2, Master(1, "500", 2, 6, 0)}, {3, Master(1, "500", 2, 6, 0)}});
     TIniFile ini(su->TaxIni);
-    ini.WriteString("TAX SETTING", "TAX2 ACTIVE", "2");
+    ini.WriteString("TAX SETTING", "TAX2 ACTIVE", "0");
     ini.WriteString("TAX SETTING", "TAX3 ACTIVE", " 1 ");
     AddTaxLine({.qty = 2, .price = 4.00, .taxable = {1, 2, 3, 4}});
     EXPECT_EQ(L("SDTL_TAXABLEAMT1"), M("8.00"));

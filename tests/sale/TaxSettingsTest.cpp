@@ -144,3 +144,128 @@ TEST_F(TaxSettings, TheDemoSaleShowsTax) {
     // Only the tax added on top raises the sale's amount.
     EXPECT_EQ(H("SALES_TAXAMT"), M("0.60"));
 }
+
+// ---------------------------------------------------------------- a damaged Tax.ini
+
+namespace {
+
+const QByteArray kTax1Status = "TAX1 STATUS=150020600001";
+
+struct DamageCase {
+    const char *name;
+    QByteArray (*damage)(QByteArray file);
+};
+void PrintTo(const DamageCase &c, std::ostream *os) { *os << c.name; }
+
+QByteArray Replaced(QByteArray file, const QByteArray &from, const QByteArray &to) {
+    EXPECT_TRUE(file.contains(from)) << from.toStdString();
+    return file.replace(from, to);
+}
+
+} // namespace
+
+// The demo tax master as the sales screen's start makes Tax.ini from it, and
+// a sale of the water, taxable in slot 1 (6 % added on top).
+class DamagedTaxIni : public TaxSettings, public ::testing::WithParamInterface<DamageCase> {
+protected:
+    void SetUp() override {
+        Create();
+        TdmKELV::RebuildTaxIni();
+        ASSERT_EQ(TdmFCustomer::TaxMode, 1);
+        good = File();
+        ASSERT_TRUE(good.contains(kTax1Status));
+        dm->StartNextSale();
+    }
+    QByteArray File() {
+        QFile f(su->TaxIni);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void Write(const QByteArray &bytes) {
+        QFile f(su->TaxIni);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    void SellWater(double qty) {
+        ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", "9555000010012"));
+        dm->EnteredQty = qty;
+        dm->AddItemLine("F", "", 0, 0, true, true);
+    }
+    QByteArray good;
+};
+
+TEST_P(DamagedTaxIni, IsReportedAndMadeAgainBeforeAnyTaxIsTakenFromIt) {
+    Write(GetParam().damage(good));
+    script.Clear();
+    SellWater(10);
+    ASSERT_EQ(script.messages.size(), 1u) << script.Texts().join("|").toStdString();
+    EXPECT_TRUE(script.messages[0].text.startsWith("TAX Configuration Error !\n")) << script.LastText().toStdString();
+    EXPECT_EQ(script.messages[0].type, ui::MsgType::Error);
+    EXPECT_EQ(File(), good);
+
+    // The line is taxed as the master says: 6 % added to 15.00.
+    EXPECT_EQ(dm->tblSales.FieldByName("SALES_TAX1STATUS")->AsString(),
+              TdmKELV::HeaderTaxStatus("150020600001", "0"));
+    EXPECT_EQ(H("SALES_TAX1PCN"), M("6"));
+    EXPECT_EQ(L("SDTL_TAXABLEAMT1"), M("15.00"));
+    EXPECT_EQ(H("SALES_TAX1"), M("0.90"));
+    EXPECT_EQ(H("SALES_TAXAMT"), M("0.90"));
+
+    // Made again, the file is used as it is: no more messages.
+    SellWater(1);
+    EXPECT_EQ(script.messages.size(), 1u) << script.Texts().join("|").toStdString();
+    EXPECT_EQ(H("SALES_TAX1"), M("0.99"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedTaxIni,
+    ::testing::Values(
+        DamageCase{"StatusCutShort", [](QByteArray f) { return Replaced(f, kTax1Status, "TAX1 STATUS=15002"); }},
+        DamageCase{"LettersInTheStatus",
+                   [](QByteArray f) { return Replaced(f, kTax1Status, "TAX1 STATUS=15002O6OOOO1"); }},
+        DamageCase{"NulBytesInTheStatus",
+                   [](QByteArray f) {
+                       return Replaced(f, kTax1Status, QByteArray("TAX1 STATUS=1500\0\0\0\0\0\0\0\0", 20));
+                   }},
+        DamageCase{"NulBytesOverTheWholeFile", [](QByteArray f) { return QByteArray(f.size(), '\0'); }},
+        DamageCase{"LettersForActive",
+                   [](QByteArray f) { return Replaced(f, "TAX1 ACTIVE=1", "TAX1 ACTIVE=yes"); }},
+        DamageCase{"ActiveOfAnotherNumber", [](QByteArray f) { return Replaced(f, "TAX1 ACTIVE=1", "TAX1 ACTIVE=2"); }},
+        DamageCase{"ActiveKeyMissing", [](QByteArray f) { return Replaced(f, "TAX1 ACTIVE=1\n", ""); }},
+        DamageCase{"StatusKeyMissing", [](QByteArray f) { return Replaced(f, kTax1Status + "\n", ""); }},
+        // Values that parse but are not what the master gave.
+        DamageCase{"SlotSwitchedOff", [](QByteArray f) { return Replaced(f, "TAX1 ACTIVE=1", "TAX1 ACTIVE=0"); }},
+        DamageCase{"EmptyFile", [](QByteArray) { return QByteArray(); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A master whose own status cannot be read: the file made from it is no
+// better, so lines taxed in that slot are refused rather than sold with a
+// guessed tax, and lines of other items still sell.
+TEST_F(DamagedTaxIni, AMasterStatusThatDoesNotParseRefusesTheLinesOfItsSlot) {
+    App("update MAS_TAX set M_STATUS = '15002' where M_CODE = 'TAX1'");
+    Write(QByteArray());
+    script.Clear();
+    dm->EnteredQty = 1;
+    ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", "9555000010012"));
+    EXPECT_THROW(dm->AddItemLine("F", "", 0, 0, true, true), EAbort);
+    EXPECT_EQ(dm->TblSalesDtl.RecordCount(), 0);
+    ASSERT_EQ(script.messages.size(), 2u) << script.Texts().join("|").toStdString();
+    EXPECT_EQ(script.messages[0].text, "TAX Configuration Error !\nTAX1 is missing\n"
+                                       "Tax.ini is made again from the tax master.");
+    EXPECT_EQ(script.messages[1].text, "TAX Configuration Error !\nTAX1 STATUS \"15002\" is not a tax status\n"
+                                       "Please Contact Your Program Vendor !");
+    EXPECT_TRUE(File().contains("TAX1 STATUS=15002\n"));
+    EXPECT_EQ(H("SALES_TAX1"), Currency());
+
+    // Asked again, the same master gives the same refusal without making
+    // the file once more.
+    script.Clear();
+    ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", "9555000010012"));
+    EXPECT_THROW(dm->AddItemLine("F", "", 0, 0, true, true), EAbort);
+    ASSERT_EQ(script.messages.size(), 1u) << script.Texts().join("|").toStdString();
+    EXPECT_TRUE(script.LastText().endsWith("Please Contact Your Program Vendor !"));
+
+    // The bread is taxed in no slot and sells.
+    ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", "9555000010029"));
+    EXPECT_NO_THROW(dm->AddItemLine("F", "", 0, 0, true, true));
+    EXPECT_EQ(dm->TblSalesDtl.RecordCount(), 1);
+}

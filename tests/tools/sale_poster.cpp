@@ -9,9 +9,10 @@
 // so a test whose settings are wrong fails instead of posting on another
 // counter. With HANG_SALE:STEP the program stops inside the posting of sale
 // number HANG_SALE (counted from 1 in this run) right after STEP ("lines",
-// "payments", "counter", "header", "copy"): it prints
-// "HANG sale <n> step <step> trans <t>" on stdout and sleeps until killed,
-// holding the sale's transaction open.
+// "payments", "counter", "header", "complete", "copy" inside the sale's
+// transaction, "commit" once it is committed and before the payment screen's
+// later steps): it prints "HANG sale <n> step <step> trans <t>" on stdout
+// and sleeps until killed.
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
 #include "platform/money/Currency.h"
@@ -78,8 +79,10 @@ Options ParseArguments(const QStringList &args) {
     o.lines = ToCount(args[4], "LINES", 1);
     if (args.size() == 6) {
         const QStringList hang = args[5].split(QLatin1Char(':'));
-        static const QStringList steps = {QStringLiteral("lines"), QStringLiteral("payments"),
-                                          QStringLiteral("counter"), QStringLiteral("header"), QStringLiteral("copy")};
+        static const QStringList steps = {QStringLiteral("lines"),    QStringLiteral("payments"),
+                                          QStringLiteral("counter"),  QStringLiteral("header"),
+                                          QStringLiteral("complete"), QStringLiteral("copy"),
+                                          QStringLiteral("commit")};
         if (hang.size() != 2 || !steps.contains(hang[1]))
             throw EPosError(QStringLiteral("the hang point is SALE:STEP with STEP one of %1, not \"%2\"")
                                 .arg(steps.join(QLatin1Char(',')), args[5]));

@@ -1,0 +1,57 @@
+// A sale paid in full is stored completed by the same write that stores it;
+// a sale with a balance left, a suspended one and a header written without
+// being finalised stay open.
+#include "SaleCoreFixture.h"
+
+namespace {
+
+struct CompletionCase {
+    const char *name;
+    double net;
+    double paid;
+    const char *status;
+    const char *stored; // SALES_COMPLETE right after the write
+};
+void PrintTo(const CompletionCase &c, std::ostream *os) { *os << c.name; }
+
+} // namespace
+
+class SaleCompletion : public SaleCoreFixture, public ::testing::WithParamInterface<CompletionCase> {};
+
+TEST_P(SaleCompletion, TheWriteOfAPaidSaleStoresItCompleted) {
+    const CompletionCase c = GetParam();
+    TdmKELV &m = Create();
+    m.StartNextSale();
+    AddLine("P1", 1, c.net);
+    Total();
+    Pay(c.paid);
+    const int trans = m.tblSales.FieldByName("SALES_TRANSNO")->AsInteger();
+    m.FinaliseSale(QString::fromLatin1(c.status));
+    m.tblSales.Post();
+    // Read before the payment screen's own completing step.
+    EXPECT_EQ(Front().SelectValue("select SALES_COMPLETE from POS_SALES where SALES_TRANSNO = ?", {trans}).toString(),
+              QString::fromLatin1(c.stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaleCompletion,
+                         ::testing::Values(CompletionCase{"PaidExactly", 10, 10, "NS", "T"},
+                                           CompletionCase{"PaidWithChange", 10, 20, "NS", "T"},
+                                           CompletionCase{"BalanceLeft", 10, 4, "NS", "F"},
+                                           CompletionCase{"SuspendedWithDeposit", 10, 4, "SP", "F"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A line changed after the sale was finalised makes the finalising stale:
+// that write does not complete the sale.
+TEST_F(SaleCoreFixture, AChangeAfterFinalisingLeavesTheSaleOpen) {
+    TdmKELV &m = Create();
+    m.StartNextSale();
+    AddLine("P1", 1, 10);
+    Total();
+    Pay(10);
+    const int trans = m.tblSales.FieldByName("SALES_TRANSNO")->AsInteger();
+    m.FinaliseSale("NS");
+    AddLine("P2", 1, 5);
+    m.tblSales.Post();
+    EXPECT_EQ(Front().SelectValue("select SALES_COMPLETE from POS_SALES where SALES_TRANSNO = ?", {trans}).toString(),
+              "F");
+}
