@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace DemoHome {
 
@@ -32,6 +33,53 @@ QString ScriptText(const QString &name) {
 }
 
 bool Exists(const QString &home) { return QFile::exists(QDir(home).filePath(QStringLiteral("VEVU.ini"))); }
+
+namespace {
+
+// Lies in the home while Make runs; its presence marks an unfinished home.
+const QString kUnfinishedMark = QStringLiteral("demo-home.unfinished");
+
+// What a first run leaves behind before the mark existed or while it was
+// being written: the empty folders Make creates and half-made databases
+// (".part"). Nothing in it can hold a shop's data.
+bool OnlyAnEarlyStart(const QString &home) {
+    QSet<QString> parts;
+    for (const auto &spec : Databases())
+        parts << QDir::cleanPath(QDir(home).filePath(spec.fileName + QStringLiteral(".part")));
+    const QSet<QString> folders = {QStringLiteral("Data"), QStringLiteral("Office"), QStringLiteral("Log")};
+    const auto filter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QFileInfo &top : QDir(home).entryInfoList(filter)) {
+        if (!top.isDir() || top.isSymLink() || !folders.contains(top.fileName())) return false;
+        for (const QFileInfo &inner : QDir(top.filePath()).entryInfoList(filter))
+            if (!inner.isFile() || !parts.contains(QDir::cleanPath(inner.filePath()))) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+HomeState Check(const QString &home) {
+    const QFileInfo info(home);
+    if (!info.exists() && !info.isSymLink()) return {HomeState::MakeDemo, QString()};
+    const QString shown = QDir::toNativeSeparators(home);
+    if (!info.isDir())
+        return {HomeState::Refuse, QStringLiteral("The program folder %1 is not a folder.").arg(shown)};
+    QDir dir(home);
+    if (QFile::exists(dir.filePath(kUnfinishedMark))) return {HomeState::MakeDemo, QString()};
+    if (Exists(home)) return {HomeState::Ready, QString()};
+    if (OnlyAnEarlyStart(home)) return {HomeState::MakeDemo, QString()};
+
+    QStringList missing{QStringLiteral("VEVU.ini (the database settings)")};
+    const QString front = Databases().front().fileName;
+    if (!QFile::exists(dir.filePath(front)))
+        missing << QDir::toNativeSeparators(front) + QStringLiteral(" (the front POS database)");
+    return {HomeState::Refuse,
+            QStringLiteral("The program folder %1 has no %2.\n"
+                           "The folder is not empty, so no demo shop is made in it: its files may belong to a shop "
+                           "whose settings were lost. Put the missing files back, or start the program with "
+                           "--home and an empty or new folder to get a demo shop.")
+                .arg(shown, missing.join(QStringLiteral(" and no ")))};
+}
 
 bool CreateDatabase(const QString &path, const QString &kind, bool demoData) {
     if (QFile::exists(path)) return false;
@@ -84,11 +132,13 @@ void WriteSettings(const QString &home) {
     TIniFile vevu(dir.filePath(QStringLiteral("VEVU.ini")));
     const QString reg = QStringLiteral("DATABASE REGISTRATION");
     Default(vevu, reg, QStringLiteral("FRONT_POS_RUNNING_MODE"), QStringLiteral("C"));
-    Default(vevu, reg, QStringLiteral("FRONT_POS_APPLICATION_FILE"), dir.filePath(QStringLiteral("Data/FRONTPOS.FDB")));
-    Default(vevu, reg, QStringLiteral("FRONT_POS_TRAINING_FILE"), dir.filePath(QStringLiteral("Data/TRAINING.FDB")));
+    // Paths inside the home are relative to it: the program takes them
+    // against its home, so the home can be moved or copied whole.
+    Default(vevu, reg, QStringLiteral("FRONT_POS_APPLICATION_FILE"), QStringLiteral("Data/FRONTPOS.FDB"));
+    Default(vevu, reg, QStringLiteral("FRONT_POS_TRAINING_FILE"), QStringLiteral("Data/TRAINING.FDB"));
     Default(vevu, reg, QStringLiteral("FRONT_POS_SERVER_NAME"), QString());
     Default(vevu, reg, QStringLiteral("OFFICE_DATABASE_SERVER"), QStringLiteral("LOCAL"));
-    Default(vevu, reg, QStringLiteral("OFFICE_LOCAL_SETUP_FILE"), QDir(office).filePath(QStringLiteral("Setup.ini")));
+    Default(vevu, reg, QStringLiteral("OFFICE_LOCAL_SETUP_FILE"), QStringLiteral("Office/Setup.ini"));
     Default(vevu, reg, QStringLiteral("OFFICE_REGISTER_FILE"), QStringLiteral("Register.ini"));
     Default(vevu, reg, QStringLiteral("OFFICE_SETUP_FILE"), QStringLiteral("Setup.ini"));
     Default(vevu, reg, QStringLiteral("USE REMOTE REDEEM"), QStringLiteral("0"));
@@ -99,12 +149,9 @@ void WriteSettings(const QString &home) {
     const QString db = QStringLiteral("DATABASE");
     Default(regIni, db, QStringLiteral("DATABASE_SERVER"), QStringLiteral("LOCAL"));
     Default(regIni, db, QStringLiteral("DEFAULT"), QStringLiteral("C"));
-    for (const char *k : {"POSAPP", "POSSYS", "POSSTK", "POSHIS"})
+    for (const char *k : {"POSAPP", "POSSYS", "POSSTK", "POSHIS", "TRAINAPP", "TRAINSYS", "TRAINSTK", "TRAINHIS"})
         Default(regIni, db, QString::fromLatin1(k) + QStringLiteral("_FILE"),
-                QDir(office).filePath(QString::fromLatin1(k) + QStringLiteral(".FDB")));
-    for (const char *k : {"TRAINAPP", "TRAINSYS", "TRAINSTK", "TRAINHIS"})
-        Default(regIni, db, QString::fromLatin1(k) + QStringLiteral("_FILE"),
-                QDir(office).filePath(QString::fromLatin1(k) + QStringLiteral(".FDB")));
+                QStringLiteral("Office/") + QString::fromLatin1(k) + QStringLiteral(".FDB"));
     Default(regIni, db, QStringLiteral("STOCK_PHOTO_LOADSAVE"), QStringLiteral("GDB"));
     Default(regIni, db, QStringLiteral("USERNAME"), QStringLiteral("SYSDBA"));
 
@@ -125,7 +172,7 @@ void WriteSettings(const QString &home) {
     Default(kelv, QStringLiteral("FRONT POS SETTING"), QStringLiteral("LOGIN_SCREEN"), QStringLiteral("ID"));
     Default(kelv, QStringLiteral("FRONT POS SETTING"), QStringLiteral("Enable TOV_Log"), QStringLiteral("1"));
     Default(kelv, QStringLiteral("FRONT POS SETTING"), QStringLiteral("TOV_Log FileName"),
-            dir.filePath(QStringLiteral("Log/TOV.txt")));
+            QStringLiteral("Log/TOV.txt"));
 }
 
 } // namespace
@@ -133,14 +180,23 @@ void WriteSettings(const QString &home) {
 void Make(const QString &home, const std::function<void(const QString &)> &progress) {
     QDir dir(home);
     if (!QDir().mkpath(home)) throw EPosError(QStringLiteral("Cannot create the program folder %1").arg(home));
+    const QString mark = dir.filePath(kUnfinishedMark);
+    {
+        QFile f(mark);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            f.write("The demo shop of this folder is being made; the next start finishes it.\n") < 0 || !f.flush())
+            throw EPosError(QStringLiteral("Cannot write in the program folder %1: %2").arg(home, f.errorString()));
+    }
     for (const auto &spec : Databases()) {
         const QString path = dir.filePath(spec.fileName);
         if (QFile::exists(path)) continue;
         if (progress) progress(QStringLiteral("Creating database %1").arg(spec.fileName));
         CreateDatabase(path, spec.kind, spec.demoData);
     }
-    // Settings last: their presence marks a finished home.
+    // Settings last: with them written the home is finished.
     WriteSettings(home);
+    if (!QFile::remove(mark) && QFile::exists(mark))
+        throw EPosError(QStringLiteral("Cannot remove %1").arg(mark));
 }
 
 } // namespace DemoHome

@@ -235,12 +235,3 @@ void ShutDownProgram(const std::function<void(const QString &)> &progress) {
         }
     });
 }
-
-bool StartCompanion(const QString &relativePath, const QStringList &arguments) {
-    const QString path = AppFile(relativePath);
-    if (!QFile::exists(path)) return false;
-    QString error;
-    if (!process::StartDetached(path, arguments, AppPath, &error))
-        throw EPosError(QStringLiteral("Cannot start ") + path + QStringLiteral(": ") + error);
-    return true;
-}

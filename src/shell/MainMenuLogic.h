@@ -73,6 +73,3 @@ QString MenuClockText(const QDateTime &when);
 // The orderly end: each step's memo line goes to progress, whatever fails.
 void ShutDownProgram(const std::function<void(const QString &)> &progress);
 
-// Companion programs of the menu, by their file under the program folder.
-// Returns false when the file is missing (the menu skips it silently).
-bool StartCompanion(const QString &relativePath, const QStringList &arguments = {});

@@ -146,6 +146,9 @@ void TdmFBackEnd::ConnectDatabases() {
     else if (mode == QLatin1String("T"))
         frontPos = vevu.ReadString(kRegistration, QStringLiteral("FRONT_POS_TRAINING_FILE"), QString());
     if (frontPos.isEmpty()) ui::MessageBox(QStringLiteral("Invalid Path / Filename For Front Pos !"), ui::MsgType::Error);
+    // A relative file lies in the home (which a server on this machine sees
+    // at the same path), so a home can be moved or copied.
+    frontPos = HomeDatabasePath(frontPos);
     const QString frontServer = vevu.ReadString(kRegistration, QStringLiteral("FRONT_POS_SERVER_NAME"), QString());
     if (!frontServer.isEmpty()) frontPos = frontServer + QLatin1Char(':') + frontPos;
     if (!ConnectOne(DBGavo, FrontPosUser, FrontPosPassword, frontPos)) return;
@@ -155,11 +158,12 @@ void TdmFBackEnd::ConnectDatabases() {
     OfficeServerKind = officeKind.isEmpty() ? QStringLiteral("LOCAL") : officeKind;
     QString setupFile = frontPos;
     if (officeKind.compare(QLatin1String("LOCAL"), Qt::CaseInsensitive) == 0) {
-        setupFile = vevu.ReadString(kRegistration, QStringLiteral("OFFICE_LOCAL_SETUP_FILE"), QString());
+        setupFile = HomePath(vevu.ReadString(kRegistration, QStringLiteral("OFFICE_LOCAL_SETUP_FILE"), QString()));
     } else if (officeKind.compare(QLatin1String("REMOTE"), Qt::CaseInsensitive) == 0) {
-        setupFile = vevu.ReadString(kRegistration, QStringLiteral("OFFICE_REMOTE_SETUPINI"), QString());
+        setupFile = HomePath(vevu.ReadString(kRegistration, QStringLiteral("OFFICE_REMOTE_SETUPINI"), QString()));
         if (!QFile::exists(setupFile)) {
-            setupFile = vevu.ReadString(kRegistration, QStringLiteral("BACKUP_OFFICE_REMOTE_SETUPINI"), QString());
+            setupFile =
+                HomePath(vevu.ReadString(kRegistration, QStringLiteral("BACKUP_OFFICE_REMOTE_SETUPINI"), QString()));
             if (!QFile::exists(setupFile))
                 throw EPosError(QStringLiteral("Application Mode : Unable To Locate Remote Master And Backup Database"));
             ui::MessageBox(QStringLiteral("Back End Data Switch To Backup Location of ") + QLatin1Char('"') +
@@ -179,6 +183,8 @@ void TdmFBackEnd::ConnectDatabases() {
         SysUtil->RegisterIni = registerIni;
         SysUtil->SetupIni = setupIni;
     }
+    CheckSettingsFile(registerIni);
+    CheckSettingsFile(setupIni);
 
     // Register.ini: licensee, office server and database files.
     TIniFile reg(registerIni);
@@ -199,17 +205,18 @@ void TdmFBackEnd::ConnectDatabases() {
                          : QString();
     const QString def = reg.ReadString(db, QStringLiteral("DEFAULT"), QString()).trimmed();
     auto file = [&](const QString &key) { return reg.ReadString(db, key, QString()); };
+    auto localFile = [&](const QString &key) { return HomeDatabasePath(file(key)); };
     OfficeAppDb = OfficeSysDb = OfficeStkDb = OfficeHisDb = QString();
     if (OfficeServerKind == QLatin1String("LOCAL") && def == QLatin1String("C")) {
-        OfficeAppDb = file(QStringLiteral("POSAPP_FILE"));
-        OfficeSysDb = file(QStringLiteral("POSSYS_FILE"));
-        OfficeStkDb = file(QStringLiteral("POSSTK_FILE"));
-        OfficeHisDb = file(QStringLiteral("POSHIS_FILE"));
+        OfficeAppDb = localFile(QStringLiteral("POSAPP_FILE"));
+        OfficeSysDb = localFile(QStringLiteral("POSSYS_FILE"));
+        OfficeStkDb = localFile(QStringLiteral("POSSTK_FILE"));
+        OfficeHisDb = localFile(QStringLiteral("POSHIS_FILE"));
     } else if (OfficeServerKind == QLatin1String("LOCAL") && def == QLatin1String("T")) {
-        OfficeAppDb = file(QStringLiteral("TRAINAPP_FILE"));
-        OfficeSysDb = file(QStringLiteral("TRAINSYS_FILE"));
-        OfficeStkDb = file(QStringLiteral("TRAINSTK_FILE"));
-        OfficeHisDb = file(QStringLiteral("TRAINHIS_FILE"));
+        OfficeAppDb = localFile(QStringLiteral("TRAINAPP_FILE"));
+        OfficeSysDb = localFile(QStringLiteral("TRAINSYS_FILE"));
+        OfficeStkDb = localFile(QStringLiteral("TRAINSTK_FILE"));
+        OfficeHisDb = localFile(QStringLiteral("TRAINHIS_FILE"));
     } else if (OfficeServerKind == QLatin1String("REMOTE") && def == QLatin1String("C")) {
         OfficeAppDb = officeServer + file(QStringLiteral("POSAPP_FILE_R"));
         OfficeSysDb = officeServer + file(QStringLiteral("POSSYS_FILE_R"));

@@ -86,7 +86,8 @@ public:
     void GetCtr();
     void OpenCloseInfo(const QDate &businessDate);
     void CheckCloseDate(const QDate &businessDate);
-    void LoadStoreInfo();
+    // False when the store is not in the store table (the message has been shown).
+    bool LoadStoreInfo();
     double UserGroupDiscLimit(const QString &groupCode);
     void LoadUserLinks();
     QString UserStockFilter() const;

@@ -160,7 +160,7 @@ bool TdmFBackEnd::ConnectRemoteRedeem() {
     const QString server = vevu.ReadString(section, QStringLiteral("REMOTE REDEEM SERVER"), QString());
     auto connect = [&](TDatabase &db, const QString &fileKey) {
         if (db.Connected()) return;
-        QString location = vevu.ReadString(section, fileKey, QString());
+        QString location = HomeDatabasePath(vevu.ReadString(section, fileKey, QString()));
         // Without a server name the file opens on the embedded engine.
         if (!server.isEmpty()) location = server + QLatin1Char(':') + location;
         db.Params.clear();

@@ -62,9 +62,9 @@ QString LogFolder(const QString &relative) { return AppPath + relative; }
 
 void TdmFBackEnd::WriteTovLog(const QString &message, bool purge) {
     if (!EnableTOVLog || TOVLogFileName.trimmed().isEmpty()) return;
-    // Settings may hold Windows paths; a relative name is taken against the
-    // current folder, as configured.
-    QString fileName = TOVLogFileName.trimmed();
+    // Settings may hold Windows paths; a relative name lies in the program
+    // folder, wherever the program was started from.
+    QString fileName = HomePath(TOVLogFileName.trimmed());
     fileName.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QFileInfo info(fileName);
     const QString line = TimeText(Clock::Now()) + QStringLiteral("  ") + Fixed(message, 30);

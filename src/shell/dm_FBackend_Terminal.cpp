@@ -268,7 +268,7 @@ void TdmFBackEnd::CheckCloseDate(const QDate &businessDate) {
     }
 }
 
-void TdmFBackEnd::LoadStoreInfo() {
+bool TdmFBackEnd::LoadStoreInfo() {
     if (CurrentStore().isEmpty())
         ui::ShowError(QStringLiteral("Unable Locate Default Store !\nPlease Define Store Properly !"));
     qryTempGavSys.Close();
@@ -280,7 +280,7 @@ void TdmFBackEnd::LoadStoreInfo() {
     } else if (qryTempGavSys.IsEmpty()) {
         ui::ShowError(QStringLiteral("Unable Locate Default Store and Price Level!\nPlease Define Store Properly !"));
         qryTempGavSys.Close();
-        return;
+        return false;
     }
     qryTempGavSys.First();
     if (SysUtil) {
@@ -291,6 +291,7 @@ void TdmFBackEnd::LoadStoreInfo() {
         SysUtil->StoreAddr3 = qryTempGavSys.FieldByName(QStringLiteral("M_ADDR3"))->AsString();
     }
     qryTempGavSys.Close();
+    return true;
 }
 
 double TdmFBackEnd::UserGroupDiscLimit(const QString &groupCode) {

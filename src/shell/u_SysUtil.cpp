@@ -1,10 +1,14 @@
 #include "shell/u_SysUtil.h"
 
+#include "platform/Errors.h"
+#include "platform/clock/Clock.h"
+#include "platform/ini/IniCheck.h"
 #include "platform/ui/UiService.h"
 #include "shell/GenRoutines.h"
 #include "shell/KwbLib.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 TSysUtil *SysUtil = nullptr;
 
@@ -43,6 +47,60 @@ const QString kHardware = QStringLiteral("HARDWARE SETTING");
 
 QString AppFile(const QString &name) { return AppPath + name; }
 
+namespace {
+// Absolute ("/..."), Windows root or share ("\\..."), drive ("C:..."),
+// server ("host:...", "host/3050:...") and URL forms all start from
+// somewhere else than the home.
+bool PlainRelative(const QString &p) {
+    return !p.isEmpty() && !p.startsWith(QLatin1Char('/')) && !p.startsWith(QLatin1Char('\\')) &&
+           !p.contains(QLatin1Char(':'));
+}
+} // namespace
+
+QString HomePath(const QString &path) {
+    const QString p = path.trimmed();
+    if (AppPath.isEmpty() || !PlainRelative(p)) return path;
+    QString relative = p;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir::cleanPath(AppPath + relative);
+}
+
+QString HomeDatabasePath(const QString &location) {
+    const QString p = location.trimmed();
+    if (AppPath.isEmpty() || !PlainRelative(p)) return location;
+    const bool bareName = !p.contains(QLatin1Char('/')) && !p.contains(QLatin1Char('\\'));
+    if (bareName && !QFileInfo::exists(AppPath + p)) return location;
+    return HomePath(p);
+}
+
+void CheckSettingsFile(const QString &path) {
+    const IniCheck::Damage damage = IniCheck::Check(path);
+    if (!damage) return;
+    if (damage.kind == IniCheck::Damage::Unusable)
+        throw EPosError(QStringLiteral("The settings file %1 cannot be used: %2.\n"
+                                       "The program cannot start. Put the settings file back in its place "
+                                       "and start the program again.")
+                            .arg(QDir::toNativeSeparators(path), damage.reason));
+    // Nothing is written to a damaged file before a copy of it is safe.
+    QString copy;
+    try {
+        copy = IniCheck::KeepCopy(path, Clock::Now());
+        if (damage.kind == IniCheck::Damage::BadLines) IniCheck::DropBadLines(path);
+    } catch (const EPosError &e) {
+        throw EPosError(QStringLiteral("The settings file %1 is damaged (%2) and cannot be repaired safely:\n%3\n"
+                                       "The program cannot start.")
+                            .arg(QDir::toNativeSeparators(path), damage.reason, e.Message()));
+    }
+    ui::ShowError(QStringLiteral("The settings file %1 is damaged: %2.\n"
+                                 "A copy of it was kept as %3.\n"
+                                 "%4Settings that were lost take their default values; "
+                                 "check them in the POS setup.")
+                      .arg(QDir::toNativeSeparators(path), damage.reason, QDir::toNativeSeparators(copy),
+                           damage.kind == IniCheck::Damage::BadLines
+                               ? QStringLiteral("The lines that cannot be read were left out. ")
+                               : QString()));
+}
+
 QString KelvString(const QString &section, const QString &key, const QString &def) {
     return KelvIniFile ? KelvIniFile->ReadString(section, key, def) : def;
 }
@@ -68,6 +126,10 @@ TSysUtil::TSysUtil(const QString &home) {
     // Amounts are formatted without a currency symbol throughout.
     SetCurrencySymbol(QString());
     UserStatusFilter.clear();
+    // Before any default is written back: a damaged Kelv.ini is kept aside
+    // and named to the cashier, never silently filled with defaults.
+    CheckSettingsFile(KelvIni);
+    CheckSettingsFile(AppsIni);
     KelvIniFile = std::make_unique<TIniFile>(KelvIni);
     TIniFile &ini = *KelvIniFile;
 

@@ -84,3 +84,25 @@ bool KelvBool(const QString &section, const QString &key, bool def);
 int KelvInt(const QString &section, const QString &key, int def);
 // The path of a file in the program folder.
 QString AppFile(const QString &name);
+
+// A file named in the settings, taken against the program folder when it is
+// a plain relative path ("Log/TOV.txt", "Office\Setup.ini"), so a home
+// keeps working when it is moved or copied. Absolute paths, Windows drive and
+// share paths and anything holding a ":" stay as written. Before the system
+// object exists the path is returned unchanged.
+QString HomePath(const QString &path);
+// A database location from the settings: as HomePath, except that a bare
+// name without a folder ("employee") is taken against the program folder only
+// when that file is there; otherwise it is left to the database engine, which
+// may know it as an alias. Server locations ("host:path", "host/port:path")
+// always stay as written.
+QString HomeDatabasePath(const QString &location);
+
+// Looks at a settings file before the program reads or writes it; a missing
+// file is fine. A damaged one (see IniCheck) is first copied aside as
+// "<name>.damaged-<date>-<time>", then its unreadable lines are left out and
+// the cashier is told which file it was and where the copy is; what was lost
+// takes its default. A file that cannot be used at all (a folder in its
+// place, no permission) or that cannot be copied raises EPosError naming it:
+// the program cannot go on with it.
+void CheckSettingsFile(const QString &path);

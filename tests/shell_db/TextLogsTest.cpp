@@ -133,14 +133,17 @@ TEST_F(TextLogsTest, TovLogWritesNothingWhenOffOrUnnamed) {
     EXPECT_EQ(QDir(home.Path()).entryList(QDir::Files | QDir::NoDotAndDotDot).filter(QStringLiteral("Tov")).size(), 0);
 }
 
-TEST_F(TextLogsTest, TovRelativeWindowsNameIsTakenAgainstTheCurrentFolder) {
+TEST_F(TextLogsTest, TovRelativeWindowsNameIsTakenAgainstTheProgramFolder) {
+    // Started from another folder, the log still goes to the program folder.
+    TempDir elsewhere;
     const QString saved = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(home.Path()));
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.Path()));
     EnableTOVLog = true;
     TOVLogFileName = QStringLiteral("TovLog\\Tov.txt");
     be->WriteTovLog(QStringLiteral("Login"));
     QDir::setCurrent(saved);
     EXPECT_TRUE(Read(QStringLiteral("TovLog/Tov.txt")).startsWith("14:15:07  Login"));
+    EXPECT_FALSE(QFile::exists(elsewhere.File(QStringLiteral("TovLog/Tov.txt"))));
 }
 
 TEST_F(TextLogsTest, TovPurgeDeletesTheFileAfterTheLine) {
