@@ -1,14 +1,22 @@
 #include "ui/FormRoutines.h"
 
+#include "shell/u_SysUtil.h"
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMetaMethod>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 QWidget *FindFormByName(const QString &name) {
@@ -177,3 +185,158 @@ QString KeyToChar(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 QString KeyToChar(int key) { return KeyToChar(key, QGuiApplication::queryKeyboardModifiers()); }
+
+QRect CentredRect(const QSize &size, const QRect &area) {
+    const int x = area.x() + qMax(0, (area.width() - size.width()) / 2);
+    const int y = area.y() + qMax(0, (area.height() - size.height()) / 2);
+    return QRect(QPoint(x, y), size);
+}
+
+namespace {
+QScreen *ScreenOf(const QWidget *form) {
+    QScreen *s = form ? form->screen() : nullptr;
+    return s ? s : QGuiApplication::primaryScreen();
+}
+
+std::optional<int> ScreenSetting(const char *key) {
+    bool ok = false;
+    const int value =
+        KelvString(QStringLiteral("FRONT POS SETTING"), QString::fromLatin1(key), QString()).trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+} // namespace
+
+void CentreOnScreen(QWidget *form) {
+    const QScreen *screen = ScreenOf(form);
+    if (!form || !screen) return;
+    form->move(CentredRect(form->frameGeometry().size(), screen->availableGeometry()).topLeft());
+}
+
+TScreenSettings ReadScreenSettings() {
+    return {ScreenSetting("SCREEN_RESOLUTION_LEFT"), ScreenSetting("SCREEN_RESOLUTION_TOP"),
+            ScreenSetting("SCREEN_RESOLUTION_WIDTH"), ScreenSetting("SCREEN_RESOLUTION_HEIGHT")};
+}
+
+QRect FullScreenFormRect(const TScreenSettings &settings, const QRect &screen) {
+    // A size larger than the screen would put part of the form out of reach.
+    auto size = [](const std::optional<int> &set, int whole) {
+        return set && *set > 0 ? qMin(*set, whole) : whole;
+    };
+    const int w = size(settings.Width, screen.width());
+    const int h = size(settings.Height, screen.height());
+    const int x = qBound(screen.x(), settings.Left.value_or(screen.x()), screen.x() + screen.width() - w);
+    const int y = qBound(screen.y(), settings.Top.value_or(screen.y()), screen.y() + screen.height() - h);
+    return QRect(x, y, w, h);
+}
+
+void PlaceFullScreenForm(QWidget *form) {
+    if (!form) return;
+    const TScreenSettings settings = ReadScreenSettings();
+    QScreen *screen = nullptr;
+    if (settings.Left || settings.Top)
+        screen = QGuiApplication::screenAt(QPoint(settings.Left.value_or(0), settings.Top.value_or(0)));
+    if (!screen) screen = ScreenOf(form);
+    if (!screen) return;
+    form->setGeometry(FullScreenFormRect(settings, screen->availableGeometry()));
+}
+
+void TakeFocus(QWidget *form) {
+    if (!form) return;
+    form = form->window();
+    form->raise();
+    form->activateWindow();
+    if (form->focusWidget()) return;
+    for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+        if (w->window() == form && w->isEnabled() && w->isVisibleTo(form) && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
+}
+
+namespace {
+// Normal windows and dialogs; tool windows (the progress window), pop-ups,
+// tips and the splash keep out of the keyboard's way.
+bool TakesFocus(const QWidget *w) {
+    if (!w->isWindow()) return false;
+    const Qt::WindowType type = w->windowType();
+    return (type == Qt::Window || type == Qt::Dialog) && !w->testAttribute(Qt::WA_ShowWithoutActivating) &&
+           !(w->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+}
+
+bool IsEnter(const QKeyEvent *k) {
+    const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+}
+
+// The window that should hold the keyboard once `closed` has gone.
+QWidget *NextFocusWindow(const QPointer<QWidget> &closed, const QPointer<QWidget> &owner) {
+    QWidget *active = QApplication::activeWindow();
+    // Someone (a window manager, another form) has already taken it.
+    if (active && active != closed && active->isVisible()) return nullptr;
+    if (QWidget *modal = QApplication::activeModalWidget()) return modal;
+    if (owner && owner->isVisible()) return owner;
+    QWidget *main = MainFormForClosing();
+    return main && main->isVisible() ? main : nullptr;
+}
+
+class TFormBehaviour : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (!event->spontaneous() && watched->isWidgetType()) {
+                auto *w = static_cast<QWidget *>(watched);
+                if (TakesFocus(w)) event->type() == QEvent::Show ? Shown(w) : Hidden(w);
+            }
+            break;
+        case QEvent::KeyPress:
+            if (watched->isWidgetType() && IsEnter(static_cast<QKeyEvent *>(event)))
+                return PressButton(static_cast<QWidget *>(watched));
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    static void Shown(QWidget *w) {
+        // A form with a scaler places itself; so does any form that has been moved.
+        if (qobject_cast<QDialog *>(w) && !w->testAttribute(Qt::WA_Moved) &&
+            !w->findChild<TScaler *>(QString(), Qt::FindDirectChildrenOnly))
+            CentreOnScreen(w);
+        TakeFocus(w);
+    }
+
+    static void Hidden(QWidget *w) {
+        QPointer<QWidget> closed(w);
+        QPointer<QWidget> owner(w->parentWidget() ? w->parentWidget()->window() : nullptr);
+        // After the closing has finished: the modal stack is up to date then.
+        QTimer::singleShot(0, qApp, [closed, owner] {
+            if (QWidget *next = NextFocusWindow(closed, owner)) TakeFocus(next);
+        });
+    }
+
+    static bool PressButton(QWidget *w) {
+        auto *button = qobject_cast<QAbstractButton *>(w);
+        if (!button || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) return false;
+        if (!button->hasFocus() || !button->isEnabled()) return false;
+        const QVariant wanted = button->window()->property(kEnterPressesButtonProperty);
+        if (wanted.isValid() && !wanted.toBool()) return false;
+        button->click();
+        return true;
+    }
+};
+
+QPointer<TFormBehaviour> g_formBehaviour;
+} // namespace
+
+void InstallFormBehaviour() {
+    if (g_formBehaviour || !qApp) return;
+    g_formBehaviour = new TFormBehaviour(qApp);
+    qApp->installEventFilter(g_formBehaviour);
+}

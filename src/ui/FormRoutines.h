@@ -5,9 +5,11 @@
 // reserves, and the text a key produces.
 #include "ui/Scaler.h"
 
+#include <QRect>
 #include <QString>
 #include <Qt>
 #include <functional>
+#include <optional>
 
 class QObject;
 class QWidget;
@@ -81,3 +83,47 @@ bool CallPublishedMethod(QObject *form, const QString &methodName);
 QString KeyToChar(int key, Qt::KeyboardModifiers modifiers);
 // The same under the keyboard's modifiers of this moment.
 QString KeyToChar(int key);
+
+// Window placement and focus shared by every form.
+//
+// A till often runs without a window manager (a kiosk session): nobody but
+// the program itself places its windows or hands them the keyboard, so a
+// window that does not take the focus leaves the function keys dead until it
+// is clicked.
+
+// The rectangle of that size centred in the area (a size larger than the
+// area starts at the area's top left).
+QRect CentredRect(const QSize &size, const QRect &area);
+// Centres the window on the available area of its screen (the primary
+// screen when it has none yet).
+void CentreOnScreen(QWidget *form);
+
+// [FRONT POS SETTING] SCREEN_RESOLUTION_LEFT, _TOP, _WIDTH and _HEIGHT of
+// Kelv.ini; a key not set (or not a number) is empty.
+struct TScreenSettings {
+    std::optional<int> Left, Top, Width, Height;
+};
+TScreenSettings ReadScreenSettings();
+// Where a full-screen form goes on a screen with that available area: the
+// settings' rectangle, where a size not set fills the screen and a place not
+// set is the screen's top left; the form is kept inside the screen.
+QRect FullScreenFormRect(const TScreenSettings &settings, const QRect &screen);
+// Sizes and places the form by the settings on the screen they point at.
+void PlaceFullScreenForm(QWidget *form);
+
+// Raises the window, asks for the keyboard focus and, when none of its
+// controls holds the focus yet, gives it to the first one.
+void TakeFocus(QWidget *form);
+
+// Installs, once for the program, what every form does by itself:
+// - a window that shows takes the keyboard focus (TakeFocus);
+// - when a window closes, the modal window left, or else its owner, or else
+//   the main form takes the focus back;
+// - a dialog the program has not placed itself opens centred on the screen;
+// - Enter on a focused push button presses it, as Space does. A form that
+//   handles Enter itself turns this off with the property
+//   kEnterPressesButtonProperty set to false.
+// Forms without a window manager need it; with one it changes nothing the
+// cashier would notice.
+void InstallFormBehaviour();
+inline constexpr const char *kEnterPressesButtonProperty = "enterPressesFocusedButton";

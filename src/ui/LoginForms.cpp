@@ -1,6 +1,7 @@
 #include "ui/LoginForms.h"
 
 #include "shell/RightsCheck.h"
+#include "ui/FormRoutines.h"
 #include "ui/dlg_Override.h"
 #include "ui/frm_SystemLogin.h"
 #include "ui/frm_TSLogin.h"
@@ -21,6 +22,7 @@ bool ExecLoginForm(QWidget *parent, bool touch, bool checkGroup, QDate *business
 }
 
 void InstallShellDialogs() {
+    InstallFormBehaviour();
     OnShowOverrideDialog = [](const QString &caption, const QString &code, QString &supervisorId) {
         return ExecOverrideDialog(QApplication::activeWindow(), caption, code, supervisorId);
     };

@@ -11,9 +11,10 @@ class QWidget;
 // True when a cashier logged in; businessDate receives the chosen business day.
 bool ExecLoginForm(QWidget *parent, bool touch, bool checkGroup, QDate *businessDate);
 
-// Installs the Qt dialog behind the logic's supervisor override hook. Called
-// once by the program; the counter selection is hooked to the back-end
-// module by the main menu, which owns that module.
+// Installs the Qt dialog behind the logic's supervisor override hook and the
+// focus, placing and Enter behaviour every form shares (InstallFormBehaviour).
+// Called once by the program; the counter selection is hooked to the
+// back-end module by the main menu, which owns that module.
 void InstallShellDialogs();
 
 // The database update dialog; true when an update ran.

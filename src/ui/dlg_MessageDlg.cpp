@@ -1,5 +1,7 @@
 #include "ui/dlg_MessageDlg.h"
 
+#include "ui/FormRoutines.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +11,9 @@ int MessageDlgAnswer = 0;
 
 TdlgMessageDlg::TdlgMessageDlg(QWidget *parent) : QDialog(parent) {
     MessageDlgAnswer = 0;
+    InstallFormBehaviour();
+    // Enter always means OK here, whichever button has the focus.
+    setProperty(kEnterPressesButtonProperty, false);
     setWindowTitle(QStringLiteral("Dialog"));
     setFixedSize(313, 214);
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);

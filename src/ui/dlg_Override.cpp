@@ -1,5 +1,6 @@
 #include "ui/dlg_Override.h"
 
+#include "ui/FormRoutines.h"
 #include "ui/LoginWidgets.h"
 
 #include "platform/Errors.h"
@@ -24,6 +25,7 @@ const QString kFrontPos = QStringLiteral("FRONT POS SETTING");
 } // namespace
 
 TdlgOverride::TdlgOverride(QWidget *parent) : QDialog(parent) {
+    InstallFormBehaviour();
     setObjectName(QStringLiteral("dlgOverride"));
     setWindowTitle(QStringLiteral("Supervisor Override"));
     auto *v = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 #include "platform/data/DataSetModel.h"
 #include "platform/ui/UiService.h"
 #include "shell/dm_FBackend.h"
+#include "ui/FormRoutines.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -144,6 +145,7 @@ bool TakeCounter(const TTerminalInfo &counter, const QString &connected, bool se
 }
 
 TdlgSelCtR::TdlgSelCtR(QWidget *parent) : QDialog(parent) {
+    InstallFormBehaviour();
     setObjectName(QStringLiteral("dlgSelCtR"));
     setWindowTitle(QStringLiteral("Select Counter..."));
     resize(640, 400);

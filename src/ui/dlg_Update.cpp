@@ -4,6 +4,7 @@
 #include "platform/ui/UiService.h"
 #include "shell/DbVersion.h"
 #include "shell/dm_FBackend.h"
+#include "ui/FormRoutines.h"
 #include "ui/LoginForms.h"
 
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@ constexpr int kEntryRole = Qt::UserRole + 1;
 }
 
 TdlgUpdate::TdlgUpdate(QWidget *parent) : QDialog(parent) {
+    InstallFormBehaviour();
     setObjectName(QStringLiteral("dlgUpdate"));
     setWindowTitle(QStringLiteral("Update"));
     resize(560, 380);

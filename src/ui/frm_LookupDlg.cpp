@@ -4,6 +4,7 @@
 #include "platform/data/DBDataSet.h"
 #include "platform/ui/UiService.h"
 #include "shell/LookupRoutines.h"
+#include "ui/FormRoutines.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 TfrmLookupDlg::TfrmLookupDlg(QWidget *parent) : QDialog(parent), m_model(new TDataSetModel(this)) {
+    InstallFormBehaviour();
     setWindowTitle(QStringLiteral("Lookup"));
     setMinimumSize(183, 338);
     auto *lay = new QVBoxLayout(this);

@@ -2,13 +2,14 @@
 
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
-#include "platform/process/Process.h"
 #include "platform/ui/UiService.h"
 #include "shell/GenRoutines.h"
 #include "shell/KwbLib.h"
 #include "shell/dm_FBackend.h"
 #include "shell/dm_SystemLogin.h"
 #include "shell/u_SysUtil.h"
+#include "ui/CompanionPrograms.h"
+#include "ui/FormRoutines.h"
 #include "ui/LoginForms.h"
 
 #include <QAction>
@@ -71,17 +72,12 @@ void LogUse(const QString &tov, const QString &audit) {
     }
 }
 
-// A companion program that is not installed is named, so the cashier knows
-// why nothing opened.
-void StartOrSay(const QString &relativePath, const QStringList &arguments = {}) {
-    if (!StartCompanion(relativePath, arguments))
-        ui::ShowInfo(QStringLiteral("Program not found: ") + AppFile(relativePath));
-}
-
 } // namespace
 
 TfrmMainMenu::TfrmMainMenu(const TCommandLine &commandLine) : m_commandLine(commandLine) {
     frmMainMenu = this;
+    // The menu takes the keyboard by itself, also on a till without a window manager.
+    InstallFormBehaviour();
     setObjectName(QStringLiteral("frmMainMenu"));
     setWindowTitle(QApplication::applicationDisplayName());
     BuildMenus();
@@ -163,11 +159,7 @@ void TfrmMainMenu::BuildMenus() {
     }
 
     QAction *task = help->addAction(QStringLiteral("Task Manager"));
-    connect(task, &QAction::triggered, this, [] {
-        QString error;
-        if (!process::StartDetached(QStringLiteral("gnome-system-monitor"), {}, QString(), &error))
-            ui::ShowInfo(QStringLiteral("Task Manager could not be started: ") + error);
-    });
+    connect(task, &QAction::triggered, this, [] { StartCompanionProgram(TCompanion::TaskManager); });
     QAction *about = help->addAction(QStringLiteral("About..."));
     about->setEnabled(false);
 
@@ -238,7 +230,7 @@ void TfrmMainMenu::BuildLayouts() {
         {"imgTS_Email", "E-mail", [this] { m_acSendEmail->toggle(); }},
         {"imgTS_SelCounter", "Select Counter", [this] { SelectCounter(); }},
         {"imgTS_POSTools", "POS Tools", [this] { NotAvailable(QStringLiteral("POS Tools")); }},
-        {"imgTS_Keyboard", "Keyboard", [] { StartOrSay(QStringLiteral("TS/OSK/On-ScreenKeyboardPortable.exe")); }},
+        {"imgTS_Keyboard", "Keyboard", [] { StartCompanionProgram(TCompanion::OnScreenKeyboard); }},
     };
     for (const auto &s : smalls) {
         auto *b = new QPushButton(QString::fromLatin1(s.caption), smallRow);
@@ -319,7 +311,20 @@ void TfrmMainMenu::ReadStartSettings() {
 }
 
 bool TfrmMainMenu::FormCreate(int *exitCode) {
+    bool started = StartCounter(exitCode);
+    if (started && m_stopRequested) started = false;
+    if (!started) {
+        // However the start-up ended, a counter it marked in use is marked
+        // free again and the databases are closed in order.
+        DoShutDown();
+        if (m_stopRequested) *exitCode = 0;
+    }
+    return started;
+}
+
+bool TfrmMainMenu::StartCounter(int *exitCode) {
     *exitCode = 1;
+    if (m_stopRequested) return false;
     m_shuttingDown = false;
     m_salesScreenOpen = false;
     BusinessDate = Clock::Today();
@@ -330,16 +335,19 @@ bool TfrmMainMenu::FormCreate(int *exitCode) {
         backEnd->setParent(this);
         backEnd->ConnectDatabases();
         if (!backEnd->Connected()) return false;
+        if (OnDatabasesOpen) OnDatabasesOpen();
         backEnd->OnShowSelectCounter = [this] { ExecSelectCounterDialog(this); };
         m_licensee->setText(QStringLiteral("Licensee : ") + SysUtil->ShopName);
         m_mode->setText(OfficeServerKind == QLatin1String("LOCAL") ? QStringLiteral("Standalone/Master Data")
                                                                    : QStringLiteral("Remote Client Data"));
         backEnd->SelectTerminal(false);
+        if (m_stopRequested) return false;
         if (!ReadCounterPoints(&CounterPointAmount, &CounterPoints)) ui::ShowError(QStringLiteral("Counter Not Found !"));
         backEnd->ApplyTerminal();
 
         if (!m_commandLine.Given) {
             RunLogin(false);
+            if (m_stopRequested) return false;
         } else {
             CommandLineMode = true;
             SysUtil->StoreCode = m_commandLine.Store;
@@ -366,7 +374,10 @@ bool TfrmMainMenu::FormCreate(int *exitCode) {
         }
         ShowTerminalInfo();
         m_welcome->setText(QStringLiteral("Welcome, ") + SysUtil->UserName);
-        backEnd->LoadStoreInfo();
+        // A store that is not in the store table (a wrong store on the
+        // command line, a counter of a removed store) has been named by the
+        // look-up's message; the counter cannot sell for it.
+        if (!backEnd->LoadStoreInfo()) return false;
         backEnd->GetCtr();
         if (backEnd->qryCounter.IsEmpty())
             ui::ShowWarning(QStringLiteral("Counter Not Define Yet !") + QStringLiteral("\r\n") +
@@ -380,10 +391,7 @@ bool TfrmMainMenu::FormCreate(int *exitCode) {
         m_lastLogin->setText(KelvString(kTerminal, QStringLiteral("LAST_LOGIN"), LastLoginText(Clock::Now())));
         m_emailTime->setText(KelvString(kTerminal, QStringLiteral("SENT_TIME"), QStringLiteral("00:00:00")));
         m_lastSent->setText(KelvString(kTerminal, QStringLiteral("SENT_LAST"), QString()));
-        setGeometry(KelvIniFile->ReadInteger(kFrontPos, QStringLiteral("SCREEN_RESOLUTION_LEFT"), 0),
-                    KelvIniFile->ReadInteger(kFrontPos, QStringLiteral("SCREEN_RESOLUTION_TOP"), 0),
-                    KelvIniFile->ReadInteger(kFrontPos, QStringLiteral("SCREEN_RESOLUTION_WIDTH"), 1024),
-                    KelvIniFile->ReadInteger(kFrontPos, QStringLiteral("SCREEN_RESOLUTION_HEIGHT"), 768));
+        PlaceFullScreenForm(this);
         ArrangeMenuPanels(qRound(width() / 2.0) - 432);
         backEnd->RefreshLocalPayments();
         QFile::remove(AppFile(QStringLiteral("Log/TraceLog.Txt")));
@@ -413,6 +421,7 @@ bool TfrmMainMenu::FormCreate(int *exitCode) {
         return false;
     }
     *exitCode = 0;
+    MenuLoopLevel = QThread::currentThread()->loopLevel();
     return true;
 }
 
@@ -489,13 +498,13 @@ void TfrmMainMenu::RunFunction(TMenuFunction f) {
         case TMenuFunction::SwitchUser: SwitchUser(); break;
         case TMenuFunction::PosSetup: PosSetup(); break;
         case TMenuFunction::SystemQuit: SystemQuit(); break;
-        case TMenuFunction::TimeManagement: StartOrSay(QStringLiteral("TMS/GavoTms.exe")); break;
+        case TMenuFunction::TimeManagement: StartCompanionProgram(TCompanion::TimeManagement); break;
         case TMenuFunction::ShutDownPC:
             if (ui::MessageBox(QStringLiteral("Are you sure want to [ShutDown] ?"), ui::MsgType::Confirmation,
                                ui::mbOK | ui::mbCancel) == ui::mbOK)
-                StartOrSay(QStringLiteral("ShutDown.exe"));
+                StartCompanionProgram(TCompanion::ShutDown);
             break;
-        case TMenuFunction::BackupData: StartOrSay(QStringLiteral("BackUtil.exe")); break;
+        case TMenuFunction::BackupData: StartCompanionProgram(TCompanion::Backup); break;
         default: NotAvailable(QString::fromLatin1(kTiles[int(f)].caption)); break;
         }
     } catch (const EAbort &) {
@@ -520,9 +529,9 @@ void TfrmMainMenu::PointOfSales() {
 
 void TfrmMainMenu::SalesReporting() {
     if (!SysUtil || SysUtil->UserID.isEmpty()) return;
-    StartOrSay(QStringLiteral("Vantrep.exe"),
-                   {QStringLiteral("-") + SysUtil->UserID, QStringLiteral("-") + SysUtil->UserPassword,
-                    QStringLiteral("-") + SysUtil->ShiftCode, QStringLiteral("-0")});
+    StartCompanionProgram(TCompanion::SalesReporting, {{QStringLiteral("USER"), SysUtil->UserID},
+                                                        {QStringLiteral("PASSWORD"), SysUtil->UserPassword},
+                                                        {QStringLiteral("SHIFT"), SysUtil->ShiftCode}});
 }
 
 void TfrmMainMenu::DayEndClosing() {
@@ -541,6 +550,14 @@ void TfrmMainMenu::EosClosing() {
 void TfrmMainMenu::SwitchUser() {
     SysUtil->UserID.clear();
     RunLogin(true);
+    if (SysUtil->UserID.isEmpty()) {
+        // A refused or cancelled login leaves the previous cashier's identity
+        // behind; nobody is logged in now, so nobody is greeted or served.
+        SysUtil->UserName.clear();
+        SysUtil->UserPassword.clear();
+        SysUtil->UserGroup.clear();
+        SysUtil->UserDrawer.clear();
+    }
     m_welcome->setText(QStringLiteral("Welcome, ") + SysUtil->UserName);
     ApplyMenuRights();
 }
@@ -568,16 +585,53 @@ void TfrmMainMenu::SelectCounter() {
 void TfrmMainMenu::SystemQuit() { close(); }
 
 void TfrmMainMenu::closeEvent(QCloseEvent *event) {
-    if (m_sendEmail->isChecked()) {
-        event->ignore();
-        return;
-    }
     if (m_shuttingDown) {
         event->ignore();
         return;
     }
+    // The armed e-mail holds the program open, so that the closing reports
+    // go out at their time; the cashier is told why nothing closes. A stop
+    // request of the system is not held.
+    if (m_sendEmail->isChecked() && !m_stopRequested) {
+        event->ignore();
+        ui::ShowInfo(QStringLiteral("The program stays open while the scheduled e-mail is armed.") +
+                     QStringLiteral("\r\n") + QStringLiteral("Untick \"Send E-mail\" to close it."));
+        return;
+    }
     DoShutDown();
     event->accept();
+    emit Closed();
+}
+
+void TfrmMainMenu::RequestStop() {
+    m_stopRequested = true;
+    if (!m_stopTimer) {
+        // Steps through the event loop: each dialog's own loop must return
+        // before the next one, and the menu, can be closed.
+        m_stopTimer = new QTimer(this);
+        m_stopTimer->setInterval(10);
+        connect(m_stopTimer, &QTimer::timeout, this, &TfrmMainMenu::StopStep);
+    }
+    m_stopTimer->start();
+}
+
+void TfrmMainMenu::StopStep() {
+    if (QWidget *popup = QApplication::activePopupWidget()) {
+        popup->close();
+        return;
+    }
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        // As its Cancel or Close would: a form ends cancelled, a message
+        // box unanswered (which the caller takes as Cancel).
+        if (auto *dialog = qobject_cast<QDialog *>(modal)) dialog->reject();
+        else modal->close();
+        return;
+    }
+    // Still starting (the start-up ends itself when its dialogs return),
+    // already closing, or a dialog's loop is still unwinding.
+    if (m_shuttingDown || MenuLoopLevel < 0 || QThread::currentThread()->loopLevel() > MenuLoopLevel) return;
+    m_stopTimer->stop();
+    close();
 }
 
 void TfrmMainMenu::DoShutDown() {

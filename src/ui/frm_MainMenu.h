@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -23,8 +24,13 @@ public:
     ~TfrmMainMenu() override;
 
     // The start-up of the counter. False when the program must end; the exit
-    // code to end with is in *exitCode.
+    // code to end with is in *exitCode. A start-up that ends after the
+    // databases were opened closes them in order (the counter is not left
+    // marked in use).
     bool FormCreate(int *exitCode);
+    // Called by the start-up once the databases are open (the program puts
+    // its stop handler back in front of the engine's).
+    std::function<void()> OnDatabasesOpen;
     // The first showing: customer display, "Program [START]".
     void FormShow();
 
@@ -44,6 +50,19 @@ public:
     void SelectCounter();
     void SystemQuit();
 
+    // A stop request (the system shutting down, the shop's IT ending the
+    // program): the dialogs open over the menu are closed, each as its
+    // Cancel would, and once the code that opened them has returned the
+    // program ends in order, as System Quit does, overriding the hold of the
+    // scheduled e-mail. During the start-up it ends the start-up likewise.
+    void RequestStop();
+    bool StopRequested() const { return m_stopRequested; }
+    // The event loop level at which the menu waits for the cashier: where
+    // the start-up left it, and the program's main loop once that runs. A
+    // stop closes the menu only from there, when nothing opened over the
+    // menu is still on the stack. -1 until the start-up has succeeded.
+    int MenuLoopLevel = -1;
+
     bool TouchScreenMode = false;
     bool CommandLineMode = false;
     bool NewSalesDisc = false;
@@ -60,6 +79,11 @@ public:
     QLabel *WelcomeLabel() const { return m_welcome; }
     QCheckBox *SendEmailBox() const { return m_sendEmail; }
 
+signals:
+    // The menu has closed in order; the program ends with it, whatever other
+    // window may still show.
+    void Closed();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -72,11 +96,15 @@ private:
     void ClockTick();
     void ReadStartSettings();
     void DoShutDown();
+    bool StartCounter(int *exitCode);
+    void StopStep();
     void ShowLayout();
 
     TCommandLine m_commandLine;
     TMenuState m_menu;
     bool m_shuttingDown = false;
+    bool m_stopRequested = false;
+    QTimer *m_stopTimer = nullptr;
     bool m_salesScreenOpen = false;
     bool m_autoDayEnd = false;
     QDate m_dayEndDate;

@@ -5,6 +5,7 @@
 #include "shell/DbVersion.h"
 #include "shell/dm_SystemLogin.h"
 #include "shell/u_SysUtil.h"
+#include "ui/FormRoutines.h"
 #include "ui/LoginForms.h"
 #include "ui/LoginWidgets.h"
 
@@ -23,6 +24,7 @@ const QString kFrontPos = QStringLiteral("FRONT POS SETTING");
 } // namespace
 
 TfrmSystemLogin::TfrmSystemLogin(QWidget *parent, bool checkGroup) : QDialog(parent), m_checkGroup(checkGroup) {
+    InstallFormBehaviour();
     setObjectName(QStringLiteral("frmSystemLogin"));
     setWindowTitle(QStringLiteral("Security Login"));
     auto *v = new QVBoxLayout(this);

@@ -1,12 +1,13 @@
 #include "ui/frm_TSLogin.h"
 
+#include "ui/CompanionPrograms.h"
+#include "ui/FormRoutines.h"
 #include "ui/LoginWidgets.h"
 
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/ui/UiService.h"
 #include "shell/DbVersion.h"
-#include "shell/MainMenuLogic.h"
 #include "shell/dm_SystemLogin.h"
 #include "shell/u_SysUtil.h"
 
@@ -15,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -56,6 +58,7 @@ QPushButton *TouchButton(const QString &text, QWidget *parent, int size = 72) {
 } // namespace
 
 TfrmTSLogin::TfrmTSLogin(QWidget *parent, bool checkGroup) : QDialog(parent), m_checkGroup(checkGroup) {
+    InstallFormBehaviour();
     setObjectName(QStringLiteral("frmTSLogin"));
     setWindowTitle(QStringLiteral("Login Screen"));
     auto *v = new QVBoxLayout(this);
@@ -140,6 +143,7 @@ TfrmTSLogin::TfrmTSLogin(QWidget *parent, bool checkGroup) : QDialog(parent), m_
     lvShift->setRootIsDecorated(false);
     lvShift->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvShift->header()->setStretchLastSection(true);
+    lvShift->installEventFilter(this); // Enter takes the chosen shift
     sl->addWidget(lvShift);
     auto *slButtons = new QHBoxLayout();
     btnShiftSelect = TouchButton(QStringLiteral("SELECT"), pnlShiftList, 56);
@@ -169,9 +173,7 @@ TfrmTSLogin::TfrmTSLogin(QWidget *parent, bool checkGroup) : QDialog(parent), m_
     m_login = new TdmSystemLogin(this);
     if (KelvIniFile) KelvIniFile->WriteBool(QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_RESET"), false);
     lblShift->setText(m_login->ProposeShift());
-    resize(KelvInt(kFrontPos, QStringLiteral("SCREEN_RESOLUTION_WIDTH"), 1024),
-           KelvInt(kFrontPos, QStringLiteral("SCREEN_RESOLUTION_HEIGHT"), 768));
-    move(KelvInt(kFrontPos, QStringLiteral("SCREEN_RESOLUTION_LEFT"), 0), KelvInt(kFrontPos, QStringLiteral("SCREEN_RESOLUTION_TOP"), 0));
+    PlaceFullScreenForm(this);
     if (DatabaseOutOfDate()) ErrorBox(QStringLiteral("Database found out-date"));
 
     connect(edInput, &QLineEdit::textChanged, this, &TfrmTSLogin::EchoInput);
@@ -196,11 +198,7 @@ TfrmTSLogin::TfrmTSLogin(QWidget *parent, bool checkGroup) : QDialog(parent), m_
     connect(btnCardMode, &QPushButton::clicked, this, [this] { SetCardMode(true, true); });
     connect(btnKeypadMode, &QPushButton::clicked, this, [this] { SetCardMode(false, true); });
     connect(btnKeyboard, &QPushButton::clicked, this, [this] {
-        try {
-            StartCompanion(QStringLiteral("TS/OSK/On-ScreenKeyboardPortable.exe"));
-        } catch (const EPosError &e) {
-            ui::ShowError(e.Message());
-        }
+        StartCompanionProgram(TCompanion::OnScreenKeyboard);
         edInput->setFocus();
     });
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
@@ -213,6 +211,21 @@ TfrmTSLogin::~TfrmTSLogin() = default;
 void TfrmTSLogin::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     ResetLogin();
+}
+
+bool TfrmTSLogin::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == lvShift && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            CloseShiftList(true);
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            CloseShiftList(false);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmTSLogin::changeEvent(QEvent *event) {
@@ -353,6 +366,13 @@ void TfrmTSLogin::ShowShiftList() {
     pnlShiftList->show();
     pnlKeypad->hide();
     pnlCard->hide();
+    // The shift shown so far is the one chosen, so Enter alone keeps it.
+    const auto shown = lvShift->findItems(lblShift->text().trimmed(), Qt::MatchExactly, 1);
+    if (!shown.isEmpty())
+        lvShift->setCurrentItem(shown.first());
+    else if (lvShift->topLevelItemCount() > 0)
+        lvShift->setCurrentItem(lvShift->topLevelItem(0));
+    lvShift->setFocus();
 }
 
 void TfrmTSLogin::CloseShiftList(bool take) {

@@ -1,3 +1,5 @@
+#include "MainMenuFixture.h"
+
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
 #include "shell/dm_FBackend.h"
@@ -8,14 +10,19 @@
 #include "ui/dlg_SelCtR.h"
 #include "ui/frm_SystemLogin.h"
 
+#include "ui/CompanionPrograms.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -40,28 +47,7 @@ void LoginWith(QStringList answers) {
     });
 }
 
-class MainMenu : public ::testing::Test {
-protected:
-    MainMenu() {
-        home = dir.File("home");
-        MakeTestHome(home);
-        su = std::make_unique<TSysUtil>(home);
-    }
-    ~MainMenu() override {
-        delete dmFBackEnd;
-        su.reset();
-        UserRights.clear();
-        TerminalInfo = TTerminalInfo{};
-    }
-    QString Kelv(const char *section, const char *key) {
-        return TIniFile(QDir(home).filePath("Kelv.ini")).ReadString(section, key, "");
-    }
-
-    TempDir dir;
-    QString home;
-    std::unique_ptr<TSysUtil> su;
-    ui::ScriptedUi script;
-};
+using MainMenu = MainMenuFixture;
 
 } // namespace
 
@@ -175,4 +161,90 @@ TEST_F(MainMenu, AfterAKilledRunTheNextStartAsksForTheCounterAndGoesOn) {
     EXPECT_EQ(menu.WelcomeLabel()->text(), QStringLiteral("Welcome, CASHIER 1"));
     menu.close();
     EXPECT_EQ(Kelv("TERMINAL SETTING", "TERMINAL UNPROPER SHUTDOWN"), "0");
+}
+
+namespace {
+struct SwitchCase {
+    const char *name;
+    QStringList answers; // cashier/password of each try
+    QString welcome;
+    bool pointOfSales;   // the tile shows and F1 is enabled
+};
+void PrintTo(const SwitchCase &c, std::ostream *os) { *os << c.name; }
+class SwitchUser : public MainMenu, public ::testing::WithParamInterface<SwitchCase> {};
+} // namespace
+
+TEST_P(SwitchUser, GreetsAndServesWhoeverIsLoggedInNow) {
+    const SwitchCase &c = GetParam();
+    TfrmMainMenu menu(TCommandLine{});
+    LoginWith({"C01/1111"});
+    int rc = -1;
+    ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
+    ASSERT_EQ(menu.WelcomeLabel()->text(), QStringLiteral("Welcome, CASHIER 1"));
+
+    LoginWith(c.answers);
+    menu.SwitchUser();
+    EXPECT_EQ(menu.WelcomeLabel()->text(), c.welcome);
+    EXPECT_EQ(!menu.KeyboardTile(TMenuFunction::PointOfSales)->isHidden(), c.pointOfSales);
+    EXPECT_EQ(menu.MenuAction(TMenuFunction::PointOfSales)->isEnabled(), c.pointOfSales);
+    if (!c.pointOfSales) {
+        // Nobody is logged in: what needs no right is all that is left.
+        EXPECT_TRUE(su->UserID.isEmpty());
+        EXPECT_TRUE(su->UserName.isEmpty());
+        EXPECT_TRUE(su->UserPassword.isEmpty());
+        EXPECT_TRUE(UserRights.isEmpty());
+        for (int i = 0; i < kMenuFunctionCount; ++i) {
+            const auto f = TMenuFunction(i);
+            const bool free = f == TMenuFunction::SalesReporting || f == TMenuFunction::SwitchUser ||
+                              f == TMenuFunction::SystemQuit;
+            EXPECT_EQ(!menu.KeyboardTile(f)->isHidden(), free) << i;
+        }
+        EXPECT_FALSE(menu.MenuAction(TMenuFunction::EndOfShift)->isEnabled());
+    }
+    menu.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainMenu, SwitchUser,
+    ::testing::Values(SwitchCase{"ThreeRefusalsLeaveNobody", {"C01/0000", "C01/0000", "C01/0000"}, "Welcome, ", false},
+                      SwitchCase{"AnotherCashierTakesOver", {"C02/0000", "ADMIN/1234"}, "Welcome, ADMINISTRATOR", true}),
+    [](const ::testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.name); });
+
+TEST_F(MainMenu, FillsTheScreenUnlessTheSettingsSayOtherwise) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        TfrmMainMenu menu(TCommandLine{});
+        LoginWith({"C01/1111"});
+        int rc = -1;
+        ASSERT_TRUE(menu.FormCreate(&rc));
+        EXPECT_EQ(menu.geometry(), screen);
+        menu.close();
+    }
+    delete dmFBackEnd;
+    KelvIniFile->WriteInteger("FRONT POS SETTING", "SCREEN_RESOLUTION_WIDTH", screen.width() - 100);
+    KelvIniFile->WriteInteger("FRONT POS SETTING", "SCREEN_RESOLUTION_HEIGHT", screen.height() - 50);
+    KelvIniFile->WriteInteger("FRONT POS SETTING", "SCREEN_RESOLUTION_LEFT", screen.x() + 10);
+    TfrmMainMenu menu(TCommandLine{});
+    LoginWith({"C01/1111"});
+    int rc = -1;
+    ASSERT_TRUE(menu.FormCreate(&rc));
+    EXPECT_EQ(menu.geometry(), QRect(screen.x() + 10, screen.y(), screen.width() - 100, screen.height() - 50));
+    menu.close();
+}
+
+TEST_F(MainMenu, SalesReportingStartsTheSetProgramWithTheCashiersLogin) {
+    const QString recorder = dir.Write("report.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
+    QFile::setPermissions(recorder, QFile::permissions(recorder) | QFileDevice::ExeOwner);
+    KelvIniFile->WriteString(kCompanionSection, "SALES_REPORTING", recorder);
+    TfrmMainMenu menu(TCommandLine{});
+    LoginWith({"C01/1111"});
+    int rc = -1;
+    ASSERT_TRUE(menu.FormCreate(&rc));
+    menu.MenuAction(TMenuFunction::SalesReporting)->trigger();
+    QFile args(recorder + ".args");
+    for (QDeadlineTimer deadline(10000); !args.exists() && !deadline.hasExpired();) QThread::msleep(20);
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly)) << script.Texts().join(" | ").toStdString();
+    // The password goes as it is stored.
+    EXPECT_EQ(QString::fromUtf8(args.readAll()), QStringLiteral("-C01\n-PJjYBg\n-S1\n-0\n"));
+    menu.close();
 }

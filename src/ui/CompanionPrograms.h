@@ -1,0 +1,43 @@
+#pragma once
+// The companion programs the menu and the touch login start beside the till:
+// sales reporting, time management, shut down, backup, task manager and the
+// on-screen keyboard. Each is a program with its arguments from Kelv.ini
+// [COMPANION PROGRAMS]:
+//   <KEY>            the program: a name looked up in the program folder and
+//                    then on the PATH, or a path (relative to the program
+//                    folder unless absolute)
+//   <KEY>_ARGUMENTS  its arguments, split as a command line (blanks separate,
+//                    double quotes group); %USER%, %PASSWORD% and %SHIFT%
+//                    stand for the logged-in cashier's values
+// A key not set takes the first of the default programs that is installed.
+// The program is started with an argument list, never through a shell, and
+// not waited for.
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+enum class TCompanion { SalesReporting, TimeManagement, ShutDown, Backup, TaskManager, OnScreenKeyboard };
+
+inline const QString kCompanionSection = QStringLiteral("COMPANION PROGRAMS");
+
+struct TCompanionSpec {
+    QString Caption;             // the function as the cashier knows it
+    QString Key;                 // the program's key; the arguments' key adds "_ARGUMENTS"
+    QStringList DefaultPrograms; // tried in turn when the key is not set
+    QString DefaultArguments;
+};
+TCompanionSpec CompanionSpec(TCompanion companion);
+
+// What would be started, or why nothing can be.
+struct TCompanionLaunch {
+    QString Program;       // the program's full path; empty when there is none
+    QStringList Arguments;
+    QString Problem;       // for the cashier, naming the setting to change; empty when it can start
+};
+// Values for the place-holders, by name without the percent signs.
+using TCompanionValues = QMap<QString, QString>;
+TCompanionLaunch ResolveCompanion(TCompanion companion, const TCompanionValues &values = {});
+
+// Starts the companion without waiting. When it is missing or cannot start,
+// the cashier is told which setting to change, and the result is false.
+bool StartCompanionProgram(TCompanion companion, const TCompanionValues &values = {});
