@@ -12,11 +12,9 @@
 // into a fresh demo home. Run it with two catalogue sizes to see that the
 // peak memory does not follow the catalogue.
 #include "platform/data/Database.h"
-#include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
-#include "setup/DemoHome.h"
-#include "shell/dm_FBackend.h"
-#include "shell/u_SysUtil.h"
+#include "demohome/DemoHome.h"
+#include "support/TillHarness.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -25,7 +23,6 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -241,14 +238,7 @@ QString EnsureCatalogue(int items) {
 
 // ---------------------------------------------------------------- the till
 
-struct Till {
-    QTemporaryDir dir;
-    std::unique_ptr<TSysUtil> su;
-    std::unique_ptr<TdmFBackEnd> be;
-    std::unique_ptr<TdmFCustomer> customer;
-    std::unique_ptr<TdmKELV> dm;
-};
-Till *till = nullptr;
+std::unique_ptr<TillHarness> till;
 
 std::mt19937 rng(20260310);
 std::vector<double> totalMs, findMs, addMs, cpuMs;
@@ -270,7 +260,7 @@ long CurrentRssKb() {
 QString RandomBarcode() { return BarcodeOf(std::uniform_int_distribution<int>(1, opt.items)(rng)); }
 
 void Sell(const QString &barcode) {
-    TdmKELV &dm = *till->dm;
+    TdmKELV &dm = *till->sale;
     if (!dm.FindItemWithPrices(QStringLiteral("M_BARCODE"), barcode))
         throw std::runtime_error("no price for bar code " + barcode.toStdString());
     dm.EnteredQty = 1;
@@ -279,7 +269,7 @@ void Sell(const QString &barcode) {
 
 // Drops the sale under way and fills a new one to its base number of lines.
 void NewBusySale() {
-    TdmKELV &dm = *till->dm;
+    TdmKELV &dm = *till->sale;
     if (dm.tblSales.State() == TDataSetState::dsInsert) dm.tblSales.Cancel();
     dm.StartNextSale();
     ++salesStarted;
@@ -301,7 +291,7 @@ double ThreadCpuMs() {
 }
 
 void BM_AddLineByBarcode(benchmark::State &state) {
-    TdmKELV &dm = *till->dm;
+    TdmKELV &dm = *till->sale;
     for (auto _ : state) {
         if (dm.TblSalesDtl.RecordCount() >= opt.baseLines + opt.extraLines) {
             state.PauseTiming();
@@ -327,46 +317,27 @@ void BM_AddLineByBarcode(benchmark::State &state) {
 
 void SetUp() {
     const QString catalogue = EnsureCatalogue(opt.items);
-    till = new Till;
-    if (!till->dir.isValid()) throw std::runtime_error("no temporary folder");
-    const QString home = till->dir.filePath(QStringLiteral("home"));
-    DemoHome::Make(home);
+    TillOptions options;
     // The demo home's office databases give way to the catalogue's.
-    for (const QString &name : {QStringLiteral("POSAPP.FDB"), QStringLiteral("POSSTK.FDB")}) {
-        const QString target = QDir(home).filePath(QStringLiteral("Office/") + name);
-        QFile::remove(target);
-        if (!QFile::copy(QDir(catalogue).filePath(name), target))
-            throw std::runtime_error("cannot copy the catalogue's " + name.toStdString());
-        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    }
-    till->su = std::make_unique<TSysUtil>(home);
-    till->be = std::make_unique<TdmFBackEnd>();
-    till->be->ConnectDatabases();
-    if (!till->be->Connected()) throw std::runtime_error("the demo home's databases do not connect");
-    till->be->LoadTerminalSetting();
-    till->su->UserID = QStringLiteral("C01");
-    till->su->ShiftCode = QStringLiteral("S1");
-    till->su->CounterCode = QStringLiteral("C01");
-    till->su->DefaultPriceLevel = QStringLiteral("1");
+    options.prepareHome = [&](const QString &home) {
+        for (const QString &name : {QStringLiteral("POSAPP.FDB"), QStringLiteral("POSSTK.FDB")}) {
+            const QString target = QDir(home).filePath(QStringLiteral("Office/") + name);
+            QFile::remove(target);
+            if (!QFile::copy(QDir(catalogue).filePath(name), target))
+                throw std::runtime_error("cannot copy the catalogue's " + name.toStdString());
+            QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+    };
+    options.counterFromSettings = true;
+    till = std::make_unique<TillHarness>(options.DemoCashier());
     // The last item only: counting them all would pull the whole table
     // through the page cache, which a till never does.
     const QVariant last = till->be->dbGavAppData.SelectValue(
         QStringLiteral("select M_PLULINKID from MAS_STOCK where M_BARCODE = ?"), {BarcodeOf(opt.items)});
     if (last.isNull())
         throw std::runtime_error("the catalogue holds fewer items than asked");
-    till->customer = std::make_unique<TdmFCustomer>();
-    till->dm = std::make_unique<TdmKELV>();
-    till->dm->DataModuleCreate();
+    till->CreateSale();
     NewBusySale();
-}
-
-void TearDown() {
-    till->dm.reset();
-    till->customer.reset();
-    till->be.reset();
-    till->su.reset();
-    delete till;
-    till = nullptr;
 }
 
 double Percentile(std::vector<double> v, double p) {
@@ -451,7 +422,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "bench_add_line: %s\n", e.what());
         rc = 1;
     }
-    if (till) TearDown();
+    till.reset();
     benchmark::Shutdown();
     TDatabase::ShutdownEngine();
     return rc;

@@ -7,18 +7,13 @@
 // the same tables and indexes without sharing numbers. The last line printed
 // gives both medians and their ratio.
 #include "platform/data/Database.h"
-#include "platform/money/Currency.h"
-#include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
-#include "setup/DemoHome.h"
-#include "shell/dm_FBackend.h"
-#include "shell/u_SysUtil.h"
+#include "support/TillHarness.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -33,19 +28,13 @@ namespace {
 
 constexpr int kLines = 20;
 
-struct Till {
-    QTemporaryDir dir;
-    std::unique_ptr<TSysUtil> su;
-    std::unique_ptr<TdmFBackEnd> be;
-    std::unique_ptr<TdmFCustomer> customer;
-    std::unique_ptr<TdmKELV> dm;
-};
-Till *till = nullptr;
+std::unique_ptr<TillHarness> till;
+const std::vector<double> kPrices = TillHarness::RisingPrices(kLines);
 
 std::vector<double> moduleMs, floorMs, perRowMs;
 
-// Where a module sale's time goes: each phase of PostSale and each step of
-// the write, in the order first seen (an empty name only starts the clock).
+// Where a module sale's time goes: each step of the till's cash sale and
+// each step of the write, in the order first seen (an empty name only starts the clock).
 std::vector<std::pair<QString, std::vector<double>>> phases;
 std::chrono::steady_clock::time_point phaseStart;
 bool timingPhases = false;
@@ -73,62 +62,35 @@ double MsSince(std::chrono::steady_clock::time_point t0) {
 
 // ---------------------------------------------------------------- through the module
 
-// A new sale, its lines, the total, one exact cash payment, the finalising
-// and the post of the header (which writes the sale).
-void PostSale(TdmKELV &dm) {
-    Phase(QString());
-    dm.StartNextSale();
-    Phase(QStringLiteral("new sale (StartNextSale)"));
-    Currency gross;
-    TDataSet &l = dm.TblSalesDtl;
-    for (int i = 1; i <= kLines; ++i) {
-        const QString plu = QStringLiteral("P%1").arg(i);
-        const Currency price = Currency::FromDouble(i);
-        l.Append();
-        l.FieldByName("SDTL_PLUNO")->SetAsString(plu);
-        l.FieldByName("SDTL_SHORTDESC")->SetAsString("ITEM " + plu);
-        l.FieldByName("SDTL_PLULINKID")->SetAsString("L" + plu);
-        l.FieldByName("SDTL_ITEMTYPE")->SetAsString("NM");
-        l.FieldByName("SDTL_QTY")->SetAsFloat(1);
-        l.FieldByName("SDTL_SELLPRICE")->SetAsCurrency(price);
-        l.FieldByName("SDTL_NETPRICE")->SetAsCurrency(price);
-        l.FieldByName("SDTL_DISCOUNTABLE")->SetAsString("T");
-        l.Post();
-        gross += price;
-    }
-    Phase(QStringLiteral("20 lines"));
-    TDataSet &h = dm.tblSales;
-    if (h.State() == TDataSetState::dsBrowse) h.Edit();
-    h.FieldByName("SALES_QTY")->SetAsFloat(kLines);
-    h.FieldByName("SALES_DISCOUNTABLEAMT")->SetAsCurrency(gross);
-    h.FieldByName("SALES_GROSS")->SetAsCurrency(gross);
-    TDataSet &p = dm.tblsPymt;
-    p.Append();
-    p.FieldByName("PYMT_PAYBYCODE")->SetAsString("CS");
-    p.FieldByName("PYMT_MASTCODE")->SetAsString("CS");
-    p.FieldByName("PYMT_PAYAMT")->SetAsCurrency(gross);
-    p.FieldByName("PYMT_ROUND_ADJ")->SetAsFloat(0);
-    p.Post();
-    Phase(QStringLiteral("total and payment"));
-    dm.FinaliseSale(h.FieldByName("SALES_STATUS")->AsString());
-    Phase(QStringLiteral("FinaliseSale"));
-    h.Post();
-    Phase(QStringLiteral("write: commit and cache clean-up"));
+// The till's names of the steps of a sale, as this report names them.
+QString PhaseOfStep(const QString &step) {
+    if (step == QLatin1String("new sale")) return QStringLiteral("new sale (StartNextSale)");
+    static const QString lines = QStringLiteral("%1 lines").arg(kLines);
+    if (step == QLatin1String("lines")) return lines;
+    if (step == QLatin1String("finalised")) return QStringLiteral("FinaliseSale");
+    // What the header's post does after the write's last step.
+    if (step == QLatin1String("written")) return QStringLiteral("write: commit and cache clean-up");
+    return step;
 }
 
 void BM_PostSaleThroughModule(benchmark::State &state) {
     timingPhases = true;
-    till->dm->OnPostStep = [](const QString &step) { Phase(QStringLiteral("write: ") + step); };
+    till->sale->OnPostStep = [](const QString &step) { Phase(QStringLiteral("write: ") + step); };
+    till->OnSaleStep = [](const QString &step) { Phase(PhaseOfStep(step)); };
     for (auto _ : state) {
+        // A new sale, its lines, the total, one exact cash payment, the
+        // finalising and the post of the header (which writes the sale).
         const auto t0 = std::chrono::steady_clock::now();
-        PostSale(*till->dm);
+        Phase(QString());
+        till->PostCashSale(kPrices);
         moduleMs.push_back(MsSince(t0));
         // Completing the sale belongs to the receipt step, not the write.
         state.PauseTiming();
-        till->dm->SetSaleCompleted("F", "NS");
+        till->Complete();
         state.ResumeTiming();
     }
-    till->dm->OnPostStep = nullptr;
+    till->OnSaleStep = nullptr;
+    till->sale->OnPostStep = nullptr;
     timingPhases = false;
 }
 
@@ -250,26 +212,14 @@ void BM_PlainSqlFloor(benchmark::State &state) { WriteRowsWithPlainSql(state, fa
 void BM_PlainSqlPreparedPerRow(benchmark::State &state) { WriteRowsWithPlainSql(state, true, &perRowMs); }
 
 void SetUp() {
-    till = new Till;
-    if (!till->dir.isValid()) throw std::runtime_error("no temporary folder");
-    const QString home = till->dir.filePath(QStringLiteral("home"));
-    DemoHome::Make(home);
-    till->su = std::make_unique<TSysUtil>(home);
-    till->be = std::make_unique<TdmFBackEnd>();
-    till->be->ConnectDatabases();
-    if (!till->be->Connected()) throw std::runtime_error("the demo home's databases do not connect");
-    till->be->LoadTerminalSetting();
-    till->su->UserID = QStringLiteral("C01");
-    till->su->ShiftCode = QStringLiteral("S1");
-    till->su->DefaultPriceLevel = QStringLiteral("1");
-    till->customer = std::make_unique<TdmFCustomer>();
-    till->dm = std::make_unique<TdmKELV>();
-    till->dm->DataModuleCreate();
+    TillOptions options;
+    options.counterFromSettings = true;
+    till = std::make_unique<TillHarness>(options.DemoCashier());
+    till->CreateSale();
 
     // One sale first: it warms the module up and gives the floor its rows.
-    PostSale(*till->dm);
-    const int trans = till->dm->tblSales.FieldByName("SALES_TRANSNO")->AsInteger();
-    till->dm->SetSaleCompleted("F", "NS");
+    const int trans = till->PostCashSale(kPrices);
+    till->Complete();
     TDatabase &db = till->be->DBGavo;
     const QVariantList key = {QStringLiteral("S01"), QStringLiteral("C01"), trans};
     templateSale.header =
@@ -280,15 +230,6 @@ void SetUp() {
     templateSale.payment =
         ReadRows(db, "POS_PAYMENT", "PYMT_STORE = ? and PYMT_CTRNO = ? and PYMT_TRANSNO = ?", key, "PYMT_SEQNO").at(0);
     if (templateSale.lines.size() != size_t(kLines)) throw std::runtime_error("the first sale lacks lines");
-}
-
-void TearDown() {
-    till->dm.reset();
-    till->customer.reset();
-    till->be.reset();
-    till->su.reset();
-    delete till;
-    till = nullptr;
 }
 
 } // namespace
@@ -317,7 +258,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "bench_post_sale: %s\n", e.what());
         rc = 1;
     }
-    if (till) TearDown();
+    till.reset();
     benchmark::Shutdown();
     TDatabase::ShutdownEngine();
     return rc;

@@ -12,7 +12,7 @@
 // Targets on a quiet machine: below 1 s to the login window and below 0.5 s
 // of processor time.
 #include "platform/data/Database.h"
-#include "setup/DemoHome.h"
+#include "demohome/DemoHome.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

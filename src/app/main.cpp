@@ -1,17 +1,17 @@
 // The till program: finds its home folder, makes the demo home on first
 // start, and brings up the main window.
+#include "demohome/DemoHome.h"
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
+#include "platform/forms/Scaler.h"
 #include "platform/ui/UiService.h"
-#include "setup/DemoHome.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 #include "shell/GenRoutines.h"
 #include "shell/MainMenuLogic.h"
-#include "ui/LoginForms.h"
-#include "ui/QtUiService.h"
-#include "ui/Scaler.h"
-#include "ui/frm_MainMenu.h"
+#include "shell/forms/LoginForms.h"
+#include "shell/forms/QtUiService.h"
+#include "shell/forms/frm_MainMenu.h"
 
 #include <QAction>
 #include <QApplication>

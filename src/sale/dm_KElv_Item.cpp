@@ -112,6 +112,7 @@ bool TdmKELV::FindStockItem(const QString &searchField, const QString &code) {
         q.Close();
         q.SetSQL(QStringList{first, restriction, ordered ? order : QString()});
         for (int i = 0; i < values.size(); ++i) q.Params.Items(i).Value = values[i];
+        if (dmFBackEnd) dmFBackEnd->BindUserStockFilter(q);
         q.Open();
     };
     // A code too long for the searched column is looked for as no value,

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+struct TTerminalInfo;
+
 class TdmFBackEnd : public QObject {
 public:
     TdmFBackEnd();
@@ -72,7 +74,7 @@ public:
     QString TerminalClass;
     int UserLinkType = 0;     // 1 brand, 2 category, 3 group, 4 department, 0 none
     QStringList UserLinkCodes; // the user's link codes, in code order
-    QString UserLinkFilter;   // " ( 'A','B' ) ", empty without links
+    QString UserLinkUser;     // whose links these are
     // Opens the counter selection dialog; the user interface installs it.
     std::function<void()> OnShowSelectCounter;
 
@@ -90,7 +92,11 @@ public:
     bool LoadStoreInfo();
     double UserGroupDiscLimit(const QString &groupCode);
     void LoadUserLinks();
+    // The item master restricted to the user's links: a condition to append
+    // to a where clause over Mas_Stock (empty without links), whose
+    // parameters BindUserStockFilter fills once the query holds the text.
     QString UserStockFilter() const;
+    void BindUserStockFilter(TQuery &query) const;
     Currency GetAvgCost(const QString &pluLinkId);
     void RunLiveData(const QString &number, const QString &code, const QDate &date);
     // ------------------------------------------------------------------------
@@ -115,7 +121,27 @@ public:
     void RefreshLocalPayments();
     // ------------------------------------------------------------------------
 
+    // --- Counter selection --------------------------------------------------
+    // Fills counters with every workstation of type 'C' of the application
+    // database and its store's M_CODE as STORE, M_DESC as DESCRIPTION and
+    // M_REGION as REGION from the system database, by workstation store and
+    // code. The two databases are separate connections, so the join is made
+    // here; a workstation without its store is left out.
+    void LoadCounters(TMemTable &counters);
+    // Binds this PC to the counter: asks first when another till has it in
+    // use (connected "T"), frees the old counter, marks the new one, applies
+    // it, stores it in Kelv.ini, registers it with the front POS database,
+    // loads the store and clears the counter's unfinished work. False when
+    // the cashier declined or the counter could not be marked (then the
+    // terminal record is left without store and terminal and the error was
+    // shown).
+    bool TakeCounter(const TTerminalInfo &counter, const QString &connected, bool selectOnStartup);
+    // ------------------------------------------------------------------------
+
 private:
+    // Marks the workstation in use ("T") or free ("F"). Unlike the start-up's
+    // mark, a failure is raised, so the operator can pick another.
+    void MarkWorkstation(const QString &store, const QString &code, const QString &flag);
     bool ConnectOne(TDatabase &db, const QString &user, const QString &password, const QString &location);
     void CheckVersionTable();
     bool m_connected = false;

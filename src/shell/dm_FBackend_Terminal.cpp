@@ -31,12 +31,6 @@ TTerminalInfo ParseTerminal(const QString &text) {
 
 QString CurrentStore() { return SysUtil ? SysUtil->StoreCode : QString(); }
 
-// A code as an SQL text literal, quotes doubled, for filter texts that
-// callers append to their statements.
-QString QuotedLiteral(const QString &code) {
-    return QLatin1Char('\'') + QString(code).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
 // The query's alias holds only for the statement at hand.
 struct AliasScope {
     AliasScope(TQuery &q, const QString &alias) : query(q) { query.DatabaseName = alias; }
@@ -319,29 +313,33 @@ void TdmFBackEnd::LoadUserLinks() {
     qryTempApp.ParamByName(QStringLiteral("link"))->SetAsString(QString::number(UserLinkType));
     qryTempApp.Open();
     UserLinkCodes.clear();
-    QStringList quoted;
-    for (qryTempApp.First(); !qryTempApp.Eof(); qryTempApp.Next()) {
-        const QString code = qryTempApp.FieldByName(QStringLiteral("M_CODE"))->AsString();
-        UserLinkCodes << code;
-        quoted << QuotedLiteral(code);
-    }
+    for (qryTempApp.First(); !qryTempApp.Eof(); qryTempApp.Next())
+        UserLinkCodes << qryTempApp.FieldByName(QStringLiteral("M_CODE"))->AsString();
     qryTempApp.Close();
-    if (UserLinkCodes.isEmpty()) {
-        UserLinkType = 0;
-        UserLinkFilter.clear();
-    } else {
-        UserLinkFilter = QStringLiteral(" ( ") + quoted.join(QLatin1Char(',')) + QStringLiteral(" ) ");
-    }
+    UserLinkUser = user;
+    if (UserLinkCodes.isEmpty()) UserLinkType = 0;
 }
 
 QString TdmFBackEnd::UserStockFilter() const {
+    QString column;
     switch (UserLinkType) {
-    case 1: return QStringLiteral(" and Mas_Stock.m_Brand in ") + UserLinkFilter;
-    case 2: return QStringLiteral(" and Mas_Stock.m_Category in ") + UserLinkFilter;
-    case 3: return QStringLiteral(" and Mas_Stock.m_Group in ") + UserLinkFilter;
-    case 4: return QStringLiteral(" and Mas_Stock.m_Department in ") + UserLinkFilter;
+    case 1: column = QStringLiteral("m_Brand"); break;
+    case 2: column = QStringLiteral("m_Category"); break;
+    case 3: column = QStringLiteral("m_Group"); break;
+    case 4: column = QStringLiteral("m_Department"); break;
     default: return QString();
     }
+    // The codes stay in the link table and the user is a parameter, so no
+    // stored text ever becomes part of the statement.
+    return QStringLiteral(" and exists (select 1 from mas_User_Link ul where ul.m_User = :linkUser and "
+                          "ul.m_Link = :linkType and ul.m_Code = Mas_Stock.") +
+           column + QStringLiteral(") ");
+}
+
+void TdmFBackEnd::BindUserStockFilter(TQuery &query) const {
+    if (UserStockFilter().isEmpty()) return;
+    query.ParamByName(QStringLiteral("linkUser"))->SetAsString(UserLinkUser);
+    query.ParamByName(QStringLiteral("linkType"))->SetAsString(QString::number(UserLinkType));
 }
 
 Currency TdmFBackEnd::GetAvgCost(const QString &pluLinkId) {

@@ -7,7 +7,12 @@
 class SaleFixture : public LoginFixture {
 protected:
     // The store's normal price level, which every new sale takes.
-    SaleFixture() { su->DefaultPriceLevel = QStringLiteral("1"); }
+    static TillOptions Options() {
+        TillOptions o = LoginFixture::Options();
+        o.priceLevel = QStringLiteral("1");
+        return o;
+    }
+    explicit SaleFixture(TillOptions options = Options()) : LoginFixture(std::move(options)) {}
     TDatabase &Front() { return be->DBGavo; }
     int Count(const QString &sql, const QVariantList &params = {}) { return Front().SelectValue(sql, params).toInt(); }
     // Input parameter names of a stored procedure, in call order.

@@ -91,8 +91,8 @@ protected:
                         {sn, link, snSeq});
     }
 
-    TdmFCustomer cust;
-    TdmKELV dm;
+    TdmKELV &dm = till.CreateSale(/*open=*/false);
+    TdmFCustomer &cust = *till.customer;
     TMemTable lines{QStringLiteral("lines")};
     TMemTable item{QStringLiteral("item")};
 };

@@ -76,20 +76,11 @@ protected:
 
     // Appends and posts a line of an item taxable in the given slots.
     void AddTaxLine(const Line &line) {
-        TDataSet &l = dm->TblSalesDtl;
-        const int n = l.RecordCount() + 1;
-        l.Append();
-        l.FieldByName("SDTL_PLUNO")->SetAsString(QStringLiteral("P%1").arg(n));
-        l.FieldByName("SDTL_SHORTDESC")->SetAsString(QStringLiteral("ITEM %1").arg(n));
-        l.FieldByName("SDTL_PLULINKID")->SetAsString(QStringLiteral("LP%1").arg(n));
-        l.FieldByName("SDTL_ITEMTYPE")->SetAsString("NM");
-        l.FieldByName("SDTL_QTY")->SetAsFloat(line.qty);
-        l.FieldByName("SDTL_SELLPRICE")->SetAsFloat(line.price);
-        l.FieldByName("SDTL_NETPRICE")->SetAsCurrency(line.net >= 0 ? Currency::FromDouble(line.net)
-                                                                    : Currency::FromDouble(line.qty * line.price));
+        TDataSet &l =
+            till.AppendLine(QStringLiteral("P%1").arg(dm->TblSalesDtl.RecordCount() + 1), line.qty, line.price);
+        if (line.net >= 0) l.FieldByName("SDTL_NETPRICE")->SetAsCurrency(Currency::FromDouble(line.net));
         l.FieldByName("SDTL_DISCSUBTOTAL")->SetAsFloat(line.subtotalShare);
         l.FieldByName("SDTL_DISCBYMNY")->SetAsFloat(line.discMoney);
-        l.FieldByName("SDTL_DISCOUNTABLE")->SetAsString("T");
         for (int s = 1; s <= 4; ++s)
             l.FieldByName(QStringLiteral("SDTL_TAX%1STATUS").arg(s))->SetAsString("0000000000");
         for (int s : line.taxable) l.FieldByName(QStringLiteral("SDTL_TAX%1STATUS").arg(s))->SetAsString("0000001000");

@@ -6,7 +6,7 @@
 #include "platform/data/Database.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
-#include "setup/DemoHome.h"
+#include "demohome/DemoHome.h"
 #include "shell/GenRoutines.h"
 #include "shell/PasswordKeys.h"
 #include "shell/dm_FBackend.h"

@@ -2,7 +2,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
-#include "setup/DemoHome.h"
+#include "demohome/DemoHome.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 #include "support/TempDir.h"

@@ -3,7 +3,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
-#include "setup/DemoHome.h"
+#include "demohome/DemoHome.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 #include "support/TempDir.h"
@@ -313,29 +313,48 @@ TEST_F(Terminal, UserLinksMakeTheStockFilter) {
     be->LoadUserLinks();
     EXPECT_EQ(be->UserLinkType, 2);
     EXPECT_EQ(be->UserLinkCodes, (QStringList{"A", "B"}));
-    EXPECT_EQ(be->UserLinkFilter, " ( 'A','B' ) ");
-    EXPECT_EQ(be->UserStockFilter(), " and Mas_Stock.m_Category in  ( 'A','B' ) ");
+    EXPECT_EQ(be->UserLinkUser, "C01");
 
-    // A quote in a code cannot end the literal early.
+    // The filter holds no code: the link table is asked with bound values.
+    const QString filter = be->UserStockFilter();
+    EXPECT_FALSE(filter.contains("'")) << filter.toStdString();
+    auto categories = [&] {
+        TQuery q(QStringLiteral("qryLinked"));
+        q.DatabaseName = QStringLiteral("dbGavApp");
+        q.SetSQL(QStringLiteral("select m_PluLinkID from Mas_Stock where 1 = 1") + be->UserStockFilter());
+        be->BindUserStockFilter(q);
+        q.Open();
+        QStringList ids;
+        for (q.First(); !q.Eof(); q.Next()) ids << q.Fields(0)->AsString().trimmed();
+        ids.sort();
+        return ids;
+    };
+    be->dbGavAppData.ExecSQL("delete from Mas_Stock_Barcode");
+    be->dbGavAppData.ExecSQL("delete from Mas_Stock");
+    for (const auto &[id, category] : {std::pair{"I1", "A"}, {"I2", "B"}, {"I3", "G"}, {"I4", "Z"}, {"I5", "O'K"}})
+        be->dbGavAppData.ExecSQL("insert into Mas_Stock (m_PluLinkID, m_PluCode, m_Category) values (?,?,?)",
+                                 {QString::fromLatin1(id), QString::fromLatin1(id), QString::fromLatin1(category)});
+    EXPECT_EQ(categories(), (QStringList{"I1", "I2"}));
+
+    // A quote in a code is a code like any other.
     link("C01", "2", "O'K");
     be->LoadUserLinks();
-    EXPECT_EQ(be->UserLinkFilter, " ( 'A','B','O''K' ) ");
+    EXPECT_EQ(categories(), (QStringList{"I1", "I2", "I5"}));
 
     // A link type without codes counts as no link.
     be->dbGavAppData.ExecSQL("update mas_User set m_Link = 4 where m_Code = 'C01'");
     be->LoadUserLinks();
     EXPECT_EQ(be->UserLinkType, 0);
     EXPECT_TRUE(be->UserLinkCodes.isEmpty());
-    EXPECT_TRUE(be->UserLinkFilter.isEmpty());
     EXPECT_TRUE(be->UserStockFilter().isEmpty());
+    EXPECT_EQ(categories().size(), 5);
 
-    be->UserLinkFilter = " ( 'X' ) ";
-    const std::pair<int, const char *> kinds[] = {{1, " and Mas_Stock.m_Brand in  ( 'X' ) "},
-                                                  {3, " and Mas_Stock.m_Group in  ( 'X' ) "},
-                                                  {4, " and Mas_Stock.m_Department in  ( 'X' ) "}};
-    for (const auto &[type, text] : kinds) {
+    // Each link type restricts its own column.
+    const std::pair<int, const char *> kinds[] = {
+        {1, "Mas_Stock.m_Brand)"}, {2, "Mas_Stock.m_Category)"}, {3, "Mas_Stock.m_Group)"}, {4, "Mas_Stock.m_Department)"}};
+    for (const auto &[type, column] : kinds) {
         be->UserLinkType = type;
-        EXPECT_EQ(be->UserStockFilter(), QString::fromLatin1(text));
+        EXPECT_TRUE(be->UserStockFilter().contains(QString::fromLatin1(column))) << type;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "support/TestHome.h"
 
-#include "setup/DemoHome.h"
+#include "demohome/DemoHome.h"
 
 #include <QCryptographicHash>
 #include <QDir>

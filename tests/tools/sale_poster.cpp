@@ -15,12 +15,9 @@
 // and sleeps until killed.
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
-#include "platform/money/Currency.h"
 #include "platform/ui/UiService.h"
-#include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
-#include "shell/dm_FBackend.h"
-#include "shell/u_SysUtil.h"
+#include "support/TillHarness.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,6 +28,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -92,66 +90,20 @@ Options ParseArguments(const QStringList &args) {
     return o;
 }
 
-// One cash sale of `lines` lines (price 1.00, 2.00, ... each, quantity 1),
-// paid exactly and concluded the way the payment screen concludes it.
-int PostCashSale(TdmKELV &dm, int lines) {
-    dm.StartNextSale();
-    Currency gross;
-    double qty = 0;
-    TDataSet &l = dm.TblSalesDtl;
-    for (int i = 1; i <= lines; ++i) {
-        const QString plu = QStringLiteral("P%1").arg(i);
-        const Currency price = Currency::FromDouble(i);
-        l.Append();
-        l.FieldByName("SDTL_PLUNO")->SetAsString(plu);
-        l.FieldByName("SDTL_SHORTDESC")->SetAsString("ITEM " + plu);
-        l.FieldByName("SDTL_PLULINKID")->SetAsString("L" + plu);
-        l.FieldByName("SDTL_ITEMTYPE")->SetAsString("NM");
-        l.FieldByName("SDTL_QTY")->SetAsFloat(1);
-        l.FieldByName("SDTL_SELLPRICE")->SetAsCurrency(price);
-        l.FieldByName("SDTL_NETPRICE")->SetAsCurrency(price);
-        l.FieldByName("SDTL_DISCOUNTABLE")->SetAsString("T");
-        l.Post();
-        gross += price;
-        qty += 1;
-    }
-    TDataSet &h = dm.tblSales;
-    if (h.State() == TDataSetState::dsBrowse) h.Edit();
-    h.FieldByName("SALES_QTY")->SetAsFloat(qty);
-    h.FieldByName("SALES_DISCOUNTABLEAMT")->SetAsCurrency(gross);
-    h.FieldByName("SALES_GROSS")->SetAsCurrency(gross);
-
-    TDataSet &p = dm.tblsPymt;
-    p.Append();
-    p.FieldByName("PYMT_PAYBYCODE")->SetAsString("CS");
-    p.FieldByName("PYMT_MASTCODE")->SetAsString("CS");
-    p.FieldByName("PYMT_PAYAMT")->SetAsCurrency(gross);
-    p.FieldByName("PYMT_ROUND_ADJ")->SetAsFloat(0);
-    p.Post();
-
-    const int trans = h.FieldByName("SALES_TRANSNO")->AsInteger();
-    dm.FinaliseSale(h.FieldByName("SALES_STATUS")->AsString());
-    h.Post();
-    dm.SetSaleCompleted("F", "NS");
-    return trans;
-}
-
 int Run(const Options &o) {
-    TSysUtil su(o.home);
-    TdmFBackEnd be;
-    be.ConnectDatabases();
-    if (!be.Connected()) throw EPosError(QStringLiteral("the databases of %1 do not connect").arg(o.home));
-    TerminalInfo = TTerminalInfo{};
-    be.LoadTerminalSetting();
-    if (su.CounterCode != o.counter)
+    TillOptions options;
+    options.home = o.home;
+    options.makeHome = false;
+    options.counterFromSettings = true;
+    options.user = o.counter; // the demo cashiers are named after their counters
+    options.shift = QStringLiteral("S1");
+    options.priceLevel = QStringLiteral("1");
+    TillHarness till(options);
+    if (till.su->CounterCode != o.counter)
         throw EPosError(QStringLiteral("the Kelv.ini of %1 chooses counter \"%2\", not \"%3\"")
-                            .arg(o.home, su.CounterCode, o.counter));
-    su.UserID = o.counter; // the demo cashiers are named after their counters
-    su.ShiftCode = QStringLiteral("S1");
-    su.DefaultPriceLevel = QStringLiteral("1");
+                            .arg(o.home, till.su->CounterCode, o.counter));
 
-    TdmFCustomer customer;
-    TdmKELV dm;
+    TdmKELV &dm = till.CreateSale();
     int current = 0;
     dm.OnPostStep = [&](const QString &step) {
         if (current != o.hangSale || step != o.hangStep) return;
@@ -160,17 +112,20 @@ int Run(const Options &o) {
         std::fflush(stdout);
         for (;;) ::pause();
     };
-    dm.DataModuleCreate();
 
+    // Cash sales of lines at 1.00, 2.00 ... each, paid exactly and concluded
+    // the way the payment screen concludes them.
+    const std::vector<double> prices = TillHarness::RisingPrices(o.lines);
     QElapsedTimer clock;
     clock.start();
     int first = 0, last = 0;
     for (current = 1; current <= o.sales; ++current) {
-        last = PostCashSale(dm, o.lines);
+        last = till.PostCashSale(prices);
+        till.Complete();
         if (current == 1) first = last;
     }
     std::printf("posted %d sales of %d lines at counter %s/%s: transactions %d to %d in %lld ms\n", o.sales, o.lines,
-                qPrintable(su.StoreCode), qPrintable(o.counter), first, last,
+                qPrintable(till.su->StoreCode), qPrintable(o.counter), first, last,
                 static_cast<long long>(clock.elapsed()));
     std::fflush(stdout);
     return 0;

@@ -1,4 +1,4 @@
-#include "ui/CompanionPrograms.h"
+#include "shell/CompanionPrograms.h"
 
 #include "platform/ui/ScriptedUi.h"
 #include "shell/u_SysUtil.h"

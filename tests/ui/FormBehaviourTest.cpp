@@ -1,6 +1,6 @@
 // Placing, focus and Enter that every form shares (InstallFormBehaviour).
-#include "ui/FormRoutines.h"
-#include "ui/dlg_MessageDlg.h"
+#include "shell/forms/FormRoutines.h"
+#include "shell/forms/dlg_MessageDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "ui/FormRoutines.h"
+#include "shell/forms/FormRoutines.h"
 
 #include <QApplication>
 #include <QCloseEvent>

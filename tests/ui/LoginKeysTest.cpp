@@ -1,8 +1,8 @@
 // Keys and placing of the login forms, as a cashier at a keyboard meets them.
 #include "shell_db/LoginFixture.h"
 
-#include "ui/frm_SystemLogin.h"
-#include "ui/frm_TSLogin.h"
+#include "shell/forms/frm_SystemLogin.h"
+#include "shell/forms/frm_TSLogin.h"
 
 #include <QApplication>
 #include <QComboBox>

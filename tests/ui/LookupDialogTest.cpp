@@ -1,4 +1,4 @@
-#include "ui/LookupComp.h"
+#include "shell/forms/LookupComp.h"
 
 #include "platform/data/DBDataSet.h"
 #include "platform/ui/ScriptedUi.h"

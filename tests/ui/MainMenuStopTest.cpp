@@ -8,8 +8,8 @@
 #include "shell/u_SysUtil.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
-#include "ui/frm_MainMenu.h"
-#include "ui/frm_SystemLogin.h"
+#include "shell/forms/frm_MainMenu.h"
+#include "shell/forms/frm_SystemLogin.h"
 
 #include <QApplication>
 #include <QCheckBox>

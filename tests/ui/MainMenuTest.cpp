@@ -6,11 +6,11 @@
 #include "shell/u_SysUtil.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
-#include "ui/frm_MainMenu.h"
-#include "ui/dlg_SelCtR.h"
-#include "ui/frm_SystemLogin.h"
+#include "shell/forms/frm_MainMenu.h"
+#include "shell/forms/dlg_SelCtR.h"
+#include "shell/forms/frm_SystemLogin.h"
 
-#include "ui/CompanionPrograms.h"
+#include "shell/CompanionPrograms.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "ui/dlg_MessageDlg.h"
-#include "ui/dlg_ProgressLog.h"
-#include "ui/QtUiService.h"
+#include "shell/forms/dlg_MessageDlg.h"
+#include "shell/forms/dlg_ProgressLog.h"
+#include "shell/forms/QtUiService.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "platform/data/DataSet.h"
 #include "platform/ui/ScriptedUi.h"
 #include "support/TempDir.h"
-#include "ui/DBNavigator.h"
-#include "ui/NavHotKey.h"
+#include "platform/forms/DBNavigator.h"
+#include "platform/forms/NavHotKey.h"
 
 #include <QApplication>
 #include <QFile>

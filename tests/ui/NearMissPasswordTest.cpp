@@ -9,10 +9,10 @@
 #include "shell/GenRoutines.h"
 #include "shell/PasswordKeys.h"
 #include "shell/RightsCheck.h"
-#include "ui/LoginForms.h"
-#include "ui/frm_MainMenu.h"
-#include "ui/frm_SystemLogin.h"
-#include "ui/frm_TSLogin.h"
+#include "shell/forms/LoginForms.h"
+#include "shell/forms/frm_MainMenu.h"
+#include "shell/forms/frm_SystemLogin.h"
+#include "shell/forms/frm_TSLogin.h"
 
 #include <QApplication>
 #include <QComboBox>

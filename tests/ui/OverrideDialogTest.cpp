@@ -1,8 +1,8 @@
 #include "shell_db/LoginFixture.h"
 
 #include "shell/RightsCheck.h"
-#include "ui/LoginForms.h"
-#include "ui/dlg_Override.h"
+#include "shell/forms/LoginForms.h"
+#include "shell/forms/dlg_Override.h"
 
 #include <QApplication>
 #include <QKeyEvent>

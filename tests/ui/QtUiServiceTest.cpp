@@ -1,4 +1,4 @@
-#include "ui/QtUiService.h"
+#include "shell/forms/QtUiService.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/Scaler.h"
+#include "platform/forms/Scaler.h"
 
 #include <QApplication>
 #include <QLabel>

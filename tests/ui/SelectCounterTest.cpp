@@ -1,8 +1,8 @@
 #include "shell_db/LoginFixture.h"
 
 #include "platform/data/DataSetModel.h"
-#include "ui/LoginForms.h"
-#include "ui/dlg_SelCtR.h"
+#include "shell/forms/LoginForms.h"
+#include "shell/forms/dlg_SelCtR.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "shell_db/LoginFixture.h"
 
-#include "ui/LoginForms.h"
-#include "ui/frm_TSLogin.h"
+#include "shell/forms/LoginForms.h"
+#include "shell/forms/frm_TSLogin.h"
 
 #include <QApplication>
 #include <QKeyEvent>

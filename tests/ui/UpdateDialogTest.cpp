@@ -3,7 +3,7 @@
 #include "shell/u_SysUtil.h"
 #include "support/TempDatabase.h"
 #include "support/TempDir.h"
-#include "ui/dlg_Update.h"
+#include "shell/forms/dlg_Update.h"
 
 #include <QLabel>
 #include <QListWidget>

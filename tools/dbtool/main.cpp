@@ -5,7 +5,7 @@
 //   gavo-dbtool run <database> <script.sql>     run a script on a database
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
-#include "setup/DemoHome.h"
+#include "demohome/DemoHome.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -120,7 +120,12 @@ QSqlQuery TDBDataSet::Exec(const QString &sql, const QVariantList &params, bool 
             if (!kept->exec())
                 throw EDatabaseError(QStringLiteral("%1: %2").arg(Name.isEmpty() ? db->AliasName() : Name,
                                                                   SqlErrorText(kept->lastError())));
+            // The copy shares the kept statement's result (Qt marks copying
+            // a query as deprecated; the shared result is what is wanted).
+            QT_WARNING_PUSH
+            QT_WARNING_DISABLE_DEPRECATED
             return *kept;
+            QT_WARNING_POP
         }
         if (!error.isEmpty())
             throw EDatabaseError(QStringLiteral("%1: %2").arg(Name.isEmpty() ? db->AliasName() : Name, error));

@@ -1,0 +1,14 @@
+# The till's libraries: one static library per subsystem for its logic, each
+# linking only the libraries below it. Every one is recorded, so the build
+# can link each alone (tools/structure) and check what it links (top level).
+#
+#   pos_core_library(<name> [BELOW <lower libraries>...])
+function(pos_core_library name)
+  cmake_parse_arguments(ARG "" "" "BELOW" ${ARGN})
+  add_library(${name} STATIC)
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  if(ARG_BELOW)
+    target_link_libraries(${name} PUBLIC ${ARG_BELOW})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY POS_CORE_LIBRARIES ${name})
+endfunction()

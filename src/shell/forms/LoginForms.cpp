@@ -1,0 +1,29 @@
+#include "shell/forms/LoginForms.h"
+
+#include "shell/RightsCheck.h"
+#include "shell/forms/FormRoutines.h"
+#include "shell/forms/dlg_Override.h"
+#include "shell/forms/frm_SystemLogin.h"
+#include "shell/forms/frm_TSLogin.h"
+
+#include <QApplication>
+
+bool ExecLoginForm(QWidget *parent, bool touch, bool checkGroup, QDate *businessDate) {
+    if (touch) {
+        TfrmTSLogin form(parent, checkGroup);
+        const bool ok = form.exec() == QDialog::Accepted;
+        if (businessDate && form.BusinessDate().isValid()) *businessDate = form.BusinessDate();
+        return ok;
+    }
+    TfrmSystemLogin form(parent, checkGroup);
+    const bool ok = form.exec() == QDialog::Accepted;
+    if (businessDate) *businessDate = form.BusinessDate();
+    return ok;
+}
+
+void InstallShellDialogs() {
+    InstallFormBehaviour();
+    OnShowOverrideDialog = [](const QString &caption, const QString &code, QString &supervisorId) {
+        return ExecOverrideDialog(QApplication::activeWindow(), caption, code, supervisorId);
+    };
+}

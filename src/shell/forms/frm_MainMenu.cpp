@@ -1,0 +1,667 @@
+#include "shell/forms/frm_MainMenu.h"
+
+#include "platform/Errors.h"
+#include "platform/clock/Clock.h"
+#include "platform/ui/UiService.h"
+#include "shell/GenRoutines.h"
+#include "shell/KwbLib.h"
+#include "shell/dm_FBackend.h"
+#include "shell/dm_SystemLogin.h"
+#include "shell/u_SysUtil.h"
+#include "shell/CompanionPrograms.h"
+#include "shell/forms/FormRoutines.h"
+#include "shell/forms/LoginForms.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TfrmMainMenu *frmMainMenu = nullptr;
+
+namespace {
+
+const QString kFrontPos = QStringLiteral("FRONT POS SETTING");
+const QString kTerminal = QStringLiteral("TERMINAL SETTING");
+
+struct TileInfo {
+    const char *key;
+    const char *caption;
+    const char *touchName;
+};
+// In the order of TMenuFunction.
+const TileInfo kTiles[kMenuFunctionCount] = {
+    {"F1", "Point Of Sales", "imgTS_POS"},
+    {"F2", "Sales Reporting", "imgTS_Report"},
+    {"F3", "Day End Closing", "imgTS_EOD"},
+    {"F4", "EOS Closing", "imgTS_EOS"},
+    {"F5", "Switch User", "imgTS_User"},
+    {"F6", "Stock Receiving", "imgTS_STKSRC"},
+    {"F7", "Return Outward", "imgTS_STKRTN"},
+    {"F8", "Stock Adjustment", "imgTS_STKADJ"},
+    {"F9", "POS Setup", "imgTS_Setup"},
+    {"F10", "System Quit", "imgTS_Quit"},
+    {"F11", "Stock Order", "imgTS_STKORD"},
+    {"F12", "Stock Transfer", "imgTS_STKTSF"},
+    {"Shift+F1", "Time Management", "imgTS_TimeMgmt"},
+    {"Shift+F2", "Shut Down PC", "imgTS_ShutDown"},
+    {"Shift+F3", "Backup Data", "imgTS_DataBackup"},
+};
+
+void LogUse(const QString &tov, const QString &audit) {
+    if (!dmFBackEnd) return;
+    try {
+        dmFBackEnd->WriteTovLog(tov);
+        dmFBackEnd->WriteAuditRoll(audit);
+    } catch (const EAbort &) {
+    } catch (const EPosError &e) {
+        ui::ShowError(e.Message());
+    }
+}
+
+} // namespace
+
+TfrmMainMenu::TfrmMainMenu(const TCommandLine &commandLine) : m_commandLine(commandLine) {
+    frmMainMenu = this;
+    // The menu takes the keyboard by itself, also on a till without a window manager.
+    InstallFormBehaviour();
+    setObjectName(QStringLiteral("frmMainMenu"));
+    setWindowTitle(QApplication::applicationDisplayName());
+    BuildMenus();
+    BuildLayouts();
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setInterval(1000);
+    connect(m_clockTimer, &QTimer::timeout, this, &TfrmMainMenu::ClockTick);
+}
+
+TfrmMainMenu::~TfrmMainMenu() {
+    if (frmMainMenu == this) frmMainMenu = nullptr;
+}
+
+QPushButton *TfrmMainMenu::KeyboardTile(TMenuFunction f) const { return m_keyTiles[int(f)]; }
+QPushButton *TfrmMainMenu::TouchTile(TMenuFunction f) const { return m_touchTiles[int(f)]; }
+QAction *TfrmMainMenu::MenuAction(TMenuFunction f) const { return m_actions[int(f)]; }
+
+void TfrmMainMenu::BuildMenus() {
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu *trans = menuBar()->addMenu(QStringLiteral("&Transaction"));
+    QMenu *user = menuBar()->addMenu(QStringLiteral("&User"));
+    QMenu *setup = menuBar()->addMenu(QStringLiteral("&Setup"));
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    auto add = [&](QMenu *menu, TMenuFunction f, const char *caption) {
+        QAction *a = menu->addAction(QString::fromLatin1(caption));
+        a->setShortcut(QKeySequence(QString::fromLatin1(kTiles[int(f)].key)));
+        connect(a, &QAction::triggered, this, [this, f] { RunFunction(f); });
+        m_actions[int(f)] = a;
+    };
+    add(file, TMenuFunction::SalesReporting, "Sales Reporting");
+    m_acSendEmail = file->addAction(QStringLiteral("Send E-mail"));
+    m_acSendEmail->setCheckable(true);
+    connect(m_acSendEmail, &QAction::toggled, this, [this](bool on) {
+        m_emailPanel->setVisible(on);
+        if (on && TouchScreenMode) m_emailPanel->move(320, 3);
+    });
+    QAction *second = file->addAction(QStringLiteral("Second Display"));
+    second->setVisible(false);
+    m_acCrmDownload = file->addAction(QStringLiteral("CRM Download"));
+    m_acCrmDownload->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
+    connect(m_acCrmDownload, &QAction::triggered, this, [this] { NotAvailable(QStringLiteral("CRM Download")); });
+    m_acCrmUpload = file->addAction(QStringLiteral("CRM Sales Upload"));
+    m_acCrmUpload->setShortcut(QKeySequence(QStringLiteral("Ctrl+U")));
+    connect(m_acCrmUpload, &QAction::triggered, this, [this] { NotAvailable(QStringLiteral("CRM Sales Upload")); });
+    QAction *printer = file->addAction(QStringLiteral("Printer Setup"));
+    printer->setEnabled(false);
+    add(file, TMenuFunction::SystemQuit, "System Quit");
+
+    add(trans, TMenuFunction::PointOfSales, "Point Of Sales");
+    add(trans, TMenuFunction::DayEnd, "(EOD) End of Day");
+    add(trans, TMenuFunction::EndOfShift, "(EOS) End of Shift");
+    add(trans, TMenuFunction::StockReceiving, "Stock Receiving");
+    add(trans, TMenuFunction::ReturnOutward, "Stock Return");
+    add(trans, TMenuFunction::StockAdjustment, "Stock Adjustment");
+    add(trans, TMenuFunction::StockOrder, "Stock Order");
+    add(trans, TMenuFunction::StockTransfer, "Stock Transfer");
+    m_acTransferCumPosting = trans->addAction(QStringLiteral("Stock Transfer Cum Posting"));
+    m_acTransferCumPosting->setCheckable(true);
+    connect(m_acTransferCumPosting, &QAction::triggered, this, [](bool on) {
+        if (KelvIniFile)
+            KelvIniFile->WriteString(QStringLiteral("MENU_CAPTION"), QStringLiteral("STOCK_TRANSFER_CUM_POSTING"),
+                                     on ? QStringLiteral("T") : QStringLiteral("F"));
+    });
+
+    add(user, TMenuFunction::SwitchUser, "Switch User");
+
+    add(setup, TMenuFunction::PosSetup, "POS Setup");
+    m_acSelectCounter = setup->addAction(QStringLiteral("Select Counter"));
+    m_acSelectCounter->setShortcut(QKeySequence(QStringLiteral("Shift+F12")));
+    connect(m_acSelectCounter, &QAction::triggered, this, &TfrmMainMenu::SelectCounter);
+    QMenu *tools = setup->addMenu(QStringLiteral("POS Tools"));
+    m_acPosTools = tools->menuAction();
+    for (const char *item : {"&1. Delete Not Completed Closing Data", "&2. Change The Closing Date",
+                             "&3. Clear Sales History", "&4. Reset Database - ALL DATA CLEAR", "5. Change Counter Detail",
+                             "6.Sales Payment patch", "7.Query patch"}) {
+        QAction *a = tools->addAction(QString::fromLatin1(item));
+        const QString caption = QString::fromLatin1(item).remove(QLatin1Char('&'));
+        connect(a, &QAction::triggered, this, [this, caption] { NotAvailable(caption); });
+    }
+
+    QAction *task = help->addAction(QStringLiteral("Task Manager"));
+    connect(task, &QAction::triggered, this, [] { StartCompanionProgram(TCompanion::TaskManager); });
+    QAction *about = help->addAction(QStringLiteral("About..."));
+    about->setEnabled(false);
+
+    // Shortcuts of the companion tiles, which have no menu item.
+    for (TMenuFunction f : {TMenuFunction::TimeManagement, TMenuFunction::ShutDownPC, TMenuFunction::BackupData}) {
+        auto *a = new QAction(QString::fromLatin1(kTiles[int(f)].caption), this);
+        a->setShortcut(QKeySequence(QString::fromLatin1(kTiles[int(f)].key)));
+        connect(a, &QAction::triggered, this, [this, f] { RunFunction(f); });
+        addAction(a);
+        m_actions[int(f)] = a;
+    }
+}
+
+void TfrmMainMenu::BuildLayouts() {
+    auto *central = new QWidget(this);
+    auto *v = new QVBoxLayout(central);
+    m_welcome = new QLabel(QStringLiteral("Welcome, "), central);
+    m_welcome->setObjectName(QStringLiteral("lblWelcome"));
+    QFont big = m_welcome->font();
+    big.setPointSize(big.pointSize() + 6);
+    big.setBold(true);
+    m_welcome->setFont(big);
+    m_lastLogin = new QLabel(central);
+    m_clock = new QLabel(central);
+    m_software = new QLabel(central);
+    m_licensee = new QLabel(central);
+    m_mode = new QLabel(central);
+    m_storeCounter = new QLabel(central);
+    for (QLabel *l : {m_welcome, m_lastLogin, m_clock}) v->addWidget(l);
+
+    m_keyboardPanel = new QWidget(central);
+    m_keyboardPanel->setObjectName(QStringLiteral("pnlKeyboard"));
+    m_keyboardPanel->setMinimumHeight(3 * 90 + 20);
+    m_touchPanel = new QWidget(central);
+    m_touchPanel->setObjectName(QStringLiteral("pnlTouch"));
+    m_touchPanel->setMinimumHeight(3 * 130 + 70);
+    for (int i = 0; i < kMenuFunctionCount; ++i) {
+        const TMenuFunction f = TMenuFunction(i);
+        auto *k = new QPushButton(QStringLiteral("%1\n%2").arg(QString::fromLatin1(kTiles[i].key),
+                                                                QString::fromLatin1(kTiles[i].caption)),
+                                  m_keyboardPanel);
+        k->setObjectName(QStringLiteral("tile_%1").arg(i));
+        k->setFixedSize(170, 84);
+        k->setFocusPolicy(Qt::NoFocus);
+        connect(k, &QPushButton::clicked, this, [this, f] { RunFunction(f); });
+        m_keyTiles[i] = k;
+        auto *t = new QPushButton(QString::fromLatin1(kTiles[i].caption), m_touchPanel);
+        t->setObjectName(QString::fromLatin1(kTiles[i].touchName));
+        t->setFixedSize(180, 120);
+        t->setFocusPolicy(Qt::NoFocus);
+        // A touch tile shows its pressed look for 100 ms before its function runs.
+        connect(t, &QPushButton::clicked, this, [this, t, f] {
+            t->setDown(true);
+            QTimer::singleShot(100, this, [this, t, f] {
+                t->setDown(false);
+                RunFunction(f);
+            });
+        });
+        m_touchTiles[i] = t;
+    }
+    auto *smallRow = new QWidget(m_touchPanel);
+    auto *h = new QHBoxLayout(smallRow);
+    struct Small {
+        const char *name, *caption;
+        std::function<void()> run;
+    };
+    const Small smalls[] = {
+        {"imgTS_Email", "E-mail", [this] { m_acSendEmail->toggle(); }},
+        {"imgTS_SelCounter", "Select Counter", [this] { SelectCounter(); }},
+        {"imgTS_POSTools", "POS Tools", [this] { NotAvailable(QStringLiteral("POS Tools")); }},
+        {"imgTS_Keyboard", "Keyboard", [] { StartCompanionProgram(TCompanion::OnScreenKeyboard); }},
+    };
+    for (const auto &s : smalls) {
+        auto *b = new QPushButton(QString::fromLatin1(s.caption), smallRow);
+        b->setObjectName(QString::fromLatin1(s.name));
+        auto run = s.run;
+        connect(b, &QPushButton::clicked, this, [run] { run(); });
+        h->addWidget(b);
+    }
+    smallRow->move(0, 3 * 130 + 10);
+    smallRow->resize(760, 50);
+    v->addWidget(m_keyboardPanel);
+    v->addWidget(m_touchPanel);
+
+    m_emailPanel = new QWidget(central);
+    auto *eh = new QHBoxLayout(m_emailPanel);
+    m_emailTime = new QLineEdit(m_emailPanel);
+    m_emailTime->setInputMask(QStringLiteral("90:00:00;_"));
+    m_lastSent = new QLabel(m_emailPanel);
+    m_sendEmail = new QCheckBox(QStringLiteral("Send E-mail"), m_emailPanel);
+    m_emailClock = new QLabel(m_emailPanel);
+    m_emailClock->setVisible(false);
+    connect(m_sendEmail, &QCheckBox::toggled, m_emailClock, &QLabel::setVisible);
+    for (QWidget *w : {static_cast<QWidget *>(m_emailTime), static_cast<QWidget *>(m_lastSent),
+                       static_cast<QWidget *>(m_sendEmail), static_cast<QWidget *>(m_emailClock)})
+        eh->addWidget(w);
+    m_emailPanel->setVisible(false);
+    v->addWidget(m_emailPanel);
+    for (QLabel *l : {m_software, m_licensee, m_mode, m_storeCounter}) v->addWidget(l);
+    v->addStretch();
+    setCentralWidget(central);
+    m_status = new QLabel(this);
+    statusBar()->addWidget(m_status);
+    ShowLayout();
+}
+
+void TfrmMainMenu::ShowLayout() {
+    m_touchPanel->setVisible(TouchScreenMode);
+    m_keyboardPanel->setVisible(!TouchScreenMode);
+}
+
+void TfrmMainMenu::ArrangeMenuPanels(int left) {
+    const int kx[5] = {left, left + 176, left + 352, left + 528, left + 704};
+    const int tx[5] = {left - 40, left + 150, left + 340, left + 530, left + 720};
+    for (int i = 0; i < kMenuFunctionCount; ++i) {
+        const int row = m_menu.Row[i], col = m_menu.Column[i];
+        // Tiles that would leave the window stay inside it.
+        m_keyTiles[i]->move(qMax(0, kx[col]), row * 90);
+        m_touchTiles[i]->move(qMax(0, tx[col]), row * 130);
+    }
+}
+
+void TfrmMainMenu::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    ArrangeMenuPanels(qRound(width() / 2.0) - 432);
+}
+
+void TfrmMainMenu::NotAvailable(const QString &caption) {
+    ui::ShowInfo(caption + QStringLiteral(" is not available in this version."));
+}
+
+void TfrmMainMenu::ReadStartSettings() {
+    const QString title = KelvString(kFrontPos, QStringLiteral("APPLICATION_TITLE"), QStringLiteral("Gavo Point Of Sale System"));
+    QApplication::setApplicationDisplayName(title);
+    setWindowTitle(title);
+    m_acTransferCumPosting->setChecked(KelvString(QStringLiteral("MENU_CAPTION"), QStringLiteral("STOCK_TRANSFER_CUM_POSTING"),
+                                                  QStringLiteral("F")) == QLatin1String("T"));
+    m_autoEodAfterEos = KelvBool(kFrontPos, QStringLiteral("AUTO_EOD_AFTER_EOS"), false);
+    m_eosShift = KelvString(kFrontPos, QStringLiteral("EOS_SHIFT"), QString());
+    m_printEodAfterEos = KelvBool(kFrontPos, QStringLiteral("PRINT_EOD_AFTER_EOS"), false);
+    m_cutoffCrossDate = KelvBool(kFrontPos, QStringLiteral("CUTOFF_EOD_CROSSDATE"), false);
+    m_cutoffTime = KelvString(kFrontPos, QStringLiteral("CUTOFF_TIME"), QStringLiteral("11:59:59"));
+    m_autoDayEnd = false;
+    TouchScreenMode = KelvBool(kFrontPos, QStringLiteral("ENABLE TOUCHSCREEN"), false);
+    m_softwareText = title + QStringLiteral(" v") +
+                     (KelvBool(kFrontPos, QStringLiteral("ENABLE_BIR"), false) ? QStringLiteral("10")
+                                                                              : QStringLiteral("10.13.93.3"));
+    m_software->setText(m_softwareText);
+}
+
+bool TfrmMainMenu::FormCreate(int *exitCode) {
+    bool started = StartCounter(exitCode);
+    if (started && m_stopRequested) started = false;
+    if (!started) {
+        // However the start-up ended, a counter it marked in use is marked
+        // free again and the databases are closed in order.
+        DoShutDown();
+        if (m_stopRequested) *exitCode = 0;
+    }
+    return started;
+}
+
+bool TfrmMainMenu::StartCounter(int *exitCode) {
+    *exitCode = 1;
+    if (m_stopRequested) return false;
+    m_shuttingDown = false;
+    m_salesScreenOpen = false;
+    BusinessDate = Clock::Today();
+    try {
+        CreateStartUpFolders();
+        ReadStartSettings();
+        auto *backEnd = new TdmFBackEnd();
+        backEnd->setParent(this);
+        backEnd->ConnectDatabases();
+        if (!backEnd->Connected()) return false;
+        if (OnDatabasesOpen) OnDatabasesOpen();
+        backEnd->OnShowSelectCounter = [this] { ExecSelectCounterDialog(this); };
+        m_licensee->setText(QStringLiteral("Licensee : ") + SysUtil->ShopName);
+        m_mode->setText(OfficeServerKind == QLatin1String("LOCAL") ? QStringLiteral("Standalone/Master Data")
+                                                                   : QStringLiteral("Remote Client Data"));
+        backEnd->SelectTerminal(false);
+        if (m_stopRequested) return false;
+        if (!ReadCounterPoints(&CounterPointAmount, &CounterPoints)) ui::ShowError(QStringLiteral("Counter Not Found !"));
+        backEnd->ApplyTerminal();
+
+        if (!m_commandLine.Given) {
+            RunLogin(false);
+            if (m_stopRequested) return false;
+        } else {
+            CommandLineMode = true;
+            SysUtil->StoreCode = m_commandLine.Store;
+            SysUtil->ShiftCode = m_commandLine.Shift;
+            bool ok = false;
+            {
+                TdmSystemLogin login;
+                int fails = 0;
+                ok = login.CheckLogin(m_commandLine.UserID, m_commandLine.Password, false, fails, m_commandLine.Shift);
+            }
+            if (!ok || !UserRights.join(QString()).contains(m_commandLine.Function.toUpper())) {
+                ui::ShowWarning(QStringLiteral("Access Denied !"));
+                return false;
+            }
+        }
+        ApplyMenuRights();
+        if (SysUtil->StoreCode.trimmed().isEmpty()) {
+            ui::ShowInfo(QStringLiteral("Store Not Define Yet !"));
+            return false;
+        }
+        if (SysUtil->CounterCode.trimmed().isEmpty()) {
+            ui::ShowInfo(QStringLiteral("WorkStation Not Define Yet !"));
+            return false;
+        }
+        ShowTerminalInfo();
+        m_welcome->setText(QStringLiteral("Welcome, ") + SysUtil->UserName);
+        // A store that is not in the store table (a wrong store on the
+        // command line, a counter of a removed store) has been named by the
+        // look-up's message; the counter cannot sell for it.
+        if (!backEnd->LoadStoreInfo()) return false;
+        backEnd->GetCtr();
+        if (backEnd->qryCounter.IsEmpty())
+            ui::ShowWarning(QStringLiteral("Counter Not Define Yet !") + QStringLiteral("\r\n") +
+                            QStringLiteral("Please Define Counter Properly !"));
+        ApplyMenuRights();
+        ReadStartSettings();
+        const bool crm = KelvString(QStringLiteral("POS_INTERFACE"), QStringLiteral("EOD_CRM"), QString()) != QLatin1String("F");
+        m_acCrmDownload->setEnabled(crm);
+        m_acCrmUpload->setEnabled(crm);
+        KelvIniFile->WriteBool(kTerminal, QStringLiteral("TERMINAL UNPROPER SHUTDOWN"), true);
+        m_lastLogin->setText(KelvString(kTerminal, QStringLiteral("LAST_LOGIN"), LastLoginText(Clock::Now())));
+        m_emailTime->setText(KelvString(kTerminal, QStringLiteral("SENT_TIME"), QStringLiteral("00:00:00")));
+        m_lastSent->setText(KelvString(kTerminal, QStringLiteral("SENT_LAST"), QString()));
+        PlaceFullScreenForm(this);
+        ArrangeMenuPanels(qRound(width() / 2.0) - 432);
+        backEnd->RefreshLocalPayments();
+        QFile::remove(AppFile(QStringLiteral("Log/TraceLog.Txt")));
+        const QString rcpt = ReceiptLogFolder(SysUtil->StoreCode, Clock::Today());
+        if (!QDir().mkpath(rcpt)) throw EPosError(QStringLiteral("Cannot create ") + rcpt);
+
+        if (CommandLineMode) {
+            Receipt80Column = KelvIniFile->ReadInteger(QStringLiteral("RECEIPT SETTING"), QStringLiteral("RECEIPT COLUMN"), 0) == 80;
+            const QString f = m_commandLine.Function;
+            if (f == QLatin1String("POSEND") || f == QLatin1String("POSEOS") || f == QLatin1String("HARDST")) {
+                const QString caption = f == QLatin1String("POSEND")   ? QStringLiteral("Day End Closing")
+                                        : f == QLatin1String("POSEOS") ? QStringLiteral("EOS Closing")
+                                                                       : QStringLiteral("POS Setup");
+                // These functions come with their own screens; until then the
+                // run says so and ends with a failure code.
+                NotAvailable(caption);
+                DoShutDown();
+                *exitCode = 3;
+                return false;
+            }
+        }
+        ShowLayout();
+    } catch (const EAbort &) {
+        return false;
+    } catch (const EPosError &e) {
+        ui::ShowError(e.Message());
+        return false;
+    }
+    *exitCode = 0;
+    MenuLoopLevel = QThread::currentThread()->loopLevel();
+    return true;
+}
+
+void TfrmMainMenu::FormShow() {
+    InitCustomerDisplay();
+    if (dmFBackEnd) {
+        dmFBackEnd->SaveAuditToFile = KelvBool(kFrontPos, QStringLiteral("SAVE_AUDITTRAIL_EOD"), false);
+        LogUse(QStringLiteral("Program [START]"), QStringLiteral("Program [START]"));
+    }
+    ClockTick();
+    m_clockTimer->start();
+    if (m_commandLine.Store.toUpper() == QLatin1String("POS") && m_actions[int(TMenuFunction::PointOfSales)]->isEnabled())
+        PointOfSales();
+}
+
+void TfrmMainMenu::InitCustomerDisplay() {
+    CounterCloseMessage = KelvString(kFrontPos, QStringLiteral("COUNTER CLOSE MESSAGE 1"), QStringLiteral("Counter Closed !")) +
+                          QStringLiteral("\r\n") +
+                          KelvString(kFrontPos, QStringLiteral("COUNTER CLOSE MESSAGE 2"), QStringLiteral("Next Counter Please"));
+    // The pole display itself comes with the device module.
+}
+
+void TfrmMainMenu::ApplyMenuRights() {
+    m_menu = ComputeMenuRights(SysUtil ? SysUtil->UserID : QString(), UserRights, ReadMenuSettings());
+    for (int i = 0; i < kMenuFunctionCount; ++i) {
+        m_keyTiles[i]->setVisible(m_menu.Visible[i]);
+        m_touchTiles[i]->setVisible(m_menu.Visible[i]);
+        if (m_actions[i]) m_actions[i]->setEnabled(m_menu.Enabled[i]);
+    }
+    m_acPosTools->setEnabled(m_menu.PosToolsEnabled);
+    if (QWidget *tools = m_touchPanel->findChild<QWidget *>(QStringLiteral("imgTS_POSTools")))
+        tools->setVisible(m_menu.PosToolsEnabled);
+    ArrangeMenuPanels(qRound(width() / 2.0) - 432);
+}
+
+bool TfrmMainMenu::RunLogin(bool relogin) {
+    QDate date = BusinessDate;
+    const bool ok = ExecLoginForm(this, TouchScreenMode, relogin, &date);
+    BusinessDate = date;
+    return ok;
+}
+
+void TfrmMainMenu::ShowTerminalInfo() {
+    const QString store = SysUtil ? SysUtil->StoreCode : QString();
+    const QString counter = SysUtil ? SysUtil->CounterCode : QString();
+    m_status->setText(QStringLiteral("STORE : ") + store + QStringLiteral("   ") + QStringLiteral("Counter : ") + counter);
+    m_storeCounter->setText(QStringLiteral("Store ") + store + QStringLiteral("  Counter ") + counter);
+}
+
+void TfrmMainMenu::ClockTick() {
+    const QDateTime now = Clock::Now();
+    m_clock->setText(MenuClockText(now));
+    const QString timeNow = now.toString(QStringLiteral("HH:mm:ss"));
+    if (m_sendEmail->isChecked()) {
+        m_emailClock->setText(QStringLiteral("[ Time Now ] ") + timeNow);
+        if (timeNow == m_emailTime->text() && KelvIniFile) {
+            // The mail-out folder is sent by the closing reports' mailer.
+            KelvIniFile->WriteString(kTerminal, QStringLiteral("SENT_TIME"), m_emailTime->text());
+            const QString last = QStringLiteral("Last Sent at ") + QLocale(QLocale::English).toString(now, QLocale::ShortFormat);
+            KelvIniFile->WriteString(kTerminal, QStringLiteral("SENT_LAST"), last);
+            m_lastSent->setText(last);
+        }
+    }
+}
+
+void TfrmMainMenu::RunFunction(TMenuFunction f) {
+    if (!m_actions[int(f)] || !m_actions[int(f)]->isEnabled()) return;
+    try {
+        switch (f) {
+        case TMenuFunction::PointOfSales: PointOfSales(); break;
+        case TMenuFunction::SalesReporting: SalesReporting(); break;
+        case TMenuFunction::DayEnd: DayEndClosing(); break;
+        case TMenuFunction::EndOfShift: EosClosing(); break;
+        case TMenuFunction::SwitchUser: SwitchUser(); break;
+        case TMenuFunction::PosSetup: PosSetup(); break;
+        case TMenuFunction::SystemQuit: SystemQuit(); break;
+        case TMenuFunction::TimeManagement: StartCompanionProgram(TCompanion::TimeManagement); break;
+        case TMenuFunction::ShutDownPC:
+            if (ui::MessageBox(QStringLiteral("Are you sure want to [ShutDown] ?"), ui::MsgType::Confirmation,
+                               ui::mbOK | ui::mbCancel) == ui::mbOK)
+                StartCompanionProgram(TCompanion::ShutDown);
+            break;
+        case TMenuFunction::BackupData: StartCompanionProgram(TCompanion::Backup); break;
+        default: NotAvailable(QString::fromLatin1(kTiles[int(f)].caption)); break;
+        }
+    } catch (const EAbort &) {
+    } catch (const EPosError &e) {
+        ui::ShowError(e.Message());
+    }
+}
+
+void TfrmMainMenu::PointOfSales() {
+    const QString reason = PointOfSalesRefusal();
+    if (!reason.isEmpty()) {
+        ui::ShowWarning(reason + QStringLiteral("\r\n") + QStringLiteral("System Abort."));
+        return;
+    }
+    if (m_salesScreenOpen) return;
+    m_salesScreenOpen = true;
+    LogUse(QStringLiteral("Login To ") + QStringLiteral("Point Of Sales-") + SysUtil->UserID,
+           QStringLiteral("Login To ") + QStringLiteral("Point Of Sales"));
+    NotAvailable(QStringLiteral("Point Of Sales"));
+    m_salesScreenOpen = false;
+}
+
+void TfrmMainMenu::SalesReporting() {
+    if (!SysUtil || SysUtil->UserID.isEmpty()) return;
+    StartCompanionProgram(TCompanion::SalesReporting, {{QStringLiteral("USER"), SysUtil->UserID},
+                                                        {QStringLiteral("PASSWORD"), SysUtil->UserPassword},
+                                                        {QStringLiteral("SHIFT"), SysUtil->ShiftCode}});
+}
+
+void TfrmMainMenu::DayEndClosing() {
+    LogUse(QStringLiteral("Login To ") + QStringLiteral("Day End Closing"),
+           QStringLiteral("Login To ") + QStringLiteral("Day End Closing"));
+    NotAvailable(QStringLiteral("Day End Closing"));
+    m_autoDayEnd = false;
+}
+
+void TfrmMainMenu::EosClosing() {
+    LogUse(QStringLiteral("Login To ") + QStringLiteral("EOS Closing") + QStringLiteral("-") + SysUtil->UserID,
+           QStringLiteral("Login To ") + QStringLiteral("EOS Closing"));
+    NotAvailable(QStringLiteral("EOS Closing"));
+}
+
+void TfrmMainMenu::SwitchUser() {
+    SysUtil->UserID.clear();
+    RunLogin(true);
+    if (SysUtil->UserID.isEmpty()) {
+        // A refused or cancelled login leaves the previous cashier's identity
+        // behind; nobody is logged in now, so nobody is greeted or served.
+        SysUtil->UserName.clear();
+        SysUtil->UserPassword.clear();
+        SysUtil->UserGroup.clear();
+        SysUtil->UserDrawer.clear();
+    }
+    m_welcome->setText(QStringLiteral("Welcome, ") + SysUtil->UserName);
+    ApplyMenuRights();
+}
+
+void TfrmMainMenu::PosSetup() {
+    LogUse(QStringLiteral("Login To ") + QStringLiteral("POS Setup") + QStringLiteral("-") + SysUtil->UserID,
+           QStringLiteral("Login To ") + QStringLiteral("POS Setup"));
+    NotAvailable(QStringLiteral("POS Setup"));
+    SysUtil->LoadReceiptItemType();
+    SysUtil->LoadDeviceFlags();
+    InitCustomerDisplay();
+}
+
+void TfrmMainMenu::SelectCounter() {
+    if (!dmFBackEnd) return;
+    try {
+        dmFBackEnd->ShowSelectCounter();
+    } catch (const EAbort &) {
+    } catch (const EPosError &e) {
+        ui::ShowError(e.Message());
+    }
+    ShowTerminalInfo();
+}
+
+void TfrmMainMenu::SystemQuit() { close(); }
+
+void TfrmMainMenu::closeEvent(QCloseEvent *event) {
+    if (m_shuttingDown) {
+        event->ignore();
+        return;
+    }
+    // The armed e-mail holds the program open, so that the closing reports
+    // go out at their time; the cashier is told why nothing closes. A stop
+    // request of the system is not held.
+    if (m_sendEmail->isChecked() && !m_stopRequested) {
+        event->ignore();
+        ui::ShowInfo(QStringLiteral("The program stays open while the scheduled e-mail is armed.") +
+                     QStringLiteral("\r\n") + QStringLiteral("Untick \"Send E-mail\" to close it."));
+        return;
+    }
+    DoShutDown();
+    event->accept();
+    emit Closed();
+}
+
+void TfrmMainMenu::RequestStop() {
+    m_stopRequested = true;
+    if (!m_stopTimer) {
+        // Steps through the event loop: each dialog's own loop must return
+        // before the next one, and the menu, can be closed.
+        m_stopTimer = new QTimer(this);
+        m_stopTimer->setInterval(10);
+        connect(m_stopTimer, &QTimer::timeout, this, &TfrmMainMenu::StopStep);
+    }
+    m_stopTimer->start();
+}
+
+void TfrmMainMenu::StopStep() {
+    if (QWidget *popup = QApplication::activePopupWidget()) {
+        popup->close();
+        return;
+    }
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        // As its Cancel or Close would: a form ends cancelled, a message
+        // box unanswered (which the caller takes as Cancel).
+        if (auto *dialog = qobject_cast<QDialog *>(modal)) dialog->reject();
+        else modal->close();
+        return;
+    }
+    // Still starting (the start-up ends itself when its dialogs return),
+    // already closing, or a dialog's loop is still unwinding.
+    if (m_shuttingDown || MenuLoopLevel < 0 || QThread::currentThread()->loopLevel() > MenuLoopLevel) return;
+    m_stopTimer->stop();
+    close();
+}
+
+void TfrmMainMenu::DoShutDown() {
+    if (m_shuttingDown) return;
+    m_shuttingDown = true;
+    m_clockTimer->stop();
+    if (!dmFBackEnd || !dmFBackEnd->DatabasesConnected()) return;
+    QDialog window(this);
+    window.setObjectName(QStringLiteral("frmStartLoad"));
+    window.setWindowTitle(QApplication::applicationDisplayName());
+    auto *v = new QVBoxLayout(&window);
+    auto *heading = new QLabel(QStringLiteral("Program Shutting down"), &window);
+    auto *memo = new QPlainTextEdit(&window);
+    memo->setReadOnly(true);
+    v->addWidget(heading);
+    v->addWidget(memo);
+    window.resize(480, 320);
+    window.show();
+    QApplication::processEvents();
+    ShutDownMemo.clear();
+    auto progress = [&](const QString &line) {
+        ShutDownMemo << line;
+        memo->appendPlainText(line);
+        QApplication::processEvents();
+    };
+    ShutDownProgram(progress);
+    progress(QStringLiteral(" * FormClose * Free data module..."));
+    LogUse(QStringLiteral("Program [SHUTDOWN]"), QStringLiteral("Program [SHUTDOWN]"));
+    delete dmFBackEnd;
+    progress(QStringLiteral(" * FormClose * Free [SYSUTIL]..."));
+    progress(QStringLiteral(" * FormClose * Device disconnection..."));
+    QThread::msleep(2000);
+}

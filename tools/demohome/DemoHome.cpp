@@ -1,0 +1,202 @@
+#include "demohome/DemoHome.h"
+
+#include "platform/Errors.h"
+#include "platform/data/Database.h"
+#include "platform/ini/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace DemoHome {
+
+QList<DatabaseSpec> Databases() {
+    return {
+        {QStringLiteral("frontpos"), QStringLiteral("Data/FRONTPOS.FDB"), true},
+        {QStringLiteral("frontpos"), QStringLiteral("Data/TRAINING.FDB"), true},
+        {QStringLiteral("app"), QStringLiteral("Office/POSAPP.FDB"), true},
+        {QStringLiteral("sys"), QStringLiteral("Office/POSSYS.FDB"), true},
+        {QStringLiteral("stock"), QStringLiteral("Office/POSSTK.FDB"), true},
+        {QStringLiteral("history"), QStringLiteral("Office/POSHIS.FDB"), true},
+        {QStringLiteral("app"), QStringLiteral("Office/TRAINAPP.FDB"), true},
+        {QStringLiteral("sys"), QStringLiteral("Office/TRAINSYS.FDB"), true},
+        {QStringLiteral("stock"), QStringLiteral("Office/TRAINSTK.FDB"), true},
+        {QStringLiteral("history"), QStringLiteral("Office/TRAINHIS.FDB"), true},
+    };
+}
+
+QString ScriptText(const QString &name) {
+    QFile f(QStringLiteral(":/db/") + name);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+bool Exists(const QString &home) { return QFile::exists(QDir(home).filePath(QStringLiteral("VEVU.ini"))); }
+
+namespace {
+
+// Lies in the home while Make runs; its presence marks an unfinished home.
+const QString kUnfinishedMark = QStringLiteral("demo-home.unfinished");
+
+// What a first run leaves behind before the mark existed or while it was
+// being written: the empty folders Make creates and half-made databases
+// (".part"). Nothing in it can hold a shop's data.
+bool OnlyAnEarlyStart(const QString &home) {
+    QSet<QString> parts;
+    for (const auto &spec : Databases())
+        parts << QDir::cleanPath(QDir(home).filePath(spec.fileName + QStringLiteral(".part")));
+    const QSet<QString> folders = {QStringLiteral("Data"), QStringLiteral("Office"), QStringLiteral("Log")};
+    const auto filter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QFileInfo &top : QDir(home).entryInfoList(filter)) {
+        if (!top.isDir() || top.isSymLink() || !folders.contains(top.fileName())) return false;
+        for (const QFileInfo &inner : QDir(top.filePath()).entryInfoList(filter))
+            if (!inner.isFile() || !parts.contains(QDir::cleanPath(inner.filePath()))) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+HomeState Check(const QString &home) {
+    const QFileInfo info(home);
+    if (!info.exists() && !info.isSymLink()) return {HomeState::MakeDemo, QString()};
+    const QString shown = QDir::toNativeSeparators(home);
+    if (!info.isDir())
+        return {HomeState::Refuse, QStringLiteral("The program folder %1 is not a folder.").arg(shown)};
+    QDir dir(home);
+    if (QFile::exists(dir.filePath(kUnfinishedMark))) return {HomeState::MakeDemo, QString()};
+    if (Exists(home)) return {HomeState::Ready, QString()};
+    if (OnlyAnEarlyStart(home)) return {HomeState::MakeDemo, QString()};
+
+    QStringList missing{QStringLiteral("VEVU.ini (the database settings)")};
+    const QString front = Databases().front().fileName;
+    if (!QFile::exists(dir.filePath(front)))
+        missing << QDir::toNativeSeparators(front) + QStringLiteral(" (the front POS database)");
+    return {HomeState::Refuse,
+            QStringLiteral("The program folder %1 has no %2.\n"
+                           "The folder is not empty, so no demo shop is made in it: its files may belong to a shop "
+                           "whose settings were lost. Put the missing files back, or start the program with "
+                           "--home and an empty or new folder to get a demo shop.")
+                .arg(shown, missing.join(QStringLiteral(" and no ")))};
+}
+
+bool CreateDatabase(const QString &path, const QString &kind, bool demoData) {
+    if (QFile::exists(path)) return false;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    TDatabase::CreateDatabaseFile(partial, QStringLiteral("SYSDBA"), QString());
+    try {
+        TDatabase db(QStringLiteral("DEMO-") + kind);
+        db.SetParam(QStringLiteral("SERVER NAME"), partial);
+        db.Open();
+        db.RunScript(ScriptText(QStringLiteral("domains.sql")), QStringLiteral("domains.sql"));
+        const QString ddl = kind + QStringLiteral(".sql");
+        const QString text = ScriptText(ddl);
+        if (text.isEmpty()) throw EPosError(QStringLiteral("No database script for %1").arg(kind));
+        db.RunScript(text, ddl);
+        if (demoData) {
+            const QString demo = QStringLiteral("demo/") + kind + QStringLiteral(".sql");
+            const QString demoText = ScriptText(demo);
+            if (!demoText.isEmpty()) db.RunScript(demoText, demo);
+        }
+        db.Close();
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
+    // Only a complete database takes the real name, so an interrupted run
+    // starts that database again instead of leaving half a schema behind.
+    if (!QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        throw EPosError(QStringLiteral("Cannot create database file %1").arg(path));
+    }
+    return true;
+}
+
+namespace {
+
+// Writes a key only when the file does not have it yet.
+void Default(TIniFile &ini, const QString &section, const QString &key, const QString &value) {
+    if (!ini.ValueExists(section, key)) ini.WriteString(section, key, value);
+}
+
+void WriteSettings(const QString &home) {
+    QDir dir(home);
+    const QString office = dir.filePath(QStringLiteral("Office"));
+    QDir().mkpath(office);
+    QDir().mkpath(dir.filePath(QStringLiteral("Log")));
+    QDir().mkpath(dir.filePath(QStringLiteral("Data")));
+
+    TIniFile vevu(dir.filePath(QStringLiteral("VEVU.ini")));
+    const QString reg = QStringLiteral("DATABASE REGISTRATION");
+    Default(vevu, reg, QStringLiteral("FRONT_POS_RUNNING_MODE"), QStringLiteral("C"));
+    // Paths inside the home are relative to it: the program takes them
+    // against its home, so the home can be moved or copied whole.
+    Default(vevu, reg, QStringLiteral("FRONT_POS_APPLICATION_FILE"), QStringLiteral("Data/FRONTPOS.FDB"));
+    Default(vevu, reg, QStringLiteral("FRONT_POS_TRAINING_FILE"), QStringLiteral("Data/TRAINING.FDB"));
+    Default(vevu, reg, QStringLiteral("FRONT_POS_SERVER_NAME"), QString());
+    Default(vevu, reg, QStringLiteral("OFFICE_DATABASE_SERVER"), QStringLiteral("LOCAL"));
+    Default(vevu, reg, QStringLiteral("OFFICE_LOCAL_SETUP_FILE"), QStringLiteral("Office/Setup.ini"));
+    Default(vevu, reg, QStringLiteral("OFFICE_REGISTER_FILE"), QStringLiteral("Register.ini"));
+    Default(vevu, reg, QStringLiteral("OFFICE_SETUP_FILE"), QStringLiteral("Setup.ini"));
+    Default(vevu, reg, QStringLiteral("USE REMOTE REDEEM"), QStringLiteral("0"));
+
+    TIniFile regIni(QDir(office).filePath(QStringLiteral("Register.ini")));
+    Default(regIni, QStringLiteral("LICENSEE"), QStringLiteral("LICENSEE_NAME"), QStringLiteral("GAVO DEMO MART"));
+    Default(regIni, QStringLiteral("LICENSEE"), QStringLiteral("LICENSEE_REG"), QStringLiteral("(REG 0000001-X)"));
+    const QString db = QStringLiteral("DATABASE");
+    Default(regIni, db, QStringLiteral("DATABASE_SERVER"), QStringLiteral("LOCAL"));
+    Default(regIni, db, QStringLiteral("DEFAULT"), QStringLiteral("C"));
+    for (const char *k : {"POSAPP", "POSSYS", "POSSTK", "POSHIS", "TRAINAPP", "TRAINSYS", "TRAINSTK", "TRAINHIS"})
+        Default(regIni, db, QString::fromLatin1(k) + QStringLiteral("_FILE"),
+                QStringLiteral("Office/") + QString::fromLatin1(k) + QStringLiteral(".FDB"));
+    Default(regIni, db, QStringLiteral("STOCK_PHOTO_LOADSAVE"), QStringLiteral("GDB"));
+    Default(regIni, db, QStringLiteral("USERNAME"), QStringLiteral("SYSDBA"));
+
+    TIniFile setup(QDir(office).filePath(QStringLiteral("Setup.ini")));
+    Default(setup, QStringLiteral("GENERAL"), QStringLiteral("QTY_PICTURE"), QStringLiteral("#0"));
+    Default(setup, QStringLiteral("GENERAL"), QStringLiteral("AMT_PICTURE"), QStringLiteral("#0.00"));
+    Default(setup, QStringLiteral("GENERAL"), QStringLiteral("COS_PICTURE"), QStringLiteral("#0.00"));
+    Default(setup, QStringLiteral("POS"), QStringLiteral("CUST_CALCULATE"), QStringLiteral("Y"));
+    Default(setup, QStringLiteral("POS"), QStringLiteral("POINT_CALCULATION"), QStringLiteral("0"));
+
+    // The main settings file: this PC is counter C01 of the demo store, the
+    // cashier types an ID (no card reader), and the TOV log is kept. The
+    // program writes its other defaults back on first read.
+    TIniFile kelv(dir.filePath(QStringLiteral("Kelv.ini")));
+    Default(kelv, QStringLiteral("TERMINAL SETTING"), QStringLiteral("STORE / TERMINAL / DESCRIPTION"),
+            QStringLiteral("S01,C01,COUNTER 1,POS,GAVO DEMO MART"));
+    Default(kelv, QStringLiteral("FRONT POS SETTING"), QStringLiteral("SELECT COUNTER ON STARTUP"), QStringLiteral("0"));
+    Default(kelv, QStringLiteral("FRONT POS SETTING"), QStringLiteral("LOGIN_SCREEN"), QStringLiteral("ID"));
+    Default(kelv, QStringLiteral("FRONT POS SETTING"), QStringLiteral("Enable TOV_Log"), QStringLiteral("1"));
+    Default(kelv, QStringLiteral("FRONT POS SETTING"), QStringLiteral("TOV_Log FileName"),
+            QStringLiteral("Log/TOV.txt"));
+}
+
+} // namespace
+
+void Make(const QString &home, const std::function<void(const QString &)> &progress) {
+    QDir dir(home);
+    if (!QDir().mkpath(home)) throw EPosError(QStringLiteral("Cannot create the program folder %1").arg(home));
+    const QString mark = dir.filePath(kUnfinishedMark);
+    {
+        QFile f(mark);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            f.write("The demo shop of this folder is being made; the next start finishes it.\n") < 0 || !f.flush())
+            throw EPosError(QStringLiteral("Cannot write in the program folder %1: %2").arg(home, f.errorString()));
+    }
+    for (const auto &spec : Databases()) {
+        const QString path = dir.filePath(spec.fileName);
+        if (QFile::exists(path)) continue;
+        if (progress) progress(QStringLiteral("Creating database %1").arg(spec.fileName));
+        CreateDatabase(path, spec.kind, spec.demoData);
+    }
+    // Settings last: with them written the home is finished.
+    WriteSettings(home);
+    if (!QFile::remove(mark) && QFile::exists(mark))
+        throw EPosError(QStringLiteral("Cannot remove %1").arg(mark));
+}
+
+} // namespace DemoHome

@@ -1,0 +1,2 @@
+// Links one library whole; it runs nothing.
+int main() { return 0; }
