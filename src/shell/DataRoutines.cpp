@@ -16,110 +16,89 @@
 // catalogue
 
 void ShowErrorAndAbort(const QString &text) {
-  ui::Beep();
-  ui::MessageBox(text, ui::MsgType::Error);
-  Abort();
+    ui::Beep();
+    ui::MessageBox(text, ui::MsgType::Error);
+    Abort();
 }
 
 bool TableExists(const QString &databaseAlias, const QString &tableName) {
-  TDatabase *db = TDatabase::FindByAlias(databaseAlias);
-  if (!db)
-    throw EDatabaseError(
-        QStringLiteral("Unknown database alias '%1'").arg(databaseAlias));
-  return db->TableExists(tableName);
+    TDatabase *db = TDatabase::FindByAlias(databaseAlias);
+    if (!db) throw EDatabaseError(QStringLiteral("Unknown database alias '%1'").arg(databaseAlias));
+    return db->TableExists(tableName);
 }
 
 QVariantList MakeVarArray1D(int low, int high) {
-  QVariantList list;
-  if (high >= low)
-    list.resize(qsizetype(high) - low + 1);
-  return list;
+    QVariantList list;
+    if (high >= low) list.resize(qsizetype(high) - low + 1);
+    return list;
 }
 
 QVariantList MakeVarArray2D(int low1, int high1, int low2, int high2) {
-  QVariantList list;
-  if (high1 < low1)
+    QVariantList list;
+    if (high1 < low1) return list;
+    const QVariantList row = MakeVarArray1D(low2, high2);
+    list.reserve(qsizetype(high1) - low1 + 1);
+    for (qint64 i = low1; i <= high1; ++i) list.append(QVariant(row));
     return list;
-  const QVariantList row = MakeVarArray1D(low2, high2);
-  list.reserve(qsizetype(high1) - low1 + 1);
-  for (qint64 i = low1; i <= high1; ++i)
-    list.append(QVariant(row));
-  return list;
 }
 
 // ---------------------------------------------------------------- work tables
 
 TFieldType FieldTypeOfName(const QString &typeName) {
-  static const QHash<QString, TFieldType> types = {
-      {QStringLiteral("STRING"), TFieldType::ftString},
-      {QStringLiteral("FTSTRING"), TFieldType::ftString},
-      {QStringLiteral("SMALLINT"), TFieldType::ftSmallint},
-      {QStringLiteral("FTSMALLINT"), TFieldType::ftSmallint},
-      {QStringLiteral("INTEGER"), TFieldType::ftInteger},
-      {QStringLiteral("FTINTEGER"), TFieldType::ftInteger},
-      {QStringLiteral("TRUE/FALSE"), TFieldType::ftBoolean},
-      {QStringLiteral("FTBOOLEAN"), TFieldType::ftBoolean},
-      {QStringLiteral("FLOAT"), TFieldType::ftFloat},
-      {QStringLiteral("FTFLOAT"), TFieldType::ftFloat},
-      {QStringLiteral("CURRENCY"), TFieldType::ftCurrency},
-      {QStringLiteral("FTCURRENCY"), TFieldType::ftCurrency},
-      {QStringLiteral("DATE"), TFieldType::ftDate},
-      {QStringLiteral("FTDATE"), TFieldType::ftDate},
-      {QStringLiteral("TIME"), TFieldType::ftTime},
-      {QStringLiteral("FTTIME"), TFieldType::ftTime},
-      {QStringLiteral("DATETIME"), TFieldType::ftDateTime},
-      {QStringLiteral("FTDATETIME"), TFieldType::ftDateTime},
-  };
-  return types.value(typeName.toUpper(), TFieldType::ftUnknown);
-}
-
-void CreateClientTable(const QStringList &fieldList, const QString &fileName,
-                       TMemTable &dataSet, const QString &indexName,
-                       const QString &indexFields, TIndexOptions indexOptions) {
-  // Closing first saves an open table to the file it was bound to, with the
-  // fields it was made with.
-  dataSet.Close();
-  dataSet.FileName.clear();
-  dataSet.SetIndexFieldNames(QString());
-
-  std::vector<TFieldDef> defs;
-  for (const QString &line : fieldList) {
-    const QStringList pieces = line.split(QLatin1Char('^'));
-    auto piece = [&](int i) {
-      return i < pieces.size() ? pieces[i] : QString();
+    static const QHash<QString, TFieldType> types = {
+        {QStringLiteral("STRING"), TFieldType::ftString},      {QStringLiteral("FTSTRING"), TFieldType::ftString},
+        {QStringLiteral("SMALLINT"), TFieldType::ftSmallint},  {QStringLiteral("FTSMALLINT"), TFieldType::ftSmallint},
+        {QStringLiteral("INTEGER"), TFieldType::ftInteger},    {QStringLiteral("FTINTEGER"), TFieldType::ftInteger},
+        {QStringLiteral("TRUE/FALSE"), TFieldType::ftBoolean}, {QStringLiteral("FTBOOLEAN"), TFieldType::ftBoolean},
+        {QStringLiteral("FLOAT"), TFieldType::ftFloat},        {QStringLiteral("FTFLOAT"), TFieldType::ftFloat},
+        {QStringLiteral("CURRENCY"), TFieldType::ftCurrency},  {QStringLiteral("FTCURRENCY"), TFieldType::ftCurrency},
+        {QStringLiteral("DATE"), TFieldType::ftDate},          {QStringLiteral("FTDATE"), TFieldType::ftDate},
+        {QStringLiteral("TIME"), TFieldType::ftTime},          {QStringLiteral("FTTIME"), TFieldType::ftTime},
+        {QStringLiteral("DATETIME"), TFieldType::ftDateTime},  {QStringLiteral("FTDATETIME"), TFieldType::ftDateTime},
     };
-    TFieldDef def;
-    def.Name = piece(0);
-    def.DataType = FieldTypeOfName(piece(1).trimmed());
-    bool ok = false;
-    def.Size = piece(2).trimmed().toInt(&ok);
-    if (!ok)
-      throw EConvertError(
-          QStringLiteral("'%1' is not a valid integer value").arg(piece(2)));
-    def.Required = piece(3).trimmed().toUpper() == QLatin1String("TRUE");
-    defs.push_back(def);
-  }
-  dataSet.FieldDefs = defs;
-  dataSet.CreateDataSet();
-  dataSet.SaveToFile(fileName);
-  dataSet.FileName = fileName;
-  if (!indexName.isEmpty())
-    AddClientIndex(dataSet, indexName, indexFields, indexOptions);
+    return types.value(typeName.toUpper(), TFieldType::ftUnknown);
 }
 
-void AddClientIndex(TMemTable &dataSet, const QString &indexName,
-                    const QString &indexFields, TIndexOptions indexOptions) {
-  if (indexOptions & (ixDescending | ixCaseInsensitive))
-    throw EPosError(QStringLiteral("%1: index %2 on %3: descending and "
-                                   "case-insensitive orders are not "
-                                   "supported")
-                        .arg(dataSet.Name, indexName, indexFields));
-  dataSet.Open();
-  // Checked before the order is set, so a bad field list leaves the table
-  // in its old order instead of one that cannot be built.
-  for (const QString &name : SplitFieldNames(indexFields))
-    dataSet.FieldByName(name);
-  dataSet.SetIndexFieldNames(indexFields);
+void CreateClientTable(const QStringList &fieldList, const QString &fileName, TMemTable &dataSet,
+                       const QString &indexName, const QString &indexFields, TIndexOptions indexOptions) {
+    // Closing first saves an open table to the file it was bound to, with the
+    // fields it was made with.
+    dataSet.Close();
+    dataSet.FileName.clear();
+    dataSet.SetIndexFieldNames(QString());
+
+    std::vector<TFieldDef> defs;
+    for (const QString &line : fieldList) {
+        const QStringList pieces = line.split(QLatin1Char('^'));
+        auto piece = [&](int i) { return i < pieces.size() ? pieces[i] : QString(); };
+        TFieldDef def;
+        def.Name = piece(0);
+        def.DataType = FieldTypeOfName(piece(1).trimmed());
+        bool ok = false;
+        def.Size = piece(2).trimmed().toInt(&ok);
+        if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(piece(2)));
+        def.Required = piece(3).trimmed().toUpper() == QLatin1String("TRUE");
+        defs.push_back(def);
+    }
+    dataSet.FieldDefs = defs;
+    dataSet.CreateDataSet();
+    dataSet.SaveToFile(fileName);
+    dataSet.FileName = fileName;
+    if (!indexName.isEmpty()) AddClientIndex(dataSet, indexName, indexFields, indexOptions);
+}
+
+void AddClientIndex(TMemTable &dataSet, const QString &indexName, const QString &indexFields,
+                    TIndexOptions indexOptions) {
+    if (indexOptions & (ixDescending | ixCaseInsensitive))
+        throw EPosError(QStringLiteral("%1: index %2 on %3: descending and "
+                                       "case-insensitive orders are not "
+                                       "supported")
+                            .arg(dataSet.Name, indexName, indexFields));
+    dataSet.Open();
+    // Checked before the order is set, so a bad field list leaves the table
+    // in its old order instead of one that cannot be built.
+    for (const QString &name : SplitFieldNames(indexFields)) dataSet.FieldByName(name);
+    dataSet.SetIndexFieldNames(indexFields);
 }
 
 // ---------------------------------------------------------------- run-time
@@ -128,228 +107,193 @@ void AddClientIndex(TMemTable &dataSet, const QString &indexName,
 namespace {
 
 struct RuntimeField {
-  QString name;
-  TFieldKind kind;
-  bool visible;
-  QString label;
-  int width;
-  bool setWidth;
+    QString name;
+    TFieldKind kind;
+    bool visible;
+    QString label;
+    int width;
+    bool setWidth;
 };
 
 struct RuntimeEntry {
-  quint64 serial = 0;
-  int observer = 0;
-  bool dataApplied =
-      false; // display settings of data fields set since the last open
-  std::vector<RuntimeField> fields;
+    quint64 serial = 0;
+    int observer = 0;
+    bool dataApplied = false; // display settings of data fields set since the last open
+    std::vector<RuntimeField> fields;
 };
 
 // Run-time fields by the dataset they were added to. An observer on the
 // dataset applies the display settings of data fields when it opens; the
 // observer's guard forgets the entry when the dataset is destroyed.
 QHash<const TDataSet *, RuntimeEntry> &RuntimeRegistry() {
-  static auto *registry = new QHash<const TDataSet *, RuntimeEntry>;
-  return *registry;
+    static auto *registry = new QHash<const TDataSet *, RuntimeEntry>;
+    return *registry;
 }
 
 class RegistryGuard {
 public:
-  RegistryGuard(const TDataSet *ds, quint64 serial)
-      : m_ds(ds), m_serial(serial) {}
-  ~RegistryGuard() {
-    auto &reg = RuntimeRegistry();
-    auto it = reg.find(m_ds);
-    if (it != reg.end() && it->serial == m_serial)
-      reg.erase(it);
-  }
-  RegistryGuard(const RegistryGuard &) = delete;
-  RegistryGuard &operator=(const RegistryGuard &) = delete;
+    RegistryGuard(const TDataSet *ds, quint64 serial) : m_ds(ds), m_serial(serial) {}
+    ~RegistryGuard() {
+        auto &reg = RuntimeRegistry();
+        auto it = reg.find(m_ds);
+        if (it != reg.end() && it->serial == m_serial) reg.erase(it);
+    }
+    RegistryGuard(const RegistryGuard &) = delete;
+    RegistryGuard &operator=(const RegistryGuard &) = delete;
 
 private:
-  const TDataSet *m_ds;
-  quint64 m_serial;
+    const TDataSet *m_ds;
+    quint64 m_serial;
 };
 
 void ApplyDisplay(TField *f, const RuntimeField &rf) {
-  f->Visible = rf.visible;
-  f->DisplayLabel = rf.label;
-  if (rf.setWidth)
-    f->DisplayWidth = rf.width;
+    f->Visible = rf.visible;
+    f->DisplayLabel = rf.label;
+    if (rf.setWidth) f->DisplayWidth = rf.width;
 }
 
 void ApplyDataFields(TDataSet &ds, const RuntimeEntry &entry) {
-  for (const RuntimeField &rf : entry.fields) {
-    if (rf.kind != TFieldKind::fkData)
-      continue;
-    TField *f = ds.FindField(rf.name);
-    if (f && !f->IsCalculated())
-      ApplyDisplay(f, rf);
-  }
+    for (const RuntimeField &rf : entry.fields) {
+        if (rf.kind != TFieldKind::fkData) continue;
+        TField *f = ds.FindField(rf.name);
+        if (f && !f->IsCalculated()) ApplyDisplay(f, rf);
+    }
 }
 
 RuntimeEntry &EntryFor(TDataSet &ds) {
-  static quint64 nextSerial = 0;
-  auto &reg = RuntimeRegistry();
-  auto it = reg.find(&ds);
-  if (it != reg.end())
-    return *it;
-  RuntimeEntry entry;
-  entry.serial = ++nextSerial;
-  auto guard = std::make_shared<RegistryGuard>(&ds, entry.serial);
-  TDataSet *p = &ds;
-  entry.observer = ds.AddObserver([p, guard](TDataEvent ev) {
+    static quint64 nextSerial = 0;
     auto &reg = RuntimeRegistry();
-    auto it = reg.find(p);
-    if (it == reg.end())
-      return;
-    if (ev == TDataEvent::Closed) {
-      it->dataApplied = false;
-    } else if (p->Active() && !it->dataApplied) {
-      // Any event of an open dataset will do: the opening one is not
-      // sent while controls are disabled, the one of EnableControls is.
-      it->dataApplied = true;
-      ApplyDataFields(*p, *it);
-    }
-  });
-  return *reg.insert(&ds, entry);
+    auto it = reg.find(&ds);
+    if (it != reg.end()) return *it;
+    RuntimeEntry entry;
+    entry.serial = ++nextSerial;
+    auto guard = std::make_shared<RegistryGuard>(&ds, entry.serial);
+    TDataSet *p = &ds;
+    entry.observer = ds.AddObserver([p, guard](TDataEvent ev) {
+        auto &reg = RuntimeRegistry();
+        auto it = reg.find(p);
+        if (it == reg.end()) return;
+        if (ev == TDataEvent::Closed) {
+            it->dataApplied = false;
+        } else if (p->Active() && !it->dataApplied) {
+            // Any event of an open dataset will do: the opening one is not
+            // sent while controls are disabled, the one of EnableControls is.
+            it->dataApplied = true;
+            ApplyDataFields(*p, *it);
+        }
+    });
+    return *reg.insert(&ds, entry);
 }
 
 bool RuntimeTypeTaken(TFieldType t) {
-  switch (t) {
-  case TFieldType::ftString:
-  case TFieldType::ftSmallint:
-  case TFieldType::ftInteger:
-  case TFieldType::ftWord:
-  case TFieldType::ftBoolean:
-  case TFieldType::ftFloat:
-  case TFieldType::ftCurrency:
-  case TFieldType::ftDate:
-  case TFieldType::ftTime:
-  case TFieldType::ftDateTime:
-    return true;
-  default:
-    return false;
-  }
+    switch (t) {
+    case TFieldType::ftString:
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftBoolean:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime: return true;
+    default: return false;
+    }
 }
 
 } // namespace
 
-TField *AddRuntimeField(TDataSet &query, TFieldType fieldType,
-                        TFieldKind fieldKind, bool visible,
-                        const QString &displayLabel, bool reopen,
-                        int displayWidth, int size, const QString &fieldName) {
-  query.Close();
-  auto &reg = RuntimeRegistry();
-  if (auto it = reg.find(&query); it != reg.end())
-    for (const RuntimeField &rf : it->fields)
-      if (rf.name.compare(fieldName, Qt::CaseInsensitive) == 0)
-        return nullptr;
-  if (TField *present = query.FindField(fieldName))
-    if (fieldKind != TFieldKind::fkData || present->IsCalculated())
-      return nullptr;
+TField *AddRuntimeField(TDataSet &query, TFieldType fieldType, TFieldKind fieldKind, bool visible,
+                        const QString &displayLabel, bool reopen, int displayWidth, int size,
+                        const QString &fieldName) {
+    query.Close();
+    auto &reg = RuntimeRegistry();
+    if (auto it = reg.find(&query); it != reg.end())
+        for (const RuntimeField &rf : it->fields)
+            if (rf.name.compare(fieldName, Qt::CaseInsensitive) == 0) return nullptr;
+    if (TField *present = query.FindField(fieldName))
+        if (fieldKind != TFieldKind::fkData || present->IsCalculated()) return nullptr;
 
-  if (!RuntimeTypeTaken(fieldType)) {
-    if (reopen)
-      query.Open();
-    return nullptr;
-  }
-  const RuntimeField rf{
-      fieldName,    fieldKind,
-      visible,      displayLabel.isEmpty() ? fieldName : displayLabel,
-      displayWidth, fieldType != TFieldType::ftBoolean};
-  const int fieldSize = fieldType == TFieldType::ftString ? size : 0;
-  switch (fieldKind) {
-  case TFieldKind::fkData:
-    // A column of the result: its settings are applied at each opening,
-    // and now when the query has been open before.
-    if (TField *f = query.FindField(fieldName))
-      ApplyDisplay(f, rf);
-    break;
-  case TFieldKind::fkLookup:
-    ApplyDisplay(query.AddLookupField(fieldName, fieldType, nullptr, QString(),
-                                      QString(), QString(), fieldSize),
-                 rf);
-    break;
-  case TFieldKind::fkCalculated:
-  case TFieldKind::fkInternalCalc:
-    ApplyDisplay(query.AddCalcField(fieldName, fieldType, fieldSize), rf);
-    break;
-  }
-  EntryFor(query).fields.push_back(rf);
-  if (reopen)
-    query.Open();
-  return query.FindField(fieldName);
+    if (!RuntimeTypeTaken(fieldType)) {
+        if (reopen) query.Open();
+        return nullptr;
+    }
+    const RuntimeField rf{fieldName,    fieldKind,
+                          visible,      displayLabel.isEmpty() ? fieldName : displayLabel,
+                          displayWidth, fieldType != TFieldType::ftBoolean};
+    const int fieldSize = fieldType == TFieldType::ftString ? size : 0;
+    switch (fieldKind) {
+    case TFieldKind::fkData:
+        // A column of the result: its settings are applied at each opening,
+        // and now when the query has been open before.
+        if (TField *f = query.FindField(fieldName)) ApplyDisplay(f, rf);
+        break;
+    case TFieldKind::fkLookup:
+        ApplyDisplay(query.AddLookupField(fieldName, fieldType, nullptr, QString(), QString(), QString(), fieldSize),
+                     rf);
+        break;
+    case TFieldKind::fkCalculated:
+    case TFieldKind::fkInternalCalc: ApplyDisplay(query.AddCalcField(fieldName, fieldType, fieldSize), rf); break;
+    }
+    EntryFor(query).fields.push_back(rf);
+    if (reopen) query.Open();
+    return query.FindField(fieldName);
 }
 
 void RemoveRuntimeFields(TDataSet &query, bool reopen) {
-  query.Close();
-  auto &reg = RuntimeRegistry();
-  if (auto it = reg.find(&query); it != reg.end()) {
-    const RuntimeEntry entry = std::move(*it);
-    reg.erase(it);
-    for (const RuntimeField &rf : entry.fields) {
-      if (rf.kind != TFieldKind::fkData) {
-        query.RemoveCalcField(rf.name);
-      } else if (TField *f = query.FindField(rf.name);
-                 f && !f->IsCalculated()) {
-        f->Visible = true;
-        f->DisplayLabel = f->FieldName();
-        f->DisplayWidth = 0;
-      }
+    query.Close();
+    auto &reg = RuntimeRegistry();
+    if (auto it = reg.find(&query); it != reg.end()) {
+        const RuntimeEntry entry = std::move(*it);
+        reg.erase(it);
+        for (const RuntimeField &rf : entry.fields) {
+            if (rf.kind != TFieldKind::fkData) {
+                query.RemoveCalcField(rf.name);
+            } else if (TField *f = query.FindField(rf.name); f && !f->IsCalculated()) {
+                f->Visible = true;
+                f->DisplayLabel = f->FieldName();
+                f->DisplayWidth = 0;
+            }
+        }
+        query.RemoveObserver(entry.observer);
     }
-    query.RemoveObserver(entry.observer);
-  }
-  if (reopen)
-    query.Open();
+    if (reopen) query.Open();
 }
 
 // ---------------------------------------------------------------- receipt
 // order
 
 void SetReceiptItemOrder(TDataSet &saleLines, int codeSequence) {
-  QString code;
-  switch (codeSequence) {
-  case 1:
-    code = QStringLiteral("SDTL_PLUNO");
-    break;
-  case 2:
-    code = QStringLiteral("SDTL_BARCODE");
-    break;
-  case 3:
-    code = QStringLiteral("SDTL_ALU");
-    break;
-  default:
-    break;
-  }
-  const QString indexFields =
-      QStringLiteral("SDTL_STORE;SDTL_CTRNO;SDTL_TRANSNO;SDTL_WITHPURCHASE;"
-                     "SDTL_CASHBILLNO;") +
-      code;
+    QString code;
+    switch (codeSequence) {
+    case 1: code = QStringLiteral("SDTL_PLUNO"); break;
+    case 2: code = QStringLiteral("SDTL_BARCODE"); break;
+    case 3: code = QStringLiteral("SDTL_ALU"); break;
+    default: break;
+    }
+    const QString indexFields = QStringLiteral("SDTL_STORE;SDTL_CTRNO;SDTL_TRANSNO;SDTL_WITHPURCHASE;"
+                                               "SDTL_CASHBILLNO;") +
+                                code;
 
-  if (auto *query = dynamic_cast<TQuery *>(&saleLines)) {
-    query->Close();
-    if (!code.isEmpty())
-      query->AddSQL(
-          QStringLiteral(" Order by SDTL_STORE,SDTL_CTRNO,SDTL_TRANSNO,%1 ")
-              .arg(code));
-    return;
-  }
-  auto orderBy = [&](TDataSet &ds) {
-    // The fields are checked before the order is set: an order naming a
-    // missing field would make every later re-sort fail.
-    for (const QString &name : SplitFieldNames(indexFields))
-      ds.FieldByName(name);
-    ds.SetIndexFieldNames(indexFields);
-  };
-  if (auto *table = dynamic_cast<TTable *>(&saleLines)) {
-    table->Close();
-    table->Open();
-    if (!code.isEmpty())
-      orderBy(*table);
-    return;
-  }
-  if (!code.isEmpty())
-    orderBy(saleLines);
+    if (auto *query = dynamic_cast<TQuery *>(&saleLines)) {
+        query->Close();
+        if (!code.isEmpty())
+            query->AddSQL(QStringLiteral(" Order by SDTL_STORE,SDTL_CTRNO,SDTL_TRANSNO,%1 ").arg(code));
+        return;
+    }
+    auto orderBy = [&](TDataSet &ds) {
+        // The fields are checked before the order is set: an order naming a
+        // missing field would make every later re-sort fail.
+        for (const QString &name : SplitFieldNames(indexFields)) ds.FieldByName(name);
+        ds.SetIndexFieldNames(indexFields);
+    };
+    if (auto *table = dynamic_cast<TTable *>(&saleLines)) {
+        table->Close();
+        table->Open();
+        if (!code.isEmpty()) orderBy(*table);
+        return;
+    }
+    if (!code.isEmpty()) orderBy(saleLines);
 }
 
 // ---------------------------------------------------------------- number
@@ -358,275 +302,236 @@ void SetReceiptItemOrder(TDataSet &saleLines, int codeSequence) {
 namespace {
 
 struct PictureInfo {
-  int intPlaceholders = 0;
-  int minInt = 0; // placeholders from the first "0" before the point
-  int decPlaceholders = 0;
-  int minDec = 0; // up to the last "0" after the point
-  bool thousands = false;
+    int intPlaceholders = 0;
+    int minInt = 0; // placeholders from the first "0" before the point
+    int decPlaceholders = 0;
+    int minDec = 0; // up to the last "0" after the point
+    bool thousands = false;
 };
 
-bool IsQuote(QChar c) {
-  return c == QLatin1Char('\'') || c == QLatin1Char('"');
-}
+bool IsQuote(QChar c) { return c == QLatin1Char('\'') || c == QLatin1Char('"'); }
 
 QStringList SplitSections(const QString &picture) {
-  QStringList sections;
-  QString current;
-  QChar quote;
-  for (QChar c : picture) {
-    if (!quote.isNull()) {
-      if (c == quote)
-        quote = QChar();
-    } else if (IsQuote(c)) {
-      quote = c;
-    } else if (c == QLatin1Char(';')) {
-      sections << current;
-      current.clear();
-      continue;
+    QStringList sections;
+    QString current;
+    QChar quote;
+    for (QChar c : picture) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (IsQuote(c)) {
+            quote = c;
+        } else if (c == QLatin1Char(';')) {
+            sections << current;
+            current.clear();
+            continue;
+        }
+        current += c;
     }
-    current += c;
-  }
-  sections << current;
-  return sections;
+    sections << current;
+    return sections;
 }
 
 PictureInfo Analyse(const QString &section) {
-  PictureInfo info;
-  QChar quote;
-  bool afterPoint = false;
-  int firstZero = -1;
-  for (QChar c : section) {
-    if (!quote.isNull()) {
-      if (c == quote)
-        quote = QChar();
-      continue;
+    PictureInfo info;
+    QChar quote;
+    bool afterPoint = false;
+    int firstZero = -1;
+    for (QChar c : section) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            continue;
+        }
+        if (IsQuote(c)) {
+            quote = c;
+        } else if (c == QLatin1Char('.')) {
+            afterPoint = true;
+        } else if (c == QLatin1Char(',')) {
+            info.thousands = true;
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            if (!afterPoint) {
+                if (c == QLatin1Char('0') && firstZero < 0) firstZero = info.intPlaceholders;
+                ++info.intPlaceholders;
+            } else {
+                ++info.decPlaceholders;
+                if (c == QLatin1Char('0')) info.minDec = info.decPlaceholders;
+            }
+        }
     }
-    if (IsQuote(c)) {
-      quote = c;
-    } else if (c == QLatin1Char('.')) {
-      afterPoint = true;
-    } else if (c == QLatin1Char(',')) {
-      info.thousands = true;
-    } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
-      if (!afterPoint) {
-        if (c == QLatin1Char('0') && firstZero < 0)
-          firstZero = info.intPlaceholders;
-        ++info.intPlaceholders;
-      } else {
-        ++info.decPlaceholders;
-        if (c == QLatin1Char('0'))
-          info.minDec = info.decPlaceholders;
-      }
-    }
-  }
-  info.minInt = firstZero < 0 ? 0 : info.intPlaceholders - firstZero;
-  return info;
+    info.minInt = firstZero < 0 ? 0 : info.intPlaceholders - firstZero;
+    return info;
 }
 
 // Adds one to a string of decimal digits ("999" becomes "1000").
 void IncrementDigits(QString &digits) {
-  for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-    if (digits[i] != QLatin1Char('9')) {
-      digits[i] = QChar(digits[i].unicode() + 1);
-      return;
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits[i] != QLatin1Char('9')) {
+            digits[i] = QChar(digits[i].unicode() + 1);
+            return;
+        }
+        digits[i] = QLatin1Char('0');
     }
-    digits[i] = QLatin1Char('0');
-  }
-  digits.prepend(QLatin1Char('1'));
+    digits.prepend(QLatin1Char('1'));
 }
 
 struct DecimalDigits {
-  QString intPart; // no leading zeros; empty for zero
-  QString frac;    // exactly the requested decimals
-  bool zero = true;
+    QString intPart; // no leading zeros; empty for zero
+    QString frac;    // exactly the requested decimals
+    bool zero = true;
 };
 
 // The magnitude's digits from its 15 significant digits, rounded half away
 // from zero to the given decimals. Working on the decimal digits keeps 1.005
 // at 1.01, as it is written, rather than at the binary 1.00499...
 DecimalDigits Decompose(double magnitude, int decimals) {
-  const QString e =
-      QString::number(magnitude, 'e', 14); // "d.ddddddddddddddde+xx"
-  const qsizetype ePos = e.indexOf(QLatin1Char('e'));
-  const QString mantissa = e.left(ePos).remove(QLatin1Char('.'));
-  const int intLen = e.mid(ePos + 1).toInt() + 1;
-  QString ip, fp;
-  if (intLen > 0) {
-    ip = mantissa.left(intLen).leftJustified(intLen, QLatin1Char('0'));
-    fp = mantissa.mid(intLen);
-  } else {
-    fp = QString(-intLen, QLatin1Char('0')) + mantissa;
-  }
-  if (fp.size() > decimals) {
-    const bool up = fp[decimals] >= QLatin1Char('5');
-    fp.truncate(decimals);
-    if (up) {
-      QString all = ip + fp;
-      IncrementDigits(all);
-      ip = all.left(all.size() - decimals);
-      fp = all.right(decimals);
+    const QString e = QString::number(magnitude, 'e', 14); // "d.ddddddddddddddde+xx"
+    const qsizetype ePos = e.indexOf(QLatin1Char('e'));
+    const QString mantissa = e.left(ePos).remove(QLatin1Char('.'));
+    const int intLen = e.mid(ePos + 1).toInt() + 1;
+    QString ip, fp;
+    if (intLen > 0) {
+        ip = mantissa.left(intLen).leftJustified(intLen, QLatin1Char('0'));
+        fp = mantissa.mid(intLen);
+    } else {
+        fp = QString(-intLen, QLatin1Char('0')) + mantissa;
     }
-  }
-  fp = fp.leftJustified(decimals, QLatin1Char('0'));
-  qsizetype lead = 0;
-  while (lead < ip.size() && ip[lead] == QLatin1Char('0'))
-    ++lead;
-  DecimalDigits d;
-  d.intPart = ip.mid(lead);
-  d.frac = fp;
-  d.zero = d.intPart.isEmpty() &&
-           std::all_of(fp.begin(), fp.end(),
-                       [](QChar c) { return c == QLatin1Char('0'); });
-  return d;
+    if (fp.size() > decimals) {
+        const bool up = fp[decimals] >= QLatin1Char('5');
+        fp.truncate(decimals);
+        if (up) {
+            QString all = ip + fp;
+            IncrementDigits(all);
+            ip = all.left(all.size() - decimals);
+            fp = all.right(decimals);
+        }
+    }
+    fp = fp.leftJustified(decimals, QLatin1Char('0'));
+    qsizetype lead = 0;
+    while (lead < ip.size() && ip[lead] == QLatin1Char('0')) ++lead;
+    DecimalDigits d;
+    d.intPart = ip.mid(lead);
+    d.frac = fp;
+    d.zero = d.intPart.isEmpty() && std::all_of(fp.begin(), fp.end(), [](QChar c) { return c == QLatin1Char('0'); });
+    return d;
 }
 
-QString FormatSection(const QString &section, const PictureInfo &info,
-                      const DecimalDigits &digits, bool minus) {
-  QString intDigits = digits.intPart;
-  if (intDigits.size() < info.minInt)
-    intDigits = intDigits.rightJustified(info.minInt, QLatin1Char('0'));
-  QString frac = digits.frac;
-  while (frac.size() > info.minDec && frac.endsWith(QLatin1Char('0')))
-    frac.chop(1);
+QString FormatSection(const QString &section, const PictureInfo &info, const DecimalDigits &digits, bool minus) {
+    QString intDigits = digits.intPart;
+    if (intDigits.size() < info.minInt) intDigits = intDigits.rightJustified(info.minInt, QLatin1Char('0'));
+    QString frac = digits.frac;
+    while (frac.size() > info.minDec && frac.endsWith(QLatin1Char('0'))) frac.chop(1);
 
-  const int len = int(intDigits.size());
-  const int offset =
-      info.intPlaceholders - len; // placeholders that get no digit
-  QString out;
-  auto emitDigit = [&](int i) {
-    out += intDigits[i];
-    const int rest = len - 1 - i;
-    if (info.thousands && rest > 0 && rest % 3 == 0)
-      out += QLatin1Char(',');
-  };
-  auto emitAllIntDigits = [&] {
-    for (int i = 0; i < len; ++i)
-      emitDigit(i);
-  };
+    const int len = int(intDigits.size());
+    const int offset = info.intPlaceholders - len; // placeholders that get no digit
+    QString out;
+    auto emitDigit = [&](int i) {
+        out += intDigits[i];
+        const int rest = len - 1 - i;
+        if (info.thousands && rest > 0 && rest % 3 == 0) out += QLatin1Char(',');
+    };
+    auto emitAllIntDigits = [&] {
+        for (int i = 0; i < len; ++i) emitDigit(i);
+    };
 
-  QChar quote;
-  bool afterPoint = false;
-  int intIndex = 0, decIndex = 0;
-  for (QChar c : section) {
-    if (!quote.isNull()) {
-      if (c == quote)
-        quote = QChar();
-      else
-        out += c;
-      continue;
+    QChar quote;
+    bool afterPoint = false;
+    int intIndex = 0, decIndex = 0;
+    for (QChar c : section) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                out += c;
+            continue;
+        }
+        if (IsQuote(c)) {
+            quote = c;
+        } else if (c == QLatin1Char('.') && !afterPoint) {
+            afterPoint = true;
+            if (info.intPlaceholders == 0) emitAllIntDigits();
+            if (!frac.isEmpty()) out += QLatin1Char('.');
+        } else if (c == QLatin1Char(',')) {
+            // a switch, not a character of the output
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            if (!afterPoint) {
+                if (intIndex == 0)
+                    for (int i = 0; i < -offset; ++i) emitDigit(i);
+                const int i = intIndex - offset;
+                if (i >= 0 && i < len) emitDigit(i);
+                ++intIndex;
+            } else {
+                if (decIndex < frac.size()) out += frac[decIndex];
+                ++decIndex;
+            }
+        } else {
+            out += c;
+        }
     }
-    if (IsQuote(c)) {
-      quote = c;
-    } else if (c == QLatin1Char('.') && !afterPoint) {
-      afterPoint = true;
-      if (info.intPlaceholders == 0)
-        emitAllIntDigits();
-      if (!frac.isEmpty())
-        out += QLatin1Char('.');
-    } else if (c == QLatin1Char(',')) {
-      // a switch, not a character of the output
-    } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
-      if (!afterPoint) {
-        if (intIndex == 0)
-          for (int i = 0; i < -offset; ++i)
-            emitDigit(i);
-        const int i = intIndex - offset;
-        if (i >= 0 && i < len)
-          emitDigit(i);
-        ++intIndex;
-      } else {
-        if (decIndex < frac.size())
-          out += frac[decIndex];
-        ++decIndex;
-      }
-    } else {
-      out += c;
-    }
-  }
-  if (minus)
-    out.prepend(QLatin1Char('-'));
-  return out;
+    if (minus) out.prepend(QLatin1Char('-'));
+    return out;
 }
 
 } // namespace
 
 QString FormatFloat(const QString &picture, double value) {
-  if (std::isnan(value))
-    return QStringLiteral("NAN");
-  if (std::isinf(value))
-    return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-  if (picture.isEmpty())
-    return QString::number(value, 'g', 15);
+    if (std::isnan(value)) return QStringLiteral("NAN");
+    if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (picture.isEmpty()) return QString::number(value, 'g', 15);
 
-  const QStringList sections = SplitSections(picture);
-  const PictureInfo first = Analyse(sections[0]);
-  const DecimalDigits rounded =
-      Decompose(std::fabs(value), first.decPlaceholders);
-  if (rounded.zero && sections.size() >= 3 && !sections[2].isEmpty()) {
-    const PictureInfo info = Analyse(sections[2]);
-    return FormatSection(sections[2], info,
-                         Decompose(0.0, info.decPlaceholders), false);
-  }
-  if (value < 0 && sections.size() >= 2 && !sections[1].isEmpty()) {
-    const PictureInfo info = Analyse(sections[1]);
-    return FormatSection(sections[1], info,
-                         Decompose(std::fabs(value), info.decPlaceholders),
-                         false);
-  }
-  return FormatSection(sections[0], first, rounded, value < 0 && !rounded.zero);
+    const QStringList sections = SplitSections(picture);
+    const PictureInfo first = Analyse(sections[0]);
+    const DecimalDigits rounded = Decompose(std::fabs(value), first.decPlaceholders);
+    if (rounded.zero && sections.size() >= 3 && !sections[2].isEmpty()) {
+        const PictureInfo info = Analyse(sections[2]);
+        return FormatSection(sections[2], info, Decompose(0.0, info.decPlaceholders), false);
+    }
+    if (value < 0 && sections.size() >= 2 && !sections[1].isEmpty()) {
+        const PictureInfo info = Analyse(sections[1]);
+        return FormatSection(sections[1], info, Decompose(std::fabs(value), info.decPlaceholders), false);
+    }
+    return FormatSection(sections[0], first, rounded, value < 0 && !rounded.zero);
 }
 
 // ---------------------------------------------------------------- keypad entry
 
 namespace {
 
-bool IsAmountKey(QChar key) {
-  return (key >= QLatin1Char('0') && key <= QLatin1Char('9')) ||
-         key == QLatin1Char('.');
-}
+bool IsAmountKey(QChar key) { return (key >= QLatin1Char('0') && key <= QLatin1Char('9')) || key == QLatin1Char('.'); }
 
 // Cash-register entry: the key goes in at the last decimal of the picture and
 // the amount moves one place to the left.
-QString ShiftedAmountText(const QString &editText, QChar key,
-                          const QString &picture) {
-  const QString firstSection = SplitSections(picture)[0];
-  const int decimals = Analyse(firstSection).decPlaceholders;
-  const qsizetype point = firstSection.indexOf(QLatin1Char('.'));
-  const double scale = std::pow(10.0, decimals);
+QString ShiftedAmountText(const QString &editText, QChar key, const QString &picture) {
+    const QString firstSection = SplitSections(picture)[0];
+    const int decimals = Analyse(firstSection).decPlaceholders;
+    const qsizetype point = firstSection.indexOf(QLatin1Char('.'));
+    const double scale = std::pow(10.0, decimals);
 
-  QString text;
-  if (editText.isEmpty() && point >= 1) {
-    // "#0.00" gives "0.0" and the first digit becomes the last decimal.
-    text = firstSection.mid(point - 1, decimals + 1) + key;
-  } else {
-    const double amount = editText.isEmpty() ? 0.0 : ParseAmount(editText);
-    const QString digits = QString::number(amount * scale, 'g', 15) + key;
-    double shifted = ParseAmount(digits) / scale;
-    if (std::fabs(shifted) < 1e14)
-      shifted = std::round(shifted * 10000.0) / 10000.0; // four decimals
-    text = FormatFloat(picture, shifted);
-  }
-  return ParseAmount(text) > 10000000.0 ? QString() : text;
+    QString text;
+    if (editText.isEmpty() && point >= 1) {
+        // "#0.00" gives "0.0" and the first digit becomes the last decimal.
+        text = firstSection.mid(point - 1, decimals + 1) + key;
+    } else {
+        const double amount = editText.isEmpty() ? 0.0 : ParseAmount(editText);
+        const QString digits = QString::number(amount * scale, 'g', 15) + key;
+        double shifted = ParseAmount(digits) / scale;
+        if (std::fabs(shifted) < 1e14) shifted = std::round(shifted * 10000.0) / 10000.0; // four decimals
+        text = FormatFloat(picture, shifted);
+    }
+    return ParseAmount(text) > 10000000.0 ? QString() : text;
 }
 
 } // namespace
 
-QString AmountKeyInDBEdit(const QString &editText, QChar key,
-                          const QString &picture, int numberWithDecimalPlaces) {
-  if (!IsAmountKey(key))
+QString AmountKeyInDBEdit(const QString &editText, QChar key, const QString &picture, int numberWithDecimalPlaces) {
+    if (!IsAmountKey(key)) return editText;
+    if (numberWithDecimalPlaces == 1) return ShiftedAmountText(editText, key, picture);
+    if (numberWithDecimalPlaces == 0) {
+        const QString text = editText + key;
+        return ParseAmount(text) >= 99999999999.0 ? QString() : text;
+    }
     return editText;
-  if (numberWithDecimalPlaces == 1)
-    return ShiftedAmountText(editText, key, picture);
-  if (numberWithDecimalPlaces == 0) {
-    const QString text = editText + key;
-    return ParseAmount(text) >= 99999999999.0 ? QString() : text;
-  }
-  return editText;
 }
 
-QString AmountKeyInEdit(const QString &editText, QChar key,
-                        const QString &picture) {
-  if (!IsAmountKey(key))
-    return editText;
-  return ShiftedAmountText(editText, key, picture);
+QString AmountKeyInEdit(const QString &editText, QChar key, const QString &picture) {
+    if (!IsAmountKey(key)) return editText;
+    return ShiftedAmountText(editText, key, picture);
 }

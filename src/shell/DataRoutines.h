@@ -37,10 +37,10 @@ QVariantList MakeVarArray2D(int low1, int high1, int low2, int high2);
 TFieldType FieldTypeOfName(const QString &typeName);
 
 enum TIndexOption {
-  ixPrimary = 1,
-  ixUnique = 2,
-  ixDescending = 4,
-  ixCaseInsensitive = 8,
+    ixPrimary = 1,
+    ixUnique = 2,
+    ixDescending = 4,
+    ixCaseInsensitive = 8,
 };
 using TIndexOptions = int;
 
@@ -53,9 +53,8 @@ using TIndexOptions = int;
 // AddClientIndex.
 // A size that is no number raises EConvertError; a file that cannot be
 // written raises EPosError.
-void CreateClientTable(const QStringList &fieldList, const QString &fileName,
-                       TMemTable &dataSet, const QString &indexName = QString(),
-                       const QString &indexFields = QString(),
+void CreateClientTable(const QStringList &fieldList, const QString &fileName, TMemTable &dataSet,
+                       const QString &indexName = QString(), const QString &indexFields = QString(),
                        TIndexOptions indexOptions = 0);
 // Opens the table and makes the index on indexFields ("A;B") its current
 // order. An in-memory table keeps one current order, not a set of named
@@ -64,8 +63,8 @@ void CreateClientTable(const QStringList &fieldList, const QString &fileName,
 // than give a wrong order; ixUnique and ixPrimary do not check for duplicates.
 // A field that is not in the table raises EDatabaseError and leaves the
 // order as it was.
-void AddClientIndex(TMemTable &dataSet, const QString &indexName,
-                    const QString &indexFields, TIndexOptions indexOptions = 0);
+void AddClientIndex(TMemTable &dataSet, const QString &indexName, const QString &indexFields,
+                    TIndexOptions indexOptions = 0);
 
 // ---------------------------------------------------------------- run-time
 // fields
@@ -84,10 +83,8 @@ void AddClientIndex(TMemTable &dataSet, const QString &indexName,
 // display width applies to all but boolean fields, the size to strings only.
 // The query is reopened when asked. Returns the field, or null when nothing
 // was added or a data field is not there yet (query closed).
-TField *AddRuntimeField(TDataSet &query, TFieldType fieldType,
-                        TFieldKind fieldKind, bool visible,
-                        const QString &displayLabel, bool reopen,
-                        int displayWidth, int size, const QString &fieldName);
+TField *AddRuntimeField(TDataSet &query, TFieldType fieldType, TFieldKind fieldKind, bool visible,
+                        const QString &displayLabel, bool reopen, int displayWidth, int size, const QString &fieldName);
 // Closes the query and removes every field AddRuntimeField added to it (a
 // data field gets its default display settings back); reopens it when asked.
 void RemoveRuntimeFields(TDataSet &query, bool reopen);
@@ -130,8 +127,6 @@ QString FormatFloat(const QString &picture, double value);
 // appended). A text the key makes unreadable as a number (a "." into an empty
 // edit) raises EConvertError. The caller sets the edit's text and puts the
 // caret after it.
-QString AmountKeyInDBEdit(const QString &editText, QChar key,
-                          const QString &picture, int numberWithDecimalPlaces);
+QString AmountKeyInDBEdit(const QString &editText, QChar key, const QString &picture, int numberWithDecimalPlaces);
 // The same for a plain edit, always shifting digits in as a cash register.
-QString AmountKeyInEdit(const QString &editText, QChar key,
-                        const QString &picture);
+QString AmountKeyInEdit(const QString &editText, QChar key, const QString &picture);
