@@ -95,8 +95,7 @@ TEST_F(MainMenu, CancelledLoginLeavesOnlyTheFunctionsWithoutRights) {
 }
 
 TEST_F(MainMenu, CommandLineDayEndChecksLoginAndRight) {
-    // Each refused run below leaves the counter marked in use; the check of
-    // an unproper shut-down is not what this test is about.
+    // The check of an unproper shut-down is not what this test is about.
     KelvIniFile->WriteString("FRONT POS SETTING", "CHECK COUNTER CONNECTION", "0");
     // A wrong password: refused, nothing opens.
     {
