@@ -140,8 +140,11 @@ public:
 
 private:
     // Marks the workstation in use ("T") or free ("F"). Unlike the start-up's
-    // mark, a failure is raised, so the operator can pick another.
+    // mark, a failure is raised, so the operator can pick another; the
+    // start-up's mark is this with its own failure handling.
     void MarkWorkstation(const QString &store, const QString &code, const QString &flag);
+    // The terminal row of the chosen counter, through spUpdTerminal.
+    void UpdateTerminalRow();
     bool ConnectOne(TDatabase &db, const QString &user, const QString &password, const QString &location);
     void CheckVersionTable();
     bool m_connected = false;

@@ -23,6 +23,16 @@ void TdmFBackEnd::MarkWorkstation(const QString &store, const QString &code, con
     q.ExecSQL();
 }
 
+void TdmFBackEnd::UpdateTerminalRow() {
+    spUpdTerminal.Close();
+    spUpdTerminal.Prepare();
+    spUpdTerminal.ParamByName(QStringLiteral("ISTORE"))->SetAsString(TerminalInfo.Store);
+    spUpdTerminal.ParamByName(QStringLiteral("ITERMINAL"))->SetAsString(TerminalInfo.Terminal);
+    spUpdTerminal.ParamByName(QStringLiteral("ITERMINALDESC"))->SetAsString(TerminalInfo.Description);
+    spUpdTerminal.ParamByName(QStringLiteral("ITERMINALCLASS"))->SetAsString(TerminalInfo.TerminalClass);
+    spUpdTerminal.ExecProc();
+}
+
 void TdmFBackEnd::LoadCounters(TMemTable &counters) {
     TQuery &stores = qryTempGavSys;
     stores.Close();
@@ -99,13 +109,7 @@ bool TdmFBackEnd::TakeCounter(const TTerminalInfo &counter, const QString &conne
                                  TerminalText);
     }
 
-    spUpdTerminal.Close();
-    spUpdTerminal.Prepare();
-    spUpdTerminal.ParamByName(QStringLiteral("ISTORE"))->SetAsString(TerminalInfo.Store);
-    spUpdTerminal.ParamByName(QStringLiteral("ITERMINAL"))->SetAsString(TerminalInfo.Terminal);
-    spUpdTerminal.ParamByName(QStringLiteral("ITERMINALDESC"))->SetAsString(TerminalInfo.Description);
-    spUpdTerminal.ParamByName(QStringLiteral("ITERMINALCLASS"))->SetAsString(TerminalInfo.TerminalClass);
-    spUpdTerminal.ExecProc();
+    UpdateTerminalRow();
 
     LoadStoreInfo();
     if (!TerminalInfo.Store.isEmpty() && !TerminalInfo.Terminal.isEmpty())

@@ -64,13 +64,7 @@ void TdmFBackEnd::ShowSelectCounter() {
 
 void TdmFBackEnd::SetWorkstationConnect(const QString &store, const QString &code, const QString &flag) {
     try {
-        qryTempApp.Close();
-        qryTempApp.SetSQL(QStringLiteral("Update Mas_WorkStation set m_Connect = :flag Where m_Store = :store "
-                                         "and m_Code = :code"));
-        qryTempApp.ParamByName(QStringLiteral("flag"))->SetAsString(flag);
-        qryTempApp.ParamByName(QStringLiteral("store"))->SetAsString(store);
-        qryTempApp.ParamByName(QStringLiteral("code"))->SetAsString(code);
-        qryTempApp.ExecSQL();
+        MarkWorkstation(store, code, flag);
     } catch (const EDatabaseError &) {
         // The workstation mark is what reveals a run that did not end in
         // order; a till that cannot keep it does not run on.
@@ -116,13 +110,7 @@ void TdmFBackEnd::SelectTerminal(bool reselect) {
             if (!TerminalText.trimmed().isEmpty()) {
                 TerminalInfo = configured;
                 if (!reselect) SetWorkstationConnect(TerminalInfo.Store, TerminalInfo.Terminal, QStringLiteral("T"));
-                spUpdTerminal.Close();
-                spUpdTerminal.Prepare();
-                spUpdTerminal.ParamByName(QStringLiteral("ISTORE"))->SetAsString(TerminalInfo.Store);
-                spUpdTerminal.ParamByName(QStringLiteral("ITERMINAL"))->SetAsString(TerminalInfo.Terminal);
-                spUpdTerminal.ParamByName(QStringLiteral("ITERMINALDESC"))->SetAsString(TerminalInfo.Description);
-                spUpdTerminal.ParamByName(QStringLiteral("ITERMINALCLASS"))->SetAsString(TerminalInfo.TerminalClass);
-                spUpdTerminal.ExecProc();
+                UpdateTerminalRow();
             } else {
                 ui::ShowError(QStringLiteral("Unknow Error Occur, Please Contact Your Program Vendor !"));
             }
