@@ -217,64 +217,105 @@ QStringList TDBDataSet::KeyFieldNames() const {
     return Database()->GetTableInfo(table).primaryKey;
 }
 
-void TDBDataSet::InternalWrite(TRecordData &r, TUpdateStatus s) {
-    const QString table = UpdateTableName();
-    if (table.isEmpty()) throw EDatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(Name));
-    TDatabase *db = Database();
-    const auto &info = db->GetTableInfo(table);
+struct TDBDataSet::WritePlan {
+    QString table; // as UpdateTableName gives it
+    TDatabase *db = nullptr;
+    quint64 catalogue = 0;
+    QString quotedTable;
+    bool keyed = false; // the table has a primary key
     struct Col {
-        QString name;
+        QString name, quoted;
         int field;
-        bool blob;
-        bool fixedChar;
+        bool blob, fixedChar, key;
     };
     std::vector<Col> cols;
+    QString returning; // " returning" and every column written
+    // Insert statements by the columns they give values for ('1' a column
+    // given, '0' left to its default).
+    QHash<QByteArray, QString> inserts;
+};
+
+std::shared_ptr<TDBDataSet::WritePlan> TDBDataSet::PlanWrites(const QString &table) {
+    TDatabase *db = Database();
+    if (m_writePlan && m_writePlan->db == db && m_writePlan->catalogue == db->CatalogueGeneration() &&
+        m_writePlan->table == table)
+        return m_writePlan;
+    const auto &info = db->GetTableInfo(table);
+    auto plan = std::make_shared<WritePlan>();
+    plan->table = table;
+    plan->db = db;
+    plan->catalogue = db->CatalogueGeneration();
+    plan->quotedTable = Quote(info.name);
+    plan->keyed = !info.primaryKey.isEmpty();
     QHash<QString, int> fieldIndex;
     for (int i = 0; i < DataFieldCount(); ++i) fieldIndex.insert(Fields(i)->FieldName().toUpper(), i);
+    QStringList back;
     for (const auto &c : info.columns) {
         if (c.computed) continue;
         const auto it = fieldIndex.constFind(c.name.toUpper());
-        if (it != fieldIndex.constEnd()) cols.push_back({c.name, it.value(), c.fbType == 261, c.fbType == 14});
+        if (it == fieldIndex.constEnd()) continue;
+        plan->cols.push_back({c.name, Quote(c.name), it.value(), c.fbType == 261, c.fbType == 14,
+                              info.primaryKey.contains(c.name, Qt::CaseInsensitive)});
+        back << plan->cols.back().quoted;
     }
-    auto isKey = [&](const QString &name) { return info.primaryKey.contains(name, Qt::CaseInsensitive); };
+    plan->returning = QStringLiteral(" returning ") + back.join(QLatin1Char(','));
+    m_writePlan = plan;
+    return plan;
+}
+
+void TDBDataSet::InternalWrite(TRecordData &r, TUpdateStatus s) {
+    const QString table = UpdateTableName();
+    if (table.isEmpty()) throw EDatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(Name));
+    // Held here: the dataset may drop its plan while the write runs.
+    const std::shared_ptr<WritePlan> holder = PlanWrites(table);
+    WritePlan &plan = *holder;
+    const auto &cols = plan.cols;
     auto whereOf = [&](QVariantList &params) {
         QStringList parts;
         for (const auto &c : cols) {
-            if (!info.primaryKey.isEmpty() && !isKey(c.name)) continue;
-            if (info.primaryKey.isEmpty() && c.blob) continue;
+            if (plan.keyed && !c.key) continue;
+            if (!plan.keyed && c.blob) continue;
             const QVariant &old = r.original.value(c.field);
             if (IsNullValue(old)) {
-                parts << Quote(c.name) + QStringLiteral(" is null");
+                parts << c.quoted + QStringLiteral(" is null");
             } else {
-                parts << Quote(c.name) + QStringLiteral(" = ?");
+                parts << c.quoted + QStringLiteral(" = ?");
                 params << old;
             }
         }
         return parts.join(QStringLiteral(" and "));
     };
     if (s == TUpdateStatus::usInserted) {
-        QStringList names, marks;
+        QByteArray given(qsizetype(cols.size()), '0');
         QVariantList params;
-        for (const auto &c : cols) {
-            const QVariant &v = r.values.value(c.field);
+        params.reserve(qsizetype(cols.size()));
+        for (size_t i = 0; i < cols.size(); ++i) {
+            const QVariant &v = r.values.value(cols[i].field);
             if (IsNullValue(v)) continue; // the column's default applies
-            names << Quote(c.name);
-            marks << QStringLiteral("?");
+            given[qsizetype(i)] = '1';
             params << v;
         }
-        QString sql = names.isEmpty()
-                          ? QStringLiteral("insert into %1 default values").arg(Quote(info.name))
-                          : QStringLiteral("insert into %1 (%2) values (%3)")
-                                .arg(Quote(info.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        auto it = plan.inserts.constFind(given);
+        if (it == plan.inserts.constEnd()) {
+            QStringList names, marks;
+            for (size_t i = 0; i < cols.size(); ++i)
+                if (given[qsizetype(i)] == '1') {
+                    names << cols[i].quoted;
+                    marks << QStringLiteral("?");
+                }
+            const QString sql = names.isEmpty() ? QStringLiteral("insert into %1 default values").arg(plan.quotedTable)
+                                                : QStringLiteral("insert into %1 (%2) values (%3)")
+                                                      .arg(plan.quotedTable, names.join(QLatin1Char(',')),
+                                                           marks.join(QLatin1Char(',')));
+            it = plan.inserts.insert(given, sql);
+        }
+        const QString &sql = it.value();
         // Applied cached rows are copies; nothing of them is read back.
         if (ApplyingUpdates()) {
             ExecWrite(sql, params);
             return;
         }
-        QStringList back;
-        for (const auto &c : cols) back << Quote(c.name);
-        sql += QStringLiteral(" returning ") + back.join(QLatin1Char(','));
-        QSqlQuery q = Exec(sql, params);
+        QSqlQuery q = Exec(sql + plan.returning, params);
         // Defaults and triggers may have filled columns: keep what was stored.
         if (q.next())
             for (int i = 0; i < int(cols.size()); ++i) {
@@ -292,26 +333,27 @@ void TDBDataSet::InternalWrite(TRecordData &r, TUpdateStatus s) {
             const QVariant &v = r.values.value(c.field);
             const QVariant &o = r.original.value(c.field);
             if (IsNullValue(v) == IsNullValue(o) && (IsNullValue(v) || (v == o))) continue;
-            sets << Quote(c.name) + QStringLiteral(" = ?");
+            sets << c.quoted + QStringLiteral(" = ?");
             params << v;
         }
         if (sets.isEmpty()) return;
         QString where = whereOf(params);
-        if (UpdateMode == TUpdateMode::upWhereChanged && !info.primaryKey.isEmpty())
+        if (UpdateMode == TUpdateMode::upWhereChanged && plan.keyed)
             for (const auto &c : cols) {
-                if (isKey(c.name) || c.blob) continue;
+                if (c.key || c.blob) continue;
                 const QVariant &v = r.values.value(c.field);
                 const QVariant &o = r.original.value(c.field);
                 if (IsNullValue(v) == IsNullValue(o) && (IsNullValue(v) || (v == o))) continue;
                 if (IsNullValue(o)) {
-                    where += QStringLiteral(" and ") + Quote(c.name) + QStringLiteral(" is null");
+                    where += QStringLiteral(" and ") + c.quoted + QStringLiteral(" is null");
                 } else {
-                    where += QStringLiteral(" and ") + Quote(c.name) + QStringLiteral(" = ?");
+                    where += QStringLiteral(" and ") + c.quoted + QStringLiteral(" = ?");
                     params << o;
                 }
             }
         const int rows = ExecWrite(
-            QStringLiteral("update %1 set %2 where %3").arg(Quote(info.name), sets.join(QLatin1Char(',')), where), params);
+            QStringLiteral("update %1 set %2 where %3").arg(plan.quotedTable, sets.join(QLatin1Char(',')), where),
+            params);
         if (rows == 0)
             throw EDatabaseError(QStringLiteral("%1: the record was changed or deleted by another user").arg(Name));
         return;
@@ -319,7 +361,7 @@ void TDBDataSet::InternalWrite(TRecordData &r, TUpdateStatus s) {
     if (s == TUpdateStatus::usDeleted) {
         QVariantList params;
         QString where = whereOf(params);
-        if (ExecWrite(QStringLiteral("delete from %1 where %2").arg(Quote(info.name), where), params) == 0)
+        if (ExecWrite(QStringLiteral("delete from %1 where %2").arg(plan.quotedTable, where), params) == 0)
             throw EDatabaseError(QStringLiteral("%1: the record was changed or deleted by another user").arg(Name));
     }
 }

@@ -76,8 +76,14 @@ protected:
     // Runs a statement that returns nothing; inside a transaction the
     // statement is prepared once and reused. Returns the rows affected.
     int ExecWrite(const QString &sql, const QVariantList &params);
+    void FieldsRebuilt() override { m_writePlan.reset(); }
 
 private:
+    // The columns a changed record is written to, worked out once from the
+    // catalogue and the fields rather than for every record.
+    struct WritePlan;
+    std::shared_ptr<WritePlan> PlanWrites(const QString &table);
+    std::shared_ptr<WritePlan> m_writePlan;
     TDatabase *m_database = nullptr;
 };
 

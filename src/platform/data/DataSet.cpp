@@ -111,6 +111,12 @@ void TDataSet::BuildFields() {
     m_fieldIndex.clear();
     for (const auto &f : m_fields)
         if (!m_fieldIndex.contains(f->FieldName().toUpper())) m_fieldIndex.insert(f->FieldName().toUpper(), f.get());
+    // Names in mixed case are found as spelled too, without upper-casing
+    // them first; upper case still decides which field a name means.
+    for (const auto &f : m_fields)
+        if (m_fieldIndex.value(f->FieldName().toUpper()) == f.get() && !m_fieldIndex.contains(f->FieldName()))
+            m_fieldIndex.insert(f->FieldName(), f.get());
+    FieldsRebuilt();
 }
 
 TField *TDataSet::AddCalcField(const QString &name, TFieldType type, int size) {
@@ -173,18 +179,34 @@ QVector<QVariant> *TDataSet::ActiveValues() const {
     return nullptr;
 }
 
-QVector<QVariant> *TDataSet::ActiveCalc() const {
-    if (m_calcValues) return const_cast<QVector<QVariant> *>(m_calcCalc);
-    if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert)
-        return const_cast<QVector<QVariant> *>(&m_bufferCalc);
-    if (m_cur >= 0 && m_cur < int(m_view.size())) return &m_records[size_t(m_view[size_t(m_cur)])]->calc;
+QVector<QVariant> *TDataSet::CurrentCalc() {
+    if (m_calcValues) {
+        // Under calculation the values being worked out are read as they
+        // stand; a record under the filter is worked out first.
+        if (m_state != TDataSetState::dsCalcFields && m_filterRecord) EnsureCalc(*m_filterRecord);
+        return const_cast<QVector<QVariant> *>(m_calcCalc);
+    }
+    if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert) {
+        // A new row's calculated fields wait until it is filled.
+        if (!m_bufferCalcValid && !m_inNewRecord) {
+            ComputeCalcFields(m_buffer, m_bufferCalc);
+            m_bufferCalcValid = true;
+        }
+        return &m_bufferCalc;
+    }
+    if (m_cur >= 0 && m_cur < int(m_view.size())) {
+        TRecordData &r = *m_records[size_t(m_view[size_t(m_cur)])];
+        EnsureCalc(r);
+        return &r.calc;
+    }
     return nullptr;
 }
 
 QVariant TDataSet::GetFieldValue(const TField *f) const {
     if (!Active()) return QVariant();
     if (f->IsCalculated()) {
-        auto *c = ActiveCalc();
+        // Calculated values are worked out when read, not on every change.
+        auto *c = const_cast<TDataSet *>(this)->CurrentCalc();
         if (!c || f->Index() >= c->size()) return QVariant();
         return (*c)[f->Index()];
     }
@@ -223,8 +245,8 @@ void TDataSet::SetFieldValue(TField *f, const QVariant &value) {
         }
     }
     m_modified = true;
-    // A new row's calculated fields are computed once it is filled.
-    if (AutoCalcFields && !m_inNewRecord) ComputeCalcFields(m_buffer, m_bufferCalc);
+    // The calculated fields follow when next read.
+    if (AutoCalcFields) m_bufferCalcValid = false;
     if (f->OnChange) f->OnChange(f);
     for (TDataSet *d : m_details)
         if (d->m_masterFields.contains(f->FieldName(), Qt::CaseInsensitive)) d->MasterChanged();
@@ -255,11 +277,11 @@ void TDataSet::Open() {
         r->values.resize(m_dataFieldCount);
         if (r->original.isEmpty()) r->original = r->values;
         r->calc.resize(int(m_fields.size()) - m_dataFieldCount);
+        r->calcValid = false;
         m_records.push_back(r);
     }
     m_state = TDataSetState::dsBrowse;
     m_modified = false;
-    for (auto &r : m_records) CalcRecord(*r);
     Rebuild(0);
     SetCurrent(m_view.empty() ? -1 : 0);
     Fire(AfterOpen);
@@ -343,7 +365,7 @@ void TDataSet::MergeCache(std::vector<TRecordPtr> &fetched) {
                 pending.erase(it);
                 break;
             }
-        if (use == f) CalcRecord(*f);
+        if (use == f) f->calcValid = false;
         out.push_back(use);
     }
     // Pending inserts (and edits of rows outside this read) stay in the cache;
@@ -373,6 +395,7 @@ bool TDataSet::PassesFilter(const TRecordPtr &r) {
     if (!m_filterFn && !OnFilterRecord) return true;
     Restore<const QVector<QVariant> *> v(m_calcValues, &r->values);
     Restore<const QVector<QVariant> *> c(m_calcCalc, &r->calc);
+    Restore<TRecordData *> rec(m_filterRecord, r.get());
     Restore<TDataSetState> s(m_state, TDataSetState::dsFilter);
     if (m_filterFn && !m_filterFn(*r)) return false;
     bool accept = true;
@@ -380,28 +403,65 @@ bool TDataSet::PassesFilter(const TRecordPtr &r) {
     return accept;
 }
 
-void TDataSet::SortView() {
-    const QStringList names = SplitFieldNames(m_indexFieldNames);
-    if (names.isEmpty()) return;
-    std::vector<int> idx;
-    for (const QString &n : names) {
+std::vector<int> TDataSet::IndexKeys() const {
+    std::vector<int> keys;
+    for (const QString &n : SplitFieldNames(m_indexFieldNames)) {
         TField *f = FindField(n);
         if (!f) throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(Name, n));
-        idx.push_back(f->Index() + (f->IsCalculated() ? 100000 : 0));
+        keys.push_back(f->Index() + (f->IsCalculated() ? kCalcKey : 0));
     }
-    auto value = [&](int rec, int i) -> const QVariant & {
-        const auto &r = m_records[size_t(rec)];
-        return i >= 100000 ? r->calc[i - 100000] : r->values[i];
-    };
-    auto less = [&](int a, int b) {
-        for (int i : idx) {
-            int c = CompareValues(value(a, i), value(b, i));
-            if (c) return c < 0;
-        }
-        return false;
-    };
+    return keys;
+}
+
+bool TDataSet::ViewLess(const std::vector<int> &keys, int a, int b) const {
+    const TRecordData &ra = *m_records[size_t(a)], &rb = *m_records[size_t(b)];
+    for (int k : keys) {
+        const int c = k >= kCalcKey ? CompareValues(ra.calc[k - kCalcKey], rb.calc[k - kCalcKey])
+                                    : CompareValues(ra.values[k], rb.values[k]);
+        if (c) return c < 0;
+    }
+    // Equal keys keep the order the records are held in.
+    return a < b;
+}
+
+void TDataSet::SortView() {
+    const std::vector<int> keys = IndexKeys();
+    if (keys.empty()) return;
+    if (std::any_of(keys.begin(), keys.end(), [](int k) { return k >= kCalcKey; }))
+        for (int i : m_view) EnsureCalc(*m_records[size_t(i)]);
+    auto less = [&](int a, int b) { return ViewLess(keys, a, b); };
     // Rows are mostly held in order already; checking is cheaper than sorting.
-    if (!std::is_sorted(m_view.begin(), m_view.end(), less)) std::stable_sort(m_view.begin(), m_view.end(), less);
+    if (!std::is_sorted(m_view.begin(), m_view.end(), less)) std::sort(m_view.begin(), m_view.end(), less);
+}
+
+void TDataSet::PlacePosted(const TRecordPtr &rec, int recIndex, bool inserted, int oldPos) {
+    const std::vector<int> keys = IndexKeys();
+    // A view that may be out of order, filtered otherwise, or ordered by
+    // calculated values of other rows is built again as a whole.
+    if (!m_viewInOrder || m_viewFiltered != Filtered ||
+        std::any_of(keys.begin(), keys.end(), [](int k) { return k >= kCalcKey; })) {
+        Rebuild(rec->id);
+        return;
+    }
+    if (inserted) {
+        for (int &i : m_view)
+            if (i >= recIndex) ++i;
+    } else if (oldPos >= 0 && oldPos < int(m_view.size()) && m_view[size_t(oldPos)] == recIndex) {
+        m_view.erase(m_view.begin() + oldPos);
+    } else {
+        m_view.erase(std::remove(m_view.begin(), m_view.end(), recIndex), m_view.end());
+    }
+    int pos = -1;
+    if (rec->status != TUpdateStatus::usDeleted && InMasterRange(rec) && PassesFilter(rec)) {
+        auto at = std::lower_bound(m_view.begin(), m_view.end(), recIndex,
+                                   [&](int a, int b) { return ViewLess(keys, a, b); });
+        pos = int(at - m_view.begin());
+        m_view.insert(at, recIndex);
+    }
+    // A row the view does not show leaves the cursor where a rebuild would.
+    if (pos < 0) pos = m_view.empty() ? -1 : std::min(std::max(m_cur, 0), int(m_view.size()) - 1);
+    m_cur = pos;
+    m_bof = m_eof = m_view.empty();
 }
 
 void TDataSet::Rebuild(TBookmark keep) {
@@ -414,6 +474,8 @@ void TDataSet::Rebuild(TBookmark keep) {
         m_view.push_back(i);
     }
     SortView();
+    m_viewInOrder = true;
+    m_viewFiltered = Filtered;
     int pos = -1;
     if (keep)
         for (int i = 0; i < int(m_view.size()); ++i)
@@ -463,7 +525,10 @@ void TDataSet::SetIndexFieldNames(const QString &names) {
     }
 }
 
-void TDataSet::CalcRecord(TRecordData &r) { ComputeCalcFields(r.values, r.calc); }
+void TDataSet::CalcRecord(TRecordData &r) {
+    ComputeCalcFields(r.values, r.calc);
+    r.calcValid = true;
+}
 
 void TDataSet::ComputeCalcFields(QVector<QVariant> &values, QVector<QVariant> &calc) {
     const int n = int(m_fields.size()) - m_dataFieldCount;
@@ -550,8 +615,10 @@ bool TDataSet::Locate(const QString &keyFields, const QVariantList &values, TLoc
     for (const QString &n : SplitFieldNames(keyFields)) fields << FieldByName(n);
     if (fields.size() != values.size())
         throw EDatabaseError(QStringLiteral("%1: Locate needs one value per key field").arg(Name));
+    const bool byCalc = std::any_of(fields.begin(), fields.end(), [](TField *f) { return f->IsCalculated(); });
     for (int i = 0; i < int(m_view.size()); ++i) {
         const auto &r = m_records[size_t(m_view[size_t(i)])];
+        if (byCalc) EnsureCalc(*r);
         bool ok = true;
         for (int k = 0; k < fields.size() && ok; ++k) {
             TField *f = fields[k];
@@ -572,14 +639,21 @@ QVariant TDataSet::Lookup(const QString &keyFields, const QVariantList &values, 
     for (const QString &n : SplitFieldNames(keyFields)) fields << FieldByName(n);
     QList<TField *> results;
     for (const QString &n : SplitFieldNames(resultFields)) results << FieldByName(n);
+    auto calculated = [](const QList<TField *> &l) {
+        return std::any_of(l.begin(), l.end(), [](TField *f) { return f->IsCalculated(); });
+    };
+    const bool byCalc = calculated(fields), resultCalc = calculated(results);
+    auto *self = const_cast<TDataSet *>(this);
     for (int idx : m_view) {
         const auto &r = m_records[size_t(idx)];
+        if (byCalc) self->EnsureCalc(*r);
         bool ok = fields.size() == values.size();
         for (int k = 0; k < fields.size() && ok; ++k) {
             TField *f = fields[k];
             ok = KeyMatches(f->IsCalculated() ? r->calc[f->Index()] : r->values[f->Index()], values[k], 0);
         }
         if (!ok) continue;
+        if (resultCalc) self->EnsureCalc(*r);
         auto val = [&](TField *f) { return f->IsCalculated() ? r->calc[f->Index()] : r->values[f->Index()]; };
         if (results.size() == 1) return val(results[0]);
         QVariantList l;
@@ -632,6 +706,7 @@ void TDataSet::DoInsert(bool append) {
     Fire(BeforeScroll);
     m_buffer = QVector<QVariant>(m_dataFieldCount);
     m_bufferCalc = QVector<QVariant>(int(m_fields.size()) - m_dataFieldCount);
+    m_bufferCalcValid = false;
     m_insertPos = append || m_cur < 0 ? int(m_view.size()) : m_cur;
     m_state = TDataSetState::dsInsert;
     try {
@@ -650,7 +725,12 @@ void TDataSet::DoInsert(bool append) {
         throw;
     }
     m_modified = false;
-    ComputeCalcFields(m_buffer, m_bufferCalc);
+    // Read when wanted; without automatic calculation they stay as the new
+    // row left them.
+    if (!AutoCalcFields) {
+        ComputeCalcFields(m_buffer, m_bufferCalc);
+        m_bufferCalcValid = true;
+    }
     m_eof = append;
     m_bof = !append;
     Fire(AfterInsert);
@@ -672,8 +752,11 @@ void TDataSet::Edit() {
     if (!CanModify()) throw EDatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(Name));
     Fire(BeforeEdit);
     const auto &r = m_records[size_t(m_view[size_t(m_cur)])];
+    // Without automatic calculation the edit shows the values the record had.
+    if (!AutoCalcFields) EnsureCalc(*r);
     m_buffer = r->values;
     m_bufferCalc = r->calc;
+    m_bufferCalcValid = r->calcValid;
     m_state = TDataSetState::dsEdit;
     m_modified = false;
     Fire(AfterEdit);
@@ -697,12 +780,14 @@ void TDataSet::Post() {
     }
     const bool inserting = m_state == TDataSetState::dsInsert;
     TRecordPtr rec;
+    int recIndex = -1;
     if (inserting) {
         rec = NewRecord();
         rec->values = m_buffer;
         rec->original = QVector<QVariant>(m_dataFieldCount);
     } else {
-        rec = m_records[size_t(m_view[size_t(m_cur)])];
+        recIndex = m_view[size_t(m_cur)];
+        rec = m_records[size_t(recIndex)];
     }
     if (!m_cachedUpdates) {
         TRecordData attempt = *rec;
@@ -720,14 +805,15 @@ void TDataSet::Post() {
         int at = m_insertPos >= 0 && m_insertPos < int(m_view.size()) ? m_view[size_t(m_insertPos)]
                                                                        : int(m_records.size());
         m_records.insert(m_records.begin() + at, rec);
+        recIndex = at;
     }
-    CalcRecord(*rec);
+    rec->calcValid = false;
     m_state = TDataSetState::dsBrowse;
     m_buffer.clear();
     m_bufferCalc.clear();
     m_modified = false;
     m_insertPos = -1;
-    Rebuild(rec->id);
+    PlacePosted(rec, recIndex, inserting, m_cur);
     Fire(AfterPost);
     Notify(TDataEvent::RecordChanged);
     for (TDataSet *d : m_details) d->MasterChanged();
@@ -921,7 +1007,13 @@ void TDataSet::ApplyUpdates() {
     // Work on copies: whatever fails half-way, the cache stays as it was.
     Restore<bool> applying(m_applying, true);
     for (TRecordData *r : PendingInOrder()) {
-        if (OnUpdateRecord && r->status != TUpdateStatus::usDeleted) OnUpdateRecord(this, r->status, r->values);
+        if (OnUpdateRecord && r->status != TUpdateStatus::usDeleted) {
+            OnUpdateRecord(this, r->status, r->values);
+            // Values changed in place: the view's order and the calculated
+            // fields are worked out again when next needed.
+            r->calcValid = false;
+            m_viewInOrder = false;
+        }
         TRecordData copy = *r;
         InternalWrite(copy, r->status);
     }
@@ -941,7 +1033,7 @@ void TDataSet::RestoreRecord(TRecordData &r) {
     r.values = r.original;
     r.status = TUpdateStatus::usUnmodified;
     r.changeOrder = 0;
-    CalcRecord(r);
+    r.calcValid = false;
 }
 
 void TDataSet::CancelUpdates() {

@@ -28,6 +28,7 @@ struct TRecordData {
     QVector<QVariant> values;   // data fields, current
     QVector<QVariant> original; // data fields as read or last applied
     QVector<QVariant> calc;     // calculated and lookup fields
+    bool calcValid = false;     // calc holds what the current values give
     TUpdateStatus status = TUpdateStatus::usUnmodified;
     quint64 changeOrder = 0; // order of first change, for applying updates
 };
@@ -186,6 +187,10 @@ protected:
     // Key fields that identify a record across refetches (primary key).
     virtual QStringList KeyFieldNames() const { return {}; }
 
+    // The fields were made again (at opening or when calculated fields
+    // were added or removed).
+    virtual void FieldsRebuilt() {}
+
     // Whether the records being written are cached changes being applied
     // (the caller keeps its own copy, so nothing need be read back).
     bool ApplyingUpdates() const { return m_applying; }
@@ -202,9 +207,25 @@ private:
     void Rebuild(TBookmark keep);
     bool PassesFilter(const TRecordPtr &r);
     bool InMasterRange(const TRecordPtr &r) const;
+    // Positions of the index fields: data fields as they are, calculated
+    // ones offset by kCalcKey. Raises when a name is not a field.
+    std::vector<int> IndexKeys() const;
+    static constexpr int kCalcKey = 100000;
+    // Whether record a comes before record b in the view's order: by the
+    // index fields, then by their place among the records held.
+    bool ViewLess(const std::vector<int> &keys, int a, int b) const;
     void SortView();
+    // Puts a record just posted where a rebuild of the view would put it,
+    // without going over the other records again.
+    void PlacePosted(const TRecordPtr &rec, int recIndex, bool inserted, int oldPos);
     void CalcRecord(TRecordData &r);
+    void EnsureCalc(TRecordData &r) {
+        if (!r.calcValid) CalcRecord(r);
+    }
     void ComputeCalcFields(QVector<QVariant> &values, QVector<QVariant> &calc);
+    // The calculated values of the active record (or edit buffer), worked
+    // out first when its data changed since they were last.
+    QVector<QVariant> *CurrentCalc();
     void SetCurrent(int index);
     void DoScroll(int index, bool bof, bool eof);
     void MasterChanged();
@@ -214,12 +235,11 @@ private:
     void RestoreRecord(TRecordData &r);
     std::vector<TRecordData *> PendingInOrder() const;
     QVector<QVariant> *ActiveValues() const;
-    QVector<QVariant> *ActiveCalc() const;
     void Fire(const TDataSetNotifyEvent &ev) { if (ev) ev(this); }
 
     TDataSetState m_state = TDataSetState::dsInactive;
     std::vector<std::unique_ptr<TField>> m_fields;
-    QHash<QString, TField *> m_fieldIndex; // upper-case name to field
+    QHash<QString, TField *> m_fieldIndex; // upper-case name (and name as spelled) to field
     std::vector<TFieldDef> m_extraDefs; // calculated and lookup fields
     struct LookupDef {
         QString name;
@@ -232,15 +252,22 @@ private:
     std::vector<TRecordPtr> m_records; // all records held
     std::vector<TRecordPtr> m_deleted; // cached deletions
     std::vector<int> m_view;           // indexes of records shown, in order
+    // The view is in order and filtered as its last rebuild left it (a
+    // posted row may then be placed into it alone); false once values
+    // changed in place behind its back.
+    bool m_viewInOrder = false;
+    bool m_viewFiltered = false; // Filtered when the view was last built
     int m_cur = -1;
     bool m_eof = true, m_bof = true;
 
     // edit buffer
     QVector<QVariant> m_buffer, m_bufferCalc;
+    bool m_bufferCalcValid = false;
     int m_insertPos = -1; // view position of an insert
     bool m_modified = false;
     mutable const QVector<QVariant> *m_calcValues = nullptr; // record under calc or filter
     mutable const QVector<QVariant> *m_calcCalc = nullptr;
+    TRecordData *m_filterRecord = nullptr; // record under the filter
     TDataSetState m_savedState = TDataSetState::dsInactive;
 
     QString m_indexFieldNames;

@@ -1,5 +1,7 @@
 #include "platform/data/DataSetModel.h"
 
+#include <algorithm>
+
 TDataSetModel::TDataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 TDataSetModel::~TDataSetModel() { SetDataSet(nullptr); }
@@ -90,6 +92,7 @@ void TDataSetModel::ReadRows() {
 }
 
 void TDataSetModel::Reload() {
+    m_reloadPending = false;
     beginResetModel();
     m_columns = ShownColumns();
     ReadRows();
@@ -121,11 +124,63 @@ void TDataSetModel::OnDataEvent(TDataEvent e) {
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
             break;
         }
-        Reload();
+        ScheduleReload();
         break;
     }
-    default: Reload(); break;
+    case TDataEvent::Opened:
+    case TDataEvent::Closed: Reload(); break;
+    default: ScheduleReload(); break;
     }
+}
+
+void TDataSetModel::ScheduleReload() {
+    if (m_reloadPending) return;
+    m_reloadPending = true;
+    QMetaObject::invokeMethod(this, &TDataSetModel::ReloadPending, Qt::QueuedConnection);
+}
+
+// The rows read again and handed to the views as what changed: a row
+// added at the end, one row gone, rows changed in place; anything else
+// resets the model. A view then lays out only what changed, which keeps a
+// long sale's grid quick on each scan.
+void TDataSetModel::ReloadPending() {
+    if (!m_reloadPending) return;
+    m_reloadPending = false;
+    const QList<Column> shown = ShownColumns();
+    bool sameColumns = shown.size() == m_columns.size();
+    for (int i = 0; sameColumns && i < shown.size(); ++i)
+        sameColumns = shown[i].FieldName == m_columns[i].FieldName && shown[i].Title == m_columns[i].Title;
+    if (!sameColumns) {
+        Reload();
+        return;
+    }
+    QList<QStringList> old = std::move(m_rows);
+    ReadRows();
+    QList<QStringList> fresh = std::move(m_rows);
+    m_rows = std::move(old);
+    const qsizetype n = m_rows.size();
+    qsizetype common = 0;
+    while (common < n && common < fresh.size() && m_rows[common] == fresh[common]) ++common;
+    if (fresh.size() == n) {
+        qsizetype last = n - 1;
+        while (last >= common && m_rows[last] == fresh[last]) --last;
+        m_rows = std::move(fresh);
+        if (common <= last) emit dataChanged(index(int(common), 0), index(int(last), columnCount() - 1));
+    } else if (fresh.size() == n + 1 && common == n) {
+        beginInsertRows(QModelIndex(), int(n), int(n));
+        m_rows = std::move(fresh);
+        endInsertRows();
+    } else if (fresh.size() == n - 1 && std::equal(fresh.begin() + common, fresh.end(), m_rows.begin() + common + 1)) {
+        beginRemoveRows(QModelIndex(), int(common), int(common));
+        m_rows = std::move(fresh);
+        endRemoveRows();
+    } else {
+        beginResetModel();
+        m_rows = std::move(fresh);
+        endResetModel();
+    }
+    m_lastCurrent = CurrentRow();
+    emit currentRowChanged(m_lastCurrent);
 }
 
 int TDataSetModel::CurrentRow() const {

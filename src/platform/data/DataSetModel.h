@@ -34,6 +34,11 @@ public:
     void SetCurrentRow(int row);
     // Reads the records again.
     void Reload();
+    // A reload asked for by the dataset's changes and not yet made: the
+    // changes of one step (a line posted, the totals summed with the
+    // controls held) are read once, when the event loop next runs. Reads it
+    // now when one is pending.
+    void ReloadPending();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -46,6 +51,7 @@ signals:
 private:
     void OnDataEvent(TDataEvent e);
     void ReadRows();
+    void ScheduleReload();
     QStringList CurrentRowTexts() const;
     QList<Column> ShownColumns() const;
 
@@ -55,5 +61,6 @@ private:
     QList<Column> m_columns;
     QList<QStringList> m_rows;
     bool m_reading = false;
+    bool m_reloadPending = false;
     int m_lastCurrent = -1;
 };

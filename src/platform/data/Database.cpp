@@ -17,6 +17,7 @@ QList<TDatabase *> &Registry() {
     return r;
 }
 QAtomicInt g_connCounter;
+QAtomicInteger<quint64> g_catalogueGeneration;
 
 QString ErrorText(const QSqlError &e) {
     QString t = e.databaseText().trimmed();
@@ -28,6 +29,7 @@ QString ErrorText(const QSqlError &e) {
 TDatabase::TDatabase(const QString &aliasName, const QString &name)
     : Name(name.isEmpty() ? aliasName : name), m_alias(aliasName) {
     m_connName = QStringLiteral("gavo-%1-%2").arg(aliasName).arg(g_connCounter.fetchAndAddRelaxed(1));
+    m_catalogueGeneration = g_catalogueGeneration.fetchAndAddRelaxed(1) + 1;
     Registry().append(this);
 }
 
@@ -96,6 +98,7 @@ void TDatabase::Open() {
 void TDatabase::DropCatalogue() {
     m_tableInfo.clear();
     m_layouts.clear();
+    m_catalogueGeneration = g_catalogueGeneration.fetchAndAddRelaxed(1) + 1;
 }
 
 void TDatabase::SchemaChanged() {

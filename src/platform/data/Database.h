@@ -78,6 +78,9 @@ public:
     };
     std::shared_ptr<const ResultLayout> FindLayout(const QString &sql) const { return m_layouts.value(sql); }
     void StoreLayout(const QString &sql, std::shared_ptr<const ResultLayout> layout) { m_layouts.insert(sql, layout); }
+    // Changes whenever the kept catalogue is dropped, and differs between
+    // connections: what was worked out from the catalogue is good while it stays.
+    quint64 CatalogueGeneration() const { return m_catalogueGeneration; }
     // A statement prepared once for the transaction under way and reused by
     // every run of the same text; null outside a transaction.
     QSqlQuery *TransactionStatement(const QString &sql, QString *error);
@@ -116,6 +119,7 @@ private:
     QHash<QString, std::shared_ptr<const ResultLayout>> m_layouts;
     QHash<QString, QSqlQuery> m_txStatements;
     QHash<QString, QSqlQuery> m_readStatements;
+    quint64 m_catalogueGeneration = 0;
     void DropCatalogue();
 };
 

@@ -47,12 +47,12 @@ QDateTime AsDateTime(const QVariant &v) {
 int CompareValues(const QVariant &a, const QVariant &b, bool ci) {
     bool an = IsNullValue(a), bn = IsNullValue(b);
     if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
-    if (IsNumberVariant(a) || IsNumberVariant(b)) {
-        bool oka = false, okb = false;
-        double x = a.toString().trimmed().toDouble(&oka);
-        double y = b.toString().trimmed().toDouble(&okb);
-        if (IsNumberVariant(a)) { x = a.toDouble(); oka = true; }
-        if (IsNumberVariant(b)) { y = b.toDouble(); okb = true; }
+    const bool na = IsNumberVariant(a), nb = IsNumberVariant(b);
+    if (na || nb) {
+        // A number is compared with the number a text reads as.
+        bool oka = na, okb = nb;
+        const double x = na ? a.toDouble() : a.toString().trimmed().toDouble(&oka);
+        const double y = nb ? b.toDouble() : b.toString().trimmed().toDouble(&okb);
         if (oka && okb) return x < y ? -1 : (x > y ? 1 : 0);
     }
     if (IsDateVariant(a) || IsDateVariant(b)) {
