@@ -319,6 +319,14 @@ public:
 
     // --- posting and finalising ----------------------------------------------------
     void CancelSaleUpdates();
+    // Writing the sale inside a caller's transaction (a void that must be
+    // stored with the sale or not at all): with DeferSaleWrite set, posting
+    // the header keeps the rows cached; WriteSaleRows writes them on the
+    // caller's open transaction, CommitSaleCache marks them written once the
+    // caller has committed. A rolled-back write leaves the cache pending.
+    bool DeferSaleWrite = false;
+    void WriteSaleRows(bool copyHeader);
+    void CommitSaleCache();
     void FinaliseSale(const QString &status);
     void ClearLineMarks(const QString &clearWithPurchase, const QString &resetGstSlots);
     void CopyHeaderToDetails();

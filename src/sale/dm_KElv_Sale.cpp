@@ -498,7 +498,7 @@ void TdmKELV::FixCounterNumbers() {
 
 void TdmKELV::TblSalesAfterPost() {
     if (Hooks.SetDepositEnabled) Hooks.SetDepositEnabled(true);
-    if (tblSales.CachedUpdates()) ApplySale(true);
+    if (tblSales.CachedUpdates() && !DeferSaleWrite) ApplySale(true);
 }
 
 // Lines, payments, counter row and header go to the database in one
@@ -508,6 +508,17 @@ void TdmKELV::TblSalesAfterPost() {
 void TdmKELV::ApplySale(bool copyHeader) {
     TDatabase &db = *tblSales.Database();
     if (!db.Connected()) db.Open();
+    {
+        TTransaction tr(db);
+        WriteSaleRows(copyHeader);
+        tr.Commit();
+        if (OnPostStep) OnPostStep(S("commit"));
+    }
+    CommitSaleCache();
+}
+
+void TdmKELV::WriteSaleRows(bool copyHeader) {
+    TDatabase &db = *tblSales.Database();
     auto step = [this](const char *name) {
         if (OnPostStep) OnPostStep(S(name));
     };
@@ -535,33 +546,31 @@ void TdmKELV::ApplySale(bool copyHeader) {
         ~FirstWrite() { flag = false; }
     } firstWrite{m_firstWrite};
     m_firstWrite = tblSales.UpdateStatus() == TUpdateStatus::usInserted;
-    {
-        TTransaction tr(db);
-        TblSalesDtl.ApplyUpdates();
-        step("lines");
-        tblsPymt.ApplyUpdates();
-        step("payments");
-        qryCounter.ApplyUpdates();
-        step("counter");
-        tblSales.ApplyUpdates();
-        step("header");
-        if (copyHeader && m_paidInFull) {
-            // The concluded sale is stored completed with its rows: marked in
-            // a step of its own afterwards, a till that dies in between
-            // would leave a paid sale open for good.
-            auto h = [this](const char *f) { return tblSales.FieldByName(S(f))->Value(); };
-            db.ExecSQL(QStringLiteral("Update Pos_Sales set SALES_COMPLETE = 'T' Where SALES_STORE = ? and "
-                                      "SALES_CTRNO = ? and SALES_TRANSNO = ?"),
-                       {h("SALES_STORE"), h("SALES_CTRNO"), h("SALES_TRANSNO")});
-            step("complete");
-        }
-        if (copyHeader) {
-            CopyHeaderToDetails();
-            step("copy");
-        }
-        tr.Commit();
-        step("commit");
+    TblSalesDtl.ApplyUpdates();
+    step("lines");
+    tblsPymt.ApplyUpdates();
+    step("payments");
+    qryCounter.ApplyUpdates();
+    step("counter");
+    tblSales.ApplyUpdates();
+    step("header");
+    if (copyHeader && m_paidInFull) {
+        // The concluded sale is stored completed with its rows: marked in
+        // a step of its own afterwards, a till that dies in between
+        // would leave a paid sale open for good.
+        auto h = [this](const char *f) { return tblSales.FieldByName(S(f))->Value(); };
+        db.ExecSQL(QStringLiteral("Update Pos_Sales set SALES_COMPLETE = 'T' Where SALES_STORE = ? and "
+                                  "SALES_CTRNO = ? and SALES_TRANSNO = ?"),
+                   {h("SALES_STORE"), h("SALES_CTRNO"), h("SALES_TRANSNO")});
+        step("complete");
     }
+    if (copyHeader) {
+        CopyHeaderToDetails();
+        step("copy");
+    }
+}
+
+void TdmKELV::CommitSaleCache() {
     TblSalesDtl.CommitUpdates();
     tblsPymt.CommitUpdates();
     qryCounter.CommitUpdates();
@@ -855,11 +864,13 @@ bool TdmKELV::SaleOpensDrawer(const QString &store, const QString &ctrNo, int tr
 
 void TdmKELV::ClearTempReport() { prcClearTmpRpt.ExecProc(); }
 
+// The item query goes back to the whole item master, but is left closed:
+// whoever lists the master opens it. Read in full after every entry, a
+// master of many thousand items would cost the cashier seconds a scan.
 void TdmKELV::ReopenStockQuery() {
     if (!dmFCustomer) return;
     dmFCustomer->QryStock.Close();
     dmFCustomer->QryStock.SetSQL(QStringLiteral(" Select * from Mas_Stock Order by m_Plulinkid  "));
-    dmFCustomer->QryStock.Open();
 }
 
 void TdmKELV::SetSaleCompleted(const QString &exclusiveFlag, const QString &status) {

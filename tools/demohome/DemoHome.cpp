@@ -173,6 +173,15 @@ void WriteSettings(const QString &home) {
     Default(kelv, QStringLiteral("FRONT POS SETTING"), QStringLiteral("Enable TOV_Log"), QStringLiteral("1"));
     Default(kelv, QStringLiteral("FRONT POS SETTING"), QStringLiteral("TOV_Log FileName"),
             QStringLiteral("Log/TOV.txt"));
+
+    // The sales screen's everyday functions on F1 to F12, stored as key codes
+    // (F1 is 112); the functions not named here have no key.
+    const char *const onFunctionKeys[] = {"Help Screen", "Search Item By Code", "Recall", "Void Item",
+                                          "Void All", "Select Customer", "Select Price Level", "Refund",
+                                          "Discount (%)", "Reprint Receipt", "No Sales (O.Drawer)", "Tender"};
+    for (int i = 0; i < 12; ++i)
+        Default(kelv, QStringLiteral("P.O.S FUNCTION KEY"), QString::fromLatin1(onFunctionKeys[i]),
+                QString::number(0x70 + i));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "shell/forms/frm_MainMenu.h"
 
+#include "screen/forms/frm_KELV.h"
+
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/ui/UiService.h"
@@ -523,7 +525,16 @@ void TfrmMainMenu::PointOfSales() {
     m_salesScreenOpen = true;
     LogUse(QStringLiteral("Login To ") + QStringLiteral("Point Of Sales-") + SysUtil->UserID,
            QStringLiteral("Login To ") + QStringLiteral("Point Of Sales"));
-    NotAvailable(QStringLiteral("Point Of Sales"));
+    // The sales screen is made anew each time and freed when it closes.
+    try {
+        TFrmKELV screen(this, TouchScreenMode);
+        screen.exec();
+    } catch (const EAbort &) {
+    } catch (const EPosError &e) {
+        ui::ShowError(e.Message());
+    } catch (const std::exception &e) {
+        ui::ShowError(QString::fromLocal8Bit(e.what()));
+    }
     m_salesScreenOpen = false;
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+// The sales screen's keyboard shortcuts, kept in Kelv.ini [P.O.S FUNCTION
+// KEY] under each action's caption, and the placing of actions on on-screen
+// function buttons ([P.O.S FUNCTION BUTTON]). A shortcut is stored as an
+// integer: the key's virtual-key code in the low byte, plus 8192 for Shift,
+// 16384 for Ctrl and 32768 for Alt; 0, a missing key or a value that is not
+// a number means no shortcut.
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QtCore/qnamespace.h>
+
+class TIniFile;
+
+inline const QString kFunctionKeySection = QStringLiteral("P.O.S FUNCTION KEY");
+inline const QString kFunctionButtonSection = QStringLiteral("P.O.S FUNCTION BUTTON");
+
+// The captions of the screen's 87 actions in the order of its action list.
+// Each is the action's key in [P.O.S FUNCTION KEY], letter for letter.
+const QStringList &ScreenActionCaptions();
+
+// Writes every caption with the value 0, in order.
+void WriteDefaultFunctionKeys(TIniFile &kelv);
+
+struct TFunctionKeys {
+    // One shortcut per caption of ScreenActionCaptions(), in its order.
+    QList<int> shortcuts;
+    // [P.O.S FUNCTION BUTTON] USE FUNCTION BUTTON, and for each caption the
+    // buttons (1 to 8) whose value "1" to "8" names it. Buttons 9 and 10 may
+    // be set but no screen has them.
+    bool useFunctionButtons = false;
+    QMap<QString, QList<int>> buttons;
+    // The section was missing and has just been written.
+    bool defaultsWritten = false;
+
+    // The stored value for a caption; 0 for an unknown caption.
+    int ShortcutOf(const QString &caption) const;
+};
+
+// The shortcuts and button places as Kelv.ini has them.
+TFunctionKeys LoadFunctionKeyShortcuts(const TIniFile &kelv);
+
+// The screen's start: without the section, the defaults are written and no
+// action gets a shortcut until the next start; with it, the shortcuts are
+// read.
+TFunctionKeys EnsureFunctionKeySection(TIniFile &kelv);
+
+// A stored shortcut as the toolkit names keys. Number-pad keys carry the
+// keypad flag, so that the number pad's "+" is not the "+" of the main keys.
+struct TShortcut {
+    int qtKey = 0; // a Qt::Key; 0: no shortcut
+    bool shift = false, ctrl = false, alt = false, keypad = false;
+
+    bool IsEmpty() const { return qtKey == 0; }
+    // The key and its modifiers as one Qt key combination value; 0 when empty.
+    int Combined() const;
+    bool operator==(const TShortcut &) const = default;
+};
+
+// Keys that have no equal on the toolkit's side (and any value outside the
+// encoding) decode to an empty shortcut.
+TShortcut DecodeShortcut(int value);
+
+// The shortcut in the toolkit's portable text form ("F5", "Ctrl+P",
+// "Shift+F2", "Num++"); empty for no shortcut.
+QString ShortcutText(int value);

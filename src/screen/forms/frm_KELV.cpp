@@ -1,0 +1,807 @@
+#include "screen/forms/frm_KELV.h"
+
+#include "devices/PoleDisplay.h"
+#include "platform/Errors.h"
+#include "platform/data/DataSetModel.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/UiService.h"
+#include "promotions/dm_FCustomer.h"
+#include "sale/dm_KElv.h"
+#include "screen/CloseTrace.h"
+#include "screen/FunctionGate.h"
+#include "screen/LogPermission.h"
+#include "screen/SalesScreen.h"
+#include "screen/ScreenFunctionKeys.h"
+#include "shell/DataRoutines.h"
+#include "shell/RightsCheck.h"
+#include "shell/dm_FBackend.h"
+#include "shell/forms/FormRoutines.h"
+#include "shell/forms/frm_LookupDlg.h"
+#include "shell/forms/frm_MainMenu.h"
+#include "shell/u_SysUtil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTableView>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TFrmKELV *FrmKELV = nullptr;
+
+namespace {
+
+QString S(const char *s) { return QString::fromLatin1(s); }
+
+// The captions of the functions this screen runs itself; the others say
+// they are not available yet.
+const QStringList &WorkingActions() {
+    static const QStringList list = {S("Tender"), S("Void Item"), S("Void All"), S("New Sales"),
+                                     S("Exit"),   S("Refund"),    S("Re-Login User"), S("Log Off")};
+    return list;
+}
+
+QLabel *MakeLabel(const QString &name, const QString &text = QString()) {
+    auto *l = new QLabel(text);
+    l->setObjectName(name);
+    return l;
+}
+
+int EntryKeyOf(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return screen::KeyEnter;
+    case Qt::Key_Escape:
+        return screen::KeyEsc;
+    case Qt::Key_Up:
+        return screen::KeyUp;
+    case Qt::Key_Down:
+        return screen::KeyDown;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- loading window
+
+TfrmStartLoad::TfrmStartLoad(QWidget *parent) : QDialog(parent) {
+    setObjectName(S("frmStartLoad"));
+    setWindowTitle(S("Loading"));
+    auto *lay = new QVBoxLayout(this);
+    MemoLoad = new QPlainTextEdit(this);
+    MemoLoad->setObjectName(S("MemoLoad"));
+    MemoLoad->setReadOnly(true);
+    lay->addWidget(MemoLoad);
+    resize(420, 220);
+}
+
+void TfrmStartLoad::AddLine(const QString &line) {
+    MemoLoad->appendPlainText(line);
+    MemoLoad->repaint();
+}
+
+QStringList TfrmStartLoad::Lines() const { return MemoLoad->toPlainText().split(QLatin1Char('\n')); }
+
+// ---------------------------------------------------------------- creation
+
+TFrmKELV::TFrmKELV(QWidget *parent, bool touchLayout) : QDialog(parent), m_touch(touchLayout) {
+    setObjectName(S("FrmKELV"));
+    setWindowTitle(S("Point Of Sales"));
+    FrmKELV = this;
+    try {
+        FormCreate();
+    } catch (...) {
+        FreeModules();
+        if (FrmKELV == this) FrmKELV = nullptr;
+        throw;
+    }
+}
+
+TFrmKELV::~TFrmKELV() {
+    FreeModules();
+    if (FrmKELV == this) FrmKELV = nullptr;
+}
+
+void TFrmKELV::LoadStep(const QString &what) {
+    const QString line = S(" * KELV * ") + what + S("...");
+    m_loadLines << line;
+    if (m_load) m_load->AddLine(line);
+}
+
+void TFrmKELV::FormCreate() {
+    m_keyClock.start();
+    m_load = new TfrmStartLoad(this);
+
+    // Settings first: the function keys are seeded on the first start.
+    const QString home = AppPath;
+    TIniFile setup(SysUtil ? SysUtil->SetupIni : home + S("Setup.ini"));
+    TSalesScreenSettings settings = TSalesScreenSettings::Read(*KelvIniFile, setup, home);
+    const TFunctionKeys keys = EnsureFunctionKeySection(*KelvIniFile);
+
+    m_load->show();
+    LoadStep(S("Stock Data File"));
+    if (!dmFCustomer) m_customer = std::make_unique<TdmFCustomer>();
+    TdmKELV::RebuildTaxIni();
+
+    LoadStep(S("Sales Data File"));
+    m_sale = std::make_unique<TdmKELV>();
+    m_sale->NewSalesDisc = settings.NewSalesDisc;
+    m_sale->DollarWord = settings.DollarWord;
+    m_sale->CentsWord = settings.CentsWord;
+    m_sale->ItemDescField = settings.ItemDescription;
+    m_sale->DataModuleCreate();
+    m_screen = std::make_unique<screen::TSalesScreen>(*m_sale, settings);
+    m_screen->PwpActionEnabled =
+        WithPurchaseActionEnabled(settings.PurchaseWithPurchase, m_sale->Settings.CalculatePwp, settings.NewSalesDisc,
+                                  m_sale->RefundMode);
+
+    m_screen->PwpHasShortcut = keys.ShortcutOf(S("Purchase With Purchase")) != 0;
+    // Column lists, then the code columns by DEFAULT CODE.
+    const TScreenFieldLists lists = LoadScreenFieldLists(home, m_touch);
+    m_codeColumns = PruneCodeColumns(settings.DefaultCode, lists.grid.columns, lists.combo.columns);
+    if (m_codeColumns.known) {
+        m_screen->SearchField = m_codeColumns.comboLookupField;
+        m_screen->SearchCaption = m_codeColumns.searchCaption;
+    }
+    LoadStep(S("Payment File"));
+
+    // Layout.
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    BuildMenu();
+    if (!settings.HideMainMenu) root->setMenuBar(m_menu);
+    ApplicationName = MakeLabel(S("ApplicationName"),
+                                ScreenTitleText(QApplication::applicationName(),
+                                                SysUtil ? SysUtil->ReportHeader : QString(), settings.EnableBir));
+    root->addWidget(ApplicationName);
+    PageControl1 = new QStackedWidget(this);
+    PageControl1->setObjectName(S("PageControl1"));
+    PageControl1->addWidget(BuildKeyboardPage());
+    PageControl1->addWidget(BuildTouchPage());
+    PageControl1->setCurrentIndex(m_touch ? 1 : 0);
+    root->addWidget(PageControl1, 1);
+    StbPos = new QStatusBar(this);
+    StbPos->setObjectName(S("StbPos"));
+    StatusPanel4 = MakeLabel(S("StbPosPanel4"));
+    StbPos->addWidget(StatusPanel4, 1);
+    root->addWidget(StbPos);
+
+    for (int i = 0; i < 4; ++i)
+        if (!settings.TaxSystemEnabled) dbTax[i]->hide();
+    ApplyFonts();
+    for (const QString &problem : settings.Problems + lists.grid.problems + lists.combo.problems)
+        StbPos->showMessage(problem, 10000);
+
+    // Short cuts from the settings.
+    const QStringList &captions = ScreenActionCaptions();
+    for (int i = 0; i < captions.size() && i < keys.shortcuts.size(); ++i) {
+        const TShortcut sc = DecodeShortcut(keys.shortcuts[i]);
+        if (QAction *a = m_actions.value(captions[i]); a && !sc.IsEmpty())
+            a->setShortcut(QKeySequence(sc.Combined()));
+    }
+
+    // The receipt printer driver reads its input from the home's log folder.
+    TIniFile(home + S("PrinterDrv.ini")).WriteString(S("SETTINGS"), S("PRINT_FILE"), home + S("Log/TempRcptDrv.Txt"));
+
+    WireView();
+    WireSaleHooks();
+    const int width = qMax(settings.ScreenWidth, 640), height = qMax(settings.ScreenHeight, 480);
+    resize(width, height);
+
+    // The cashier's greeting on the pole display.
+    m_screen->ShowCashierAndShift();
+    m_screen->ShowPole(screen::PoleGreeting(m_screen->CashierName));
+
+    m_burstTimer = new QTimer(this);
+    m_burstTimer->setSingleShot(true);
+    connect(m_burstTimer, &QTimer::timeout, this, [this] { FeedBurst(m_burst.Flush(m_keyClock.elapsed())); });
+    DisplayTimer = new QTimer(this);
+    DisplayTimer->setInterval(1000);
+    connect(DisplayTimer, &QTimer::timeout, this, [this] { IdleDisplayTick(); });
+    TimerLogOff = new QTimer(this);
+    TimerLogOff->setInterval(1000);
+    connect(TimerLogOff, &QTimer::timeout, this, [this] { IdleLogOffTick(); });
+}
+
+void TFrmKELV::BuildMenu() {
+    m_menu = new QMenuBar(this);
+    m_menu->setObjectName(S("MainMenu1"));
+    QMenu *functions = m_menu->addMenu(S("&Function"));
+    for (const QString &caption : ScreenActionCaptions()) {
+        auto *a = new QAction(caption, this);
+        a->setObjectName(S("ac") + QString(caption).remove(QRegularExpression(S("[^A-Za-z0-9]"))));
+        a->setShortcutContext(Qt::WindowShortcut);
+        functions->addAction(a);
+        addAction(a);
+        m_actions.insert(caption, a);
+        connect(a, &QAction::triggered, this, [this, caption] { RunAction(caption); });
+    }
+    Tender1 = m_actions.value(S("Tender"));
+}
+
+QTableView *TFrmKELV::MakeGrid(const QString &name, const QList<TColumnDef> &columns) {
+    auto *view = new QTableView;
+    view->setObjectName(name);
+    auto *model = new TDataSetModel(view);
+    QList<TDataSetModel::Column> cols;
+    for (const TColumnDef &c : columns) cols.append({c.field, c.title, c.width});
+    model->SetColumns(cols);
+    // Only the grid of the layout in use follows the lines: a grid reads
+    // every line again on each change, and two of them set each other off.
+    if ((name == QLatin1String("wwTS_DBGPos")) == m_touch) model->SetDataSet(&m_sale->TblSalesDtl);
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    view->setFocusPolicy(Qt::ClickFocus);
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].Width > 0) view->setColumnWidth(i, view->fontMetrics().horizontalAdvance(QLatin1Char('0')) * cols[i].Width + 8);
+    connect(model, &TDataSetModel::currentRowChanged, view, [view](int row) {
+        if (row >= 0) view->selectRow(row);
+    });
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, model](const QModelIndex &current) {
+                if (current.isValid() && current.row() != model->CurrentRow()) model->SetCurrentRow(current.row());
+                RowChanged();
+            });
+    view->installEventFilter(this);
+    if (name == QLatin1String("wwDBGPos"))
+        m_lines = model;
+    else
+        m_tsLines = model;
+    return view;
+}
+
+QWidget *TFrmKELV::MakeTotals(bool touch) {
+    auto *box = new QWidget;
+    auto *grid = new QGridLayout(box);
+    auto add = [&](int row, const QString &caption, QLabel *value) {
+        grid->addWidget(new QLabel(caption), row, 0);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(value, row, 1);
+    };
+    if (touch) {
+        dbTS_Qty = MakeLabel(S("dbTS_Qty"));
+        dbTS_Gross = MakeLabel(S("dbTS_Gross"));
+        dbTS_NetSales = MakeLabel(S("dbTS_NetSales"));
+        add(0, S("Qty"), dbTS_Qty);
+        add(1, S("Gross"), dbTS_Gross);
+        add(2, S("Total"), dbTS_NetSales);
+        QFont f = dbTS_NetSales->font();
+        f.setPointSize(f.pointSize() + 8);
+        f.setBold(true);
+        dbTS_NetSales->setFont(f);
+        return box;
+    }
+    dbQty = MakeLabel(S("dbQty"));
+    dbGross = MakeLabel(S("dbGross"));
+    dbDiscount = MakeLabel(S("dbDiscount"));
+    add(0, S("Qty"), dbQty);
+    add(1, S("Gross"), dbGross);
+    add(2, S("Discount"), dbDiscount);
+    const QString tax1 = KelvIniFile ? KelvIniFile->ReadString(S("TAX"), S("TAX 1"), S("Tax 1")) : S("Tax 1");
+    const QString tax2 = KelvIniFile ? KelvIniFile->ReadString(S("TAX"), S("TAX 2"), S("Tax 2")) : S("Tax 2");
+    const QString captions[4] = {tax1, tax2, S("Tax 3"), S("Tax 4")};
+    for (int i = 0; i < 4; ++i) {
+        dbTax[i] = MakeLabel(S("dbTax%1").arg(i + 1));
+        add(3 + i, captions[i], dbTax[i]);
+    }
+    dbNetSales = MakeLabel(S("dbNetSales"));
+    QFont f = dbNetSales->font();
+    f.setPointSize(f.pointSize() + 10);
+    f.setBold(true);
+    dbNetSales->setFont(f);
+    add(7, S("Total"), dbNetSales);
+    return box;
+}
+
+QWidget *TFrmKELV::BuildKeyboardPage() {
+    auto *page = new QWidget;
+    page->setObjectName(S("TabSheet1"));
+    auto *lay = new QVBoxLayout(page);
+    lblDispDesc = MakeLabel(S("lblDispDesc"));
+    lblDispQty = MakeLabel(S("lblDispQty"));
+    for (QLabel *l : {lblDispDesc, lblDispQty}) {
+        l->setStyleSheet(S("background:black;color:#00ff66;padding:2px"));
+        lay->addWidget(l);
+    }
+    auto *info = new QHBoxLayout;
+    lblClerk = MakeLabel(S("lblClerk"));
+    lblSt = MakeLabel(S("lblSt"));
+    lblCtr = MakeLabel(S("lblCtr"));
+    lblSalesShift = MakeLabel(S("lblSalesShift"));
+    for (QLabel *l : {lblClerk, lblSt, lblCtr, lblSalesShift}) info->addWidget(l);
+    lblRefund = MakeLabel(S("lblRefund"));
+    lblRefund->hide();
+    info->addWidget(lblRefund);
+    LabelErr = MakeLabel(S("LabelErr"));
+    info->addWidget(LabelErr, 1);
+    lay->addLayout(info);
+    auto *entry = new QHBoxLayout;
+    lblSearch = MakeLabel(S("lblSearch"), m_screen->SearchCaption);
+    lcdSearchCode = new QLineEdit;
+    lcdSearchCode->setObjectName(S("lcdSearchCode"));
+    if (m_codeColumns.comboMaxLength > 0) lcdSearchCode->setMaxLength(m_codeColumns.comboMaxLength);
+    lcdSearchCode->installEventFilter(this);
+    entry->addWidget(lblSearch);
+    entry->addWidget(lcdSearchCode, 1);
+    lay->addLayout(entry);
+    auto *body = new QHBoxLayout;
+    wwDBGPos = MakeGrid(S("wwDBGPos"), m_codeColumns.known ? m_codeColumns.grid : DesignedGridColumns());
+    body->addWidget(wwDBGPos, 3);
+    body->addWidget(MakeTotals(false), 1);
+    lay->addLayout(body, 1);
+    return page;
+}
+
+QWidget *TFrmKELV::BuildTouchPage() {
+    auto *page = new QWidget;
+    page->setObjectName(S("TabSheet2"));
+    auto *lay = new QHBoxLayout(page);
+    auto *left = new QVBoxLayout;
+    lblTS_DispDesc = MakeLabel(S("lblTS_DispDesc"));
+    lblTS_DispChange = MakeLabel(S("lblTS_DispChange"));
+    for (QLabel *l : {lblTS_DispDesc, lblTS_DispChange}) {
+        l->setStyleSheet(S("background:black;color:#00ff66;padding:2px"));
+        left->addWidget(l);
+    }
+    auto *info = new QHBoxLayout;
+    lblTS_Clerk = MakeLabel(S("lblTS_Clerk"));
+    lblTS_Ctr = MakeLabel(S("lblTS_Ctr"));
+    lblTS_SalesShift = MakeLabel(S("lblTS_SalesShift"));
+    lblTS_Refund = MakeLabel(S("lblTS_Refund"));
+    lblTS_Refund->hide();
+    for (QLabel *l : {lblTS_Clerk, lblTS_Ctr, lblTS_SalesShift, lblTS_Refund}) info->addWidget(l);
+    left->addLayout(info);
+    wwTS_DBGPos = MakeGrid(S("wwTS_DBGPos"), m_codeColumns.known ? m_codeColumns.grid : DesignedGridColumns());
+    left->addWidget(wwTS_DBGPos, 1);
+    left->addWidget(MakeTotals(true));
+    lay->addLayout(left, 3);
+
+    auto *right = new QVBoxLayout;
+    edInputValue = new QLineEdit;
+    edInputValue->setObjectName(S("edInputValue"));
+    edInputValue->installEventFilter(this);
+    right->addWidget(edInputValue);
+    auto *pad = new QGridLayout;
+    const QStringList keys = {S("7"), S("8"), S("9"), S("4"), S("5"), S("6"), S("1"),
+                              S("2"), S("3"), S("0"), S("."), S("*"), S("C"), S("-"), S("ENTER")};
+    for (int i = 0; i < keys.size(); ++i) {
+        auto *b = new QPushButton(keys[i]);
+        b->setObjectName(S("btnTS_Key") + (keys[i] == S("*")   ? S("Star")
+                                           : keys[i] == S(".") ? S("Dot")
+                                           : keys[i] == S("-") ? S("Minus")
+                                                               : keys[i]));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMinimumHeight(48);
+        pad->addWidget(b, i / 3, i % 3);
+        const QString key = keys[i];
+        connect(b, &QPushButton::clicked, this, [this, key] {
+            if (key == QLatin1String("ENTER"))
+                TypedKey(Qt::Key_Return, S("\r"));
+            else if (key == QLatin1String("C"))
+                edInputValue->clear();
+            else
+                edInputValue->insert(key);
+            edInputValue->setFocus();
+        });
+    }
+    right->addLayout(pad);
+    // The touch function keys; the full key map arrives with the touch
+    // functions.
+    auto *fkeys = new QGridLayout;
+    const QStringList functions = {S("Void Item"), S("Void All"), S("Refund"), S("New Sales"), S("Tender"), S("Exit")};
+    for (int i = 0; i < functions.size(); ++i) {
+        auto *b = new QPushButton(functions[i]);
+        b->setObjectName(S("btnTS_") + QString(functions[i]).remove(QLatin1Char(' ')));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMinimumHeight(56);
+        fkeys->addWidget(b, i / 2, i % 2);
+        const QString caption = functions[i];
+        connect(b, &QPushButton::clicked, this, [this, caption] { RunAction(caption); });
+    }
+    right->addLayout(fkeys);
+    right->addStretch(1);
+    lay->addLayout(right, 1);
+    return page;
+}
+
+void TFrmKELV::ApplyFonts() {
+    const TSalesScreenSettings &s = m_screen->Settings;
+    QFont cd(s.CustomerDisplayFont);
+    cd.setStyleHint(QFont::Monospace);
+    cd.setPointSize(qBound(8, s.CustomerDisplayFontSize, 72));
+    cd.setBold(s.CustomerDisplayBold);
+    for (QLabel *l : {lblDispDesc, lblDispQty, lblTS_DispDesc, lblTS_DispChange}) l->setFont(cd);
+    QFont gf(s.GridFont);
+    gf.setPointSize(qBound(6, s.GridFontSize, 48));
+    gf.setBold(s.CustomerDisplayBold);
+    wwDBGPos->setFont(gf);
+    wwTS_DBGPos->setFont(gf);
+}
+
+QLineEdit *TFrmKELV::EntryField() const { return m_touch ? edInputValue : lcdSearchCode; }
+QTableView *TFrmKELV::Grid() const { return m_touch ? wwTS_DBGPos : wwDBGPos; }
+
+void TFrmKELV::WireView() {
+    screen::TSalesScreenView &v = m_screen->View;
+    v.EntryText = [this] { return EntryField()->text(); };
+    v.SetEntryText = [this](const QString &t) { EntryField()->setText(t); };
+    v.SelectEntryText = [this] { EntryField()->selectAll(); };
+    v.FocusEntry = [this] {
+        if (isVisible()) EntryField()->setFocus();
+    };
+    v.ShowDisplayLines = [this](const screen::TDisplayLines &l) {
+        lblDispDesc->setText(l.line1);
+        lblDispQty->setText(l.line2);
+        lblTS_DispDesc->setText(l.line1);
+        lblTS_DispChange->setText(l.line2);
+    };
+    v.ShowStatus = [this](const QString &t) { StatusPanel4->setText(t); };
+    v.ShowRefund = [this](bool on) {
+        QLabel *l = m_touch ? lblTS_Refund : lblRefund;
+        l->setText(on ? S("R_E_F_U_N_D") : QString());
+        l->setStyleSheet(on ? S("color:red;font-weight:bold") : QString());
+        l->setVisible(on);
+        if (QAction *a = m_actions.value(S("Refund"))) {
+            a->setCheckable(true);
+            a->setChecked(on);
+        }
+    };
+    v.SetTenderEnabled = [this](bool on) {
+        if (Tender1) Tender1->setEnabled(on);
+    };
+    v.SetGridEnabled = [this](bool on) {
+        wwDBGPos->setEnabled(on);
+        wwTS_DBGPos->setEnabled(on);
+    };
+    v.CloseScreen = [this] { QTimer::singleShot(0, this, [this] { reject(); }); };
+    v.ShowLoginDetails = [this](const QString &cashier, const QString &store, const QString &counter,
+                                const QString &shift) {
+        lblClerk->setText(cashier);
+        lblTS_Clerk->setText(cashier);
+        lblSt->setText(store);
+        lblCtr->setText(counter);
+        lblTS_Ctr->setText(counter);
+        lblSalesShift->setText(shift);
+        lblTS_SalesShift->setText(shift);
+    };
+    v.ReceiveAmount = [this] { NotAvailable(S("Receive Amount")); };
+    v.PickItem = [this] { return PickItem(); };
+    v.ProcessPendingMessages = [] {};
+}
+
+void TFrmKELV::WireSaleHooks() {
+    TSaleHooks &h = m_sale->Hooks;
+    h.SetTenderEnabled = [this](bool on) {
+        m_screen->TenderEnabled = on;
+        if (Tender1) Tender1->setEnabled(on);
+    };
+    h.ClearBirSaleKind = [this] { m_screen->BirSaleKind.clear(); };
+    h.SetPurchaseWithPurchase = [this](bool on) {
+        if (m_screen->PwpActionEnabled) m_screen->PwpActionChecked = on;
+    };
+    h.LogPermission = [this](const QString &code, const QString &text, const QString &userId) {
+        LogPermission(*m_sale, userId, code, text);
+    };
+    m_salesObserver = m_sale->tblSales.AddObserver([this](TDataEvent) { RefreshTotals(); });
+    m_linesObserver = m_sale->TblSalesDtl.AddObserver([this](TDataEvent e) {
+        if (e == TDataEvent::Scrolled || e == TDataEvent::DataSetChanged) RowChanged();
+    });
+}
+
+void TFrmKELV::RefreshTotals() {
+    TDataSet &h = m_sale->tblSales;
+    if (!h.Active() || (h.IsEmpty() && h.State() != TDataSetState::dsInsert)) return;
+    auto amt = [&h](const char *f) { return FormatFloat(AmtPicture, h.FieldByName(S(f))->AsFloat()); };
+    const QString qty = FormatFloat(QtyPicture, h.FieldByName(S("SALES_QTY"))->AsFloat());
+    dbQty->setText(qty);
+    dbTS_Qty->setText(qty);
+    dbGross->setText(amt("SALES_GROSS"));
+    dbTS_Gross->setText(amt("SALES_GROSS"));
+    dbDiscount->setText(amt("SALES_SUMDISCBYMNY"));
+    for (int i = 0; i < 4; ++i)
+        dbTax[i]->setText(FormatFloat(AmtPicture, h.FieldByName(S("SALES_TAX%1").arg(i + 1))->AsFloat()));
+    const QString net = m_screen->Settings.AmountPrefix() + amt("SALES_NETSALES");
+    dbNetSales->setText(net);
+    dbTS_NetSales->setText(net);
+}
+
+// A line became current: its kind in the status bar and on the display.
+void TFrmKELV::RowChanged() {
+    if (!m_screen || m_screen->TenderFormOpen) return;
+    TDataSet &l = m_sale->TblSalesDtl;
+    if (!l.Active() || l.IsEmpty() || l.State() != TDataSetState::dsBrowse) return;
+    QString kind;
+    if (!l.FieldByName(S("SDTL_WITHPURCHASE"))->AsString().isEmpty())
+        kind = S("Purchase With Purchase");
+    else if (l.FieldByName(S("SDTL_MIXMATCH"))->AsString() == QLatin1String("T"))
+        kind = S("Mix And Match");
+    else if (!l.FieldByName(S("SDTL_ALTBARCODE"))->AsString().isEmpty())
+        kind = S("Alternative Bar Code");
+    StatusPanel4->setText(kind);
+    m_screen->ShowCustomerDisplay(l.FieldByName(S("SDTL_SHORTDESC"))->AsString(),
+                                  l.FieldByName(S("SDTL_NETPRICE"))->AsFloat(), l.FieldByName(S("SDTL_QTY"))->AsFloat());
+}
+
+// The item selection list over the item master, searched by the code the
+// screen looks items up by; a list of the first items until a search.
+QString TFrmKELV::PickItem() {
+    TQuery items(S("qryItemList"));
+    items.DatabaseName = S("dbGavApp");
+    items.SetSQL(S("Select first 500 * from Mas_Stock"));
+    TfrmLookupDlg dlg(this);
+    dlg.setWindowTitle(S("Item Selection"));
+    items.Open();
+    dlg.SetDataSet(&items);
+    QStringList columns;
+    for (const TColumnDef &c : m_codeColumns.known ? m_codeColumns.combo : DesignedComboColumns())
+        columns << c.field + QLatin1Char('\t') + QString::number(c.width) + QLatin1Char('\t') + c.title;
+    dlg.SetColumns(columns);
+    dlg.SearchField = m_screen->SearchField;
+    if (dlg.exec() != QDialog::Accepted || items.IsEmpty()) return QString();
+    TField *code = items.FindField(m_screen->SearchField);
+    return code ? code->AsString() : QString();
+}
+
+// ---------------------------------------------------------------- actions
+
+QAction *TFrmKELV::Action(const QString &caption) const { return m_actions.value(caption); }
+
+void TFrmKELV::NotAvailable(const QString &caption) { ui::ShowInfo(caption + S(" is not available in this version.")); }
+
+// A function of the screen runs to its end here: its refusals are silent
+// aborts, its failures a message; nothing reaches the event loop.
+void TFrmKELV::Guarded(const std::function<void()> &run) {
+    try {
+        run();
+    } catch (const EAbort &) {
+    } catch (const EPosError &e) {
+        ui::ShowError(e.Message());
+    } catch (const std::exception &e) {
+        ui::ShowError(QString::fromLocal8Bit(e.what()));
+    }
+    if (isVisible() && !m_closed) EntryField()->setFocus();
+}
+
+bool TFrmKELV::RunAction(const QString &caption) {
+    if (!m_actions.contains(caption)) return false;
+    // While a void runs every other function is swallowed.
+    if (m_screen->Busy()) return true;
+    ResetIdleTimers();
+    if (!WorkingActions().contains(caption)) {
+        NotAvailable(caption);
+        return true;
+    }
+    Guarded([this, caption] {
+        screen::TSalesScreen &s = *m_screen;
+        if (caption == QLatin1String("Tender")) {
+            if (!Tender1->isEnabled()) return;
+            s.TenderKey(true);
+        } else if (caption == QLatin1String("Void Item")) {
+            s.VoidItem(true);
+        } else if (caption == QLatin1String("Void All")) {
+            s.VoidAll(true);
+        } else if (caption == QLatin1String("New Sales")) {
+            s.NewSales();
+        } else if (caption == QLatin1String("Exit")) {
+            close();
+        } else if (caption == QLatin1String("Refund")) {
+            if (s.RefundMode()) {
+                s.SetRefundMode(false, true);
+            } else {
+                const QString who = EnterScreenFunction({S("Refund"), S("REFUND")}, true);
+                s.SetRefundMode(true, true);
+                s.RefundAuthoriserId = who;
+            }
+        } else if (caption == QLatin1String("Re-Login User") || caption == QLatin1String("Log Off")) {
+            if (frmMainMenu && frmMainMenu->RunLogin(true)) s.ShowCashierAndShift();
+        }
+    });
+    return true;
+}
+
+// ---------------------------------------------------------------- keys
+
+void TFrmKELV::FeedBurst(const QList<screen::TScanBurst::Output> &outputs) {
+    for (const auto &o : outputs) {
+        if (o.kind == screen::TScanBurst::Output::Kind::Code) {
+            EntryField()->insert(o.text);
+            TypedKey(Qt::Key_Return, S("\r"));
+        } else {
+            TypedKey(o.key, o.text);
+        }
+    }
+    if (m_burst.Holding()) m_burstTimer->start(int(qMax<qint64>(1, m_burst.FlushDue() - m_keyClock.elapsed())));
+}
+
+void TFrmKELV::TypedKey(int qtKey, const QString &text) {
+    const int key = EntryKeyOf(qtKey);
+    if (key != 0) {
+        Guarded([this, key] {
+            if (m_screen->Busy()) return;
+            m_screen->EntryKey(key);
+        });
+        return;
+    }
+    if (qtKey == Qt::Key_Backspace) {
+        EntryField()->backspace();
+        return;
+    }
+    if (!text.isEmpty() && text.at(0).isPrint()) EntryField()->insert(text);
+}
+
+bool TFrmKELV::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        ResetIdleTimers();
+        if (watched == lcdSearchCode || watched == edInputValue) {
+            const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            const bool printable = plain && !k->text().isEmpty() && k->text().at(0).isPrint();
+            if (printable || EntryKeyOf(k->key()) != 0 || k->key() == Qt::Key_Backspace) {
+                FeedBurst(m_burst.Key(k->key(), k->text(), m_keyClock.elapsed()));
+                return true;
+            }
+            return false;
+        }
+        if (watched == wwDBGPos || watched == wwTS_DBGPos) return GridKey(k);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TFrmKELV::GridKey(QKeyEvent *event) {
+    if (m_screen->TenderFormOpen) return true;
+    TDataSet &l = m_sale->TblSalesDtl;
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        LeaveGrid();
+        return true;
+    case Qt::Key_Up:
+        if (l.RecNo() <= 1) {
+            LeaveGrid();
+            return true;
+        }
+        return false;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_screen->Settings.SalesItemNotEditable) LeaveGrid();
+        return true;
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+        if (event->modifiers() & Qt::KeypadModifier)
+            Guarded([this, event] { m_screen->StepLineQty(event->key() == Qt::Key_Plus ? 1 : -1); });
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFrmKELV::LeaveGrid() {
+    Guarded([this] { m_sale->TblSalesDtl.CheckBrowseMode(); });
+}
+
+void TFrmKELV::keyPressEvent(QKeyEvent *event) {
+    ResetIdleTimers();
+    // Esc does not close the screen: the close goes through Exit.
+    if (event->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- timers
+
+void TFrmKELV::ResetIdleTimers() {
+    m_idleLogOff = 0;
+    m_idleDisplay = 0;
+    if (!DisplayTimer) return;
+    DisplayTimer->start();
+    if (m_screen->Settings.LogOffSeconds > 0) TimerLogOff->start();
+}
+
+void TFrmKELV::IdleLogOffTick() {
+    if (!m_sale->TblSalesDtl.IsEmpty() || !isActiveWindow()) return;
+    m_idleLogOff += 1000;
+    if (m_idleLogOff >= m_screen->Settings.LogOffSeconds * 1000) {
+        TimerLogOff->stop();
+        RunAction(S("Log Off"));
+    }
+}
+
+void TFrmKELV::IdleDisplayTick() {
+    if (!m_sale->TblSalesDtl.IsEmpty()) return;
+    m_idleDisplay += 1000;
+    const TSalesScreenSettings &s = m_screen->Settings;
+    if (!s.DisplayMessage.isEmpty() && m_idleDisplay >= s.DisplayMessageDuration * 1000) {
+        DisplayTimer->stop();
+        const QDate today = QDate::currentDate();
+        m_screen->ShowPole({s.DisplayMessage, today.toString(S("dd/MM/yyyy")) + S(" ") +
+                                                  QLocale::c().dayName(today.dayOfWeek(), QLocale::ShortFormat)});
+    }
+}
+
+// ---------------------------------------------------------------- show and close
+
+void TFrmKELV::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (m_load) {
+        LoadStep(S("Initialize Screen"));
+        m_load->close();
+        m_load->deleteLater();
+        m_load = nullptr;
+    }
+    Guarded([this] {
+        m_screen->Show();
+        RefreshTotals();
+        ResetIdleTimers();
+    });
+}
+
+void TFrmKELV::closeEvent(QCloseEvent *event) {
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    bool canClose = false;
+    const bool stopping = frmMainMenu && frmMainMenu->StopRequested();
+    Guarded([this, &canClose, stopping] { canClose = m_screen->CloseQuery(stopping); });
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    m_closed = true;
+    event->accept();
+    Guarded([this] { m_screen->Close(); });
+    DisplayTimer->stop();
+    TimerLogOff->stop();
+    m_burstTimer->stop();
+    FreeModules();
+}
+
+void TFrmKELV::done(int r) {
+    // Every way out (Exit, Esc, the window's close button) asks the close
+    // query first.
+    if (!m_closed && !close()) return;
+    QDialog::done(r);
+}
+
+void TFrmKELV::FreeModules() {
+    if (m_sale) {
+        if (m_salesObserver >= 0) m_sale->tblSales.RemoveObserver(m_salesObserver);
+        if (m_linesObserver >= 0) m_sale->TblSalesDtl.RemoveObserver(m_linesObserver);
+        m_salesObserver = m_linesObserver = -1;
+        if (m_lines) m_lines->SetDataSet(nullptr);
+        if (m_tsLines) m_tsLines->SetDataSet(nullptr);
+    }
+    if (!m_screen && !m_sale && !m_customer) return;
+    screen::WriteCloseTrace(S("3 )Frezing lstPackaging"));
+    screen::WriteCloseTrace(S("4 )Frezing lstSearch"));
+    screen::WriteCloseTrace(S("5 )Frezing lstGrid"));
+    screen::WriteCloseTrace(S("6 )Frezing lstValidate"));
+    screen::WriteCloseTrace(S("8 )"));
+    screen::WriteCloseTrace(S("9 )Frezing frmTendrClose"));
+    screen::WriteCloseTrace(S("10 )Frezing fm_Login"));
+    screen::WriteCloseTrace(S("11 )Frezing dmKELV"));
+    m_screen.reset();
+    m_sale.reset();
+    screen::WriteCloseTrace(S("12 )Frezing dmFCustomer"));
+    m_customer.reset();
+    screen::WriteCloseTrace(S("13 )Frezing fm_80 Column Receipt"));
+    screen::WriteCloseTrace(S("14 )Frezing FmPos"));
+    screen::WriteCloseTrace(S("16 ) FormClose -> Normal End"));
+}

@@ -1,0 +1,134 @@
+#pragma once
+// The cashier's sales screen: the code field, the lines, the totals and the
+// customer display, in the keyboard or the touch layout. It makes the
+// customer and sale modules when it is created and frees them when it
+// closes; what it decides lives in TSalesScreen.
+#include "screen/ScanBurst.h"
+#include "screen/ScreenFieldLists.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMap>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+class QStackedWidget;
+class QStatusBar;
+class QTableView;
+class QTimer;
+class TDataSetModel;
+class TdmFCustomer;
+class TdmKELV;
+
+namespace screen {
+class TSalesScreen;
+}
+
+// The loading window shown while the sales screen is made.
+class TfrmStartLoad : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmStartLoad(QWidget *parent = nullptr);
+    void AddLine(const QString &line);
+    QStringList Lines() const;
+
+private:
+    class QPlainTextEdit *MemoLoad;
+};
+
+class TFrmKELV : public QDialog {
+    Q_OBJECT
+public:
+    // Creation: settings, modules and layout. Raises when a module cannot be
+    // made; the screen is then not shown.
+    explicit TFrmKELV(QWidget *parent = nullptr, bool touchLayout = false);
+    ~TFrmKELV() override;
+
+    screen::TSalesScreen &Screen() { return *m_screen; }
+    TdmKELV &Sale() { return *m_sale; }
+
+    // Runs an action of the screen by its caption, as its menu item, short
+    // cut or touch key does. False when the screen has no such action.
+    bool RunAction(const QString &caption);
+    QAction *Action(const QString &caption) const;
+
+    // ---- widgets, also for the tests
+    QLineEdit *lcdSearchCode = nullptr; // keyboard layout's code field
+    QLineEdit *edInputValue = nullptr;  // touch layout's code field
+    QTableView *wwDBGPos = nullptr, *wwTS_DBGPos = nullptr;
+    QLabel *lblDispDesc = nullptr, *lblDispQty = nullptr;
+    QLabel *lblTS_DispDesc = nullptr, *lblTS_DispChange = nullptr;
+    QLabel *lblSearch = nullptr, *ApplicationName = nullptr, *LabelErr = nullptr;
+    QLabel *lblClerk = nullptr, *lblSt = nullptr, *lblCtr = nullptr, *lblSalesShift = nullptr;
+    QLabel *lblTS_Clerk = nullptr, *lblTS_Ctr = nullptr, *lblTS_SalesShift = nullptr;
+    QLabel *lblRefund = nullptr, *lblTS_Refund = nullptr;
+    QLabel *dbTax[4] = {};
+    QLabel *dbGross = nullptr, *dbDiscount = nullptr, *dbNetSales = nullptr, *dbQty = nullptr;
+    QLabel *dbTS_Gross = nullptr, *dbTS_NetSales = nullptr, *dbTS_Qty = nullptr;
+    QStatusBar *StbPos = nullptr;
+    QLabel *StatusPanel4 = nullptr;
+    bool TouchLayout() const { return m_touch; }
+    QLineEdit *EntryField() const;
+    QTableView *Grid() const;
+    // The lines the loading window showed.
+    QStringList LoadLines() const { return m_loadLines; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void done(int r) override;
+
+private:
+    void FormCreate();
+    void BuildMenu();
+    QWidget *BuildKeyboardPage();
+    QWidget *BuildTouchPage();
+    QTableView *MakeGrid(const QString &name, const QList<TColumnDef> &columns);
+    QWidget *MakeTotals(bool touch);
+    void WireView();
+    void WireSaleHooks();
+    void ApplyFonts();
+    void RefreshTotals();
+    void RowChanged();
+    void LoadStep(const QString &what);
+    void FeedBurst(const QList<screen::TScanBurst::Output> &outputs);
+    void TypedKey(int qtKey, const QString &text);
+    bool GridKey(QKeyEvent *event);
+    void LeaveGrid();
+    void NotAvailable(const QString &caption);
+    QString PickItem();
+    void Guarded(const std::function<void()> &run);
+    void ResetIdleTimers();
+    void IdleLogOffTick();
+    void IdleDisplayTick();
+    void FreeModules();
+
+    bool m_touch = false;
+    bool m_closed = false;
+    std::unique_ptr<TdmFCustomer> m_customer;
+    std::unique_ptr<TdmKELV> m_sale;
+    std::unique_ptr<screen::TSalesScreen> m_screen;
+    TDataSetModel *m_lines = nullptr;
+    TDataSetModel *m_tsLines = nullptr;
+    QStackedWidget *PageControl1 = nullptr;
+    QMenuBar *m_menu = nullptr;
+    QMap<QString, QAction *> m_actions;
+    QAction *Tender1 = nullptr;
+    TfrmStartLoad *m_load = nullptr;
+    QStringList m_loadLines;
+    screen::TScanBurst m_burst;
+    QElapsedTimer m_keyClock;
+    QTimer *m_burstTimer = nullptr;
+    QTimer *DisplayTimer = nullptr, *TimerLogOff = nullptr;
+    int m_idleLogOff = 0, m_idleDisplay = 0;
+    int m_salesObserver = -1, m_linesObserver = -1;
+    TCodeColumns m_codeColumns;
+};
+
+extern TFrmKELV *FrmKELV;

@@ -1,0 +1,354 @@
+// The sales screen as the cashier uses it: keys typed and scanned into the
+// code field of the keyboard layout, the functions run through their
+// actions, on a demo home's databases. Checks the grid, the totals, the
+// display and pole texts, the activity log and the rows of the sale.
+#include "devices/PoleDisplay.h"
+#include "platform/clock/Clock.h"
+#include "platform/data/Database.h"
+#include "platform/ui/ScriptedUi.h"
+#include "sale/dm_KElv.h"
+#include "screen/SalesScreen.h"
+#include "screen/forms/frm_KELV.h"
+#include "shell/RightsCheck.h"
+#include "shell/dm_FBackend.h"
+#include "shell/forms/frm_LookupDlg.h"
+#include "shell/u_SysUtil.h"
+#include "support/TillHarness.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kWater = QStringLiteral("9555000010012"); // 1.50 at level 1
+const QString kBread = QStringLiteral("9555000010029"); // 3.20 at level 1
+
+class SalesScreenForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_rights = UserRights;
+        m_display = EnableCustomerDisplay;
+        m_port = DisplayPort;
+        m_dialog = OnShowOverrideDialog;
+        TillOptions options;
+        options.clock = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+        till = std::make_unique<TillHarness>(options.DemoCashier());
+        UserRights = QStringList{QStringLiteral("POSLGI POSLGO VOIDIT VOIDAL REFUND")};
+        EnableCustomerDisplay = true;
+        DisplayPort = AppPath + QStringLiteral("pole.txt");
+        devices::CloseCustomerDisplay();
+        devices::SetDisplayParams(20, false, QString());
+        form = std::make_unique<TFrmKELV>(nullptr, false);
+        form->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        form.reset();
+        till.reset();
+        devices::CloseCustomerDisplay();
+        UserRights = m_rights;
+        EnableCustomerDisplay = m_display;
+        DisplayPort = m_port;
+        OnShowOverrideDialog = m_dialog;
+        Approval = TApprovalState{};
+    }
+
+    // Typed by a person: a key at a time, slower than any scanner.
+    void Type(const QString &text) {
+        QTest::keyClicks(form->lcdSearchCode, text, Qt::NoModifier, 40);
+        QTest::qWait(40);
+        QTest::keyClick(form->lcdSearchCode, Qt::Key_Return);
+        Settle();
+    }
+    // Scanned: the whole code and its Enter in one burst.
+    void Scan(const QString &code) {
+        QTest::keyClicks(form->lcdSearchCode, code);
+        QTest::keyClick(form->lcdSearchCode, Qt::Key_Return);
+        Settle();
+    }
+    void Settle() {
+        QTest::qWait(50);
+        QApplication::processEvents();
+    }
+    TDataSet &Lines() { return form->Sale().TblSalesDtl; }
+    TDataSet &Header() { return form->Sale().tblSales; }
+    double H(const char *f) { return Header().FieldByName(f)->AsFloat(); }
+    QString Pole() {
+        QFile f(AppPath + QStringLiteral("pole.txt"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+    QVariant Front(const QString &sql, const QVariantList &params = {}) {
+        return TDatabase::FindByAlias(QStringLiteral("DBData"))->SelectValue(sql, params);
+    }
+    int TransNo() { return Header().FieldByName("SALES_TRANSNO")->AsInteger(); }
+    QStringList ActivityCodes(int trans) {
+        TQuery q(QStringLiteral("q"));
+        q.DatabaseName = QStringLiteral("DBData");
+        q.SetSQL(QStringLiteral("Select AL_CODE, AL_AUTHORISEID from POS_ACTIVITIESLOG Where AL_TRANSNO = :t Order by AL_ID"));
+        q.ParamByName(QStringLiteral("t"))->SetAsInteger(trans);
+        q.Open();
+        QStringList codes;
+        for (q.First(); !q.Eof(); q.Next())
+            codes << q.FieldByName("AL_CODE")->AsString() + QLatin1Char('/') + q.FieldByName("AL_AUTHORISEID")->AsString();
+        return codes;
+    }
+    int VoidRecords(const QString &code) {
+        return Front(QStringLiteral("Select count(*) from POS_VOIDITEM Where VI_CODE = ?"), {code}).toInt();
+    }
+    double VoidTotal(const QString &code) {
+        return Front(QStringLiteral("Select sum(VI_TOTAL) from POS_VOIDITEM Where VI_CODE = ?"), {code})
+            .toDouble();
+    }
+    // Two lines: three waters typed with a quantity prefix, a bread scanned.
+    void TwoLines() {
+        Type(QStringLiteral("3*") + kWater);
+        Scan(kBread);
+        ASSERT_EQ(Lines().RecordCount(), 2) << script.Texts().join(" | ").toStdString();
+    }
+
+    ui::ScriptedUi script;
+    std::unique_ptr<TillHarness> till;
+    std::unique_ptr<TFrmKELV> form;
+
+private:
+    QStringList m_rights;
+    bool m_display = false;
+    QString m_port;
+    TOverrideDialog m_dialog;
+};
+
+TEST_F(SalesScreenForm, TypedQuantityPrefixAndScannedCodeBecomeLinesWithTotals) {
+    TwoLines();
+    Lines().First();
+    EXPECT_EQ(Lines().FieldByName("SDTL_BARCODE")->AsString(), kWater);
+    EXPECT_EQ(Lines().FieldByName("SDTL_QTY")->AsFloat(), 3.0);
+    EXPECT_NEAR(Lines().FieldByName("SDTL_NETPRICE")->AsFloat(), 4.50, 1e-9);
+    Lines().Last();
+    EXPECT_EQ(Lines().FieldByName("SDTL_BARCODE")->AsString(), kBread);
+    EXPECT_NEAR(H("SALES_GROSS"), 7.70, 1e-9);
+    EXPECT_EQ(form->lcdSearchCode->text(), QString()) << "the code field is emptied after each entry";
+
+    // The grid shows both lines; the totals show the net with its tax.
+    EXPECT_EQ(form->wwDBGPos->model()->rowCount(), 2);
+    EXPECT_EQ(form->dbGross->text(), QStringLiteral("7.70"));
+    EXPECT_EQ(form->dbNetSales->text(), QString::number(H("SALES_NETSALES"), 'f', 2));
+    EXPECT_GT(H("SALES_NETSALES"), 0);
+
+    // The last line on the screen's display and on the pole.
+    EXPECT_EQ(form->lblDispDesc->text(), QStringLiteral("WHITE BREAD 400G"));
+    EXPECT_TRUE(form->lblDispQty->text().endsWith(QStringLiteral("3.20")));
+    const QString pole = Pole();
+    EXPECT_TRUE(pole.contains(QStringLiteral("WHITE BREAD 400G    \r\nX1")));
+    EXPECT_TRUE(pole.contains(QStringLiteral("MINERAL WATER 500ML \r\nX3")));
+}
+
+TEST_F(SalesScreenForm, AnItemScannedAgainAddsToItsLine) {
+    Scan(kWater);
+    Scan(kWater);
+    ASSERT_EQ(Lines().RecordCount(), 1);
+    EXPECT_EQ(Lines().FieldByName("SDTL_QTY")->AsFloat(), 2.0);
+}
+
+TEST_F(SalesScreenForm, AnUnknownCodeIsReportedAndAddsNothing) {
+    Scan(QStringLiteral("4006381333931"));
+    EXPECT_EQ(Lines().RecordCount(), 0);
+    EXPECT_TRUE(script.Texts().join("|").contains(QStringLiteral("BAR CODE Not Found !")));
+    EXPECT_EQ(form->lcdSearchCode->text(), QString());
+}
+
+TEST_F(SalesScreenForm, KeysTypedBeforeAScanStayInFrontOfIt) {
+    // A quantity typed by hand, then the scanner: one entry "2*code".
+    QTest::keyClicks(form->lcdSearchCode, QStringLiteral("2*"), Qt::NoModifier, 40);
+    QTest::qWait(40);
+    Scan(kBread);
+    ASSERT_EQ(Lines().RecordCount(), 1);
+    EXPECT_EQ(Lines().FieldByName("SDTL_QTY")->AsFloat(), 2.0);
+}
+
+// "2*" and Enter drops the item list down; the picked item comes in twice.
+TEST_F(SalesScreenForm, AQuantityAndAStarOpenTheItemListAndThePickIsEntered) {
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&pick] {
+        auto *dlg = qobject_cast<TfrmLookupDlg *>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        pick.stop();
+        if (dlg->DataSet()->Locate("M_BARCODE", QVariant(kBread)))
+            dlg->PressOK();
+        else
+            dlg->reject();
+    });
+    pick.start(20);
+    Type(QStringLiteral("2*"));
+    ASSERT_EQ(Lines().RecordCount(), 1) << script.Texts().join(" | ").toStdString();
+    EXPECT_EQ(Lines().FieldByName("SDTL_BARCODE")->AsString(), kBread);
+    EXPECT_EQ(Lines().FieldByName("SDTL_QTY")->AsFloat(), 2.0);
+}
+
+TEST_F(SalesScreenForm, KeypadPlusChangesTheCurrentLine) {
+    form->Sale().Settings.AllowItemAddSubtract = true;
+    Scan(kWater);
+    form->wwDBGPos->setFocus();
+    QTest::keyClick(form->wwDBGPos, Qt::Key_Plus, Qt::KeypadModifier);
+    QTest::keyClick(form->wwDBGPos, Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(Lines().State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Lines().FieldByName("SDTL_QTY")->AsFloat(), 2.0);
+    EXPECT_NEAR(H("SALES_GROSS"), 3.00, 1e-9);
+    // "-" on a line of quantity 1 would change nothing; here 2 goes to 1.
+    form->wwDBGPos->setFocus();
+    QTest::keyClick(form->wwDBGPos, Qt::Key_Minus, Qt::KeypadModifier);
+    QTest::keyClick(form->wwDBGPos, Qt::Key_Minus, Qt::KeypadModifier);
+    QTest::keyClick(form->wwDBGPos, Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(Lines().FieldByName("SDTL_QTY")->AsFloat(), 1.0);
+}
+
+TEST_F(SalesScreenForm, VoidItemRemovesTheLineWithItsRecords) {
+    TwoLines();
+    const int trans = TransNo();
+    Lines().First(); // the waters
+    ASSERT_TRUE(form->RunAction(QStringLiteral("Void Item")));
+    Settle();
+    ASSERT_EQ(Lines().RecordCount(), 1);
+    EXPECT_EQ(Lines().FieldByName("SDTL_BARCODE")->AsString(), kBread);
+    EXPECT_NEAR(H("SALES_GROSS"), 3.20, 1e-9);
+    EXPECT_EQ(ActivityCodes(trans), QStringList{QStringLiteral("VOIDIT/C01")});
+    EXPECT_EQ(VoidRecords(QStringLiteral("IV")), 1);
+    EXPECT_NEAR(VoidTotal(QStringLiteral("IV")), 4.50, 1e-9);
+    EXPECT_TRUE(Pole().contains(QStringLiteral("ITEM VOID")));
+}
+
+TEST_F(SalesScreenForm, ARefusedVoidAsksForTheSupervisorAndLogsWhoAllowedIt) {
+    TwoLines();
+    const int trans = TransNo();
+    UserRights = QStringList{QStringLiteral("POSLGI POSLGO")};
+    QStringList asked;
+    OnShowOverrideDialog = [&asked](const QString &caption, const QString &code, QString &supervisor) {
+        asked << caption + QLatin1Char('/') + code;
+        supervisor = QStringLiteral("SUP1");
+        return !asked.isEmpty() && asked.size() == 2; // refused first, approved the second time
+    };
+    form->RunAction(QStringLiteral("Void Item"));
+    Settle();
+    EXPECT_EQ(Lines().RecordCount(), 2) << "refused: nothing voided";
+    EXPECT_TRUE(script.Texts().join("|").contains(QStringLiteral("Invalid User Level On Module Access !")));
+    EXPECT_TRUE(ActivityCodes(trans).isEmpty());
+
+    form->RunAction(QStringLiteral("Void Item"));
+    Settle();
+    EXPECT_EQ(asked, QStringList(2, QStringLiteral("Supervisor Override - Void Item/VOIDIT")));
+    EXPECT_EQ(Lines().RecordCount(), 1);
+    EXPECT_EQ(ActivityCodes(trans), QStringList{QStringLiteral("VOIDIT/SUP1")});
+}
+
+TEST_F(SalesScreenForm, VoidAllEndsTheSaleAsVoidedAndStartsTheNext) {
+    TwoLines();
+    const int trans = TransNo();
+    const double net = H("SALES_NETSALES");
+    form->RunAction(QStringLiteral("Void All"));
+    Settle();
+    const QVariantList key{SysUtil->StoreCode, QStringLiteral("C01"), trans};
+    EXPECT_EQ(Front(QStringLiteral("Select SALES_STATUS from POS_SALES Where SALES_STORE = ? and SALES_CTRNO = ? "
+                                   "and SALES_TRANSNO = ?"),
+                    key)
+                  .toString(),
+              QStringLiteral("AV"));
+    EXPECT_EQ(Front(QStringLiteral("Select SALES_COMPLETE from POS_SALES Where SALES_STORE = ? and SALES_CTRNO = ? "
+                                   "and SALES_TRANSNO = ?"),
+                    key)
+                  .toString(),
+              QStringLiteral("T"));
+    EXPECT_TRUE(Front(QStringLiteral("Select SALES_RCPT from POS_SALES Where SALES_STORE = ? and SALES_CTRNO = ? and "
+                                     "SALES_TRANSNO = ?"),
+                      key)
+                    .toString()
+                    .contains(QStringLiteral("ALL VOID")));
+    EXPECT_EQ(Front(QStringLiteral("Select count(*) from POS_SALESDTL Where SDTL_STORE = ? and SDTL_CTRNO = ? and "
+                                   "SDTL_TRANSNO = ?"),
+                    key)
+                  .toInt(),
+              0);
+    EXPECT_NEAR(VoidTotal(QStringLiteral("AV")), net, 1e-9);
+    EXPECT_EQ(ActivityCodes(trans), QStringList{QStringLiteral("VOIDAL/C01")});
+    // The next sale is open and empty.
+    EXPECT_EQ(Lines().RecordCount(), 0);
+    EXPECT_EQ(TransNo(), trans + 1);
+    EXPECT_EQ(Header().FieldByName("SALES_STATUS")->AsString(), QStringLiteral("NS"));
+    EXPECT_TRUE(Pole().contains(QStringLiteral("ALL VOID")));
+}
+
+// A void whose records cannot be written leaves the sale and the database as
+// they were, and the same void succeeds once the fault is gone.
+TEST_F(SalesScreenForm, AVoidThatFailsHalfWayChangesNothing) {
+    TwoLines();
+    const int trans = TransNo();
+    TStoredProc &record = form->Sale().spItemVoid;
+    const QString name = record.StoredProcName;
+    record.StoredProcName = QStringLiteral("PRC_NO_SUCH_PROCEDURE");
+
+    Lines().First();
+    form->RunAction(QStringLiteral("Void Item"));
+    Settle();
+    EXPECT_EQ(Lines().RecordCount(), 2);
+    EXPECT_TRUE(ActivityCodes(trans).isEmpty()) << "the activity row went with the failed void";
+
+    form->RunAction(QStringLiteral("Void All"));
+    Settle();
+    EXPECT_EQ(Lines().RecordCount(), 2);
+    EXPECT_EQ(TransNo(), trans);
+    EXPECT_EQ(Header().FieldByName("SALES_STATUS")->AsString(), QStringLiteral("NS"));
+    EXPECT_EQ(Front(QStringLiteral("Select count(*) from POS_SALES Where SALES_TRANSNO = ?"), {trans}).toInt(), 0)
+        << "the sale was not stored half voided";
+    EXPECT_TRUE(ActivityCodes(trans).isEmpty());
+    EXPECT_EQ(VoidRecords(QStringLiteral("AV")) + VoidRecords(QStringLiteral("IV")), 0);
+
+    record.StoredProcName = name;
+    form->RunAction(QStringLiteral("Void All"));
+    Settle();
+    EXPECT_EQ(TransNo(), trans + 1);
+    EXPECT_EQ(VoidRecords(QStringLiteral("AV")), 1);
+}
+
+TEST_F(SalesScreenForm, TenderChecksTheSaleAndSaysPaymentIsNotHereYet) {
+    TwoLines();
+    QTest::keyClicks(form->lcdSearchCode, QStringLiteral("12"), Qt::NoModifier, 40);
+    form->RunAction(QStringLiteral("Tender"));
+    EXPECT_TRUE(script.messages.empty()) << "a typed code is entered with Enter; tender does nothing";
+    form->lcdSearchCode->clear();
+    form->RunAction(QStringLiteral("Tender"));
+    EXPECT_TRUE(script.LastText().contains(QStringLiteral("payment is not available")));
+    EXPECT_TRUE(form->Action(QStringLiteral("Tender"))->isEnabled());
+    EXPECT_EQ(Lines().RecordCount(), 2) << "the sale stays open";
+}
+
+TEST_F(SalesScreenForm, ClosingWithLinesVoidsTheSaleAfterAsking) {
+    TwoLines();
+    const int trans = TransNo();
+    script.QueueButton(ui::mbNo);
+    form->close();
+    EXPECT_TRUE(form->isVisible()) << "No keeps the sale and the screen";
+    EXPECT_EQ(Lines().RecordCount(), 2);
+
+    script.QueueButton(ui::mbYes);
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(VoidRecords(QStringLiteral("AV")), 1);
+    EXPECT_TRUE(script.Texts().join("|").contains(QStringLiteral("Void Receipt No. ")));
+    QFile trace(AppPath + QStringLiteral("Log/TraceLog.Txt"));
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(trace.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("qry1 )check can close")));
+    EXPECT_TRUE(text.contains(QStringLiteral("16 ) FormClose -> Normal End")));
+    EXPECT_EQ(Front(QStringLiteral("Select SALES_STATUS from POS_SALES Where SALES_TRANSNO = ?"), {trans}).toString(),
+              QStringLiteral("AV"));
+}
+
+} // namespace
