@@ -1,0 +1,186 @@
+// A cash sale rung up on the real program, on an X server of its own, typed
+// as the cashier types it: the keys go to the window holding the input
+// focus, so a key the program loses or a code field without the focus shows
+// as a wrong sale. The figures are checked where the till keeps them: its
+// tender log and, once it has ended, its database.
+#include "app/XKeys.h"
+#include "platform/data/Database.h"
+#include "platform/ini/IniFile.h"
+#include "support/TempDir.h"
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+// The tender log of the demo counter (store S01, counter C01): one file a
+// day under the home's Log/TENDER/<store>/, all of them in date order.
+QString TenderLog(const QString &home) {
+    const QDir dir(QDir(home).filePath("Log/TENDER/S01"));
+    QString text;
+    for (const QString &name : dir.entryList({"C01_*.txt"}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly)) text += QString::fromUtf8(f.readAll());
+    }
+    return text;
+}
+
+// The windows the program has painted so far, "class/object name" each, from
+// the lines GAVO_TRACE_WINDOWS=1 writes to its error output.
+QStringList ShownWindows(const QString &errorFile) {
+    QFile f(errorFile);
+    QStringList shown;
+    if (!f.open(QIODevice::ReadOnly)) return shown;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("gavo-pos: shown ")) shown << QString::fromUtf8(line.mid(16, line.indexOf(" after ") - 16));
+    return shown;
+}
+
+bool WaitUntil(const std::function<bool()> &done, int ms) {
+    for (QDeadlineTimer deadline(ms); !deadline.hasExpired(); QThread::msleep(50))
+        if (done()) return true;
+    return done();
+}
+
+} // namespace
+
+TEST(CashierSale, RingsUpASaleChecksItAtTenderAndAStopVoidsIt) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed (package xvfb)";
+    QProcess server;
+    TStopAtEnd stopServer{server};
+    std::string why;
+    const QString display = StartXServer(server, xvfb, why);
+    ASSERT_FALSE(display.isEmpty()) << why;
+    TXClient x;
+    const std::string problem = x.Connect(display);
+    if (!problem.empty()) GTEST_SKIP() << problem;
+
+    TempDir dir;
+    const QString home = dir.File("home");
+    MakeKeyboardLoginHome(home, "Cashier Sale Test Till");
+
+    QProcess till;
+    TStopAtEnd stopTill{till};
+    QProcessEnvironment env = XEnvironment(display);
+    env.insert("GAVO_TRACE_WINDOWS", "1");
+    till.setProcessEnvironment(env);
+    // To a file, which the test reads while it waits on the X server.
+    const QString errors = dir.File("till-errors.txt");
+    till.setStandardErrorFile(errors);
+    till.start(QStringLiteral(GAVO_POS_BINARY), {"--home", home});
+    ASSERT_TRUE(till.waitForStarted(10000));
+    auto shown = [&] { return ShownWindows(errors).join(", ").toStdString(); };
+
+    // The demo cashier logs in and opens the sales screen (F1 on the menu).
+    const xcb_window_t login =
+        x.WaitForFocus([](xcb_window_t, const QString &title) { return title.contains("Security Login"); }, 90000);
+    ASSERT_NE(login, 0u) << "the login form never held the keyboard; it went to " << x.FocusText().toStdString();
+    ASSERT_TRUE(x.Type("c01\r1111\r"));
+    const xcb_window_t menu =
+        x.WaitForFocus([login](xcb_window_t w,
+                               const QString &title) { return w != login && title.contains("Cashier Sale Test Till"); },
+                       60000);
+    ASSERT_NE(menu, 0u) << "after the login the keyboard went to " << x.FocusText().toStdString();
+    ASSERT_TRUE(x.Key(TXClient::kF1));
+    const xcb_window_t screen = x.WaitForFocus(
+        [menu](xcb_window_t w, const QString &title) { return w != menu && title.contains("Point Of Sales"); }, 60000);
+    ASSERT_NE(screen, 0u) << "F1 did not bring up the sales screen; the keyboard is at " << x.FocusText().toStdString()
+                          << "; shown: " << shown();
+
+    // Three bottles of water: the quantity and "*" typed, the bar code
+    // scanned (a scanner that works as a keyboard types a fast burst ended
+    // by Enter). Then a loaf of bread typed by hand.
+    ASSERT_TRUE(x.Type("3*", 150));
+    ASSERT_TRUE(x.Type("9555000010012\r", 0));
+    ASSERT_TRUE(x.Type("9555000010029\r", 80));
+    // Each entry the sale takes is written to the TOV log with its quantity.
+    auto tov = [&] {
+        QFile f(QDir(home).filePath("Log/TOV.txt"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    EXPECT_TRUE(WaitUntil(
+        [&] { return tov().contains("3x 9555000010012  1.50") && tov().contains("1x 9555000010029  3.20"); }, 20000))
+        << tov().toStdString();
+
+    // Tender (F12 in the demo home): the sale is checked and logged, then a
+    // message says that payment is not there yet.
+    ASSERT_EQ(x.Focus(), screen) << "the keyboard left the sales screen for " << x.FocusText().toStdString();
+    ASSERT_TRUE(x.Key(TXClient::kF12));
+    const xcb_window_t box = x.WaitForFocus([screen](xcb_window_t w, const QString &) { return w != screen; }, 30000);
+    ASSERT_NE(box, 0u) << "F12 showed nothing; shown: " << shown();
+    EXPECT_TRUE(WaitUntil([&] { return ShownWindows(errors).contains("QMessageBox/"); }, 10000)) << shown();
+
+    // 3 x 1.50 water at the standard rate plus 3.20 bread at the zero rate.
+    // The demo's taxes (MAS_TAX, tax mode 1): TAX1 status 150020600001 adds
+    // 6 % of the line's net on top, on the items that carry TAX1 (the water,
+    // not the bread); TAX2 is on no item. 4.50 + 0.27 + 3.20 = 7.97.
+    const QString expectedTotal = QStringLiteral("7.97");
+    const QString log = TenderLog(home);
+    static const QRegularExpression subtotalLine(QStringLiteral(R"(=== SUBTOTAL: S01/C01/(\d+) \[Total:([^\]]*)\])"));
+    const QRegularExpressionMatch subtotal = subtotalLine.match(log);
+    ASSERT_TRUE(subtotal.hasMatch()) << "no subtotal line in the tender log:\n" << log.toStdString();
+    EXPECT_EQ(subtotal.captured(2), expectedTotal) << log.toStdString();
+    EXPECT_EQ(log.count("=== SUBTOTAL:"), 1) << log.toStdString();
+    const qsizetype passed = log.indexOf("SALES: Checking Passed");
+    EXPECT_GT(passed, subtotal.capturedStart()) << log.toStdString();
+    EXPECT_GT(log.indexOf("PAYMENT: Screen"), passed) << log.toStdString();
+    // Written once the message is answered, so not yet.
+    EXPECT_FALSE(log.contains("Payment CANCELLED")) << log.toStdString();
+    const int transNo = subtotal.captured(1).toInt();
+
+    // The cashier closes the message: the keyboard is back in the sales screen.
+    ASSERT_TRUE(x.Key(TXClient::kReturn));
+    ASSERT_EQ(x.WaitForFocus([screen](xcb_window_t w, const QString &) { return w == screen; }, 20000), screen)
+        << "after the message the keyboard went to " << x.FocusText().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return TenderLog(home).contains("==== Payment CANCELLED ===="); }, 10000))
+        << TenderLog(home).toStdString();
+
+    // The till is asked to stop with the sale still open: the sale is voided
+    // and the program ends in order.
+    ASSERT_EQ(::kill(pid_t(till.processId()), SIGTERM), 0);
+    ASSERT_TRUE(till.waitForFinished(60000)) << "a stop request did not end the till; shown: " << shown();
+    EXPECT_EQ(till.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(till.exitCode(), 0);
+    EXPECT_EQ(
+        TIniFile(QDir(home).filePath("Kelv.ini")).ReadString("TERMINAL SETTING", "TERMINAL UNPROPER SHUTDOWN", ""),
+        "0");
+
+    TDatabase db(QStringLiteral("CashierSaleCheck"));
+    db.SetParam(QStringLiteral("SERVER NAME"), QDir(home).filePath("Data/FRONTPOS.FDB"));
+    db.Open();
+    const QVariantList key{QStringLiteral("S01"), QStringLiteral("C01"), transNo};
+    auto sale = [&](const char *column) {
+        return db.SelectValue(QStringLiteral("Select %1 From Pos_Sales Where Sales_Store = ? and Sales_CtrNo = ? and "
+                                             "Sales_TransNo = ?")
+                                  .arg(QLatin1String(column)),
+                              key);
+    };
+    // The sale as it was rung up: 4 pieces, 7.70 before tax, 0.27 TAX1, nothing paid.
+    EXPECT_DOUBLE_EQ(sale("Sales_Qty").toDouble(), 4);
+    EXPECT_DOUBLE_EQ(sale("Sales_Gross").toDouble(), 7.70);
+    EXPECT_DOUBLE_EQ(sale("Sales_Tax1").toDouble(), 0.27);
+    EXPECT_DOUBLE_EQ(sale("Sales_NetSales").toDouble(), 7.97);
+    EXPECT_DOUBLE_EQ(sale("Sales_Paid").toDouble(), 0);
+    // Voided and completed, its void receipt kept with it, its lines gone.
+    EXPECT_EQ(sale("Sales_Status").toString().trimmed(), "AV");
+    EXPECT_EQ(sale("Sales_Complete").toString().trimmed(), "T");
+    EXPECT_TRUE(sale("Sales_Rcpt").toString().contains("ALL VOID")) << sale("Sales_Rcpt").toString().toStdString();
+    EXPECT_EQ(db.SelectValue("Select Count(*) From Pos_SalesDtl Where Sdtl_Store = ? and Sdtl_CtrNo = ? and "
+                             "Sdtl_TransNo = ?",
+                             key)
+                  .toInt(),
+              0);
+    // One void record of the whole sale, for its full amount.
+    EXPECT_EQ(db.SelectValue("Select Count(*) From Pos_VoidItem").toInt(), 1);
+    EXPECT_EQ(db.SelectValue("Select Vi_Code From Pos_VoidItem").toString().trimmed(), "AV");
+    EXPECT_EQ(db.SelectValue("Select Vi_OperId From Pos_VoidItem").toString().trimmed(), "C01");
+    EXPECT_DOUBLE_EQ(db.SelectValue("Select Vi_Total From Pos_VoidItem").toDouble(), 7.97);
+    db.Close();
+}
