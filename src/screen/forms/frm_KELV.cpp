@@ -33,7 +33,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QStatusBar>
 #include <QTableView>
 #include <QThread>
@@ -58,6 +61,17 @@ QLabel *MakeLabel(const QString &name, const QString &text = QString()) {
     auto *l = new QLabel(text);
     l->setObjectName(name);
     return l;
+}
+
+// Green on black, as the customer display itself; by palette, which paints
+// far quicker on each line than a style sheet.
+void PaintAsCustomerDisplay(QLabel *l) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::WindowText, QColor(0x00, 0xff, 0x66));
+    l->setPalette(p);
+    l->setAutoFillBackground(true);
+    l->setMargin(2);
 }
 
 int EntryKeyOf(int qtKey) {
@@ -250,6 +264,13 @@ QTableView *TFrmKELV::MakeGrid(const QString &name, const QList<TColumnDef> &col
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->hide();
+    // Plain scroll bars: the shaded ones are painted anew at every line a
+    // sale grows by, at a cost the cashier would feel on each scan.
+    if (QStyle *plain = QStyleFactory::create(S("Windows"))) {
+        plain->setParent(view);
+        view->verticalScrollBar()->setStyle(plain);
+        view->horizontalScrollBar()->setStyle(plain);
+    }
     view->setFocusPolicy(Qt::ClickFocus);
     for (int i = 0; i < cols.size(); ++i)
         if (cols[i].Width > 0) view->setColumnWidth(i, view->fontMetrics().horizontalAdvance(QLatin1Char('0')) * cols[i].Width + 8);
@@ -319,7 +340,7 @@ QWidget *TFrmKELV::BuildKeyboardPage() {
     lblDispDesc = MakeLabel(S("lblDispDesc"));
     lblDispQty = MakeLabel(S("lblDispQty"));
     for (QLabel *l : {lblDispDesc, lblDispQty}) {
-        l->setStyleSheet(S("background:black;color:#00ff66;padding:2px"));
+        PaintAsCustomerDisplay(l);
         lay->addWidget(l);
     }
     auto *info = new QHBoxLayout;
@@ -359,7 +380,7 @@ QWidget *TFrmKELV::BuildTouchPage() {
     lblTS_DispDesc = MakeLabel(S("lblTS_DispDesc"));
     lblTS_DispChange = MakeLabel(S("lblTS_DispChange"));
     for (QLabel *l : {lblTS_DispDesc, lblTS_DispChange}) {
-        l->setStyleSheet(S("background:black;color:#00ff66;padding:2px"));
+        PaintAsCustomerDisplay(l);
         left->addWidget(l);
     }
     auto *info = new QHBoxLayout;
@@ -458,7 +479,12 @@ void TFrmKELV::WireView() {
     v.ShowRefund = [this](bool on) {
         QLabel *l = m_touch ? lblTS_Refund : lblRefund;
         l->setText(on ? S("R_E_F_U_N_D") : QString());
-        l->setStyleSheet(on ? S("color:red;font-weight:bold") : QString());
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, on ? QColor(Qt::red) : QApplication::palette().color(QPalette::WindowText));
+        l->setPalette(p);
+        QFont f = l->font();
+        f.setBold(on);
+        l->setFont(f);
         l->setVisible(on);
         if (QAction *a = m_actions.value(S("Refund"))) {
             a->setCheckable(true);
