@@ -12,6 +12,7 @@
 #include "screen/CloseTrace.h"
 #include "screen/FunctionGate.h"
 #include "screen/LogPermission.h"
+#include "screen/ScaleReading.h"
 #include "screen/VoidTexts.h"
 #include "shell/DataRoutines.h"
 #include "shell/KwbLib.h"
@@ -898,6 +899,26 @@ void TSalesScreen::TenderKey(bool fromAction) {
     SetRefundMode(false, false);
     if (Sale.TblSalesDtl.IsEmpty() && View.ClearOfferList) View.ClearOfferList();
     log(S("==== Payment COMPLETED ===="));
+}
+
+// ---------------------------------------------------------------- scale
+
+void TSalesScreen::GetWeight(bool fromAction) {
+    if (!Settings.UseWeighingScale) return;
+    EnterScreenFunction({S("Get Weight"), QString()}, fromAction);
+    const TScaleSettings scale = KelvIniFile ? TScaleSettings::Read(*KelvIniFile) : TScaleSettings{};
+    struct ProgressScope {
+        TSalesScreenView &v;
+        explicit ProgressScope(TSalesScreenView &view) : v(view) {
+            if (v.ShowProgress) v.ShowProgress(S("... Getting Weight..."));
+        }
+        ~ProgressScope() {
+            if (v.ShowProgress) v.ShowProgress(QString());
+        }
+    } progress(View);
+    const QString weight = ReadScaleWeight(scale);
+    if (View.SetEntryText) View.SetEntryText(weight + S("*"));
+    ui::Beep();
 }
 
 // ---------------------------------------------------------------- show and close

@@ -49,6 +49,8 @@ struct TSalesScreenView {
     // The item selection list, dropped down for an entry "q*": the picked
     // item's code, empty when it was closed without a pick.
     std::function<QString()> PickItem;
+    // The progress window, without its Close button; an empty text closes it.
+    std::function<void(const QString &)> ShowProgress;
     // Prints a receipt file through the receipt printer.
     std::function<void(const QString &file)> PrintReceiptFile;
     // Lets pending window messages run (the labels repaint).
@@ -157,6 +159,10 @@ public:
     void VoidItem(bool fromAction);
     void VoidAll(bool fromAction);
     void TenderKey(bool fromAction);
+    // Get Weight: the scale's weight and "*" into the code field, for the
+    // code that follows. Nothing without a scale in use; a failed reading
+    // raises its message and leaves the field as it was.
+    void GetWeight(bool fromAction);
     void NewSales();
     bool CanCloseSale();
 

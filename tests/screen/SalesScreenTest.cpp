@@ -219,3 +219,32 @@ TEST_F(SalesScreenLogic, AnOpenSaleWithANetAboveZeroCannotBeClosed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SalesScreenLogic, GetWeightDoesNothingWithoutAScale) {
+    entry = QStringLiteral("2");
+    screen->GetWeight(true);
+    EXPECT_EQ(entry, QStringLiteral("2"));
+    EXPECT_TRUE(script.messages.empty());
+}
+
+TEST_F(SalesScreenLogic, AScaleThatCannotBeReachedLeavesTheEntryAlone) {
+    settings.UseWeighingScale = true;
+    MakeScreen();
+    KelvIniFile->WriteString("HARDWARE SETTING", "WEIGHT PORT", AppPath + QStringLiteral("no/such/scale"));
+    KelvIniFile->WriteString("HARDWARE SETTING", "CAPTURE WEIGHT IN SECONDS", "1");
+    QStringList progress;
+    screen->View.ShowProgress = [&progress](const QString &t) { progress << t; };
+    entry = QStringLiteral("2");
+    try {
+        screen->GetWeight(true);
+        ADD_FAILURE() << "the reading should fail";
+    } catch (const EPosError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Weight Reading Error !"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(entry, QStringLiteral("2"));
+    EXPECT_EQ(progress, (QStringList{QStringLiteral("... Getting Weight..."), QString()}));
+}
+
+} // namespace

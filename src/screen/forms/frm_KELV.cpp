@@ -16,6 +16,7 @@
 #include "shell/RightsCheck.h"
 #include "shell/dm_FBackend.h"
 #include "shell/forms/FormRoutines.h"
+#include "shell/forms/dlg_ProgressLog.h"
 #include "shell/forms/frm_LookupDlg.h"
 #include "shell/forms/frm_MainMenu.h"
 #include "shell/u_SysUtil.h"
@@ -53,7 +54,8 @@ QString S(const char *s) { return QString::fromLatin1(s); }
 // they are not available yet.
 const QStringList &WorkingActions() {
     static const QStringList list = {S("Tender"), S("Void Item"), S("Void All"), S("New Sales"),
-                                     S("Exit"),   S("Refund"),    S("Re-Login User"), S("Log Off")};
+                                     S("Exit"),   S("Refund"),    S("Re-Login User"), S("Log Off"),
+                                     S("Get Weight")};
     return list;
 }
 
@@ -511,6 +513,12 @@ void TFrmKELV::WireView() {
     };
     v.ReceiveAmount = [this] { NotAvailable(S("Receive Amount")); };
     v.PickItem = [this] { return PickItem(); };
+    v.ShowProgress = [](const QString &text) {
+        if (text.isEmpty())
+            CloseProgressLog();
+        else
+            ShowProgressLog(text, false);
+    };
     v.ProcessPendingMessages = [] {};
 }
 
@@ -627,6 +635,8 @@ bool TFrmKELV::RunAction(const QString &caption) {
             s.VoidAll(true);
         } else if (caption == QLatin1String("New Sales")) {
             s.NewSales();
+        } else if (caption == QLatin1String("Get Weight")) {
+            s.GetWeight(true);
         } else if (caption == QLatin1String("Exit")) {
             close();
         } else if (caption == QLatin1String("Refund")) {
