@@ -566,7 +566,9 @@ void TSalesScreen::VoidItem(bool fromAction) {
     // The lines that go: the current one, or its whole mix-and-match or
     // promotion group once the cashier agrees.
     std::vector<TBookmark> victims;
-    const TVoidTextSettings textSettings = TVoidTextSettings::FromSale(Sale);
+    // The voided lines' texts are printed only as lines are printed.
+    const bool print = Settings.OnLinePrinting;
+    const TVoidTextSettings textSettings = print ? TVoidTextSettings::FromSale(Sale) : TVoidTextSettings{};
     QStringList printList;
     double voided = 0;
     const bool mixMatch = lines.FieldByName(S("SDTL_MIXMATCH"))->AsString().trimmed() == QLatin1String("T");
@@ -591,11 +593,11 @@ void TSalesScreen::VoidItem(bool fromAction) {
             if (!same) continue;
             victims.push_back(lines.GetBookmark());
             voided += lines.FieldByName(S("SDTL_NETPRICE"))->AsFloat();
-            printList += VoidedLineText(TVoidLineFields::FromLine(lines), textSettings);
+            if (print) printList += VoidedLineText(TVoidLineFields::FromLine(lines), textSettings);
         }
     } else {
         victims.push_back(lines.GetBookmark());
-        printList = VoidedLineText(TVoidLineFields::FromLine(lines), textSettings);
+        if (print) printList = VoidedLineText(TVoidLineFields::FromLine(lines), textSettings);
         voided = net;
     }
 
@@ -623,7 +625,7 @@ void TSalesScreen::VoidItem(bool fromAction) {
         }
     }
     if (mixMatch && !Settings.NewSalesDisc && Sale.Hooks.RemoveOffer) Sale.Hooks.RemoveOffer(link, S("MNM"));
-    if (Settings.OnLinePrinting && !printList.isEmpty() && Sale.OnPrintTextBlock)
+    if (print && !printList.isEmpty() && Sale.OnPrintTextBlock)
         Sale.OnPrintTextBlock(QStringList{QString(), PadCenter(S("** ITEM VOID **"), 40)} + printList);
     AfterLinesVoided();
     if (View.FocusEntry) View.FocusEntry();
@@ -638,14 +640,14 @@ void TSalesScreen::AfterLinesVoided() {
         if (View.ClearOfferList) View.ClearOfferList();
         if (View.ClearItemPictures) View.ClearItemPictures();
         ShowCustomerDisplay(QString(), 0, 0);
-    } else if (!Settings.NewSalesDisc) {
+        return;
+    }
+    if (!Settings.NewSalesDisc) {
         if (Sale.Settings.CalculatePwp == 1 && Promotions.RecalcOfferBalance) Promotions.RecalcOfferBalance();
         if ((Sale.Settings.CalculatePwp == 1 || Sale.Settings.PrintTotalSaving) && Promotions.RefreshPeriodOffers)
             Promotions.RefreshPeriodOffers();
-    } else {
-        ShowCurrentLine();
     }
-    if (!lines.IsEmpty()) ShowCurrentLine();
+    ShowCurrentLine();
 }
 
 void TSalesScreen::VoidAll(bool fromAction) {

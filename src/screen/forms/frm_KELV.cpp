@@ -65,15 +65,19 @@ QLabel *MakeLabel(const QString &name, const QString &text = QString()) {
     return l;
 }
 
-// Green on black, as the customer display itself; by palette, which paints
-// far quicker on each line than a style sheet.
-void PaintAsCustomerDisplay(QLabel *l) {
+// A line of the screen's customer display: green on black, as the display
+// itself; by palette, which paints far quicker on each line than a style
+// sheet.
+QLabel *AddCustomerDisplayLine(QBoxLayout *layout, const QString &name) {
+    QLabel *l = MakeLabel(name);
+    layout->addWidget(l);
     QPalette p = l->palette();
     p.setColor(QPalette::Window, Qt::black);
     p.setColor(QPalette::WindowText, QColor(0x00, 0xff, 0x66));
     l->setPalette(p);
     l->setAutoFillBackground(true);
     l->setMargin(2);
+    return l;
 }
 
 int EntryKeyOf(int qtKey) {
@@ -339,12 +343,8 @@ QWidget *TFrmKELV::BuildKeyboardPage() {
     auto *page = new QWidget;
     page->setObjectName(S("TabSheet1"));
     auto *lay = new QVBoxLayout(page);
-    lblDispDesc = MakeLabel(S("lblDispDesc"));
-    lblDispQty = MakeLabel(S("lblDispQty"));
-    for (QLabel *l : {lblDispDesc, lblDispQty}) {
-        PaintAsCustomerDisplay(l);
-        lay->addWidget(l);
-    }
+    lblDispDesc = AddCustomerDisplayLine(lay, S("lblDispDesc"));
+    lblDispQty = AddCustomerDisplayLine(lay, S("lblDispQty"));
     auto *info = new QHBoxLayout;
     lblClerk = MakeLabel(S("lblClerk"));
     lblSt = MakeLabel(S("lblSt"));
@@ -379,12 +379,8 @@ QWidget *TFrmKELV::BuildTouchPage() {
     page->setObjectName(S("TabSheet2"));
     auto *lay = new QHBoxLayout(page);
     auto *left = new QVBoxLayout;
-    lblTS_DispDesc = MakeLabel(S("lblTS_DispDesc"));
-    lblTS_DispChange = MakeLabel(S("lblTS_DispChange"));
-    for (QLabel *l : {lblTS_DispDesc, lblTS_DispChange}) {
-        PaintAsCustomerDisplay(l);
-        left->addWidget(l);
-    }
+    lblTS_DispDesc = AddCustomerDisplayLine(left, S("lblTS_DispDesc"));
+    lblTS_DispChange = AddCustomerDisplayLine(left, S("lblTS_DispChange"));
     auto *info = new QHBoxLayout;
     lblTS_Clerk = MakeLabel(S("lblTS_Clerk"));
     lblTS_Ctr = MakeLabel(S("lblTS_Ctr"));
@@ -535,9 +531,15 @@ void TFrmKELV::WireSaleHooks() {
     h.LogPermission = [this](const QString &code, const QString &text, const QString &userId) {
         LogPermission(*m_sale, userId, code, text);
     };
-    m_salesObserver = m_sale->tblSales.AddObserver([this](TDataEvent) { RefreshTotals(); });
-    m_linesObserver = m_sale->TblSalesDtl.AddObserver([this](TDataEvent e) {
-        if (e == TDataEvent::Scrolled || e == TDataEvent::DataSetChanged) RowChanged();
+    // The header changes field by field while a line is posted; the totals
+    // are shown once, when the event loop next runs.
+    m_salesObserver = m_sale->tblSales.AddObserver([this](TDataEvent) {
+        if (m_totalsPending) return;
+        m_totalsPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_totalsPending = false;
+            if (m_sale) RefreshTotals();
+        });
     });
 }
 
@@ -819,8 +821,7 @@ void TFrmKELV::done(int r) {
 void TFrmKELV::FreeModules() {
     if (m_sale) {
         if (m_salesObserver >= 0) m_sale->tblSales.RemoveObserver(m_salesObserver);
-        if (m_linesObserver >= 0) m_sale->TblSalesDtl.RemoveObserver(m_linesObserver);
-        m_salesObserver = m_linesObserver = -1;
+        m_salesObserver = -1;
         if (m_lines) m_lines->SetDataSet(nullptr);
         if (m_tsLines) m_tsLines->SetDataSet(nullptr);
     }

@@ -127,7 +127,8 @@ private:
     QTimer *m_burstTimer = nullptr;
     QTimer *DisplayTimer = nullptr, *TimerLogOff = nullptr;
     int m_idleLogOff = 0, m_idleDisplay = 0;
-    int m_salesObserver = -1, m_linesObserver = -1;
+    int m_salesObserver = -1;
+    bool m_totalsPending = false;
     TCodeColumns m_codeColumns;
 };
 
