@@ -253,6 +253,29 @@ CREATE TABLE MAS_STOCK_PRICE (
 CREATE INDEX IDX_MAS_STOCK_PRICE_LEVEL ON MAS_STOCK_PRICE (M_LEVEL, M_PLULINKID);
 CREATE INDEX IDX_MAS_STOCK_PRICE_PLUCODE ON MAS_STOCK_PRICE (M_PLUCODE, M_LEVEL);
 
+/* Departments of the item master. */
+CREATE TABLE MAS_DEPARTMENT (
+  M_CODE             VARCHAR(6) NOT NULL,
+  M_DESC             VARCHAR(40),
+  PRIMARY KEY (M_CODE));
+
+/* The headings of a colour-and-size matrix: M_COLUMN holds the column
+   headings and M_ROW the row headings, one heading per line. */
+CREATE TABLE MAS_STOCK_CS (
+  M_CS               VARCHAR(6) NOT NULL,
+  M_PLUCODE          VARCHAR(15) NOT NULL,
+  M_ROW              VARCHAR(2000),
+  M_COLUMN           VARCHAR(2000),
+  PRIMARY KEY (M_CS, M_PLUCODE));
+
+/* Units of measure: M_QTY is the number of the smallest weight unit in
+   one M_CODE (1000 for a kilogram weighed in grams). */
+CREATE TABLE MAS_MEASUREMENT_LINK (
+  M_CODE             VARCHAR(6) NOT NULL,
+  M_DESC             VARCHAR(40),
+  M_QTY              DOUBLE PRECISION DEFAULT 1,
+  PRIMARY KEY (M_CODE));
+
 /* Price levels a user group may sell at (M_USER holds the group code). */
 CREATE TABLE MAS_USER_PRICELEVEL (
   M_USER             VARCHAR(6) NOT NULL,

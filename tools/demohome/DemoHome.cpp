@@ -161,6 +161,14 @@ void WriteSettings(const QString &home) {
     Default(setup, QStringLiteral("GENERAL"), QStringLiteral("COS_PICTURE"), QStringLiteral("#0.00"));
     Default(setup, QStringLiteral("POS"), QStringLiteral("CUST_CALCULATE"), QStringLiteral("Y"));
     Default(setup, QStringLiteral("POS"), QStringLiteral("POINT_CALCULATION"), QStringLiteral("0"));
+    // Price and weight bar codes: seven characters of item code, then five
+    // of cents or of grams (the demo cheese and bananas).
+    Default(setup, QStringLiteral("POS"), QStringLiteral("PLU_WITH_PRICE"), QStringLiteral("T"));
+    Default(setup, QStringLiteral("POS"), QStringLiteral("PLU_WITH_WEIGHT"), QStringLiteral("T"));
+    Default(setup, QStringLiteral("POS"), QStringLiteral("PLUPRICE_FLAG"), QStringLiteral("7"));
+    Default(setup, QStringLiteral("POS"), QStringLiteral("PLUPRICE_PRICE"), QStringLiteral("5"));
+    Default(setup, QStringLiteral("POS"), QStringLiteral("PLUWEIGHT_FLAG"), QStringLiteral("7"));
+    Default(setup, QStringLiteral("POS"), QStringLiteral("PLUWEIGHT_WEIGHT"), QStringLiteral("5"));
 
     // The main settings file: this PC is counter C01 of the demo store, the
     // cashier types an ID (no card reader), and the TOV log is kept. The
