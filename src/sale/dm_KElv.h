@@ -264,6 +264,17 @@ public:
     void AddItemLine(const QString &priceText, const QString &pwpCode, double sellPrice, double discPcn,
                      bool useLevelPrice, bool discountable);
     void SetItemTaxFlags(TDataSet &item);
+    // The cost a new line of the current item carries: its unit cost with
+    // FORCE ITEM COSTING FROM UNIT COST, else the store's average cost and,
+    // without one, the unit cost.
+    Currency NewLineCost();
+    // What every new line copies from the current item (the line in edit):
+    // its codes, unit, tax codes, time, cost, consignment and the item's
+    // classification.
+    void CopyItemToLine(const Currency &cost, double consRate);
+    // Position 7 of the line's four tax statuses: on for each tax the item
+    // carries (slots 1 to 3 when indiaSlots).
+    void MarkLineTaxes(bool indiaSlots);
     void SetHeaderTaxSlots(int code);
     bool AskOpenPrice(const QString &caption);
     bool AskItemPriceDisc(const QString &caption);

@@ -161,6 +161,21 @@ bool TdmKELV::FindStockItem(const QString &searchField, const QString &code) {
         f("M_CS_COL")->AsInteger() == -1)
         open(QStringLiteral("Select * from Mas_Stock where  m_PluCode  = :plu"), {plu}, true);
 
+    SeveralPriceRows = false;
+
+    if (q.RecordCount() > 1 && f("M_TYPE")->AsString() == QLatin1String("CS")) {
+        if (f("M_CS_ROW")->AsInteger() != -1 && f("M_CS_COL")->AsInteger() != -1)
+            ShowErrorAndAbort(QStringLiteral("Master Record Not Found !"));
+        int row = 0, col = 0;
+        if (!Hooks.PickColourSize || !Hooks.PickColourSize(searchField, plu, f("M_CS")->AsString(), row, col))
+            Abort();
+        if (!q.Locate(S("M_CS_ROW;M_CS_COL"), QVariantList{row, col}))
+            ShowErrorAndAbort(QStringLiteral("Operation Not Found !"));
+    } else if (!q.IsEmpty()) {
+        q.First();
+    }
+    // The state of the item actually sold: for a colour and size, the
+    // variant picked, not the matrix row the code found.
     BelowStockBalance = false;
     if (Settings.ItemIndicatorBelowStock && !plu.trimmed().isEmpty()) {
         TQuery &b = cust.qryTempStk;
@@ -187,19 +202,6 @@ bool TdmKELV::FindStockItem(const QString &searchField, const QString &code) {
                 anyTax = anyTax || f(t)->AsString() == QLatin1String("T");
             GstCodeError = f("M_GST_CODE_OUTPUT")->AsString().trimmed().isEmpty() || !anyTax;
         }
-    }
-    SeveralPriceRows = false;
-
-    if (q.RecordCount() > 1 && f("M_TYPE")->AsString() == QLatin1String("CS")) {
-        if (f("M_CS_ROW")->AsInteger() != -1 && f("M_CS_COL")->AsInteger() != -1)
-            ShowErrorAndAbort(QStringLiteral("Master Record Not Found !"));
-        int row = 0, col = 0;
-        if (!Hooks.PickColourSize || !Hooks.PickColourSize(searchField, plu, f("M_CS")->AsString(), row, col))
-            Abort();
-        if (!q.Locate(S("M_CS_ROW;M_CS_COL"), QVariantList{row, col}))
-            ShowErrorAndAbort(QStringLiteral("Operation Not Found !"));
-    } else if (!q.IsEmpty()) {
-        q.First();
     }
     return found;
 }
@@ -474,14 +476,7 @@ void TdmKELV::AddItemLine(const QString &priceText, const QString &pwpCodeIn, do
     const QString status = m("M_STATUS")->AsString();
     if (FlagIsOn(status, 20, 1)) CheckFunctionAccess(S("COPNPC"), QStringLiteral("Compulsory Open Price"), true);
 
-    Currency cost;
-    const Currency unitCost = RoundAmount(CostDecimals, m("M_UNITCOST")->AsCurrency());
-    if (KelvBool(kFront, S("FORCE ITEM COSTING FROM UNIT COST"), false)) {
-        cost = unitCost;
-    } else {
-        cost = dmFBackEnd ? dmFBackEnd->GetAvgCost(m("M_PLULINKID")->AsString()) : Currency();
-        if (cost == Currency()) cost = unitCost;
-    }
+    const Currency cost = NewLineCost();
     const QString note = ColourSizeText() + QStringLiteral(",") + m("M_TYPE")->AsString() + QStringLiteral(",\n") +
                          m("M_NO_RECEIPT")->AsString() + QStringLiteral(",\n") + m("M_BELOWCOST")->AsString() +
                          QStringLiteral(",");
@@ -518,16 +513,7 @@ void TdmKELV::AddItemLine(const QString &priceText, const QString &pwpCodeIn, do
     l("SDTL_FUNCSTATUS")->SetAsString(func);
 
     SetItemTaxFlags(item);
-    const QString zeros(10, QLatin1Char('0'));
-    for (int n = 1; n <= 4; ++n) {
-        const bool carries = Settings.EnableIndiaGst ? n <= 3
-                                                     : m(QStringLiteral("M_TAX%1").arg(n).toLatin1().constData())
-                                                               ->AsString() == QLatin1String("T");
-        TField *st = TblSalesDtl.FieldByName(QStringLiteral("SDTL_TAX%1STATUS").arg(n));
-        QString v = st->AsString().isEmpty() ? zeros : st->AsString();
-        if (carries) v = SetFlagChar(v, 10, 7, QLatin1Char('1'));
-        st->SetAsString(v);
-    }
+    MarkLineTaxes(Settings.EnableIndiaGst);
     l("SDTL_PLULINKID")->SetAsString(m("M_PLULINKID")->AsString());
     l("SDTL_STK_LINKCODE")->SetAsString(m("M_LINKCODE")->AsString());
     l("SDTL_PROMOTERID")->SetAsString(QString());
@@ -570,25 +556,9 @@ void TdmKELV::AddItemLine(const QString &priceText, const QString &pwpCodeIn, do
     }
     l("SDTL_DISCBYPCN")->SetAsFloat(pcn);
 
-    l("SDTL_BARCODE")->SetAsString(m("M_BARCODE")->AsString());
-    l("SDTL_UOM")->SetAsString(m("M_STOCKPACK")->AsString().toUpper());
-    l("SDTL_TAXSYMBOL")->SetAsString(m("M_GST_CODE_OUTPUT")->AsString());
-    l("SDTL_TAXTRANS")->SetAsString(m("M_GST_TRANS_OUTPUT")->AsString());
-    l("SDTL_TAXTYPE")->SetAsString(m("M_GST_TYPE_OUTPUT")->AsString());
     l("SDTL_TRANSNO_RF")->SetAsString(tblSales.FieldByName(S("SALES_TRANSNO_RF"))->AsString());
-    l("SDTL_DATETIME")->SetAsDateTime(Clock::Now());
-    l("SDTL_ALU")->SetAsString(m("M_ALU")->AsString());
-    l("SDTL_ITEMTYPE")->SetAsString(m("M_TYPE")->AsString());
-    l("SDTL_UNITCOST")->SetAsCurrency(cost);
-    const QString consFlag = m("M_CONS_FLAG")->AsString().trimmed();
-    l("SDTL_CONS_FLAG")->SetAsString(consFlag.isEmpty() ? S("F") : consFlag);
-    l("SDTL_CONS_RATE")->SetAsFloat(consRate);
+    CopyItemToLine(cost, consRate);
     l("SDTL_DISCOUNTABLE")->SetAsString(disc);
-    const std::pair<const char *, const char *> copies[] = {
-        {"SDTL_STK_CS", "M_CS"},       {"SDTL_STK_GROUP", "M_GROUP"}, {"SDTL_STK_DEPARTMENT", "M_DEPARTMENT"},
-        {"SDTL_STK_CATEGORY", "M_CATEGORY"}, {"SDTL_STK_BRAND", "M_BRAND"}, {"SDTL_STK_COLOR", "M_COLOR"},
-        {"SDTL_STK_SIZE", "M_SIZE"},   {"SDTL_STK_SN", "M_SN"},       {"SDTL_STK_SUPPLIER", "M_DEFAULT_SUPPLIER"}};
-    for (const auto &[line, master] : copies) l(line)->SetAsString(m(master)->AsString());
     l("SDTL_FUNCSTATUS")->SetAsString(
         SetFlagChar(l("SDTL_FUNCSTATUS")->AsString(), 40, 5, BoolDigit(disc == QLatin1String("T"))));
     l("SDTL_STK_STATUS")->SetAsString(
@@ -645,6 +615,51 @@ void TdmKELV::AddItemLine(const QString &priceText, const QString &pwpCodeIn, do
     if (Settings.EnableBir && (FlagIsOn(status, 20, 8) || Settings.TaxExemptZone) && Hooks.TaxExempt1Action)
         Hooks.TaxExempt1Action();
     if (Hooks.PrintSoldLine) Hooks.PrintSoldLine();
+}
+
+Currency TdmKELV::NewLineCost() {
+    TDataSet &item = Customer().QryStock;
+    const Currency unitCost = RoundAmount(CostDecimals, item.FieldByName(S("M_UNITCOST"))->AsCurrency());
+    if (KelvBool(kFront, S("FORCE ITEM COSTING FROM UNIT COST"), false)) return unitCost;
+    const Currency avg =
+        dmFBackEnd ? dmFBackEnd->GetAvgCost(item.FieldByName(S("M_PLULINKID"))->AsString()) : Currency();
+    return avg == Currency() ? unitCost : avg;
+}
+
+void TdmKELV::CopyItemToLine(const Currency &cost, double consRate) {
+    TDataSet &item = Customer().QryStock;
+    auto m = [&](const char *f) { return item.FieldByName(S(f)); };
+    auto l = [this](const char *f) { return TblSalesDtl.FieldByName(S(f)); };
+    l("SDTL_BARCODE")->SetAsString(m("M_BARCODE")->AsString());
+    l("SDTL_UOM")->SetAsString(m("M_STOCKPACK")->AsString().toUpper());
+    l("SDTL_TAXSYMBOL")->SetAsString(m("M_GST_CODE_OUTPUT")->AsString());
+    l("SDTL_TAXTRANS")->SetAsString(m("M_GST_TRANS_OUTPUT")->AsString());
+    l("SDTL_TAXTYPE")->SetAsString(m("M_GST_TYPE_OUTPUT")->AsString());
+    l("SDTL_DATETIME")->SetAsDateTime(Clock::Now());
+    l("SDTL_ALU")->SetAsString(m("M_ALU")->AsString());
+    l("SDTL_ITEMTYPE")->SetAsString(m("M_TYPE")->AsString());
+    l("SDTL_UNITCOST")->SetAsCurrency(cost);
+    const QString consFlag = m("M_CONS_FLAG")->AsString().trimmed();
+    l("SDTL_CONS_FLAG")->SetAsString(consFlag.isEmpty() ? S("F") : consFlag);
+    l("SDTL_CONS_RATE")->SetAsFloat(consRate);
+    const std::pair<const char *, const char *> copies[] = {
+        {"SDTL_STK_CS", "M_CS"},       {"SDTL_STK_GROUP", "M_GROUP"}, {"SDTL_STK_DEPARTMENT", "M_DEPARTMENT"},
+        {"SDTL_STK_CATEGORY", "M_CATEGORY"}, {"SDTL_STK_BRAND", "M_BRAND"}, {"SDTL_STK_COLOR", "M_COLOR"},
+        {"SDTL_STK_SIZE", "M_SIZE"},   {"SDTL_STK_SN", "M_SN"},       {"SDTL_STK_SUPPLIER", "M_DEFAULT_SUPPLIER"}};
+    for (const auto &[line, master] : copies) l(line)->SetAsString(m(master)->AsString());
+}
+
+void TdmKELV::MarkLineTaxes(bool indiaSlots) {
+    TDataSet &item = Customer().QryStock;
+    const QString zeros(10, QLatin1Char('0'));
+    for (int n = 1; n <= 4; ++n) {
+        const bool carries =
+            indiaSlots ? n <= 3 : item.FieldByName(QStringLiteral("M_TAX%1").arg(n))->AsString() == QLatin1String("T");
+        TField *st = TblSalesDtl.FieldByName(QStringLiteral("SDTL_TAX%1STATUS").arg(n));
+        QString v = st->AsString().isEmpty() ? zeros : st->AsString();
+        if (carries) v = SetFlagChar(v, 10, 7, QLatin1Char('1'));
+        st->SetAsString(v);
+    }
 }
 
 void TdmKELV::SetItemTaxFlags(TDataSet &item) {

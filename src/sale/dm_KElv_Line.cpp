@@ -349,12 +349,13 @@ void TdmKELV::TblSalesDtlSDTL_QTYChange() {
         Abort();
     }
     const QString type = l("SDTL_ITEMTYPE")->AsString();
-    QStringList packaging;
+    // A packaging line's remark is the list of its sub-items at the new
+    // quantity; any other line keeps the remark the cashier typed.
     if (Hooks.IsPackagingItem && Hooks.IsPackagingItem(type) && Hooks.LoadPackagingItems) {
-        packaging = Hooks.LoadPackagingItems();
+        QStringList packaging = Hooks.LoadPackagingItems();
         if (!Hooks.PrintPackagingItemOnReceipt) packaging.clear();
+        l("SDTL_REMARK")->SetAsString(packaging.join(QLatin1Char('\n')));
     }
-    l("SDTL_REMARK")->SetAsString(packaging.join(QLatin1Char('\n')));
     if (Is(l("SDTL_STK_SN")->AsString(), "T") && (Is(type, "NM") || Is(type, "CS"))) {
         if (!UseOnlineStock) {
             ShowErrorDlg(QStringLiteral("Error"), QStringLiteral("Serial Number Can Not Use For Off Line Method !"));

@@ -11,6 +11,7 @@
 #include "screen/CheckSalesBeforeTender.h"
 #include "screen/CloseTrace.h"
 #include "screen/FunctionGate.h"
+#include "screen/ItemEntryRoads.h"
 #include "screen/LogPermission.h"
 #include "screen/ScaleReading.h"
 #include "screen/VoidTexts.h"
@@ -22,6 +23,7 @@
 
 #include <QFile>
 #include <cmath>
+#include <memory>
 
 namespace screen {
 
@@ -52,6 +54,10 @@ double RoundPlaces(double value) { return RoundAmount(AmtPlaces, Currency::FromD
 } // namespace
 
 TSalesScreen::TSalesScreen(TdmKELV &sale, const TSalesScreenSettings &settings) : Sale(sale), Settings(settings) {
+    const auto roads = std::make_shared<TItemEntryRoads>(*this);
+    ItemRoads.AddUnpricedItem = [roads](const QString &entry) { return roads->AddUnpricedItem(entry); };
+    ItemRoads.AddPriceCodeItem = [roads](const QString &code) { return roads->AddPriceCodeItem(code); };
+    ItemRoads.AddWeightCodeItem = [roads](const QString &code) { return roads->AddWeightCodeItem(code); };
     switch (Settings.DefaultCode) {
     case 0:
         SearchField = S("M_PLUCode");
@@ -235,10 +241,13 @@ void TSalesScreen::AddBySaleCore(const QString &entry, const QString &code, bool
 
     TDataSet &item = dmFCustomer->QryStock;
     if (!Sale.FindItemWithPrices(SearchField, code)) {
-        const bool taken = !item.IsEmpty()
-                               ? ItemRoads.AddUnpricedItem && ItemRoads.AddUnpricedItem(entry)
-                               : (ItemRoads.AddPriceCodeItem && ItemRoads.AddPriceCodeItem(code)) ||
-                                     (ItemRoads.AddWeightCodeItem && ItemRoads.AddWeightCodeItem(code));
+        // An item sold at a keyed price ends as any other entry; a label's
+        // line leaves the offers as they are.
+        const bool unpriced = !item.IsEmpty();
+        const bool taken = unpriced ? ItemRoads.AddUnpricedItem && ItemRoads.AddUnpricedItem(entry)
+                                    : (ItemRoads.AddPriceCodeItem && ItemRoads.AddPriceCodeItem(code)) ||
+                                          (ItemRoads.AddWeightCodeItem && ItemRoads.AddWeightCodeItem(code));
+        offerRefresh = taken && unpriced;
         if (!taken) {
             if (View.SelectEntryText) View.SelectEntryText();
             Sale.ShowErrorDlg(SearchCaption + S(" Not Found !"), code);

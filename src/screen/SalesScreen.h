@@ -81,8 +81,8 @@ struct TSalesScreenPromotions {
     std::function<void()> SalesValueDiscounts;
 };
 
-// The item entries that the scale and embedded-code issue fills: each
-// answers whether it took the entry.
+// The item entries past the sale core's own lookup (TItemEntryRoads by
+// default): each answers whether it took the entry.
 struct TSalesScreenItemRoads {
     // The item found without a price at the sale's level.
     std::function<bool(const QString &entry)> AddUnpricedItem;

@@ -48,6 +48,11 @@ const char *const kUpdateList[] = {
     "0013^DBData   ^ALTER TABLE POS_SALES ADD SALES_CUSTOMERPTC D_PTC Default ''",
     "0013^DBData   ^ALTER TABLE POS_SALES ADD SALES_CUSTOMERREGNO D_DESC Default ''",
     "0013^DBData   ^ALTER TABLE POS_SALES ADD SALES_CUSTOMERGSTNO D_DESC Default ''",
+    // A refund's reference to its receipt (store|terminal|receipt no.) needs
+    // room for the longest store and terminal codes and a receipt number.
+    "0014^DBData   ^ALTER TABLE POS_SALES ALTER COLUMN SALES_TRANSNO_RF TYPE VARCHAR(40)",
+    "0014^DBData   ^ALTER TABLE POS_SALESDTL ALTER COLUMN SDTL_TRANSNO_RF TYPE VARCHAR(40)",
+    "0014^DBData   ^ALTER TABLE POS_PAYMENT ALTER COLUMN PYMT_TRANSNO_RF TYPE VARCHAR(40)",
 };
 
 // The table and column an "ALTER TABLE t ADD c ..." statement adds.
@@ -74,7 +79,17 @@ QString Now() { return Clock::Now().toString(QStringLiteral("HH:mm:ss")); }
 
 QString ProgramVersionText() { return QStringLiteral("10.13.93.3"); }
 
-QString ProgramDbVersion() { return PadLeft(GetToken(ProgramVersionText(), QStringLiteral("."), 1), 4, QStringLiteral("0")); }
+QString ProgramDbVersion() {
+    // The version text names the release; the update list may go beyond it
+    // with changes of this program's own, and a database is only up to date
+    // when it has every one of them.
+    QString version = PadLeft(GetToken(ProgramVersionText(), QStringLiteral("."), 1), 4, QStringLiteral("0"));
+    for (const char *text : kUpdateList) {
+        const QString entry = GetToken(QString::fromLatin1(text), QStringLiteral("^"), 0);
+        if (QString::compare(entry, version) > 0) version = entry;
+    }
+    return version;
+}
 
 QString PaddedDbVersion(TDataSet &versionTable) {
     QString v;

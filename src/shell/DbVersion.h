@@ -7,7 +7,9 @@
 
 class TDataSet;
 
-// The program's version text and the database version it expects ("0013").
+// The program's version text and the database version it expects: the
+// newer of the text's second piece ("0013") and the newest version of the
+// update list.
 QString ProgramVersionText();
 QString ProgramDbVersion();
 // M_VERSION of the version table, left-filled with "0" to four characters.

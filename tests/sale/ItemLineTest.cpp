@@ -333,3 +333,24 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"TrailingBlanksPastTheWidth", "M_PLUCODE", QStringLiteral("1001") + QString(30, QLatin1Char(' ')),
                    false, "1001"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ItemLine, AQuantityChangeKeepsTheRemarkOfAnOrdinaryLineAndRebuildsAPackagingList) {
+    Start();
+    Sell("9555000010012");
+    dm->TblSalesDtl.Edit();
+    L("SDTL_REMARK")->SetAsString("NO ICE");
+    dm->TblSalesDtl.Post();
+    dm->TblSalesDtl.Edit();
+    L("SDTL_QTY")->SetAsFloat(3);
+    dm->TblSalesDtl.Post();
+    EXPECT_EQ(L("SDTL_REMARK")->AsString(), "NO ICE");
+
+    // A packaging line's remark is its sub-item list at the new quantity.
+    dm->Hooks.IsPackagingItem = [](const QString &) { return true; };
+    dm->Hooks.LoadPackagingItems = [] { return QStringList{"Packaging Item      Qty / UOM  ", "1 x BOTTLE"}; };
+    dm->Hooks.PrintPackagingItemOnReceipt = true;
+    dm->TblSalesDtl.Edit();
+    L("SDTL_QTY")->SetAsFloat(4);
+    dm->TblSalesDtl.Post();
+    EXPECT_EQ(L("SDTL_REMARK")->AsString(), "Packaging Item      Qty / UOM  \n1 x BOTTLE");
+}

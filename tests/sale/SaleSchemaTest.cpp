@@ -125,8 +125,20 @@ TEST_F(SaleFixture, MoneyIsExactAndQuantitiesAreFloating) {
 // update list adds, so an update has nothing left to do.
 TEST_F(SaleFixture, EveryColumnOfTheUpdateListExists) {
     static const QRegularExpression re("^ALTER TABLE (\\w+) ADD (\\w+) ", QRegularExpression::CaseInsensitiveOption);
+    // A widened column is as wide in a new database as the update makes it.
+    static const QRegularExpression widen("^ALTER TABLE (\\w+) ALTER COLUMN (\\w+) TYPE VARCHAR\\((\\d+)\\)$",
+                                          QRegularExpression::CaseInsensitiveOption);
     int checked = 0;
     for (const TUpdateEntry &e : UpdateEntries("0000")) {
+        if (auto w = widen.match(e.Sql); w.hasMatch()) {
+            EXPECT_EQ(Count("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS r join RDB$FIELDS f on "
+                            "f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE where r.RDB$RELATION_NAME = ? and "
+                            "r.RDB$FIELD_NAME = ?",
+                            {w.captured(1).toUpper(), w.captured(2).toUpper()}),
+                      w.captured(3).toInt())
+                << e.Sql.toStdString();
+            continue;
+        }
         auto m = re.match(e.Sql);
         ASSERT_TRUE(m.hasMatch()) << e.Sql.toStdString();
         EXPECT_EQ(Count("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? and RDB$FIELD_NAME = ?",

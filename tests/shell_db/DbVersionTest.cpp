@@ -1,3 +1,4 @@
+#include "platform/Errors.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/ui/ScriptedUi.h"
 #include "shell/DbVersion.h"
@@ -32,6 +33,20 @@ protected:
         be.DB_VERSION.Close();
         be.DB_VERSION.Open();
     }
+    // The refund reference columns as a database of version 12 or 13 has them.
+    void AddReferenceColumns(const char *type) {
+        for (const char *column : {"POS_SALES ADD SALES_TRANSNO_RF", "POS_SALESDTL ADD SDTL_TRANSNO_RF",
+                                   "POS_PAYMENT ADD PYMT_TRANSNO_RF"})
+            be.DBGavo.ExecSQL(QStringLiteral("ALTER TABLE %1 %2 DEFAULT ''").arg(QString::fromLatin1(column),
+                                                                               QString::fromLatin1(type)));
+    }
+    int Width(const char *column) {
+        return be.DBGavo
+            .SelectValue("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS r join RDB$FIELDS f on "
+                         "f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE where r.RDB$FIELD_NAME = ?",
+                         {QString::fromLatin1(column)})
+            .toInt();
+    }
     int Columns(const char *table) {
         return be.DBGavo.SelectValue("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ?",
                                      {QString::fromLatin1(table)})
@@ -54,16 +69,19 @@ int Ticked(const QList<TUpdateEntry> &l) {
 } // namespace
 
 TEST(DbVersionList, ProgramVersionAndTicksByDatabaseVersion) {
-    EXPECT_EQ(ProgramDbVersion(), QStringLiteral("0013"));
+    // The release text says 13; the list's widening of the refund reference
+    // is newer, and the program waits for it.
+    EXPECT_EQ(ProgramDbVersion(), QStringLiteral("0014"));
     const auto all = UpdateEntries("0000");
-    ASSERT_EQ(all.size(), 32);
+    ASSERT_EQ(all.size(), 35);
     EXPECT_EQ(all[4].Sql, QStringLiteral("ALTER TABLE POS_SALES ADD SALES_GSTAMT_S D_MONEY DEFAULT 0"));
     EXPECT_EQ(all[0].Alias, QStringLiteral("DBData"));
     struct Case {
         const char *db;
         int ticked;
     };
-    for (const Case c : {Case{"0000", 32}, Case{"0011", 32}, Case{"0012", 9}, Case{"0013", 0}, Case{"0014", 0}})
+    for (const Case c :
+         {Case{"0000", 35}, Case{"0011", 35}, Case{"0012", 12}, Case{"0013", 3}, Case{"0014", 0}, Case{"0015", 0}})
         EXPECT_EQ(Ticked(UpdateEntries(c.db)), c.ticked) << c.db;
 }
 
@@ -72,7 +90,7 @@ TEST_F(DbVersion, OutOfDateByPaddedTextComparison) {
         QVariant stored;
         bool outOfDate;
     };
-    for (const Case &c : {Case{11, true}, Case{12, true}, Case{13, false}, Case{QVariant(), true}}) {
+    for (const Case &c : {Case{11, true}, Case{13, true}, Case{14, false}, Case{QVariant(), true}}) {
         SetVersion(c.stored);
         EXPECT_EQ(DatabaseOutOfDate(), c.outOfDate) << c.stored.toString().toStdString();
     }
@@ -80,36 +98,39 @@ TEST_F(DbVersion, OutOfDateByPaddedTextComparison) {
     EXPECT_EQ(PaddedDbVersion(be.DB_VERSION), QStringLiteral("0000"));
 }
 
-TEST_F(DbVersion, UpdateFromElevenRunsEveryEntryAndSetsThirteen) {
+TEST_F(DbVersion, UpdateFromElevenRunsEveryEntryAndSetsFourteen) {
     SetVersion(11);
     QStringList log;
     auto r = RunDatabaseUpdate(UpdateEntries("0011"), [&](const QString &l) { log << l; });
-    EXPECT_EQ(r.Run, 32);
+    EXPECT_EQ(r.Run, 35);
     EXPECT_EQ(r.Failed, 0);
-    EXPECT_EQ(r.VersionSet, QStringLiteral("0013"));
+    EXPECT_EQ(r.VersionSet, QStringLiteral("0014"));
     EXPECT_FALSE(DatabaseOutOfDate());
     EXPECT_EQ(Columns("POS_SALES"), 1 + 12 + 9);
+    for (const char *column : {"SALES_TRANSNO_RF", "SDTL_TRANSNO_RF", "PYMT_TRANSNO_RF"})
+        EXPECT_EQ(Width(column), 40) << column;
     EXPECT_TRUE(log.first().endsWith(" Updating (1) 0012............"));
     EXPECT_EQ(log.last(), QStringLiteral("Updating [COMPLETED]"));
     EXPECT_EQ(script.LastText(), QStringLiteral("[UPDATE] completed !"));
 }
 
 TEST_F(DbVersion, NothingTickedLogsOnlyCompletion) {
-    SetVersion(13);
+    SetVersion(14);
     QStringList log;
-    auto r = RunDatabaseUpdate(UpdateEntries("0013"), [&](const QString &l) { log << l; });
+    auto r = RunDatabaseUpdate(UpdateEntries("0014"), [&](const QString &l) { log << l; });
     EXPECT_EQ(r.Run, 0);
     EXPECT_EQ(log, QStringList{"Updating [COMPLETED]"});
-    EXPECT_EQ(be.DBGavo.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 13);
+    EXPECT_EQ(be.DBGavo.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 14);
 }
 
 TEST_F(DbVersion, AColumnAlreadyThereCountsAsDone) {
     SetVersion(12);
+    AddReferenceColumns("D_SHORTDESC");
     be.DBGavo.ExecSQL("ALTER TABLE POS_SALES ADD SALES_CUSTOMERTEL D_PTC");
     auto r = RunDatabaseUpdate(UpdateEntries("0012"), {});
-    EXPECT_EQ(r.Run, 9);
+    EXPECT_EQ(r.Run, 12);
     EXPECT_EQ(r.Failed, 0);
-    EXPECT_EQ(r.VersionSet, QStringLiteral("0013"));
+    EXPECT_EQ(r.VersionSet, QStringLiteral("0014"));
     // The duplicate column was still reported to the operator.
     EXPECT_EQ(script.messages.size(), 2u);
 }
@@ -119,11 +140,35 @@ TEST_F(DbVersion, AFailedStatementDoesNotAdvanceTheVersion) {
     be.DBGavo.ExecSQL("DROP TABLE POS_PAYMENT"); // the four payment columns cannot be added
     QStringList log;
     auto r = RunDatabaseUpdate(UpdateEntries("0011"), [&](const QString &l) { log << l; });
-    EXPECT_EQ(r.Failed, 4);
+    EXPECT_EQ(r.Failed, 5); // and the widening of the payment's refund reference
     EXPECT_TRUE(r.VersionSet.isEmpty());
     EXPECT_EQ(be.DBGavo.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 11);
     EXPECT_TRUE(DatabaseOutOfDate());
     EXPECT_TRUE(log.contains("         Error    (20) 0012............"));
     EXPECT_EQ(log.last(), QStringLiteral("Updating [NOT COMPLETED]"));
     EXPECT_EQ(script.messages.back().type, ui::MsgType::Error);
+}
+
+// A database of version 13 made by the scripts of its day holds the refund
+// reference in 20 characters: a store and terminal code of six and a receipt
+// number would not fit, and the sale could not be written. The update widens
+// all three copies and keeps what they hold.
+TEST_F(DbVersion, UpdateFromThirteenWidensTheRefundReference) {
+    SetVersion(13);
+    AddReferenceColumns("VARCHAR(20)");
+    be.DBGavo.ExecSQL("insert into POS_SALES (SALES_STORE, SALES_TRANSNO_RF) values ('S01', 'S01|C01|7')");
+    const QString longest = QStringLiteral("STORE1|TERM01|") + QString(26, QLatin1Char('9'));
+    ASSERT_EQ(longest.size(), 40);
+    EXPECT_THROW(be.DBGavo.ExecSQL("update POS_SALES set SALES_TRANSNO_RF = ?", {longest}), EDatabaseError);
+
+    auto r = RunDatabaseUpdate(UpdateEntries(PaddedDbVersion(be.DB_VERSION)), {});
+    EXPECT_EQ(r.Run, 3);
+    EXPECT_EQ(r.Failed, 0);
+    EXPECT_EQ(r.VersionSet, QStringLiteral("0014"));
+    EXPECT_FALSE(DatabaseOutOfDate());
+    for (const char *column : {"SALES_TRANSNO_RF", "SDTL_TRANSNO_RF", "PYMT_TRANSNO_RF"})
+        EXPECT_EQ(Width(column), 40) << column;
+    EXPECT_EQ(be.DBGavo.SelectValue("select SALES_TRANSNO_RF from POS_SALES").toString(), QStringLiteral("S01|C01|7"));
+    be.DBGavo.ExecSQL("update POS_SALES set SALES_TRANSNO_RF = ?", {longest});
+    EXPECT_EQ(be.DBGavo.SelectValue("select SALES_TRANSNO_RF from POS_SALES").toString(), longest);
 }

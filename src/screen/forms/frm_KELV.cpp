@@ -221,6 +221,14 @@ void TFrmKELV::FormCreate() {
 
     WireView();
     WireSaleHooks();
+    WireItemRoads();
+    WireNonFoundItem();
+    WireSerialNumbers();
+    WireColourSize();
+    WireRefundReference();
+    WireLineTexts();
+    WireSalesPerson();
+    WireSearchAndHelp();
     const int width = qMax(settings.ScreenWidth, 640), height = qMax(settings.ScreenHeight, 480);
     resize(width, height);
 
@@ -601,6 +609,11 @@ QString TFrmKELV::PickItem() {
 
 QAction *TFrmKELV::Action(const QString &caption) const { return m_actions.value(caption); }
 
+void TFrmKELV::AddRunner(const QString &caption, std::function<void()> run) {
+    Q_ASSERT(m_actions.contains(caption));
+    m_runners.insert(caption, std::move(run));
+}
+
 void TFrmKELV::NotAvailable(const QString &caption) { ui::ShowInfo(caption + S(" is not available in this version.")); }
 
 // A function of the screen runs to its end here: its refusals are silent
@@ -622,6 +635,11 @@ bool TFrmKELV::RunAction(const QString &caption) {
     // While a void runs every other function is swallowed.
     if (m_screen->Busy()) return true;
     ResetIdleTimers();
+    if (const auto runner = m_runners.constFind(caption); runner != m_runners.constEnd()) {
+        const std::function<void()> run = *runner;
+        Guarded(run);
+        return true;
+    }
     if (!WorkingActions().contains(caption)) {
         NotAvailable(caption);
         return true;
@@ -648,6 +666,7 @@ bool TFrmKELV::RunAction(const QString &caption) {
                 const QString who = EnterScreenFunction({S("Refund"), S("REFUND")}, true);
                 s.SetRefundMode(true, true);
                 s.RefundAuthoriserId = who;
+                if (AfterRefundOn) AfterRefundOn();
             }
         } else if (caption == QLatin1String("Re-Login User") || caption == QLatin1String("Log Off")) {
             if (frmMainMenu && frmMainMenu->RunLogin(true)) s.ShowCashierAndShift();

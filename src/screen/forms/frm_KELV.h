@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMap>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -55,6 +56,13 @@ public:
     // cut or touch key does. False when the screen has no such action.
     bool RunAction(const QString &caption);
     QAction *Action(const QString &caption) const;
+    // A function of the screen that lives in a file of its own: its action
+    // runs it, guarded like every other. The caption is one of the screen's
+    // actions.
+    void AddRunner(const QString &caption, std::function<void()> run);
+
+    // Asked after refund mode was switched on from the Refund function.
+    std::function<void()> AfterRefundOn;
 
     // ---- widgets, also for the tests
     QLineEdit *lcdSearchCode = nullptr; // keyboard layout's code field
@@ -85,6 +93,17 @@ protected:
     void done(int r) override;
 
 private:
+    // The item-entry functions and dialogs, one file each
+    // (frm_KELV_<name>.cpp); each registers its runners and hooks.
+    void WireNonFoundItem();
+    void WireSerialNumbers();
+    void WireColourSize();
+    void WireRefundReference();
+    void WireLineTexts();
+    void WireSalesPerson();
+    void WireSearchAndHelp();
+    void WireItemRoads();
+
     void FormCreate();
     void BuildMenu();
     QWidget *BuildKeyboardPage();
@@ -119,6 +138,7 @@ private:
     QStackedWidget *PageControl1 = nullptr;
     QMenuBar *m_menu = nullptr;
     QMap<QString, QAction *> m_actions;
+    QMap<QString, std::function<void()>> m_runners;
     QAction *Tender1 = nullptr;
     TfrmStartLoad *m_load = nullptr;
     QStringList m_loadLines;

@@ -1,0 +1,278 @@
+#include "screen/ItemEntryRoads.h"
+
+#include "platform/Errors.h"
+#include "platform/clock/Clock.h"
+#include "platform/data/Database.h"
+#include "platform/ui/UiService.h"
+#include "promotions/dm_FCustomer.h"
+#include "sale/dm_KElv.h"
+#include "screen/SalesScreen.h"
+#include "shell/DataRoutines.h"
+#include "shell/KwbLib.h"
+#include "shell/dm_FBackend.h"
+#include "shell/u_SysUtil.h"
+
+#include <cmath>
+
+namespace screen {
+
+namespace {
+
+QString S(const char *s) { return QString::fromLatin1(s); }
+
+double RoundTo(int places, double value) { return RoundAmount(places, Currency::FromDouble(value)).ToDouble(); }
+
+QString Token(const QString &record, int index) { return GetToken(record, S("|"), index).trimmed(); }
+
+// The sale module's below-cost message is kept quiet while a label's line
+// is filled, and given back its earlier value on every way out.
+class QuietBelowCost {
+public:
+    explicit QuietBelowCost(TdmKELV &sale) : m_flag(sale.Settings.MessageSellingBelowCost), m_saved(m_flag) {}
+    void Quiet() { m_flag = false; }
+    ~QuietBelowCost() { m_flag = m_saved; }
+
+private:
+    bool &m_flag;
+    bool m_saved;
+};
+
+bool TypeIs(TDataSet &item, const char *type) {
+    return item.FieldByName(S("M_TYPE"))->AsString().trimmed().compare(S(type), Qt::CaseInsensitive) == 0;
+}
+
+// A new line of the current item with its codes, description and notes.
+void AppendItemLine(TdmKELV &sale, const QString &note) {
+    TDataSet &item = dmFCustomer->QryStock;
+    TDataSet &lines = sale.TblSalesDtl;
+    auto m = [&](const char *f) { return item.FieldByName(S(f)); };
+    lines.Append();
+    lines.FieldByName(S("SDTL_MIN_PRICE"))->SetAsCurrency(RoundAmount(AmtDecimals, m("M_MIN_PRICE")->AsCurrency()));
+    lines.FieldByName(S("SDTL_PLUNO"))->SetAsString(m("M_PLUCODE")->AsString());
+    const char *descField = sale.ItemDescField == 1 ? "M_DESC" : sale.ItemDescField == 2 ? "M_ODESC" : "M_SHORTDESC";
+    lines.FieldByName(S("SDTL_SHORTDESC"))->SetAsString(m(descField)->AsString());
+    lines.FieldByName(S("SDTL_MEMOMISC"))->SetAsString(note);
+}
+
+// What the line takes from the item after its price: taxes, links, the
+// discountable mark, codes and cost, and the quantity.
+void CompleteItemLine(TdmKELV &sale, const Currency &cost, double consRate, double qty) {
+    TDataSet &item = dmFCustomer->QryStock;
+    TDataSet &lines = sale.TblSalesDtl;
+    auto m = [&](const char *f) { return item.FieldByName(S(f)); };
+    sale.SetItemTaxFlags(item);
+    sale.MarkLineTaxes(false);
+    lines.FieldByName(S("SDTL_PLULINKID"))->SetAsString(m("M_PLULINKID")->AsString());
+    lines.FieldByName(S("SDTL_STK_LINKCODE"))->SetAsString(m("M_LINKCODE")->AsString());
+    const QString disc = m("M_DISCOUNT")->AsString().trimmed();
+    lines.FieldByName(S("SDTL_DISCOUNTABLE"))->SetAsString(disc.isEmpty() ? S("F") : disc);
+    sale.CopyItemToLine(cost, consRate);
+    lines.FieldByName(S("SDTL_QTY"))->SetAsFloat(qty);
+    lines.FieldByName(S("SDTL_ALTBARCODE"))->SetAsString(sale.AltBarcode);
+}
+
+// In BIR mode an exempt item, or any item in a tax-free zone, is exempted
+// as it is added.
+void ExemptBirItem(TdmKELV &sale) {
+    const QString status = dmFCustomer->QryStock.FieldByName(S("M_STATUS"))->AsString();
+    if (sale.Settings.EnableBir && (FlagIsOn(status, 20, 8) || sale.Settings.TaxExemptZone) &&
+        sale.Hooks.TaxExempt1Action)
+        sale.Hooks.TaxExempt1Action();
+}
+
+} // namespace
+
+bool SplitEmbeddedCode(const QString &code, int itemLength, int valueLength, TEmbeddedCode &out) {
+    if (itemLength <= 0 || valueLength <= 0 || code.size() < itemLength + valueLength) return false;
+    out.itemCode = code.left(itemLength);
+    out.valueText = code.mid(itemLength, valueLength);
+    return true;
+}
+
+// The fields a label's line takes from the item and its price record
+// besides what every new line copies.
+void TItemEntryRoads::AddPriceLine(double qty, const QString &note, bool fromPrice) {
+    TdmKELV &sale = m_screen.Sale;
+    TDataSet &item = dmFCustomer->QryStock;
+    TDataSet &lines = sale.TblSalesDtl;
+    auto m = [&](const char *f) { return item.FieldByName(S(f)); };
+    auto l = [&](const char *f) { return lines.FieldByName(S(f)); };
+    const Currency cost = sale.NewLineCost();
+    const double consRate = dmFCustomer->GetConsignmentRate(item);
+    bool found = false;
+    dmFCustomer->GetPeriodOfferPrice(m("M_PLULINKID")->AsString(), found, m_screen.ItemPriceText);
+    const QString &record = m_screen.ItemPriceText;
+
+    AppendItemLine(sale, note);
+    const QString price0 = Token(record, 0);
+    l("SDTL_SELLPRICE")->SetAsFloat(price0.isEmpty() ? 0 : RoundTo(AmtPlaces, price0.toDouble()));
+    const QString pcn = Token(record, 1);
+    l("SDTL_DISCBYPCN")->SetAsFloat(pcn.isEmpty() ? 0 : pcn.toDouble());
+    l("SDTL_DISCTYPE")->SetAsString(Token(record, 3));
+    l("SDTL_DISCCODE")->SetAsString(Token(record, 4));
+    l("SDTL_DISCDESC")->SetAsString(Token(record, 5));
+    if (Token(record, 4) == QLatin1String("PERIOD") || Token(record, 3) == QLatin1String("PO"))
+        l("SDTL_PROFIT")->SetAsFloat(Token(record, 7).toDouble());
+
+    const QString disc = m("M_DISCOUNT")->AsString().trimmed();
+    QString func = l("SDTL_FUNCSTATUS")->AsString();
+    func = SetFlagChar(func, 40, 3, BoolDigit(m("M_NO_RECEIPT")->AsInteger() > 1));
+    func = SetFlagChar(func, 40, 4, QLatin1Char('1'));
+    if (fromPrice) func = SetFlagChar(func, 40, 5, BoolDigit(disc == QLatin1String("T")));
+    bool isInt = false;
+    Token(record, 6).toInt(&isInt);
+    if (isInt) func = SetFlagChar(func, 40, 6, Token(record, 6).at(0));
+    l("SDTL_FUNCSTATUS")->SetAsString(func);
+    CompleteItemLine(sale, cost, consRate, sale.RefundMode ? -qty : qty);
+    lines.Post();
+}
+
+bool TItemEntryRoads::AddPriceCodeItem(const QString &code) {
+    TdmKELV &sale = m_screen.Sale;
+    TEmbeddedCode parts;
+    if (!m_screen.Settings.PluWithPrice || !SplitEmbeddedCode(code, PriceCodePluLength, PriceCodePriceLength, parts))
+        return false;
+    if (!sale.FindItemWithPrices(m_screen.SearchField, parts.itemCode)) return false;
+    try {
+        ParseAmount(parts.valueText);
+    } catch (const EConvertError &) {
+        ShowErrorAndAbort(S("Conversion Error !"));
+    }
+    TDataSet &item = dmFCustomer->QryStock;
+    if (item.IsEmpty() || !TypeIs(item, "PP")) return false;
+    if (!IsValidAmount(parts.valueText)) Abort();
+
+    QuietBelowCost belowCost(sale);
+    sale.ShowAddItemWarnings(code);
+    belowCost.Quiet();
+    const QString link = item.FieldByName(S("M_PLULINKID"))->AsString();
+
+    // The quantity is the amount over the price at the store's default
+    // level, whatever level the sale sells at.
+    TQuery &q = dmFCustomer->qrytemp;
+    q.Close();
+    q.SetSQL(S("Select m_Price from Mas_Stock_Price Where m_PluLinkID = :link and m_Level = :lvl"));
+    q.ParamByName(S("link"))->SetAsString(link);
+    q.ParamByName(S("lvl"))->SetAsString(SysUtil ? SysUtil->DefaultPriceLevel : QString());
+    q.Open();
+    const double levelPrice = q.IsEmpty() ? 0 : q.Fields(0)->AsFloat();
+    q.Close();
+    if (levelPrice == 0) ShowErrorAndAbort(S("Value Devided By Zero !") + QLatin1Char('\n') + S("Price Level Not Found !"));
+    QString amountText = parts.valueText;
+    amountText.remove(QLatin1Char(' ')).remove(QLatin1Char(','));
+    const double qty = ParseAmount(amountText) * 0.01 / levelPrice;
+
+    if (m_screen.Settings.ApplyQtyPerReceipt)
+        sale.CheckPluQtyLimit(link, item.FieldByName(S("M_QTY_PER_RCPT"))->AsInteger(), true,
+                              sale.RefundMode ? -qty : qty);
+    const QString note = S(",") + item.FieldByName(S("M_TYPE"))->AsString() + S(",\n") +
+                         item.FieldByName(S("M_NO_RECEIPT"))->AsString() + S(",\nT,");
+    AddPriceLine(qty, note, true);
+
+    TDataSet &lines = sale.TblSalesDtl;
+    if (dmFBackEnd) {
+        dmFBackEnd->WriteTovLog(lines.FieldByName(S("SDTL_SHORTDESC"))->AsString().trimmed());
+        dmFBackEnd->WriteTovLog(FormatFloat(QtyPicture, lines.FieldByName(S("SDTL_QTY"))->AsFloat()) + S("x ") +
+                                lines.FieldByName(S("SDTL_BARCODE"))->AsString() + S("  ") + CurrencySymbol() +
+                                FormatFloat(AmtPicture, lines.FieldByName(S("SDTL_NETPRICE"))->AsFloat()));
+    }
+    sale.PromptSalesPerson();
+    ExemptBirItem(sale);
+    if (sale.Hooks.PrintSoldLine) sale.Hooks.PrintSoldLine();
+    return true;
+}
+
+bool TItemEntryRoads::AddWeightCodeItem(const QString &code) {
+    TdmKELV &sale = m_screen.Sale;
+    TEmbeddedCode parts;
+    if (!m_screen.Settings.PluWithWeight ||
+        !SplitEmbeddedCode(code, WeightCodePluLength, WeightCodeWeightLength, parts))
+        return false;
+    if (!sale.FindItemWithPrices(m_screen.SearchField, parts.itemCode)) return false;
+    if (!IsValidWeight(parts.valueText)) Abort();
+    TDataSet &item = dmFCustomer->QryStock;
+    if (item.IsEmpty() || !TypeIs(item, "PW")) return false;
+
+    QuietBelowCost belowCost(sale);
+    sale.ShowAddItemWarnings(code);
+    TQuery &q = dmFCustomer->qrytemp;
+    q.Close();
+    q.SetSQL(S("Select M_Qty from MAS_MEASUREMENT_LINK Where M_Code = :code"));
+    q.ParamByName(S("code"))->SetAsString(item.FieldByName(S("M_STOCKPACK"))->AsString());
+    q.Open();
+    const bool measured = !q.IsEmpty();
+    const double unitQty = measured ? q.Fields(0)->AsFloat() : 0;
+    q.Close();
+    if (!measured || unitQty == 0) ShowErrorAndAbort(S("Stock's Unit Measurement not define yet !"));
+    bool whole = false;
+    const qint64 units = parts.valueText.trimmed().toLongLong(&whole);
+    if (!whole) ShowErrorAndAbort(S("Weight Conversion Error"));
+    const double weight = double(units) / unitQty;
+    belowCost.Quiet();
+
+    const QString link = item.FieldByName(S("M_PLULINKID"))->AsString();
+    const int limit = item.FieldByName(S("M_QTY_PER_RCPT"))->AsInteger();
+    if (m_screen.Settings.ApplyQtyPerReceipt)
+        sale.CheckPluQtyLimit(link, limit, true, sale.RefundMode ? -weight : weight);
+
+    // An item priced by quantity breaks, weighed to whole units, is sold as
+    // so many units of its mix and match.
+    if (weight == std::trunc(weight) && sale.SeveralPriceRows && weight >= 1) {
+        const QString entry = QString::number(qint64(weight)) + S("*") + parts.itemCode;
+        sale.ParseEntryQty(entry, item.FieldByName(S("M_SALEUNIT"))->AsFloat());
+        if (m_screen.Settings.ApplyQtyPerReceipt) sale.CheckPluQtyLimit(link, limit, false, sale.EnteredQty);
+        TSalesScreen::CheckWholeMixMatchQty(sale.EnteredQty);
+        sale.AddMixMatchItem(int(std::trunc(sale.EnteredQty)), link);
+        return true;
+    }
+    const QString note = S(",") + item.FieldByName(S("M_TYPE"))->AsString() + S(",\n") +
+                         item.FieldByName(S("M_NO_RECEIPT"))->AsString() + S(",\nT,");
+    AddPriceLine(weight, note, false);
+    sale.PromptSalesPerson();
+    if (sale.Hooks.PrintSoldLine) sale.Hooks.PrintSoldLine();
+    return true;
+}
+
+bool TItemEntryRoads::AddUnpricedItem(const QString &entry) {
+    TdmKELV &sale = m_screen.Sale;
+    TDataSet &item = dmFCustomer->QryStock;
+    TDataSet &lines = sale.TblSalesDtl;
+    auto m = [&](const char *f) { return item.FieldByName(S(f)); };
+    auto l = [&](const char *f) { return lines.FieldByName(S(f)); };
+    sale.ShowAddItemWarnings(TSalesScreen::CodeOfEntry(entry));
+    const Currency cost = sale.NewLineCost();
+    const double consRate = dmFCustomer->GetConsignmentRate(item);
+    sale.ParseEntryQty(entry, m("M_SALEUNIT")->AsFloat());
+    if (m_screen.Settings.ApplyQtyPerReceipt)
+        sale.CheckPluQtyLimit(m("M_PLULINKID")->AsString(), m("M_QTY_PER_RCPT")->AsInteger(), false,
+                              sale.EnteredQty);
+    const QString belowCostFlag = m("M_BELOWCOST")->AsString();
+    const QString note = sale.ColourSizeText() + S(",") + m("M_TYPE")->AsString() + S(",\n") +
+                         m("M_NO_RECEIPT")->AsString() + S(",\n") + belowCostFlag + S(",");
+
+    AppendItemLine(sale, note);
+    l("SDTL_SELLPRICE")->SetAsFloat(0);
+    const QString disc = m("M_DISCOUNT")->AsString().trimmed();
+    QString func = l("SDTL_FUNCSTATUS")->AsString();
+    func = SetFlagChar(func, 40, 3, BoolDigit(m("M_NO_RECEIPT")->AsInteger() > 1));
+    func = SetFlagChar(func, 40, 4, BoolDigit(belowCostFlag == QLatin1String("T")));
+    func = SetFlagChar(func, 40, 5, BoolDigit(disc == QLatin1String("T")));
+    l("SDTL_FUNCSTATUS")->SetAsString(func);
+    l("SDTL_STK_STATUS")->SetAsString(
+        SetFlagChar(m("M_STATUS")->AsString(), 20, 7, BoolDigit(m("M_EDITDESC")->AsString() == QLatin1String("T"))));
+    CompleteItemLine(sale, cost, consRate, sale.EnteredQty);
+
+    sale.AskOpenPrice(S("Open Pricing"));
+    // An item marked to sell as a give-back carries the keyed price negated.
+    if (FlagIsOn(l("SDTL_STK_STATUS")->AsString(), 20, 2)) {
+        if (lines.State() == TDataSetState::dsBrowse) lines.Edit();
+        l("SDTL_SELLPRICE")->SetAsFloat(-RoundTo(AmtPlaces, l("SDTL_SELLPRICE")->AsFloat()));
+    }
+    if (lines.State() != TDataSetState::dsBrowse) lines.Post();
+    sale.PromptSalesPerson();
+    ExemptBirItem(sale);
+    if (sale.Hooks.PrintSoldLine) sale.Hooks.PrintSoldLine();
+    return true;
+}
+
+} // namespace screen

@@ -1,0 +1,42 @@
+#pragma once
+// The short-cut help of the sales screen: three pages of functions, each
+// with the key that runs it as Kelv.ini holds it. The sales screen's
+// functions read [P.O.S FUNCTION KEY], the tender screen's (and the vouchers
+// the tender screen takes) [TENDER FUNCTION KEY]; the key value is encoded as
+// in ScreenFunctionKeys.h.
+#include <QList>
+#include <QString>
+
+class TIniFile;
+
+namespace screen {
+
+inline const QString kTenderFunctionKeySection = QStringLiteral("TENDER FUNCTION KEY");
+
+enum class HelpKeySection { Sales, Tender };
+
+struct THelpField {
+    QString label;   // what the page shows beside the key
+    QString keyName; // the function's name in its section; empty: a reserved place
+    HelpKeySection section = HelpKeySection::Sales;
+    bool operator==(const THelpField &) const = default;
+};
+
+struct THelpPage {
+    QString title;
+    QList<THelpField> fields;
+};
+
+// "Page 1 Setup", "Page 2 Setup" and "Tender Screen", each with its fields in
+// the order they are laid out.
+const QList<THelpPage> &ShortCutHelpPages();
+
+// The section a field reads.
+QString HelpKeySectionName(HelpKeySection section);
+
+// The key a field shows, as the toolkit names it ("F5", "Ctrl+P"); empty for
+// a reserved place, a function without an entry, 0, or a value that names no
+// key.
+QString HelpKeyText(const TIniFile &kelv, const THelpField &field);
+
+} // namespace screen

@@ -1,0 +1,47 @@
+#pragma once
+// Paints the text of the sale lines in the colours of their marks (a
+// changed price, a promotion) and, in the quantity cell, of the item's
+// stock. The marks come from columns of the grid's model that the grid
+// keeps hidden (LineMarkFields).
+#include "screen/LineColours.h"
+
+#include <QColor>
+#include <QHash>
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <functional>
+#include <optional>
+
+class TLineColourDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TLineColourDelegate(QObject *parent = nullptr);
+
+    // The line fields the colours are decided by, in the order the grid's
+    // model carries them after its shown columns.
+    static const QStringList &LineMarkFields();
+
+    // Colours are painted only while this answers true; unset: never.
+    std::function<bool()> Active;
+    // The stock indicator of the quantity cell is on.
+    bool StockIndicator = true;
+    // The stock of an item by its link id.
+    std::function<screen::TStockLevels(const QString &pluLinkId)> ReadStock;
+
+    // The text colour of a cell, none when it keeps the grid's own. A
+    // highlighted cell keeps it always.
+    std::optional<QColor> Foreground(const QModelIndex &index, bool highlighted = false) const;
+
+    static QColor ColourOf(screen::LineColour colour);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    screen::TStockLevels StockOf(const QString &pluLinkId) const;
+
+    // The stock read for one painting of the grid: dropped when the event
+    // loop next runs, so a sale or a stock change shows at the next paint.
+    mutable QHash<QString, screen::TStockLevels> m_stock;
+    mutable bool m_dropQueued = false;
+};
