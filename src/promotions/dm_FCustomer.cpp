@@ -15,6 +15,7 @@ const QString kStock = QStringLiteral("dbGavStk");
 
 TdmFCustomer::TdmFCustomer() {
     QryStock.DatabaseName = kApp;
+    qryItemPhoto.DatabaseName = kApp;
     QryStock.SetSQL(QStringLiteral("Select * from Mas_Stock order by m_PluLinkID "));
     tblPriceLvl.DatabaseName = kApp;
     tblPriceLvl.TableName = QStringLiteral("MAS_PRICELEVEL");
@@ -61,7 +62,7 @@ TdmFCustomer::~TdmFCustomer() {
         for (TDataSet *ds : std::initializer_list<TDataSet *>{&QryStock, &tblPriceLvl, &TblPromoter, &qryTempStk,
                                                               &qryTempStk2, &tblTax, &qrytemp, &qryTemp2,
                                                               &qryStockPrice, &qryMixMatch, &tblPricelvlsdw,
-                                                              &qryItemPrice, &qrySupplier})
+                                                              &qryItemPrice, &qrySupplier, &qryItemPhoto})
             ds->Close();
         CloseCustomerTables();
     } catch (const std::exception &) {

@@ -40,6 +40,7 @@ public:
     // the sale's level ("... M_PLULINKID = :M_PLULINKID and M_LEVEL = ...");
     // while it is open the price routines answer from it.
     TQuery qryStockPrice{QStringLiteral("qryStockPrice")};
+    TQuery qryItemPhoto{QStringLiteral("qryItemPhoto")}; // the photo of a sale line's item
     // Mix-and-match rows of one item at a level; its text is set by its user.
     TQuery qryMixMatch{QStringLiteral("qryMixMatch")};
     // Second view of the price levels, open while a sale changes its level.

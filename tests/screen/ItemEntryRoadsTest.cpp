@@ -2,16 +2,12 @@
 // the sales screen's code entry on the demo catalogue: 2100010 cheese (25.00
 // a kilogram at the store's level, 24.00 at member level), 2200009 bananas
 // (4.00 a kilogram, weighed in grams) and 9555000010111 sweets (no price).
-#include "platform/data/Database.h"
-#include "platform/ui/ScriptedUi.h"
-#include "promotions/dm_FCustomer.h"
+#include "ScreenLogicFixture.h"
 #include "sale/dm_KElv.h"
 #include "screen/ItemEntryRoads.h"
 #include "screen/SalesScreen.h"
-#include "shell/RightsCheck.h"
 #include "shell/u_SysUtil.h"
 #include "support/CaseName.h"
-#include "support/TillHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -19,46 +15,15 @@ namespace {
 
 QString S(const char *s) { return QString::fromLatin1(s); }
 
-class ItemEntryRoads : public ::testing::Test {
+class ItemEntryRoads : public ScreenLogicFixture {
 protected:
-    void SetUp() override {
-        m_rights = UserRights;
-        TillOptions options;
-        options.clock = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
-        till = std::make_unique<TillHarness>(options.DemoCashier());
-        UserRights = QStringList{S("REFUND")};
-        till->CreateSale();
-        till->StartSale();
+    QString Rights() const override { return S("REFUND"); }
+    void ChangeSettings() override {
         settings.PluWithPrice = true;
         settings.PluWithWeight = true;
-        screen = std::make_unique<screen::TSalesScreen>(*till->sale, settings);
-        screen->View.EntryText = [this] { return entry; };
-        screen->View.SetEntryText = [this](const QString &t) { entry = t; };
     }
-    void TearDown() override {
-        screen.reset();
-        till.reset();
-        UserRights = m_rights;
-        Approval = TApprovalState{};
-    }
-    void Enter(const QString &text) {
-        entry = text;
-        screen->ProcessCodeEntry();
-    }
-    void App(const QString &sql) { TDatabase::FindByAlias(S("dbGavApp"))->ExecSQL(sql); }
-    TDataSet &Lines() { return till->sale->TblSalesDtl; }
     double Qty() { return Lines().FieldByName(S("SDTL_QTY"))->AsFloat(); }
     double Price() { return Lines().FieldByName(S("SDTL_SELLPRICE"))->AsFloat(); }
-    QString Messages() { return script.Texts().join(S(" | ")); }
-
-    ui::ScriptedUi script;
-    std::unique_ptr<TillHarness> till;
-    TSalesScreenSettings settings;
-    std::unique_ptr<screen::TSalesScreen> screen;
-    QString entry;
-
-private:
-    QStringList m_rights;
 };
 
 TEST(EmbeddedCode, SplitsIntoItemCodeAndValueAndIgnoresTheRest) {
@@ -156,11 +121,11 @@ TEST_P(LabelRefusal, ShowsItsMessageAndAddsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Labels, LabelRefusal,
-    ::testing::Values(
-        RefusalCase{"AmountNotANumber", "", "2100010A05003", "Conversion Error !"},
-        RefusalCase{"UnitWithoutMeasure", "UPDATE MAS_STOCK SET M_STOCKPACK = 'BAG' WHERE M_PLULINKID = '1009-1009'",
-                    "2200009015004", "Stock's Unit Measurement not define yet !"},
-        RefusalCase{"WeightNotWhole", "", "22000091.5004", "Weight Conversion Error"}),
+    ::testing::Values(RefusalCase{"AmountNotANumber", "", "2100010A05003", "Conversion Error !"},
+                      RefusalCase{"UnitWithoutMeasure",
+                                  "UPDATE MAS_STOCK SET M_STOCKPACK = 'BAG' WHERE M_PLULINKID = '1009-1009'",
+                                  "2200009015004", "Stock's Unit Measurement not define yet !"},
+                      RefusalCase{"WeightNotWhole", "", "22000091.5004", "Weight Conversion Error"}),
     [](const ::testing::TestParamInfo<RefusalCase> &info) { return CaseName({S(info.param.name)}); });
 
 TEST_F(ItemEntryRoads, APriceLabelAtMemberLevelWithoutAStoreLevelPriceIsRefused) {
@@ -170,15 +135,14 @@ TEST_F(ItemEntryRoads, APriceLabelAtMemberLevelWithoutAStoreLevelPriceIsRefused)
     h.FieldByName(S("SALES_PRICELVL"))->SetAsString(S("2"));
     Enter(S("2100010050003"));
     EXPECT_EQ(Lines().RecordCount(), 0);
-    EXPECT_TRUE(script.Texts().contains(S("Value Devided By Zero !\nPrice Level Not Found !"))) << Messages().toStdString();
+    EXPECT_TRUE(script.Texts().contains(S("Value Devided By Zero !\nPrice Level Not Found !")))
+        << Messages().toStdString();
 }
 
 TEST_F(ItemEntryRoads, ARefusedQuantityLimitLeavesTheBelowCostMessageAsItWas) {
     App(S("UPDATE MAS_STOCK SET M_QTY_PER_RCPT = 1 WHERE M_PLULINKID = '1009-1009'"));
     settings.ApplyQtyPerReceipt = true;
-    screen = std::make_unique<screen::TSalesScreen>(*till->sale, settings);
-    screen->View.EntryText = [this] { return entry; };
-    screen->View.SetEntryText = [this](const QString &t) { entry = t; };
+    MakeScreen();
     till->sale->Settings.MessageSellingBelowCost = true;
     Enter(S("2200009015004"));
     EXPECT_EQ(Lines().RecordCount(), 0);

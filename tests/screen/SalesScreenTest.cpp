@@ -1,18 +1,14 @@
 // The sales screen's entries and voids without its widgets, on the demo
 // catalogue: refunds by prefix, loans, equal lines, groups of mix-and-match
 // lines, and what a void takes out of the database.
+#include "ScreenLogicFixture.h"
 #include "platform/Errors.h"
-#include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
 #include "platform/ini/IniFile.h"
-#include "platform/ui/ScriptedUi.h"
-#include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
 #include "screen/SalesScreen.h"
-#include "shell/RightsCheck.h"
 #include "shell/u_SysUtil.h"
 #include "support/CaseName.h"
-#include "support/TillHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -21,46 +17,9 @@ namespace {
 const QString kWater = QStringLiteral("9555000010012"); // 1.50
 const QString kBread = QStringLiteral("9555000010029"); // 3.20
 
-class SalesScreenLogic : public ::testing::Test {
+class SalesScreenLogic : public ScreenLogicFixture {
 protected:
-    void SetUp() override {
-        m_rights = UserRights;
-        TillOptions options;
-        options.clock = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
-        till = std::make_unique<TillHarness>(options.DemoCashier());
-        UserRights = QStringList{QStringLiteral("VOIDIT VOIDAL REFUND POSLGO")};
-        till->CreateSale();
-        till->StartSale();
-        MakeScreen();
-    }
-    void TearDown() override {
-        screen.reset();
-        till.reset();
-        UserRights = m_rights;
-        Approval = TApprovalState{};
-    }
-    void MakeScreen() {
-        screen = std::make_unique<screen::TSalesScreen>(*till->sale, settings);
-        screen->View.EntryText = [this] { return entry; };
-        screen->View.SetEntryText = [this](const QString &t) { entry = t; };
-    }
-    void Enter(const QString &text) {
-        entry = text;
-        screen->ProcessCodeEntry();
-    }
-    TDataSet &Lines() { return till->sale->TblSalesDtl; }
-    QVariant Front(const QString &sql, const QVariantList &params = {}) {
-        return TDatabase::FindByAlias(QStringLiteral("DBData"))->SelectValue(sql, params);
-    }
-
-    ui::ScriptedUi script;
-    std::unique_ptr<TillHarness> till;
-    TSalesScreenSettings settings;
-    std::unique_ptr<screen::TSalesScreen> screen;
-    QString entry;
-
-private:
-    QStringList m_rights;
+    QString Rights() const override { return QStringLiteral("VOIDIT VOIDAL REFUND POSLGO"); }
 };
 
 struct RefundCase {
@@ -139,9 +98,8 @@ TEST_F(SalesScreenLogic, ALineWithASalespersonIsNoMergeCandidate) {
 
 TEST_F(SalesScreenLogic, AFractionalQuantityForAMixAndMatchItemIsRefused) {
     EXPECT_THROW(screen::TSalesScreen::CheckWholeMixMatchQty(1.5), EAbort);
-    EXPECT_EQ(script.LastText(),
-              QStringLiteral("Invalid Quantity For Mix && Match Item !") + QStringLiteral("\r\n") +
-                  QStringLiteral("System Abort !"));
+    EXPECT_EQ(script.LastText(), QStringLiteral("Invalid Quantity For Mix && Match Item !") + QStringLiteral("\r\n") +
+                                     QStringLiteral("System Abort !"));
     EXPECT_NO_THROW(screen::TSalesScreen::CheckWholeMixMatchQty(3));
 }
 
@@ -193,11 +151,11 @@ TEST_F(SalesScreenLogic, VoidingALineRemovesOnlyItsOwnSubDetails) {
     const int trans = till->sale->tblSales.FieldByName("SALES_TRANSNO")->AsInteger();
     TDatabase &db = *TDatabase::FindByAlias(QStringLiteral("DBData"));
     for (int seq : {1, 2})
-        db.ExecSQL(QStringLiteral("Insert into POS_SUBDTL (SD_DTLLINK, SD_DTLSEQNO, SD_STORE, SD_CTRNO, SD_TRANSNO, "
-                                  "SD_SEQNO, SD_TYPE, SD_PLULINKID, SD_SN) values (?, 1, ?, ?, ?, ?, 'SNI', "
-                                  "'1001-1001', ?)"),
-                   {TdmKELV::MakeLineKey(store, ctr, trans, seq), store, ctr, trans, seq,
-                    QStringLiteral("SN%1").arg(seq)});
+        db.ExecSQL(
+            QStringLiteral("Insert into POS_SUBDTL (SD_DTLLINK, SD_DTLSEQNO, SD_STORE, SD_CTRNO, SD_TRANSNO, "
+                           "SD_SEQNO, SD_TYPE, SD_PLULINKID, SD_SN) values (?, 1, ?, ?, ?, ?, 'SNI', "
+                           "'1001-1001', ?)"),
+            {TdmKELV::MakeLineKey(store, ctr, trans, seq), store, ctr, trans, seq, QStringLiteral("SN%1").arg(seq)});
     Lines().First();
     ASSERT_EQ(Lines().FieldByName("SDTL_SEQNO")->AsInteger(), 1);
     screen->VoidItem(true);

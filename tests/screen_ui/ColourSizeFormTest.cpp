@@ -1,23 +1,14 @@
 // A colour-and-size item scanned at the real sales screen: its header bar
 // code opens the picker over the set's headings, and the picked cell decides
 // which variant is sold, or that none is.
-#include "platform/data/Database.h"
-#include "platform/ui/ScriptedUi.h"
-#include "sale/dm_KElv.h"
+#include "ScreenFormFixture.h"
 #include "screen/forms/dlg_Colour.h"
-#include "screen/forms/frm_KELV.h"
-#include "shell/RightsCheck.h"
-#include "shell/u_SysUtil.h"
 #include "support/CaseName.h"
-#include "support/TillHarness.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -39,53 +30,16 @@ struct PickCase {
 
 std::ostream &operator<<(std::ostream &os, const PickCase &c) { return os << c.name; }
 
-class ColourSizeForm : public ::testing::TestWithParam<PickCase> {
+class ColourSizeForm : public ScreenFormFixture, public ::testing::WithParamInterface<PickCase> {
 protected:
-    void SetUp() override {
-        m_rights = UserRights;
-        TillOptions options;
-        options.clock = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
-        till = std::make_unique<TillHarness>(options.DemoCashier());
-        UserRights = QStringList{QStringLiteral("POSLGI POSLGO VOIDIT VOIDAL REFUND")};
-        form = std::make_unique<TFrmKELV>(nullptr, false);
-        form->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        form.reset();
-        till.reset();
-        UserRights = m_rights;
-        Approval = TApprovalState{};
-    }
-    // Scans the code while a timer answers the picker with the given choice.
+    // Scans the code while the answer handles the picker.
     void ScanAndPick(const QString &code, const std::function<void(TdlgColour &)> &answer) {
-        int ticks = 0;
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto *dlg = qobject_cast<TdlgColour *>(QApplication::activeModalWidget());
-            if (!dlg) {
-                if (++ticks > 500) timer.stop(); // never left waiting
-                return;
-            }
-            timer.stop();
-            ++pickerShown;
-            answer(*dlg);
-        });
-        timer.start(20);
-        QTest::keyClicks(form->lcdSearchCode, code);
-        QTest::keyClick(form->lcdSearchCode, Qt::Key_Return);
-        QTest::qWait(50);
-        QApplication::processEvents();
+        ModalAnswer<TdlgColour> picker(answer);
+        Scan(code);
+        pickerShown += picker.shown;
     }
-    TDataSet &Lines() { return form->Sale().TblSalesDtl; }
 
-    ui::ScriptedUi script;
-    std::unique_ptr<TillHarness> till;
-    std::unique_ptr<TFrmKELV> form;
     int pickerShown = 0;
-
-private:
-    QStringList m_rights;
 };
 
 TEST_P(ColourSizeForm, ThePickedCellDecidesTheVariant) {
@@ -129,14 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
 // The stock that counts is the picked variant's: the matrix row has none,
 // and a variant sold out is refused while the others sell.
 TEST_F(ColourSizeForm, TheStockOfThePickedVariantDecides) {
-    TDatabase::FindByAlias(QStringLiteral("dbGavStk"))
-        ->ExecSQL(QStringLiteral("update STK_MOVEMENT set S_BALANCE = 0 where S_PLULINKID = '1012-L-BLUE'"));
+    Stock(QStringLiteral("update STK_MOVEMENT set S_BALANCE = 0 where S_PLULINKID = '1012-L-BLUE'"));
     ScanAndPick(kShirt, [](TdlgColour &dlg) {
         dlg.grdColour->setCurrentCell(1, 1);
         dlg.btnOK->click();
     });
     EXPECT_EQ(Lines().RecordCount(), 0);
-    EXPECT_TRUE(script.Texts().join(QStringLiteral(" | ")).contains(QStringLiteral("Selling Below Stock Balance Not Allow.")))
+    EXPECT_TRUE(
+        script.Texts().join(QStringLiteral(" | ")).contains(QStringLiteral("Selling Below Stock Balance Not Allow.")))
         << script.Texts().join(QStringLiteral(" | ")).toStdString();
     pickerShown = 0;
     ScanAndPick(kShirt, [](TdlgColour &dlg) {

@@ -1,14 +1,9 @@
 // The non-found item through the sales screen: its right with the
 // supervisor override, the dialog filled in by keys as the cashier does,
 // and the new item rung up on the sale once it is written.
-#include "platform/data/Database.h"
-#include "platform/ui/ScriptedUi.h"
-#include "sale/dm_KElv.h"
+#include "ScreenFormFixture.h"
 #include "screen/SalesScreen.h"
 #include "screen/forms/dlg_NPLU.h"
-#include "screen/forms/frm_KELV.h"
-#include "shell/RightsCheck.h"
-#include "support/TillHarness.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,82 +11,39 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
-class NonFoundItemForm : public ::testing::Test {
+class NonFoundItemForm : public ScreenFormFixture {
 protected:
-    void SetUp() override {
-        m_rights = UserRights;
-        m_dialog = OnShowOverrideDialog;
-        TillOptions options;
-        options.clock = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
-        till = std::make_unique<TillHarness>(options.DemoCashier());
-        UserRights = QStringList{QStringLiteral("POSLGI POSLGO NONPLU")};
-        form = std::make_unique<TFrmKELV>(nullptr, false);
-        // A new item has no stock yet; this shop sells what it has not
-        // counted.
-        form->Sale().Settings.ItemIndicatorBelowStockNoSell = false;
-        form->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        form.reset();
-        till.reset();
-        UserRights = m_rights;
-        OnShowOverrideDialog = m_dialog;
-        Approval = TApprovalState{};
-    }
+    QString Rights() const override { return QStringLiteral("POSLGI POSLGO NONPLU"); }
+    // A new item has no stock yet; this shop sells what it has not counted.
+    void FormMade() override { form->Sale().Settings.ItemIndicatorBelowStockNoSell = false; }
 
     // Runs the function; the dialog, when it opens, is handed to fill, which
-    // ends it (OK or Esc). A dialog still open after two seconds is
-    // cancelled, so no test can hang on it.
+    // ends it (OK or Esc).
     void Run(const std::function<void(TdlgNPLU *)> &fill) {
-        opened = 0;
-        int ticks = 0;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto *dlg = qobject_cast<TdlgNPLU *>(QApplication::activeModalWidget());
-            if (!dlg) return;
-            if (++ticks > 100) {
-                dlg->reject();
-                return;
-            }
-            if (dlg->property("filled").toBool()) return;
-            dlg->setProperty("filled", true);
-            ++opened;
-            QApplication::setActiveWindow(dlg);
-            dlg->activateWindow();
-            fill(dlg);
+        ModalAnswer<TdlgNPLU> answer([&fill](TdlgNPLU &dlg) {
+            QApplication::setActiveWindow(&dlg);
+            dlg.activateWindow();
+            fill(&dlg);
         });
-        answer.start(20);
         form->RunAction(QStringLiteral("Non Found PLU"));
-        answer.stop();
         QTest::qWait(30);
         QApplication::processEvents();
+        opened = answer.shown;
     }
     static void Key(QWidget *w, Qt::Key key) { QTest::keyClick(w, key); }
     static void Keys(QWidget *w, const QString &text) { QTest::keyClicks(w, text); }
 
     int Items(const QString &sku) {
-        return TDatabase::FindByAlias(QStringLiteral("dbGavApp"))
-            ->SelectValue(QStringLiteral("Select count(*) from MAS_STOCK Where M_PLUCODE = ?"), {sku})
-            .toInt();
+        return AppValue(QStringLiteral("Select count(*) from MAS_STOCK Where M_PLUCODE = ?"), {sku}).toInt();
     }
-    TDataSet &Lines() { return form->Sale().TblSalesDtl; }
 
-    ui::ScriptedUi script;
-    std::unique_ptr<TillHarness> till;
-    std::unique_ptr<TFrmKELV> form;
     int opened = 0;
-
-private:
-    QStringList m_rights;
-    TOverrideDialog m_dialog;
 };
 
 TEST_F(NonFoundItemForm, TheFilledDialogWritesTheItemAndRingsItUp) {

@@ -1,25 +1,15 @@
 // The refund reference at the real sales screen: where refunds may not share
 // a receipt with sales, switching refund mode on for an empty sale asks which
 // receipt is given back, and the answer is written with the sale.
-#include "platform/data/Database.h"
+#include "ScreenFormFixture.h"
 #include "platform/ini/IniFile.h"
-#include "platform/ui/ScriptedUi.h"
-#include "sale/dm_KElv.h"
-#include "screen/SalesScreen.h"
-#include "screen/forms/frm_KELV.h"
 #include "screen/forms/frm_RFRef.h"
-#include "shell/RightsCheck.h"
 #include "shell/forms/LookupComp.h"
 #include "shell/forms/frm_LookupDlg.h"
-#include "shell/u_SysUtil.h"
-#include "support/TillHarness.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -28,51 +18,10 @@ namespace {
 const QString kWater = QStringLiteral("9555000010012"); // 1.50
 const QString kSetting = QStringLiteral("NOT_ALLOW_POSITIVE_NEGATIVE_QTY_SAME_RECEIPT");
 
-// Answers the first modal window of type T with the given steps; gives up
-// after a few seconds so that a window that never comes cannot hang a test.
-template <typename T>
-class ModalAnswer {
-public:
-    explicit ModalAnswer(std::function<void(T &)> answer) : m_answer(std::move(answer)) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
-            if (!w) {
-                if (++m_ticks > 250) m_timer.stop();
-                return;
-            }
-            m_timer.stop();
-            ++shown;
-            m_answer(*w);
-        });
-        m_timer.start(20);
-    }
-    int shown = 0;
-
-private:
-    std::function<void(T &)> m_answer;
-    QTimer m_timer;
-    int m_ticks = 0;
-};
-
-class RefundReferenceForm : public ::testing::Test {
+class RefundReferenceForm : public ScreenFormFixture {
 protected:
-    void SetUp() override {
-        m_rights = UserRights;
-        TillOptions options;
-        options.clock = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
-        till = std::make_unique<TillHarness>(options.DemoCashier());
-        UserRights = QStringList{QStringLiteral("POSLGI POSLGO VOIDIT VOIDAL REFUND")};
-        KelvIniFile->WriteBool(QStringLiteral("CLOSING REPORT"), kSetting, true);
-        form = std::make_unique<TFrmKELV>(nullptr, false);
-        form->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        form.reset();
-        till.reset();
-        UserRights = m_rights;
-        Approval = TApprovalState{};
-    }
+    void BeforeForm() override { KelvIniFile->WriteBool(QStringLiteral("CLOSING REPORT"), kSetting, true); }
+
     // Switches refund mode on while the answer handles the dialog; the
     // number of dialogs shown.
     int RefundOn(const std::function<void(TfrmRFRef &)> &answer) {
@@ -82,28 +31,11 @@ protected:
         EXPECT_TRUE(form->Sale().RefundMode);
         return dialog.shown;
     }
-    void Scan(const QString &code) {
-        QTest::keyClicks(form->lcdSearchCode, code);
-        QTest::keyClick(form->lcdSearchCode, Qt::Key_Return);
-        QTest::qWait(50);
-        QApplication::processEvents();
-    }
-    TDataSet &Header() { return form->Sale().tblSales; }
     QString Reference() { return Header().FieldByName("SALES_TRANSNO_RF")->AsString(); }
     void SetReference(const QString &text) {
         if (Header().State() == TDataSetState::dsBrowse) Header().Edit();
         Header().FieldByName("SALES_TRANSNO_RF")->SetAsString(text);
     }
-    QVariant Front(const QString &sql, const QVariantList &params = {}) {
-        return TDatabase::FindByAlias(QStringLiteral("DBData"))->SelectValue(sql, params);
-    }
-
-    ui::ScriptedUi script;
-    std::unique_ptr<TillHarness> till;
-    std::unique_ptr<TFrmKELV> form;
-
-private:
-    QStringList m_rights;
 };
 
 TEST_F(RefundReferenceForm, OpensOnTheCurrentStoreAndCounterAndStoresTheReceipt) {
@@ -167,9 +99,7 @@ TEST_F(RefundReferenceForm, NotAskedWhenTheSaleHasLines) {
 // The terminal list holds the workstations of the chosen store only, and the
 // picked code is what the reference keeps.
 TEST_F(RefundReferenceForm, TheTerminalListFollowsTheStore) {
-    TDatabase::FindByAlias(QStringLiteral("dbGavApp"))
-        ->ExecSQL(
-            QStringLiteral("insert into MAS_WORKSTATION (M_STORE, M_CODE, M_DESC) values ('S02', 'X01', 'OTHER')"));
+    App(QStringLiteral("insert into MAS_WORKSTATION (M_STORE, M_CODE, M_DESC) values ('S02', 'X01', 'OTHER')"));
     QStringList listed;
     RefundOn([&](TfrmRFRef &d) {
         ModalAnswer<TfrmLookupDlg> lookup([&](TfrmLookupDlg &l) {

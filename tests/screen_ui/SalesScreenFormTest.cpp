@@ -2,27 +2,18 @@
 // code field of the keyboard layout, the functions run through their
 // actions, on a demo home's databases. Checks the grid, the totals, the
 // display and pole texts, the activity log and the rows of the sale.
-#include "devices/PoleDisplay.h"
-#include "platform/clock/Clock.h"
+#include "ScreenFormFixture.h"
 #include "platform/data/Database.h"
-#include "platform/ui/ScriptedUi.h"
 #include "sale/dm_KElv.h"
-#include "screen/SalesScreen.h"
-#include "screen/forms/frm_KELV.h"
-#include "shell/RightsCheck.h"
-#include "shell/dm_FBackend.h"
 #include "shell/forms/frm_LookupDlg.h"
 #include "shell/u_SysUtil.h"
-#include "support/TillHarness.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -31,81 +22,30 @@ namespace {
 const QString kWater = QStringLiteral("9555000010012"); // 1.50 at level 1
 const QString kBread = QStringLiteral("9555000010029"); // 3.20 at level 1
 
-class SalesScreenForm : public ::testing::Test {
+class SalesScreenForm : public ScreenFormFixture {
 protected:
-    void SetUp() override {
-        m_rights = UserRights;
-        m_display = EnableCustomerDisplay;
-        m_port = DisplayPort;
-        m_dialog = OnShowOverrideDialog;
-        TillOptions options;
-        options.clock = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
-        till = std::make_unique<TillHarness>(options.DemoCashier());
-        UserRights = QStringList{QStringLiteral("POSLGI POSLGO VOIDIT VOIDAL REFUND")};
-        EnableCustomerDisplay = true;
-        DisplayPort = AppPath + QStringLiteral("pole.txt");
-        devices::CloseCustomerDisplay();
-        devices::SetDisplayParams(20, false, QString());
-        form = std::make_unique<TFrmKELV>(nullptr, false);
-        form->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        form.reset();
-        till.reset();
-        devices::CloseCustomerDisplay();
-        UserRights = m_rights;
-        EnableCustomerDisplay = m_display;
-        DisplayPort = m_port;
-        OnShowOverrideDialog = m_dialog;
-        Approval = TApprovalState{};
-    }
+    void BeforeForm() override { PoleToFile(); }
 
-    // Typed by a person: a key at a time, slower than any scanner.
-    void Type(const QString &text) {
-        QTest::keyClicks(form->lcdSearchCode, text, Qt::NoModifier, 40);
-        QTest::qWait(40);
-        QTest::keyClick(form->lcdSearchCode, Qt::Key_Return);
-        Settle();
-    }
-    // Scanned: the whole code and its Enter in one burst.
-    void Scan(const QString &code) {
-        QTest::keyClicks(form->lcdSearchCode, code);
-        QTest::keyClick(form->lcdSearchCode, Qt::Key_Return);
-        Settle();
-    }
-    void Settle() {
-        QTest::qWait(50);
-        QApplication::processEvents();
-    }
-    TDataSet &Lines() { return form->Sale().TblSalesDtl; }
-    TDataSet &Header() { return form->Sale().tblSales; }
     double H(const char *f) { return Header().FieldByName(f)->AsFloat(); }
-    QString Pole() {
-        QFile f(AppPath + QStringLiteral("pole.txt"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    }
-    QVariant Front(const QString &sql, const QVariantList &params = {}) {
-        return TDatabase::FindByAlias(QStringLiteral("DBData"))->SelectValue(sql, params);
-    }
     int TransNo() { return Header().FieldByName("SALES_TRANSNO")->AsInteger(); }
     QStringList ActivityCodes(int trans) {
         TQuery q(QStringLiteral("q"));
         q.DatabaseName = QStringLiteral("DBData");
-        q.SetSQL(QStringLiteral("Select AL_CODE, AL_AUTHORISEID from POS_ACTIVITIESLOG Where AL_TRANSNO = :t Order by AL_ID"));
+        q.SetSQL(QStringLiteral(
+            "Select AL_CODE, AL_AUTHORISEID from POS_ACTIVITIESLOG Where AL_TRANSNO = :t Order by AL_ID"));
         q.ParamByName(QStringLiteral("t"))->SetAsInteger(trans);
         q.Open();
         QStringList codes;
         for (q.First(); !q.Eof(); q.Next())
-            codes << q.FieldByName("AL_CODE")->AsString() + QLatin1Char('/') + q.FieldByName("AL_AUTHORISEID")->AsString();
+            codes << q.FieldByName("AL_CODE")->AsString() + QLatin1Char('/') +
+                         q.FieldByName("AL_AUTHORISEID")->AsString();
         return codes;
     }
     int VoidRecords(const QString &code) {
         return Front(QStringLiteral("Select count(*) from POS_VOIDITEM Where VI_CODE = ?"), {code}).toInt();
     }
     double VoidTotal(const QString &code) {
-        return Front(QStringLiteral("Select sum(VI_TOTAL) from POS_VOIDITEM Where VI_CODE = ?"), {code})
-            .toDouble();
+        return Front(QStringLiteral("Select sum(VI_TOTAL) from POS_VOIDITEM Where VI_CODE = ?"), {code}).toDouble();
     }
     // Two lines: three waters typed with a quantity prefix, a bread scanned.
     void TwoLines() {
@@ -113,16 +53,6 @@ protected:
         Scan(kBread);
         ASSERT_EQ(Lines().RecordCount(), 2) << script.Texts().join(" | ").toStdString();
     }
-
-    ui::ScriptedUi script;
-    std::unique_ptr<TillHarness> till;
-    std::unique_ptr<TFrmKELV> form;
-
-private:
-    QStringList m_rights;
-    bool m_display = false;
-    QString m_port;
-    TOverrideDialog m_dialog;
 };
 
 TEST_F(SalesScreenForm, TypedQuantityPrefixAndScannedCodeBecomeLinesWithTotals) {
@@ -175,17 +105,12 @@ TEST_F(SalesScreenForm, KeysTypedBeforeAScanStayInFrontOfIt) {
 
 // "2*" and Enter drops the item list down; the picked item comes in twice.
 TEST_F(SalesScreenForm, AQuantityAndAStarOpenTheItemListAndThePickIsEntered) {
-    QTimer pick;
-    QObject::connect(&pick, &QTimer::timeout, [&pick] {
-        auto *dlg = qobject_cast<TfrmLookupDlg *>(QApplication::activeModalWidget());
-        if (!dlg) return;
-        pick.stop();
-        if (dlg->DataSet()->Locate("M_BARCODE", QVariant(kBread)))
-            dlg->PressOK();
+    ModalAnswer<TfrmLookupDlg> pick([](TfrmLookupDlg &dlg) {
+        if (dlg.DataSet()->Locate("M_BARCODE", QVariant(kBread)))
+            dlg.PressOK();
         else
-            dlg->reject();
+            dlg.reject();
     });
-    pick.start(20);
     Type(QStringLiteral("2*"));
     ASSERT_EQ(Lines().RecordCount(), 1) << script.Texts().join(" | ").toStdString();
     EXPECT_EQ(Lines().FieldByName("SDTL_BARCODE")->AsString(), kBread);

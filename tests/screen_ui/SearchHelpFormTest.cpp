@@ -2,35 +2,22 @@
 // help, calculator and line colours, run through the real screen's actions
 // on a demo home: the dialogs answered as the cashier would, the rows of
 // the sale and the grid's painting checked.
-#include "platform/data/Database.h"
+#include "ScreenFormFixture.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/ini/IniFile.h"
-#include "platform/ui/ScriptedUi.h"
-#include "sale/dm_KElv.h"
-#include "screen/SalesScreen.h"
 #include "screen/forms/LineColourDelegate.h"
 #include "screen/forms/dlg_SchCode.h"
 #include "screen/forms/dlg_ShortCutHelp.h"
 #include "screen/forms/dlg_TSPicture.h"
-#include "screen/forms/frm_KELV.h"
 #include "screen/forms/frm_KELV_SearchHelp.h"
-#include "shell/RightsCheck.h"
-#include "shell/dm_FBackend.h"
-#include "shell/u_SysUtil.h"
 #include "support/TempDir.h"
-#include "support/TillHarness.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
-#include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -39,71 +26,14 @@ namespace {
 const QString kWater = QStringLiteral("9555000010012");
 const QString kBread = QStringLiteral("9555000010029");
 
-// Answers the next modal window with `answer`; any modal window still open
-// after it is closed, so that no test can hang on one.
-class ModalAnswer {
-public:
-    explicit ModalAnswer(std::function<void(QWidget *)> answer) : m_answer(std::move(answer)) {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w) return;
-            if (!answered) {
-                answered = true;
-                seen << w->objectName();
-                m_answer(w);
-                return;
-            }
-            seen << w->objectName();
-            if (auto *d = qobject_cast<QDialog *>(w))
-                d->reject();
-            else
-                w->close();
-        });
-        m_timer.start();
-    }
-    bool answered = false;
-    QStringList seen;
-
-private:
-    std::function<void(QWidget *)> m_answer;
-    QTimer m_timer;
-};
-
-class SearchHelpForm : public ::testing::Test {
+class SearchHelpForm : public ScreenFormFixture {
 protected:
     void SetUp() override {
-        m_rights = UserRights;
-        m_dialog = OnShowOverrideDialog;
-        TillOptions options;
-        options.clock = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
-        till = std::make_unique<TillHarness>(options.DemoCashier());
-        UserRights = QStringList{QStringLiteral("POSLGI POSLGO VOIDIT VOIDAL REFUND")};
-        form = std::make_unique<TFrmKELV>(nullptr, false);
-        form->show();
-        QApplication::processEvents();
+        ScreenFormFixture::SetUp();
         tools = form->findChild<TSearchHelpTools *>();
         ASSERT_NE(tools, nullptr);
     }
-    void TearDown() override {
-        form.reset();
-        till.reset();
-        UserRights = m_rights;
-        OnShowOverrideDialog = m_dialog;
-        Approval = TApprovalState{};
-    }
 
-    void Type(const QString &text) {
-        QTest::keyClicks(form->lcdSearchCode, text, Qt::NoModifier, 40);
-        QTest::qWait(40);
-        QTest::keyClick(form->lcdSearchCode, Qt::Key_Return);
-        Settle();
-    }
-    void Settle() {
-        QTest::qWait(50);
-        QApplication::processEvents();
-    }
-    TDataSet &Lines() { return form->Sale().TblSalesDtl; }
     TDataSetModel *GridModel() { return qobject_cast<TDataSetModel *>(form->wwDBGPos->model()); }
     bool Shown(const QString &field) {
         const int c = GridModel()->ColumnOfField(field);
@@ -113,45 +43,34 @@ protected:
     // Search By Code, answered with a kind (0 to 2) or with Close (-1);
     // true when the choice was shown.
     bool ChooseCode(int kind) {
-        ModalAnswer answer([kind](QWidget *w) {
-            auto *dlg = qobject_cast<TdlgSchCode *>(w);
-            if (!dlg) return;
+        ModalAnswer<TdlgSchCode> answer([kind](TdlgSchCode &dlg) {
             if (kind < 0) {
-                dlg->btnClose->click();
+                dlg.btnClose->click();
                 return;
             }
-            dlg->rbCode[kind]->click();
-            dlg->btnOK->click();
+            dlg.rbCode[kind]->click();
+            dlg.btnOK->click();
         });
         form->RunAction(QStringLiteral("Search By Code"));
         Settle();
-        return answer.answered;
+        return answer.Ran();
     }
 
-    ui::ScriptedUi script;
-    std::unique_ptr<TillHarness> till;
-    std::unique_ptr<TFrmKELV> form;
     TSearchHelpTools *tools = nullptr;
-
-private:
-    QStringList m_rights;
-    TOverrideDialog m_dialog;
 };
 
 TEST_F(SearchHelpForm, ChoosingAluCodeLooksItemsUpByAluAndNamesItInTheNotFoundMessage) {
     ASSERT_EQ(form->lblSearch->text(), "BAR CODE");
     ASSERT_TRUE(Shown("SDTL_BARCODE"));
     bool preselectedBar = false;
-    ModalAnswer answer([&](QWidget *w) {
-        auto *dlg = qobject_cast<TdlgSchCode *>(w);
-        ASSERT_NE(dlg, nullptr);
-        preselectedBar = dlg->Kind() == 1;
-        dlg->rbCode[2]->click();
-        dlg->btnOK->click();
+    ModalAnswer<TdlgSchCode> answer([&](TdlgSchCode &dlg) {
+        preselectedBar = dlg.Kind() == 1;
+        dlg.rbCode[2]->click();
+        dlg.btnOK->click();
     });
     form->RunAction(QStringLiteral("Search By Code"));
     Settle();
-    ASSERT_TRUE(answer.answered);
+    ASSERT_TRUE(answer.Ran());
     EXPECT_TRUE(preselectedBar) << "the current kind is preselected";
 
     EXPECT_EQ(form->lblSearch->text(), "ALU Code");
@@ -235,9 +154,8 @@ TEST_F(SearchHelpForm, HelpScreenShowsTheKeysOfKelvIniAndSwitchesPages) {
     QString tenderKey, giftKey, voidKey;
     int pageAfterCtrlF3 = -1;
     bool boldThird = false, plainFirst = false;
-    ModalAnswer answer([&](QWidget *w) {
-        auto *help = qobject_cast<TdlgShortCutHelp *>(w);
-        ASSERT_NE(help, nullptr);
+    ModalAnswer<TdlgShortCutHelp> answer([&](TdlgShortCutHelp &dlg) {
+        TdlgShortCutHelp *help = &dlg;
         tenderKey = help->KeyField(0, "Tender")->text();
         giftKey = help->KeyField(1, "Gift Voucher")->text();
         voidKey = help->KeyField(0, "Redemption Screen")->text();
@@ -249,14 +167,15 @@ TEST_F(SearchHelpForm, HelpScreenShowsTheKeysOfKelvIniAndSwitchesPages) {
     });
     form->RunAction(QStringLiteral("Help Screen"));
     Settle();
-    ASSERT_TRUE(answer.answered);
+    ASSERT_TRUE(answer.Ran());
     EXPECT_EQ(tenderKey, "F2");
     EXPECT_EQ(giftKey, "Ctrl+F3");
     EXPECT_EQ(voidKey, "");
     EXPECT_EQ(pageAfterCtrlF3, 2);
     EXPECT_TRUE(boldThird);
     EXPECT_TRUE(plainFirst);
-    EXPECT_EQ(answer.seen, QStringList{"dlgShortCutHelp"}) << "Esc closed it";
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_FALSE(answer.closedLeftOver) << "Esc closed it";
 }
 
 TEST_F(SearchHelpForm, CalculatorThatCannotBeFoundIsNamedInTheMessage) {
@@ -304,8 +223,6 @@ protected:
         Lines().Post();
         Settle();
     }
-    TDatabase &App() { return dmFBackEnd->dbGavAppData; }
-    TDatabase &Stock() { return dmFBackEnd->dbGavStkData; }
 };
 
 TEST_F(LineColours, APriceChangedMixAndMatchLineIsMaroonAndAChangedPriceAloneBlue) {
@@ -328,8 +245,8 @@ TEST_F(LineColours, APriceChangedMixAndMatchLineIsMaroonAndAChangedPriceAloneBlu
 }
 
 TEST_F(LineColours, QuantityIsGreenAtTheMinimumBelowReorderAndRedWithoutAStockRow) {
-    App().ExecSQL(QStringLiteral("Update Mas_Stock set M_ORDQTY = 150, M_MINLEVEL = 100 where M_PLULINKID = ?"),
-                  {QStringLiteral("1001-1001")});
+    App(QStringLiteral("Update Mas_Stock set M_ORDQTY = 150, M_MINLEVEL = 100 where M_PLULINKID = ?"),
+        {QStringLiteral("1001-1001")});
     Type(kWater);
     Type(kBread);
     ASSERT_EQ(Lines().RecordCount(), 2) << script.Texts().join(" | ").toStdString();
@@ -339,13 +256,13 @@ TEST_F(LineColours, QuantityIsGreenAtTheMinimumBelowReorderAndRedWithoutAStockRo
 
     // The stock changes under the sale (the office, another counter); the
     // next painting shows it.
-    Stock().ExecSQL(QStringLiteral("Delete from STK_MOVEMENT where S_PLULINKID = ?"), {QStringLiteral("1002-1002")});
+    Stock(QStringLiteral("Delete from STK_MOVEMENT where S_PLULINKID = ?"), {QStringLiteral("1002-1002")});
     EXPECT_EQ(Colour(1, "SDTL_QTY"), QColor(0xff, 0, 0)) << "no stock row";
-    Stock().ExecSQL(QStringLiteral("Update STK_MOVEMENT set S_BALANCE = 160 where S_PLULINKID = ?"),
-                    {QStringLiteral("1001-1001")});
+    Stock(QStringLiteral("Update STK_MOVEMENT set S_BALANCE = 160 where S_PLULINKID = ?"),
+          {QStringLiteral("1001-1001")});
     EXPECT_FALSE(Colour(0, "SDTL_QTY"));
-    Stock().ExecSQL(QStringLiteral("Update STK_MOVEMENT set S_BALANCE = 99 where S_PLULINKID = ?"),
-                    {QStringLiteral("1001-1001")});
+    Stock(QStringLiteral("Update STK_MOVEMENT set S_BALANCE = 99 where S_PLULINKID = ?"),
+          {QStringLiteral("1001-1001")});
     EXPECT_EQ(Colour(0, "SDTL_QTY"), QColor(0xff, 0, 0)) << "below the minimum";
 
     // The grid paints with the colours (and without failing on them).

@@ -1,4 +1,5 @@
 #include "screen/forms/frm_KELV.h"
+#include "screen/forms/dlg_TSPicture.h"
 
 #include "devices/PoleDisplay.h"
 #include "platform/Errors.h"
@@ -204,6 +205,12 @@ void TFrmKELV::FormCreate() {
 
     for (int i = 0; i < 4; ++i)
         if (!settings.TaxSystemEnabled) dbTax[i]->hide();
+    PanelPicture->setVisible(settings.ShowItemPhotoPanel);
+    for (QLabel *picture : {imItem, imTS_Item}) {
+        picture->setScaledContents(settings.StretchItemPhoto);
+        picture->setAlignment(Qt::AlignCenter);
+    }
+    m_sale->DisplayItemPhoto = settings.DisplayItemPhoto;
     ApplyFonts();
     for (const QString &problem : settings.Problems + lists.grid.problems + lists.combo.problems)
         StbPos->showMessage(problem, 10000);
@@ -377,7 +384,16 @@ QWidget *TFrmKELV::BuildKeyboardPage() {
     auto *body = new QHBoxLayout;
     wwDBGPos = MakeGrid(S("wwDBGPos"), m_codeColumns.known ? m_codeColumns.grid : DesignedGridColumns());
     body->addWidget(wwDBGPos, 3);
-    body->addWidget(MakeTotals(false), 1);
+    auto *side = new QVBoxLayout;
+    side->addWidget(MakeTotals(false));
+    PanelPicture = new QWidget;
+    PanelPicture->setObjectName(S("PanelPicture"));
+    auto *pictureLay = new QVBoxLayout(PanelPicture);
+    pictureLay->setContentsMargins(0, 0, 0, 0);
+    imItem = MakeLabel(S("imItem"));
+    pictureLay->addWidget(imItem);
+    side->addWidget(PanelPicture, 1);
+    body->addLayout(side, 1);
     lay->addLayout(body, 1);
     return page;
 }
@@ -407,6 +423,10 @@ QWidget *TFrmKELV::BuildTouchPage() {
     edInputValue->setObjectName(S("edInputValue"));
     edInputValue->installEventFilter(this);
     right->addWidget(edInputValue);
+    imTS_Item = MakeLabel(S("imTS_Item"));
+    imTS_Item->setMinimumHeight(96);
+    imTS_Item->installEventFilter(this);
+    right->addWidget(imTS_Item);
     auto *pad = new QGridLayout;
     const QStringList keys = {S("7"), S("8"), S("9"), S("4"), S("5"), S("6"), S("1"),
                               S("2"), S("3"), S("0"), S("."), S("*"), S("C"), S("-"), S("ENTER")};
@@ -533,6 +553,15 @@ void TFrmKELV::WireSaleHooks() {
         if (Tender1) Tender1->setEnabled(on);
     };
     h.ClearBirSaleKind = [this] { m_screen->BirSaleKind.clear(); };
+    h.ShowItemPhoto = [this](const QString &file, const QByteArray &picture) {
+        QPixmap photo;
+        if (!file.isEmpty())
+            photo.load(file);
+        else
+            photo.loadFromData(picture);
+        ShowItemPicture(photo);
+    };
+    h.ClearItemPhotos = [this] { ShowItemPicture(QPixmap()); };
     h.SetPurchaseWithPurchase = [this](bool on) {
         if (m_screen->PwpActionEnabled) m_screen->PwpActionChecked = on;
     };
@@ -549,6 +578,26 @@ void TFrmKELV::WireSaleHooks() {
             if (m_sale) RefreshTotals();
         });
     });
+}
+
+// The photo goes to both layouts' pictures; an empty one clears them.
+void TFrmKELV::ShowItemPicture(const QPixmap &picture) {
+    for (QLabel *l : {imItem, imTS_Item}) {
+        if (picture.isNull())
+            l->clear();
+        else
+            l->setPixmap(picture.scaled(l->size().expandedTo(QSize(96, 96)), Qt::KeepAspectRatio,
+                                        Qt::SmoothTransformation));
+        l->setProperty("photo", picture.isNull() ? QVariant() : QVariant(picture));
+    }
+}
+
+// A click on the touch layout's photo shows it enlarged.
+void TFrmKELV::OpenPhotoWindow() {
+    const QVariant photo = imTS_Item->property("photo");
+    TdlgTSPicture dlg(this);
+    dlg.SetPicture(photo.isValid() ? photo.value<QPixmap>() : QPixmap());
+    dlg.exec();
 }
 
 void TFrmKELV::RefreshTotals() {
@@ -581,6 +630,8 @@ void TFrmKELV::RowChanged() {
     else if (!l.FieldByName(S("SDTL_ALTBARCODE"))->AsString().isEmpty())
         kind = S("Alternative Bar Code");
     StatusPanel4->setText(kind);
+    if (m_sale->DisplayItemPhoto && dmFCustomer)
+        m_sale->ShowItemPhoto(true, dmFCustomer->qryItemPhoto, l.FieldByName(S("SDTL_PLULINKID"))->AsString());
     m_screen->ShowCustomerDisplay(l.FieldByName(S("SDTL_SHORTDESC"))->AsString(),
                                   l.FieldByName(S("SDTL_NETPRICE"))->AsFloat(), l.FieldByName(S("SDTL_QTY"))->AsFloat());
 }
@@ -706,6 +757,10 @@ void TFrmKELV::TypedKey(int qtKey, const QString &text) {
 }
 
 bool TFrmKELV::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == imTS_Item && event->type() == QEvent::MouseButtonRelease) {
+        OpenPhotoWindow();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         ResetIdleTimers();

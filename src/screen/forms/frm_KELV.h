@@ -16,6 +16,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
+class QPixmap;
 class QPushButton;
 class QStackedWidget;
 class QStatusBar;
@@ -74,6 +75,9 @@ public:
     QLabel *lblClerk = nullptr, *lblSt = nullptr, *lblCtr = nullptr, *lblSalesShift = nullptr;
     QLabel *lblTS_Clerk = nullptr, *lblTS_Ctr = nullptr, *lblTS_SalesShift = nullptr;
     QLabel *lblRefund = nullptr, *lblTS_Refund = nullptr;
+    // The item photos of the two layouts (PanelPicture's imItem, imTS_Item).
+    QLabel *imItem = nullptr, *imTS_Item = nullptr;
+    QWidget *PanelPicture = nullptr;
     QLabel *dbTax[4] = {};
     QLabel *dbGross = nullptr, *dbDiscount = nullptr, *dbNetSales = nullptr, *dbQty = nullptr;
     QLabel *dbTS_Gross = nullptr, *dbTS_NetSales = nullptr, *dbTS_Qty = nullptr;
@@ -112,6 +116,8 @@ private:
     QWidget *MakeTotals(bool touch);
     void WireView();
     void WireSaleHooks();
+    void ShowItemPicture(const QPixmap &picture);
+    void OpenPhotoWindow();
     void ApplyFonts();
     void RefreshTotals();
     void RowChanged();

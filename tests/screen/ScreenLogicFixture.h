@@ -1,0 +1,126 @@
+#pragma once
+// The demo till the sales-screen tests start from, and the sales screen's
+// logic on it without its widgets.
+//
+// DemoTill: the demo home's cashier C01 on a fixed clock (2026-12-14 10:00),
+// the message boxes scripted, the cashier's rights set, and the globals a
+// test changes (Keep) put back when it ends.
+//
+// ScreenLogicFixture: the sale module started and a TSalesScreen over it
+// whose code field is the string `entry`; Enter() types into it and presses
+// Enter.
+#include "platform/data/Database.h"
+#include "platform/ui/ScriptedUi.h"
+#include "sale/dm_KElv.h"
+#include "screen/SalesScreen.h"
+#include "shell/RightsCheck.h"
+#include "shell/u_SysUtil.h"
+#include "support/TillHarness.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class DemoTill : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The till's settings set these too: kept before it is made.
+        Keep(UserRights);
+        Keep(OnShowOverrideDialog);
+        Keep(EnableCustomerDisplay);
+        Keep(DisplayPort);
+        Keep(Receipt80Column);
+        TillOptions options;
+        options.clock = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+        options.prepareHome = [this](const QString &home) { PrepareHome(home); };
+        till = std::make_unique<TillHarness>(options.DemoCashier());
+        UserRights = QStringList{Rights()};
+    }
+    void TearDown() override {
+        till.reset();
+        for (auto it = m_restore.rbegin(); it != m_restore.rend(); ++it) (*it)();
+        m_restore.clear();
+        Approval = TApprovalState{};
+    }
+
+    // ---- what a test sets before anything is made
+
+    // The cashier's rights, one text of function codes.
+    virtual QString Rights() const = 0;
+    // Runs on the new home before anything reads it: Kelv.ini written with
+    // TIniFile, files put in place.
+    virtual void PrepareHome(const QString & /*home*/) {}
+
+    // Runs when the test ends, after the till has closed; the latest first.
+    void AtEnd(std::function<void()> undo) { m_restore.push_back(std::move(undo)); }
+    // Puts the global back as it is now when the test ends.
+    template <typename T>
+    void Keep(T &global) {
+        AtEnd([&global, value = global] { global = value; });
+    }
+
+    // ---- reading and changing the databases
+
+    QVariant Front(const QString &sql, const QVariantList &params = {}) {
+        return TDatabase::FindByAlias(QStringLiteral("DBData"))->SelectValue(sql, params);
+    }
+    void App(const QString &sql, const QVariantList &params = {}) {
+        TDatabase::FindByAlias(QStringLiteral("dbGavApp"))->ExecSQL(sql, params);
+    }
+    QVariant AppValue(const QString &sql, const QVariantList &params = {}) {
+        return TDatabase::FindByAlias(QStringLiteral("dbGavApp"))->SelectValue(sql, params);
+    }
+    void Stock(const QString &sql, const QVariantList &params = {}) {
+        TDatabase::FindByAlias(QStringLiteral("dbGavStk"))->ExecSQL(sql, params);
+    }
+
+    // Every message shown so far, for the failure texts of assertions.
+    QString Messages() const { return script.Texts().join(QStringLiteral(" | ")); }
+
+    ui::ScriptedUi script;
+    std::unique_ptr<TillHarness> till;
+
+private:
+    std::vector<std::function<void()>> m_restore;
+};
+
+class ScreenLogicFixture : public DemoTill {
+protected:
+    void SetUp() override {
+        DemoTill::SetUp();
+        till->CreateSale();
+        till->StartSale();
+        ChangeSettings();
+        MakeScreen();
+    }
+    void TearDown() override {
+        screen.reset();
+        DemoTill::TearDown();
+    }
+
+    // Changes `settings` before the screen is made from them.
+    virtual void ChangeSettings() {}
+
+    // A new screen on the sale with the settings as they are now.
+    void MakeScreen() {
+        screen = std::make_unique<screen::TSalesScreen>(*till->sale, settings);
+        screen->View.EntryText = [this] { return entry; };
+        screen->View.SetEntryText = [this](const QString &t) { entry = t; };
+    }
+    // The text in the code field, then Enter.
+    void Enter(const QString &text) {
+        entry = text;
+        screen->ProcessCodeEntry();
+    }
+    TDataSet &Lines() { return till->sale->TblSalesDtl; }
+
+    TSalesScreenSettings settings;
+    std::unique_ptr<screen::TSalesScreen> screen;
+    QString entry;
+};
