@@ -54,7 +54,9 @@ CREATE TABLE MAS_USER_LINK (
   M_CODE             D_CODE NOT NULL,
   PRIMARY KEY (M_USER, M_LINK, M_CODE));
 
-/* Payment types of the office; M_SEQNO orders them on the tender screen. */
+/* Payment types of the office; M_SEQNO orders them on the tender screen.
+   M_LOWLIMIT and M_HIGHLIMIT bound one payment's amount; left empty they
+   bound nothing. M_DEFAULT 'T': the type the tender screen starts on. */
 CREATE TABLE MAS_PAYMENT (
   M_CODE             D_CODE NOT NULL,
   M_DESC             D_DESC,
@@ -75,6 +77,10 @@ CREATE TABLE MAS_PAYMENT (
   M_REMNOTE2         D_DESC,
   M_REMNOTE3         D_DESC,
   M_ACTIVE           VARCHAR(1) DEFAULT 'T',
+  M_DEFAULT          D_FLAG,
+  M_LOWLIMIT         NUMERIC(18,4),
+  M_HIGHLIMIT        NUMERIC(18,4),
+  M_GLCODE           VARCHAR(10),
   PRIMARY KEY (M_CODE));
 
 /* Payment types a store may take; a store without rows takes them all. */

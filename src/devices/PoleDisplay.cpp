@@ -1,28 +1,33 @@
 #include "devices/PoleDisplay.h"
 
+#include "devices/MediaScreen.h"
+#include "devices/dm_DeviceMgR.h"
 #include "platform/Errors.h"
-#include "platform/device/Port.h"
 #include "platform/ui/UiService.h"
 #include "shell/GenRoutines.h"
 #include "shell/KwbLib.h"
 #include "shell/u_SysUtil.h"
 
-#include <QByteArray>
+#include <QFileInfo>
 #include <QSet>
-#include <QStringList>
-#include <memory>
+#include <exception>
+#include <typeinfo>
 
 namespace devices {
 
 namespace {
 
+const QString kFrontPos = QStringLiteral("FRONT POS SETTING");
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kScrollGap = 10; // blanks after a scrolling line before it comes round again
+
 struct PoleState {
     int width = kDefaultPoleWidth;
     bool sendInitial = false;
     QByteArray initial;
-    std::unique_ptr<device::Port> port; // open, under the name DisplayPort had then
-    QString failedPort;                 // the port that failed; silent while it is named
-    QSet<QString> reportedCodes;        // initial strings already reported as unreadable
+    QSet<QString> reportedCodes;    // initial strings already reported as unreadable
+    QSet<QString> reportedCheckers; // advertisement tables whose update failed
+    TCheckerWriter checkerWriter;
 };
 
 PoleState &State() {
@@ -30,25 +35,38 @@ PoleState &State() {
     return state;
 }
 
-// The first two lines of a message, CR LF, LF CR, lone CR or LF separated.
-QStringList TwoLines(const QString &message) {
-    QString text = message;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    while (lines.size() < 2) lines << QString();
-    return lines.mid(0, 2);
+// Writes to one of the module's ports; a failure is reported and closes the
+// port, so the messages after it pass it by without waiting or reporting.
+template <typename Write>
+void Guarded(TComPort &port, Write write) {
+    QString kind, text;
+    try {
+        write();
+        return;
+    } catch (const device::EPortError &e) {
+        kind = QStringLiteral("EPortError");
+        text = e.Message();
+    } catch (const EPosError &e) {
+        kind = QStringLiteral("EPosError");
+        text = e.Message();
+    } catch (const std::exception &e) {
+        kind = QString::fromLatin1(typeid(e).name());
+        text = QString::fromLocal8Bit(e.what());
+    }
+    port.Close();
+    ReportCustomerDisplayFailure(kind, text);
 }
 
-void ReportPortFailure(const QString &port, const QString &reason) {
-    qWarning("Customer display: %s", qPrintable(reason));
+void WriteChecker(const QString &path, const QString &message, int width) {
+    PoleState &s = State();
+    if (!s.checkerWriter) return;
     try {
-        ui::ShowWarning(QStringLiteral("Customer Display Port Error !") + QStringLiteral("\r\n") + reason +
-                        QStringLiteral("\r\n") + QStringLiteral("The customer display stays off until its port (") +
-                        port + QStringLiteral(") is changed."));
-    } catch (...) {
-        // The display must never stop the sale, not even through its message.
+        s.checkerWriter(path, CheckerAdvertisementLines(message, width));
+        s.reportedCheckers.remove(path);
+    } catch (const EPosError &e) {
+        if (s.reportedCheckers.contains(path)) return;
+        s.reportedCheckers.insert(path);
+        ReportCustomerDisplayFailure(QStringLiteral("EPosError"), e.Message());
     }
 }
 
@@ -63,58 +81,107 @@ void SetDisplayParams(int width, bool sendInitial, const QString &initialCodes) 
         s.reportedCodes.insert(initialCodes);
         qWarning("Customer display: initial string not in the #$hh notation: %s", qPrintable(initialCodes));
         try {
-            ui::ShowWarning(QStringLiteral("Invalid Customer Display Initial String !") + QStringLiteral("\r\n") +
-                            initialCodes + QStringLiteral("\r\n") +
+            ui::ShowWarning(QStringLiteral("Invalid Customer Display Initial String !") + kCrLf + initialCodes + kCrLf +
                             QStringLiteral("Each code is written as #$ and two hexadecimal digits (#$1B#$40)."));
         } catch (...) {
-            // As with the port: a message that cannot be shown stops nothing.
+            // A message that cannot be shown stops nothing.
         }
     }
 }
 
 int PoleDisplayWidth() { return State().width; }
 
-void ShowCustomerDisplay(const QString &message, bool scrolling) {
-    Q_UNUSED(scrolling);
-    if (!EnableCustomerDisplay) return;
+void SetCheckerAdvertisementWriter(TCheckerWriter writer) { State().checkerWriter = std::move(writer); }
+
+void ReportCustomerDisplayFailure(const QString &kind, const QString &message) {
+    qWarning("Customer display: %s: %s", qPrintable(kind), qPrintable(message));
+    try {
+        ui::MessageBox(QStringLiteral("Exception class name : ") + kind + QStringLiteral("\n\r") +
+                       QStringLiteral("Exception message : ") + message + QStringLiteral("\n\r") +
+                       QStringLiteral("Please check your customer display"));
+    } catch (...) {
+        // The display must never stop the sale, not even through its message.
+    }
+}
+
+// ---------------------------------------------------------------- texts
+
+QString FixedDisplayText(const QString &message, int width) {
+    const qsizetype at = message.indexOf(kCrLf);
+    const QString text =
+        at >= 0 ? PadRight(message.left(at), width) + message.mid(at + 2) : PadRight(message, 2 * width);
+    return StrLeft(text, 2 * width);
+}
+
+bool DisplayScrolls(const QString &message, bool scroll, int width, bool scrollingDisabled) {
+    if (scrollingDisabled) return false;
+    if (scroll) return true;
+    const qsizetype at = message.indexOf(kCrLf);
+    return at >= 0 && at > width;
+}
+
+QList<QByteArray> ScrollDisplayWrites(const QString &message, int width) {
+    const qsizetype at = message.indexOf(kCrLf);
+    const QString line1 = at >= 0 ? message.left(at) + Spaces(kScrollGap) : message;
+    const QString line2 = at >= 0 ? PadRight(message.mid(at + 2), width) : QString();
+    return {(kCrLf + line2 + QLatin1Char('\r')).toLatin1(), (QStringLiteral("\x1b"
+                                                                            "QD") +
+                                                             line1 + QLatin1Char('\r'))
+                                                                .toLatin1()};
+}
+
+TCheckerLines CheckerAdvertisementLines(const QString &message, int width) {
+    const qsizetype at = message.indexOf(kCrLf);
+    if (at < 0) return {Spaces(width), message};
+    return {PadRight(message.left(at), width), message.mid(at + 2)};
+}
+
+// ---------------------------------------------------------------- showing
+
+void ShowCustomerDisplay(const QString &message, bool scroll) {
     PoleState &s = State();
-    const QString name = DisplayPort.trimmed();
-    if (name.isEmpty()) return;
-    if (!s.failedPort.isEmpty()) {
-        if (name.compare(s.failedPort, Qt::CaseInsensitive) == 0) return;
-        s.failedPort.clear();
+    QString checker;
+    if (KelvBool(kFrontPos, QStringLiteral("ACTIVE CHECKER ADVERTISEMENT"), false)) {
+        checker = KelvString(kFrontPos, QStringLiteral("CHECKER ADVERTISEMENT DATABASE"), QString()).trimmed();
+        if (!checker.isEmpty() && !QFileInfo(HomePath(checker)).isFile()) checker.clear();
+    }
+    const bool scrollingDisabled = KelvBool(kFrontPos, QStringLiteral("CUSTOMER DISPLAY DISABLE SCROLLING"), false);
+
+    ShowMediaDisplayText(message);
+
+    if (!checker.isEmpty()) {
+        WriteChecker(HomePath(checker), message, s.width);
+        return;
+    }
+    if (!dmDeviceMgR || !dmDeviceMgR->cpDisplay.Connected()) return;
+    TComPort &pole = dmDeviceMgR->cpDisplay;
+
+    if (DisplayScrolls(message, scroll, s.width, scrollingDisabled)) {
+        Guarded(pole, [&] {
+            if (s.sendInitial) pole.Write(s.initial);
+            for (const QByteArray &write : ScrollDisplayWrites(message, s.width)) pole.Write(write);
+        });
+        return;
     }
 
-    const QStringList lines = TwoLines(message);
-    QByteArray bytes;
-    if (s.sendInitial) bytes += s.initial;
-    bytes += PadRight(lines.at(0), s.width).toLatin1();
-    bytes += "\r\n";
-    bytes += PadRight(lines.at(1), s.width).toLatin1();
-
-    try {
-        if (!s.port || s.port->Name() != name) {
-            s.port.reset();
-            auto port = std::make_unique<device::Port>(name);
-            port->Open();
-            s.port = std::move(port);
-        }
-        s.port->Write(bytes);
-    } catch (const EPosError &e) {
-        s.port.reset();
-        s.failedPort = name;
-        ReportPortFailure(name, e.Message());
-    } catch (const std::exception &e) {
-        s.port.reset();
-        s.failedPort = name;
-        ReportPortFailure(name, QString::fromLocal8Bit(e.what()));
+    const QByteArray text = FixedDisplayText(message, s.width).toLatin1();
+    Guarded(pole, [&] {
+        if (s.sendInitial) pole.Write(s.initial);
+        pole.Write(text);
+    });
+    TComPort &tov = dmDeviceMgR->cpTOV;
+    if (EnableCustomerDisplay && EnableTOV && tov.Connected()) {
+        Guarded(tov, [&] {
+            if (s.sendInitial) tov.Write(s.initial);
+            tov.Write(text);
+        });
     }
 }
 
 void CloseCustomerDisplay() {
-    PoleState &s = State();
-    s.port.reset();
-    s.failedPort.clear();
+    if (!dmDeviceMgR) return;
+    dmDeviceMgR->cpDisplay.Close();
+    dmDeviceMgR->cpTOV.Close();
 }
 
 } // namespace devices

@@ -75,9 +75,15 @@ TEST_F(SalesScreenForm, TypedQuantityPrefixAndScannedCodeBecomeLinesWithTotals) 
     // The last line on the screen's display and on the pole.
     EXPECT_EQ(form->lblDispDesc->text(), QStringLiteral("WHITE BREAD 400G"));
     EXPECT_TRUE(form->lblDispQty->text().endsWith(QStringLiteral("3.20")));
+    // Each line as the display takes it: line 1 filled to the width of 20,
+    // line 2 right after it.
     const QString pole = Pole();
-    EXPECT_TRUE(pole.contains(QStringLiteral("WHITE BREAD 400G    \r\nX1")));
-    EXPECT_TRUE(pole.contains(QStringLiteral("MINERAL WATER 500ML \r\nX3")));
+    EXPECT_TRUE(pole.contains(QStringLiteral("WHITE BREAD 400G    "
+                                             "X1              3.20")))
+        << pole.toStdString();
+    EXPECT_TRUE(pole.contains(QStringLiteral("MINERAL WATER 500ML "
+                                             "X3              4.50")))
+        << pole.toStdString();
 }
 
 TEST_F(SalesScreenForm, AnItemScannedAgainAddsToItsLine) {
@@ -148,7 +154,7 @@ TEST_F(SalesScreenForm, VoidItemRemovesTheLineWithItsRecords) {
     EXPECT_EQ(ActivityCodes(trans), QStringList{QStringLiteral("VOIDIT/C01")});
     EXPECT_EQ(VoidRecords(QStringLiteral("IV")), 1);
     EXPECT_NEAR(VoidTotal(QStringLiteral("IV")), 4.50, 1e-9);
-    EXPECT_TRUE(Pole().contains(QStringLiteral("ITEM VOID")));
+    EXPECT_TRUE(Pole().contains(QStringLiteral("ITEM VOID            "))) << Pole().toStdString();
 }
 
 TEST_F(SalesScreenForm, ARefusedVoidAsksForTheSupervisorAndLogsWhoAllowedIt) {
@@ -207,7 +213,7 @@ TEST_F(SalesScreenForm, VoidAllEndsTheSaleAsVoidedAndStartsTheNext) {
     EXPECT_EQ(Lines().RecordCount(), 0);
     EXPECT_EQ(TransNo(), trans + 1);
     EXPECT_EQ(Header().FieldByName("SALES_STATUS")->AsString(), QStringLiteral("NS"));
-    EXPECT_TRUE(Pole().contains(QStringLiteral("ALL VOID")));
+    EXPECT_TRUE(Pole().contains(QStringLiteral("ALL VOID            RECEIPT #"))) << Pole().toStdString();
 }
 
 // A void whose records cannot be written leaves the sale and the database as

@@ -9,6 +9,7 @@
 // it shows). A fixture whose tests each change such things themselves
 // returns false from FormAtSetUp() and calls MakeForm() in the test.
 #include "devices/PoleDisplay.h"
+#include "devices/dm_DeviceMgR.h"
 #include "../screen/ScreenLogicFixture.h"
 #include "screen/forms/frm_KELV.h"
 
@@ -135,14 +136,20 @@ protected:
         QApplication::processEvents();
     }
 
-    // The customer display on: what it shows goes to pole.txt of the home,
-    // which Pole() reads.
+    // The customer display on, as the main menu prepares it: what it shows
+    // goes to pole.txt of the home (20 characters a line, no initial
+    // string), which Pole() reads.
     void PoleToFile() {
-        AtEnd([] { devices::CloseCustomerDisplay(); });
+        auto devicesModule = std::make_shared<TdmDeviceMgR>();
+        AtEnd([devicesModule]() mutable { devicesModule.reset(); });
         EnableCustomerDisplay = true;
-        DisplayPort = AppPath + QStringLiteral("pole.txt");
-        devices::CloseCustomerDisplay();
-        devices::SetDisplayParams(20, false, QString());
+        KelvIniFile->WriteString(QStringLiteral("HARDWARE SETTING"), QStringLiteral("Display Port"),
+                                 QStringLiteral("pole.txt"));
+        KelvIniFile->WriteString(QStringLiteral("HARDWARE SETTING"), QStringLiteral("INITIAL DISPLAY"),
+                                 QStringLiteral("0"));
+        KelvIniFile->WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("DISPLAY LENGTH"),
+                                 QStringLiteral("20"));
+        devices::PrepareCustomerDisplay();
     }
     QString Pole() const {
         QFile f(AppPath + QStringLiteral("pole.txt"));

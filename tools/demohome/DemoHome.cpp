@@ -182,6 +182,21 @@ void WriteSettings(const QString &home) {
     Default(kelv, QStringLiteral("FRONT POS SETTING"), QStringLiteral("TOV_Log FileName"),
             QStringLiteral("Log/TOV.txt"));
 
+    // The customer display and the cash drawers write to files of the home
+    // (a name without a folder is taken in the program folder): pole.txt
+    // holds what the display was sent since the program started, drawerN.txt
+    // the last kick of drawer N. The demo cashiers use drawer 1, C02 drawer 2.
+    const QString hardware = QStringLiteral("HARDWARE SETTING");
+    Default(kelv, hardware, QStringLiteral("Enable Customer Display"), QStringLiteral("1"));
+    Default(kelv, hardware, QStringLiteral("Display Port"), QStringLiteral("pole.txt"));
+    Default(kelv, hardware, QStringLiteral("KickDrawer"), QStringLiteral("1"));
+    for (const char *n : {"1", "2"}) {
+        const QString drawer = QString::fromLatin1(n);
+        Default(kelv, hardware, QStringLiteral("USE_DRAWER") + drawer, QStringLiteral("1"));
+        Default(kelv, hardware, QStringLiteral("PORT_DRAWER") + drawer,
+                QStringLiteral("drawer") + drawer + QStringLiteral(".txt"));
+    }
+
     // The sales screen's everyday functions on F1 to F12, stored as key codes
     // (F1 is 112); the functions not named here have no key.
     const char *const onFunctionKeys[] = {"Help Screen", "Search Item By Code", "Recall", "Void Item",

@@ -1,5 +1,7 @@
 #include "platform/ui/UiService.h"
 
+#include "platform/Errors.h"
+
 namespace ui {
 namespace {
 IUiService *g_service = nullptr;
@@ -41,6 +43,17 @@ std::optional<QString> EnterText(const QString &caption, const QString &prompt, 
 
 void Beep() {
     if (g_service) g_service->Beep();
+}
+
+void RunReportingFailures(const std::function<void()> &run) {
+    try {
+        run();
+    } catch (const EAbort &) {
+    } catch (const EPosError &e) {
+        ShowError(e.Message());
+    } catch (const std::exception &e) {
+        ShowError(QString::fromLocal8Bit(e.what()));
+    }
 }
 
 } // namespace ui

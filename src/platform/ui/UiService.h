@@ -6,6 +6,7 @@
 #include "platform/money/Currency.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace ui {
@@ -54,5 +55,9 @@ std::optional<Currency> EnterAmount(const QString &caption, const QString &promp
 std::optional<QString> EnterText(const QString &caption, const QString &prompt = QString(),
                                  const QString &initial = QString(), bool password = false);
 void Beep();
+
+// Runs a function of a screen to its end: a refusal (the silent abort) ends
+// it quietly, a failure is shown as an error; nothing reaches the event loop.
+void RunReportingFailures(const std::function<void()> &run);
 
 } // namespace ui

@@ -670,14 +670,7 @@ void TFrmKELV::NotAvailable(const QString &caption) { ui::ShowInfo(caption + S("
 // A function of the screen runs to its end here: its refusals are silent
 // aborts, its failures a message; nothing reaches the event loop.
 void TFrmKELV::Guarded(const std::function<void()> &run) {
-    try {
-        run();
-    } catch (const EAbort &) {
-    } catch (const EPosError &e) {
-        ui::ShowError(e.Message());
-    } catch (const std::exception &e) {
-        ui::ShowError(QString::fromLocal8Bit(e.what()));
-    }
+    ui::RunReportingFailures(run);
     if (isVisible() && !m_closed) EntryField()->setFocus();
 }
 

@@ -1,4 +1,5 @@
 #include "shell/forms/frm_MainMenu.h"
+#include "devices/dm_DeviceMgR.h"
 
 #include "screen/forms/frm_KELV.h"
 
@@ -439,12 +440,7 @@ void TfrmMainMenu::FormShow() {
         PointOfSales();
 }
 
-void TfrmMainMenu::InitCustomerDisplay() {
-    CounterCloseMessage = KelvString(kFrontPos, QStringLiteral("COUNTER CLOSE MESSAGE 1"), QStringLiteral("Counter Closed !")) +
-                          QStringLiteral("\r\n") +
-                          KelvString(kFrontPos, QStringLiteral("COUNTER CLOSE MESSAGE 2"), QStringLiteral("Next Counter Please"));
-    // The pole display itself comes with the device module.
-}
+void TfrmMainMenu::InitCustomerDisplay() { CounterCloseMessage = devices::PrepareCustomerDisplay(this); }
 
 void TfrmMainMenu::ApplyMenuRights() {
     m_menu = ComputeMenuRights(SysUtil ? SysUtil->UserID : QString(), UserRights, ReadMenuSettings());
@@ -576,6 +572,8 @@ void TfrmMainMenu::SwitchUser() {
 void TfrmMainMenu::PosSetup() {
     LogUse(QStringLiteral("Login To ") + QStringLiteral("POS Setup") + QStringLiteral("-") + SysUtil->UserID,
            QStringLiteral("Login To ") + QStringLiteral("POS Setup"));
+    // The setup opens the ports itself; the module is made anew after it.
+    delete dmDeviceMgR;
     NotAvailable(QStringLiteral("POS Setup"));
     SysUtil->LoadReceiptItemType();
     SysUtil->LoadDeviceFlags();
@@ -674,5 +672,6 @@ void TfrmMainMenu::DoShutDown() {
     delete dmFBackEnd;
     progress(QStringLiteral(" * FormClose * Free [SYSUTIL]..."));
     progress(QStringLiteral(" * FormClose * Device disconnection..."));
+    delete dmDeviceMgR;
     QThread::msleep(2000);
 }

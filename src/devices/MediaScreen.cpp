@@ -1,0 +1,67 @@
+#include "devices/MediaScreen.h"
+
+#include "shell/u_SysUtil.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace devices {
+
+namespace {
+constexpr int kPixelsPerCharacter = 8;
+}
+
+TMediaScreenHooks &MediaScreen() {
+    static TMediaScreenHooks hooks;
+    return hooks;
+}
+
+void ShowMediaDisplayText(const QString &text) {
+    if (!MediaScreen().ShowDisplayText) return;
+    const qsizetype at = text.indexOf(QLatin1String("\r\n"));
+    if (at < 0)
+        MediaScreen().ShowDisplayText(QString(), text);
+    else
+        MediaScreen().ShowDisplayText(text.left(at), text.mid(at + 2));
+}
+
+void ShowMediaPhoto(const QString &fileName) {
+    if (!MediaScreen().ShowPhoto) return;
+    const QString name = fileName.trimmed();
+    MediaScreen().ShowPhoto(!name.isEmpty() && QFileInfo(name).isFile() ? name : QString());
+}
+
+QList<TMediaGridColumn> ReadMediaGridColumns(const QString &path) {
+    QList<TMediaGridColumn> columns;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return columns;
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = QString::fromLatin1(f.readAll()).split(lineBreak);
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    for (const QString &line : lines) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        bool ok = false;
+        const int chars = fields.value(1).trimmed().toInt(&ok);
+        if (!ok) {
+            // A column the file cannot size is left out rather than keeping
+            // the sales screen from opening.
+            qWarning("%s: column line without a whole-number width left out: %s", qPrintable(path), qPrintable(line));
+            continue;
+        }
+        columns.append({fields.value(0), chars * kPixelsPerCharacter, fields.value(2)});
+    }
+    return columns;
+}
+
+void LoadMediaGridColumns() {
+    if (!MediaScreen().SetGridColumns) return;
+    MediaScreen().SetGridColumns(ReadMediaGridColumns(AppFile(QStringLiteral("Media/CDField.txt"))));
+}
+
+void ShowMediaGrid(bool visible) {
+    if (MediaScreen().ShowGrid) MediaScreen().ShowGrid(visible);
+}
+
+} // namespace devices

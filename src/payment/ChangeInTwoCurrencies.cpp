@@ -1,0 +1,116 @@
+#include "payment/ChangeInTwoCurrencies.h"
+
+#include "devices/PoleDisplay.h"
+#include "platform/ini/IniFile.h"
+#include "sale/RoundByMagnitude.h"
+#include "shell/DataRoutines.h"
+#include "shell/KwbLib.h"
+#include "shell/u_SysUtil.h"
+
+#include <optional>
+
+namespace payment {
+
+namespace {
+
+QString S(const char *s) { return QString::fromLatin1(s); }
+
+// A setting read as a number; none for an empty or unreadable text.
+std::optional<Currency> NumberOf(const QString &text) { return Currency::Parse(text.trimmed()); }
+
+// A formatted amount read back as the displays show it: commas removed.
+bool ShowsAboveZero(const QString &formatted) {
+    const std::optional<Currency> value = Currency::Parse(formatted);
+    return value && *value > Currency();
+}
+
+// The amount right-aligned after its label so that label and amount fill
+// width; an amount too long for that is shown whole, never cut.
+QString LabelledAmount(const QString &label, const QString &amount, int width) {
+    return label + Spaces(width - int(label.size()) - int(amount.size())) + amount;
+}
+
+// A pole display field: the currency code in front of the amount already
+// right-aligned in the full pole width.
+QString PoleField(const QString &code, const QString &amount, int poleWidth) {
+    return code + Spaces(poleWidth - int(amount.size())) + amount;
+}
+
+} // namespace
+
+TTwoCurrencySettings ReadTwoCurrencySettings(const TIniFile &kelv, const TIniFile *setup) {
+    TTwoCurrencySettings s;
+    const QString section = S("FRONT POS SETTING");
+    s.DefaultMultiCurrency = kelv.ReadString(section, S("DEFAULT MULTI CURRENCY"), s.DefaultMultiCurrency);
+    s.BalanceChangeCurrency = kelv.ReadString(section, S("BALANCE CHANGE CURRENCY"), s.BalanceChangeCurrency);
+    s.MinimumChangeAmt = kelv.ReadString(section, S("MINIMUM CHANGE AMT"), s.MinimumChangeAmt);
+    s.BalanceChangeRoundTo = kelv.ReadString(section, S("BALANCE CHANGE ROUNDTO"), s.BalanceChangeRoundTo);
+    if (setup)
+        s.ChangeFigurePicture =
+            setup->ReadString(S("GENERAL"), S("BALANCE CHANGE FIGURE PICTURE"), s.ChangeFigurePicture);
+    s.AmountPicture = AmtPicture;
+    s.PoleWidth = devices::PoleDisplayWidth();
+    return s;
+}
+
+TTwoCurrencyChange SplitChange(Currency change, const TTwoCurrencySettings &settings) {
+    TTwoCurrencyChange out;
+    if (change <= Currency()) return out;
+
+    const QString caption = out.DisplayCaption + S(" ");
+    const QString first = settings.DefaultMultiCurrency;
+    const QString second = settings.BalanceChangeCurrency;
+    const int w = settings.DisplayWidth;
+
+    // The first currency takes whole multiples of the minimum amount; the
+    // remainder is what is left of the change, exactly.
+    const std::optional<Currency> minimum = NumberOf(settings.MinimumChangeAmt);
+    const std::optional<Currency> rate = NumberOf(settings.BalanceChangeRate);
+    const bool canSplit = minimum && *minimum > Currency() && rate && *rate > Currency();
+    if (canSplit) {
+        out.FirstPart = Currency::FromRaw(change.Raw() / minimum->Raw() * minimum->Raw());
+        out.Remainder = change - out.FirstPart;
+        out.Converted = out.Remainder * *rate;
+        if (const std::optional<Currency> step = NumberOf(settings.BalanceChangeRoundTo))
+            out.Converted = RoundByMagnitude(out.Converted, *step);
+    } else {
+        // Without a minimum amount or a rate nothing can be converted: the
+        // customer is owed the whole change, shown in the first currency.
+        out.FirstPart = change;
+        out.Note = !(minimum && *minimum > Currency())
+                       ? S("No minimum change amount: change given in ") + first
+                       : S("No exchange rate for ") + second + S(": change given in ") + first;
+    }
+    out.FirstText = FormatFloat(settings.AmountPicture, out.FirstPart.ToDouble());
+    out.ConvertedText = FormatFloat(settings.ChangeFigurePicture, out.Converted.ToDouble());
+
+    const bool firstShown = ShowsAboveZero(out.FirstText);
+    const bool secondShown = ShowsAboveZero(out.ConvertedText);
+    const QString firstHalf = LabelledAmount(caption + first, out.FirstText, w);
+    const QString changeText = FormatFloat(settings.AmountPicture, change.ToDouble());
+    if (firstShown && secondShown) {
+        out.PoleText = PoleField(first, out.FirstText, settings.PoleWidth) + S("\r\n") +
+                       PoleField(second, out.ConvertedText, settings.PoleWidth);
+        out.DisplayText = firstHalf + kChangeDisplaySplit + Spaces(int(caption.size())) +
+                          LabelledAmount(second, out.ConvertedText, w - int(caption.size()));
+        out.TovLines = {caption + first + S(" ") + changeText, caption + second + S(" ") + out.ConvertedText};
+    } else if (firstShown) {
+        out.PoleText = PoleField(first, out.FirstText, settings.PoleWidth);
+        out.DisplayText = firstHalf;
+        out.TovLines = {caption + first + S(" ") + changeText};
+    } else if (secondShown) {
+        out.PoleText = PoleField(second, out.ConvertedText, settings.PoleWidth);
+        out.DisplayText = LabelledAmount(caption + second, out.ConvertedText, w);
+    }
+    return out;
+}
+
+QString ShowChangeInTwoCurrencies(const TTwoCurrencyChange &split, const TChangeOutputs &outputs) {
+    if (!split.PoleText.isEmpty() && outputs.PoleDisplay) outputs.PoleDisplay(split.PoleText);
+    if (outputs.TovLog)
+        for (const QString &line : split.TovLines) outputs.TovLog(line);
+    if (outputs.CustomerDisplay) outputs.CustomerDisplay(split.DisplayText);
+    return split.DisplayText;
+}
+
+} // namespace payment

@@ -1,0 +1,212 @@
+#pragma once
+// The tender screen's decisions without its widgets: the counter's payment
+// types, the amount proposed for the highlighted type (rounded by the type's
+// cash rounding), the amount typed the way a cash register takes it, the
+// balance, the start state of each sale and what leaving the screen undoes.
+// The form shows what this holds and passes the cashier's keys to it.
+#include "platform/money/Currency.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class TdmKELV;
+class TDatabase;
+
+namespace payment {
+
+// One entry of the payment-type list.
+struct TPayTypeItem {
+    QString Caption;      // M_DESC as the master holds it
+    QString Code;         // M_CODE
+    QString PayType;      // M_PAYTYPE, trimmed and in upper case
+    QString Round;        // M_ROUND: "T" rounds the amount due
+    QString RoundMethod;  // "U", "D" or "N"
+    QString RoundAmtText; // the rounding step as text
+    Currency RoundAmt;
+    Currency DefaultValue;  // a fixed amount of the type; 0 = none
+    QString ODesc;          // free text of the type
+    bool IsDefault = false; // M_DEFAULT "T"
+
+    // The six comma-separated fields the list keeps with the caption.
+    QString ObjectText() const;
+    // Field n of ObjectText, where the free text's own comma makes a seventh.
+    QString Field(int n) const;
+};
+
+// A payment row that had been stored when the cashier left the screen with
+// Escape: what undoing it has to put back outside the payment rows.
+struct TStoredPayment {
+    int SeqNo = 0;
+    QString PayByCode, MastCode, CustomerId, VoucherId;
+    Currency PayAmt, ActPaid;
+};
+
+// A card read by the swipe reader.
+struct TCardRead {
+    QString Number, TypeLabel, Holder;
+};
+
+// What the screen asks of the form around it. Each is optional.
+struct TPaymentView {
+    std::function<void()> FocusList;
+    std::function<void()> AmountChanged; // the amount text changed
+    std::function<void(bool, bool, bool)> ShowRemarkFields;
+    std::function<void(const QString &)> SetDetailCaption; // "Detail" or "Payment REMARK"
+    std::function<void(bool)> ShowGrid;
+    std::function<void()> ShowPaymentGrid;                       // after an accepted voucher entry
+    std::function<void(const QString &amountText)> ShowTotalDue; // pole and customer display
+    std::function<void(const QString &)> ShowStatusText;
+};
+
+// Settings of the payment validation and the devices it may need.
+struct TValidationSettings {
+    bool UseCardReader = false; // credit cards are read through the swipe reader
+    bool UseEdc = false;        // the card terminal is used ...
+    bool EdcTerminal = false;   // ... and attached
+    bool CheckCardType = false; // the card's type label must match the type's name
+    bool VoucherTracking = false;
+    QString VoucherScanType; // "VC", "VST" or empty
+};
+
+// Outside steps the validation calls. Unset, a payment that needs one is
+// refused with a message; none of them is ever taken as approved.
+struct TValidationHooks {
+    // The swipe form: the card read, or none when it was cancelled.
+    std::function<std::optional<TCardRead>()> SwipeCreditCard;
+    // The voucher entry started by the validation; true when accepted.
+    std::function<bool()> ShowVoucherEntry;
+    // The gift-voucher action that scans a voucher into the payment row.
+    std::function<void()> GiftVoucherAction;
+};
+
+class TPaymentScreen {
+public:
+    // Installs itself into the sale module's hooks (proposal, balance,
+    // amount text, list focus); the destructor puts the old ones back.
+    explicit TPaymentScreen(TdmKELV &sale);
+    ~TPaymentScreen();
+    TPaymentScreen(const TPaymentScreen &) = delete;
+    TPaymentScreen &operator=(const TPaymentScreen &) = delete;
+
+    TdmKELV &Sale() { return m_sale; }
+
+    // ---- settings (read by the form's creation; defaults as the program's)
+    bool DecimalEntry = true;                        // NUMBER WITH DECIMAL PLACES
+    QString AmountPicture = QStringLiteral("#0.00"); // the amount picture
+    int AmountDecimals = 2;
+    bool PointCustPayType = false; // POINT CUST PAY TYPE
+    TValidationSettings Validation;
+    TValidationHooks ValidationHooks;
+    TPaymentView View;
+
+    // Reads the screen's settings from Kelv.ini: the card reader, the card
+    // terminal, the card-type check and the customer's pay type.
+    void ReadSettings();
+
+    // ---- the payment types
+    // The store's types (all types in their order when the store has no list
+    // of its own), "S+" types left out of the list; the front database's
+    // copy of the master made again from them in one transaction.
+    void LoadPaymentTypes(const QString &store);
+    const std::vector<TPayTypeItem> &Items() const { return m_items; }
+    int Selected() const { return m_selected; }
+    void Select(int index);
+    // Highlights the type of that caption; false when it is not listed.
+    bool SelectCaption(const QString &caption);
+    const TPayTypeItem *Current() const;
+    QString DefaultPayTypeDesc, CreditPayTypeDesc, PrepaidPayTypeDesc, EdcPayTypeDesc;
+    void SelectDefaultPayType();
+
+    // ---- one sale on the screen
+    // Start state: the net recomputed, one new payment row, the default type
+    // highlighted and its amount proposed.
+    void PreparePayment();
+    // Proposes the amount of the highlighted type from the row's amount due.
+    void FillDueAmount();
+    // Focus on the list, the amount due proposed again, the row's type cleared.
+    void ResetPaymentEntry();
+    // Empties the type, voucher and rounding fields of the payment row.
+    void ClearPaymentType();
+
+    // The amount edit's text, as shown.
+    QString AmountText;
+    QString LastProposedAmount;
+    QString TypedAmount;
+    // An amount key ("0".."9" or "."): true when it was taken as one.
+    bool AmountKey(QChar key);
+    // Delete or Backspace: the tender starts again while no payment row has
+    // been stored yet.
+    void DeleteKey();
+    // The amount typed as a value: without commas, and with decimal entry a
+    // text without "." holds cents (1250 is 12.50). None when it is no number.
+    std::optional<Currency> TypedAmountValue() const;
+
+    // The balance edit's text: the header's change (negative while due).
+    QString BalanceText() const;
+    // The sale has lines and is not settled: the list keys and the
+    // validation act only then.
+    bool SaleHasLines() const;
+    bool SaleSettled() const;
+    bool EntryOpen() const { return SaleHasLines() && !SaleSettled(); }
+
+    // ---- validation of the highlighted type (PaymentValidation.cpp)
+    // Applies the highlighted type to the payment row; true when applied.
+    // Refusals show their message and abort silently, or raise EPosError.
+    bool ValidatePayType(bool fromList);
+
+    // What Enter on the list leads to once the type was applied.
+    enum class TAfterEnter { Nothing, FocusRemark1, FocusRemark2, FocusRemark3, Conclude };
+    TAfterEnter Enter();
+    bool RemarkVisible[3] = {false, false, false};
+    // Shows or hides the remark edits; hiding all three empties the row's
+    // remarks while it is being edited.
+    void ShowRemarkFields(bool r1, bool r2, bool r3);
+    QString RemarkText(int n) const;
+
+    // ---- state the conclusion and the actions share
+    bool PaymentReady = false;
+    bool AppendNextSale = false;
+    int EscapePressed = 0;
+    bool DepositMode = false;
+    bool DrawerToOpen = false;
+    bool NeedRemarks = false;
+    Currency DepositRequired;
+    QStringList UsedVoucherNumbers;
+
+    // ---- leaving the screen
+    // The deposit of a suspended sale is paid in full (always true for a
+    // normal sale).
+    bool CheckDepositComplete();
+    // What closing the screen does: with Escape the stored payment rows are
+    // deleted, their vouchers released and the header's paid, change and
+    // subtotal discount zeroed, all in one transaction; then the next sale is
+    // appended when AppendNextSale is set. False when the close is refused.
+    bool CloseScreen();
+    // Undoes, inside the write of the Escape, what the stored payments had
+    // changed outside the payment rows (customer balances and points). Runs
+    // on open transactions of the front and the stock database; throwing
+    // rolls the whole Escape back.
+    std::function<void(const std::vector<TStoredPayment> &stored, TDatabase &front, TDatabase &stock)>
+        ReverseCustomerBalances;
+
+private:
+    void SetAmountText(const QString &text);
+    void SetDueAmount(const QString &picture, Currency defaultValue);
+    void EscapeStoredPayments();
+    Currency RowAmount() const;
+
+    TdmKELV &m_sale;
+    std::vector<TPayTypeItem> m_items;
+    int m_selected = -1;
+    struct SavedHooks;
+    std::unique_ptr<SavedHooks> m_saved;
+};
+
+// The amount of a text as the screen compares amounts: to the decimals of
+// the amount picture, none when it is no number.
+std::optional<Currency> ParseScreenAmount(const QString &text, int decimals);
+
+} // namespace payment

@@ -1,0 +1,50 @@
+#pragma once
+// The amount entry dialog: one amount or percentage, typed on the keyboard
+// or the on-screen keyboard the way a cash register takes it, under a
+// prompt and up to three lines that tell what it is for (for an item
+// discount: the bar code, the description and the quantity line). What a
+// key does to the amount is TAmountEntry's; the dialog shows it.
+#include "payment/AmountEntry.h"
+#include "screen/forms/TouchDialog.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+
+class TfrmEntDlg : public TTouchDialog {
+    Q_OBJECT
+public:
+    TfrmEntDlg(QWidget *parent, const QString &caption);
+
+    QFrame *Panel7 = nullptr, *Panel8 = nullptr, *Panel5 = nullptr;
+    QLabel *Label1 = nullptr; // the prompt
+    QLabel *LabelName1 = nullptr, *LabelName2 = nullptr, *LabelName3 = nullptr;
+    QLineEdit *cedAmount = nullptr;
+    // Hidden; the OK and Cancel panels click them.
+    QPushButton *bbtnok = nullptr, *bbtnClose = nullptr;
+
+    void SetAmount(const QString &text);
+    QString Amount() const;
+
+    void OkClicked() override;
+    void CancelClicked() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void ShowEntry();
+    payment::TAmountEntry m_entry;
+};
+
+// Asks for an amount with the dialog: true with the text typed on OK
+// (amount replaced), false otherwise (amount unchanged). The dialog is made
+// for the call and freed when it returns.
+bool InputAmountDlg(const QString &caption, const QString &prompt, QString &amount, const QString &line1 = QString(),
+                    const QString &line2 = QString(), const QString &line3 = QString());
+
+// Makes InputAmountDlg the dialog of payment::AskAmount, for the logic that
+// asks amounts with context lines. The program calls it once at start.
+void InstallAmountEntryDialog();

@@ -1,0 +1,415 @@
+// The tender screen's layout and the wiring of its keys to TPaymentScreen.
+#include "payment/forms/frm_PaymtClose.h"
+
+#include "platform/Errors.h"
+#include "platform/data/DataSetModel.h"
+#include "platform/ui/UiService.h"
+#include "sale/dm_KElv.h"
+#include "shell/DataRoutines.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QString S(const char *text) { return QString::fromLatin1(text); }
+
+QFrame *Panel(QWidget *parent, const char *name) {
+    auto *f = new QFrame(parent);
+    f->setObjectName(S(name));
+    f->setFrameShape(QFrame::StyledPanel);
+    return f;
+}
+
+QPushButton *Button(QWidget *parent, const char *name, const QString &caption) {
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(S(name));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+} // namespace
+
+TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, bool touch)
+    : QDialog(parent), m_sale(sale), m_touch(touch), m_screen(sale) {
+    setObjectName(S("frmPaymtClose"));
+    setWindowTitle(S("Payment"));
+    m_screen.ReadSettings();
+    Build();
+    WireView();
+}
+
+TfrmPaymtClose::~TfrmPaymtClose() {
+    if (m_gridModel) m_gridModel->SetDataSet(nullptr);
+}
+
+void TfrmPaymtClose::Build() {
+    auto *root = new QVBoxLayout(this);
+
+    // Amount tendered and balance.
+    auto *top = new QHBoxLayout;
+    Label4 = new QLabel(S("TOTAL"), this);
+    DBEdAmt = new QLineEdit(this);
+    DBEdAmt->setObjectName(S("DBEdAmt"));
+    DBEdAmt->setReadOnly(true);
+    DBEdAmt->setAlignment(Qt::AlignRight);
+    QFont big = DBEdAmt->font();
+    big.setPointSize(28);
+    big.setBold(true);
+    DBEdAmt->setFont(big);
+    DBEdAmt->setStyleSheet(S("color: yellow; background: black;"));
+    lblBalance = new QLabel(S("CHANGE"), this);
+    DBEdBalance = new QLineEdit(this);
+    DBEdBalance->setObjectName(S("DBEdBalance"));
+    DBEdBalance->setReadOnly(true);
+    DBEdBalance->setAlignment(Qt::AlignRight);
+    DBEdBalance->setFocusPolicy(Qt::NoFocus);
+    top->addWidget(Label4);
+    top->addWidget(DBEdAmt, 3);
+    top->addWidget(lblBalance);
+    top->addWidget(DBEdBalance, 1);
+    root->addLayout(top);
+
+    // Payment types, rows and remarks, keypad.
+    auto *middle = new QHBoxLayout;
+    lbPayment = new QListWidget(this);
+    lbPayment->setObjectName(S("lbPayment"));
+    QFont listFont = lbPayment->font();
+    listFont.setPointSize(16);
+    lbPayment->setFont(listFont);
+    middle->addWidget(lbPayment, 2);
+
+    auto *detail = new QVBoxLayout;
+    Label5 = new QLabel(S("Detail"), this);
+    Label5->setObjectName(S("Label5"));
+    detail->addWidget(Label5);
+    TeDBGrid1 = new QTableView(this);
+    TeDBGrid1->setObjectName(S("TeDBGrid1"));
+    TeDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TeDBGrid1->setFocusPolicy(Qt::NoFocus);
+    TeDBGrid1->verticalHeader()->hide();
+    m_gridModel = new TDataSetModel(this);
+    m_gridModel->SetColumns({{S("PYMT_PAYBYCODEDESC"), S("Payment"), 20},
+                             {S("PYMT_PAYAMT"), S("Amount"), 12},
+                             {S("PYMT_ROUND_ADJ"), S("Rounding"), 10}});
+    m_gridModel->SetDataSet(&m_sale.tblsPymt);
+    TeDBGrid1->setModel(m_gridModel);
+    detail->addWidget(TeDBGrid1, 1);
+    tsRemark = Panel(this, "tsRemark");
+    auto *remarks = new QGridLayout(tsRemark);
+    for (int i = 0; i < 3; ++i) {
+        dbtRemark[i] = new QLabel(QStringLiteral("Remark %1").arg(i + 1), tsRemark);
+        dbePymtRemark[i] = new QLineEdit(tsRemark);
+        dbePymtRemark[i]->setObjectName(QStringLiteral("dbePymtRemark%1").arg(i + 1));
+        dbePymtRemark[i]->setMaxLength(40);
+        dbePymtRemark[i]->installEventFilter(this);
+        remarks->addWidget(dbtRemark[i], i, 0);
+        remarks->addWidget(dbePymtRemark[i], i, 1);
+        const QString field = QStringLiteral("PYMT_REMARK%1").arg(i + 1);
+        connect(dbePymtRemark[i], &QLineEdit::textEdited, this, [this, field](const QString &text) {
+            Guarded([&] {
+                TDataSet &p = m_sale.tblsPymt;
+                if (p.State() == TDataSetState::dsBrowse) p.Edit();
+                p.FieldByName(field)->SetAsString(text);
+            });
+        });
+    }
+    detail->addWidget(tsRemark);
+    auto *totals = new QGridLayout;
+    auto total = [this, totals](int row, const QString &caption, QLabel *&value) {
+        totals->addWidget(new QLabel(caption, this), row, 0);
+        value = new QLabel(this);
+        value->setAlignment(Qt::AlignRight);
+        totals->addWidget(value, row, 1);
+    };
+    total(0, S("Subtotal Sales"), LMDDBLabel1);
+    total(1, S("Subtotal Disc"), LMDDBLabel8);
+    total(2, S("Tax 1"), LMDDBLabel2);
+    total(3, S("Tax 2"), LMDDBLabel3);
+    detail->addLayout(totals);
+    middle->addLayout(detail, 3);
+
+    panelTS_FuncB = Panel(this, "panelTS_FuncB");
+    auto *pad = new QGridLayout(panelTS_FuncB);
+    const char *keys[] = {"7", "8", "9", "4", "5", "6", "1", "2", "3", "0", "00", ".", "CLR"};
+    int n = 0;
+    for (const char *k : keys) {
+        QPushButton *b = Button(panelTS_FuncB, "keypad", S(k));
+        b->setMinimumSize(56, 48);
+        pad->addWidget(b, n / 3, n % 3);
+        ++n;
+        m_keypad << b;
+        const QString key = S(k);
+        connect(b, &QPushButton::clicked, this, [this, key] {
+            if (key == QLatin1String("CLR")) {
+                bool handled = false;
+                KeyOnList(Qt::Key_Backspace, QString(), handled);
+            } else {
+                for (QChar c : key) AmountKey(c);
+            }
+        });
+    }
+    panel_TS_KeyMap_P_98 = Button(panelTS_FuncB, "panel_TS_KeyMap_P_98", S("Cancel"));
+    panel_TS_KeyMap_P_99 = Button(panelTS_FuncB, "panel_TS_KeyMap_P_99", S("PAID"));
+    pad->addWidget(panel_TS_KeyMap_P_98, 5, 0, 1, 1);
+    pad->addWidget(panel_TS_KeyMap_P_99, 5, 1, 1, 2);
+    connect(panel_TS_KeyMap_P_98, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    connect(panel_TS_KeyMap_P_99, &QPushButton::clicked, this, [this] { ConcludeClick(); });
+    panel_TS_KeyMap_P_98->setVisible(m_touch);
+    panel_TS_KeyMap_P_99->setVisible(m_touch);
+    middle->addWidget(panelTS_FuncB, 2);
+    root->addLayout(middle, 1);
+
+    // Function bar of the keyboard layout.
+    Panel4 = Panel(this, "Panel4");
+    auto *bar = new QHBoxLayout(Panel4);
+    TButton1 = Button(Panel4, "TButton1", S("Confirm"));
+    TButton2 = Button(Panel4, "TButton2", S("Cancel\nESC"));
+    bbtnOk = Button(Panel4, "bbtnOk", S("CONCLUDE"));
+    BBtnConclude = Button(Panel4, "BBtnConclude", S("Conclude"));
+    BBtnConclude->hide();
+    bar->addWidget(TButton1);
+    bar->addWidget(TButton2);
+    bar->addStretch(1);
+    bar->addWidget(bbtnOk);
+    connect(TButton1, &QPushButton::clicked, this, [this] { ConcludeClick(); });
+    connect(bbtnOk, &QPushButton::clicked, this, [this] { ConcludeClick(); });
+    connect(TButton2, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    Panel4->setVisible(!m_touch);
+    root->addWidget(Panel4);
+
+    lbPayment->installEventFilter(this);
+    connect(lbPayment, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row == m_screen.Selected() || row < 0) return;
+        Guarded([&] {
+            m_screen.Select(row);
+            m_screen.FillDueAmount();
+        });
+    });
+    connect(lbPayment, &QListWidget::itemDoubleClicked, this, [this] {
+        if (!BBtnConclude->isEnabled() || !m_screen.PaymentReady) return;
+        Guarded([&] {
+            if (!m_screen.ValidatePayType(true)) return;
+            for (int i = 0; i < 3; ++i)
+                if (m_screen.RemarkVisible[i]) {
+                    dbePymtRemark[i]->setFocus();
+                    break;
+                }
+        });
+        ShowState();
+    });
+    resize(1024, 768);
+}
+
+void TfrmPaymtClose::WireView() {
+    payment::TPaymentView &v = m_screen.View;
+    v.FocusList = [this] { lbPayment->setFocus(); };
+    v.AmountChanged = [this] { DBEdAmt->setText(m_screen.AmountText); };
+    v.ShowRemarkFields = [this](bool r1, bool r2, bool r3) {
+        const bool on[3] = {r1, r2, r3};
+        for (int i = 0; i < 3; ++i) {
+            dbePymtRemark[i]->setVisible(on[i]);
+            dbtRemark[i]->setVisible(on[i]);
+        }
+        tsRemark->setVisible(r1 || r2 || r3);
+    };
+    v.SetDetailCaption = [this](const QString &text) { Label5->setText(text); };
+    v.ShowGrid = [this](bool on) { TeDBGrid1->setVisible(on); };
+    v.ShowPaymentGrid = [this] { TeDBGrid1->setVisible(true); };
+}
+
+QPushButton *TfrmPaymtClose::KeypadKey(const QString &text) const {
+    for (QPushButton *b : m_keypad)
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+void TfrmPaymtClose::Guarded(const std::function<void()> &run) {
+    ui::RunReportingFailures(run);
+    ShowState();
+}
+
+int TfrmPaymtClose::ShowForSale() {
+    int result = QDialog::Rejected;
+    bool ready = false;
+    m_closing = false;
+    Guarded([&] {
+        lbPayment->blockSignals(true);
+        lbPayment->clear();
+        if (m_screen.Items().empty())
+            m_screen.LoadPaymentTypes(m_sale.tblSales.FieldByName(S("SALES_STORE"))->AsString());
+        for (const auto &it : m_screen.Items()) lbPayment->addItem(it.Caption);
+        lbPayment->blockSignals(false);
+        m_screen.EscapePressed = 0;
+        m_screen.AppendNextSale = true;
+        m_screen.PreparePayment();
+        BBtnConclude->setEnabled(true);
+        m_screen.PaymentReady = true;
+        ready = true;
+    });
+    if (!ready) return QDialog::Rejected;
+    ShowState();
+    lbPayment->setFocus();
+    result = exec();
+    return result;
+}
+
+void TfrmPaymtClose::ShowState() {
+    lbPayment->blockSignals(true);
+    lbPayment->setCurrentRow(m_screen.Selected());
+    lbPayment->blockSignals(false);
+    DBEdAmt->setText(m_screen.AmountText);
+    TDataSet &h = m_sale.tblSales;
+    if (h.Active()) {
+        DBEdBalance->setText(m_screen.BalanceText());
+        auto amount = [&h](const char *f) { return FormatFloat(S("#,##0.00"), h.FieldByName(S(f))->AsFloat()); };
+        LMDDBLabel1->setText(amount("SALES_GROSS"));
+        LMDDBLabel8->setText(amount("AllTotalDIsc"));
+        LMDDBLabel2->setText(amount("SALES_TAX1"));
+        LMDDBLabel3->setText(amount("SALES_TAX2"));
+    }
+    TDataSet &p = m_sale.tblsPymt;
+    for (int i = 0; i < 3; ++i) {
+        const bool on = m_screen.RemarkVisible[i];
+        dbePymtRemark[i]->setVisible(on);
+        dbtRemark[i]->setVisible(on);
+        if (p.Active() && !dbePymtRemark[i]->hasFocus())
+            dbePymtRemark[i]->setText(p.FieldByName(QStringLiteral("PYMT_REMARK%1").arg(i + 1))->AsString());
+    }
+    tsRemark->setVisible(m_screen.RemarkVisible[0] || m_screen.RemarkVisible[1] || m_screen.RemarkVisible[2]);
+    if (m_gridModel) m_gridModel->ReloadPending();
+}
+
+// ---------------------------------------------------------------- keys
+
+bool TfrmPaymtClose::KeysOpen() const {
+    if (m_touch && !(panel_TS_KeyMap_P_99->isVisible() && BBtnConclude->isEnabled())) return false;
+    return m_screen.EntryOpen();
+}
+
+void TfrmPaymtClose::AmountKey(QChar key) {
+    bool handled = false;
+    KeyOnList(key == QLatin1Char('.') ? int(Qt::Key_Period) : int(Qt::Key_0) + key.digitValue(), QString(key), handled);
+}
+
+void TfrmPaymtClose::KeyOnList(int key, const QString &text, bool &handled) {
+    if (!KeysOpen()) return;
+    if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+        handled = true;
+        Guarded([&] { m_screen.DeleteKey(); });
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        handled = true;
+        EnterOnList();
+        return;
+    }
+    if (text.size() == 1 && (text[0].isDigit() || text[0] == QLatin1Char('.'))) {
+        handled = true;
+        Guarded([&] { m_screen.AmountKey(text[0]); });
+    }
+}
+
+void TfrmPaymtClose::EnterOnList() {
+    if (!m_screen.PaymentReady) return;
+    payment::TPaymentScreen::TAfterEnter next = payment::TPaymentScreen::TAfterEnter::Nothing;
+    Guarded([&] { next = m_screen.Enter(); });
+    using A = payment::TPaymentScreen::TAfterEnter;
+    switch (next) {
+    case A::FocusRemark1:
+        Label5->setText(S("Payment Remark"));
+        dbePymtRemark[0]->setFocus();
+        break;
+    case A::FocusRemark2:
+        Label5->setText(S("Payment Remark"));
+        dbePymtRemark[1]->setFocus();
+        break;
+    case A::FocusRemark3:
+        Label5->setText(S("Payment Remark"));
+        tsRemark->show();
+        dbePymtRemark[2]->setFocus();
+        break;
+    case A::Conclude: ConcludeClick(); break;
+    case A::Nothing: break;
+    }
+}
+
+void TfrmPaymtClose::RemarkEnter(int n) {
+    // Enter moves on to the next remark shown, then concludes.
+    for (int i = n + 1; i < 3; ++i)
+        if (dbePymtRemark[i]->isVisible()) {
+            dbePymtRemark[i]->setFocus();
+            return;
+        }
+    if (bbtnOk->isEnabled())
+        ConcludeClick();
+    else
+        TButton2->setFocus();
+}
+
+bool TfrmPaymtClose::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Escape) {
+            btnCloseClick();
+            return true;
+        }
+        if (watched == lbPayment) {
+            bool handled = false;
+            KeyOnList(k->key(), k->text(), handled);
+            if (handled) return true;
+        }
+        for (int i = 0; i < 3; ++i)
+            if (watched == dbePymtRemark[i] && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+                RemarkEnter(i);
+                return true;
+            }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmPaymtClose::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        btnCloseClick();
+        return;
+    }
+    bool handled = false;
+    KeyOnList(event->key(), event->text(), handled);
+    if (!handled) QDialog::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- conclude and close
+
+void TfrmPaymtClose::ConcludeClick() {
+    if (!Conclude) {
+        ui::ShowInfo(S("Conclude is not available in this version."));
+        return;
+    }
+    Guarded([&] { Conclude(); });
+}
+
+void TfrmPaymtClose::btnCloseClick() {
+    m_screen.EscapePressed = 1;
+    if (m_screen.PaymentReady) m_screen.AppendNextSale = false;
+    reject();
+}
+
+void TfrmPaymtClose::done(int result) {
+    if (m_closing) return;
+    // Any way out but a conclusion is an Escape: the stored payments go.
+    if (result != QDialog::Accepted) m_screen.EscapePressed = 1;
+    bool closed = false;
+    Guarded([&] { closed = m_screen.CloseScreen(); });
+    if (!closed) return; // refused or failed: the screen and the sale stay
+    m_closing = true;
+    QDialog::done(result);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The tender screen: the counter's payment types in a list, the amount
+// tendered in a large edit, the balance, the payment rows of the sale, the
+// remark edits a type asks for, the totals, a keypad and the function bar.
+// What the keys decide is TPaymentScreen's; the conclusion of the sale is
+// the Conclude member, set by whoever completes sales.
+#include "payment/PaymentScreen.h"
+
+#include <QDialog>
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableView;
+class TDataSetModel;
+class TdmKELV;
+
+class TfrmPaymtClose : public QDialog {
+    Q_OBJECT
+public:
+    // The sales screen makes one for its lifetime; touch chooses the touch
+    // layout (PAID and Cancel keys) over the keyboard one (function bar).
+    TfrmPaymtClose(QWidget *parent, TdmKELV &sale, bool touch = false);
+    ~TfrmPaymtClose() override;
+
+    payment::TPaymentScreen &Screen() { return m_screen; }
+
+    // Shows the screen modally for the current sale; QDialog::Accepted when
+    // the sale was concluded.
+    int ShowForSale();
+
+    // Completes or part-pays the sale with the amount typed. Unset, the
+    // Conclude key only says so.
+    std::function<void()> Conclude;
+    // The conclusion key (CONCLUDE, PAID, Enter on the list).
+    void ConcludeClick();
+    // Cancel / Esc: leaves the screen, undoing the stored payments.
+    void btnCloseClick();
+
+    // Refreshes every control from the screen's state.
+    void ShowState();
+
+    QListWidget *lbPayment = nullptr;
+    QLineEdit *DBEdAmt = nullptr, *DBEdBalance = nullptr;
+    QLabel *Label4 = nullptr, *lblBalance = nullptr, *Label5 = nullptr;
+    QLabel *LMDDBLabel1 = nullptr, *LMDDBLabel8 = nullptr, *LMDDBLabel2 = nullptr, *LMDDBLabel3 = nullptr;
+    QTableView *TeDBGrid1 = nullptr;
+    QFrame *tsRemark = nullptr;
+    QLineEdit *dbePymtRemark[3] = {nullptr, nullptr, nullptr};
+    QLabel *dbtRemark[3] = {nullptr, nullptr, nullptr};
+    QFrame *Panel4 = nullptr; // keyboard function bar
+    QPushButton *TButton1 = nullptr, *TButton2 = nullptr, *bbtnOk = nullptr;
+    QPushButton *BBtnConclude = nullptr; // hidden; its enabled state keeps the conclusion single-entry
+    QFrame *panelTS_FuncB = nullptr;     // the keypad
+    QPushButton *panel_TS_KeyMap_P_98 = nullptr, *panel_TS_KeyMap_P_99 = nullptr; // Cancel, PAID
+    QPushButton *KeypadKey(const QString &text) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void done(int result) override;
+
+private:
+    void Build();
+    void WireView();
+    void Guarded(const std::function<void()> &run);
+    void KeyOnList(int key, const QString &text, bool &handled);
+    void AmountKey(QChar key);
+    void EnterOnList();
+    void RemarkEnter(int n);
+    bool KeysOpen() const;
+
+    TdmKELV &m_sale;
+    bool m_touch = false;
+    payment::TPaymentScreen m_screen;
+    TDataSetModel *m_gridModel = nullptr;
+    QList<QPushButton *> m_keypad;
+    bool m_closing = false;
+};

@@ -1,0 +1,128 @@
+// The tender screen over a sale rung up on the real sales screen: the
+// amount typed on the keypad, two part payments stored with the sale, and
+// Escape, which takes every stored payment back out of the database.
+#include "../screen_ui/ScreenFormFixture.h"
+#include "payment/forms/frm_PaymtClose.h"
+#include "platform/data/Database.h"
+#include "sale/dm_KElv.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kWater = QStringLiteral("9555000010012"); // 1.50
+const QString kBread = QStringLiteral("9555000010029"); // 3.20
+
+class PaymtCloseForm : public ScreenFormFixture {
+protected:
+    void TearDown() override {
+        tender.reset(); // before the sales screen that owns it
+        ScreenFormFixture::TearDown();
+    }
+
+    void RingUpTwoItems() {
+        Type(kWater);
+        Scan(kBread);
+        ASSERT_EQ(Lines().RecordCount(), 2) << Messages().toStdString();
+        tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale());
+    }
+    int TransNo() { return Header().FieldByName("SALES_TRANSNO")->AsInteger(); }
+    int StoredPayments(int trans) {
+        return Front(QStringLiteral("Select count(*) from POS_PAYMENT Where PYMT_TRANSNO = ?"), {trans}).toInt();
+    }
+    // A part payment as the conclusion leaves it: the row stored with the
+    // sale, a new row proposing the balance.
+    void ConcludeAsPartPayment() {
+        tender->Conclude = [this] {
+            TdmKELV &sale = form->Sale();
+            payment::TPaymentScreen &s = tender->Screen();
+            TDataSet &p = sale.tblsPymt;
+            p.FieldByName("PYMT_PAYAMT")->SetAsCurrency(*s.TypedAmountValue());
+            p.Post();
+            sale.FinaliseSale(Header().FieldByName("SALES_STATUS")->AsString());
+            Header().Post();
+            p.Append();
+            s.SelectDefaultPayType();
+            s.FillDueAmount();
+            s.PaymentReady = true;
+            ++concluded;
+        };
+    }
+    static void Keypad(TfrmPaymtClose &d, const QString &keys) {
+        for (QChar k : keys) QTest::mouseClick(d.KeypadKey(QString(k)), Qt::LeftButton);
+    }
+    static void Key(TfrmPaymtClose &d, Qt::Key key) { QTest::keyClick(d.lbPayment, key); }
+
+    std::unique_ptr<TfrmPaymtClose> tender;
+    int concluded = 0;
+};
+
+TEST_F(PaymtCloseForm, KeypadAmountTwoPaymentsThenEscapeLeavesNoPaymentRows) {
+    RingUpTwoItems();
+    ConcludeAsPartPayment();
+    const int trans = TransNo();
+    const double net = Header().FieldByName("SALES_NETSALES")->AsFloat();
+    QString proposed, afterKeys, secondProposal, balanceShown;
+    int storedBeforeEscape = -1;
+    ModalAnswer<TfrmPaymtClose> answer(
+        std::vector<ModalAnswer<TfrmPaymtClose>::Step>{[&](TfrmPaymtClose &d) {
+                                                           proposed = d.DBEdAmt->text();
+                                                           Keypad(d, QStringLiteral("100")); // 1.00 as cents
+                                                           afterKeys = d.DBEdAmt->text();
+                                                           Key(d, Qt::Key_Return);
+                                                       },
+                                                       [&](TfrmPaymtClose &d) {
+                                                           secondProposal = d.DBEdAmt->text();
+                                                           d.lbPayment->setCurrentRow(1); // the card
+                                                           Keypad(d, QStringLiteral("200"));
+                                                           Key(d, Qt::Key_Return);
+                                                       },
+                                                       [&](TfrmPaymtClose &d) {
+                                                           balanceShown = d.DBEdBalance->text();
+                                                           storedBeforeEscape = StoredPayments(trans);
+                                                           Key(d, Qt::Key_Escape);
+                                                       }});
+    const int result = tender->ShowForSale();
+
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_FALSE(answer.closedLeftOver) << Messages().toStdString();
+    EXPECT_EQ(afterKeys, QStringLiteral("0000100"));
+    EXPECT_EQ(concluded, 2) << Messages().toStdString();
+    EXPECT_DOUBLE_EQ(secondProposal.toDouble(), std::round((net - 1.00) * 20) / 20) << "the cash balance, rounded";
+    EXPECT_NEAR(balanceShown.toDouble(), 3.00 - net, 1e-9);
+    EXPECT_EQ(storedBeforeEscape, 2);
+
+    EXPECT_EQ(StoredPayments(trans), 0);
+    EXPECT_EQ(form->Sale().tblsPymt.RecordCount(), 0);
+    EXPECT_EQ(Front(QStringLiteral("Select SALES_PAID from POS_SALES Where SALES_TRANSNO = ?"), {trans}).toDouble(), 0);
+    EXPECT_EQ(TransNo(), trans) << "the sale stays open";
+    EXPECT_EQ(Lines().RecordCount(), 2);
+}
+
+TEST_F(PaymtCloseForm, ProposesTheRoundedDueAndConcludeUnsetChangesNothing) {
+    RingUpTwoItems();
+    const int trans = TransNo();
+    const double net = Header().FieldByName("SALES_NETSALES")->AsFloat();
+    QString proposed, code;
+    ModalAnswer<TfrmPaymtClose> answer(std::vector<ModalAnswer<TfrmPaymtClose>::Step>{
+        [&](TfrmPaymtClose &d) {
+            proposed = d.DBEdAmt->text();
+            QTest::mouseClick(d.bbtnOk, Qt::LeftButton);
+            code = form->Sale().tblsPymt.FieldByName("PYMT_PAYBYCODE")->AsString();
+        },
+        [&](TfrmPaymtClose &d) { QTest::mouseClick(d.TButton2, Qt::LeftButton); }});
+    EXPECT_EQ(tender->ShowForSale(), QDialog::Rejected);
+    EXPECT_EQ(proposed, QString::number(std::round(net * 20) / 20, 'f', 2)) << "cash rounds to 0.05";
+    EXPECT_TRUE(Messages().contains(QStringLiteral("Conclude is not available in this version.")))
+        << Messages().toStdString();
+    EXPECT_EQ(code, QString()) << "nothing applied";
+    EXPECT_EQ(StoredPayments(trans), 0);
+    EXPECT_EQ(form->Sale().tblsPymt.RecordCount(), 0);
+}
+
+} // namespace
