@@ -167,8 +167,8 @@ void WriteRowsWithPlainSql(benchmark::State &state, bool perRow, std::vector<dou
         const auto t0 = std::chrono::steady_clock::now();
         if (!conn.transaction()) throw std::runtime_error(conn.lastError().text().toStdString());
         {
-            // Qt's Firebird driver ties a prepared statement to the
-            // transaction it was prepared in, so a writer prepares per sale.
+            // Prepared per sale, as a writer that owns no kept statements
+            // does.
             QSqlQuery header(conn), line(conn), payment(conn), counter(conn);
             if (!perRow) {
                 Prepare(header, headerSql);

@@ -1,8 +1,10 @@
 #include "platform/data/Database.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "platform/Errors.h"
+#include "platform/data/FbDriver.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
@@ -68,6 +70,10 @@ void TDatabase::SetParam(const QString &key, const QString &value) {
     Params << key + QLatin1Char('=') + value;
 }
 
+TFbDriver *TDatabase::Driver() const {
+    return static_cast<TFbDriver *>(QSqlDatabase::database(m_connName, false).driver());
+}
+
 QSqlDatabase TDatabase::Connection() const { return QSqlDatabase::database(m_connName, false); }
 
 bool TDatabase::Connected() const {
@@ -80,9 +86,7 @@ void TDatabase::Open() {
     if (location.isEmpty())
         throw EDatabaseError(QStringLiteral("Database %1: no database location is set.").arg(m_alias));
     QSqlDatabase db = QSqlDatabase::contains(m_connName) ? QSqlDatabase::database(m_connName, false)
-                                                          : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connName);
-    if (!db.isValid())
-        throw EDatabaseError(QStringLiteral("Database %1: the Firebird driver of Qt SQL is not installed.").arg(m_alias));
+                                                         : QSqlDatabase::addDatabase(new TFbDriver, m_connName);
     db.setDatabaseName(location);
     QString user = ParamValue(QStringLiteral("USER NAME"));
     db.setUserName(user.isEmpty() ? QStringLiteral("SYSDBA") : user);
@@ -144,6 +148,7 @@ void TDatabase::ReleaseAllStatements() {
 }
 
 void TDatabase::Close() {
+    if (m_shared) m_shared->Rollback();
     if (!QSqlDatabase::contains(m_connName)) return;
     m_txStatements.clear();
     m_readStatements.clear();
@@ -156,6 +161,10 @@ void TDatabase::Close() {
 }
 
 void TDatabase::StartTransaction() {
+    if (m_shared) {
+        ++m_nested;
+        return;
+    }
     if (!Connected()) Open();
     if (m_inTransaction) throw EDatabaseError(QStringLiteral("Database %1: a transaction is already active").arg(m_alias));
     m_readStatements.clear();
@@ -166,6 +175,11 @@ void TDatabase::StartTransaction() {
 }
 
 void TDatabase::Commit() {
+    if (m_shared) {
+        // The transaction over several databases commits as a whole.
+        if (m_nested > 0) --m_nested;
+        return;
+    }
     if (!m_inTransaction) return;
     m_txStatements.clear();
     m_readStatements.clear();
@@ -180,6 +194,10 @@ void TDatabase::Commit() {
 }
 
 void TDatabase::Rollback() {
+    if (m_shared) {
+        m_shared->Rollback();
+        return;
+    }
     if (!m_inTransaction) return;
     m_txStatements.clear();
     m_readStatements.clear();
@@ -451,4 +469,80 @@ void TTransaction::Commit() {
 void TTransaction::Rollback() {
     m_done = true;
     m_db.Rollback();
+}
+
+TDistributedTransaction::TDistributedTransaction(std::initializer_list<TDatabase *> databases) {
+    for (TDatabase *db : databases)
+        if (db && std::find(m_dbs.begin(), m_dbs.end(), db) == m_dbs.end()) m_dbs.push_back(db);
+    QStringList names;
+    for (TDatabase *db : m_dbs) names << db->AliasName();
+    m_names = names.join(QStringLiteral(", "));
+    QList<TFbDriver *> drivers;
+    for (TDatabase *db : m_dbs) {
+        if (!db->Connected()) db->Open();
+        if (db->m_inTransaction)
+            throw EDatabaseError(QStringLiteral("Database %1: a transaction is already active").arg(db->AliasName()));
+        drivers << db->Driver();
+    }
+    QString error;
+    if (!TFbDriver::BeginShared(drivers, &error))
+        throw EDatabaseError(QStringLiteral("Databases %1: cannot start a transaction: %2").arg(m_names, error));
+    for (TDatabase *db : m_dbs) {
+        // Statements kept from before read in transactions of their own.
+        db->m_readStatements.clear();
+        db->m_txStatements.clear();
+        db->m_shared = this;
+        db->m_nested = 0;
+        db->m_inTransaction = true;
+    }
+    m_active = true;
+}
+
+TDistributedTransaction::~TDistributedTransaction() { Rollback(); }
+
+void TDistributedTransaction::Release() {
+    for (TDatabase *db : m_dbs) {
+        db->m_txStatements.clear();
+        db->m_readStatements.clear();
+        db->m_shared = nullptr;
+        db->m_nested = 0;
+        db->m_inTransaction = false;
+    }
+    m_active = false;
+}
+
+void TDistributedTransaction::Commit() {
+    if (!m_active) {
+        if (m_rolledBack)
+            throw EDatabaseError(
+                QStringLiteral("Databases %1: the transaction was rolled back and cannot be committed").arg(m_names));
+        return;
+    }
+    QList<TFbDriver *> drivers;
+    for (TDatabase *db : m_dbs) {
+        // Open cursors of kept statements must not outlive the transaction.
+        db->m_txStatements.clear();
+        db->m_readStatements.clear();
+        drivers << db->Driver();
+    }
+    QString error;
+    const bool ok = TFbDriver::CommitShared(drivers, &error);
+    Release();
+    if (!ok) {
+        m_rolledBack = true;
+        throw EDatabaseError(QStringLiteral("Databases %1: commit failed: %2").arg(m_names, error));
+    }
+}
+
+void TDistributedTransaction::Rollback() {
+    if (!m_active) return;
+    QList<TFbDriver *> drivers;
+    for (TDatabase *db : m_dbs) {
+        db->m_txStatements.clear();
+        db->m_readStatements.clear();
+        drivers << db->Driver();
+    }
+    TFbDriver::RollbackShared(drivers);
+    Release();
+    m_rolledBack = true;
 }

@@ -10,9 +10,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <initializer_list>
 #include <vector>
 
 class TParams;
+class TDistributedTransaction;
+class TFbDriver;
 
 class TDatabase {
 public:
@@ -39,10 +42,15 @@ public:
     bool Connected() const;
     void SetConnected(bool c) { c ? Open() : Close(); }
 
+    // Inside a transaction over several databases (TDistributedTransaction)
+    // these join it: StartTransaction and Commit only count the nesting, and
+    // Rollback rolls back the whole of it, on every database.
     void StartTransaction();
     void Commit();
     void Rollback();
     bool InTransaction() const { return m_inTransaction; }
+    // The transaction over several databases this one is part of, if any.
+    TDistributedTransaction *DistributedTransaction() const { return m_shared; }
 
     // Runs a statement with bound parameters; returns rows affected.
     int ExecSQL(const QString &sql, const QVariantList &params = {});
@@ -85,11 +93,11 @@ public:
     // every run of the same text; null outside a transaction.
     QSqlQuery *TransactionStatement(const QString &sql, QString *error);
     // A query prepared once and run again with new values, outside a
-    // transaction; null inside one. A kept statement reads in the snapshot
-    // of the client transaction it was prepared in, so the statements are
-    // let go at every write and transaction on this connection and whenever
-    // ReleaseStatements is called: the sale module does at each new sale, so
-    // changes of other programs show at the next sale at the latest.
+    // transaction; null inside one. A kept statement reads what is committed
+    // when it runs. The statements are let go at every write and transaction
+    // on this connection and whenever ReleaseStatements is called (the sale
+    // module does at each new sale), which ends the small transaction each
+    // one reads in.
     QSqlQuery *ReadStatement(const QString &sql, QString *error);
     void ReleaseStatements() { m_readStatements.clear(); }
     static void ReleaseAllStatements();
@@ -112,9 +120,13 @@ public:
     static void ShutdownEngine();
 
 private:
+    friend class TDistributedTransaction;
+    TFbDriver *Driver() const;
     QString m_alias;
     QString m_connName;
     bool m_inTransaction = false;
+    TDistributedTransaction *m_shared = nullptr;
+    int m_nested = 0;
     QHash<QString, TableInfo> m_tableInfo;
     QHash<QString, std::shared_ptr<const ResultLayout>> m_layouts;
     QHash<QString, QSqlQuery> m_txStatements;
@@ -134,6 +146,38 @@ public:
 private:
     TDatabase &m_db;
     bool m_done = false;
+};
+
+// One transaction over several databases: while it is active every
+// statement of each of them (reads, writes, stored procedures, applied cached
+// updates, and the transactions they open themselves) runs in it, so its
+// reads see its own changes on every database and nobody else sees any of
+// them before the commit. Commit writes all of it or none: the databases
+// first each make their part certain, then all commit (the client library's
+// two-phase commit). A failure rolls back every database; so does the end of
+// the scope without Commit.
+class TDistributedTransaction {
+public:
+    // Opens the databases that are closed; raises EDatabaseError when one of
+    // them has a transaction of its own under way.
+    TDistributedTransaction(std::initializer_list<TDatabase *> databases);
+    ~TDistributedTransaction();
+    TDistributedTransaction(const TDistributedTransaction &) = delete;
+    TDistributedTransaction &operator=(const TDistributedTransaction &) = delete;
+
+    // Raises EDatabaseError when the transaction was rolled back already or
+    // cannot be committed; a database that cannot make its part certain
+    // rolls back all of them.
+    void Commit();
+    void Rollback();
+    bool Active() const { return m_active; }
+
+private:
+    void Release();
+    std::vector<TDatabase *> m_dbs;
+    QString m_names; // for messages
+    bool m_active = false;
+    bool m_rolledBack = false;
 };
 
 // Replaces ":name" parameters (outside quotes and comments) by "?" and
