@@ -468,15 +468,16 @@ void TPaymentScreen::EscapeStoredPayments() {
     const int transNo = h.FieldByName(S("SALES_TRANSNO"))->AsInteger();
 
     // The rows, the header and what the payments changed in the stock
-    // database are undone together or not at all: on any failure both
-    // transactions roll back and the cached deletions are dropped again.
+    // database are undone together or not at all: one transaction over both
+    // databases, committed in two phases; on any failure it rolls back and
+    // the cached deletions are dropped again.
     TDatabase &front = *m_sale.tblSales.Database();
     if (!front.Connected()) front.Open();
     TDatabase &stock = Db("dbGavStk");
     const bool deferred = m_sale.DeferSaleWrite;
     m_sale.DeferSaleWrite = true;
     try {
-        TTransaction stockTr(stock);
+        TDistributedTransaction both({&front, &stock});
         for (const TStoredPayment &s : stored)
             if (!s.VoucherId.isEmpty())
                 stock.ExecSQL(S("Update mas_Voucher set m_Status = 'T' Where m_ID = ?"), {s.VoucherId});
@@ -487,12 +488,8 @@ void TPaymentScreen::EscapeStoredPayments() {
         }
         zeroHeader();
         h.Post();
-        {
-            TTransaction frontTr(front);
-            m_sale.WriteSaleRows(false);
-            frontTr.Commit();
-        }
-        stockTr.Commit();
+        m_sale.WriteSaleRows(false);
+        both.Commit();
         m_sale.CommitSaleCache();
         m_sale.DeferSaleWrite = deferred;
     } catch (...) {
