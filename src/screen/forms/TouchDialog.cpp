@@ -75,6 +75,22 @@ void TTouchDialog::keyPressEvent(QKeyEvent *event) {
     QDialog::keyPressEvent(event);
 }
 
+void AddOkCloseButtons(QDialog *dialog, QBoxLayout *layout, QPushButton *&ok, QPushButton *&close) {
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    ok = new QPushButton(S("OK"), dialog);
+    ok->setObjectName(S("btnOK"));
+    ok->setDefault(true);
+    close = new QPushButton(S("Close"), dialog);
+    close->setObjectName(S("btnClose"));
+    close->setAutoDefault(false);
+    buttons->addWidget(ok);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
 void StartOnScreenKeyboard() {
     const QString program = AppPath + S("TS/OSK/On-ScreenKeyboardPortable");
     const QFileInfo info(program);

@@ -5,6 +5,7 @@
 // for Cancel, and a keyboard picture that starts the on-screen keyboard.
 #include <QDialog>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -35,6 +36,10 @@ protected:
 private:
     QVBoxLayout *m_body = nullptr;
 };
+
+// The "OK" and "Close" buttons of a small dialog, right-aligned at the foot
+// of its layout: OK (the default) accepts, Close rejects.
+void AddOkCloseButtons(QDialog *dialog, QBoxLayout *layout, QPushButton *&ok, QPushButton *&close);
 
 // The on-screen keyboard program of the till, "TS/OSK/On-ScreenKeyboardPortable"
 // in the program folder: started when it is there, nothing otherwise.

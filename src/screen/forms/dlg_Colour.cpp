@@ -1,4 +1,5 @@
 #include "screen/forms/dlg_Colour.h"
+#include "screen/forms/TouchDialog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -41,19 +42,7 @@ TdlgColour::TdlgColour(QWidget *parent) : QDialog(parent) {
         m_column = column + 1;
     });
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnClose = new QPushButton(QStringLiteral("Close"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setAutoDefault(false);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnClose);
-    root->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    AddOkCloseButtons(this, root, btnOK, btnClose);
 
     SetMatrix({});
     resize(480, 340);

@@ -1,4 +1,5 @@
 #include "screen/forms/dlg_SchCode.h"
+#include "screen/forms/TouchDialog.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -28,18 +29,7 @@ TdlgSchCode::TdlgSchCode(QWidget *parent) : QDialog(parent) {
         row->addWidget(rbCode[i]);
     }
     root->addWidget(box);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnClose = new QPushButton(QStringLiteral("Close"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnClose);
-    root->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    AddOkCloseButtons(this, root, btnOK, btnClose);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
