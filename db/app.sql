@@ -107,6 +107,9 @@ CREATE TABLE MAS_CUSTOMER (
   M_PTC              D_PTC,
   M_PRICELVL         D_CODE,
   M_ACTIVE           VARCHAR(1) DEFAULT 'T',
+  M_LIMITTYPE        VARCHAR(1) DEFAULT 'N',
+  M_PREPAID          VARCHAR(1) DEFAULT 'F',
+  M_EXPIRE           DATE,
   PRIMARY KEY (M_CODE));
 
 /* Tax master: one row a tax slot (M_CODE "TAX1".."TAX4"). M_STATUS: position

@@ -37,6 +37,37 @@ CREATE TABLE SAL_CUSTOMER_LOG (
   CB_UPDATEFLAG      VARCHAR(20) DEFAULT '00000000000000000000',
   PRIMARY KEY (CB_STORE, CB_CODE, CB_TRANSDATE));
 
+/* A customer's running balances: debt, prepaid and sales by day, month,
+   year and in total, the points and the opening points. The counters add to
+   it as sales are concluded; every change is also logged in
+   SAL_CUSTOMER_LOG. */
+CREATE TABLE SAL_CUSTOMER_BAL (
+  CB_CODE            D_CODE NOT NULL,
+  CB_DEBTAMT         D_AMOUNT,
+  CB_MDEBTAMT        D_AMOUNT,
+  CB_YDEBTAMT        D_AMOUNT,
+  CB_TDEBTAMT        D_AMOUNT,
+  CB_PREPAIDAMT      D_AMOUNT,
+  CB_MPREPAIDAMT     D_AMOUNT,
+  CB_YPREPAIDAMT     D_AMOUNT,
+  CB_TPREPAIDAMT     D_AMOUNT,
+  CB_SALESAMT        D_AMOUNT,
+  CB_MSALESAMT       D_AMOUNT,
+  CB_YSALESAMT       D_AMOUNT,
+  CB_TSALESAMT       D_AMOUNT,
+  CB_EXPSALESAMT     D_AMOUNT,
+  CB_OPOINT          D_AMOUNT,
+  CB_TPOINT          D_AMOUNT,
+  CB_POINT           D_AMOUNT,
+  CB_MPOINT          D_AMOUNT,
+  CB_YPOINT          D_AMOUNT,
+  CB_RPOINT          D_AMOUNT,
+  CB_MRPOINT         D_AMOUNT,
+  CB_YRPOINT         D_AMOUNT,
+  CB_LASTTRANSDATE   TIMESTAMP,
+  CB_DUPDATEDATE     TIMESTAMP,
+  PRIMARY KEY (CB_CODE));
+
 /* Sales copied from the counters by the day end; the counters' numbering
    never goes back below what is stored here. */
 CREATE TABLE POS_SALES (

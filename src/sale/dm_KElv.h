@@ -320,6 +320,14 @@ public:
     static QString AlignRight(const QString &text, int width, QChar fill);
     void WritePluSalesLog(const QString &text);
     QString ConcludedCtrNo, ConcludedTransNo; // kept by the payment screen's conclusion
+    // The sale is being suspended with a deposit while the payment screen
+    // shows change: status "SP", change and deposit not negative.
+    bool IsDepositSuspend();
+    // Points a sale collects by its items: with refresh, each line's total
+    // (points a unit times quantity) is stored first; the sum of the line
+    // totals, rounded to the amount decimals. 0 while customer points are
+    // not calculated.
+    double CalcPointsCollected(const QString &ctrNo, const QString &transNo, bool refresh);
     QStringList PaymentValidationList;         // the sales screen's payment validation list
 
     // --- mix-and-match lines (dm_KElv_MixMatch.cpp) -----------------------------

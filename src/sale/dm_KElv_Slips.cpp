@@ -271,3 +271,28 @@ void TdmKELV::WritePluSalesLog(const QString &text) {
     if (!QDir().mkpath(folder)) throw EPosError(QStringLiteral("Cannot create ") + folder);
     AppendLine(PluSalesLogPath, line, false);
 }
+
+// ---------------------------------------------------------------- deposit and points
+
+bool TdmKELV::IsDepositSuspend() {
+    if (!Hooks.BalanceShowsChange || !Hooks.BalanceShowsChange()) return false;
+    auto h = [this](const char *f) { return tblSales.FieldByName(S(f)); };
+    return h("SALES_CHANGE")->AsCurrency() >= Currency() && h("SALES_DEPAMT")->AsCurrency() >= Currency() &&
+           h("SALES_STATUS")->AsString() == QLatin1String("SP");
+}
+
+double TdmKELV::CalcPointsCollected(const QString &ctrNo, const QString &transNo, bool refresh) {
+    if (!SysUtil || !SysUtil->CustCalculate) return 0;
+    TDatabase &db = *qrytemp.Database();
+    if (!db.Connected()) db.Open();
+    const QVariantList keys = {CounterStore(), ctrNo, transNo.toInt()};
+    if (refresh)
+        db.ExecSQL(QStringLiteral("Update Pos_SalesDtl set SDTL_TOT_POINT_COLLECT = coalesce(SDTL_POINT_COLLECT, 0) * "
+                                  "coalesce(SDTL_QTY, 0) Where Sdtl_Store = ? and Sdtl_CtrNo = ? and Sdtl_TransNo = ?"),
+                   keys);
+    const QVariant sum = db.SelectValue(QStringLiteral("Select sum(SDTL_TOT_POINT_COLLECT) from Pos_SalesDtl Where "
+                                                       "Sdtl_Store = ? and Sdtl_CtrNo = ? and Sdtl_TransNo = ?"),
+                                        keys);
+    if (sum.isNull()) return 0;
+    return RoundAmount(AmtDecimals, Currency::FromDouble(sum.toDouble())).ToDouble();
+}

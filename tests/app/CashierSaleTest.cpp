@@ -50,7 +50,7 @@ bool WaitUntil(const std::function<bool()> &done, int ms) {
 
 } // namespace
 
-TEST(CashierSale, RingsUpASaleChecksItAtTenderAndAStopVoidsIt) {
+TEST(CashierSale, RingsUpASalePaysItInCashAndAStopVoidsTheNext) {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed (package xvfb)";
     QProcess server;
@@ -109,13 +109,15 @@ TEST(CashierSale, RingsUpASaleChecksItAtTenderAndAStopVoidsIt) {
         [&] { return tov().contains("3x 9555000010012  1.50") && tov().contains("1x 9555000010029  3.20"); }, 20000))
         << tov().toStdString();
 
-    // Tender (F12 in the demo home): the sale is checked and logged, then a
-    // message says that payment is not there yet.
+    // Tender (F12 in the demo home): the sale is checked and logged, and the
+    // payment screen takes the keyboard with cash highlighted.
     ASSERT_EQ(x.Focus(), screen) << "the keyboard left the sales screen for " << x.FocusText().toStdString();
     ASSERT_TRUE(x.Key(TXClient::kF12));
-    const xcb_window_t box = x.WaitForFocus([screen](xcb_window_t w, const QString &) { return w != screen; }, 30000);
-    ASSERT_NE(box, 0u) << "F12 showed nothing; shown: " << shown();
-    EXPECT_TRUE(WaitUntil([&] { return ShownWindows(errors).contains("QMessageBox/"); }, 10000)) << shown();
+    const xcb_window_t payment =
+        x.WaitForFocus([screen](xcb_window_t w, const QString &title) { return w != screen && title.startsWith("Payment"); },
+                       30000);
+    ASSERT_NE(payment, 0u) << "F12 did not bring up the payment screen; the keyboard is at "
+                           << x.FocusText().toStdString() << "; shown: " << shown();
 
     // 3 x 1.50 water at the standard rate plus 3.20 bread at the zero rate.
     // The demo's taxes (MAS_TAX, tax mode 1): TAX1 status 150020600001 adds
@@ -131,16 +133,28 @@ TEST(CashierSale, RingsUpASaleChecksItAtTenderAndAStopVoidsIt) {
     const qsizetype passed = log.indexOf("SALES: Checking Passed");
     EXPECT_GT(passed, subtotal.capturedStart()) << log.toStdString();
     EXPECT_GT(log.indexOf("PAYMENT: Screen"), passed) << log.toStdString();
-    // Written once the message is answered, so not yet.
-    EXPECT_FALSE(log.contains("Payment CANCELLED")) << log.toStdString();
     const int transNo = subtotal.captured(1).toInt();
 
-    // The cashier closes the message: the keyboard is back in the sales screen.
-    ASSERT_TRUE(x.Key(TXClient::kReturn));
-    ASSERT_EQ(x.WaitForFocus([screen](xcb_window_t w, const QString &) { return w == screen; }, 20000), screen)
-        << "after the message the keyboard went to " << x.FocusText().toStdString();
-    EXPECT_TRUE(WaitUntil([&] { return TenderLog(home).contains("==== Payment CANCELLED ===="); }, 10000))
+    // A 20 note: the digits come in as on a cash register (2000 is 20.00),
+    // Enter on the payment types concludes. The sale is paid, the drawer
+    // opens and the keyboard is back in the sales screen for the next sale.
+    ASSERT_TRUE(x.Type("2000\r", 120));
+    ASSERT_EQ(x.WaitForFocus([screen](xcb_window_t w, const QString &) { return w == screen; }, 30000), screen)
+        << "after the payment the keyboard went to " << x.FocusText().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return TenderLog(home).contains("==== Payment COMPLETED ===="); }, 10000))
         << TenderLog(home).toStdString();
+    // Typed without a point, the amount is taken as cents.
+    EXPECT_TRUE(TenderLog(home).contains(QRegularExpression(QStringLiteral(R"(PAYMENT: \[CASH\] 20\r?\n)"))))
+        << TenderLog(home).toStdString();
+    QFile drawer(QDir(home).filePath("drawer1.txt"));
+    ASSERT_TRUE(drawer.open(QIODevice::ReadOnly)) << "the cashier's drawer was not kicked";
+    EXPECT_TRUE(drawer.readAll().startsWith("\x1b@"));
+
+    // The TOV log starts again with each sale; the next customer's loaf of
+    // bread is rung up.
+    EXPECT_FALSE(tov().contains("3x 9555000010012")) << tov().toStdString();
+    ASSERT_TRUE(x.Type("9555000010029\r", 80));
+    EXPECT_TRUE(WaitUntil([&] { return tov().contains("1x 9555000010029  3.20"); }, 20000)) << tov().toStdString();
 
     // The till is asked to stop with the sale still open: the sale is voided
     // and the program ends in order.
@@ -155,32 +169,53 @@ TEST(CashierSale, RingsUpASaleChecksItAtTenderAndAStopVoidsIt) {
     TDatabase db(QStringLiteral("CashierSaleCheck"));
     db.SetParam(QStringLiteral("SERVER NAME"), QDir(home).filePath("Data/FRONTPOS.FDB"));
     db.Open();
-    const QVariantList key{QStringLiteral("S01"), QStringLiteral("C01"), transNo};
-    auto sale = [&](const char *column) {
+    auto sale = [&](int trans, const char *column) {
         return db.SelectValue(QStringLiteral("Select %1 From Pos_Sales Where Sales_Store = ? and Sales_CtrNo = ? and "
                                              "Sales_TransNo = ?")
                                   .arg(QLatin1String(column)),
-                              key);
+                              {QStringLiteral("S01"), QStringLiteral("C01"), trans});
     };
-    // The sale as it was rung up: 4 pieces, 7.70 before tax, 0.27 TAX1, nothing paid.
-    EXPECT_DOUBLE_EQ(sale("Sales_Qty").toDouble(), 4);
-    EXPECT_DOUBLE_EQ(sale("Sales_Gross").toDouble(), 7.70);
-    EXPECT_DOUBLE_EQ(sale("Sales_Tax1").toDouble(), 0.27);
-    EXPECT_DOUBLE_EQ(sale("Sales_NetSales").toDouble(), 7.97);
-    EXPECT_DOUBLE_EQ(sale("Sales_Paid").toDouble(), 0);
-    // Voided and completed, its void receipt kept with it, its lines gone.
-    EXPECT_EQ(sale("Sales_Status").toString().trimmed(), "AV");
-    EXPECT_EQ(sale("Sales_Complete").toString().trimmed(), "T");
-    EXPECT_TRUE(sale("Sales_Rcpt").toString().contains("ALL VOID")) << sale("Sales_Rcpt").toString().toStdString();
+    // The paid sale as it was rung up: 4 pieces, 7.70 before tax, 0.27 TAX1;
+    // 20.00 paid, the total rounded to 7.95 for cash, 12.05 change.
+    EXPECT_DOUBLE_EQ(sale(transNo, "Sales_Qty").toDouble(), 4);
+    EXPECT_DOUBLE_EQ(sale(transNo, "Sales_Gross").toDouble(), 7.70);
+    EXPECT_DOUBLE_EQ(sale(transNo, "Sales_Tax1").toDouble(), 0.27);
+    EXPECT_DOUBLE_EQ(sale(transNo, "Sales_NetSales").toDouble(), 7.97);
+    EXPECT_DOUBLE_EQ(sale(transNo, "Sales_Paid").toDouble(), 20.00);
+    EXPECT_DOUBLE_EQ(sale(transNo, "Sales_Change").toDouble(), 12.05);
+    EXPECT_DOUBLE_EQ(sale(transNo, "Sales_Round_Adj").toDouble(), -0.02);
+    EXPECT_EQ(sale(transNo, "Sales_Status").toString().trimmed(), "NS");
+    EXPECT_EQ(sale(transNo, "Sales_Complete").toString().trimmed(), "T");
+    const QVariantList paidKey{QStringLiteral("S01"), QStringLiteral("C01"), transNo};
+    EXPECT_EQ(db.SelectValue("Select Count(*) From Pos_Payment Where Pymt_Store = ? and Pymt_CtrNo = ? and "
+                             "Pymt_TransNo = ?",
+                             paidKey)
+                  .toInt(),
+              1);
+    EXPECT_DOUBLE_EQ(db.SelectValue("Select Pymt_ActPaid From Pos_Payment Where Pymt_Store = ? and Pymt_CtrNo = ? and "
+                                    "Pymt_TransNo = ?",
+                                    paidKey)
+                         .toDouble(),
+                     7.95);
     EXPECT_EQ(db.SelectValue("Select Count(*) From Pos_SalesDtl Where Sdtl_Store = ? and Sdtl_CtrNo = ? and "
                              "Sdtl_TransNo = ?",
-                             key)
+                             paidKey)
                   .toInt(),
-              0);
+              2);
+
+    // The next sale, open at the stop: voided and completed, its void
+    // receipt kept with it, its lines gone.
+    const int next = transNo + 1;
+    EXPECT_DOUBLE_EQ(sale(next, "Sales_NetSales").toDouble(), 3.20);
+    EXPECT_DOUBLE_EQ(sale(next, "Sales_Paid").toDouble(), 0);
+    EXPECT_EQ(sale(next, "Sales_Status").toString().trimmed(), "AV");
+    EXPECT_EQ(sale(next, "Sales_Complete").toString().trimmed(), "T");
+    EXPECT_TRUE(sale(next, "Sales_Rcpt").toString().contains("ALL VOID"))
+        << sale(next, "Sales_Rcpt").toString().toStdString();
     // One void record of the whole sale, for its full amount.
     EXPECT_EQ(db.SelectValue("Select Count(*) From Pos_VoidItem").toInt(), 1);
     EXPECT_EQ(db.SelectValue("Select Vi_Code From Pos_VoidItem").toString().trimmed(), "AV");
     EXPECT_EQ(db.SelectValue("Select Vi_OperId From Pos_VoidItem").toString().trimmed(), "C01");
-    EXPECT_DOUBLE_EQ(db.SelectValue("Select Vi_Total From Pos_VoidItem").toDouble(), 7.97);
+    EXPECT_DOUBLE_EQ(db.SelectValue("Select Vi_Total From Pos_VoidItem").toDouble(), 3.20);
     db.Close();
 }

@@ -5,10 +5,9 @@
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
 #include "support/CaseName.h"
+#include "support/KilledChild.h"
 #include "support/TempDatabase.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -229,28 +228,14 @@ TEST_P(KilledDistributedTransaction, LeavesNeitherDatabaseChanged) {
     // The embedded engine holds a database file for one process at a time.
     A().Close();
     B().Close();
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(QStringLiteral("DTX_CHILD_FRONT"), front.Path());
     env.insert(QStringLiteral("DTX_CHILD_STOCK"), stock.Path());
     env.insert(QStringLiteral("DTX_CHILD_STEP"), step);
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=DistributedTransactionChild.WritesAndWaitsToBeKilled")});
-    const QString marker = QStringLiteral("HANG ") + step;
-    QString out;
-    const QDeadlineTimer deadline(120000);
-    while (!out.contains(marker) && !deadline.hasExpired()) {
-        if (!p.waitForReadyRead(1000) && p.state() == QProcess::NotRunning) break;
-        out += QString::fromLocal8Bit(p.readAllStandardOutput());
-    }
-    if (p.state() != QProcess::NotRunning) {
-        ::kill(pid_t(p.processId()), SIGKILL);
-        p.waitForFinished(60000);
-    }
-    ASSERT_TRUE(out.contains(marker)) << "output: " << out.toStdString()
-                                      << "; errors: " << QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
-    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+    const TKilledChild child = RunChildAndKill(QStringLiteral("DistributedTransactionChild.WritesAndWaitsToBeKilled"),
+                                               env, QStringLiteral("HANG ") + step);
+    ASSERT_TRUE(child.reached) << "output: " << child.output.toStdString() << "; errors: " << child.errors.toStdString();
+    EXPECT_EQ(child.status, QProcess::CrashExit);
     EXPECT_EQ(Sales(), 0);
     EXPECT_DOUBLE_EQ(Balance(), 100);
 }

@@ -6,6 +6,7 @@
 #include "platform/data/Database.h"
 #include "sale/dm_KElv.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -26,6 +27,7 @@ protected:
     }
 
     void RingUpTwoItems() {
+        PoleToFile();
         Type(kWater);
         Scan(kBread);
         ASSERT_EQ(Lines().RecordCount(), 2) << Messages().toStdString();
@@ -35,40 +37,20 @@ protected:
     int StoredPayments(int trans) {
         return Front(QStringLiteral("Select count(*) from POS_PAYMENT Where PYMT_TRANSNO = ?"), {trans}).toInt();
     }
-    // A part payment as the conclusion leaves it: the row stored with the
-    // sale, a new row proposing the balance.
-    void ConcludeAsPartPayment() {
-        tender->Conclude = [this] {
-            TdmKELV &sale = form->Sale();
-            payment::TPaymentScreen &s = tender->Screen();
-            TDataSet &p = sale.tblsPymt;
-            p.FieldByName("PYMT_PAYAMT")->SetAsCurrency(*s.TypedAmountValue());
-            p.Post();
-            sale.FinaliseSale(Header().FieldByName("SALES_STATUS")->AsString());
-            Header().Post();
-            p.Append();
-            s.SelectDefaultPayType();
-            s.FillDueAmount();
-            s.PaymentReady = true;
-            ++concluded;
-        };
-    }
     static void Keypad(TfrmPaymtClose &d, const QString &keys) {
         for (QChar k : keys) QTest::mouseClick(d.KeypadKey(QString(k)), Qt::LeftButton);
     }
     static void Key(TfrmPaymtClose &d, Qt::Key key) { QTest::keyClick(d.lbPayment, key); }
 
     std::unique_ptr<TfrmPaymtClose> tender;
-    int concluded = 0;
 };
 
 TEST_F(PaymtCloseForm, KeypadAmountTwoPaymentsThenEscapeLeavesNoPaymentRows) {
     RingUpTwoItems();
-    ConcludeAsPartPayment();
     const int trans = TransNo();
     const double net = Header().FieldByName("SALES_NETSALES")->AsFloat();
-    QString proposed, afterKeys, secondProposal, balanceShown;
-    int storedBeforeEscape = -1;
+    QString proposed, afterKeys, secondProposal, balanceShown, poleAfterFirst;
+    int storedBeforeEscape = -1, storedAfterFirst = -1;
     ModalAnswer<TfrmPaymtClose> answer(
         std::vector<ModalAnswer<TfrmPaymtClose>::Step>{[&](TfrmPaymtClose &d) {
                                                            proposed = d.DBEdAmt->text();
@@ -77,6 +59,8 @@ TEST_F(PaymtCloseForm, KeypadAmountTwoPaymentsThenEscapeLeavesNoPaymentRows) {
                                                            Key(d, Qt::Key_Return);
                                                        },
                                                        [&](TfrmPaymtClose &d) {
+                                                           storedAfterFirst = StoredPayments(trans);
+                                                           poleAfterFirst = Pole();
                                                            secondProposal = d.DBEdAmt->text();
                                                            d.lbPayment->setCurrentRow(1); // the card
                                                            Keypad(d, QStringLiteral("200"));
@@ -92,7 +76,9 @@ TEST_F(PaymtCloseForm, KeypadAmountTwoPaymentsThenEscapeLeavesNoPaymentRows) {
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_FALSE(answer.closedLeftOver) << Messages().toStdString();
     EXPECT_EQ(afterKeys, QStringLiteral("0000100"));
-    EXPECT_EQ(concluded, 2) << Messages().toStdString();
+    EXPECT_EQ(storedAfterFirst, 1) << Messages().toStdString();
+    EXPECT_TRUE(poleAfterFirst.contains(QStringLiteral("Tendered        1.00Balance")))
+        << poleAfterFirst.toStdString();
     EXPECT_DOUBLE_EQ(secondProposal.toDouble(), std::round((net - 1.00) * 20) / 20) << "the cash balance, rounded";
     EXPECT_NEAR(balanceShown.toDouble(), 3.00 - net, 1e-9);
     EXPECT_EQ(storedBeforeEscape, 2);
@@ -104,25 +90,38 @@ TEST_F(PaymtCloseForm, KeypadAmountTwoPaymentsThenEscapeLeavesNoPaymentRows) {
     EXPECT_EQ(Lines().RecordCount(), 2);
 }
 
-TEST_F(PaymtCloseForm, ProposesTheRoundedDueAndConcludeUnsetChangesNothing) {
+TEST_F(PaymtCloseForm, CashAboveTheTotalCompletesTheSaleGivesChangeAndKicksTheDrawer) {
     RingUpTwoItems();
+    DrawerToFile();
     const int trans = TransNo();
     const double net = Header().FieldByName("SALES_NETSALES")->AsFloat();
-    QString proposed, code;
-    ModalAnswer<TfrmPaymtClose> answer(std::vector<ModalAnswer<TfrmPaymtClose>::Step>{
-        [&](TfrmPaymtClose &d) {
-            proposed = d.DBEdAmt->text();
-            QTest::mouseClick(d.bbtnOk, Qt::LeftButton);
-            code = form->Sale().tblsPymt.FieldByName("PYMT_PAYBYCODE")->AsString();
-        },
-        [&](TfrmPaymtClose &d) { QTest::mouseClick(d.TButton2, Qt::LeftButton); }});
-    EXPECT_EQ(tender->ShowForSale(), QDialog::Rejected);
+    QString proposed;
+    ModalAnswer<TfrmPaymtClose> answer(std::vector<ModalAnswer<TfrmPaymtClose>::Step>{[&](TfrmPaymtClose &d) {
+        proposed = d.DBEdAmt->text();
+        Keypad(d, QStringLiteral("1000")); // 10.00
+        QTest::mouseClick(d.bbtnOk, Qt::LeftButton);
+    }});
+    EXPECT_EQ(tender->ShowForSale(), QDialog::Accepted) << Messages().toStdString();
     EXPECT_EQ(proposed, QString::number(std::round(net * 20) / 20, 'f', 2)) << "cash rounds to 0.05";
-    EXPECT_TRUE(Messages().contains(QStringLiteral("Conclude is not available in this version.")))
-        << Messages().toStdString();
-    EXPECT_EQ(code, QString()) << "nothing applied";
-    EXPECT_EQ(StoredPayments(trans), 0);
-    EXPECT_EQ(form->Sale().tblsPymt.RecordCount(), 0);
+
+    auto stored = [&](const char *column) {
+        return Front(QStringLiteral("Select %1 from POS_SALES Where SALES_TRANSNO = ?").arg(QLatin1String(column)),
+                     {trans});
+    };
+    EXPECT_EQ(stored("SALES_COMPLETE").toString(), QStringLiteral("T"));
+    EXPECT_DOUBLE_EQ(stored("SALES_PAID").toDouble(), 10.00);
+    EXPECT_NEAR(stored("SALES_CHANGE").toDouble(), 10.00 - net, 1e-9);
+    EXPECT_EQ(StoredPayments(trans), 1);
+    EXPECT_NEAR(Front(QStringLiteral("Select PYMT_ACTPAID from POS_PAYMENT Where PYMT_TRANSNO = ?"), {trans}).toDouble(),
+                net, 1e-9)
+        << "the cash kept is the total, not the note";
+    EXPECT_TRUE(Pole().contains(QStringLiteral("Tendered       10.00Changed")))
+        << Pole().toStdString();
+    EXPECT_TRUE(Drawer().startsWith(QByteArray("\x1b@"))) << "the drawer is kicked: printer reset, then the kick code";
+    EXPECT_GT(Drawer().size(), 2);
+
+    EXPECT_EQ(TransNo(), trans + 1) << "the next sale waits";
+    EXPECT_EQ(Lines().RecordCount(), 0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // actions, on a demo home's databases. Checks the grid, the totals, the
 // display and pole texts, the activity log and the rows of the sale.
 #include "ScreenFormFixture.h"
+#include "payment/forms/frm_PaymtClose.h"
 #include "platform/data/Database.h"
 #include "sale/dm_KElv.h"
 #include "shell/forms/frm_LookupDlg.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -248,15 +250,24 @@ TEST_F(SalesScreenForm, AVoidThatFailsHalfWayChangesNothing) {
     EXPECT_EQ(VoidRecords(QStringLiteral("AV")), 1);
 }
 
-TEST_F(SalesScreenForm, TenderChecksTheSaleAndSaysPaymentIsNotHereYet) {
+TEST_F(SalesScreenForm, TenderOpensThePaymentScreenAndEscapeLeavesTheSaleOpen) {
     TwoLines();
     QTest::keyClicks(form->lcdSearchCode, QStringLiteral("12"), Qt::NoModifier, 40);
     form->RunAction(QStringLiteral("Tender"));
     EXPECT_TRUE(script.messages.empty()) << "a typed code is entered with Enter; tender does nothing";
+    EXPECT_EQ(form->TenderForm(), nullptr);
     form->lcdSearchCode->clear();
+    const int trans = TransNo();
+    QString due;
+    ModalAnswer<TfrmPaymtClose> answer(std::vector<ModalAnswer<TfrmPaymtClose>::Step>{[&](TfrmPaymtClose &d) {
+        due = d.DBEdAmt->text();
+        QTest::keyClick(d.lbPayment, Qt::Key_Escape);
+    }});
     form->RunAction(QStringLiteral("Tender"));
-    EXPECT_TRUE(script.LastText().contains(QStringLiteral("payment is not available")));
+    EXPECT_TRUE(answer.Ran());
+    EXPECT_FALSE(due.isEmpty());
     EXPECT_TRUE(form->Action(QStringLiteral("Tender"))->isEnabled());
+    EXPECT_EQ(TransNo(), trans);
     EXPECT_EQ(Lines().RecordCount(), 2) << "the sale stays open";
 }
 

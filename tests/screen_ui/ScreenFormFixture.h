@@ -151,6 +151,20 @@ protected:
                                  QStringLiteral("20"));
         devices::PrepareCustomerDisplay();
     }
+    // The cashier's drawer 1 kicked into drawer1.txt of the home.
+    void DrawerToFile() {
+        KickDrawer = true;
+        SysUtil->UserDrawer = QStringLiteral("1");
+        const QString hw = QStringLiteral("HARDWARE SETTING");
+        KelvIniFile->WriteString(hw, QStringLiteral("KickDrawer"), QStringLiteral("1"));
+        KelvIniFile->WriteString(hw, QStringLiteral("USE_DRAWER1"), QStringLiteral("1"));
+        KelvIniFile->WriteString(hw, QStringLiteral("PORT_DRAWER1"), QStringLiteral("drawer1.txt"));
+        QFile::remove(AppPath + QStringLiteral("drawer1.txt"));
+    }
+    QByteArray Drawer() const {
+        QFile f(AppPath + QStringLiteral("drawer1.txt"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     QString Pole() const {
         QFile f(AppPath + QStringLiteral("pole.txt"));
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();

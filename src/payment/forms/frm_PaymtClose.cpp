@@ -1,12 +1,16 @@
 // The tender screen's layout and the wiring of its keys to TPaymentScreen.
 #include "payment/forms/frm_PaymtClose.h"
 
+#include "devices/PoleDisplay.h"
 #include "platform/Errors.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
 #include "shell/DataRoutines.h"
+#include "shell/dm_FBackend.h"
+#include "shell/forms/dlg_ProgressLog.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,6 +22,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -44,6 +50,14 @@ TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, bool touch)
     setObjectName(S("frmPaymtClose"));
     setWindowTitle(S("Payment"));
     m_screen.ReadSettings();
+    m_conclusion.Settings = payment::TConclusionSettings::Read();
+    m_conclusion.Hooks.ShowProgress = [](const QString &text) {
+        if (text.isEmpty())
+            CloseProgressLog();
+        else
+            ShowProgressLog(text, false);
+    };
+    m_conclusion.Hooks.ProcessPendingMessages = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     Build();
     WireView();
 }
@@ -225,6 +239,18 @@ void TfrmPaymtClose::WireView() {
     v.SetDetailCaption = [this](const QString &text) { Label5->setText(text); };
     v.ShowGrid = [this](bool on) { TeDBGrid1->setVisible(on); };
     v.ShowPaymentGrid = [this] { TeDBGrid1->setVisible(true); };
+    // The amount due on the pole and on the sales screen's display.
+    v.ShowTotalDue = [this](const QString &amountText) {
+        const double due = std::abs(payment::ParseScreenAmount(amountText, m_screen.AmountDecimals)
+                                        .value_or(Currency())
+                                        .ToDouble());
+        const QString a = FormatFloat(m_screen.AmountPicture, due);
+        const int width = m_conclusion.Settings.PoleWidth;
+        const int blanks = width - int(a.size());
+        devices::ShowCustomerDisplay(S("Total Due\r\n") + QString(blanks > 0 ? blanks : 0, QLatin1Char(' ')) + a,
+                                     false);
+        if (m_conclusion.Hooks.CustomerDisplay) m_conclusion.Hooks.CustomerDisplay(S("Total Due"), due);
+    };
 }
 
 QPushButton *TfrmPaymtClose::KeypadKey(const QString &text) const {
@@ -251,6 +277,12 @@ int TfrmPaymtClose::ShowForSale() {
         lbPayment->blockSignals(false);
         m_screen.EscapePressed = 0;
         m_screen.AppendNextSale = true;
+        // The drawer opens for payments already taken that open it, and for
+        // the ones taken now.
+        TDataSet &h = m_sale.tblSales;
+        m_screen.DrawerToOpen = m_sale.SaleOpensDrawer(h.FieldByName(S("SALES_STORE"))->AsString(),
+                                                       h.FieldByName(S("SALES_CTRNO"))->AsString(),
+                                                       h.FieldByName(S("SALES_TRANSNO"))->AsInteger());
         m_screen.PreparePayment();
         BBtnConclude->setEnabled(true);
         m_screen.PaymentReady = true;
@@ -390,11 +422,28 @@ void TfrmPaymtClose::keyPressEvent(QKeyEvent *event) {
 // ---------------------------------------------------------------- conclude and close
 
 void TfrmPaymtClose::ConcludeClick() {
-    if (!Conclude) {
-        ui::ShowInfo(S("Conclude is not available in this version."));
+    if (dmFBackEnd) dmFBackEnd->WriteTenderLog(S("PAYMENT: Conclude Click"));
+    // One conclusion at a time: the key that started it is taken away.
+    if (m_touch) {
+        if (!panel_TS_KeyMap_P_99->isVisible()) return;
+        panel_TS_KeyMap_P_99->hide();
+        panelTS_FuncB->setEnabled(false);
+    } else {
+        if (!BBtnConclude->isEnabled()) return;
+        BBtnConclude->setEnabled(false);
+    }
+    using R = payment::TConclusion::TResult;
+    R result = R::NotRun;
+    Guarded([&] { result = m_conclusion.Run(); });
+    if (result == R::Completed) {
+        accept();
         return;
     }
-    Guarded([&] { Conclude(); });
+    // Whatever stopped it, the screen stays open for the next try.
+    panelTS_FuncB->setEnabled(true);
+    if (m_touch) panel_TS_KeyMap_P_99->show();
+    BBtnConclude->setEnabled(true);
+    ShowState();
 }
 
 void TfrmPaymtClose::btnCloseClick() {

@@ -3,7 +3,8 @@
 // tendered in a large edit, the balance, the payment rows of the sale, the
 // remark edits a type asks for, the totals, a keypad and the function bar.
 // What the keys decide is TPaymentScreen's; the conclusion of the sale is
-// the Conclude member, set by whoever completes sales.
+// TConclusion's.
+#include "payment/Conclusion.h"
 #include "payment/PaymentScreen.h"
 
 #include <QDialog>
@@ -27,15 +28,15 @@ public:
     ~TfrmPaymtClose() override;
 
     payment::TPaymentScreen &Screen() { return m_screen; }
+    payment::TConclusion &Conclusion() { return m_conclusion; }
 
     // Shows the screen modally for the current sale; QDialog::Accepted when
     // the sale was concluded.
     int ShowForSale();
 
-    // Completes or part-pays the sale with the amount typed. Unset, the
-    // Conclude key only says so.
-    std::function<void()> Conclude;
-    // The conclusion key (CONCLUDE, PAID, Enter on the list).
+    // The conclusion key (CONCLUDE, PAID, Enter on the list): one
+    // conclusion at a time; the screen closes with OK once the sale is
+    // completed.
     void ConcludeClick();
     // Cancel / Esc: leaves the screen, undoing the stored payments.
     void btnCloseClick();
@@ -76,6 +77,7 @@ private:
     TdmKELV &m_sale;
     bool m_touch = false;
     payment::TPaymentScreen m_screen;
+    payment::TConclusion m_conclusion{m_screen};
     TDataSetModel *m_gridModel = nullptr;
     QList<QPushButton *> m_keypad;
     bool m_closing = false;

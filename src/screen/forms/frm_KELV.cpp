@@ -1,4 +1,5 @@
 #include "screen/forms/frm_KELV.h"
+#include "payment/forms/frm_PaymtClose.h"
 #include "screen/forms/dlg_TSPicture.h"
 
 #include "devices/PoleDisplay.h"
@@ -236,6 +237,7 @@ void TFrmKELV::FormCreate() {
     WireLineTexts();
     WireSalesPerson();
     WireSearchAndHelp();
+    WireTender();
     const int width = qMax(settings.ScreenWidth, 640), height = qMax(settings.ScreenHeight, 480);
     resize(width, height);
 
@@ -899,6 +901,7 @@ void TFrmKELV::FreeModules() {
     screen::WriteCloseTrace(S("6 )Frezing lstValidate"));
     screen::WriteCloseTrace(S("8 )"));
     screen::WriteCloseTrace(S("9 )Frezing frmTendrClose"));
+    m_tender.reset();
     screen::WriteCloseTrace(S("10 )Frezing fm_Login"));
     screen::WriteCloseTrace(S("11 )Frezing dmKELV"));
     m_screen.reset();

@@ -25,6 +25,7 @@ class QTimer;
 class TDataSetModel;
 class TdmFCustomer;
 class TdmKELV;
+class TfrmPaymtClose;
 
 namespace screen {
 class TSalesScreen;
@@ -88,6 +89,8 @@ public:
     QTableView *Grid() const;
     // The lines the loading window showed.
     QStringList LoadLines() const { return m_loadLines; }
+    // The tender screen once a tender has opened it.
+    TfrmPaymtClose *TenderForm() const { return m_tender.get(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -107,6 +110,7 @@ private:
     void WireSalesPerson();
     void WireSearchAndHelp();
     void WireItemRoads();
+    void WireTender();
 
     void FormCreate();
     void BuildMenu();
@@ -156,6 +160,8 @@ private:
     int m_salesObserver = -1;
     bool m_totalsPending = false;
     TCodeColumns m_codeColumns;
+    // The tender screen, made at the first tender; freed before the sale.
+    std::unique_ptr<TfrmPaymtClose> m_tender;
 };
 
 extern TFrmKELV *FrmKELV;

@@ -1,0 +1,694 @@
+// The conclusion of a sale: checks of the amount typed, the outside
+// programs of a payment type, one write of the payment and of what it
+// changes in both databases, then the balance left or the completion.
+#include "payment/Conclusion.h"
+
+#include "devices/CashDrawer.h"
+#include "devices/PoleDisplay.h"
+#include "platform/Errors.h"
+#include "platform/clock/Clock.h"
+#include "platform/data/DBDataSet.h"
+#include "platform/data/Database.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/UiService.h"
+#include "promotions/dm_FCustomer.h"
+#include "sale/dm_KElv.h"
+#include "shell/DataRoutines.h"
+#include "shell/GenRoutines.h"
+#include "shell/KwbLib.h"
+#include "shell/MainMenuLogic.h"
+#include "shell/dm_FBackend.h"
+#include "shell/u_SysUtil.h"
+
+namespace payment {
+
+namespace {
+
+QString S(const char *text) { return QString::fromLatin1(text); }
+
+bool Editing(const TDataSet &ds) {
+    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
+}
+
+void EnsureEdit(TDataSet &ds) {
+    if (!Editing(ds)) ds.Edit();
+}
+
+bool SameText(const QString &a, const char *b) { return a.trimmed().compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+void TenderLog(const QString &text) {
+    if (dmFBackEnd) dmFBackEnd->WriteTenderLog(text);
+}
+
+TDatabase &Db(const char *alias) {
+    TDatabase *db = TDatabase::FindByAlias(S(alias));
+    if (!db) throw EPosError(QStringLiteral("The database %1 is not connected").arg(S(alias)));
+    if (!db->Connected()) db->Open();
+    return *db;
+}
+
+// The pole text of two amounts: each caption on its own line with its
+// amount at the right end of the line.
+QString TwoLinePole(int width, const QString &caption1, const QString &amount1, const QString &caption2,
+                    const QString &amount2) {
+    auto line = [width](const QString &caption, const QString &amount) {
+        const int blanks = width - int(amount.size()) - int(caption.size());
+        return caption + QString(blanks > 0 ? blanks : 0, QLatin1Char(' ')) + amount;
+    };
+    return line(caption1, amount1) + S("\r\n") + line(caption2, amount2);
+}
+
+// Adds an amount to balance columns of a customer's balance row (made when
+// the customer has none yet); the last transaction date is set when given.
+void AddToCustomerBalance(TDatabase &stock, const QString &customer, std::initializer_list<const char *> fields,
+                          Currency amount, const QVariant &lastTransDate) {
+    QStringList sets, columns, marks;
+    QVariantList values, insertValues{customer};
+    columns << S("CB_CODE");
+    marks << S("?");
+    for (const char *f : fields) {
+        sets << S(f) + S(" = coalesce(") + S(f) + S(", 0) + ?");
+        values << amount.ToDouble();
+        columns << S(f);
+        marks << S("?");
+        insertValues << amount.ToDouble();
+    }
+    if (lastTransDate.isValid()) {
+        sets << S("CB_LASTTRANSDATE = ?");
+        values << lastTransDate;
+        columns << S("CB_LASTTRANSDATE");
+        marks << S("?");
+        insertValues << lastTransDate;
+    }
+    const int rows = stock.ExecSQL(S("Update SAL_CUSTOMER_BAL set ") + sets.join(S(", ")) + S(" Where CB_CODE = ?"),
+                                   values + QVariantList{customer});
+    if (rows == 0)
+        stock.ExecSQL(S("Insert into SAL_CUSTOMER_BAL (") + columns.join(S(", ")) + S(") values (") +
+                          marks.join(S(", ")) + S(")"),
+                      insertValues);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- settings
+
+TConclusionSettings TConclusionSettings::Read() {
+    TConclusionSettings s;
+    if (KelvIniFile) {
+        const QString sec = S("FRONT POS SETTING");
+        s.TenderMustMoreThanSales = KelvIniFile->ReadBool(sec, S("TENDER MUST MORE THAN SALES FIGURE"), false);
+        s.PromptCashLimit = Currency::FromDouble(KelvIniFile->ReadFloat(sec, S("PROMPT MESSAGE WHEN REACH AMOUNT"), 0));
+        s.AvoidScanning = KelvIniFile->ReadBool(sec, S("AVOID SCANNING"), false);
+        s.PoleWidth = KelvIniFile->ReadInteger(S("POLE DISPLAY"), S("WIDTH"), devices::kDefaultPoleWidth);
+    }
+    s.PoleWidth = devices::PoleDisplayWidth();
+    if (SysUtil) {
+        s.UseOnlineStock = SysUtil->UseOnlineStock;
+        s.CustCalculate = SysUtil->CustCalculate;
+        s.PointCalculation = SysUtil->PointCalculation;
+        if (!SysUtil->SetupIni.isEmpty()) {
+            TIniFile setup(SysUtil->SetupIni);
+            s.CustAmount = setup.ReadString(S("POS"), S("CUST_AMOUNT"), S("0"));
+            s.CustPoint = setup.ReadString(S("POS"), S("CUST_POINT"), S("0"));
+            s.CustCalculateFlag = setup.ReadString(S("POS"), S("CUST_CALCULATE"), S("Y"));
+        }
+    }
+    try {
+        ReadCounterPoints(&s.CounterPointAmt, &s.CounterPoint);
+    } catch (const std::exception &) {
+        // Without the workstation row the office rule counts.
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------- the run
+
+TConclusion::TConclusion(TPaymentScreen &screen) : m_screen(screen), m_sale(screen.Sale()) {}
+
+Currency TConclusion::Round(Currency v) const { return RoundAmount(m_screen.AmountDecimals, v); }
+
+void TConclusion::Pole(const QString &text) {
+    if (Hooks.PoleDisplay)
+        Hooks.PoleDisplay(text);
+    else
+        devices::ShowCustomerDisplay(text, false);
+}
+
+TConclusion::TResult TConclusion::Run() {
+    TenderLog(S("PAYMENT: Conclude Proceed"));
+    struct Progress {
+        TConclusionHooks &h;
+        explicit Progress(TConclusionHooks &hooks) : h(hooks) {
+            if (h.ShowProgress) h.ShowProgress(S("... PROCESSING ..."));
+        }
+        ~Progress() {
+            if (h.ShowProgress) h.ShowProgress(QString());
+        }
+    } progress(Hooks);
+
+    // The address the special lines need.
+    if ((SwPwdLineFound || DiplomatLineFound) && AddressCancelled) {
+        if (Hooks.CustomerAddress) AddressCancelled = !Hooks.CustomerAddress();
+        if (AddressCancelled) return TResult::NotRun;
+    }
+    m_screen.EscapePressed = 0;
+    if (Settings.AvoidScanning && KeyTicksRepeated()) return TResult::NotRun;
+    MembershipExpired = false;
+    m_screen.AppendNextSale = true;
+    if (!m_screen.PaymentReady) return TResult::NotRun;
+    m_screen.PaymentReady = false;
+
+    TDataSet &h = m_sale.tblSales;
+    TDataSet &p = m_sale.tblsPymt;
+    SaleCounterNo = h.FieldByName(S("SALES_CTRNO"))->AsString();
+    SaleTransNo = h.FieldByName(S("SALES_TRANSNO"))->AsInteger();
+    SaleStore = h.FieldByName(S("SALES_STORE"))->AsString();
+    m_sale.ConcludedCtrNo = SaleCounterNo;
+    m_sale.ConcludedTransNo = QString::number(SaleTransNo);
+
+    if (m_sale.Settings.MultiCurrencyChange && Hooks.RecordForeignTender) Hooks.RecordForeignTender();
+
+    // The amount as typed: without commas, and with decimal entry a text
+    // without a point is cents.
+    QString text = m_screen.AmountText;
+    text.remove(QLatin1Char(','));
+    if (m_screen.DecimalEntry && !text.contains(QLatin1Char('.'))) {
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        if (ok) text = FormatFloat(QString(), (Currency::FromDouble(v) / Currency(100)).ToDouble());
+    }
+    m_screen.AmountText = text;
+    if (m_screen.View.AmountChanged) m_screen.View.AmountChanged();
+    if (!IsValidAmount(text)) {
+        m_sale.FillTenderAmount();
+        if (m_screen.View.FocusList) m_screen.View.FocusList();
+        m_screen.PaymentReady = true;
+        return TResult::Refused;
+    }
+    const TPayTypeItem *item = m_screen.Current();
+    TenderLog(S("PAYMENT: [") + (item ? item->Caption.trimmed().toUpper() : QString()) + S("] ") + text);
+    const Currency paidBefore = h.FieldByName(S("SALES_PAID"))->AsCurrency();
+    const Currency typed = ParseScreenAmount(text, m_screen.AmountDecimals).value_or(Currency());
+
+    if (!Checks(text, typed, paidBefore)) return TResult::Refused;
+
+    const QString payCode = p.FieldByName(S("PYMT_PAYBYCODE"))->AsString().trimmed();
+    if (!RunOutsidePrograms(payCode)) {
+        m_screen.ResetPaymentEntry();
+        return TResult::Refused;
+    }
+    // The programs may have changed the amount.
+    QString amountText = m_screen.AmountText;
+    amountText.remove(QLatin1Char(','));
+    const Currency amount = ParseScreenAmount(amountText, m_screen.AmountDecimals).value_or(typed);
+
+    bool settled = false;
+    const TPosted posted = WritePayment(amount, settled);
+    AfterWrite(posted, amountText);
+    if (!settled) {
+        BalanceLeft(posted);
+        return TResult::BalanceLeft;
+    }
+    Complete(posted);
+    return TResult::Completed;
+}
+
+// ---------------------------------------------------------------- checks
+
+bool TConclusion::Checks(const QString &amountText, Currency typed, Currency paidBefore) {
+    Q_UNUSED(amountText);
+    TDataSet &h = m_sale.tblSales;
+    TDataSet &p = m_sale.tblsPymt;
+    auto pf = [&p](const char *f) { return p.FieldByName(S(f)); };
+    auto hf = [&h](const char *f) { return h.FieldByName(S(f)); };
+    auto focusList = [this] {
+        if (m_screen.View.FocusList) m_screen.View.FocusList();
+    };
+    const QString status = hf("SALES_STATUS")->AsString();
+    const Currency net = Round(hf("SALES_NETSALES")->AsCurrency());
+    const Currency roundAdj = pf("PYMT_ROUND_ADJ")->AsCurrency();
+    const Currency rowAmount = Round(pf("PYMT_PAYAMT")->AsCurrency());
+
+    // Part payment of a normal sale.
+    const Currency due = net - paidBefore;
+    if (typed < due && status == QLatin1String("NS") && Settings.TenderMustMoreThanSales && typed - roundAdj < due &&
+        pf("PYMT_PAYBYCODE")->AsString().trimmed() != QLatin1String("VC")) {
+        ui::ShowInfo(S("Tender Amount Must More Than Sales Figure !"));
+        m_screen.ResetPaymentEntry();
+        return false;
+    }
+
+    // The type applied to the row, or applied now.
+    const QString desc = pf("PYMT_PAYBYCODEDESC")->AsString().trimmed();
+    const QString code = pf("PYMT_PAYBYCODE")->AsString().trimmed();
+    const TPayTypeItem *item = m_screen.Current();
+    const QString caption = item ? item->Caption.trimmed().toUpper() : QString();
+    if (desc.isEmpty() || code.isEmpty() || desc != caption) {
+        if (!m_screen.ValidatePayType(false)) throw EPosError(S("Update Abort !"));
+    }
+    const QString payCode = pf("PYMT_PAYBYCODE")->AsString().trimmed();
+
+    if (typed == Currency() && pf("PYMT_PAYAMT")->AsCurrency() > Currency()) {
+        focusList();
+        m_screen.ResetPaymentEntry();
+        ui::ShowError(S("\"0\" Value Not Allow !"));
+        m_screen.PaymentReady = true;
+        return false;
+    }
+
+    if (payCode == QLatin1String("HB")) {
+        if (typed != net) {
+            focusList();
+            m_screen.ResetPaymentEntry();
+            ui::ShowInfo(S("Invalid Amount !"));
+            m_screen.PaymentReady = true;
+            return false;
+        }
+        if (hf("SALES_PREMIUM")->AsCurrency() > Currency()) {
+            focusList();
+            m_screen.ResetPaymentEntry();
+            ui::ShowError(S("Premium Not Allow For House Bon Tender Type !"));
+            m_screen.PaymentReady = true;
+            return false;
+        }
+    }
+
+    if (m_screen.DepositMode && (payCode == QLatin1String("CH") || payCode == QLatin1String("PP"))) {
+        m_screen.ClearPaymentType();
+        ui::ShowInfo(S("Payment Type Not Allow !"));
+        m_screen.PaymentReady = true;
+        return false;
+    }
+
+    const QString customer = hf("SALES_CUSTOMERID")->AsString().trimmed();
+    const bool crm = m_sale.Settings.CrmOn;
+    if (customer.isEmpty() || crm) {
+        if (customer.isEmpty() && (SameText(payCode, "PP") || SameText(payCode, "CH"))) {
+            focusList();
+            m_sale.FillTenderAmount();
+            m_screen.ClearPaymentType();
+            ui::ShowInfo(S("Invalid Paid Type !"));
+            return false;
+        }
+    } else {
+        TDatabase &app = Db("dbGavApp");
+        const QVariant expire =
+            app.SelectValue(S("Select M_EXPIRE from MAS_CUSTOMER Where M_CODE = ?"), {customer});
+        MembershipExpired = expire.isValid() && !expire.isNull() && Clock::Today() >= expire.toDate();
+        if (SameText(payCode, "CH")) {
+            const Currency adj = roundAdj >= Currency() ? roundAdj : Currency();
+            if (typed + adj > rowAmount) {
+                m_screen.ResetPaymentEntry();
+                ui::ShowInfo(S("Amount Exceed !"));
+                return false;
+            }
+            if (net < Currency()) {
+                const QVariant debt = Db("dbGavStk").SelectValue(
+                    S("Select CB_TDEBTAMT from SAL_CUSTOMER_BAL Where CB_CODE = ?"), {customer});
+                if (typed + Currency::FromDouble(debt.toDouble()) < Currency()) {
+                    m_screen.ResetPaymentEntry();
+                    ui::ShowInfo(S("Amount Exceed Negative(-) Value !"));
+                    return false;
+                }
+            }
+        }
+    }
+
+    if (Settings.UseOnlineStock) {
+        const bool normal = status == QLatin1String("NS");
+        if (!m_sale.ValidateSerialNos(SaleStore, SaleCounterNo, normal ? S("T") : S("F"), SaleTransNo)) {
+            ui::ShowError(S("Serial Number Error !"));
+            m_screen.PaymentReady = true;
+            if (normal && (hf("SALES_SUBTOTALDISCPCN")->AsFloat() > 0 || hf("SALES_SUBTOTALDISCMNY")->AsFloat() > 0)) {
+                m_sale.ClearSubtotalDisc();
+                if (m_sale.Hooks.ClosePaymentScreen) m_sale.Hooks.ClosePaymentScreen();
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TConclusion::RunOutsidePrograms(const QString &payCode) {
+    bool proceed = true;
+    if (payCode == QLatin1String("EW")) {
+        if (!Hooks.RunEPayment) {
+            m_sale.ShowErrorDlg(m_sale.Settings.EpayUseApi ? S("E-Wallet") : S("E-pay"), S("Application not found !"));
+            proceed = false;
+        } else {
+            proceed = Hooks.RunEPayment();
+        }
+    }
+    if (proceed && payCode == QLatin1String("EF") && Settings.CardTerminalChecked && m_screen.Validation.UseEdc) {
+        if (!Hooks.RunCardTerminal) {
+            m_sale.ShowErrorDlg(S("EDC"), S("Application not found !"));
+            proceed = false;
+        } else {
+            proceed = Hooks.RunCardTerminal();
+        }
+    }
+    return proceed;
+}
+
+// ---------------------------------------------------------------- the write
+
+TConclusion::TPosted TConclusion::WritePayment(Currency typed, bool &settled) {
+    TDataSet &h = m_sale.tblSales;
+    TDataSet &p = m_sale.tblsPymt;
+    auto pf = [&p](const char *f) { return p.FieldByName(S(f)); };
+    auto hf = [&h](const char *f) { return h.FieldByName(S(f)); };
+    TDatabase &front = *m_sale.tblSales.Database();
+    if (!front.Connected()) front.Open();
+    TDatabase &stock = Db("dbGavStk");
+    const QString customer = hf("SALES_CUSTOMERID")->AsString().trimmed();
+    const bool crm = m_sale.Settings.CrmOn;
+    TPosted posted;
+
+    auto step = [this](const char *name) {
+        if (OnWriteStep) OnWriteStep(S(name));
+    };
+    const bool deferred = m_sale.DeferSaleWrite;
+    m_sale.DeferSaleWrite = true;
+    try {
+        TDistributedTransaction both({&front, &stock});
+        // The payment row.
+        EnsureEdit(p);
+        if (!customer.isEmpty()) pf("PYMT_CUSTID")->SetAsString(hf("SALES_CUSTOMERID")->AsString());
+        pf("PYMT_DATETIME")->SetAsDateTime(Clock::Now());
+        pf("PYMT_PAYAMT")->SetAsCurrency(typed);
+        LastPostedPayAmount = pf("PYMT_PAYAMT")->AsCurrency();
+        LastSplitLink = pf("PYMT_SPLINK")->AsInteger();
+        p.Post();
+        posted.PayAmt = pf("PYMT_PAYAMT")->AsCurrency();
+        posted.MastCode = pf("PYMT_MASTCODE")->AsString();
+        posted.PayByCode = pf("PYMT_PAYBYCODE")->AsString();
+        posted.PayDesc = pf("PYMT_PAYBYCODEDESC")->AsString();
+        posted.Remark1 = pf("PYMT_REMARK1")->AsString();
+        step("payment");
+
+        // Creditor and prepaid balances.
+        if (!customer.isEmpty() && !crm && CustomerLimitType(customer) != QLatin1String("N"))
+            CustomerPaymentBalance(stock, customer, posted.PayByCode, posted.PayAmt);
+        step("balances");
+
+        // Line marks, the sale's totals and its write: the header is written
+        // with every payment, so a payment is never kept in memory only.
+        const bool indiaGst = m_sale.Settings.EnableIndiaGst;
+        if (m_sale.Settings.CalculatePwp != 0)
+            m_sale.ClearLineMarks(S("T"), indiaGst ? S("T") : S("F"));
+        else if (indiaGst)
+            m_sale.ClearLineMarks(S("F"), S("T"));
+        const QString status = hf("SALES_STATUS")->AsString();
+        m_sale.FinaliseSale(status);
+        settled = hf("SALES_CHANGE")->AsCurrency() >= Currency();
+        m_depositSuspend = m_sale.IsDepositSuspend();
+        const bool normalOrDeposit = m_depositSuspend || status == QLatin1String("NS");
+
+        // The operator who took the money (step of the completion; written
+        // with the sale so the stored sale names the cashier who completed it).
+        if (settled && normalOrDeposit && SysUtil && SaleStore == SysUtil->StoreCode &&
+            SaleCounterNo == SysUtil->CounterCode)
+            hf("SALES_OPERID")->SetAsString(SysUtil->UserID);
+        if (Editing(h)) h.Post();
+        m_sale.WriteSaleRows(true);
+        step("sale");
+
+        // Points.
+        if (!customer.isEmpty() && Settings.CustCalculate && !crm) CustomerPoints(stock, customer, posted.MastCode);
+        m_sale.UpdateVoucherStatus();
+        step("points");
+
+        if (settled) {
+            if (!customer.isEmpty() && !crm && normalOrDeposit) CustomerSalesTotal(stock, customer);
+            if (Settings.UseOnlineStock) {
+                if (status == QLatin1String("SP"))
+                    m_sale.UpdateSerialNoStatus(SaleStore, SaleCounterNo, S("SP"), SaleTransNo);
+                if (normalOrDeposit)
+                    m_sale.UpdateSerialNoStatus(SaleStore, SaleCounterNo, S("NM"), SaleTransNo);
+            }
+        }
+        step("completion");
+        both.Commit();
+        m_sale.CommitSaleCache();
+        m_sale.DeferSaleWrite = deferred;
+    } catch (const EAbort &) {
+        m_sale.DeferSaleWrite = deferred;
+        p.CancelUpdates();
+        m_sale.CancelSaleUpdates();
+        if (Editing(p)) p.Cancel();
+        p.Append();
+        m_screen.ResetPaymentEntry();
+        throw;
+    } catch (const std::exception &e) {
+        m_sale.DeferSaleWrite = deferred;
+        if (Editing(p)) p.Cancel();
+        p.CancelUpdates();
+        m_sale.CancelSaleUpdates();
+        p.Append();
+        m_screen.ResetPaymentEntry();
+        throw EPosError(S("The payment was not stored: ") + QString::fromUtf8(e.what()) +
+                        S("\r\nThe sale is as it was before this payment; please tender again."));
+    }
+    step("commit");
+    if (customer.size() && !crm && Hooks.CalcCustomerBalance) Hooks.CalcCustomerBalance();
+    return posted;
+}
+
+QString TConclusion::CustomerLimitType(const QString &customer) const {
+    if (dmFCustomer && dmFCustomer->qryCustomer.Active()) {
+        TQuery &c = dmFCustomer->qryCustomer;
+        TField *code = c.FindField(S("M_CODE"));
+        TField *limit = c.FindField(S("M_LIMITTYPE"));
+        if (code && limit && code->AsString().trimmed() == customer) return limit->AsString().trimmed().toUpper();
+    }
+    return Db("dbGavApp")
+        .SelectValue(S("Select M_LIMITTYPE from MAS_CUSTOMER Where M_CODE = ?"), {customer})
+        .toString()
+        .trimmed()
+        .toUpper();
+}
+
+void TConclusion::CustomerPaymentBalance(TDatabase &stock, const QString &customer, const QString &payCode,
+                                         Currency amount) {
+    if (SameText(payCode, "PP")) {
+        const Currency x = -Round(amount);
+        AddToCustomerBalance(stock, customer, {"CB_PREPAIDAMT", "CB_MPREPAIDAMT", "CB_YPREPAIDAMT", "CB_TPREPAIDAMT"}, x,
+                             QVariant());
+        if (dmFBackEnd) dmFBackEnd->UpdateCustomerBal(S("SAL_CUSTOMER_LOG"), customer, S("CB_PREPAIDAMT"), x, Currency());
+    } else if (SameText(payCode, "CH")) {
+        const Currency x = Round(amount);
+        AddToCustomerBalance(stock, customer, {"CB_DEBTAMT", "CB_MDEBTAMT", "CB_YDEBTAMT", "CB_TDEBTAMT"}, x, QVariant());
+        if (dmFBackEnd) dmFBackEnd->UpdateCustomerBal(S("SAL_CUSTOMER_LOG"), customer, S("CB_DEBTAMT"), x, Currency());
+    }
+}
+
+void TConclusion::CustomerPoints(TDatabase &stock, const QString &customer, const QString &mastCode) {
+    const QString status = m_sale.tblSales.FieldByName(S("SALES_STATUS"))->AsString();
+    double points = 0;
+    if ((m_depositSuspend || status == QLatin1String("NS")) && Settings.PointCalculation == 1)
+        points = m_sale.CalcPointsCollected(SaleCounterNo, QString::number(SaleTransNo), true);
+    else if (Settings.PointCalculation == 0)
+        points = CalcPaymentPoints(SaleCounterNo, SaleTransNo, mastCode);
+    const QVariant opening =
+        stock.SelectValue(S("Select CB_OPOINT from SAL_CUSTOMER_BAL Where CB_CODE = ?"), {customer});
+    const Currency x = Currency::FromDouble(points);
+    AddToCustomerBalance(stock, customer, {"CB_TPOINT", "CB_POINT", "CB_MPOINT", "CB_YPOINT"}, x,
+                         QVariant(Clock::Now()));
+    if (dmFBackEnd)
+        dmFBackEnd->UpdateCustomerBal(S("SAL_CUSTOMER_LOG"), customer, S("CB_POINT"), x,
+                                      Currency::FromDouble(opening.toDouble()));
+    if (Settings.PointCalculation == 0) {
+        m_sale.spPymtPoint.ParamByName(S("ISTORE"))->SetAsString(SysUtil ? SysUtil->StoreCode : SaleStore);
+        m_sale.spPymtPoint.ParamByName(S("ICTRNO"))->SetAsString(SysUtil ? SysUtil->CounterCode : SaleCounterNo);
+        m_sale.spPymtPoint.ParamByName(S("ITRANSNO"))->SetAsInteger(
+            m_sale.tblSales.FieldByName(S("SALES_TRANSNO"))->AsInteger());
+        m_sale.spPymtPoint.ParamByName(S("IPOINT"))->SetAsFloat(points);
+        m_sale.spPymtPoint.ExecProc();
+        m_sale.spPymtPoint.Close();
+    }
+}
+
+void TConclusion::CustomerSalesTotal(TDatabase &stock, const QString &customer) {
+    const Currency x = Round(m_sale.tblSales.FieldByName(S("SALES_NETSALES"))->AsCurrency());
+    if (CustomerLimitType(customer) != QLatin1String("N")) {
+        AddToCustomerBalance(stock, customer, {"CB_SALESAMT", "CB_MSALESAMT", "CB_YSALESAMT", "CB_TSALESAMT"}, x,
+                             QVariant(QDateTime(Clock::Today(), QTime(0, 0))));
+        AddToCustomerBalance(stock, customer, {"CB_EXPSALESAMT"}, MembershipExpired ? x : Currency(), QVariant());
+    }
+    if (dmFBackEnd) dmFBackEnd->UpdateCustomerBal(S("SAL_CUSTOMER_LOG"), customer, S("CB_SALESAMT"), x, Currency());
+}
+
+double TConclusion::CalcPaymentPoints(const QString &ctrNo, int transNo, const QString &mastCode) {
+    double amount = 0, points = 0;
+    if (Settings.CounterPointAmt != 0 && Settings.CounterPoint != 0) {
+        amount = std::trunc(Settings.CounterPointAmt);
+        points = Settings.CounterPoint;
+    } else {
+        amount = std::trunc(Settings.CustAmount.trimmed().toDouble());
+        points = Settings.CustPoint.trimmed().toDouble();
+    }
+    if (amount <= 0) return 0;
+    if (!SameText(Settings.CustCalculateFlag, "Y")) return 0;
+    TDatabase &front = *m_sale.tblSales.Database();
+    const QString store = SaleStore.isEmpty() ? m_sale.tblSales.FieldByName(S("SALES_STORE"))->AsString() : SaleStore;
+    const QVariant actPaid = front.SelectValue(
+        S("Select Pymt_ActPaid from Pos_Payment Where  Pymt_Store = ? and Pymt_CtrNo = ? and Pymt_TransNo = ? and "
+          "Pymt_SeqNo = (Select Max(Pymt_SeqNo) from Pos_Payment Where  Pymt_Store = ? and Pymt_CtrNo = ? and "
+          "Pymt_TransNo = ?)"),
+        {store, ctrNo, transNo, store, ctrNo, transNo});
+    if (actPaid.isNull()) return 0;
+    const QVariant pointFlag = front.SelectValue(S("Select M_POINT from MAS_PAYMENT Where M_CODE = ?"), {mastCode});
+    if (!pointFlag.isValid() || pointFlag.isNull()) {
+        const bool found =
+            front.SelectValue(S("Select count(*) from MAS_PAYMENT Where M_CODE = ?"), {mastCode}).toInt() > 0;
+        if (!found) {
+            ui::ShowInfo(S("Payment File Does Not Match !"));
+            return 0;
+        }
+    } else if (SameText(pointFlag.toString(), "F")) {
+        return 0;
+    }
+    const qint64 whole = qint64(std::trunc(actPaid.toDouble()));
+    return double(whole / qint64(amount)) * points;
+}
+
+// ---------------------------------------------------------------- after the write
+
+void TConclusion::AfterWrite(const TPosted &posted, const QString &amountText) {
+    TDataSet &p = m_sale.tblsPymt;
+    // The trace of the payment: the TOV log and the PLU sales log.
+    const QString payDesc = posted.PayDesc;
+    const QString remark = posted.Remark1.trimmed();
+    try {
+        if (dmFBackEnd) dmFBackEnd->WriteTovLog(payDesc.trimmed() + S(" ") + Settings.DisplayCurrencySymbol + amountText);
+        const QString number = PadLeft(QString::number(SaleTransNo), 8, S("0"));
+        QString line = S("[") + number + S("][") + PadLeft(payDesc, 16) + S("][") + amountText + S("]");
+        if (!remark.isEmpty()) line += S("[") + remark + S("]");
+        m_sale.WritePluSalesLog(line);
+        AppendLine(AppFile(S("Log/TraceTender.txt")), S("Trace Log # 20"), false);
+    } catch (const std::exception &e) {
+        // The logs are traces: the payment is stored whatever they say.
+        TenderLog(S("PAYMENT: log not written: ") + QString::fromUtf8(e.what()));
+    }
+    try {
+        m_sale.MakePymtValidation();
+    } catch (const std::exception &e) {
+        TenderLog(S("PAYMENT: validation slip not made: ") + QString::fromUtf8(e.what()));
+    }
+    // A new row for the next tender.
+    TDataSet &h = m_sale.tblSales;
+    p.Append();
+    if (h.FieldByName(S("SALES_DEPCHANGE"))->AsCurrency() < Currency() &&
+        h.FieldByName(S("SALES_STATUS"))->AsString() == QLatin1String("SP"))
+        p.FieldByName(S("PYMT_SPLINK"))->SetAsInteger(m_sale.SplitLink);
+}
+
+void TConclusion::BalanceLeft(const TPosted &posted) {
+    if (m_screen.View.FocusList) m_screen.View.FocusList();
+    m_screen.PaymentReady = true;
+    m_screen.LastProposedAmount = m_screen.AmountText;
+    if (!m_screen.SelectCaption(m_screen.DefaultPayTypeDesc)) m_screen.Select(m_screen.Items().empty() ? -1 : 0);
+    m_screen.FillDueAmount();
+    if (m_sale.Settings.MultiCurrencyChange && Hooks.ShowMultiCurrencyTotal) {
+        Hooks.ShowMultiCurrencyTotal();
+        return;
+    }
+    const QString a = FormatFloat(m_screen.AmountPicture, posted.PayAmt.ToDouble());
+    const QString b = m_screen.AmountText;
+    Pole(TwoLinePole(Settings.PoleWidth, S("Tendered"), a, S("Balance"), b));
+}
+
+void TConclusion::Complete(const TPosted &posted) {
+    TDataSet &h = m_sale.tblSales;
+    TDataSet &p = m_sale.tblsPymt;
+    auto hf = [&h](const char *f) { return h.FieldByName(S(f)); };
+    const QString status = hf("SALES_STATUS")->AsString();
+
+    // The change, shown only when the last payment was cash.
+    ChangeDisplayText.clear();
+    const Currency change = Round(hf("SALES_CHANGE")->AsCurrency());
+    if (change > Currency()) {
+        TDatabase &front = *m_sale.tblSales.Database();
+        const QVariant last = front.SelectValue(
+            S("Select Pymt_PayByCode from Pos_Payment Where  Pymt_Store = ? and Pymt_CtrNo = ? and Pymt_TransNo = ? "
+              "and Pymt_SeqNo = (Select Max(Pymt_SeqNo) from Pos_Payment where  Pymt_Store = ? and Pymt_CtrNo = ? "
+              "and Pymt_TransNo = ? )"),
+            {SaleStore, SaleCounterNo, SaleTransNo, SaleStore, SaleCounterNo, SaleTransNo});
+        if (SameText(last.toString(), "CS")) {
+            if (m_sale.Settings.MultiCurrencyChange && Hooks.ShowTwoCurrencyChange) {
+                ChangeDisplayText = Hooks.ShowTwoCurrencyChange(change);
+            } else {
+                const QString paid = FormatFloat(m_screen.AmountPicture, hf("SALES_PAID")->AsFloat());
+                const QString changeText = FormatFloat(m_screen.AmountPicture, change.ToDouble());
+                Pole(TwoLinePole(Settings.PoleWidth, S("Tendered"), paid, S("Changed"), changeText));
+                if (dmFBackEnd)
+                    dmFBackEnd->WriteTovLog(ChangeDisplayText + S(" ") + Settings.DisplayCurrencySymbol + changeText);
+                if (Hooks.CustomerDisplay) Hooks.CustomerDisplay(QString(), change.ToDouble());
+                ChangeDisplayText = m_screen.BalanceText();
+            }
+            EntryPromptArmed = false;
+        }
+    }
+    h.Refresh();
+
+    // The stock of the lines on the stock server.
+    if (Settings.UseOnlineStock && (m_depositSuspend || status == QLatin1String("NS")))
+        m_sale.StartStkUpdate(QString::number(SaleTransNo), hf("SALES_ONLINEBUFF"), S("-"));
+
+    // The house-bon mark of the completion: the payment just taken.
+    const bool houseBonSale = posted.PayByCode == QLatin1String("HB");
+    if (Hooks.ProcessPendingMessages) Hooks.ProcessPendingMessages();
+
+    if (m_sale.Settings.EnableBir) m_sale.CalcGstSummary();
+    if (m_sale.Settings.CrmOn && status == QLatin1String("NS") && Hooks.ReportSaleToCrm) Hooks.ReportSaleToCrm();
+    if (OrderLoaded && Hooks.MarkLoadedOrders)
+        Hooks.MarkLoadedOrders(SaleStore, SaleCounterNo, QString::number(SaleTransNo));
+    if (m_sale.Settings.CalculatePwp != 0 && !RefundAtTender) ReceiptPwpLinkId.clear();
+    m_screen.UsedVoucherNumbers.clear();
+
+    TenderLog(S("PAYMENT: DeletePromotionRecord"));
+    try {
+        if (dmFBackEnd) dmFBackEnd->ClearPromotion(SaleStore, SaleCounterNo, SaleTransNo, QString(), QString());
+    } catch (const std::exception &e) {
+        // Work rows of the promotions; the sale is stored.
+        TenderLog(S("PAYMENT: promotion work rows not cleared: ") + QString::fromUtf8(e.what()));
+    }
+    if (m_depositSuspend)
+        m_sale.SetSaleCompleted(S("T"), QString());
+    else if (!p.IsEmpty())
+        m_sale.SetSaleCompleted(QString(), houseBonSale ? S("HB") : QString());
+
+    if (Editing(p)) p.Cancel();
+    p.Append();
+    TenderLog(S("PAYMENT: Update Done"));
+    if (Hooks.PrintSaleReceipt) {
+        Hooks.PrintSaleReceipt();
+    } else if (m_screen.DrawerToOpen) {
+        devices::KickCashDrawerAtSale();
+    }
+    TenderLog(S("RECEIPT: Printed"));
+    if (m_depositSuspend) m_sale.StartNextSale();
+
+    if (KelvIniFile) KelvIniFile->WriteString(S("FRONT POS SETTING"), S("SREWA_JOB"), S("KELV"));
+    if (Settings.PromptCashLimit > Currency() && SysUtil) {
+        try {
+            const QVariant cash = m_sale.tblSales.Database()->SelectValue(S("Select * from prcCalCID ( ? , ? , ? ) "),
+                                                            {SysUtil->StoreCode, SysUtil->CounterCode, SysUtil->ShiftCode});
+            const Currency inDrawer = Round(Currency::FromDouble(cash.toDouble()));
+            if (!(Settings.PromptCashLimit > inDrawer))
+                ui::ShowWarning(QStringLiteral("Cash In Drawer Exceed Limit %1 !")
+                                    .arg(FormatFloat(m_screen.AmountPicture, Settings.PromptCashLimit.ToDouble())));
+        } catch (const std::exception &e) {
+            TenderLog(S("PAYMENT: cash in drawer not read: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    if (dmFBackEnd) dmFBackEnd->WriteTovLog(S("[SalesClose]"), true);
+    try {
+        m_sale.WritePluSalesLog(S("#") + QString::number(SaleTransNo) + S(" Tender -> END"));
+    } catch (const std::exception &) {
+        // A trace only.
+    }
+    TenderLog(S("PAYMENT: Finish"));
+}
+
+} // namespace payment

@@ -1,0 +1,154 @@
+#pragma once
+// The conclusion of a sale: the amount typed for the highlighted payment
+// type is checked against the sale, the payment is stored, and the sale is
+// either left open for the balance or completed (customer balances and
+// points, stock and serial numbers, promotions cleared, receipt, drawer).
+//
+// Everything the conclusion writes to the databases for one payment - the
+// payment row, the sale header, the customer's balances and points, the
+// serial numbers, the vouchers and the completion mark - goes into one
+// transaction over the front and the stock database, committed in two
+// phases: a till that dies or a database that goes away leaves the whole
+// paid sale or none of this payment, never a payment without its balance.
+// Logs, the pole display, slips, the receipt and the drawer come after the
+// commit.
+#include "payment/PaymentScreen.h"
+#include "platform/money/Currency.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class TdmKELV;
+class TDatabase;
+class TIniFile;
+
+namespace payment {
+
+// Settings of the conclusion, read from Kelv.ini, the office Setup.ini and
+// the counter's workstation row.
+struct TConclusionSettings {
+    bool TenderMustMoreThanSales = false; // TENDER MUST MORE THAN SALES FIGURE
+    Currency PromptCashLimit;             // PROMPT MESSAGE WHEN REACH AMOUNT (0 = off)
+    bool AvoidScanning = false;           // scanner-speed keys on the tender screen are refused
+    bool UseOnlineStock = false;
+    bool CustCalculate = true;            // customers collect points
+    int PointCalculation = 0;             // 1 by item, 0 by payment
+    double CounterPointAmt = 0, CounterPoint = 0; // the workstation's own point rule
+    QString CustAmount, CustPoint;        // Setup.ini [POS] CUST_AMOUNT, CUST_POINT
+    QString CustCalculateFlag = QStringLiteral("Y"); // Setup.ini [POS] CUST_CALCULATE
+    int PoleWidth = 20;
+    QString DisplayCurrencySymbol;
+    bool CardTerminalChecked = false;     // the main menu's card-terminal item
+
+    // From the settings files of the home; the workstation's rule from the
+    // database when it can be read.
+    static TConclusionSettings Read();
+};
+
+// What the conclusion asks of the screens and programs around it. Unset
+// hooks are skipped, except where said.
+struct TConclusionHooks {
+    // The progress window; an empty text closes it.
+    std::function<void(const QString &text)> ShowProgress;
+    // The customer-address action; true when an address was given.
+    std::function<bool()> CustomerAddress;
+    // The foreign tender recorded into the payment row (multi-currency change
+    // with a currency other than the till's own).
+    std::function<void()> RecordForeignTender;
+    // The e-wallet or e-payment program (pay code "EW") and the card
+    // terminal (pay code "EF" while the terminal is in use): true when the
+    // payment was approved and its answer put into the payment row. Unset,
+    // such a payment is declined with a message: it is never approved
+    // without the program.
+    std::function<bool()> RunEPayment;
+    std::function<bool()> RunCardTerminal;
+    // The multi-currency total shown again for the balance left.
+    std::function<void()> ShowMultiCurrencyTotal;
+    // The change in two currencies (multi-currency change): shows it and
+    // returns the change text the sales screen keeps.
+    std::function<QString(Currency change)> ShowTwoCurrencyChange;
+    // The pole display: two lines joined by CR LF. Default: the device's.
+    std::function<void(const QString &text)> PoleDisplay;
+    // The sales screen's own customer display: a caption and an amount.
+    std::function<void(const QString &caption, double amount)> CustomerDisplay;
+    // The sale report to the CRM program (status "NS" with CRM on).
+    std::function<void()> ReportSaleToCrm;
+    // The orders the sale was made from marked as delivered.
+    std::function<void(const QString &store, const QString &ctrNo, const QString &transNo)> MarkLoadedOrders;
+    // The receipt of the sale (it kicks the drawer itself). Unset: no receipt
+    // is printed and the drawer is kicked here when the payment opens it.
+    std::function<void()> PrintSaleReceipt;
+    // The customer module recomputes the loaded customer's balances.
+    std::function<void()> CalcCustomerBalance;
+    // Lets pending window messages run.
+    std::function<void()> ProcessPendingMessages;
+};
+
+class TConclusion {
+public:
+    explicit TConclusion(TPaymentScreen &screen);
+
+    TConclusionSettings Settings;
+    TConclusionHooks Hooks;
+
+    // How a conclusion ended.
+    enum class TResult {
+        NotRun,      // single entry, not ready, scanner speed or address cancelled
+        Refused,     // a check refused the payment (its message was shown)
+        BalanceLeft, // the payment is stored, a new row waits for the rest
+        Completed    // the sale is paid and completed
+    };
+    // Runs the conclusion on the payment row in edit with the amount typed
+    // (the screen's amount text). Throws EPosError for the refusals that
+    // raise ("Update Abort !") and when the write failed; the write then
+    // left nothing stored and the screen waits for the tender again.
+    TResult Run();
+
+    // Values kept from the last run.
+    QString SaleStore, SaleCounterNo;
+    int SaleTransNo = 0;
+    bool MembershipExpired = false;
+    Currency LastPostedPayAmount;
+    int LastSplitLink = 0;
+    QString ChangeDisplayText;     // the change text the sales screen keeps
+    bool EntryPromptArmed = true;  // the sales screen's entry prompt, cleared by a cash change
+    // The sale's order lines were loaded from orders; the refund mode of the
+    // sales screen at the tender. Set by the sales screen.
+    bool OrderLoaded = false, RefundAtTender = false;
+    // Lines the customer-address action needs before a sale may conclude.
+    bool SwPwdLineFound = false, DiplomatLineFound = false, AddressCancelled = false;
+    QString ReceiptPwpLinkId;
+
+    // Called after each step of the write of a payment ("payment",
+    // "balances", "sale", "points", "completion") and with "commit" once
+    // both databases have committed: the trace of the write.
+    std::function<void(const QString &step)> OnWriteStep;
+
+    // The points of the sale's last payment by the payment rule.
+    double CalcPaymentPoints(const QString &ctrNo, int transNo, const QString &mastCode);
+
+private:
+    struct TPosted {
+        Currency PayAmt;
+        QString MastCode, PayByCode, PayDesc, Remark1;
+    };
+    bool Checks(const QString &amountText, Currency typed, Currency paidBefore);
+    bool RunOutsidePrograms(const QString &payCode);
+    TPosted WritePayment(Currency typed, bool &settled);
+    void CustomerPaymentBalance(TDatabase &stock, const QString &customer, const QString &payCode, Currency amount);
+    void CustomerPoints(TDatabase &stock, const QString &customer, const QString &mastCode);
+    void CustomerSalesTotal(TDatabase &stock, const QString &customer);
+    void AfterWrite(const TPosted &posted, const QString &amountText);
+    void BalanceLeft(const TPosted &posted);
+    void Complete(const TPosted &posted);
+    QString CustomerLimitType(const QString &customer) const;
+    void Pole(const QString &text);
+    Currency Round(Currency v) const;
+
+    TPaymentScreen &m_screen;
+    TdmKELV &m_sale;
+    bool m_depositSuspend = false;
+};
+
+} // namespace payment

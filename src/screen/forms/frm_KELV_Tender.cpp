@@ -1,0 +1,24 @@
+// The tender key's screen: the payment screen, made at the first tender and
+// kept for the sales screen's lifetime, with the conclusion's hooks on this
+// screen's displays.
+#include "payment/forms/frm_PaymtClose.h"
+#include "screen/SalesScreen.h"
+#include "screen/forms/frm_KELV.h"
+#include "sale/dm_KElv.h"
+
+void TFrmKELV::WireTender() {
+    m_screen->View.ShowTenderForm = [this] {
+        if (!m_tender) {
+            m_tender = std::make_unique<TfrmPaymtClose>(this, *m_sale, m_touch);
+            payment::TConclusionHooks &h = m_tender->Conclusion().Hooks;
+            h.CustomerDisplay = [this](const QString &caption, double amount) {
+                m_screen->ShowCustomerDisplay(caption, amount, 0);
+            };
+        }
+        payment::TConclusion &c = m_tender->Conclusion();
+        c.RefundAtTender = m_screen->RefundAtTender;
+        c.Settings.DisplayCurrencySymbol = m_screen->Settings.DisplayCurrencySymbol;
+        c.EntryPromptArmed = true;
+        return m_tender->ShowForSale() == QDialog::Accepted;
+    };
+}
