@@ -683,13 +683,17 @@ BEGIN
   OROWS = 0;
 END^
 
-/* Puts the points used on the sale's point payments. */
+/* Puts the points a payment earned on that payment: the sale's last
+   payment row, when its type collects points. The earlier payments keep
+   the points they earned. */
 CREATE PROCEDURE PRCADDPYMTPOINT (ISTORE VARCHAR(6), ICTRNO VARCHAR(6), ITRANSNO INTEGER, IPOINT DOUBLE PRECISION)
 RETURNS (OROWS INTEGER)
 AS
 BEGIN
   UPDATE POS_PAYMENT P SET P.PYMT_POINT = :IPOINT
    WHERE P.PYMT_STORE = :ISTORE AND P.PYMT_CTRNO = :ICTRNO AND P.PYMT_TRANSNO = :ITRANSNO
+     AND P.PYMT_SEQNO = (SELECT MAX(Q.PYMT_SEQNO) FROM POS_PAYMENT Q
+                          WHERE Q.PYMT_STORE = :ISTORE AND Q.PYMT_CTRNO = :ICTRNO AND Q.PYMT_TRANSNO = :ITRANSNO)
      AND EXISTS (SELECT 1 FROM MAS_PAYMENT M WHERE M.M_CODE = P.PYMT_MASTCODE AND M.M_POINT = 'T');
   OROWS = ROW_COUNT;
 END^

@@ -30,8 +30,8 @@ QString LabelledAmount(const QString &label, const QString &amount, int width) {
     return label + Spaces(width - int(label.size()) - int(amount.size())) + amount;
 }
 
-// A pole display field: the currency code in front of the amount already
-// right-aligned in the full pole width.
+// A one-line pole message: the currency code in front of the amount already
+// right-aligned in the full pole width (the message spans both lines).
 QString PoleField(const QString &code, const QString &amount, int poleWidth) {
     return code + Spaces(poleWidth - int(amount.size())) + amount;
 }
@@ -89,8 +89,10 @@ TTwoCurrencyChange SplitChange(Currency change, const TTwoCurrencySettings &sett
     const QString firstHalf = LabelledAmount(caption + first, out.FirstText, w);
     const QString changeText = FormatFloat(settings.AmountPicture, change.ToDouble());
     if (firstShown && secondShown) {
-        out.PoleText = PoleField(first, out.FirstText, settings.PoleWidth) + S("\r\n") +
-                       PoleField(second, out.ConvertedText, settings.PoleWidth);
+        // Two lines: each fits the display, or the second line's amount,
+        // cut at the display's width, would never be seen.
+        out.PoleText = LabelledAmount(first, out.FirstText, settings.PoleWidth) + S("\r\n") +
+                       LabelledAmount(second, out.ConvertedText, settings.PoleWidth);
         out.DisplayText = firstHalf + kChangeDisplaySplit + Spaces(int(caption.size())) +
                           LabelledAmount(second, out.ConvertedText, w - int(caption.size()));
         out.TovLines = {caption + first + S(" ") + changeText, caption + second + S(" ") + out.ConvertedText};

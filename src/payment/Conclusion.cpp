@@ -99,7 +99,6 @@ TConclusionSettings TConclusionSettings::Read() {
         s.TenderMustMoreThanSales = KelvIniFile->ReadBool(sec, S("TENDER MUST MORE THAN SALES FIGURE"), false);
         s.PromptCashLimit = Currency::FromDouble(KelvIniFile->ReadFloat(sec, S("PROMPT MESSAGE WHEN REACH AMOUNT"), 0));
         s.AvoidScanning = KelvIniFile->ReadBool(sec, S("AVOID SCANNING"), false);
-        s.PoleWidth = KelvIniFile->ReadInteger(S("POLE DISPLAY"), S("WIDTH"), devices::kDefaultPoleWidth);
     }
     s.PoleWidth = devices::PoleDisplayWidth();
     if (SysUtil) {
@@ -175,7 +174,8 @@ TConclusion::TResult TConclusion::Run() {
     if (m_screen.DecimalEntry && !text.contains(QLatin1Char('.'))) {
         bool ok = false;
         const double v = text.trimmed().toDouble(&ok);
-        if (ok) text = FormatFloat(QString(), (Currency::FromDouble(v) / Currency(100)).ToDouble());
+        // Written with its decimals, so that nothing reads it as cents again.
+        if (ok) text = FormatFloat(m_screen.AmountPicture, (Currency::FromDouble(v) / Currency(100)).ToDouble());
     }
     m_screen.AmountText = text;
     if (m_screen.View.AmountChanged) m_screen.View.AmountChanged();
@@ -414,7 +414,8 @@ TConclusion::TPosted TConclusion::WritePayment(Currency typed, bool &settled) {
         step("sale");
 
         // Points.
-        if (!customer.isEmpty() && Settings.CustCalculate && !crm) CustomerPoints(stock, customer, posted.MastCode);
+        if (!customer.isEmpty() && Settings.CustCalculate && !crm)
+            CustomerPoints(stock, customer, posted.MastCode, settled);
         m_sale.UpdateVoucherStatus();
         step("points");
 
@@ -482,10 +483,13 @@ void TConclusion::CustomerPaymentBalance(TDatabase &stock, const QString &custom
     }
 }
 
-void TConclusion::CustomerPoints(TDatabase &stock, const QString &customer, const QString &mastCode) {
+void TConclusion::CustomerPoints(TDatabase &stock, const QString &customer, const QString &mastCode, bool settled) {
     const QString status = m_sale.tblSales.FieldByName(S("SALES_STATUS"))->AsString();
     double points = 0;
-    if ((m_depositSuspend || status == QLatin1String("NS")) && Settings.PointCalculation == 1)
+    // Points by item belong to the sale, not to a payment: they are counted
+    // with the payment that settles it, so a sale paid in parts earns them
+    // once.
+    if ((m_depositSuspend || status == QLatin1String("NS")) && Settings.PointCalculation == 1 && settled)
         points = m_sale.CalcPointsCollected(SaleCounterNo, QString::number(SaleTransNo), true);
     else if (Settings.PointCalculation == 0)
         points = CalcPaymentPoints(SaleCounterNo, SaleTransNo, mastCode);

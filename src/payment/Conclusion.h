@@ -119,6 +119,9 @@ public:
     // Lines the customer-address action needs before a sale may conclude.
     bool SwPwdLineFound = false, DiplomatLineFound = false, AddressCancelled = false;
     QString ReceiptPwpLinkId;
+    // Units of the second change currency per unit of the till's own, as the
+    // multi-currency tender last set it; empty until then.
+    QString BalanceChangeRate;
 
     // Called after each step of the write of a payment ("payment",
     // "balances", "sale", "points", "completion") and with "commit" once
@@ -137,7 +140,7 @@ private:
     bool RunOutsidePrograms(const QString &payCode);
     TPosted WritePayment(Currency typed, bool &settled);
     void CustomerPaymentBalance(TDatabase &stock, const QString &customer, const QString &payCode, Currency amount);
-    void CustomerPoints(TDatabase &stock, const QString &customer, const QString &mastCode);
+    void CustomerPoints(TDatabase &stock, const QString &customer, const QString &mastCode, bool settled);
     void CustomerSalesTotal(TDatabase &stock, const QString &customer);
     void AfterWrite(const TPosted &posted, const QString &amountText);
     void BalanceLeft(const TPosted &posted);

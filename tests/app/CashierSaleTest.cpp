@@ -144,8 +144,7 @@ TEST(CashierSale, RingsUpASalePaysItInCashAndAStopVoidsTheNext) {
     EXPECT_TRUE(WaitUntil([&] { return TenderLog(home).contains("==== Payment COMPLETED ===="); }, 10000))
         << TenderLog(home).toStdString();
     // Typed without a point, the amount is taken as cents.
-    EXPECT_TRUE(TenderLog(home).contains(QRegularExpression(QStringLiteral(R"(PAYMENT: \[CASH\] 20\r?\n)"))))
-        << TenderLog(home).toStdString();
+    EXPECT_TRUE(TenderLog(home).contains("PAYMENT: [CASH] 20.00")) << TenderLog(home).toStdString();
     QFile drawer(QDir(home).filePath("drawer1.txt"));
     ASSERT_TRUE(drawer.open(QIODevice::ReadOnly)) << "the cashier's drawer was not kicked";
     EXPECT_TRUE(drawer.readAll().startsWith("\x1b@"));

@@ -110,10 +110,12 @@ TEST_F(PaymtCloseForm, CashAboveTheTotalCompletesTheSaleGivesChangeAndKicksTheDr
     };
     EXPECT_EQ(stored("SALES_COMPLETE").toString(), QStringLiteral("T"));
     EXPECT_DOUBLE_EQ(stored("SALES_PAID").toDouble(), 10.00);
-    EXPECT_NEAR(stored("SALES_CHANGE").toDouble(), 10.00 - net, 1e-9);
+    // Cash pays the total rounded to 0.05.
+    const double cashTotal = std::round(net * 20) / 20;
+    EXPECT_NEAR(stored("SALES_CHANGE").toDouble(), 10.00 - cashTotal, 1e-9);
     EXPECT_EQ(StoredPayments(trans), 1);
     EXPECT_NEAR(Front(QStringLiteral("Select PYMT_ACTPAID from POS_PAYMENT Where PYMT_TRANSNO = ?"), {trans}).toDouble(),
-                net, 1e-9)
+                cashTotal, 1e-9)
         << "the cash kept is the total, not the note";
     EXPECT_TRUE(Pole().contains(QStringLiteral("Tendered       10.00Changed")))
         << Pole().toStdString();
@@ -122,6 +124,28 @@ TEST_F(PaymtCloseForm, CashAboveTheTotalCompletesTheSaleGivesChangeAndKicksTheDr
 
     EXPECT_EQ(TransNo(), trans + 1) << "the next sale waits";
     EXPECT_EQ(Lines().RecordCount(), 0);
+}
+
+TEST_F(PaymtCloseForm, WithChangeInTwoCurrenciesTheRestOfTheChangeGoesOutInTheSecond) {
+    RingUpTwoItems();
+    form->Sale().Settings.MultiCurrencyChange = true;
+    tender->Conclusion().BalanceChangeRate = QStringLiteral("4000");
+    const double net = Header().FieldByName("SALES_NETSALES")->AsFloat();
+    ModalAnswer<TfrmPaymtClose> answer(std::vector<ModalAnswer<TfrmPaymtClose>::Step>{[&](TfrmPaymtClose &d) {
+        Keypad(d, QStringLiteral("1000")); // 10.00
+        QTest::mouseClick(d.bbtnOk, Qt::LeftButton);
+    }});
+    EXPECT_EQ(tender->ShowForSale(), QDialog::Accepted) << Messages().toStdString();
+    // 4.79 is 4.80 in cash: 5.20 change.
+    ASSERT_NEAR(net, 4.79, 1e-9) << "the figures below are for a change of 5.20";
+    EXPECT_NEAR(Front(QStringLiteral("Select SALES_CHANGE from POS_SALES Where SALES_TRANSNO = ?"), {TransNo() - 1})
+                    .toDouble(),
+                5.20, 1e-9);
+    // 5.00 in the till's own currency, 0.20 x 4000 = 800 in the second.
+    EXPECT_TRUE(Pole().contains(QStringLiteral("USD             5.00RIEL             800"))) << Pole().toStdString();
+    EXPECT_FALSE(Pole().contains(QStringLiteral("Changed"))) << "the single-currency change text is not shown";
+    EXPECT_TRUE(tender->Conclusion().ChangeDisplayText.contains(QStringLiteral("800")))
+        << tender->Conclusion().ChangeDisplayText.toStdString();
 }
 
 } // namespace

@@ -2,12 +2,15 @@
 #include "payment/forms/frm_PaymtClose.h"
 
 #include "devices/PoleDisplay.h"
+#include "payment/ChangeInTwoCurrencies.h"
 #include "platform/Errors.h"
+#include "platform/ini/IniFile.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
 #include "shell/DataRoutines.h"
 #include "shell/dm_FBackend.h"
+#include "shell/u_SysUtil.h"
 #include "shell/forms/dlg_ProgressLog.h"
 
 #include <QCoreApplication>
@@ -56,6 +59,24 @@ TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, bool touch)
             CloseProgressLog();
         else
             ShowProgressLog(text, false);
+    };
+    m_conclusion.Hooks.ShowTwoCurrencyChange = [this](Currency change) {
+        std::unique_ptr<TIniFile> setup;
+        if (SysUtil && !SysUtil->SetupIni.isEmpty()) setup = std::make_unique<TIniFile>(SysUtil->SetupIni);
+        payment::TTwoCurrencySettings settings =
+            KelvIniFile ? payment::ReadTwoCurrencySettings(*KelvIniFile, setup.get()) : payment::TTwoCurrencySettings{};
+        settings.BalanceChangeRate = m_conclusion.BalanceChangeRate;
+        settings.PoleWidth = m_conclusion.Settings.PoleWidth;
+        settings.AmountPicture = m_screen.AmountPicture;
+        payment::TChangeOutputs out;
+        out.PoleDisplay = [](const QString &text) { devices::ShowCustomerDisplay(text, false); };
+        out.CustomerDisplay = [this](const QString &text) {
+            if (m_conclusion.Hooks.CustomerDisplay) m_conclusion.Hooks.CustomerDisplay(text, 0);
+        };
+        out.TovLog = [](const QString &text) {
+            if (dmFBackEnd) dmFBackEnd->WriteTovLog(text);
+        };
+        return payment::ShowChangeInTwoCurrencies(payment::SplitChange(change, settings), out);
     };
     m_conclusion.Hooks.ProcessPendingMessages = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     Build();
