@@ -122,7 +122,10 @@ TConclusionSettings TConclusionSettings::Read() {
 
 // ---------------------------------------------------------------- the run
 
-TConclusion::TConclusion(TPaymentScreen &screen) : m_screen(screen), m_sale(screen.Sale()) {}
+TConclusion::TConclusion(TPaymentScreen &screen) : m_screen(screen), m_sale(screen.Sale()) {
+    m_screen.ReverseCustomerBalances = [this](const std::vector<TStoredPayment> &stored, TDatabase &front,
+                                              TDatabase &stock) { ReverseStoredPayments(stored, front, stock); };
+}
 
 Currency TConclusion::Round(Currency v) const { return RoundAmount(m_screen.AmountDecimals, v); }
 
@@ -554,6 +557,37 @@ double TConclusion::CalcPaymentPoints(const QString &ctrNo, int transNo, const Q
     }
     const qint64 whole = qint64(std::trunc(actPaid.toDouble()));
     return double(whole / qint64(amount)) * points;
+}
+
+void TConclusion::ReverseStoredPayments(const std::vector<TStoredPayment> &stored, TDatabase &front,
+                                        TDatabase &stock) {
+    if (m_sale.Settings.CrmOn) return;
+    TDataSet &h = m_sale.tblSales;
+    const QVariant store = h.FieldByName(S("SALES_STORE"))->Value();
+    const QVariant ctrNo = h.FieldByName(S("SALES_CTRNO"))->Value();
+    const QVariant transNo = h.FieldByName(S("SALES_TRANSNO"))->Value();
+    for (const TStoredPayment &p : stored) {
+        const QString customer = p.CustomerId.trimmed();
+        if (customer.isEmpty()) continue;
+        if (CustomerLimitType(customer) != QLatin1String("N")) {
+            // The opposite of what the payment added.
+            if (SameText(p.PayByCode, "PP"))
+                CustomerPaymentBalance(stock, customer, S("PP"), -p.PayAmt);
+            else if (SameText(p.PayByCode, "CH"))
+                CustomerPaymentBalance(stock, customer, S("CH"), -p.PayAmt);
+        }
+        if (!Settings.CustCalculate) continue;
+        const double points =
+            front
+                .SelectValue(S("Select PYMT_POINT from POS_PAYMENT Where PYMT_STORE = ? and PYMT_CTRNO = ? and "
+                               "PYMT_TRANSNO = ? and PYMT_SEQNO = ?"),
+                             {store, ctrNo, transNo, p.SeqNo})
+                .toDouble();
+        if (points == 0) continue;
+        const Currency x = -Currency::FromDouble(points);
+        AddToCustomerBalance(stock, customer, {"CB_TPOINT", "CB_POINT", "CB_MPOINT", "CB_YPOINT"}, x, QVariant());
+        if (dmFBackEnd) dmFBackEnd->UpdateCustomerBal(S("SAL_CUSTOMER_LOG"), customer, S("CB_POINT"), x, Currency());
+    }
 }
 
 // ---------------------------------------------------------------- after the write

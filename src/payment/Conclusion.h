@@ -128,6 +128,13 @@ public:
     // both databases have committed: the trace of the write.
     std::function<void(const QString &step)> OnWriteStep;
 
+    // Takes back, inside the Escape's write, what stored payments had
+    // changed in the customer's balances: the debt of a charge payment, the
+    // prepaid amount of a prepaid payment and the points each payment
+    // earned, each change logged. The screen calls it through its
+    // ReverseCustomerBalances, which the conclusion sets.
+    void ReverseStoredPayments(const std::vector<TStoredPayment> &stored, TDatabase &front, TDatabase &stock);
+
     // The points of the sale's last payment by the payment rule.
     double CalcPaymentPoints(const QString &ctrNo, int transNo, const QString &mastCode);
 

@@ -68,6 +68,18 @@ protected:
         return conclusion->Run();
     }
 
+    // A sale of member M001, who earns a point for every `perPoint` of each
+    // payment.
+    void MemberSaleWithPaymentPoints(double amount, const char *perPoint) {
+        Open(amount);
+        SetCustomer(L("M001"));
+        auto &s = conclusion->Settings;
+        s.CustCalculate = true;
+        s.PointCalculation = 0;
+        s.CustAmount = L(perPoint);
+        s.CustPoint = L("1");
+    }
+
     int StoredPayments() { return Front(L("Select count(*) from POS_PAYMENT")).toInt(); }
     QVariant Sale(const char *field) {
         return Front(L("Select ") + L(field) + L(" from POS_SALES Where SALES_TRANSNO = ?"), {TransNo()});
@@ -472,13 +484,7 @@ TEST_F(ConclusionTest, PointsByItemAreEarnedOnceForASalePaidInParts) {
 
 // Each payment keeps the points it earned by the payment rule.
 TEST_F(ConclusionTest, EachPaymentKeepsThePointsItEarned) {
-    Open(25.00);
-    SetCustomer(L("M001"));
-    auto &s = conclusion->Settings;
-    s.CustCalculate = true;
-    s.PointCalculation = 0;
-    s.CustAmount = L("10");
-    s.CustPoint = L("1");
+    MemberSaleWithPaymentPoints(25.00, "10");
     ASSERT_EQ(Tender("Cash", "20.00"), Result::BalanceLeft) << Messages().toStdString();
     ASSERT_EQ(Tender("Cash", "5.00"), Result::Completed) << Messages().toStdString();
     EXPECT_NEAR(Payment("PYMT_POINT", 1).toDouble(), 2, 1e-9) << "20.00 at 10 a point";
@@ -493,6 +499,29 @@ TEST_F(ConclusionTest, APaymentTypeMissingFromTheMasterEarnsNoPoints) {
     ASSERT_EQ(Tender("Cash", "25.00"), Result::Completed);
     EXPECT_EQ(conclusion->CalcPaymentPoints(conclusion->SaleCounterNo, TransNo(), L("ZZ")), 0);
     EXPECT_EQ(Messages(), L("Payment File Does Not Match !"));
+}
+
+// ---------------------------------------------------------------- escape
+
+// Leaving the screen with Escape after a charge and a cash payment: the
+// payments go, and so do the debt and the points they had added.
+TEST_F(ConclusionTest, EscapeTakesBackTheDebtAndThePointsOfTheStoredPayments) {
+    MemberSaleWithPaymentPoints(25.00, "5");
+    ASSERT_EQ(Tender("Charge", "10.00"), Result::BalanceLeft) << Messages().toStdString();
+    ASSERT_EQ(Tender("Cash", "5.00"), Result::BalanceLeft) << Messages().toStdString();
+    ASSERT_EQ(StoredPayments(), 2);
+    ASSERT_NEAR(Balance("CB_DEBTAMT", "M001"), 10.00, 1e-9);
+    ASSERT_NEAR(Balance("CB_POINT", "M001"), 3, 1e-9) << "2 for the charge, 1 for the cash";
+
+    screen->EscapePressed = 1;
+    screen->AppendNextSale = false;
+    ASSERT_TRUE(screen->CloseScreen()) << Messages().toStdString();
+
+    EXPECT_EQ(StoredPayments(), 0);
+    for (const char *f : {"CB_DEBTAMT", "CB_MDEBTAMT", "CB_YDEBTAMT", "CB_TDEBTAMT", "CB_POINT", "CB_TPOINT"})
+        EXPECT_NEAR(Balance(f, "M001"), 0, 1e-9) << f;
+    EXPECT_NEAR(Logged("CB_DEBTAMT", "M001"), 0, 1e-9);
+    EXPECT_NEAR(Logged("CB_POINT", "M001"), 0, 1e-9);
 }
 
 // ---------------------------------------------------------------- all or nothing
