@@ -330,6 +330,47 @@ public:
     double CalcPointsCollected(const QString &ctrNo, const QString &transNo, bool refresh);
     QStringList PaymentValidationList;         // the sales screen's payment validation list
 
+    // --- receipts -------------------------------------------------------------------------
+    // The composition of the default receipt (dm_KElv_Receipt.cpp) and of the
+    // BIR one (dm_KElv_RcptBir.cpp); loanStatus "LO", "LR" or empty.
+    void PrintSaleReceipt(const QString &loanStatus);
+    void PrintBirReceipt(const QString &loanStatus);
+    // @rcpt-compose-declarations@
+    // Header and identification blocks (dm_KElv_RcptHeader.cpp).
+    QString ComposeReceiptHeader();
+    QString ComposeReceiptIdLines(bool cashMovement);
+    // @rcpt-header-declarations@
+    // Item lines (dm_KElv_RcptItems.cpp).
+    void ComposeItemLines(QStringList &list, TDataSet &line, const QString &sign);
+    void AddReceiptItemHeading(QStringList &list, const QString &kind);
+    void AddSerialNoRcptLines(QStringList &list, TDataSet &line);
+    void ComposeSubDetailText(const QString &lineKey, QStringList &list);
+    // @rcpt-items-declarations@
+    // Storing and printing (dm_KElv_RcptStore.cpp).
+    void StoreAndPrintReceipt(const QString &paymentNames, QStringList &receipt, bool recordOnly, bool purchaseInfo);
+    QString FillPurchaseInfoTemplate(const QString &text);
+    QString ComposeDoubleReceiptPart();
+    bool IsCopySale(const QString &alias, int transNo, const QString &kind);
+    void PrintReceiptHeader(bool reverseLines, bool feedAtEnd);
+    void PrintSoldLine();
+    // @rcpt-store-declarations@
+    // Transaction-void receipt and loan texts (dm_KElv_RcptVoid.cpp).
+    void PrintTransVoidRcpt(QStringList &receipt);
+    QString LoanStatusDesc(const QString &code);
+    void SyncTransVoidNo();
+    // @rcpt-void-declarations@
+    // Section lists of the receipt being composed; the purchase-information
+    // template reads them and the store clears them after each receipt.
+    QStringList HeaderLines, ItemQtyLines, GrandTotalLines, RoundingLines, PaymentLines, ChangeLines;
+    QStringList ReceiptFooterLines, SystemFooterLines;
+    Currency ReceiptPointsEarned;  // points the receipt shows as earned
+    Currency DepositRequired;      // the current deposit step's amount
+    int LastSplitLink = 0;         // PYMT_SPLINK of the payment posted last
+    QString CrmLastPoint;          // point balance of the last CRM answer
+    QString BalanceChangeRate;     // rate of the second change currency, as text
+    bool DrawerToOpen = false;     // a payment taken opens the drawer (the receipt kicks it)
+    // @rcpt-state-declarations@
+
     // --- mix-and-match lines (dm_KElv_MixMatch.cpp) -----------------------------
     void AddMixMatchItem(int qty, const QString &pluLinkId);
     void RepriceMixMatchLines();
