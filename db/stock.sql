@@ -83,6 +83,38 @@ CREATE TABLE POS_SALES (
   SALES_NETSALES     D_AMOUNT,
   PRIMARY KEY (SALES_STORE, SALES_CTRNO, SALES_TRANSNO));
 
+/* Transactions voided at a counter, one row per voided sale; TV_REMARK1
+   holds the counter's running void number as digits. */
+CREATE TABLE POS_TRANSVOID (
+  TV_STORE           VARCHAR(6) NOT NULL,
+  TV_CTRNO           VARCHAR(6) NOT NULL,
+  TV_TRANSNO         INTEGER NOT NULL,
+  TV_SEQNO           INTEGER DEFAULT 0 NOT NULL,
+  TV_RCPTNO          INTEGER,
+  TV_DATETIME        TIMESTAMP,
+  TV_CLOSEDATE       TIMESTAMP,
+  TV_SHIFT           VARCHAR(6),
+  TV_OPERID          VARCHAR(6),
+  TV_VBSHIFT         VARCHAR(6),
+  TV_VOIDBY          VARCHAR(6),
+  TV_APPROVEID       VARCHAR(6),
+  TV_VOIDCODE        VARCHAR(2),
+  TV_PAYBYCODEDESC   VARCHAR(40),
+  TV_QTY             D_QTY,
+  TV_REFUNDQTY       D_QTY,
+  TV_DISC            D_AMOUNT,
+  TV_PREMIUM         D_AMOUNT,
+  TV_TAX1            D_AMOUNT,
+  TV_TAX2            D_AMOUNT,
+  TV_TAX3            D_AMOUNT,
+  TV_TAX4            D_AMOUNT,
+  TV_REFUND          D_AMOUNT,
+  TV_PREPAID         D_AMOUNT,
+  TV_VOIDAMT         D_AMOUNT,
+  TV_REMARK1         VARCHAR(40),
+  TV_REMARK2         VARCHAR(40),
+  PRIMARY KEY (TV_STORE, TV_CTRNO, TV_TRANSNO, TV_SEQNO));
+
 SET TERM ^ ;
 /* Takes the quantity of a line sold at a counter off the item's stock in
    the store (a refund or a voided sale comes with a negative quantity and

@@ -1,6 +1,7 @@
 // The till program: finds its home folder, makes the demo home on first
 // start, and brings up the main window.
 #include "demohome/DemoHome.h"
+#include "devices/forms/PrintWindowHooks.h"
 #include "payment/forms/frm_EntDlg.h"
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
@@ -277,6 +278,7 @@ int main(int argc, char **argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Gavo Front Pos System"));
     InstallShellDialogs();
     InstallAmountEntryDialog();
+    InstallTextPrinterHooks();
     const TCommandLine commandLine = ParseCommandLine(app.arguments());
     // Not freed on close: a close can come while a dialog opened over the
     // menu is still on the stack; the menu is freed after the event loop.

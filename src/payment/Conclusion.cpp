@@ -3,7 +3,6 @@
 // changes in both databases, then the balance left or the completion.
 #include "payment/Conclusion.h"
 
-#include "devices/CashDrawer.h"
 #include "devices/PoleDisplay.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
@@ -207,12 +206,25 @@ TConclusion::TResult TConclusion::Run() {
 
     bool settled = false;
     const TPosted posted = WritePayment(amount, settled);
-    AfterWrite(posted, amountText);
+    // The payment is stored: from here on nothing may undo it or leave the
+    // screen waiting on a completed sale. A failure of what follows (logs,
+    // slips, the display, the receipt) is shown and the conclusion goes on.
+    auto orReport = [](const std::function<void()> &step) {
+        try {
+            step();
+        } catch (const EAbort &) {
+        } catch (const std::exception &e) {
+            ui::ShowError(S("The sale is stored. ") + QString::fromUtf8(e.what()));
+        }
+    };
+    orReport([&] { AfterWrite(posted, amountText); });
+    if (p.State() != TDataSetState::dsInsert) p.Append();
     if (!settled) {
-        BalanceLeft(posted);
+        orReport([&] { BalanceLeft(posted); });
+        m_screen.PaymentReady = true;
         return TResult::BalanceLeft;
     }
-    Complete(posted);
+    orReport([&] { Complete(posted); });
     return TResult::Completed;
 }
 
@@ -699,11 +711,22 @@ void TConclusion::Complete(const TPosted &posted) {
     if (Editing(p)) p.Cancel();
     p.Append();
     TenderLog(S("PAYMENT: Update Done"));
-    if (Hooks.PrintSaleReceipt) {
-        Hooks.PrintSaleReceipt();
-    } else if (m_screen.DrawerToOpen) {
-        devices::KickCashDrawerAtSale();
+    // The receipt opens the drawer when a payment taken calls for it.
+    m_sale.DrawerToOpen = m_screen.DrawerToOpen;
+    m_sale.LastSplitLink = LastSplitLink;
+    m_sale.DepositRequired = m_screen.DepositRequired;
+    m_sale.BalanceChangeRate = BalanceChangeRate;
+    try {
+        if (Hooks.PrintSaleReceipt)
+            Hooks.PrintSaleReceipt();
+        else
+            m_sale.PrintSaleReceipt(QString());
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        // The sale is stored and complete; its receipt can be printed again.
+        ui::ShowError(S("The sale is stored, but its receipt was not printed: ") + QString::fromUtf8(e.what()));
     }
+    m_screen.DrawerToOpen = false;
     TenderLog(S("RECEIPT: Printed"));
     if (m_depositSuspend) m_sale.StartNextSale();
 

@@ -117,7 +117,6 @@ struct TSaleHooks {
     std::function<void()> ClearCustomerLabels;         // the customer code and name labels
     // The promotions after a new line; true when they recalculated the sale.
     std::function<bool()> PostLinePromotions;
-    std::function<void()> PrintSoldLine;               // the line print of an added line
     std::function<void(const QString &linkId, const QString &kind)> RemoveOffer; // the promotion list
     std::function<void(const QString &code, const QString &text, const QString &userId)> LogPermission;
     std::function<bool(const QString &itemType)> IsPackagingItem;
@@ -127,8 +126,12 @@ struct TSaleHooks {
         EnterSerialNumbers;
     std::function<void(const QString &path)> PrintValidationSlip;
     std::function<void(const QString &text)> SetPaymentAmountText; // the payment screen's amount text
-    std::function<QString()> ComposeReceiptIdLines;
     std::function<void(const QString &file)> PrintVoidSlip;
+    // The sales screen's 80-column template receipt of a sale; unset: the
+    // receipt is composed in 40 columns.
+    std::function<void(bool reprint, const QString &store, const QString &ctrNo, const QString &transNo,
+                       const QString &customerId, bool preview)>
+        Print80ColReceipt;
 };
 
 class TdmKELV {
@@ -335,10 +338,33 @@ public:
     // BIR one (dm_KElv_RcptBir.cpp); loanStatus "LO", "LR" or empty.
     void PrintSaleReceipt(const QString &loanStatus);
     void PrintBirReceipt(const QString &loanStatus);
+    // Both formats share one composition; bir switches on the BIR
+    // differences.
+    void ComposeSaleReceipt(const QString &loanStatus, bool bir);
+    // An amount of a receipt line: AMT_PICTURE with the given text (display
+    // symbol, blanks, a minus sign) copied before the figures.
+    static QString ReceiptFigure(const QString &before, double value);
+    // The total-saving block of the receipt's end; empty unless the setting
+    // is on and the promotions report a saving.
+    QString ComposeTotalSavingLine();
+    // The sale's saving as the promotions work it out; unset: none.
+    std::function<Currency()> SaleTotalSaving;
+    // The India GST receipt; unset: the default format is printed.
+    std::function<void(const QString &loanStatus)> PrintIndiaGstReceipt;
+    // BIR pieces (dm_KElv_RcptBir.cpp).
+    QString BirNumberLine(bool voided);
+    void AddBirLineRows(QStringList &items, TDataSet &line, bool voided, const QString &exemptLabel);
+    void AddBirVatSummary(QStringList &receipt, bool voided, bool printTaxable, const QStringList &taxableLabels);
+    QString BirExcessGcLine(const QString &lastPayCode);
+    void AddBirCustomerBlock(QStringList &receipt);
     // @rcpt-compose-declarations@
     // Header and identification blocks (dm_KElv_RcptHeader.cpp).
     QString ComposeReceiptHeader();
     QString ComposeReceiptIdLines(bool cashMovement);
+    // "HEADER ALIGNMENT" as the tender screen holds it (0 centred, 1 left,
+    // 2 right, anything else no header); read from Kelv.ini by the first
+    // header when no tender screen has set it.
+    std::optional<int> ReceiptHeaderAlignment;
     // @rcpt-header-declarations@
     // Item lines (dm_KElv_RcptItems.cpp).
     void ComposeItemLines(QStringList &list, TDataSet &line, const QString &sign);
@@ -353,6 +379,15 @@ public:
     bool IsCopySale(const QString &alias, int transNo, const QString &kind);
     void PrintReceiptHeader(bool reverseLines, bool feedAtEnd);
     void PrintSoldLine();
+    // The archive file of the current sale's receipt: the store's folder of
+    // the month of the sale's own date, counter "_" transaction number.
+    QString ReceiptArchiveFile();
+    // Set after each line printed on-line to whether the sale is a recalled
+    // suspended one; the sales screen clears it after a receipt.
+    bool AddOnItemsPrinted = false;
+    // The sales screen's purchase-information template for a sale of that
+    // net, empty when it is off or the net is below its amount.
+    std::function<QString(double netSales)> PurchaseInfoText;
     // @rcpt-store-declarations@
     // Transaction-void receipt and loan texts (dm_KElv_RcptVoid.cpp).
     void PrintTransVoidRcpt(QStringList &receipt);

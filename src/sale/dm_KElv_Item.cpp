@@ -614,7 +614,7 @@ void TdmKELV::AddItemLine(const QString &priceText, const QString &pwpCodeIn, do
     PromptSalesPerson();
     if (Settings.EnableBir && (FlagIsOn(status, 20, 8) || Settings.TaxExemptZone) && Hooks.TaxExempt1Action)
         Hooks.TaxExempt1Action();
-    if (Hooks.PrintSoldLine) Hooks.PrintSoldLine();
+    PrintSoldLine();
 }
 
 Currency TdmKELV::NewLineCost() {

@@ -148,7 +148,7 @@ void TdmKELV::PrintAllVoidSlip() {
         parts << PadCenter(QStringLiteral("<**   ALL VOID   **>"), 20);
         parts << QStringLiteral("<") + QStringLiteral("REC. NO. ") + rcptNo + QStringLiteral(">") + kCrLf;
     }
-    parts << (Hooks.ComposeReceiptIdLines ? Hooks.ComposeReceiptIdLines() : QString());
+    parts << ComposeReceiptIdLines(false);
     const QString text = parts.join(kCrLf) + kCrLf;
     const QString path = LogFile(QStringLiteral("TempRcpt.Txt"));
     WriteTextFile(path, text);

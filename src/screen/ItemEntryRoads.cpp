@@ -178,7 +178,7 @@ bool TItemEntryRoads::AddPriceCodeItem(const QString &code) {
     }
     sale.PromptSalesPerson();
     ExemptBirItem(sale);
-    if (sale.Hooks.PrintSoldLine) sale.Hooks.PrintSoldLine();
+    sale.PrintSoldLine();
     return true;
 }
 
@@ -229,7 +229,7 @@ bool TItemEntryRoads::AddWeightCodeItem(const QString &code) {
                          item.FieldByName(S("M_NO_RECEIPT"))->AsString() + S(",\nT,");
     AddPriceLine(weight, note, false);
     sale.PromptSalesPerson();
-    if (sale.Hooks.PrintSoldLine) sale.Hooks.PrintSoldLine();
+    sale.PrintSoldLine();
     return true;
 }
 
@@ -271,7 +271,7 @@ bool TItemEntryRoads::AddUnpricedItem(const QString &entry) {
     if (lines.State() != TDataSetState::dsBrowse) lines.Post();
     sale.PromptSalesPerson();
     ExemptBirItem(sale);
-    if (sale.Hooks.PrintSoldLine) sale.Hooks.PrintSoldLine();
+    sale.PrintSoldLine();
     return true;
 }
 

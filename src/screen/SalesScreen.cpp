@@ -706,7 +706,7 @@ void TSalesScreen::VoidAll(bool fromAction) {
     }
     const int transNo = TargetTransNo.toInt();
     Sale.ExecChkPymt(store, TargetCtrNo, transNo);
-    const QString idLines = Sale.Hooks.ComposeReceiptIdLines ? Sale.Hooks.ComposeReceiptIdLines() : QString();
+    const QString idLines = Sale.ComposeReceiptIdLines(false);
     const QStringList receipt = AllVoidReceiptLines(receiptNo, Receipt40ColOnLPT, idLines);
 
     // The sale, its void record, its status, its activity row and the removal

@@ -169,7 +169,6 @@ TEST_F(SaleCoreFixture, PaymentValidationTakesTheLastOpenPaymentOfTheSale) {
 TEST_F(SaleCoreFixture, VoidAllSlipIsSavedPrintedAndKeptWithTheCompletedSale) {
     TdmKELV &m = Create();
     QStringList printed;
-    m.Hooks.ComposeReceiptIdLines = [] { return QString("10/03/2026 TUESDAY\r\nCOUNTER C01"); };
     m.Hooks.PrintVoidSlip = [&](const QString &path) { printed << ReadFile(path); };
     m.StartNextSale();
     AddLine("P1", 1, 5);
@@ -178,7 +177,11 @@ TEST_F(SaleCoreFixture, VoidAllSlipIsSavedPrintedAndKeptWithTheCompletedSale) {
 
     m.PrintAllVoidSlip();
 
-    const QString expected = "<**   ALL VOID   **>\r\n<REC. NO. 000000001>\r\n\r\n10/03/2026 TUESDAY\r\nCOUNTER C01\r\n";
+    // The slip's head, then the receipt's closing block (its own tests
+    // check its lines) with the counter's identification line.
+    const QString id = m.ComposeReceiptIdLines(false);
+    ASSERT_TRUE(id.contains("S01  C01  000000001")) << id.toStdString();
+    const QString expected = "<**   ALL VOID   **>\r\n<REC. NO. 000000001>\r\n\r\n" + id + "\r\n";
     EXPECT_EQ(ReadFile(AppPath + "Log/TempRcpt.Txt"), expected);
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed[0], expected);
@@ -201,8 +204,9 @@ TEST_F(SaleCoreFixture, VoidAllSlipOnA40ColumnLptAndWith80ColumnReceipts) {
     AddLine("P1", 1, 5);
     Total();
     m.PrintAllVoidSlip();
-    EXPECT_EQ(ReadFile(AppPath + "Log/TempRcpt.Txt"),
-              QString(11, ' ') + "**   ALL VOID   **" + QString(11, ' ') + "\r\nREC. NO. 000000001\r\n\r\n\r\n");
+    EXPECT_EQ(ReadFile(AppPath + "Log/TempRcpt.Txt"), QString(11, ' ') + "**   ALL VOID   **" + QString(11, ' ') +
+                                                          "\r\nREC. NO. 000000001\r\n\r\n" +
+                                                          m.ComposeReceiptIdLines(false) + "\r\n");
     EXPECT_EQ(prints, 0) << "an 80-column receipt prints no text slip";
 }
 

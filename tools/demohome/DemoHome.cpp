@@ -197,6 +197,22 @@ void WriteSettings(const QString &home) {
                 QStringLiteral("drawer") + drawer + QStringLiteral(".txt"));
     }
 
+    // The receipt printer writes to printer.txt of the home, with the codes of
+    // a common 40-column thermal printer model; the file collects every print
+    // as a paper roll would.
+    Default(kelv, hardware, QStringLiteral("DirectToPrinter"), QStringLiteral("1"));
+    Default(kelv, hardware, QStringLiteral("Printer Port"), QStringLiteral("printer.txt"));
+    const QString receipt = QStringLiteral("RECEIPT SETTING");
+    const QString model = QStringLiteral("THERMAL 40");
+    Default(kelv, receipt, QStringLiteral("RECEIPT PRINTER"), model);
+    Default(kelv, receipt, QStringLiteral("SPOOLING TIME DELAY"), QStringLiteral("0"));
+    Default(kelv, receipt, QStringLiteral("FEED LINE"), QStringLiteral("3"));
+    Default(kelv, model, QStringLiteral("INITIAL 1"), QStringLiteral("#$1B#$40"));
+    Default(kelv, model, QStringLiteral("PRINT DOUBLE_HEIGHT DOUBLE WIDTH"), QStringLiteral("#$1B#$21#$30"));
+    Default(kelv, model, QStringLiteral("RELEASE DOUBLE HEIGHT DOUBLE WIDTH"), QStringLiteral("#$1B#$21#$00"));
+    Default(kelv, model, QStringLiteral("FEED MULTI LINE"), QStringLiteral("#$1B#$64#$%s"));
+    Default(kelv, model, QStringLiteral("CUT PAPER"), QStringLiteral("#$1D#$56#$01"));
+
     // The sales screen's everyday functions on F1 to F12, stored as key codes
     // (F1 is 112); the functions not named here have no key.
     const char *const onFunctionKeys[] = {"Help Screen", "Search Item By Code", "Recall", "Void Item",

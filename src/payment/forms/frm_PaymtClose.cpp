@@ -54,6 +54,9 @@ TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, bool touch)
     setWindowTitle(S("Payment"));
     m_screen.ReadSettings();
     m_conclusion.Settings = payment::TConclusionSettings::Read();
+    // The receipt header's alignment is fixed when this screen is made.
+    if (KelvIniFile)
+        m_sale.ReceiptHeaderAlignment = KelvIniFile->ReadInteger(S("RECEIPT SETTING"), S("HEADER ALIGNMENT"), 0);
     m_conclusion.Hooks.ShowProgress = [](const QString &text) {
         if (text.isEmpty())
             CloseProgressLog();

@@ -168,6 +168,7 @@ void TFrmKELV::FormCreate() {
     m_sale->CentsWord = settings.CentsWord;
     m_sale->ItemDescField = settings.ItemDescription;
     m_sale->DataModuleCreate();
+    m_sale->SyncTransVoidNo();
     m_screen = std::make_unique<screen::TSalesScreen>(*m_sale, settings);
     m_screen->PwpActionEnabled =
         WithPurchaseActionEnabled(settings.PurchaseWithPurchase, m_sale->Settings.CalculatePwp, settings.NewSalesDisc,
@@ -555,6 +556,7 @@ void TFrmKELV::WireSaleHooks() {
         if (Tender1) Tender1->setEnabled(on);
     };
     h.ClearBirSaleKind = [this] { m_screen->BirSaleKind.clear(); };
+    m_sale->PurchaseInfoText = [this](double netSales) { return m_screen->Settings.GetPurchaseInfoText(netSales); };
     h.ShowItemPhoto = [this](const QString &file, const QByteArray &picture) {
         QPixmap photo;
         if (!file.isEmpty())
