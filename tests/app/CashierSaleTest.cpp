@@ -6,6 +6,7 @@
 #include "app/XKeys.h"
 #include "platform/data/Database.h"
 #include "platform/ini/IniFile.h"
+#include "support/EscPos.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
 
@@ -65,6 +66,9 @@ TEST(CashierSale, RingsUpASalePaysItInCashAndAStopVoidsTheNext) {
     TempDir dir;
     const QString home = dir.File("home");
     MakeKeyboardLoginHome(home, "Cashier Sale Test Till");
+    // The cashier's drawer hangs on the receipt printer: its kick goes to the
+    // printer's file, ahead of the receipt.
+    TIniFile(QDir(home).filePath("Kelv.ini")).WriteString("HARDWARE SETTING", "PORT_DRAWER1", "printer.txt");
 
     QProcess till;
     TStopAtEnd stopTill{till};
@@ -100,13 +104,18 @@ TEST(CashierSale, RingsUpASalePaysItInCashAndAStopVoidsTheNext) {
     ASSERT_TRUE(x.Type("3*", 150));
     ASSERT_TRUE(x.Type("9555000010012\r", 0));
     ASSERT_TRUE(x.Type("9555000010029\r", 80));
+    ASSERT_TRUE(x.Type("9555000010081\r", 80));
     // Each entry the sale takes is written to the TOV log with its quantity.
     auto tov = [&] {
         QFile f(QDir(home).filePath("Log/TOV.txt"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     };
     EXPECT_TRUE(WaitUntil(
-        [&] { return tov().contains("3x 9555000010012  1.50") && tov().contains("1x 9555000010029  3.20"); }, 20000))
+        [&] {
+            return tov().contains("3x 9555000010012  1.50") && tov().contains("1x 9555000010029  3.20") &&
+                   tov().contains("1x 9555000010081  8.00");
+        },
+        20000))
         << tov().toStdString();
 
     // Tender (F12 in the demo home): the sale is checked and logged, and the
@@ -119,11 +128,12 @@ TEST(CashierSale, RingsUpASalePaysItInCashAndAStopVoidsTheNext) {
     ASSERT_NE(payment, 0u) << "F12 did not bring up the payment screen; the keyboard is at "
                            << x.FocusText().toStdString() << "; shown: " << shown();
 
-    // 3 x 1.50 water at the standard rate plus 3.20 bread at the zero rate.
-    // The demo's taxes (MAS_TAX, tax mode 1): TAX1 status 150020600001 adds
-    // 6 % of the line's net on top, on the items that carry TAX1 (the water,
-    // not the bread); TAX2 is on no item. 4.50 + 0.27 + 3.20 = 7.97.
-    const QString expectedTotal = QStringLiteral("7.97");
+    // 3 x 1.50 water at the standard rate plus 3.20 bread and an 8.00
+    // magazine at the zero rate. The demo's taxes (MAS_TAX, tax mode 1):
+    // TAX1 status 150020600001 adds 6 % of the line's net on top, on the
+    // items that carry TAX1 (the water only); TAX2 is on no item.
+    // 4.50 + 0.27 + 3.20 + 8.00 = 15.97.
+    const QString expectedTotal = QStringLiteral("15.97");
     const QString log = TenderLog(home);
     static const QRegularExpression subtotalLine(QStringLiteral(R"(=== SUBTOTAL: S01/C01/(\d+) \[Total:([^\]]*)\])"));
     const QRegularExpressionMatch subtotal = subtotalLine.match(log);
@@ -145,9 +155,23 @@ TEST(CashierSale, RingsUpASalePaysItInCashAndAStopVoidsTheNext) {
         << TenderLog(home).toStdString();
     // Typed without a point, the amount is taken as cents.
     EXPECT_TRUE(TenderLog(home).contains("PAYMENT: [CASH] 20.00")) << TenderLog(home).toStdString();
-    QFile drawer(QDir(home).filePath("drawer1.txt"));
-    ASSERT_TRUE(drawer.open(QIODevice::ReadOnly)) << "the cashier's drawer was not kicked";
-    EXPECT_TRUE(drawer.readAll().startsWith("\x1b@"));
+
+    // The printer's file: the drawer kick, then the receipt from the
+    // printer's initial code to the cut.
+    QFile printer(QDir(home).filePath("printer.txt"));
+    ASSERT_TRUE(printer.open(QIODevice::ReadOnly)) << "nothing was printed";
+    const QStringList printed = escpos::Decode(printer.readAll());
+    const qsizetype kick = printed.indexOf(QRegularExpression("KICK .*"));
+    const qsizetype init = printed.indexOf("INIT", kick + 1);
+    const qsizetype cut = printed.indexOf(QRegularExpression("CUT .*"), init + 1);
+    ASSERT_GE(kick, 0) << printed.join(" | ").toStdString();
+    ASSERT_GT(init, kick) << printed.join(" | ").toStdString();
+    ASSERT_GT(cut, init) << printed.join(" | ").toStdString();
+    const QStringList receiptText = printed.mid(init, cut - init).filter(QRegularExpression("^TEXT "));
+    EXPECT_TRUE(receiptText.join("\n").contains("WEEKLY MAGAZINE")) << receiptText.join("\n").toStdString();
+    EXPECT_TRUE(receiptText.join("\n").contains("15.97")) << receiptText.join("\n").toStdString();
+    EXPECT_TRUE(receiptText.join("\n").contains("20.00")) << receiptText.join("\n").toStdString();
+    EXPECT_TRUE(TenderLog(home).contains("RECEIPT: Printed")) << TenderLog(home).toStdString();
 
     // The TOV log starts again with each sale; the next customer's loaf of
     // bread is rung up.
@@ -174,15 +198,24 @@ TEST(CashierSale, RingsUpASalePaysItInCashAndAStopVoidsTheNext) {
                                   .arg(QLatin1String(column)),
                               {QStringLiteral("S01"), QStringLiteral("C01"), trans});
     };
-    // The paid sale as it was rung up: 4 pieces, 7.70 before tax, 0.27 TAX1;
-    // 20.00 paid, the total rounded to 7.95 for cash, 12.05 change.
-    EXPECT_DOUBLE_EQ(sale(transNo, "Sales_Qty").toDouble(), 4);
-    EXPECT_DOUBLE_EQ(sale(transNo, "Sales_Gross").toDouble(), 7.70);
+    // The paid sale as it was rung up: 5 pieces, 15.70 before tax, 0.27
+    // TAX1; 20.00 paid, the total rounded to 15.95 for cash, 4.05 change.
+    EXPECT_DOUBLE_EQ(sale(transNo, "Sales_Qty").toDouble(), 5);
+    EXPECT_DOUBLE_EQ(sale(transNo, "Sales_Gross").toDouble(), 15.70);
     EXPECT_DOUBLE_EQ(sale(transNo, "Sales_Tax1").toDouble(), 0.27);
-    EXPECT_DOUBLE_EQ(sale(transNo, "Sales_NetSales").toDouble(), 7.97);
+    EXPECT_DOUBLE_EQ(sale(transNo, "Sales_NetSales").toDouble(), 15.97);
     EXPECT_DOUBLE_EQ(sale(transNo, "Sales_Paid").toDouble(), 20.00);
-    EXPECT_DOUBLE_EQ(sale(transNo, "Sales_Change").toDouble(), 12.05);
+    EXPECT_DOUBLE_EQ(sale(transNo, "Sales_Change").toDouble(), 4.05);
     EXPECT_DOUBLE_EQ(sale(transNo, "Sales_Round_Adj").toDouble(), -0.02);
+    // The receipt is kept with the sale, and in the day's journal.
+    const QString stored = sale(transNo, "Sales_Rcpt").toString();
+    EXPECT_TRUE(stored.contains("WEEKLY MAGAZINE") && stored.contains("15.97")) << stored.toStdString();
+    QString journal;
+    for (const QFileInfo &f : QDir(QDir(home).filePath("Log/RCPT/S01/JOURNAL")).entryInfoList(QDir::Files)) {
+        QFile j(f.filePath());
+        if (j.open(QIODevice::ReadOnly)) journal += QString::fromLocal8Bit(j.readAll());
+    }
+    EXPECT_TRUE(journal.contains("WEEKLY MAGAZINE")) << journal.toStdString();
     EXPECT_EQ(sale(transNo, "Sales_Status").toString().trimmed(), "NS");
     EXPECT_EQ(sale(transNo, "Sales_Complete").toString().trimmed(), "T");
     const QVariantList paidKey{QStringLiteral("S01"), QStringLiteral("C01"), transNo};
@@ -195,12 +228,12 @@ TEST(CashierSale, RingsUpASalePaysItInCashAndAStopVoidsTheNext) {
                                     "Pymt_TransNo = ?",
                                     paidKey)
                          .toDouble(),
-                     7.95);
+                     15.95);
     EXPECT_EQ(db.SelectValue("Select Count(*) From Pos_SalesDtl Where Sdtl_Store = ? and Sdtl_CtrNo = ? and "
                              "Sdtl_TransNo = ?",
                              paidKey)
                   .toInt(),
-              2);
+              3);
 
     // The next sale, open at the stop: voided and completed, its void
     // receipt kept with it, its lines gone.
