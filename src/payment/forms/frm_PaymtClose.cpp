@@ -3,6 +3,7 @@
 
 #include "devices/PoleDisplay.h"
 #include "payment/ChangeInTwoCurrencies.h"
+#include "payment/OutsidePayment.h"
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
 #include "platform/data/DataSetModel.h"
@@ -80,6 +81,19 @@ TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, bool touch)
             if (dmFBackEnd) dmFBackEnd->WriteTovLog(text);
         };
         return payment::ShowChangeInTwoCurrencies(payment::SplitChange(change, settings), out);
+    };
+    // The card terminal and the e-payment programs: outside programs whose
+    // countdown shows in the progress window.
+    payment::TOutsidePaymentView outside;
+    outside.ShowProgress = [this](const QString &text) {
+        m_conclusion.Hooks.ShowProgress(text);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    m_conclusion.Hooks.RunCardTerminal = [this, outside] {
+        return payment::RunCardTerminal(m_screen, payment::TOutsidePaymentSettings::Read(), outside);
+    };
+    m_conclusion.Hooks.RunEPayment = [this, outside] {
+        return payment::RunEPayment(m_screen, payment::TOutsidePaymentSettings::Read(), outside);
     };
     m_conclusion.Hooks.ProcessPendingMessages = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     Build();
