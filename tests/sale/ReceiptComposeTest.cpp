@@ -3,7 +3,7 @@
 // differences, found in the receipt archive of fixture sales on the demo
 // till; and the drawer kick and the 80-column hand-over that come before any
 // composing.
-#include "SaleCoreFixture.h"
+#include "ReceiptFixture.h"
 
 #include "platform/clock/Clock.h"
 #include "platform/data/DataSet.h"
@@ -18,20 +18,6 @@
 namespace {
 
 QString S(const char *text) { return QString::fromLatin1(text); }
-
-struct PaymentRow {
-    const char *code;
-    const char *desc;
-    double amount;
-    int splitLink = 1;
-    const char *remark1 = "";
-    const char *remark2 = "";
-    const char *cardType = "";
-    const char *cardNo = "";
-    const char *holder = "";
-};
-
-QString Sp(int n) { return QString(n, QLatin1Char(' ')); }
 
 // A hand-written receipt block from tests/golden/receipts/: its lines as
 // stored, without the last line break.
@@ -49,50 +35,11 @@ QStringList Golden(const char *name) {
 
 } // namespace
 
-class ReceiptCompose : public SaleCoreFixture {
+class ReceiptCompose : public ReceiptFixture {
 protected:
     void SetUp() override {
         m = &Create();
         m->StartNextSale();
-    }
-
-    void Setting(const char *section, const char *key, const QString &value) {
-        KelvIniFile->WriteString(S(section), S(key), value);
-    }
-
-    TDataSet &Line(const QString &plu, double qty, double price) { return till.AppendLine(plu, qty, price); }
-
-    void Header(const char *field, const QVariant &value) {
-        TDataSet &h = m->tblSales;
-        if (h.State() == TDataSetState::dsBrowse) h.Edit();
-        h.FieldByName(S(field))->SetValue(value);
-    }
-
-    // Payments of the current settlement step (split link 1 unless said),
-    // the header's net, paid and change, and the sale written.
-    void Settle(std::initializer_list<PaymentRow> payments, double net, double change) {
-        double paid = 0;
-        for (const PaymentRow &p : payments) {
-            TDataSet &t = m->tblsPymt;
-            t.Append();
-            t.FieldByName("PYMT_PAYBYCODE")->SetAsString(S(p.code));
-            t.FieldByName("PYMT_MASTCODE")->SetAsString(S(p.code));
-            t.FieldByName("PYMT_PAYBYCODEDESC")->SetAsString(S(p.desc));
-            t.FieldByName("PYMT_PAYAMT")->SetAsFloat(p.amount);
-            t.FieldByName("PYMT_SPLINK")->SetAsInteger(p.splitLink);
-            t.FieldByName("PYMT_REMARK1")->SetAsString(S(p.remark1));
-            t.FieldByName("PYMT_REMARK2")->SetAsString(S(p.remark2));
-            t.FieldByName("PYMT_CC_TYPE")->SetAsString(S(p.cardType));
-            t.FieldByName("PYMT_CC_NO")->SetAsString(S(p.cardNo));
-            t.FieldByName("PYMT_CC_HOLDER")->SetAsString(S(p.holder));
-            t.Post();
-            paid += p.amount;
-        }
-        m->LastSplitLink = 1;
-        Header("SALES_NETSALES", net);
-        Header("SALES_PAID", paid);
-        Header("SALES_CHANGE", change);
-        till.Write();
     }
 
     // The receipt of the written sale as its archive file holds it, one
@@ -120,12 +67,6 @@ protected:
             if (receipt[i].startsWith(first)) return i;
         return -1;
     }
-
-    void Tax(const char *key, const char *value) {
-        TIniFile(SysUtil->TaxIni).WriteString(S("TAX SETTING"), S(key), S(value));
-    }
-
-    TdmKELV *m = nullptr;
 };
 
 TEST_F(ReceiptCompose, APlainCashSalePrintsCountTotalPaymentAndChange) {
