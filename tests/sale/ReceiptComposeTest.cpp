@@ -230,13 +230,7 @@ protected:
         Tax("TAX2 ACTIVE", "0");
         Tax("TAX3 ACTIVE", "1");
         Tax("TAX4 ACTIVE", "0");
-        TDataSet &l = Line("1003", 1, 112.00);
-        l.FieldByName("SDTL_DISCBYPCN")->SetAsFloat(20);
-        l.FieldByName("SDTL_DISCBYMNY")->SetAsFloat(20.00);
-        l.FieldByName("SDTL_DISCDESC")->SetAsString("SENIOR 20%");
-        l.FieldByName("SDTL_DISCTYPE")->SetAsString("CP");
-        l.FieldByName("SDTL_NETPRICE")->SetAsFloat(80.00);
-        l.Post();
+        SeniorLine();
         Total();
         Header("SALES_TAX1STATUS", S("1500312000"));
         Header("SALES_GSTAMT_E", 80.00);

@@ -57,6 +57,16 @@ public:
 
     // A line left open for more fields; Post() it.
     TDataSet &Line(const QString &plu, double qty, double price) { return till.AppendLine(plu, qty, price); }
+    // A 112.00 line sold to a senior citizen at 20 % off, posted.
+    void SeniorLine() {
+        TDataSet &l = Line("1003", 1, 112.00);
+        l.FieldByName("SDTL_DISCBYPCN")->SetAsFloat(20);
+        l.FieldByName("SDTL_DISCBYMNY")->SetAsFloat(20.00);
+        l.FieldByName("SDTL_DISCDESC")->SetAsString("SENIOR 20%");
+        l.FieldByName("SDTL_DISCTYPE")->SetAsString("CP");
+        l.FieldByName("SDTL_NETPRICE")->SetAsFloat(80.00);
+        l.Post();
+    }
 
     void Header(const char *field, const QVariant &value) {
         TDataSet &h = m->tblSales;

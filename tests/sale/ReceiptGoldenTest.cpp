@@ -166,13 +166,7 @@ void BirSeniorSale(ReceiptGolden &t, const QString &status) {
     t.m->Settings.EnableBir = true;
     t.m->Settings.DisplayInvoiceNo = true;
     t.m->Settings.DisplayVoidNo = true;
-    TDataSet &l = t.Line("1003", 1, 112.00);
-    l.FieldByName("SDTL_DISCBYPCN")->SetAsFloat(20);
-    l.FieldByName("SDTL_DISCBYMNY")->SetAsFloat(20.00);
-    l.FieldByName("SDTL_DISCDESC")->SetAsString("SENIOR 20%");
-    l.FieldByName("SDTL_DISCTYPE")->SetAsString("CP");
-    l.FieldByName("SDTL_NETPRICE")->SetAsFloat(80.00);
-    l.Post();
+    t.SeniorLine();
     t.till.TotalFromLines();
     t.Header("SALES_TAX1STATUS", QStringLiteral("1500312000"));
     t.Header("SALES_GSTAMT_E", 80.00);

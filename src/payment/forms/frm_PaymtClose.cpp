@@ -4,6 +4,7 @@
 #include "devices/PoleDisplay.h"
 #include "payment/ChangeInTwoCurrencies.h"
 #include "payment/OutsidePayment.h"
+#include "payment/forms/frm_CardSwipe.h"
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
 #include "platform/data/DataSetModel.h"
@@ -82,6 +83,8 @@ TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, bool touch)
         };
         return payment::ShowChangeInTwoCurrencies(payment::SplitChange(change, settings), out);
     };
+    // Credit cards read through the swipe reader.
+    m_screen.ValidationHooks.SwipeCreditCard = [] { return SwipeCreditCard(); };
     // The card terminal and the e-payment programs: outside programs whose
     // countdown shows in the progress window.
     payment::TOutsidePaymentView outside;
