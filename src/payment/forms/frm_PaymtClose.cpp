@@ -3,6 +3,7 @@
 
 #include "devices/PoleDisplay.h"
 #include "payment/ChangeInTwoCurrencies.h"
+#include "payment/CrmExchange.h"
 #include "payment/OutsidePayment.h"
 #include "payment/forms/frm_CardSwipe.h"
 #include "platform/Errors.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
 #include "shell/DataRoutines.h"
+#include "screen/SalesScreenSettings.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 #include "shell/forms/dlg_ProgressLog.h"
@@ -82,6 +84,10 @@ TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, bool touch)
             if (dmFBackEnd) dmFBackEnd->WriteTovLog(text);
         };
         return payment::ShowChangeInTwoCurrencies(payment::SplitChange(change, settings), out);
+    };
+    // The sale report to the CRM program.
+    m_conclusion.Hooks.ReportSaleToCrm = [this] {
+        payment::ReportSaleToCrm(m_sale, CrmProgramPath(m_sale.Settings, AppPath));
     };
     // Credit cards read through the swipe reader.
     m_screen.ValidationHooks.SwipeCreditCard = [] { return SwipeCreditCard(); };
