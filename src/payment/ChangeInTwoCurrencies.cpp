@@ -24,11 +24,6 @@ bool ShowsAboveZero(const QString &formatted) {
     return value && *value > Currency();
 }
 
-// The amount right-aligned after its label so that label and amount fill
-// width; an amount too long for that is shown whole, never cut.
-QString LabelledAmount(const QString &label, const QString &amount, int width) {
-    return label + Spaces(width - int(label.size()) - int(amount.size())) + amount;
-}
 
 // A one-line pole message: the currency code in front of the amount already
 // right-aligned in the full pole width (the message spans both lines).
@@ -37,6 +32,10 @@ QString PoleField(const QString &code, const QString &amount, int poleWidth) {
 }
 
 } // namespace
+
+QString LabelledAmount(const QString &label, const QString &amount, int width) {
+    return label + Spaces(width - int(label.size()) - int(amount.size())) + amount;
+}
 
 TTwoCurrencySettings ReadTwoCurrencySettings(const TIniFile &kelv, const TIniFile *setup) {
     TTwoCurrencySettings s;

@@ -43,6 +43,11 @@ struct TTwoCurrencySettings {
 // display's. The rate and the customer display width are the caller's.
 TTwoCurrencySettings ReadTwoCurrencySettings(const TIniFile &kelv, const TIniFile *setup);
 
+// The amount right-aligned after its label so that label and amount fill
+// width (a display line); an amount too long for that is shown whole, never
+// cut.
+QString LabelledAmount(const QString &label, const QString &amount, int width);
+
 // Separates the two halves of DisplayText, one a customer display line.
 inline constexpr QLatin1String kChangeDisplaySplit("|@%|");
 

@@ -3,6 +3,8 @@
 // changes in both databases, then the balance left or the completion.
 #include "payment/Conclusion.h"
 
+#include "payment/ChangeInTwoCurrencies.h"
+
 #include "devices/PoleDisplay.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
@@ -50,11 +52,7 @@ TDatabase &Db(const char *alias) {
 // amount at the right end of the line.
 QString TwoLinePole(int width, const QString &caption1, const QString &amount1, const QString &caption2,
                     const QString &amount2) {
-    auto line = [width](const QString &caption, const QString &amount) {
-        const int blanks = width - int(amount.size()) - int(caption.size());
-        return caption + QString(blanks > 0 ? blanks : 0, QLatin1Char(' ')) + amount;
-    };
-    return line(caption1, amount1) + S("\r\n") + line(caption2, amount2);
+    return LabelledAmount(caption1, amount1, width) + S("\r\n") + LabelledAmount(caption2, amount2, width);
 }
 
 // Adds an amount to balance columns of a customer's balance row (made when
@@ -97,7 +95,7 @@ TConclusionSettings TConclusionSettings::Read() {
         const QString sec = S("FRONT POS SETTING");
         s.TenderMustMoreThanSales = KelvIniFile->ReadBool(sec, S("TENDER MUST MORE THAN SALES FIGURE"), false);
         s.PromptCashLimit = Currency::FromDouble(KelvIniFile->ReadFloat(sec, S("PROMPT MESSAGE WHEN REACH AMOUNT"), 0));
-        s.AvoidScanning = KelvIniFile->ReadBool(sec, S("AVOID SCANNING"), false);
+        s.AvoidScanning = KelvIniFile->ReadBool(sec, S("AVOID SCANNING IN PAYMENT MODE"), false);
     }
     s.PoleWidth = devices::PoleDisplayWidth();
     if (SysUtil) {
@@ -192,7 +190,7 @@ TConclusion::TResult TConclusion::Run() {
     const Currency paidBefore = h.FieldByName(S("SALES_PAID"))->AsCurrency();
     const Currency typed = ParseScreenAmount(text, m_screen.AmountDecimals).value_or(Currency());
 
-    if (!Checks(text, typed, paidBefore)) return TResult::Refused;
+    if (!Checks(typed, paidBefore)) return TResult::Refused;
 
     const QString payCode = p.FieldByName(S("PYMT_PAYBYCODE"))->AsString().trimmed();
     if (!RunOutsidePrograms(payCode)) {
@@ -230,8 +228,7 @@ TConclusion::TResult TConclusion::Run() {
 
 // ---------------------------------------------------------------- checks
 
-bool TConclusion::Checks(const QString &amountText, Currency typed, Currency paidBefore) {
-    Q_UNUSED(amountText);
+bool TConclusion::Checks(Currency typed, Currency paidBefore) {
     TDataSet &h = m_sale.tblSales;
     TDataSet &p = m_sale.tblsPymt;
     auto pf = [&p](const char *f) { return p.FieldByName(S(f)); };

@@ -143,7 +143,7 @@ private:
         Currency PayAmt;
         QString MastCode, PayByCode, PayDesc, Remark1;
     };
-    bool Checks(const QString &amountText, Currency typed, Currency paidBefore);
+    bool Checks(Currency typed, Currency paidBefore);
     bool RunOutsidePrograms(const QString &payCode);
     TPosted WritePayment(Currency typed, bool &settled);
     void CustomerPaymentBalance(TDatabase &stock, const QString &customer, const QString &payCode, Currency amount);

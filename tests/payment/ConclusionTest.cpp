@@ -80,6 +80,23 @@ protected:
         s.CustPoint = L("1");
     }
 
+    // Two waters of 2 points and a bread of 3 (7 points by item), the
+    // conclusion counting points by item.
+    void ItemPointsSale() {
+        TDataSet &water = till->AppendLine(L("1001"), 2, 1.50);
+        water.FieldByName("SDTL_POINT_COLLECT")->SetAsFloat(2);
+        water.Post();
+        TDataSet &bread = till->AppendLine(L("1002"), 1, 3.20);
+        bread.FieldByName("SDTL_POINT_COLLECT")->SetAsFloat(3);
+        bread.Post();
+        till->TotalFromLines();
+        OpenScreen();
+        conclusion = std::make_unique<TConclusion>(*screen);
+        conclusion->Hooks.PrintSaleReceipt = [] {};
+        conclusion->Hooks.PoleDisplay = [](const QString &) {};
+        conclusion->Settings.PointCalculation = 1;
+    }
+
     int StoredPayments() { return Front(L("Select count(*) from POS_PAYMENT")).toInt(); }
     QVariant Sale(const char *field) {
         return Front(L("Select ") + L(field) + L(" from POS_SALES Where SALES_TRANSNO = ?"), {TransNo()});
@@ -438,18 +455,7 @@ INSTANTIATE_TEST_SUITE_P(Demo, PaymentPoints,
                          [](const auto &info) { return CaseName({L(info.param.name)}); });
 
 TEST_F(ConclusionTest, PointsByItemComeFromTheLinesAndLeaveThePaymentAlone) {
-    TDataSet &water = till->AppendLine(L("1001"), 2, 1.50);
-    water.FieldByName("SDTL_POINT_COLLECT")->SetAsFloat(2);
-    water.Post();
-    TDataSet &bread = till->AppendLine(L("1002"), 1, 3.20);
-    bread.FieldByName("SDTL_POINT_COLLECT")->SetAsFloat(3);
-    bread.Post();
-    till->TotalFromLines();
-    OpenScreen();
-    conclusion = std::make_unique<TConclusion>(*screen);
-    conclusion->Hooks.PrintSaleReceipt = [] {};
-    conclusion->Hooks.PoleDisplay = [](const QString &) {};
-    conclusion->Settings.PointCalculation = 1;
+    ItemPointsSale();
     conclusion->Settings.CustAmount = L("1"); // the payment rule would give 6
     conclusion->Settings.CustPoint = L("1");
     SetCustomer(L("M001"));
@@ -462,18 +468,7 @@ TEST_F(ConclusionTest, PointsByItemComeFromTheLinesAndLeaveThePaymentAlone) {
 // Points by item belong to the sale: a sale paid in two parts earns them
 // once, with the payment that settles it.
 TEST_F(ConclusionTest, PointsByItemAreEarnedOnceForASalePaidInParts) {
-    TDataSet &water = till->AppendLine(L("1001"), 2, 1.50);
-    water.FieldByName("SDTL_POINT_COLLECT")->SetAsFloat(2);
-    water.Post();
-    TDataSet &bread = till->AppendLine(L("1002"), 1, 3.20);
-    bread.FieldByName("SDTL_POINT_COLLECT")->SetAsFloat(3);
-    bread.Post();
-    till->TotalFromLines();
-    OpenScreen();
-    conclusion = std::make_unique<TConclusion>(*screen);
-    conclusion->Hooks.PrintSaleReceipt = [] {};
-    conclusion->Hooks.PoleDisplay = [](const QString &) {};
-    conclusion->Settings.PointCalculation = 1;
+    ItemPointsSale();
     SetCustomer(L("M001"));
     ASSERT_EQ(Tender("Credit Card", "2.00"), Result::BalanceLeft) << Messages().toStdString();
     EXPECT_NEAR(Balance("CB_POINT", "M001"), 0, 1e-9) << "nothing for a part payment";

@@ -292,10 +292,8 @@ void TfrmPaymtClose::WireView() {
                                         .value_or(Currency())
                                         .ToDouble());
         const QString a = FormatFloat(m_screen.AmountPicture, due);
-        const int width = m_conclusion.Settings.PoleWidth;
-        const int blanks = width - int(a.size());
-        devices::ShowCustomerDisplay(S("Total Due\r\n") + QString(blanks > 0 ? blanks : 0, QLatin1Char(' ')) + a,
-                                     false);
+        devices::ShowCustomerDisplay(
+            S("Total Due\r\n") + payment::LabelledAmount(QString(), a, m_conclusion.Settings.PoleWidth), false);
         if (m_conclusion.Hooks.CustomerDisplay) m_conclusion.Hooks.CustomerDisplay(S("Total Due"), due);
     };
 }
