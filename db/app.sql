@@ -315,4 +315,15 @@ CREATE TABLE MAS_SUPPLIER (
   M_CONS_RATE        D_DOUBLE,
   PRIMARY KEY (M_CODE));
 
+/* Exchange rates: a foreign amount f is worth f * M_LOCAL / M_FOREIGN in
+   the till's own money. */
+CREATE TABLE MAS_EXCHANGE (
+  M_CODE             VARCHAR(10) NOT NULL,
+  M_DESC             D_DESC,
+  M_ODESC            D_DESC,
+  M_LOCAL            D_DOUBLE,
+  M_FOREIGN          D_DOUBLE,
+  M_SYMBOL           VARCHAR(10),
+  PRIMARY KEY (M_CODE));
+
 /* @item-tables@ */

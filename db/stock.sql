@@ -255,3 +255,17 @@ CREATE TABLE MAS_VOUCHER (
   M_DATE_EXPIRY      TIMESTAMP,
   M_REFERENCE        VARCHAR(40),
   PRIMARY KEY (M_ID));
+
+/* Stock documents (orders among them): the header and its lines. An order
+   sold through the till is marked 'P' with the sale's invoice number. */
+CREATE TABLE STK_MLEDGER (
+  S_ID               VARCHAR(30) NOT NULL,
+  S_STATUS           VARCHAR(1),
+  S_INVOICENO        VARCHAR(40),
+  PRIMARY KEY (S_ID));
+
+CREATE TABLE STK_SLEDGER (
+  S_ID               VARCHAR(30) NOT NULL,
+  S_SEQNO            INTEGER NOT NULL,
+  S_STATUS           VARCHAR(1),
+  PRIMARY KEY (S_ID, S_SEQNO));

@@ -24,7 +24,6 @@ bool ShowsAboveZero(const QString &formatted) {
     return value && *value > Currency();
 }
 
-
 // A one-line pole message: the currency code in front of the amount already
 // right-aligned in the full pole width (the message spans both lines).
 QString PoleField(const QString &code, const QString &amount, int poleWidth) {

@@ -4,6 +4,7 @@
 #include "payment/Conclusion.h"
 
 #include "payment/ChangeInTwoCurrencies.h"
+#include "payment/PaymentDb.h"
 
 #include "devices/PoleDisplay.h"
 #include "platform/Errors.h"
@@ -35,18 +36,15 @@ void EnsureEdit(TDataSet &ds) {
     if (!Editing(ds)) ds.Edit();
 }
 
-bool SameText(const QString &a, const char *b) { return a.trimmed().compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+bool SameText(const QString &a, const char *b) {
+    return a.trimmed().compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
 
 void TenderLog(const QString &text) {
     if (dmFBackEnd) dmFBackEnd->WriteTenderLog(text);
 }
 
-TDatabase &Db(const char *alias) {
-    TDatabase *db = TDatabase::FindByAlias(S(alias));
-    if (!db) throw EPosError(QStringLiteral("The database %1 is not connected").arg(S(alias)));
-    if (!db->Connected()) db->Open();
-    return *db;
-}
+TDatabase &Db(const char *alias) { return ConnectedDb(alias); }
 
 // The pole text of two amounts: each caption on its own line with its
 // amount at the right end of the line.
@@ -304,8 +302,7 @@ bool TConclusion::Checks(Currency typed, Currency paidBefore) {
         }
     } else {
         TDatabase &app = Db("dbGavApp");
-        const QVariant expire =
-            app.SelectValue(S("Select M_EXPIRE from MAS_CUSTOMER Where M_CODE = ?"), {customer});
+        const QVariant expire = app.SelectValue(S("Select M_EXPIRE from MAS_CUSTOMER Where M_CODE = ?"), {customer});
         MembershipExpired = expire.isValid() && !expire.isNull() && Clock::Today() >= expire.toDate();
         if (SameText(payCode, "CH")) {
             const Currency adj = roundAdj >= Currency() ? roundAdj : Currency();
@@ -315,8 +312,9 @@ bool TConclusion::Checks(Currency typed, Currency paidBefore) {
                 return false;
             }
             if (net < Currency()) {
-                const QVariant debt = Db("dbGavStk").SelectValue(
-                    S("Select CB_TDEBTAMT from SAL_CUSTOMER_BAL Where CB_CODE = ?"), {customer});
+                const QVariant debt =
+                    Db("dbGavStk")
+                        .SelectValue(S("Select CB_TDEBTAMT from SAL_CUSTOMER_BAL Where CB_CODE = ?"), {customer});
                 if (typed + Currency::FromDouble(debt.toDouble()) < Currency()) {
                     m_screen.ResetPaymentEntry();
                     ui::ShowInfo(S("Amount Exceed Negative(-) Value !"));
@@ -436,8 +434,7 @@ TConclusion::TPosted TConclusion::WritePayment(Currency typed, bool &settled) {
             if (Settings.UseOnlineStock) {
                 if (status == QLatin1String("SP"))
                     m_sale.UpdateSerialNoStatus(SaleStore, SaleCounterNo, S("SP"), SaleTransNo);
-                if (normalOrDeposit)
-                    m_sale.UpdateSerialNoStatus(SaleStore, SaleCounterNo, S("NM"), SaleTransNo);
+                if (normalOrDeposit) m_sale.UpdateSerialNoStatus(SaleStore, SaleCounterNo, S("NM"), SaleTransNo);
             }
         }
         step("completion");
@@ -485,12 +482,14 @@ void TConclusion::CustomerPaymentBalance(TDatabase &stock, const QString &custom
                                          Currency amount) {
     if (SameText(payCode, "PP")) {
         const Currency x = -Round(amount);
-        AddToCustomerBalance(stock, customer, {"CB_PREPAIDAMT", "CB_MPREPAIDAMT", "CB_YPREPAIDAMT", "CB_TPREPAIDAMT"}, x,
-                             QVariant());
-        if (dmFBackEnd) dmFBackEnd->UpdateCustomerBal(S("SAL_CUSTOMER_LOG"), customer, S("CB_PREPAIDAMT"), x, Currency());
+        AddToCustomerBalance(stock, customer, {"CB_PREPAIDAMT", "CB_MPREPAIDAMT", "CB_YPREPAIDAMT", "CB_TPREPAIDAMT"},
+                             x, QVariant());
+        if (dmFBackEnd)
+            dmFBackEnd->UpdateCustomerBal(S("SAL_CUSTOMER_LOG"), customer, S("CB_PREPAIDAMT"), x, Currency());
     } else if (SameText(payCode, "CH")) {
         const Currency x = Round(amount);
-        AddToCustomerBalance(stock, customer, {"CB_DEBTAMT", "CB_MDEBTAMT", "CB_YDEBTAMT", "CB_TDEBTAMT"}, x, QVariant());
+        AddToCustomerBalance(stock, customer, {"CB_DEBTAMT", "CB_MDEBTAMT", "CB_YDEBTAMT", "CB_TDEBTAMT"}, x,
+                             QVariant());
         if (dmFBackEnd) dmFBackEnd->UpdateCustomerBal(S("SAL_CUSTOMER_LOG"), customer, S("CB_DEBTAMT"), x, Currency());
     }
 }
@@ -516,8 +515,8 @@ void TConclusion::CustomerPoints(TDatabase &stock, const QString &customer, cons
     if (Settings.PointCalculation == 0) {
         m_sale.spPymtPoint.ParamByName(S("ISTORE"))->SetAsString(SysUtil ? SysUtil->StoreCode : SaleStore);
         m_sale.spPymtPoint.ParamByName(S("ICTRNO"))->SetAsString(SysUtil ? SysUtil->CounterCode : SaleCounterNo);
-        m_sale.spPymtPoint.ParamByName(S("ITRANSNO"))->SetAsInteger(
-            m_sale.tblSales.FieldByName(S("SALES_TRANSNO"))->AsInteger());
+        m_sale.spPymtPoint.ParamByName(S("ITRANSNO"))
+            ->SetAsInteger(m_sale.tblSales.FieldByName(S("SALES_TRANSNO"))->AsInteger());
         m_sale.spPymtPoint.ParamByName(S("IPOINT"))->SetAsFloat(points);
         m_sale.spPymtPoint.ExecProc();
         m_sale.spPymtPoint.Close();
@@ -568,8 +567,7 @@ double TConclusion::CalcPaymentPoints(const QString &ctrNo, int transNo, const Q
     return double(whole / qint64(amount)) * points;
 }
 
-void TConclusion::ReverseStoredPayments(const std::vector<TStoredPayment> &stored, TDatabase &front,
-                                        TDatabase &stock) {
+void TConclusion::ReverseStoredPayments(const std::vector<TStoredPayment> &stored, TDatabase &front, TDatabase &stock) {
     if (m_sale.Settings.CrmOn) return;
     TDataSet &h = m_sale.tblSales;
     const QVariant store = h.FieldByName(S("SALES_STORE"))->Value();
@@ -607,7 +605,8 @@ void TConclusion::AfterWrite(const TPosted &posted, const QString &amountText) {
     const QString payDesc = posted.PayDesc;
     const QString remark = posted.Remark1.trimmed();
     try {
-        if (dmFBackEnd) dmFBackEnd->WriteTovLog(payDesc.trimmed() + S(" ") + Settings.DisplayCurrencySymbol + amountText);
+        if (dmFBackEnd)
+            dmFBackEnd->WriteTovLog(payDesc.trimmed() + S(" ") + Settings.DisplayCurrencySymbol + amountText);
         const QString number = PadLeft(QString::number(SaleTransNo), 8, S("0"));
         QString line = S("[") + number + S("][") + PadLeft(payDesc, 16) + S("][") + amountText + S("]");
         if (!remark.isEmpty()) line += S("[") + remark + S("]");
@@ -637,6 +636,7 @@ void TConclusion::BalanceLeft(const TPosted &posted) {
     if (!m_screen.SelectCaption(m_screen.DefaultPayTypeDesc)) m_screen.Select(m_screen.Items().empty() ? -1 : 0);
     m_screen.FillDueAmount();
     if (m_sale.Settings.MultiCurrencyChange && Hooks.ShowMultiCurrencyTotal) {
+        m_sale.DisplayCaption = S("Balance");
         Hooks.ShowMultiCurrencyTotal();
         return;
     }
@@ -712,7 +712,6 @@ void TConclusion::Complete(const TPosted &posted) {
     m_sale.DrawerToOpen = m_screen.DrawerToOpen;
     m_sale.LastSplitLink = LastSplitLink;
     m_sale.DepositRequired = m_screen.DepositRequired;
-    m_sale.BalanceChangeRate = BalanceChangeRate;
     try {
         if (Hooks.PrintSaleReceipt)
             Hooks.PrintSaleReceipt();
@@ -730,8 +729,9 @@ void TConclusion::Complete(const TPosted &posted) {
     if (KelvIniFile) KelvIniFile->WriteString(S("FRONT POS SETTING"), S("SREWA_JOB"), S("KELV"));
     if (Settings.PromptCashLimit > Currency() && SysUtil) {
         try {
-            const QVariant cash = m_sale.tblSales.Database()->SelectValue(S("Select * from prcCalCID ( ? , ? , ? ) "),
-                                                            {SysUtil->StoreCode, SysUtil->CounterCode, SysUtil->ShiftCode});
+            const QVariant cash =
+                m_sale.tblSales.Database()->SelectValue(S("Select * from prcCalCID ( ? , ? , ? ) "),
+                                                        {SysUtil->StoreCode, SysUtil->CounterCode, SysUtil->ShiftCode});
             const Currency inDrawer = Round(Currency::FromDouble(cash.toDouble()));
             if (!(Settings.PromptCashLimit > inDrawer))
                 ui::ShowWarning(QStringLiteral("Cash In Drawer Exceed Limit %1 !")

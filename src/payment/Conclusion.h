@@ -32,14 +32,14 @@ struct TConclusionSettings {
     Currency PromptCashLimit;             // PROMPT MESSAGE WHEN REACH AMOUNT (0 = off)
     bool AvoidScanning = false;           // scanner-speed keys on the tender screen are refused
     bool UseOnlineStock = false;
-    bool CustCalculate = true;            // customers collect points
-    int PointCalculation = 0;             // 1 by item, 0 by payment
-    double CounterPointAmt = 0, CounterPoint = 0; // the workstation's own point rule
-    QString CustAmount, CustPoint;        // Setup.ini [POS] CUST_AMOUNT, CUST_POINT
+    bool CustCalculate = true;                       // customers collect points
+    int PointCalculation = 0;                        // 1 by item, 0 by payment
+    double CounterPointAmt = 0, CounterPoint = 0;    // the workstation's own point rule
+    QString CustAmount, CustPoint;                   // Setup.ini [POS] CUST_AMOUNT, CUST_POINT
     QString CustCalculateFlag = QStringLiteral("Y"); // Setup.ini [POS] CUST_CALCULATE
     int PoleWidth = 20;
     QString DisplayCurrencySymbol;
-    bool CardTerminalChecked = false;     // the main menu's card-terminal item
+    bool CardTerminalChecked = false; // the main menu's card-terminal item
 
     // From the settings files of the home; the workstation's rule from the
     // database when it can be read.
@@ -111,17 +111,14 @@ public:
     bool MembershipExpired = false;
     Currency LastPostedPayAmount;
     int LastSplitLink = 0;
-    QString ChangeDisplayText;     // the change text the sales screen keeps
-    bool EntryPromptArmed = true;  // the sales screen's entry prompt, cleared by a cash change
+    QString ChangeDisplayText;    // the change text the sales screen keeps
+    bool EntryPromptArmed = true; // the sales screen's entry prompt, cleared by a cash change
     // The sale's order lines were loaded from orders; the refund mode of the
     // sales screen at the tender. Set by the sales screen.
     bool OrderLoaded = false, RefundAtTender = false;
     // Lines the customer-address action needs before a sale may conclude.
     bool SwPwdLineFound = false, DiplomatLineFound = false, AddressCancelled = false;
     QString ReceiptPwpLinkId;
-    // Units of the second change currency per unit of the till's own, as the
-    // multi-currency tender last set it; empty until then.
-    QString BalanceChangeRate;
 
     // Called after each step of the write of a payment ("payment",
     // "balances", "sale", "points", "completion") and with "commit" once

@@ -65,6 +65,11 @@ TOutsidePaymentSettings TOutsidePaymentSettings::Read() {
     return s;
 }
 
+bool TOutsidePaymentSettings::CardTerminalAttached() const {
+    const QFileInfo program(CardTerminalProgram);
+    return program.isFile() && program.isExecutable();
+}
+
 // ---------------------------------------------------------------- arguments
 
 QString OutsideTransactionText(int transNo, bool bir) { return PadNumber(transNo, bir ? 10 : 9); }

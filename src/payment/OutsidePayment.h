@@ -39,6 +39,8 @@ struct TOutsidePaymentSettings {
     static TOutsidePaymentSettings Read();
     // The same files in another folder (tests, a home moved elsewhere).
     static TOutsidePaymentSettings InFolder(const QString &folder);
+    // A card terminal is attached: its program is in place and can be run.
+    bool CardTerminalAttached() const;
 };
 
 // What one payment sends to a program.

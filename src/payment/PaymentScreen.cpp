@@ -1,6 +1,8 @@
 // The tender screen's list of payment types, the proposal of the amount due,
 // the amount keys and leaving the screen.
 #include "payment/PaymentScreen.h"
+#include "payment/AmountText.h"
+#include "payment/PaymentDb.h"
 
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
@@ -29,24 +31,9 @@ void EnsureEdit(TDataSet &ds) {
     if (!Editing(ds)) ds.Edit();
 }
 
-TDatabase &Db(const char *alias) {
-    TDatabase *db = TDatabase::FindByAlias(S(alias));
-    if (!db) throw EPosError(QStringLiteral("The database %1 is not connected").arg(S(alias)));
-    if (!db->Connected()) db->Open();
-    return *db;
-}
+TDatabase &Db(const char *alias) { return payment::ConnectedDb(alias); }
 
-// A text as a number the way the screen reads amounts, or none.
-std::optional<double> Number(const QString &text) {
-    QString t = text;
-    t.remove(QLatin1Char(','));
-    t = t.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok) return std::nullopt;
-    return v;
-}
+std::optional<double> Number(const QString &text) { return payment::AmountNumber(text); }
 
 } // namespace
 
@@ -75,7 +62,7 @@ struct TPaymentScreen::SavedHooks {
     std::function<void(const QString &)> SetPaymentAmountText;
 };
 
-TPaymentScreen::TPaymentScreen(TdmKELV &sale) : m_sale(sale), m_saved(std::make_unique<SavedHooks>()) {
+TPaymentScreen::TPaymentScreen(TdmKELV &sale) : m_sale(sale), m_multi(sale), m_saved(std::make_unique<SavedHooks>()) {
     TSaleHooks &h = m_sale.Hooks;
     *m_saved = {h.FillDueAmount, h.FocusPaymentList, h.BalanceText, h.BalanceShowsChange, h.SetPaymentAmountText};
     h.FillDueAmount = [this] { FillDueAmount(); };
@@ -88,6 +75,8 @@ TPaymentScreen::TPaymentScreen(TdmKELV &sale) : m_sale(sale), m_saved(std::make_
     AmountPicture = AmtPicture;
     AmountDecimals = AmtDecimals;
     DecimalEntry = NumberWithDecimalPlaces;
+    m_multi.AmountPicture = AmountPicture;
+    m_multi.ChangeFigurePicture = BalancePicture;
 }
 
 TPaymentScreen::~TPaymentScreen() {
@@ -243,6 +232,8 @@ void TPaymentScreen::PreparePayment() {
     SelectDefaultPayType();
     LastProposedAmount = AmountText;
     DepositMode = false;
+    // A new tender converts the memo only once a currency is picked for it.
+    m_multi.SetConverting(false);
     FillDueAmount();
 }
 
@@ -265,6 +256,11 @@ void TPaymentScreen::FillDueAmount() {
     AmountText = FormatFloat(AmountPicture, rounded);
     LastProposedAmount = AmountText;
     if (View.AmountChanged) View.AmountChanged();
+    if (m_multi.Active()) {
+        m_multi.AmountPicture = AmountPicture;
+        m_multi.ProposeRounded(AmountText, it);
+        ShowMultiCurrency();
+    }
     if (View.ShowTotalDue) View.ShowTotalDue(AmountText);
 }
 
@@ -272,6 +268,11 @@ void TPaymentScreen::SetDueAmount(const QString &picture, Currency defaultValue)
     AmountText = FormatFloat(picture, (defaultValue != Currency() ? defaultValue : RowAmount()).ToDouble());
     LastProposedAmount = AmountText;
     if (View.AmountChanged) View.AmountChanged();
+    if (m_multi.Active()) {
+        m_multi.AmountPicture = AmountPicture;
+        m_multi.ProposeDue(AmountText, Current());
+        ShowMultiCurrency();
+    }
     if (View.ShowTotalDue) View.ShowTotalDue(AmountText);
 }
 
@@ -306,6 +307,12 @@ bool TPaymentScreen::AmountKey(QChar key) {
     if (!key.isDigit() && key != QLatin1Char('.')) return false;
     // A type with a fixed amount takes no typed one.
     if (!it || it->DefaultValue != Currency()) return false;
+    if (m_multi.Active()) {
+        // The amount is typed in the picked currency, into the memo.
+        m_multi.Key(key, it);
+        ShowMultiCurrency();
+        return true;
+    }
     TypedAmount = AmountText;
     TypedAmount.remove(QLatin1Char(','));
     const double typed = Number(TypedAmount).value_or(0);
@@ -325,11 +332,31 @@ bool TPaymentScreen::AmountKey(QChar key) {
         if (!v) return true;
         AmountText = FormatFloat(S("#0.00"), (Currency::FromDouble(*v) / Currency(100)).ToDouble());
     }
+    if (DecimalEntry) {
+        // The last two digits typed are the cents: shown with their point.
+        QString digits = AmountText;
+        digits.remove(QLatin1Char('.'));
+        if (digits.size() >= 3) {
+            while (digits.size() > 3 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
+            AmountText = digits.left(digits.size() - 2) + QLatin1Char('.') + digits.right(2);
+        }
+    }
+    // An amount no register holds starts the entry again.
+    const double limit = DecimalEntry ? 99999999.99 : 999999999.0;
+    if (Number(AmountText).value_or(0) > limit) {
+        ResetPaymentEntry();
+        return true;
+    }
     if (View.AmountChanged) View.AmountChanged();
     return true;
 }
 
 void TPaymentScreen::DeleteKey() {
+    if (m_multi.Active()) {
+        m_multi.Delete(Current());
+        ShowMultiCurrency();
+        return;
+    }
     TDataSet &p = m_sale.tblsPymt;
     // Stored rows stay: only a tender that stored nothing starts again.
     if (p.RecordCount() > 0) return; // the row being appended is not counted
@@ -349,6 +376,52 @@ std::optional<Currency> TPaymentScreen::TypedAmountValue() const {
     Currency c = Currency::FromDouble(*v);
     if (DecimalEntry && !t.contains(QLatin1Char('.'))) c = c / Currency(100);
     return RoundAmount(AmountDecimals, c);
+}
+
+// ---------------------------------------------------------------- multi-currency
+
+void TPaymentScreen::ShowMultiCurrency() {
+    if (View.ShowMemoText) View.ShowMemoText(m_multi.MemoText);
+    if (View.ShowConvertText) View.ShowConvertText(m_multi.ConvertText, m_multi.Message);
+    // The amount edit and the convert are one field of the payment row.
+    if (m_multi.Converting() && AmountText != m_multi.ConvertText) SetAmountText(m_multi.ConvertText);
+}
+
+void TPaymentScreen::MultiCurrencyPicked() {
+    if (!m_multi.Active()) return;
+    m_multi.AmountPicture = AmountPicture;
+    m_multi.ShowPicked(AmountText);
+    if (View.ShowMultiCurrencyEntry) View.ShowMultiCurrencyEntry(m_multi.TotalCaption());
+    ShowMultiCurrency();
+}
+
+void TPaymentScreen::MultiCurrencyMemoChanged(const QString &text) {
+    if (!m_multi.Active() || !m_multi.Converting() || text == m_multi.MemoText) return;
+    m_multi.MemoChanged(text, Current());
+    ShowMultiCurrency();
+}
+
+void TPaymentScreen::RecordForeignTender() {
+    if (!m_multi.Active()) return;
+    // An amount that could not be converted is never paid, in any currency.
+    if (m_multi.Converting() && m_multi.ConvertText.trimmed().isEmpty())
+        throw EPosError(m_multi.Message.isEmpty()
+                            ? QStringLiteral("Type the amount in %1 first.").arg(m_sale.MultiCurrencyCode.trimmed())
+                            : m_multi.Message);
+    if (!m_multi.RecordForeignTender(m_sale.tblsPymt)) return;
+    SetAmountText(m_multi.ConvertText);
+}
+
+bool TPaymentScreen::ListHighlightMoved() {
+    const std::optional<QString> refusal =
+        m_multi.ListRule(m_selected, m_items.empty() ? QString() : m_items.front().Caption);
+    if (refusal) {
+        ui::ShowError(*refusal);
+        Select(0);
+        return false;
+    }
+    FillDueAmount();
+    return true;
 }
 
 // ---------------------------------------------------------------- balance
@@ -384,6 +457,7 @@ void TPaymentScreen::ShowRemarkFields(bool r1, bool r2, bool r3) {
 
 TPaymentScreen::TAfterEnter TPaymentScreen::Enter() {
     if (!PaymentReady || !EntryOpen()) return TAfterEnter::Nothing;
+    RecordForeignTender();
     if (!ValidatePayType(true)) return TAfterEnter::Nothing;
     if (RemarkVisible[0]) return RemarkText(1).trimmed().isEmpty() ? TAfterEnter::FocusRemark1 : TAfterEnter::Conclude;
     if (RemarkVisible[1]) return TAfterEnter::FocusRemark2;

@@ -4,6 +4,7 @@
 // cash rounding), the amount typed the way a cash register takes it, the
 // balance, the start state of each sale and what leaving the screen undoes.
 // The form shows what this holds and passes the cashier's keys to it.
+#include "payment/MultiCurrencyEntry.h"
 #include "platform/money/Currency.h"
 
 #include <QString>
@@ -59,6 +60,13 @@ struct TPaymentView {
     std::function<void()> ShowPaymentGrid;                       // after an accepted voucher entry
     std::function<void(const QString &amountText)> ShowTotalDue; // pole and customer display
     std::function<void(const QString &)> ShowStatusText;
+    // The multi-currency change: the memo (the amount in the picked
+    // currency) shown in place of the amount edit under its caption
+    // ("TOTAL USD"); the memo's text; the amount it converts to (empty, with
+    // the reason in message, when it cannot be converted).
+    std::function<void(const QString &caption)> ShowMultiCurrencyEntry;
+    std::function<void(const QString &memoText)> ShowMemoText;
+    std::function<void(const QString &convertText, const QString &message)> ShowConvertText;
 };
 
 // Settings of the payment validation and the devices it may need.
@@ -138,8 +146,28 @@ public:
     // An amount key ("0".."9" or "."): true when it was taken as one.
     bool AmountKey(QChar key);
     // Delete or Backspace: the tender starts again while no payment row has
-    // been stored yet.
+    // been stored yet. With the multi-currency change on, amount keys go into
+    // the memo and Delete shows the picked amount again instead.
     void DeleteKey();
+    // ---- the multi-currency change (the sale module's setting)
+    TMultiCurrencyEntry &MultiCurrency() { return m_multi; }
+    // After the multi-currency dialog's pick: the memo takes the picked
+    // amount and converts each change from now on.
+    void MultiCurrencyPicked();
+    // The cashier changed the memo's text: tidied, converted, and the amount
+    // edit takes the converted amount.
+    void MultiCurrencyMemoChanged(const QString &text);
+    // Before the highlighted type is applied: a tender in a currency other
+    // than the till's own is written into the payment row and the amount
+    // edit takes the converted amount. Raises EPosError when the amount
+    // cannot be converted (a rate missing); nothing is written then.
+    void RecordForeignTender();
+    // The highlight moved on the list (key-up or mouse-up): with a foreign
+    // currency picked only the first type is taken (the message shown and
+    // the first type highlighted again, false); otherwise the amount due is
+    // proposed for the highlighted type.
+    bool ListHighlightMoved();
+
     // The amount typed as a value: without commas, and with decimal entry a
     // text without "." holds cents (1250 is 12.50). None when it is no number.
     std::optional<Currency> TypedAmountValue() const;
@@ -194,11 +222,13 @@ public:
 
 private:
     void SetAmountText(const QString &text);
+    void ShowMultiCurrency();
     void SetDueAmount(const QString &picture, Currency defaultValue);
     void EscapeStoredPayments();
     Currency RowAmount() const;
 
     TdmKELV &m_sale;
+    TMultiCurrencyEntry m_multi;
     std::vector<TPayTypeItem> m_items;
     int m_selected = -1;
     struct SavedHooks;

@@ -403,6 +403,13 @@ public:
     int LastSplitLink = 0;         // PYMT_SPLINK of the payment posted last
     QString CrmLastPoint;          // point balance of the last CRM answer
     QString BalanceChangeRate;     // rate of the second change currency, as text
+    // The multi-currency tender (multi-currency change on): the settings the
+    // tender screen reads and the currency the customer pays in, as the
+    // multi-currency dialog picked it (texts as the dialog shows them).
+    QString DefaultMultiCurrency = QStringLiteral("USD"), BalanceChangeCurrency = QStringLiteral("RIEL");
+    QString BalanceChangeRoundTo = QStringLiteral("100"), MinimumChangeAmt = QStringLiteral("1.00");
+    QString DisplayCaption;        // "Total Due" or "Balance": the customer display's caption
+    QString MultiCurrencyCode, MultiCurrencyAmount, MultiCurrencyType, MultiCurrencyRate, MultiCurrencyPerRate;
     bool DrawerToOpen = false;     // a payment taken opens the drawer (the receipt kicks it)
     // @rcpt-state-declarations@
 
@@ -439,7 +446,9 @@ public:
     void ClearPymtVoucher();
     Currency DepositAmount, DepositAmount2; // set by the deposit and split functions
     int SplitLink = 0, SplitLink2 = 0;
-    bool IndiaInterState = false;
+    // India GST: the customer's GST number is of another state than the
+    // sale's store, so the sale is taxed as an inter-state supply.
+    bool InterStateSale = false;
     // Called after each step of applying the sale ("lines", "payments",
     // "counter", "header", "complete", "copy", and "commit" once the
     // transaction is committed): the trace of the posting steps.

@@ -708,7 +708,7 @@ void TdmKELV::ClearLineMarks(const QString &clearWithPurchase, const QString &re
         }
         if (resetGst) {
             TblSalesDtl.Edit();
-            if (IndiaInterState) {
+            if (InterStateSale) {
                 for (const char *f : {"SDTL_TAXABLEAMT1", "SDTL_TAXABLEAMT2", "SDTL_TAX1PCN", "SDTL_TAX2PCN"})
                     l(f)->SetAsFloat(0);
                 l("SDTL_TAX1STATUS")->SetAsString(zeros);
@@ -750,7 +750,7 @@ void TdmKELV::FinaliseSale(const QString &status) {
     PutHeaderInEdit();
     if (Settings.EnableIndiaGst) {
         const QString zeros(10, QLatin1Char('0'));
-        if (IndiaInterState) {
+        if (InterStateSale) {
             for (const char *f : {"SALES_TAX1", "SALES_TAX2", "SALES_TAXABLEAMT1", "SALES_TAXABLEAMT2",
                                   "SALES_TAXABLE1CTOT", "SALES_TAXABLE2CTOT", "SALES_GSTAMT_S", "SALES_GSTTAX_S",
                                   "SALES_GSTAMT_Z", "SALES_GSTTAX_Z"})

@@ -80,9 +80,12 @@ INSTANTIATE_TEST_SUITE_P(Demo, ProposalRounding,
 TEST_F(PaymentScreenTest, DigitsOverTheProposalShiftInAsCents) {
     decimalEntry = true;
     SaleOf(1.50, 1.72);
-    for (QChar k : QStringLiteral("125")) ASSERT_TRUE(screen->AmountKey(k));
-    EXPECT_EQ(screen->AmountText, QStringLiteral("0000125"));
-    EXPECT_EQ(screen->TypedAmountValue(), Currency::FromDouble(1.25));
+    const QStringList shown = {"0.01", "0.12", "1.25", "12.54", "125.43"};
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(screen->AmountKey(QStringLiteral("12543")[i]));
+        EXPECT_EQ(screen->AmountText, shown[i]) << i;
+    }
+    EXPECT_EQ(screen->TypedAmountValue(), Currency::FromDouble(125.43));
     screen->AmountText = QStringLiteral("12.5");
     EXPECT_EQ(screen->TypedAmountValue(), Currency::FromDouble(12.5)) << "a typed point is kept";
 }

@@ -2,11 +2,18 @@
 // amount typed on the keypad, two part payments stored with the sale, and
 // Escape, which takes every stored payment back out of the database.
 #include "../screen_ui/ScreenFormFixture.h"
+#include "payment/forms/dlg_MultiCurrencyTender.h"
+#include "payment/forms/fm_ForCurN.h"
+#include "payment/forms/frm_Deposit.h"
 #include "payment/forms/frm_PaymtClose.h"
 #include "platform/data/Database.h"
 #include "sale/dm_KElv.h"
+#include "shell/u_SysUtil.h"
+#include "platform/ini/IniFile.h"
 
+#include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -75,10 +82,9 @@ TEST_F(PaymtCloseForm, KeypadAmountTwoPaymentsThenEscapeLeavesNoPaymentRows) {
 
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_FALSE(answer.closedLeftOver) << Messages().toStdString();
-    EXPECT_EQ(afterKeys, QStringLiteral("0000100"));
+    EXPECT_EQ(afterKeys, QStringLiteral("1.00"));
     EXPECT_EQ(storedAfterFirst, 1) << Messages().toStdString();
-    EXPECT_TRUE(poleAfterFirst.contains(QStringLiteral("Tendered        1.00Balance")))
-        << poleAfterFirst.toStdString();
+    EXPECT_TRUE(poleAfterFirst.contains(QStringLiteral("Tendered        1.00Balance"))) << poleAfterFirst.toStdString();
     EXPECT_DOUBLE_EQ(secondProposal.toDouble(), std::round((net - 1.00) * 20) / 20) << "the cash balance, rounded";
     EXPECT_NEAR(balanceShown.toDouble(), 3.00 - net, 1e-9);
     EXPECT_EQ(storedBeforeEscape, 2);
@@ -114,11 +120,11 @@ TEST_F(PaymtCloseForm, CashAboveTheTotalCompletesTheSaleGivesChangeAndKicksTheDr
     const double cashTotal = std::round(net * 20) / 20;
     EXPECT_NEAR(stored("SALES_CHANGE").toDouble(), 10.00 - cashTotal, 1e-9);
     EXPECT_EQ(StoredPayments(trans), 1);
-    EXPECT_NEAR(Front(QStringLiteral("Select PYMT_ACTPAID from POS_PAYMENT Where PYMT_TRANSNO = ?"), {trans}).toDouble(),
-                cashTotal, 1e-9)
+    EXPECT_NEAR(
+        Front(QStringLiteral("Select PYMT_ACTPAID from POS_PAYMENT Where PYMT_TRANSNO = ?"), {trans}).toDouble(),
+        cashTotal, 1e-9)
         << "the cash kept is the total, not the note";
-    EXPECT_TRUE(Pole().contains(QStringLiteral("Tendered       10.00Changed")))
-        << Pole().toStdString();
+    EXPECT_TRUE(Pole().contains(QStringLiteral("Tendered       10.00Changed"))) << Pole().toStdString();
     EXPECT_TRUE(Drawer().startsWith(QByteArray("\x1b@"))) << "the drawer is kicked: printer reset, then the kick code";
     EXPECT_GT(Drawer().size(), 2);
 
@@ -129,23 +135,139 @@ TEST_F(PaymtCloseForm, CashAboveTheTotalCompletesTheSaleGivesChangeAndKicksTheDr
 TEST_F(PaymtCloseForm, WithChangeInTwoCurrenciesTheRestOfTheChangeGoesOutInTheSecond) {
     RingUpTwoItems();
     form->Sale().Settings.MultiCurrencyChange = true;
-    tender->Conclusion().BalanceChangeRate = QStringLiteral("4000");
+    // The till's own money is the dollar; 4000 riel to the dollar.
+    App(QStringLiteral("update MAS_EXCHANGE set M_LOCAL = 1, M_FOREIGN = 1 where M_CODE = 'USD'"));
+    App(QStringLiteral("update MAS_EXCHANGE set M_LOCAL = 1, M_FOREIGN = 4000 where M_CODE = 'RIEL'"));
     const double net = Header().FieldByName("SALES_NETSALES")->AsFloat();
+    // The customer pays in dollars: the first currency of the pick.
+    QString dollarsDue;
+    ModalAnswer<TdlgMultiCurrencyTender> pick([&](TdlgMultiCurrencyTender &d) {
+        dollarsDue = d.lblTotal[0]->text();
+        QTest::mouseClick(d.pnlCurrency[0], Qt::LeftButton);
+    });
+    QString memoShown;
     ModalAnswer<TfrmPaymtClose> answer(std::vector<ModalAnswer<TfrmPaymtClose>::Step>{[&](TfrmPaymtClose &d) {
         Keypad(d, QStringLiteral("1000")); // 10.00
+        memoShown = d.DBEdit_MultiCurChange->text();
         QTest::mouseClick(d.bbtnOk, Qt::LeftButton);
     }});
     EXPECT_EQ(tender->ShowForSale(), QDialog::Accepted) << Messages().toStdString();
+    EXPECT_EQ(pick.shown, 1);
+    EXPECT_EQ(dollarsDue, QStringLiteral("4.80")) << "the cash proposal, rounded";
+    EXPECT_EQ(memoShown, QStringLiteral("10.00"));
+    EXPECT_EQ(form->Sale().BalanceChangeRate, QStringLiteral("4000")) << "set by the pick";
     // 4.79 is 4.80 in cash: 5.20 change.
     ASSERT_NEAR(net, 4.79, 1e-9) << "the figures below are for a change of 5.20";
-    EXPECT_NEAR(Front(QStringLiteral("Select SALES_CHANGE from POS_SALES Where SALES_TRANSNO = ?"), {TransNo() - 1})
-                    .toDouble(),
-                5.20, 1e-9);
+    EXPECT_NEAR(
+        Front(QStringLiteral("Select SALES_CHANGE from POS_SALES Where SALES_TRANSNO = ?"), {TransNo() - 1}).toDouble(),
+        5.20, 1e-9);
     // 5.00 in the till's own currency, 0.20 x 4000 = 800 in the second.
     EXPECT_TRUE(Pole().contains(QStringLiteral("USD             5.00RIEL             800"))) << Pole().toStdString();
     EXPECT_FALSE(Pole().contains(QStringLiteral("Changed"))) << "the single-currency change text is not shown";
     EXPECT_TRUE(tender->Conclusion().ChangeDisplayText.contains(QStringLiteral("800")))
         << tender->Conclusion().ChangeDisplayText.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A sale of 4.79 paid 3.00 by the card terminal (a stub program that
+// approves) and the rest in US dollars through the foreign-currency key.
+TEST_F(PaymtCloseForm, PaidByTheCardTerminalAndInAForeignCurrency) {
+    App(QStringLiteral("insert into MAS_PAYMENT (M_CODE, M_DESC, M_PAYTYPE, M_DRAWER, M_ROUND, M_SEQNO, M_ODESC, "
+                       "M_ACTIVE) values ('EF', 'Card Terminal', 'EF', 'F', 'F', 4, 'Card Terminal', 'T')"));
+    KelvIniFile->WriteBool(QStringLiteral("HARDWARE SETTING"), QStringLiteral("USE EDC"), true);
+    {
+        QFile stub(AppPath + QStringLiteral("EDC.EXE"));
+        ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
+        stub.write("#!/bin/sh\ncd \"$(dirname \"$0\")\"\n"
+                   "printf '[C200]\\nStatusCode=00\\nCardNumber=4111111111111111\\nCardType=VISA\\n"
+                   "CardholderName=LEE MEI\\nApprovalCode=A1B2C3\\n' > EDC.ini\n");
+        stub.close();
+        stub.setPermissions(stub.permissions() | QFileDevice::ExeOwner);
+    }
+    RingUpTwoItems();
+    const int trans = TransNo();
+
+    ModalAnswer<Tfm_ForCurN> foreign([&](Tfm_ForCurN &d) {
+        QListWidgetItem *usd = d.lbForCur->findItems(QStringLiteral("US DOLLAR"), Qt::MatchExactly).value(0);
+        ASSERT_NE(usd, nullptr);
+        QTest::mouseClick(d.lbForCur->viewport(), Qt::LeftButton, {}, d.lbForCur->visualItemRect(usd).center());
+        QTest::mouseClick(d.bbtnok, Qt::LeftButton);
+    });
+    ModalAnswer<TfrmPaymtClose> answer(std::vector<ModalAnswer<TfrmPaymtClose>::Step>{
+        [&](TfrmPaymtClose &d) {
+            d.lbPayment->setCurrentRow(
+                d.lbPayment->row(d.lbPayment->findItems(QStringLiteral("Card Terminal"), Qt::MatchExactly).value(0)));
+            Keypad(d, QStringLiteral("300"));
+            Key(d, Qt::Key_Return);
+        },
+        [&](TfrmPaymtClose &d) { d.Action(QStringLiteral("acForeignCurr"))->trigger(); }});
+    EXPECT_EQ(tender->ShowForSale(), QDialog::Accepted) << Messages().toStdString();
+    EXPECT_EQ(foreign.shown, 1);
+
+    auto pymt = [&](const char *field, const char *code) {
+        return Front(QStringLiteral("Select %1 from POS_PAYMENT Where PYMT_TRANSNO = ? and PYMT_PAYBYCODE = ?")
+                         .arg(QString::fromLatin1(field)),
+                     {trans, QString::fromLatin1(code)});
+    };
+    EXPECT_DOUBLE_EQ(pymt("PYMT_PAYAMT", "EF").toDouble(), 3.00);
+    EXPECT_EQ(pymt("PYMT_CC_NO", "EF").toString().trimmed(), QStringLiteral("411111******1111"));
+    EXPECT_EQ(pymt("PYMT_CC_SLIPNO", "EF").toString().trimmed(), QStringLiteral("A1B2C3"));
+    // 1.79 left, 1.80 in cash: 0.44 dollars at 4.10.
+    EXPECT_DOUBLE_EQ(pymt("PYMT_PAYAMT", "CS").toDouble(), 1.80);
+    EXPECT_EQ(pymt("PYMT_FORCUR", "CS").toString().trimmed(), QStringLiteral("T"));
+    EXPECT_EQ(pymt("PYMT_FORCURCODE", "CS").toString().trimmed(), QStringLiteral("USD"));
+    EXPECT_DOUBLE_EQ(pymt("PYMT_FORCURTENDER", "CS").toDouble(), 0.44);
+    EXPECT_DOUBLE_EQ(pymt("PYMT_FORCURRATE", "CS").toDouble(), 4.10);
+    EXPECT_DOUBLE_EQ(pymt("PYMT_FORCONVERT", "CS").toDouble(), 1.80);
+    EXPECT_EQ(Front(QStringLiteral("Select count(*) from POS_PAYMENT Where PYMT_TRANSNO = ?"), {trans}).toInt(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The customer address of an India GST sale: a GST number of another state
+// than the store's makes the sale inter-state; Cancel puts the header back.
+TEST_F(PaymtCloseForm, CustomerAddressOfAnotherStateMakesTheSaleInterState) {
+    KelvIniFile->WriteBool(QStringLiteral("FRONT POS SETTING"), QStringLiteral("ENABLE_INDIA_GST"), true);
+    TDatabase::FindByAlias(QStringLiteral("dbGavSys"))
+        ->ExecSQL(QStringLiteral("update MAS_STORE set M_STATECODE = '29' where M_CODE = 'S01'"));
+    RingUpTwoItems();
+    Header().Edit();
+    Header().FieldByName("SALES_CUSTOMERDESC")->SetAsString(QStringLiteral("WALK IN"));
+
+    const auto fill = [](const char *gst) {
+        return [gst](TfrmDeposit &d) {
+            d.edName->setText(QStringLiteral("ACME TRADING"));
+            d.edAddress1->setText(QStringLiteral("1 HIGH STREET"));
+            d.edAddress2->setText(QStringLiteral("BANGALORE"));
+            d.edGstNo->setText(QString::fromLatin1(gst));
+            d.OkClicked();
+        };
+    };
+    {
+        ModalAnswer<TfrmDeposit> answer([](TfrmDeposit &d) {
+            d.edName->setText(QStringLiteral("SOMEONE"));
+            d.reject();
+        });
+        EXPECT_FALSE(tender->CustomerAddress(true));
+        EXPECT_EQ(Header().FieldByName("SALES_CUSTOMERDESC")->AsString(), QStringLiteral("WALK IN"));
+        EXPECT_FALSE(form->Sale().InterStateSale);
+    }
+    {
+        ModalAnswer<TfrmDeposit> answer(fill("07ABCDE1234F1Z5"));
+        EXPECT_TRUE(tender->CustomerAddress(true)) << Messages().toStdString();
+        EXPECT_TRUE(form->Sale().InterStateSale);
+    }
+    {
+        ModalAnswer<TfrmDeposit> answer(fill("29ABCDE1234F1Z5"));
+        EXPECT_TRUE(tender->CustomerAddress(true)) << Messages().toStdString();
+        EXPECT_FALSE(form->Sale().InterStateSale);
+        EXPECT_EQ(Header().FieldByName("SALES_CUSTOMERGSTNO")->AsString(), QStringLiteral("29ABCDE1234F1Z5"));
+    }
 }
 
 } // namespace

@@ -34,9 +34,11 @@ QLabel *MakeContextLabel(QWidget *parent, const QString &name) {
     return label;
 }
 
+} // namespace
+
 // The key as the amount box's logic takes it; a null character for a key
 // that is neither typed text nor one of Enter, Backspace and Esc.
-QChar EntryKey(const QKeyEvent *k) {
+QChar AmountEntryKey(const QKeyEvent *k) {
     switch (k->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: return QLatin1Char('\r');
@@ -48,8 +50,6 @@ QChar EntryKey(const QKeyEvent *k) {
     const QString text = k->text();
     return text.size() == 1 && text.at(0).isPrint() ? text.at(0) : QChar();
 }
-
-} // namespace
 
 TfrmEntDlg::TfrmEntDlg(QWidget *parent, const QString &caption)
     : TTouchDialog(parent, S("frmEntDlg"), caption), m_entry(QString(), NumberWithDecimalPlaces) {
@@ -149,10 +149,16 @@ void TfrmEntDlg::resizeEvent(QResizeEvent *event) {
 
 bool TfrmEntDlg::eventFilter(QObject *watched, QEvent *event) {
     if (watched != cedAmount) return TTouchDialog::eventFilter(watched, event);
+    return AmountBoxEvent(
+        cedAmount, m_entry, event, [this] { ShowEntry(); }, [this] { OkClicked(); }, [this] { CancelClicked(); });
+}
+
+bool AmountBoxEvent(QLineEdit *box, payment::TAmountEntry &entry, QEvent *event, const std::function<void()> &show,
+                    const std::function<void()> &accept, const std::function<void()> &cancel) {
     if (event->type() == QEvent::FocusOut) {
-        m_entry.Leave();
-        m_entry.SetSelected(false);
-        ShowEntry();
+        entry.Leave();
+        entry.SetSelected(false);
+        show();
         return false;
     }
     if (event->type() != QEvent::KeyPress) return false;
@@ -161,14 +167,14 @@ bool TfrmEntDlg::eventFilter(QObject *watched, QEvent *event) {
     // amount routine or is dropped, so the box never holds what it did not
     // type itself.
     if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return false;
-    const QChar key = EntryKey(k);
+    const QChar key = AmountEntryKey(k);
     if (key.isNull()) return true;
     // A selection made with the mouse counts as the whole amount selected.
-    m_entry.SetSelected(cedAmount->hasSelectedText());
-    switch (m_entry.Key(key)) {
-    case payment::TAmountEntry::TKeyResult::Accept: OkClicked(); break;
-    case payment::TAmountEntry::TKeyResult::Cancel: CancelClicked(); break;
-    case payment::TAmountEntry::TKeyResult::Typed: ShowEntry(); break;
+    entry.SetSelected(box->hasSelectedText());
+    switch (entry.Key(key)) {
+    case payment::TAmountEntry::TKeyResult::Accept: accept(); break;
+    case payment::TAmountEntry::TKeyResult::Cancel: cancel(); break;
+    case payment::TAmountEntry::TKeyResult::Typed: show(); break;
     case payment::TAmountEntry::TKeyResult::Refused: ui::Beep(); break;
     case payment::TAmountEntry::TKeyResult::Ignored: break;
     }

@@ -7,9 +7,23 @@
 #include "payment/AmountEntry.h"
 #include "screen/forms/TouchDialog.h"
 
+#include <functional>
+
+class QEvent;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
+
+// The key as an amount box's logic takes it: typed text, or Enter ('\r'),
+// Backspace ('\b') and Esc (0x1B); a null character for any other key.
+QChar AmountEntryKey(const QKeyEvent *k);
+
+// An event of an amount box run through its entry: leaving the box ends the
+// entry; a key goes through the entry (replacing a selected amount), and
+// Enter accepts, Esc cancels. True when the event was taken.
+bool AmountBoxEvent(QLineEdit *box, payment::TAmountEntry &entry, QEvent *event, const std::function<void()> &show,
+                    const std::function<void()> &accept, const std::function<void()> &cancel);
 
 class TfrmEntDlg : public TTouchDialog {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "payment/ChangeInTwoCurrencies.h"
 #include "payment/CrmExchange.h"
 #include "payment/OutsidePayment.h"
+#include "payment/TenderActions.h"
 #include "payment/forms/frm_CardSwipe.h"
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
@@ -59,8 +60,15 @@ TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, bool touch)
     m_screen.ReadSettings();
     m_conclusion.Settings = payment::TConclusionSettings::Read();
     // The receipt header's alignment is fixed when this screen is made.
-    if (KelvIniFile)
+    if (KelvIniFile) {
         m_sale.ReceiptHeaderAlignment = KelvIniFile->ReadInteger(S("RECEIPT SETTING"), S("HEADER ALIGNMENT"), 0);
+        // The currencies of the multi-currency tender and its change.
+        const payment::TTwoCurrencySettings two = payment::ReadTwoCurrencySettings(*KelvIniFile, nullptr);
+        m_sale.DefaultMultiCurrency = two.DefaultMultiCurrency;
+        m_sale.BalanceChangeCurrency = two.BalanceChangeCurrency;
+        m_sale.MinimumChangeAmt = two.MinimumChangeAmt;
+        m_sale.BalanceChangeRoundTo = two.BalanceChangeRoundTo;
+    }
     m_conclusion.Hooks.ShowProgress = [](const QString &text) {
         if (text.isEmpty())
             CloseProgressLog();
@@ -72,7 +80,7 @@ TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, bool touch)
         if (SysUtil && !SysUtil->SetupIni.isEmpty()) setup = std::make_unique<TIniFile>(SysUtil->SetupIni);
         payment::TTwoCurrencySettings settings =
             KelvIniFile ? payment::ReadTwoCurrencySettings(*KelvIniFile, setup.get()) : payment::TTwoCurrencySettings{};
-        settings.BalanceChangeRate = m_conclusion.BalanceChangeRate;
+        settings.BalanceChangeRate = m_sale.BalanceChangeRate;
         settings.PoleWidth = m_conclusion.Settings.PoleWidth;
         settings.AmountPicture = m_screen.AmountPicture;
         payment::TChangeOutputs out;
@@ -104,9 +112,21 @@ TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, bool touch)
     m_conclusion.Hooks.RunEPayment = [this, outside] {
         return payment::RunEPayment(m_screen, payment::TOutsidePaymentSettings::Read(), outside);
     };
-    m_conclusion.Hooks.ProcessPendingMessages = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    m_conclusion.Hooks.ProcessPendingMessages = [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    // The customer address the special lines of a BIR sale need.
+    m_conclusion.Hooks.CustomerAddress = [this] { return CustomerAddress(false); };
+    // The multi-currency tender: the currency picked for each tender, and
+    // the foreign amount recorded with the payment.
+    m_conclusion.Hooks.ShowMultiCurrencyTotal = [this] { ShowMultiCurrencyTotal(); };
+    m_conclusion.Hooks.RecordForeignTender = [this] { m_screen.RecordForeignTender(); };
+    m_conclusion.Hooks.MarkLoadedOrders = [this](const QString &store, const QString &ctrNo, const QString &transNo) {
+        payment::MarkLoadedOrders(m_sale, store, ctrNo, transNo);
+    };
     Build();
     WireView();
+    BuildActions();
 }
 
 TfrmPaymtClose::~TfrmPaymtClose() {
@@ -134,8 +154,23 @@ void TfrmPaymtClose::Build() {
     DBEdBalance->setReadOnly(true);
     DBEdBalance->setAlignment(Qt::AlignRight);
     DBEdBalance->setFocusPolicy(Qt::NoFocus);
+    // The amount in the currency picked for the tender, in the amount's
+    // place while the multi-currency change is on.
+    DBEdit_MultiCurChange = new QLineEdit(this);
+    DBEdit_MultiCurChange->setObjectName(S("DBEdit_MultiCurChange"));
+    DBEdit_MultiCurChange->setReadOnly(true);
+    DBEdit_MultiCurChange->setAlignment(Qt::AlignRight);
+    DBEdit_MultiCurChange->setFont(big);
+    DBEdit_MultiCurChange->setStyleSheet(DBEdAmt->styleSheet());
+    DBEdit_MultiCurChange->hide();
+    lblMultiCurNote = new QLabel(this);
+    lblMultiCurNote->setObjectName(S("lblMultiCurNote"));
+    lblMultiCurNote->setStyleSheet(S("color: red;"));
+    lblMultiCurNote->hide();
     top->addWidget(Label4);
     top->addWidget(DBEdAmt, 3);
+    top->addWidget(DBEdit_MultiCurChange, 3);
+    top->addWidget(lblMultiCurNote);
     top->addWidget(lblBalance);
     top->addWidget(DBEdBalance, 1);
     root->addLayout(top);
@@ -251,9 +286,11 @@ void TfrmPaymtClose::Build() {
     lbPayment->installEventFilter(this);
     connect(lbPayment, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row == m_screen.Selected() || row < 0) return;
+        if (!BBtnConclude->isEnabled()) return;
         Guarded([&] {
             m_screen.Select(row);
-            m_screen.FillDueAmount();
+            // With a foreign currency picked only the first type is taken.
+            if (!m_screen.ListHighlightMoved()) m_screen.Select(0);
         });
     });
     connect(lbPayment, &QListWidget::itemDoubleClicked, this, [this] {
@@ -284,13 +321,22 @@ void TfrmPaymtClose::WireView() {
         tsRemark->setVisible(r1 || r2 || r3);
     };
     v.SetDetailCaption = [this](const QString &text) { Label5->setText(text); };
+    v.ShowMultiCurrencyEntry = [this](const QString &caption) {
+        Label4->setText(caption);
+        DBEdAmt->hide();
+        DBEdit_MultiCurChange->show();
+    };
+    v.ShowMemoText = [this](const QString &memo) { DBEdit_MultiCurChange->setText(memo); };
+    v.ShowConvertText = [this](const QString &, const QString &message) {
+        lblMultiCurNote->setText(message);
+        lblMultiCurNote->setVisible(!message.isEmpty());
+    };
     v.ShowGrid = [this](bool on) { TeDBGrid1->setVisible(on); };
     v.ShowPaymentGrid = [this] { TeDBGrid1->setVisible(true); };
     // The amount due on the pole and on the sales screen's display.
     v.ShowTotalDue = [this](const QString &amountText) {
-        const double due = std::abs(payment::ParseScreenAmount(amountText, m_screen.AmountDecimals)
-                                        .value_or(Currency())
-                                        .ToDouble());
+        const double due =
+            std::abs(payment::ParseScreenAmount(amountText, m_screen.AmountDecimals).value_or(Currency()).ToDouble());
         const QString a = FormatFloat(m_screen.AmountPicture, due);
         devices::ShowCustomerDisplay(
             S("Total Due\r\n") + payment::LabelledAmount(QString(), a, m_conclusion.Settings.PoleWidth), false);
@@ -328,6 +374,12 @@ int TfrmPaymtClose::ShowForSale() {
         m_screen.DrawerToOpen = m_sale.SaleOpensDrawer(h.FieldByName(S("SALES_STORE"))->AsString(),
                                                        h.FieldByName(S("SALES_CTRNO"))->AsString(),
                                                        h.FieldByName(S("SALES_TRANSNO"))->AsInteger());
+        // The card terminal is in use while its program is in place.
+        const bool terminal = payment::TOutsidePaymentSettings::Read().CardTerminalAttached();
+        m_screen.Validation.EdcTerminal = terminal;
+        m_conclusion.Settings.CardTerminalChecked = terminal;
+        Links.EdcTerminalChecked = terminal;
+        TButton7->setVisible(payment::FunctionBarFor(terminal, m_useEdc).Edc);
         m_screen.PreparePayment();
         BBtnConclude->setEnabled(true);
         m_screen.PaymentReady = true;
@@ -336,6 +388,22 @@ int TfrmPaymtClose::ShowForSale() {
     if (!ready) return QDialog::Rejected;
     ShowState();
     lbPayment->setFocus();
+    // The currency the customer pays in, when change goes in two.
+    DBEdAmt->show();
+    DBEdit_MultiCurChange->hide();
+    Label4->setText(S("TOTAL"));
+    if (m_sale.Settings.MultiCurrencyChange) {
+        m_sale.DisplayCaption = S("Total Due");
+        ShowMultiCurrencyTotal();
+    }
+    // The customer's address or information, when the sale asks for it; a
+    // refused entry in BIR mode leaves the screen at once.
+    m_screen.EscapePressed = 0;
+    CustomerPrompts();
+    if (m_screen.EscapePressed != 0) {
+        done(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
     result = exec();
     return result;
 }
@@ -437,7 +505,7 @@ bool TfrmPaymtClose::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Escape) {
-            btnCloseClick();
+            EscapeKey();
             return true;
         }
         if (watched == lbPayment) {
@@ -456,7 +524,7 @@ bool TfrmPaymtClose::eventFilter(QObject *watched, QEvent *event) {
 
 void TfrmPaymtClose::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Escape) {
-        btnCloseClick();
+        EscapeKey();
         return;
     }
     bool handled = false;
@@ -494,6 +562,8 @@ void TfrmPaymtClose::ConcludeClick() {
 void TfrmPaymtClose::btnCloseClick() {
     m_screen.EscapePressed = 1;
     if (m_screen.PaymentReady) m_screen.AppendNextSale = false;
+    // A refund rung up at the tender goes back to a sale.
+    if (m_conclusion.RefundAtTender && Links.SwitchRefundMode) Links.SwitchRefundMode();
     reject();
 }
 

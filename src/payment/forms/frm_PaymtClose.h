@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <functional>
 
+class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -44,8 +45,34 @@ public:
     // Refreshes every control from the screen's state.
     void ShowState();
 
+    // ---- the screen's actions (frm_PaymtClose_Actions.cpp)
+    // The action of that name (acForeignCurr, acTaxExempt1 ...); null when
+    // there is none. Triggering one runs it only while the screen is ready
+    // for a payment.
+    QAction *Action(const QString &name) const;
+    // Pays the amount in cash and concludes.
+    void FastTender(Currency amount);
+    // The customer address or, in BIR mode, the customer information;
+    // fromAction: started by its own action (logged). True on OK.
+    bool CustomerAddress(bool fromAction);
+    // Escape on the form: closes only when the balance allows it.
+    void EscapeKey();
+    // The multi-currency change: the customer picks the currency to pay in;
+    // a cancelled pick leaves the screen. False when it was cancelled.
+    bool ShowMultiCurrencyTotal();
+
+    // What the sales screen lends the tender screen.
+    struct TSalesScreenLinks {
+        std::function<void()> SwitchRefundMode;   // the refund mode turned over (with the payment check)
+        std::function<void()> HelpScreen;         // the sales screen's help screen
+        std::function<QString()> BirDiscountKind; // "SC", "PWD", "DIPLOMAT" or empty
+        bool RefundOnSingleItem = false;
+        bool EdcTerminalChecked = false; // the main menu's card-terminal item
+    } Links;
+
     QListWidget *lbPayment = nullptr;
-    QLineEdit *DBEdAmt = nullptr, *DBEdBalance = nullptr;
+    QLineEdit *DBEdAmt = nullptr, *DBEdBalance = nullptr, *DBEdit_MultiCurChange = nullptr;
+    QLabel *lblMultiCurNote = nullptr; // why the amount in the picked currency does not convert
     QLabel *Label4 = nullptr, *lblBalance = nullptr, *Label5 = nullptr;
     QLabel *LMDDBLabel1 = nullptr, *LMDDBLabel8 = nullptr, *LMDDBLabel2 = nullptr, *LMDDBLabel3 = nullptr;
     QTableView *TeDBGrid1 = nullptr;
@@ -53,7 +80,7 @@ public:
     QLineEdit *dbePymtRemark[3] = {nullptr, nullptr, nullptr};
     QLabel *dbtRemark[3] = {nullptr, nullptr, nullptr};
     QFrame *Panel4 = nullptr; // keyboard function bar
-    QPushButton *TButton1 = nullptr, *TButton2 = nullptr, *bbtnOk = nullptr;
+    QPushButton *TButton1 = nullptr, *TButton2 = nullptr, *bbtnOk = nullptr, *TButton7 = nullptr;
     QPushButton *BBtnConclude = nullptr; // hidden; its enabled state keeps the conclusion single-entry
     QFrame *panelTS_FuncB = nullptr;     // the keypad
     QPushButton *panel_TS_KeyMap_P_98 = nullptr, *panel_TS_KeyMap_P_99 = nullptr; // Cancel, PAID
@@ -66,6 +93,12 @@ protected:
 
 private:
     void Build();
+    void BuildActions();
+    void RunAction(const QString &name);
+    void TaxExemptKey(int code, const QString &caption, bool fromAction);
+    void ForeignCurrencyKey();
+    void CardTerminalKey();
+    void CustomerPrompts();
     void WireView();
     void Guarded(const std::function<void()> &run);
     void KeyOnList(int key, const QString &text, bool &handled);
@@ -81,4 +114,6 @@ private:
     TDataSetModel *m_gridModel = nullptr;
     QList<QPushButton *> m_keypad;
     bool m_closing = false;
+    QList<QAction *> m_actions;
+    bool m_useEdc = false;
 };

@@ -14,7 +14,12 @@ void TFrmKELV::WireTender() {
             h.CustomerDisplay = [this](const QString &caption, double amount) {
                 m_screen->ShowCustomerDisplay(caption, amount, 0);
             };
+            TfrmPaymtClose::TSalesScreenLinks &links = m_tender->Links;
+            links.SwitchRefundMode = [this] { m_screen->SetRefundMode(!m_sale->RefundMode, true); };
+            links.HelpScreen = [this] { RunAction(QStringLiteral("Help Screen")); };
+            links.BirDiscountKind = [this] { return m_screen->BirSaleKind; };
         }
+        m_tender->Links.RefundOnSingleItem = m_screen->Settings.RefundOnSingleItem;
         payment::TConclusion &c = m_tender->Conclusion();
         c.RefundAtTender = m_screen->RefundAtTender;
         c.Settings.DisplayCurrencySymbol = m_screen->Settings.DisplayCurrencySymbol;

@@ -1,0 +1,274 @@
+#include "payment/TenderActions.h"
+
+#include "payment/PaymentDb.h"
+#include "payment/PaymentScreen.h"
+#include "platform/Errors.h"
+#include "platform/data/Database.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DBDataSet.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/UiService.h"
+#include "sale/dm_KElv.h"
+#include "shell/DataRoutines.h"
+#include "shell/KwbLib.h"
+#include "shell/RightsCheck.h"
+#include "shell/dm_FBackend.h"
+
+namespace payment {
+
+namespace {
+
+QString S(const char *text) { return QString::fromLatin1(text); }
+
+// Design shortcuts as the settings store them: the key code, plus 16384 for
+// Ctrl and 32768 for Alt.
+constexpr int kF5 = 116, kF6 = 117, kF7 = 118, kF8 = 119, kF11 = 122;
+constexpr int kCtrlAltV = 16384 + 32768 + 'V';
+
+} // namespace
+
+const std::vector<TTenderAction> &TenderActions() {
+    static const std::vector<TTenderAction> actions = {
+        {S("acPymtDeposit"), S("Deposit"), S("Deposit"), kF5, 0},
+        {S("acPymtSuspend"), S("Suspend"), S("Suspend"), kF6, 0},
+        {S("acPymtConclude"), S("Conclude"), S("Confirm"), 0, 0},
+        {S("acPymtCompleteDep"), S("Complete Deposit"), S("Complete Deposit"), kF7, 0},
+        {S("acPymtDiscountPcn"), S("Subtotal Discount (%)"), S("Sub Disc %"), kF11, 0},
+        {S("acPymtDiscountAmt"), S("Subtotal Discount (-)"), S("Sub Disc -"), 0, 0},
+        {S("acPymtDiscountVoid"), S("Subtotal Discount Void"), S("Void Disc"), 0, 0},
+        {S("acPymtPremium"), S("Premium"), S("Premium %"), kF8, 0},
+        {S("acPymtPremiumAmt"), S("Premium Amount"), S("Premium -"), 0, 0},
+        {S("acPymtViewRcpt"), S("ViewRcpt"), S("Rcpt"), kCtrlAltV, 0},
+        {S("acPymtSelect_Customer"), S("Select Customer"), S("Customer"), 0, 0},
+        {S("acHelpScreen"), S("Help Screen"), S("Help"), 0, 0},
+        {S("AcFastTender5"), S("Fast Tender 5.00"), QString(), 0, 0},
+        {S("AcFastTender10"), S("Fast Tender 10.00"), QString(), 0, 0},
+        {S("acFastTender50"), S("Fast Tender 50.00"), QString(), 0, 0},
+        {S("AcFastTender100"), S("Fast Tender 100.00"), QString(), 0, 0},
+        {S("acForeignCurr"), S("Foreign Currency"), S("Foreign Curr"), 0, 0},
+        {S("acPymtStoreVoucherPcn"), S("Store Voucher  ( % )"), S("Store Voucher %"), 0, 0},
+        {S("acPymtStoreVoucherAmt"), S("Store Voucher  ( - )"), S("Store Voucher -"), 0, 0},
+        {S("acTaxExemptAll"), S("Tax Exempt All"), QString(), 0, 7},
+        {S("acTaxExempt1"), S("Tax Exempt 1"), QString(), 0, 1},
+        {S("acTaxExempt2"), S("Tax Exempt 2"), QString(), 0, 2},
+        {S("acTaxExempt3"), S("Tax Exempt 3"), QString(), 0, 3},
+        {S("acTaxExempt4"), S("Tax Exempt 4"), QString(), 0, 4},
+        {S("acTaxExempt12"), S("Tax Exempt 1,2"), QString(), 0, 12},
+        {S("acTaxExempt13"), S("Tax Exempt 1,3"), QString(), 0, 13},
+        {S("acTaxExempt14"), S("Tax Exempt 1,4"), QString(), 0, 14},
+        {S("acTaxExempt23"), S("Tax Exempt 2,3"), QString(), 0, 23},
+        {S("acPymtGiftVoucher"), S("Gift Voucher"), S("Gift Voucher"), 0, 0},
+        {S("acCustomerAddress"), S("Customer Address"), S("Customer Address"), 0, 0},
+    };
+    return actions;
+}
+
+const TTenderAction *FindTenderAction(const QString &name) {
+    for (const TTenderAction &a : TenderActions())
+        if (a.Name == name) return &a;
+    return nullptr;
+}
+
+int TTenderKeys::ShortcutOf(const QString &name) const {
+    const auto &all = TenderActions();
+    for (size_t i = 0; i < all.size() && i < size_t(Shortcuts.size()); ++i)
+        if (all[i].Name == name) return Shortcuts[int(i)];
+    return 0;
+}
+
+TTenderKeys LoadTenderKeys(TIniFile &kelv) {
+    TTenderKeys keys;
+    if (!kelv.SectionExists(kTenderKeySection)) {
+        for (const TTenderAction &a : TenderActions()) {
+            kelv.WriteInteger(kTenderKeySection, a.Caption, 0);
+            keys.Shortcuts << a.DesignShortcut;
+        }
+        kelv.UpdateFile();
+        keys.DefaultsWritten = true;
+        return keys;
+    }
+    for (const TTenderAction &a : TenderActions()) keys.Shortcuts << kelv.ReadInteger(kTenderKeySection, a.Caption, 0);
+    return keys;
+}
+
+TFunctionBar FunctionBarFor(bool edcTerminalChecked, bool useEdc) {
+    TFunctionBar bar;
+    bar.Suspend = HoldsFunctionCode(S("SUSPEN"));
+    bar.Deposit = HoldsFunctionCode(S("DEPOST"));
+    bar.DiscountPcn = HoldsFunctionCode(S("SUBDSP"));
+    bar.DiscountAmt = HoldsFunctionCode(S("SUBDSM"));
+    bar.DiscountVoid = bar.DiscountPcn;
+    bar.Edc = edcTerminalChecked && useEdc;
+    return bar;
+}
+
+void RequirePositiveAmount(TPaymentScreen &screen, const QString &message) {
+    const std::optional<Currency> typed = screen.TypedAmountValue();
+    if (typed && *typed > Currency()) return;
+    ui::ShowInfo(message);
+    Abort();
+}
+
+void FastTender(TPaymentScreen &screen, Currency amount, const std::function<void()> &conclude) {
+    if (amount <= Currency()) {
+        ui::ShowInfo(S("Operation Not Allow !"));
+        Abort();
+    }
+    const QVariant cash =
+        ConnectedDb("dbGavApp")
+            .SelectValue(S("Select M_DESC from MAS_PAYMENT where M_PAYTYPE = ? order by M_SEQNO"), {S("CS")});
+    if (cash.isNull() || !screen.SelectCaption(cash.toString())) {
+        if (screen.View.FocusList) screen.View.FocusList();
+        ui::ShowWarning(S("[CASH] Payment Type Not Define !"));
+        Abort();
+    }
+    // The cash type is highlighted before it is validated, so the payment row
+    // takes the type it is paid with.
+    if (!screen.ValidatePayType(false)) return;
+    TDataSet &p = screen.Sale().tblsPymt;
+    if (p.State() == TDataSetState::dsBrowse) p.Edit();
+    p.FieldByName(S("PYMT_PAYAMT"))->SetAsCurrency(amount);
+    screen.AmountText = FormatFloat(screen.AmountPicture, amount.ToDouble());
+    if (screen.View.AmountChanged) screen.View.AmountChanged();
+    conclude();
+}
+
+QString GetStoreStateCode(const QString &store) {
+    const QVariant code =
+        ConnectedDb("dbGavSys").SelectValue(S("Select M_STATECODE from MAS_STORE where M_CODE = ?"), {store});
+    return code.isNull() ? QString() : code.toString().trimmed();
+}
+
+bool IsInterStateGstNo(const QString &stateCode, const QString &gstNo) {
+    const QString state = stateCode.trimmed();
+    if (state.isEmpty()) return false;
+    return gstNo.trimmed().left(int(state.size())) != state;
+}
+
+QString TaxExemptRight(int code) { return S("EXMP") + QStringLiteral("%1").arg(code, 2, 10, QLatin1Char('0')); }
+
+void ApplyTaxExemptKey(TdmKELV &sale, int code, const QString &caption, bool fromAction) {
+    if (fromAction) {
+        if (dmFBackEnd) dmFBackEnd->WriteAuditRoll(S("Login To ") + caption);
+        CheckFunctionAccess(TaxExemptRight(code), caption, true);
+    }
+    TDataSet &lines = sale.TblSalesDtl;
+    lines.DisableControls();
+    try {
+        lines.First();
+        while (!lines.Eof()) {
+            sale.ReapplyTaxExempt(1, code);
+            lines.Next();
+        }
+        sale.PrintTaxExemptLine(0);
+    } catch (...) {
+        lines.EnableControls();
+        throw;
+    }
+    lines.EnableControls();
+}
+
+const QStringList &TCustomerAddressKeep::CustomerAddressFields() {
+    static const QStringList fields = {S("SALES_LOCKER"),        S("SALES_CUSTOMERDESC"),  S("SALES_OPENMEMB_NAME"),
+                                       S("SALES_CUSTOMERADD1"),  S("SALES_CUSTOMERADD2"),  S("SALES_CUSTOMERADD3"),
+                                       S("SALES_CUSTOMERADD4"),  S("SALES_CUSTOMERTEL"),   S("SALES_CUSTOMERPTC"),
+                                       S("SALES_CUSTOMERREGNO"), S("SALES_CUSTOMERGSTNO"), S("SALES_OPENMEMB_CODE"),
+                                       S("SALES_OPENMEMB_TYPE")};
+    return fields;
+}
+
+TCustomerAddressKeep TCustomerAddressKeep::Take(TdmKELV &sale) {
+    TCustomerAddressKeep keep;
+    for (const QString &f : CustomerAddressFields()) keep.Values << sale.tblSales.FieldByName(f)->AsString();
+    const int code = int(CustomerAddressFields().indexOf(S("SALES_OPENMEMB_CODE")));
+    if (keep.Values[code].trimmed().isEmpty()) keep.Values[code] = S("COMPANY");
+    return keep;
+}
+
+void TCustomerAddressKeep::Restore(TdmKELV &sale, bool bir) const {
+    TDataSet &h = sale.tblSales;
+    if (h.State() == TDataSetState::dsBrowse) h.Edit();
+    const QStringList &fields = CustomerAddressFields();
+    for (int i = 0; i < fields.size() && i < Values.size(); ++i) {
+        QString v = Values[i];
+        if (bir && fields[i] == QLatin1String("SALES_OPENMEMB_CODE") && v.trimmed().isEmpty()) v = S("-");
+        h.FieldByName(fields[i])->SetAsString(v);
+    }
+}
+
+QString PrepareCustomerInformation(TdmKELV &sale, const QString &birDiscountKind) {
+    QString kind = S("0"), caption = S("TIN:");
+    if (birDiscountKind == QLatin1String("SC")) {
+        kind = S("1");
+        caption = S("OSCA ID:");
+    } else if (birDiscountKind == QLatin1String("PWD")) {
+        kind = S("2");
+        caption = S("PWD ID:");
+    } else if (birDiscountKind == QLatin1String("DIPLOMAT")) {
+        kind = S("3");
+        caption = S("DIPLOMAT ID:");
+    }
+    QString status(40, QLatin1Char('0'));
+    status[32] = kind[0];
+    TDataSet &h = sale.tblSales;
+    if (h.State() == TDataSetState::dsBrowse) h.Edit();
+    h.FieldByName(S("SALES_FUNCSTATUS"))->SetAsString(status);
+    return caption;
+}
+
+void MarkLoadedOrders(TdmKELV &sale, const QString &store, const QString &ctrNo, const QString &transNo) {
+    TDatabase &front = *sale.tblSales.Database();
+    if (!front.Connected()) front.Open();
+    TDatabase &stock = ConnectedDb("dbGavStk");
+    const QString invoice = store + S("/") + ctrNo + S("/") + transNo.rightJustified(10, QLatin1Char('0'));
+
+    QStringList orders;
+    {
+        TQuery q(S("qryLoadedOrders"));
+        q.DatabaseName = front.AliasName();
+        q.SetSQL(S("Select distinct SDTL_STATUSDESC from pos_salesdtl Where sdtl_store = :store AND sdtl_ctrno = "
+                   ":ctrno AND sdtl_transno = :transno AND coalesce(SDTL_STATUSDESC,'') <> ''"));
+        q.ParamByName(S("store"))->SetAsString(store);
+        q.ParamByName(S("ctrno"))->SetAsString(ctrNo);
+        q.ParamByName(S("transno"))->SetAsInteger(transNo.toInt());
+        q.Open();
+        for (; !q.Eof(); q.Next()) orders << q.Fields(0)->AsString();
+        q.Close();
+    }
+    if (orders.isEmpty()) return;
+
+    TDistributedTransaction both({&front, &stock});
+    for (int i = 0; i < orders.size(); ++i) {
+        const QString &id = orders[i];
+        stock.ExecSQL(S("Update STK_MLEDGER Set S_STATUS = 'P', S_INVOICENO = ? Where S_ID = ?"), {invoice, id});
+        stock.ExecSQL(S("Update STK_SLEDGER Set S_STATUS = 'P' Where S_ID = ?"), {id});
+        // The header names the first three orders.
+        if (i < 3)
+            front.ExecSQL(QStringLiteral("Update Pos_Sales set SALES_REMARK%1 = ? where sales_Store = ? and "
+                                         "sales_CtrNo = ? and sales_TransNo = ?")
+                              .arg(i + 1),
+                          {id, store, ctrNo, transNo.toInt()});
+    }
+    both.Commit();
+}
+
+TEscapeDecision DecideEscape(Currency netSales, const QString &balanceText, bool paymentReady, bool refundAtTender,
+                             bool refundOnSingleItem) {
+    TEscapeDecision d;
+    if (netSales != Currency()) {
+        QString text = balanceText;
+        text.remove(QLatin1Char(','));
+        bool ok = false;
+        const double balance = text.trimmed().toDouble(&ok);
+        const Currency b = Currency::FromDouble(ok ? balance : 0.0);
+        if (b == Currency()) return d;
+        if (b > Currency() && !refundAtTender && !refundOnSingleItem) return d;
+    }
+    if (paymentReady)
+        d.Close = true;
+    else
+        d.SwitchRefundOnly = refundAtTender;
+    return d;
+}
+
+} // namespace payment

@@ -1,0 +1,225 @@
+// The tender screen's actions that work on the sale: Escape, fast tender,
+// the tax-exemption rights, the customer address kept and put back, the
+// inter-state rule of India GST and the orders a sale was made from.
+#include "PaymentFixture.h"
+#include "payment/TenderActions.h"
+#include "platform/ini/IniFile.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace payment;
+
+namespace {
+
+struct EscapeCase {
+    const char *name;
+    double net;
+    const char *balance;
+    bool ready, refund, singleItem;
+    bool close, switchOnly;
+};
+
+class EscapeRule : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeRule, ClosesOnlyWhenTheBalanceAllowsIt) {
+    const EscapeCase &c = GetParam();
+    const TEscapeDecision d =
+        DecideEscape(Currency::FromDouble(c.net), QString::fromLatin1(c.balance), c.ready, c.refund, c.singleItem);
+    EXPECT_EQ(d.Close, c.close);
+    EXPECT_EQ(d.SwitchRefundOnly, c.switchOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tender, EscapeRule,
+    ::testing::Values(EscapeCase{"BalanceDueCloses", 12.5, "-12.50", true, false, false, true, false},
+                      EscapeCase{"ExactlyZeroBalanceStays", 12.5, "0.00", true, false, false, false, false},
+                      EscapeCase{"ChangeShownStays", 12.5, "1,000.00", true, false, false, false, false},
+                      EscapeCase{"ChangeShownOnARefundCloses", 12.5, "3.00", true, true, false, true, false},
+                      EscapeCase{"ChangeShownWithSingleItemRefundsCloses", 12.5, "3.00", true, false, true, true,
+                                 false},
+                      EscapeCase{"ZeroNetSaleCloses", 0, "0.00", true, false, false, true, false},
+                      EscapeCase{"NotReadyOnlyTurnsTheRefundBack", 12.5, "-12.50", false, true, false, false, true},
+                      EscapeCase{"NotReadyNoRefundDoesNothing", 12.5, "-12.50", false, false, false, false, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct StateCase {
+    const char *name, *state, *gst;
+    bool interState;
+};
+
+class InterState : public ::testing::TestWithParam<StateCase> {};
+
+TEST_P(InterState, GstNumberAgainstTheStoresStateCode) {
+    const StateCase &c = GetParam();
+    EXPECT_EQ(IsInterStateGstNo(QString::fromLatin1(c.state), QString::fromLatin1(c.gst)), c.interState);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tender, InterState,
+                         ::testing::Values(StateCase{"SameState", "29", " 29ABCDE1234F1Z5", false},
+                                           StateCase{"OtherState", "29", "07ABCDE1234F1Z5", true},
+                                           StateCase{"StoreWithoutCode", "", "07ABCDE1234F1Z5", false},
+                                           StateCase{"EmptyGstNumber", "29", "", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TenderKeys, AFirstStartWritesEveryCaptionWithNoKeyAndKeepsTheDesignKeysForThisRun) {
+    TempDir dir;
+    TIniFile kelv(dir.Path() + QStringLiteral("/Kelv.ini"));
+    const TTenderKeys first = LoadTenderKeys(kelv);
+    EXPECT_TRUE(first.DefaultsWritten);
+    EXPECT_EQ(first.ShortcutOf(QStringLiteral("acPymtDeposit")), 116);
+    EXPECT_EQ(kelv.ReadInteger(kTenderKeySection, QStringLiteral("Tax Exempt 1,2"), -1), 0);
+    EXPECT_EQ(kelv.ReadInteger(kTenderKeySection, QStringLiteral("Store Voucher  ( % )"), -1), 0);
+
+    kelv.WriteInteger(kTenderKeySection, QStringLiteral("Foreign Currency"), 120);
+    const TTenderKeys next = LoadTenderKeys(kelv);
+    EXPECT_FALSE(next.DefaultsWritten);
+    EXPECT_EQ(next.ShortcutOf(QStringLiteral("acPymtDeposit")), 0);
+    EXPECT_EQ(next.ShortcutOf(QStringLiteral("acForeignCurr")), 120);
+}
+
+TEST(TenderKeys, EachTaxExemptionKeyHasItsCodeAndRight) {
+    const std::pair<const char *, int> keys[] = {
+        {"acTaxExemptAll", 7}, {"acTaxExempt1", 1}, {"acTaxExempt4", 4}, {"acTaxExempt12", 12}, {"acTaxExempt23", 23}};
+    for (const auto &[name, code] : keys) {
+        const TTenderAction *a = FindTenderAction(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->Tag, code) << name;
+    }
+    EXPECT_EQ(TaxExemptRight(7), QStringLiteral("EXMP07"));
+    EXPECT_EQ(TaxExemptRight(23), QStringLiteral("EXMP23"));
+}
+
+class TenderActionsOnSale : public PaymentFixture {};
+
+TEST_F(TenderActionsOnSale, FastTenderPaysTheAmountInCashFromAnotherHighlightedType) {
+    SaleOf(1.50, 3.20);
+    Choose(QStringLiteral("Credit Card"));
+    bool concluded = false;
+    FastTender(*screen, Currency(10), [&] { concluded = true; });
+    ASSERT_TRUE(concluded) << Messages().toStdString();
+    EXPECT_EQ(screen->Current()->Caption, QStringLiteral("Cash"));
+    EXPECT_EQ(PymtText("PYMT_PAYBYCODE").trimmed(), QStringLiteral("CS"));
+    EXPECT_DOUBLE_EQ(Pymt("PYMT_PAYAMT"), 10.0);
+    EXPECT_EQ(screen->AmountText, QStringLiteral("10.00"));
+}
+
+TEST_F(TenderActionsOnSale, FastTenderWithoutACashTypeWarnsAndDoesNotConclude) {
+    SaleOf(1.50);
+    App(QStringLiteral("update MAS_PAYMENT set M_PAYTYPE = 'XX' where M_PAYTYPE = 'CS'"));
+    bool concluded = false;
+    EXPECT_THROW(FastTender(*screen, Currency(5), [&] { concluded = true; }), EAbort);
+    EXPECT_FALSE(concluded);
+    EXPECT_TRUE(Messages().contains(QStringLiteral("[CASH] Payment Type Not Define !"))) << Messages().toStdString();
+}
+
+TEST_F(TenderActionsOnSale, AZeroAmountOnTheScreenRefusesTheKey) {
+    SaleOf(1.50);
+    screen->AmountText = QStringLiteral("0.00");
+    EXPECT_THROW(RequirePositiveAmount(*screen, QStringLiteral("Operation Not Allow !")), EAbort);
+    EXPECT_TRUE(Messages().contains(QStringLiteral("Operation Not Allow !")));
+}
+
+TEST_F(TenderActionsOnSale, ARefusedExemptionRightChangesNoLine) {
+    SaleOf(1.50, 3.20);
+    TDataSet &l = till->sale->TblSalesDtl;
+    auto lines = [&l] {
+        QStringList all;
+        for (l.First(); !l.Eof(); l.Next())
+            all << l.FieldByName("SDTL_TAX1STATUS")->AsString() + l.FieldByName("SDTL_TAXABLEAMT1")->AsString();
+        return all;
+    };
+    const QStringList before = lines();
+    // The cashier lacks EXMP01 and no supervisor approves.
+    EXPECT_THROW(ApplyTaxExemptKey(*till->sale, 1, QStringLiteral("Tax Exempt 1"), true), EAbort);
+    EXPECT_EQ(lines(), before);
+    EXPECT_TRUE(Messages().contains(QStringLiteral("Invalid User Level On Module Access !")))
+        << Messages().toStdString();
+}
+
+TEST_F(TenderActionsOnSale, TheCancelledAddressPutsTheCustomerBackAndBirMarksTheOpenMember) {
+    SaleOf(1.50);
+    TDataSet &h = till->sale->tblSales;
+    h.Edit();
+    h.FieldByName("SALES_CUSTOMERDESC")->SetAsString(QStringLiteral("ACME"));
+    h.FieldByName("SALES_OPENMEMB_CODE")->SetAsString(QString());
+    const TCustomerAddressKeep keep = TCustomerAddressKeep::Take(*till->sale);
+    h.FieldByName("SALES_CUSTOMERDESC")->SetAsString(QStringLiteral("SOMEONE ELSE"));
+    h.FieldByName("SALES_CUSTOMERGSTNO")->SetAsString(QStringLiteral("07XYZ"));
+    keep.Restore(*till->sale, false);
+    EXPECT_EQ(h.FieldByName("SALES_CUSTOMERDESC")->AsString(), QStringLiteral("ACME"));
+    EXPECT_EQ(h.FieldByName("SALES_CUSTOMERGSTNO")->AsString(), QString());
+    EXPECT_EQ(h.FieldByName("SALES_OPENMEMB_CODE")->AsString(), QStringLiteral("COMPANY"));
+
+    TCustomerAddressKeep none = keep;
+    none.Values[TCustomerAddressKeep::CustomerAddressFields().indexOf(QStringLiteral("SALES_OPENMEMB_CODE"))].clear();
+    none.Restore(*till->sale, true);
+    EXPECT_EQ(h.FieldByName("SALES_OPENMEMB_CODE")->AsString(), QStringLiteral("-"));
+}
+
+TEST_F(TenderActionsOnSale, CustomerInformationMarksTheKindOfCustomerAtPosition33) {
+    SaleOf(1.50);
+    const std::tuple<const char *, const char *, char> kinds[] = {
+        {"SC", "OSCA ID:", '1'}, {"PWD", "PWD ID:", '2'}, {"DIPLOMAT", "DIPLOMAT ID:", '3'}, {"", "TIN:", '0'}};
+    for (const auto &[kind, caption, mark] : kinds) {
+        EXPECT_EQ(PrepareCustomerInformation(*till->sale, QString::fromLatin1(kind)), QString::fromLatin1(caption));
+        const QString status = till->sale->tblSales.FieldByName("SALES_FUNCSTATUS")->AsString();
+        ASSERT_EQ(status.size(), 40);
+        EXPECT_EQ(status[32], QLatin1Char(mark)) << kind;
+        EXPECT_EQ(QString(status).remove(32, 1), QString(39, QLatin1Char('0'))) << kind;
+    }
+}
+
+TEST_F(TenderActionsOnSale, StoreStateCodeIsTrimmedAndEmptyWithoutARow) {
+    TDatabase::FindByAlias(QStringLiteral("dbGavSys"))
+        ->ExecSQL(QStringLiteral("update MAS_STORE set M_STATECODE = ' 29 ' where M_CODE = 'S01'"));
+    EXPECT_EQ(GetStoreStateCode(QStringLiteral("S01")), QStringLiteral("29"));
+    EXPECT_EQ(GetStoreStateCode(QStringLiteral("S99")), QString());
+}
+
+TEST_F(TenderActionsOnSale, FourLoadedOrdersAreAllMarkedAndTheFirstThreeNamedInTheRemarks) {
+    const QStringList orders = {QStringLiteral("SO-1"), QStringLiteral("SO-2"), QStringLiteral("SO-3"),
+                                QStringLiteral("SO-4")};
+    for (const QString &id : orders) {
+        Stock(QStringLiteral("insert into STK_MLEDGER (S_ID, S_STATUS) values (?, 'O')"), {id});
+        Stock(QStringLiteral("insert into STK_SLEDGER (S_ID, S_SEQNO, S_STATUS) values (?, 1, 'O')"), {id});
+        TDataSet &l = till->AppendLine(QStringLiteral("1001"), 1, 1.50);
+        l.FieldByName("SDTL_STATUSDESC")->SetAsString(id);
+        l.Post();
+    }
+    // A line of an order that is someone else's: its stock rows stay.
+    Stock(QStringLiteral("insert into STK_MLEDGER (S_ID, S_STATUS) values ('SO-9', 'O')"));
+    till->TotalFromLines();
+    till->Pay(6.00);
+    const int trans = till->Write();
+    const QString t = QString::number(trans);
+
+    MarkLoadedOrders(*till->sale, QStringLiteral("S01"), QStringLiteral("C01"), t);
+
+    auto stock = [](const QString &sql, const QString &id) {
+        return TDatabase::FindByAlias(QStringLiteral("dbGavStk"))->SelectValue(sql, {id}).toString();
+    };
+    const QString invoice = QStringLiteral("S01/C01/") + t.rightJustified(10, QLatin1Char('0'));
+    for (const QString &id : orders) {
+        EXPECT_EQ(stock(QStringLiteral("select S_STATUS from STK_MLEDGER where S_ID = ?"), id), QStringLiteral("P"));
+        EXPECT_EQ(stock(QStringLiteral("select S_INVOICENO from STK_MLEDGER where S_ID = ?"), id), invoice);
+        EXPECT_EQ(stock(QStringLiteral("select S_STATUS from STK_SLEDGER where S_ID = ?"), id), QStringLiteral("P"));
+    }
+    EXPECT_EQ(stock(QStringLiteral("select S_STATUS from STK_MLEDGER where S_ID = ?"), QStringLiteral("SO-9")),
+              QStringLiteral("O"));
+    QStringList remarks;
+    for (int i = 1; i <= 3; ++i)
+        remarks << Front(QStringLiteral("select SALES_REMARK%1 from POS_SALES where SALES_STORE = 'S01' and "
+                                        "SALES_CTRNO = 'C01' and SALES_TRANSNO = ?")
+                             .arg(i),
+                         {trans})
+                       .toString()
+                       .trimmed();
+    QStringList named = remarks;
+    named.sort();
+    EXPECT_EQ(named.size(), 3);
+    for (const QString &r : named) EXPECT_TRUE(orders.contains(r)) << r.toStdString();
+    EXPECT_EQ(QSet<QString>(named.begin(), named.end()).size(), 3);
+}
+
+} // namespace
