@@ -102,6 +102,8 @@ TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, bool touch)
     // The card terminal and the e-payment programs: outside programs whose
     // countdown shows in the progress window.
     payment::TOutsidePaymentView outside;
+    outside.MerchantId = [this] { return Links.MerchantId; };
+    outside.TerminalId = [this] { return Links.TerminalId; };
     outside.ShowProgress = [this](const QString &text) {
         m_conclusion.Hooks.ShowProgress(text);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -68,6 +68,9 @@ public:
         std::function<QString()> BirDiscountKind; // "SC", "PWD", "DIPLOMAT" or empty
         bool RefundOnSingleItem = false;
         bool EdcTerminalChecked = false; // the main menu's card-terminal item
+        // The e-payment gateway's merchant and terminal IDs, sent to the
+        // card terminal and the e-payment programs.
+        QString MerchantId = QStringLiteral("0"), TerminalId = QStringLiteral("0");
     } Links;
 
     QListWidget *lbPayment = nullptr;

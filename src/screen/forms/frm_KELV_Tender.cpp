@@ -4,7 +4,9 @@
 #include "payment/forms/frm_PaymtClose.h"
 #include "screen/SalesScreen.h"
 #include "screen/forms/frm_KELV.h"
+#include "platform/ini/IniFile.h"
 #include "sale/dm_KElv.h"
+#include "shell/u_SysUtil.h"
 
 void TFrmKELV::WireTender() {
     m_screen->View.ShowTenderForm = [this] {
@@ -18,6 +20,12 @@ void TFrmKELV::WireTender() {
             links.SwitchRefundMode = [this] { m_screen->SetRefundMode(!m_sale->RefundMode, true); };
             links.HelpScreen = [this] { RunAction(QStringLiteral("Help Screen")); };
             links.BirDiscountKind = [this] { return m_screen->BirSaleKind; };
+            // The e-payment gateway's identity of this till.
+            const TIniFile epay(AppFile(QStringLiteral("Epay/EPAY.ini")));
+            links.MerchantId =
+                epay.ReadString(QStringLiteral("GENERAL"), QStringLiteral("MERCHANT"), QStringLiteral("0"));
+            links.TerminalId =
+                epay.ReadString(QStringLiteral("GENERAL"), QStringLiteral("TERMINAL"), QStringLiteral("0"));
         }
         m_tender->Links.RefundOnSingleItem = m_screen->Settings.RefundOnSingleItem;
         payment::TConclusion &c = m_tender->Conclusion();
