@@ -95,22 +95,47 @@ CREATE TABLE MAS_PRICELEVEL (
   M_DESC             D_DESC,
   PRIMARY KEY (M_CODE));
 
-/* Customers and members; the sale copies their name and address. */
+/* Customers and members; the sale copies their name and address.
+   M_PRICELEVEL: the customer's own price level. M_LIMIT with M_LIMITDAY (the
+   period: D day, M month, Y year, T total) and M_LIMITTYPE (D a debt limit,
+   S a sales limit). M_PREPAID 'T' for a prepaid account. M_CHECKDATE 'T'
+   when the membership expiry M_EXPIRE is enforced. */
 CREATE TABLE MAS_CUSTOMER (
   M_CODE             VARCHAR(20) NOT NULL,
   M_DESC             D_DESC,
-  M_ADD1             D_ADDR,
-  M_ADD2             D_ADDR,
-  M_ADD3             D_ADDR,
-  M_ADD4             D_ADDR,
+  M_SHORTDESC        D_SHORTDESC,
+  M_ADDR1            D_ADDR,
+  M_ADDR2            D_ADDR,
+  M_ADDR3            D_ADDR,
   M_TEL              D_PTC,
   M_PTC              D_PTC,
-  M_PRICELVL         D_CODE,
-  M_ACTIVE           VARCHAR(1) DEFAULT 'T',
+  M_REG_NO           VARCHAR(30),
+  M_GST_NO           VARCHAR(30),
+  M_PRICELEVEL       VARCHAR(6),
+  M_DISCOUNT         D_DOUBLE,
+  M_LIMIT            D_AMOUNT,
+  M_LIMITDAY         VARCHAR(1) DEFAULT 'T',
   M_LIMITTYPE        VARCHAR(1) DEFAULT 'N',
   M_PREPAID          VARCHAR(1) DEFAULT 'F',
+  M_CHECKDATE        D_FLAG,
   M_EXPIRE           DATE,
+  M_BIRTHDAY         DATE,
+  M_CLASS            VARCHAR(20),
+  M_TYPE             VARCHAR(20),
+  M_IC               VARCHAR(30),
+  M_MEMO             VARCHAR(200),
+  M_EMAIL            VARCHAR(100),
+  M_HPHONE           D_PTC,
+  M_FAX              D_PTC,
+  M_ACTIVE           VARCHAR(1) DEFAULT 'T',
   PRIMARY KEY (M_CODE));
+
+/* Extra card codes of a customer: a swiped or typed M_SUBCODE stands for
+   the customer M_CODE. */
+CREATE TABLE MAS_CUSTOMER_SUB (
+  M_SUBCODE          VARCHAR(40) NOT NULL,
+  M_CODE             VARCHAR(20) NOT NULL,
+  PRIMARY KEY (M_SUBCODE));
 
 /* Tax master: one row a tax slot (M_CODE "TAX1".."TAX4"). M_STATUS: position
    1 the tax mode (1, 2 or 3, the same on every active row), 2-4 the rounding
@@ -181,6 +206,7 @@ CREATE TABLE MAS_STOCK (
   M_MIN_PRICE        D_AMOUNT,
   M_POINT            D_DOUBLE,
   M_POINT_COLLECT    D_DOUBLE,
+  M_CASH_REDEEM      D_AMOUNT,
   M_PROMTYPE         VARCHAR(2),
   M_PROMCODE         VARCHAR(6),
   M_PROMDESC         VARCHAR(20),

@@ -269,3 +269,20 @@ CREATE TABLE STK_SLEDGER (
   S_SEQNO            INTEGER NOT NULL,
   S_STATUS           VARCHAR(1),
   PRIMARY KEY (S_ID, S_SEQNO));
+
+/* Lockers handed out with a sale: M_INUSE 'T' while a sale holds one. */
+CREATE TABLE POS_LOCKER (
+  M_LOCKER           VARCHAR(20) NOT NULL,
+  M_INUSE            D_FLAG,
+  M_STORE            VARCHAR(6),
+  M_CTRNO            VARCHAR(6),
+  M_TRANSNO          VARCHAR(20),
+  PRIMARY KEY (M_LOCKER));
+
+/* Running reference numbers by source; S_STORE_FROM 'GST-' holds the one
+   GST reference number of the whole database, the last one given out. */
+CREATE TABLE STK_REFERENCE (
+  S_STORE_FROM       VARCHAR(20) NOT NULL,
+  S_DOCUMENT         VARCHAR(20) DEFAULT '0',
+  S_REFNO            VARCHAR(20),
+  PRIMARY KEY (S_STORE_FROM));

@@ -54,6 +54,7 @@ TdmFCustomer::TdmFCustomer() {
                                        "Order by M_OFQTY"));
     qrySupplier.DatabaseName = kApp;
     qrySupplier.SetSQL(QStringLiteral("Select M_CONS_RATE from Mas_Supplier Where M_CODE = :code"));
+    SetUpCustomerDatasets();
     dmFCustomer = this;
 }
 
@@ -63,6 +64,11 @@ TdmFCustomer::~TdmFCustomer() {
                                                               &qryTempStk2, &tblTax, &qrytemp, &qryTemp2,
                                                               &qryStockPrice, &qryMixMatch, &tblPricelvlsdw,
                                                               &qryItemPrice, &qrySupplier, &qryItemPhoto})
+            ds->Close();
+        for (TDataSet *ds : std::initializer_list<TDataSet *>{&tblMeasure, &qryCategory, &qryStocksdw,
+                                                              &qryMultipleBarcode, &qryRedeemStk, &qryTerminal,
+                                                              &tblShift, &TblMasPymt, &tblMasPymtSdw, &tblUser,
+                                                              &qryDisc, &qrySubMember})
             ds->Close();
         CloseCustomerTables();
     } catch (const std::exception &) {
@@ -82,6 +88,7 @@ void TdmFCustomer::CloseCustomerTables() {
     for (TDataSet *ds : std::initializer_list<TDataSet *>{&tblCustomer, &tblCustBalance, &tblCustomerSdw,
                                                           &qryCustomer, &qryCustBalance, &qryCustomerSdw})
         ds->Close();
+    m_figures = {};
 }
 
 // ---------------------------------------------------------------- prices

@@ -24,6 +24,28 @@ public:
     TQuery qryCustomer{QStringLiteral("qryCustomer")};
     TQuery qryCustBalance{QStringLiteral("qryCustBalance")};
     TQuery qryCustomerSdw{QStringLiteral("qryCustomerSdw")};
+    // Card codes: mas_Customer_Sub rows of ResolveCustomerCode.
+    TQuery qrySubMember{QStringLiteral("qrySubMember")};
+    // Item lists of the sales screen's item combo and bar-code lookup; their
+    // texts are built by PrepareItemLookupQuery / PrepareMultiBarcodeQuery.
+    TQuery qryStocksdw{QStringLiteral("qryStocksdw")};
+    TQuery qryMultipleBarcode{QStringLiteral("qryMultipleBarcode")};
+    // Items carrying points (m_Point above 0), in link-id order.
+    TQuery qryRedeemStk{QStringLiteral("qryRedeemStk")};
+    TQuery qryCategory{QStringLiteral("qryCategory")};
+    // Measurement links (M_CODE, M_QTY, M_QTYCODE).
+    TTable tblMeasure{QStringLiteral("tblMeasure")};
+    // Payment types; tender re-opens TblMasPymt when it shows.
+    TTable TblMasPymt{QStringLiteral("TblMasPymt")};
+    TTable tblMasPymtSdw{QStringLiteral("tblMasPymtSdw")};
+    TTable tblUser{QStringLiteral("tblUser")};
+    TTable tblShift{QStringLiteral("tblShift")};
+    // The counters of a store (parameter m_Code).
+    TQuery qryTerminal{QStringLiteral("qryTerminal")};
+    // The discount master of the manual discounts (DiscountQueryText), with
+    // the parameters Status, DiscountType and Store; Store holds the
+    // logged-in store from creation on.
+    TQuery qryDisc{QStringLiteral("qryDisc")};
     // Scratch queries and the serial-number status on the stock database.
     TQuery qryTempStk{QStringLiteral("qryTempStk")};
     TQuery qryTempStk2{QStringLiteral("qryTempStk2")};
@@ -49,11 +71,66 @@ public:
     // The tax mode of the run (0 none, 1 or 3 three slots, 2 four slots).
     static int TaxMode;
 
+    // Set by the "Apply All" button of the discount lookups; reset and read by
+    // the manual discount functions.
+    bool ApplyAllItems = false;
+    // A clause (" and <field> = <quoted code>") the item list's search by
+    // group, category, department or brand appends to the item list while it
+    // runs; empty otherwise.
+    QString ItemLookupFilter;
+    QString &ItemGroupFilter = ItemLookupFilter;
+    // The text of qryDisc as built at creation.
+    QString DiscountQueryText;
+    // The number of "VC" payment types, set by tender.
+    int VcPayTypeCount = 0;
+
     // Reopens the sales persons and stands on the code (exact match); true
     // when found.
     bool FindPromoter(const QString &code);
     // Closes the customer datasets (a new sale and a customer reset).
     void CloseCustomerTables();
+
+    // --- customers ---------------------------------------------------------
+    // Loads the customer (a customer code, or a card code of mas_Customer_Sub
+    // standing for one) into qryCustomer and its balance row into
+    // qryCustBalance, then works out the derived fields. False for a code
+    // that is neither, and for an enforced membership that has expired (after
+    // its box). Near-expiry and birthday-month boxes follow the settings.
+    // useRemote: the remote-redeem databases when VEVU.ini allows them.
+    // Database errors reach the caller.
+    bool OpenCustomer(const QString &code, bool useRemote = false);
+    // Works out the derived fields of the loaded customer from its balance
+    // row, read again first: Balance and DebtAmt by the limit period
+    // (M_LIMITDAY D, M, Y, T) and limit type (M_LIMITTYPE D debt, S sales),
+    // PrepaidAmt (prepaid accounts only) and Point (total points). A period
+    // or type it does not know leaves Balance, DebtAmt (and for the period
+    // PrepaidAmt) as they were; a freshly loaded customer starts empty.
+    void CalcCustomerBalance();
+    // The points available for a redemption, kept with the loaded customer
+    // (the PointAvail field shows it).
+    void SetPointAvail(double points);
+    // True when the code is a customer code, or a card code whose customer
+    // exists; then the code becomes the customer's code.
+    bool ResolveCustomerCode(QString &code);
+    // Puts the customer's select into qryCustomer (closed, not opened; the
+    // caller opens qryCustomer and qryCustBalance).
+    void SelectCustomerByCode(const QString &code);
+
+    // --- other services ------------------------------------------------------
+    // Rebuilds qryStocksdw for the level: single-unit price rows, the user's
+    // item restriction and ItemLookupFilter. Not opened.
+    void PrepareItemLookupQuery(const QString &level);
+    // The same for qryMultipleBarcode (the items' extra bar codes).
+    void PrepareMultiBarcodeQuery(const QString &level);
+    void ReopenPaymentMaster();
+    // Marks the locker free or in use by the sale; a sale without number
+    // writes "0".
+    void SetLockerInUse(const QString &locker, bool inUse, const QString &store, const QString &ctrNo,
+                        const QString &transNo);
+    // The next GST reference number of the whole database, ten digits
+    // ("0000000001" first), taken in one step so two counters never get the
+    // same one. Empty after a database error, which is shown.
+    QString NextGstRefNo();
 
     // --- prices by level and period offers ---------------------------------
     // Price record: tokens each followed by "|":
@@ -105,6 +182,21 @@ public:
     bool FindPwpOffer(const QString &pluLinkId, const QString &level, int &qty, double &price, QString &code);
 
 private:
+    // The derived fields of the loaded customer; null until worked out.
+    struct CustomerFigures {
+        QVariant balance, debtAmt, prepaidAmt, point, pointAvail;
+    };
+    CustomerFigures m_figures;
+    // Shows the figures in qryCustomer's calculated fields (read again).
+    void ShowFigures();
+    // Loads one customer code into qryCustomer on the alias; true when found.
+    bool LoadCustomer(const QString &alias, const QString &code);
+    // The customer's code when it is one, else the customer of the card code.
+    bool FindCustomerCode(TQuery &customerQuery, TQuery &cardQuery, QString &code);
+    void CustomerBoxes();
+    // Texts, aliases and calculated fields of the customer and lookup
+    // datasets (at creation).
+    void SetUpCustomerDatasets();
     struct PriceRow;
     // The item's row at the level: from qryStockPrice while it is open, else
     // read from the database. False when there is none.

@@ -36,6 +36,7 @@ TdmKELV::TdmKELV() {
     SetUpProcs();
     SetUpOnlineStk();
     WireEvents();
+    WirePointEvents();
     dmKELV = this;
 }
 

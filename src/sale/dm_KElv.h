@@ -132,6 +132,21 @@ struct TSaleHooks {
     std::function<void(bool reprint, const QString &store, const QString &ctrNo, const QString &transNo,
                        const QString &customerId, bool preview)>
         Print80ColReceipt;
+    // The customer selection form: the customer code picked (a card code
+    // already replaced by its customer's), or none when it was cancelled.
+    std::function<std::optional<QString>()> SelectCustomerForm;
+    // The sales screen's purchase-with-purchase action is enabled and on.
+    std::function<bool()> PurchaseWithPurchaseOn;
+    // The saving line's regular prices. OfferRegularPrice: the regular price
+    // of the sales screen's first offer entry of the kind ("PWP", "MNM") for
+    // the item at that line position still open (balance 99999).
+    // EngineRegularPrice: the newer promotion engine's regular price of a
+    // purchase-with-purchase line (promotion code, item, link). Unset or
+    // empty: the line adds nothing to the saving.
+    std::function<std::optional<double>(const QString &kind, const QString &pluLinkId, int position)>
+        OfferRegularPrice;
+    std::function<std::optional<double>(const QString &code, const QString &pluLinkId, const QString &link)>
+        EngineRegularPrice;
 };
 
 class TdmKELV {
@@ -333,6 +348,39 @@ public:
     double CalcPointsCollected(const QString &ctrNo, const QString &transNo, bool refresh);
     QStringList PaymentValidationList;         // the sales screen's payment validation list
 
+    // --- point redemption and the saving line (dm_KElv_Points.cpp, dm_KElv_Saving.cpp) ---
+    // Running totals of the redemption in tblPointDtl: points, quantity, cash
+    // to pay and lines. Recomputed after every posted and deleted line, so the
+    // point check of the next line always sees every line of the redemption.
+    double RedeemPointTotal = 0, RedeemQtyTotal = 0, RedeemNetTotal = 0;
+    int RedeemLineCount = 0;
+    bool PointLineInserted = false; // the redemption line being posted is new
+    QString CurrentItemType;        // item type of the line whose quantity changed last
+    void tblPointDtlNewRecord();
+    // Refuses a line of no quantity, a redemption beyond the customer's point
+    // balance (the CRM's balance while a CRM is in use) and a line without
+    // room in the online-stock array; a refused line's edit is cancelled.
+    void tblPointDtlBeforePost();
+    void tblPointDtlAfterPost();
+    void tblPointDtlBeforeDelete();
+    void tblPointDtlAfterDelete();
+    void tblPointSDTL_QtyChange();
+    // The four running totals from the lines, the header's quantity and net
+    // from them and the customer's points left.
+    void RecalcRedemptionTotals();
+    // The points the customer may redeem: the CRM's reported balance while a
+    // CRM is in use (none when it is not a number), else the loaded
+    // customer's balance.
+    std::optional<double> RedeemablePoints(QString &shown);
+    // Binds the handlers above to tblPointDtl (its quantity field when it opens).
+    void WirePointEvents();
+    // What the customer saved on the sale: money discounts, offer and
+    // mix-and-match lines at their regular prices, quantity-discount and
+    // quantity-price lines.
+    double CalcTotalSaving();
+    // M_PRICE of the item at the price level, 0 when it has none.
+    double GetStockLevelPrice(const QString &pluLinkId, const QString &level);
+
     // --- receipts -------------------------------------------------------------------------
     // The composition of the default receipt (dm_KElv_Receipt.cpp) and of the
     // BIR one (dm_KElv_RcptBir.cpp); loanStatus "LO", "LR" or empty.
@@ -347,8 +395,6 @@ public:
     // The total-saving block of the receipt's end; empty unless the setting
     // is on and the promotions report a saving.
     QString ComposeTotalSavingLine();
-    // The sale's saving as the promotions work it out; unset: none.
-    std::function<Currency()> SaleTotalSaving;
     // The India GST receipt; unset: the default format is printed.
     std::function<void(const QString &loanStatus)> PrintIndiaGstReceipt;
     // BIR pieces (dm_KElv_RcptBir.cpp).
@@ -402,6 +448,9 @@ public:
     Currency DepositRequired;      // the current deposit step's amount
     int LastSplitLink = 0;         // PYMT_SPLINK of the payment posted last
     QString CrmLastPoint;          // point balance of the last CRM answer
+    // The CRM program the member functions of the sale use, as chosen last
+    // (screen::ChooseCrmProgramFor); empty when none is chosen.
+    QString CrmChosenPath;
     QString BalanceChangeRate;     // rate of the second change currency, as text
     // The multi-currency tender (multi-currency change on): the settings the
     // tender screen reads and the currency the customer pays in, as the
@@ -442,6 +491,30 @@ public:
     void SetSaleCompleted(const QString &exclusiveFlag, const QString &status);
     // Takes the customer off the sale and restores the store's price level.
     void ResetCustomer();
+    // --- the sale's customer (dm_KElv_Customer.cpp) -------------------------------
+    // The Customer function: with on-line printing a sale with lines keeps
+    // its customer; a sale with a payment is left alone; otherwise the
+    // customer picked in the selection form is checked against its sales
+    // limit and put on the sale.
+    void SelectSaleCustomer(bool onLinePrinting);
+    // Loads the customer into the customer module and copies it onto the
+    // header (price level, name, address, GST data, its discount on the
+    // subtotal); a customer that cannot be loaded takes the customer off.
+    void SetSaleCustomer(const QString &code);
+    // Refuses (a warning, then a silent abort) a sale with lines that would
+    // take the customer of that code over its sales limit. The customer is
+    // read for the check only: the loaded customer and the sale stay as they
+    // were.
+    void CheckCustomerSalesLimit(const QString &code);
+    // What is left of a sales limit for the period (D, M, Y, T in any case);
+    // any other period leaves the limit less the total sales, the strictest.
+    static Currency SalesLimitLeft(const QString &limitDay, Currency limit, Currency daySales, Currency monthSales,
+                                   Currency yearSales, Currency totalSales);
+    // While purchase-with-purchase mode is on, only with-purchase lines pass:
+    // the given flag (checkGiven) or the current line's SDTL_WITHPURCHASE
+    // tells. A refusal shows the message (when there is one) in an error box,
+    // aborts silently when asked and answers false.
+    bool AllowedInPwpMode(bool checkGiven, bool givenIsWithPurchase, const QString &message, bool abortOnRefusal);
     // Empties the voucher fields of the current payment row.
     void ClearPymtVoucher();
     Currency DepositAmount, DepositAmount2; // set by the deposit and split functions

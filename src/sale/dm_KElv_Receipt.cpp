@@ -182,18 +182,6 @@ QString TdmKELV::ReceiptFigure(const QString &before, double value) {
     return FormatFloat(quote + before + quote + AmtPicture, value);
 }
 
-QString TdmKELV::ComposeTotalSavingLine() {
-    if (!Settings.PrintTotalSaving || !SaleTotalSaving) return QString();
-    const Currency saving = SaleTotalSaving();
-    if (!(saving > Currency())) return QString();
-    const QString symbol = KelvString(kFront, S("DISPLAY CURRENCY SYMBOL"), QString());
-    return Spaces(40) + kCrLf +
-           Centre(S("** ") + Settings.TotalSaving + S(" ") + ReceiptFigure(symbol + S(" "), saving.ToDouble()) +
-                      S(" **"),
-                  40) +
-           kCrLf;
-}
-
 void TdmKELV::PrintSaleReceipt(const QString &loanStatus) {
     if (Settings.EnableBir) {
         PrintBirReceipt(loanStatus);

@@ -874,6 +874,7 @@ void TSalesScreen::TenderKey(bool fromAction) {
     log(S("SALES: Checking ..."));
     TTenderCheckHooks hooks;
     hooks.UpdateSalesDiscountableAmt = [this] { Sale.FillGstBuckets(); };
+    hooks.CheckCustomerSalesLimit = [this](const QString &id, bool) { Sale.CheckCustomerSalesLimit(id); };
     TTenderCheckSettings check = TTenderCheckSettings::Read(*KelvIniFile);
     if (!CheckSalesBeforeTender(Sale, check, hooks)) {
         log(S("SALES: Checking Failed"));

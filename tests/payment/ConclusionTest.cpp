@@ -33,6 +33,11 @@ protected:
             App(L("Insert into MAS_PAYMENT (M_CODE, M_DESC, M_PAYTYPE, M_SEQNO) values ") + L(t));
         App(L("Update MAS_PAYMENT set M_DRAWER = 'F', M_POINT = 'T', M_ROUND = 'F', M_ROUND_AMT = 0, M_ACTIVE = 'T' "
               "Where M_CODE in ('CH', 'PP', 'HB', 'EW')"));
+        // These members take the place of the demo customers of the same codes.
+        App(L("Delete from MAS_CUSTOMER_SUB Where M_CODE in ('M001', 'M002', 'M003')"));
+        App(L("Delete from MAS_CUSTOMER Where M_CODE in ('M001', 'M002', 'M003')"));
+        TDatabase::FindByAlias(L("dbGavStk"))
+            ->ExecSQL(L("Delete from SAL_CUSTOMER_BAL Where CB_CODE in ('M001', 'M002', 'M003')"));
         App(L("Insert into MAS_CUSTOMER (M_CODE, M_DESC, M_LIMITTYPE, M_EXPIRE) values "
               "('M001', 'ANN LEE', 'C', '2027-12-31')"));
         App(L("Insert into MAS_CUSTOMER (M_CODE, M_DESC, M_LIMITTYPE, M_EXPIRE) values "

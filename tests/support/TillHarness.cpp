@@ -75,6 +75,7 @@ void TillHarness::Close() {
     su.reset();
     TerminalInfo = TTerminalInfo{};
     if (m_clockFixed) Clock::Set(QDateTime());
+    Clock::SetTicks(-1);
 }
 
 TdmKELV &TillHarness::CreateSale(bool open) {

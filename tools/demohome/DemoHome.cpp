@@ -213,6 +213,21 @@ void WriteSettings(const QString &home) {
     Default(kelv, model, QStringLiteral("FEED MULTI LINE"), QStringLiteral("#$1B#$64#$%s"));
     Default(kelv, model, QStringLiteral("CUT PAPER"), QStringLiteral("#$1D#$56#$01"));
 
+    // Member cards: one format, the member number then the name on a
+    // single-track card, fields split by "^", the number checked by its
+    // MOD10 check digit.
+    TIniFile memb(dir.filePath(QStringLiteral("OpenMemb.ini")));
+    Default(memb, QStringLiteral("Open_Member"), QStringLiteral("Default"), QStringLiteral("MEMBER"));
+    Default(memb, QStringLiteral("Open_Member"), QStringLiteral("MEMBER_Format"), QStringLiteral("MEMBERCARD"));
+    const QString card = QStringLiteral("MEMBERCARD");
+    Default(memb, card, QStringLiteral("NO_TRACK"), QStringLiteral("1"));
+    Default(memb, card, QStringLiteral("Separator_Symbol"), QStringLiteral("^"));
+    Default(memb, card, QStringLiteral("Param_ID"), QStringLiteral("0"));
+    Default(memb, card, QStringLiteral("Position_ID"), QStringLiteral("1,0"));
+    Default(memb, card, QStringLiteral("Param_Name"), QStringLiteral("1"));
+    Default(memb, card, QStringLiteral("Position_Name"), QStringLiteral("1,0"));
+    Default(memb, card, QStringLiteral("Validate"), QStringLiteral("MOD10"));
+
     // The sales screen's everyday functions on F1 to F12, stored as key codes
     // (F1 is 112); the functions not named here have no key.
     const char *const onFunctionKeys[] = {"Help Screen", "Search Item By Code", "Recall", "Void Item",

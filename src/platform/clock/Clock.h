@@ -10,4 +10,14 @@ QDate Today();
 void Set(const QDateTime &fixed);
 // Moves a fixed clock forward (no effect on the system clock).
 void Advance(qint64 msecs);
+
+// A monotonic count of milliseconds from an arbitrary start, for measuring
+// how far apart events are (never affected by changes of the wall clock).
+// Tests fix it and move it on by hand.
+qint64 Ticks();
+// Fixes the tick count at the given value; a negative value returns to the
+// running count.
+void SetTicks(qint64 ticks);
+// Moves fixed ticks forward (no effect on the running count).
+void AdvanceTicks(qint64 msecs);
 } // namespace Clock

@@ -239,6 +239,8 @@ void TFrmKELV::FormCreate() {
     WireSalesPerson();
     WireSearchAndHelp();
     WireTender();
+    WireCustomer();
+    WireMembers();
     const int width = qMax(settings.ScreenWidth, 640), height = qMax(settings.ScreenHeight, 480);
     resize(width, height);
 

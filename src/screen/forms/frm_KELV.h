@@ -111,6 +111,8 @@ private:
     void WireSearchAndHelp();
     void WireItemRoads();
     void WireTender();
+    void WireCustomer();
+    void WireMembers();
 
     void FormCreate();
     void BuildMenu();

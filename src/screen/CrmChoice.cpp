@@ -1,0 +1,49 @@
+#include "screen/CrmChoice.h"
+
+#include "platform/ini/IniFile.h"
+#include "platform/ui/UiService.h"
+#include "sale/dm_KElv.h"
+#include "screen/SalesScreenSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace screen {
+
+std::array<TCrmSlot, 4> ReadCrmSlots(const TIniFile &kelv) {
+    const QString section = QStringLiteral("FRONT POS SETTING");
+    std::array<TCrmSlot, 4> crmSlots;
+    for (int i = 0; i < 4; ++i) {
+        const QString n = QString::number(i + 1);
+        crmSlots[i].InUse = kelv.ReadBool(section, QStringLiteral("CRM_INTEGRATION_") + n, false);
+        crmSlots[i].Path = kelv.ReadString(section, QStringLiteral("CRM_APPS_PATH_") + n, QString());
+        crmSlots[i].Name = kelv.ReadString(section, QStringLiteral("CRM_NAME_") + n, QString());
+    }
+    return crmSlots;
+}
+
+bool CrmChoiceAsked(const TSaleSettings &settings) { return settings.CrmIntegration[0] && settings.CrmIntegration[1]; }
+
+TCrmChoice ChooseCrmProgram(const TSaleSettings &settings, const QString &home, const std::function<QString()> &ask) {
+    TCrmChoice choice;
+    choice.Asked = CrmChoiceAsked(settings);
+    const QString path = choice.Asked ? (ask ? ask() : QString()) : CrmProgramPath(settings, home);
+    if (path.isEmpty()) return choice;
+    const QFileInfo program(path);
+    if (!program.isFile() || !program.isExecutable()) {
+        choice.Problem = QStringLiteral("The CRM program cannot be run:\n%1\n\nThe sale goes on without CRM.")
+                             .arg(QDir::toNativeSeparators(path));
+        return choice;
+    }
+    choice.Path = path;
+    return choice;
+}
+
+QString ChooseCrmProgramFor(TdmKELV &sale, const QString &home, const std::function<QString()> &ask) {
+    const TCrmChoice choice = ChooseCrmProgram(sale.Settings, home, ask);
+    sale.CrmChosenPath = choice.Path;
+    if (!choice.Problem.isEmpty()) ui::ShowError(choice.Problem);
+    return choice.Path;
+}
+
+} // namespace screen
