@@ -535,6 +535,8 @@ public:
 
     // --- totals --------------------------------------------------------------------------
     void UpdateNet(TField *sender);
+    // SALES_DISCOUNTABLEAMT: the net of the lines that take a subtotal discount.
+    void UpdateDiscountableAmt();
     void UpdateChange();
     void FillTenderAmount();
     void SpreadSubtotalDisc();

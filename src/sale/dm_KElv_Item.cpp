@@ -167,8 +167,7 @@ bool TdmKELV::FindStockItem(const QString &searchField, const QString &code) {
         if (f("M_CS_ROW")->AsInteger() != -1 && f("M_CS_COL")->AsInteger() != -1)
             ShowErrorAndAbort(QStringLiteral("Master Record Not Found !"));
         int row = 0, col = 0;
-        if (!Hooks.PickColourSize || !Hooks.PickColourSize(searchField, plu, f("M_CS")->AsString(), row, col))
-            Abort();
+        if (!Hooks.PickColourSize || !Hooks.PickColourSize(searchField, plu, f("M_CS")->AsString(), row, col)) Abort();
         if (!q.Locate(S("M_CS_ROW;M_CS_COL"), QVariantList{row, col}))
             ShowErrorAndAbort(QStringLiteral("Operation Not Found !"));
     } else if (!q.IsEmpty()) {
@@ -214,8 +213,8 @@ bool TdmKELV::FindItemWithPrices(const QString &searchField, const QString &code
     TQuery &p = cust.qryStockPrice;
     p.Close();
     p.SetSQL(QStringLiteral("Select * from Mas_Stock_Price Where M_PLULINKID  = :M_PLULINKID  and M_LEVEL = :lvl"));
-    p.ParamByName(S("M_PLULINKID"))->SetAsString(
-        cust.QryStock.IsEmpty() ? QString() : cust.QryStock.FieldByName(S("M_PLULINKID"))->AsString());
+    p.ParamByName(S("M_PLULINKID"))
+        ->SetAsString(cust.QryStock.IsEmpty() ? QString() : cust.QryStock.FieldByName(S("M_PLULINKID"))->AsString());
     p.ParamByName(S("lvl"))->SetAsString(tblSales.FieldByName(S("SALES_PRICELVL"))->AsString());
     p.Open();
     const int rows = p.RecordCount();
@@ -297,7 +296,6 @@ void TdmKELV::ChangePriceLevel(const QString &level) {
     if (TblSalesDtl.IsEmpty()) return;
     auto l = [this](const char *f) { return TblSalesDtl.FieldByName(S(f)); };
     bool mixMatch = false;
-    Currency discountable;
     {
         TDisabledControls quiet(TblSalesDtl);
         for (TblSalesDtl.First(); !TblSalesDtl.Eof(); TblSalesDtl.Next()) {
@@ -320,19 +318,9 @@ void TdmKELV::ChangePriceLevel(const QString &level) {
             }
             TblSalesDtl.Post();
         }
-        for (TblSalesDtl.First(); !TblSalesDtl.Eof(); TblSalesDtl.Next())
-            if (l("SDTL_DISCOUNTABLE")->AsString().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0)
-                discountable += l("SDTL_NETPRICE")->AsCurrency();
     }
     if (mixMatch) RepriceMixMatchLines();
-    if (mixMatch) {
-        discountable = Currency();
-        for (TblSalesDtl.First(); !TblSalesDtl.Eof(); TblSalesDtl.Next())
-            if (l("SDTL_DISCOUNTABLE")->AsString().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0)
-                discountable += l("SDTL_NETPRICE")->AsCurrency();
-    }
-    PutHeaderInEdit();
-    tblSales.FieldByName(S("SALES_DISCOUNTABLEAMT"))->SetAsCurrency(RoundAmount(AmtDecimals, discountable));
+    UpdateDiscountableAmt();
 }
 
 void TdmKELV::ClearLineDiscount() {
@@ -364,7 +352,8 @@ bool TdmKELV::CheckUserPriceControl() {
     auto l = [this](const char *f) { return TblSalesDtl.FieldByName(S(f)); };
     if (l("SDTL_STATUS")->AsString() != QLatin1String("NS")) return false;
     if (!IsWholeNumber(l("SDTL_QTY")->AsString())) return false;
-    if (l("SDTL_MIXMATCH")->AsString() == QLatin1String("T") || l("SDTL_WITHPURCHASE")->AsString() == QLatin1String("T"))
+    if (l("SDTL_MIXMATCH")->AsString() == QLatin1String("T") ||
+        l("SDTL_WITHPURCHASE")->AsString() == QLatin1String("T"))
         return false;
     UserPriceControl = true;
     UserFloorPrice = UserLowestLevelPrice();
@@ -388,7 +377,8 @@ void TdmKELV::ParseEntryQty(const QString &entry, double defaultQty) {
         const QString prefix = entry.left(star);
         const auto refuse = [this](bool cancelLine) {
             if (cancelLine) TblSalesDtl.Cancel();
-            ShowErrorAndAbort(QStringLiteral("Invalid Quantity !") + QLatin1Char('\n') + QStringLiteral("Conversion Error !"));
+            ShowErrorAndAbort(QStringLiteral("Invalid Quantity !") + QLatin1Char('\n') +
+                              QStringLiteral("Conversion Error !"));
         };
         if (!IsFloatText(prefix)) refuse(true);
         double value = 0;
@@ -397,8 +387,7 @@ void TdmKELV::ParseEntryQty(const QString &entry, double defaultQty) {
         } catch (const EConvertError &) {
             refuse(false);
         }
-        if (!DecimalsWithin(value, QtyDecimals) || (!Settings.AllowDecimalQty && !IsWholeNumber(prefix)))
-            refuse(true);
+        if (!DecimalsWithin(value, QtyDecimals) || (!Settings.AllowDecimalQty && !IsWholeNumber(prefix))) refuse(true);
         EnteredQty = defaultQty * value;
     } else {
         EnteredQty = defaultQty;
@@ -445,7 +434,8 @@ void TdmKELV::CheckStockBalance(const QString &pluLinkId, double addQty) {
     if (!KelvBool(kFront, S("DEDUCT STOCK WITH LOCAL FRONT DATABASE"), false)) return;
     const QString store = SysUtil ? SysUtil->StoreCode : CounterStore();
     const QVariant balance = dmFBackEnd->dbGavStkData.SelectValue(
-        QStringLiteral("Select s_Balance from stk_Movement where  s_Store = ? and s_PluLinkID = ?"), {store, pluLinkId});
+        QStringLiteral("Select s_Balance from stk_Movement where  s_Store = ? and s_PluLinkID = ?"),
+        {store, pluLinkId});
     double pending = 0;
     if (!UseOnlineStock)
         pending = dmFBackEnd->DBGavo
@@ -559,10 +549,10 @@ void TdmKELV::AddItemLine(const QString &priceText, const QString &pwpCodeIn, do
     l("SDTL_TRANSNO_RF")->SetAsString(tblSales.FieldByName(S("SALES_TRANSNO_RF"))->AsString());
     CopyItemToLine(cost, consRate);
     l("SDTL_DISCOUNTABLE")->SetAsString(disc);
-    l("SDTL_FUNCSTATUS")->SetAsString(
-        SetFlagChar(l("SDTL_FUNCSTATUS")->AsString(), 40, 5, BoolDigit(disc == QLatin1String("T"))));
-    l("SDTL_STK_STATUS")->SetAsString(
-        SetFlagChar(status, 20, 7, BoolDigit(m("M_EDITDESC")->AsString() == QLatin1String("T"))));
+    l("SDTL_FUNCSTATUS")
+        ->SetAsString(SetFlagChar(l("SDTL_FUNCSTATUS")->AsString(), 40, 5, BoolDigit(disc == QLatin1String("T"))));
+    l("SDTL_STK_STATUS")
+        ->SetAsString(SetFlagChar(status, 20, 7, BoolDigit(m("M_EDITDESC")->AsString() == QLatin1String("T"))));
     l("SDTL_QTY")->SetAsFloat(EnteredQty);
     l("SDTL_MIXMATCH")->SetAsString(mixFlag);
     l("SDTL_ALTBARCODE")->SetAsString(AltBarcode);
@@ -642,10 +632,15 @@ void TdmKELV::CopyItemToLine(const Currency &cost, double consRate) {
     const QString consFlag = m("M_CONS_FLAG")->AsString().trimmed();
     l("SDTL_CONS_FLAG")->SetAsString(consFlag.isEmpty() ? S("F") : consFlag);
     l("SDTL_CONS_RATE")->SetAsFloat(consRate);
-    const std::pair<const char *, const char *> copies[] = {
-        {"SDTL_STK_CS", "M_CS"},       {"SDTL_STK_GROUP", "M_GROUP"}, {"SDTL_STK_DEPARTMENT", "M_DEPARTMENT"},
-        {"SDTL_STK_CATEGORY", "M_CATEGORY"}, {"SDTL_STK_BRAND", "M_BRAND"}, {"SDTL_STK_COLOR", "M_COLOR"},
-        {"SDTL_STK_SIZE", "M_SIZE"},   {"SDTL_STK_SN", "M_SN"},       {"SDTL_STK_SUPPLIER", "M_DEFAULT_SUPPLIER"}};
+    const std::pair<const char *, const char *> copies[] = {{"SDTL_STK_CS", "M_CS"},
+                                                            {"SDTL_STK_GROUP", "M_GROUP"},
+                                                            {"SDTL_STK_DEPARTMENT", "M_DEPARTMENT"},
+                                                            {"SDTL_STK_CATEGORY", "M_CATEGORY"},
+                                                            {"SDTL_STK_BRAND", "M_BRAND"},
+                                                            {"SDTL_STK_COLOR", "M_COLOR"},
+                                                            {"SDTL_STK_SIZE", "M_SIZE"},
+                                                            {"SDTL_STK_SN", "M_SN"},
+                                                            {"SDTL_STK_SUPPLIER", "M_DEFAULT_SUPPLIER"}};
     for (const auto &[line, master] : copies) l(line)->SetAsString(m(master)->AsString());
 }
 
@@ -709,7 +704,8 @@ void TdmKELV::SetHeaderTaxSlots(int code) {
         tblSales.FieldByName(QStringLiteral("SALES_TAX%1STATUS").arg(n))
             ->SetAsString(st.left(5) + st.mid(11, 1) + exemptAddIn + QStringLiteral("000"));
         if (!Settings.EnableIndiaGst)
-            tblSales.FieldByName(QStringLiteral("SALES_TAX%1PCN").arg(n))->SetAsFloat(st.mid(5, 6).toDouble() / 10000.0);
+            tblSales.FieldByName(QStringLiteral("SALES_TAX%1PCN").arg(n))
+                ->SetAsFloat(st.mid(5, 6).toDouble() / 10000.0);
     }
 }
 

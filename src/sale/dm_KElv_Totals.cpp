@@ -30,8 +30,8 @@ private:
 
 void TdmKELV::WireFieldEvents() {
     auto h = [this](const char *f) { return tblSales.FieldByName(S(f)); };
-    for (const char *f : {"SALES_GROSS", "SALES_PREMIUM", "SALES_TAXAMT", "SALES_SUBTOTALDISCPCN",
-                          "SALES_SUBTOTALDISCMNY"})
+    for (const char *f :
+         {"SALES_GROSS", "SALES_PREMIUM", "SALES_TAXAMT", "SALES_SUBTOTALDISCPCN", "SALES_SUBTOTALDISCMNY"})
         h(f)->OnChange = [this](TField *sender) { UpdateNet(sender); };
     for (const char *f : {"SALES_NETSALES", "SALES_PAID", "SALES_DEPAMT"})
         h(f)->OnChange = [this](TField *) { UpdateChange(); };
@@ -40,10 +40,10 @@ void TdmKELV::WireFieldEvents() {
         if (tblsPymt.Active() && (st == TDataSetState::dsEdit || st == TDataSetState::dsInsert)) FillTenderAmount();
     };
     h("SALES_PREMIUMPCN")->OnChange = [this, h](TField *) {
-        h("SALES_PREMIUM")->SetAsCurrency(
-            Rounded(Currency::FromDouble(h("SALES_PREMIUMPCN")->AsFloat() / 100.0 *
-                                         (h("SALES_GROSS")->AsCurrency() - h("SALES_SUBTOTALDISCMNY")->AsCurrency())
-                                             .ToDouble())));
+        h("SALES_PREMIUM")
+            ->SetAsCurrency(Rounded(Currency::FromDouble(
+                h("SALES_PREMIUMPCN")->AsFloat() / 100.0 *
+                (h("SALES_GROSS")->AsCurrency() - h("SALES_SUBTOTALDISCMNY")->AsCurrency()).ToDouble())));
     };
     h("SALES_SUBTOTALDISCPCN")->OnValidate = [](TField *f) {
         // Out of range the discount is reset, and the edit goes on.
@@ -99,24 +99,40 @@ void TdmKELV::UpdateNet(TField *sender) {
                 Currency::FromDouble(pcn->AsFloat() / 100.0 * h("SALES_DISCOUNTABLEAMT")->AsCurrency().ToDouble())));
         }
     }
-    h("SALES_NETSALES")->SetAsCurrency(Rounded(h("SALES_GROSS")->AsCurrency()) + Rounded(h("SALES_TAXAMT")->AsCurrency()) +
-                                       Rounded(h("SALES_PREMIUM")->AsCurrency()) - Rounded(mny->AsCurrency()));
+    h("SALES_NETSALES")
+        ->SetAsCurrency(Rounded(h("SALES_GROSS")->AsCurrency()) + Rounded(h("SALES_TAXAMT")->AsCurrency()) +
+                        Rounded(h("SALES_PREMIUM")->AsCurrency()) - Rounded(mny->AsCurrency()));
+}
+
+void TdmKELV::UpdateDiscountableAmt() {
+    auto l = [this](const char *f) { return TblSalesDtl.FieldByName(S(f)); };
+    Currency discountable;
+    {
+        TDisabledControls quiet(TblSalesDtl);
+        for (TblSalesDtl.First(); !TblSalesDtl.Eof(); TblSalesDtl.Next())
+            if (l("SDTL_DISCOUNTABLE")->AsString().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0)
+                discountable += l("SDTL_NETPRICE")->AsCurrency();
+    }
+    PutHeaderInEdit();
+    tblSales.FieldByName(S("SALES_DISCOUNTABLEAMT"))->SetAsCurrency(RoundAmount(AmtDecimals, discountable));
 }
 
 void TdmKELV::UpdateChange() {
     auto h = [this](const char *f) { return tblSales.FieldByName(S(f)); };
     const QString status = h("SALES_STATUS")->AsString();
     if (status == QLatin1String("NS")) {
-        h("SALES_CHANGE")->SetAsCurrency(
-            Rounded(h("SALES_PAID")->AsCurrency() - h("SALES_DEPAMT")->AsCurrency() - h("SALES_NETSALES")->AsCurrency()));
+        h("SALES_CHANGE")
+            ->SetAsCurrency(Rounded(h("SALES_PAID")->AsCurrency() - h("SALES_DEPAMT")->AsCurrency() -
+                                    h("SALES_NETSALES")->AsCurrency()));
     } else if (status == QLatin1String("SP")) {
         // Only the payments outside any split or deposit step count.
         const QVariant a = tblSales.Database()->SelectValue(
             QStringLiteral("Select Sum(Pymt_ActPaid) from Pos_Payment where  Pymt_Store = ? and Pymt_CtrNo = ? "
                            "and Pymt_TransNo = ? and Pymt_spLink = 0 "),
             {CounterStore(), h("SALES_CTRNO")->AsString(), h("SALES_TRANSNO")->AsInteger()});
-        h("SALES_CHANGE")->SetAsCurrency(Rounded(h("SALES_DEPAMT")->AsCurrency() - h("SALES_NETSALES")->AsCurrency() +
-                                                 Currency::FromDouble(a.toDouble())));
+        h("SALES_CHANGE")
+            ->SetAsCurrency(Rounded(h("SALES_DEPAMT")->AsCurrency() - h("SALES_NETSALES")->AsCurrency() +
+                                    Currency::FromDouble(a.toDouble())));
     }
 }
 
@@ -150,8 +166,9 @@ void TdmKELV::SpreadSubtotalDisc() {
     if (h("SALES_SUBTOTALDISCMNY")->AsCurrency() == Currency()) return;
     const Currency b = Rounded(h("SALES_DISCOUNTABLEAMT")->AsCurrency());
     const Currency d = Rounded(h("SALES_SUBTOTALDISCMNY")->AsCurrency());
-    if (Hooks.ShowStartLoad) Hooks.ShowStartLoad(QStringLiteral(" * Data * ") + QStringLiteral("Discount in progress") +
-                                                 QStringLiteral("..."));
+    if (Hooks.ShowStartLoad)
+        Hooks.ShowStartLoad(QStringLiteral(" * Data * ") + QStringLiteral("Discount in progress") +
+                            QStringLiteral("..."));
     SpreadingSubtotalDisc = true;
     struct Done {
         TdmKELV *m;
@@ -176,9 +193,10 @@ void TdmKELV::SpreadSubtotalDisc() {
                 l("SDTL_DISCSUBTOTAL")->SetAsCurrency(g);
             } else {
                 // Shares are taken in ten-thousandths of the exact proportion.
-                const Currency share = b == Currency() ? Currency()
-                                                       : Rounded(Currency::FromRaw(static_cast<int64_t>(
-                                                             static_cast<__int128>(linePrice.Raw()) * d.Raw() / b.Raw())));
+                const Currency share = b == Currency()
+                                           ? Currency()
+                                           : Rounded(Currency::FromRaw(static_cast<int64_t>(
+                                                 static_cast<__int128>(linePrice.Raw()) * d.Raw() / b.Raw())));
                 l("SDTL_DISCSUBTOTAL")->SetAsCurrency(share);
                 g = Rounded(g - share);
             }
@@ -216,20 +234,21 @@ void TdmKELV::SalesCalcFields() {
     auto h = [this](const char *f) { return tblSales.FieldByName(S(f)); };
     h("RecCount")->SetAsInteger(TblSalesDtl.Active() ? TblSalesDtl.RecordCount() : 0);
     h("RcptNo")->SetAsString(DisplayReceiptNo(h("SALES_RCPTNO")->AsInteger()));
-    h("TotalGross")->SetAsCurrency(Rounded(h("SALES_GROSS")->AsCurrency()) +
-                                   Rounded(h("SALES_SUMDISCBYMNY")->AsCurrency()));
-    h("GrossPlusTaxAmt")->SetAsCurrency(Rounded(h("SALES_GROSS")->AsCurrency()) +
-                                        Rounded(h("SALES_TAXAMT")->AsCurrency()));
-    const QString amount = FormatFloat(QStringLiteral("#0.00"),
-                                       (h("SALES_NETSALES")->AsCurrency() + h("SALES_ROUND_ADJ")->AsCurrency()).ToDouble());
+    h("TotalGross")
+        ->SetAsCurrency(Rounded(h("SALES_GROSS")->AsCurrency()) + Rounded(h("SALES_SUMDISCBYMNY")->AsCurrency()));
+    h("GrossPlusTaxAmt")
+        ->SetAsCurrency(Rounded(h("SALES_GROSS")->AsCurrency()) + Rounded(h("SALES_TAXAMT")->AsCurrency()));
+    const QString amount = FormatFloat(
+        QStringLiteral("#0.00"), (h("SALES_NETSALES")->AsCurrency() + h("SALES_ROUND_ADJ")->AsCurrency()).ToDouble());
     QString words = AmountInWords(amount.left(amount.size() - 3).toInt()) + QLatin1Char(' ') + DollarWord;
     const QString cents = amount.right(2);
     if (cents != QLatin1String("00"))
         words += QStringLiteral(" and ") + AmountInWords(cents.toInt()) + QLatin1Char(' ') + CentsWord;
     h("NetSalesToWords")->SetAsString(words.left(155));
-    h("AllTotalDIsc")->SetAsCurrency(Settings.ShowAllDiscountInTender
-                                         ? h("SALES_SUMDISCBYMNY")->AsCurrency() + h("SALES_SUBTOTALDISCMNY")->AsCurrency()
-                                         : h("SALES_SUBTOTALDISCMNY")->AsCurrency());
+    h("AllTotalDIsc")
+        ->SetAsCurrency(Settings.ShowAllDiscountInTender
+                            ? h("SALES_SUMDISCBYMNY")->AsCurrency() + h("SALES_SUBTOTALDISCMNY")->AsCurrency()
+                            : h("SALES_SUBTOTALDISCMNY")->AsCurrency());
 }
 
 void TdmKELV::SalesSdwCalcFields() {

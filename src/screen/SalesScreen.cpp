@@ -33,8 +33,7 @@ QString S(const char *s) { return QString::fromLatin1(s); }
 
 bool IsGroupPromotion(const QString &discType) {
     const QString t = discType.trimmed().toUpper();
-    return t == QLatin1String("MB") || t == QLatin1String("BX") || t == QLatin1String("QP") ||
-           t == QLatin1String("QD");
+    return t == QLatin1String("MB") || t == QLatin1String("BX") || t == QLatin1String("QP") || t == QLatin1String("QD");
 }
 
 QChar FlagAt(const QString &flags, int position) {
@@ -67,8 +66,7 @@ TSalesScreen::TSalesScreen(TdmKELV &sale, const TSalesScreenSettings &settings) 
         SearchField = S("M_ALU");
         SearchCaption = S("ALU CODE");
         break;
-    case 1:
-        break;
+    case 1: break;
     default:
         // No code column is chosen: items are looked up by PLU code, and the
         // not-found message names it as the label shows at start.
@@ -109,9 +107,7 @@ bool TSalesScreen::EntryKey(int key) {
     for (const EntryMessage &m : d.messages) ui::MessageBox(m.text, m.type);
     if (d.clearEntry) ClearEntry();
     switch (d.action) {
-    case EntryAction::AddItem:
-        ProcessCodeEntry();
-        break;
+    case EntryAction::AddItem: ProcessCodeEntry(); break;
     case EntryAction::NextLine:
         if (Sale.TblSalesDtl.Active()) Sale.TblSalesDtl.Next();
         break;
@@ -130,8 +126,7 @@ bool TSalesScreen::EntryKey(int key) {
         ClearEntry();
         ui::ShowInfo(S("Sales Discount is not available in this version."));
         break;
-    default:
-        break;
+    default: break;
     }
     return d.consumeKey;
 }
@@ -292,14 +287,13 @@ bool TSalesScreen::AddWithPurchase(const QString &entry, const QString &code) {
     const QString level = Sale.tblSales.FieldByName(S("SALES_PRICELVL"))->AsString();
     std::optional<double> price;
     if (Promotions.GetPwpPurchasePrice)
-        price = Promotions.GetPwpPurchasePrice(PwpCode, item.FieldByName(S("M_PLUCODE"))->AsString(),
-                                               Sale.EnteredQty, level, link);
+        price = Promotions.GetPwpPurchasePrice(PwpCode, item.FieldByName(S("M_PLUCODE"))->AsString(), Sale.EnteredQty,
+                                               level, link);
     if (!price) {
         ui::ShowInfo(S("Purchase With Purchase is not available in this version."));
         Abort();
     }
-    const bool currentUndiscounted =
-        lines.IsEmpty() || lines.FieldByName(S("SDTL_DISCBYPCN"))->AsFloat() == 0;
+    const bool currentUndiscounted = lines.IsEmpty() || lines.FieldByName(S("SDTL_DISCBYPCN"))->AsFloat() == 0;
     if (!Settings.OnLinePrinting && !Settings.PluNotAllowConsolidate && !Sale.RefundMode && currentUndiscounted &&
         lines.Locate(S("SDTL_PromoterID;SDTL_PLULINKID;SDTL_SELLPRICE;SDTL_WithPurchase"),
                      {QString(), link, RoundPlaces(*price), PwpCode}, loCaseInsensitive) &&
@@ -404,8 +398,7 @@ bool TSalesScreen::CanMergeIntoEqualLine() {
     TDataSet &levelPrice = dmFCustomer->qryStockPrice;
     if (levelPrice.Active() && !levelPrice.IsEmpty()) price = levelPrice.FieldByName(S("M_PRICE"))->AsFloat();
     if (!lines.Locate(S("SDTL_PromoterID;SDTL_PLULINKID;SDTL_SELLPRICE;SDTL_DISCBYPCN"),
-                      {QString(), item.FieldByName(S("M_PLULINKID"))->AsString(), RoundPlaces(price),
-                       ItemPriceDiscPcn},
+                      {QString(), item.FieldByName(S("M_PLULINKID"))->AsString(), RoundPlaces(price), ItemPriceDiscPcn},
                       loCaseInsensitive))
         return false;
     if (FlagAt(lines.FieldByName(S("SDTL_FUNCSTATUS"))->AsString(), 7) == QLatin1Char('1')) return false;
@@ -458,7 +451,8 @@ bool TSalesScreen::StepLineQty(int delta) {
     if (!passes || (delta < 0 && qty <= 1)) return false;
     if (l.State() == TDataSetState::dsBrowse) l.Edit();
     l.FieldByName(S("SDTL_QTY"))->SetAsFloat(qty + delta);
-    if (qty + delta >= 0 && l.FieldByName(S("SDTL_DISCBYMNY"))->AsFloat() < 0) Sale.ClearLineDiscFields(true, true, true);
+    if (qty + delta >= 0 && l.FieldByName(S("SDTL_DISCBYMNY"))->AsFloat() < 0)
+        Sale.ClearLineDiscFields(true, true, true);
     return true;
 }
 
@@ -585,20 +579,22 @@ void TSalesScreen::VoidItem(bool fromAction) {
     const QString discCode = lines.FieldByName(S("SDTL_DISCCODE"))->AsString();
     const bool promotion = !mixMatch && IsGroupPromotion(discType);
     if (mixMatch || promotion) {
-        const QString question = mixMatch ? S("Void All Mix & Match Item Subsequently ?")
-                                          : S("Void All Promotion Item Subsequently ?");
+        const QString question =
+            mixMatch ? S("Void All Mix & Match Item Subsequently ?") : S("Void All Promotion Item Subsequently ?");
         if (ui::MessageBox(question, mixMatch ? ui::MsgType::Information : ui::MsgType::Confirmation,
                            ui::mbOK | ui::mbCancel) != ui::mbOK)
             return;
         TDisabledControls quiet(lines);
         for (lines.First(); !lines.Eof(); lines.Next()) {
             const bool same =
-                mixMatch ? lines.FieldByName(S("SDTL_PLULINKID"))->AsString().compare(link, Qt::CaseInsensitive) == 0 &&
-                               lines.FieldByName(S("SDTL_MIXMATCH"))->AsString().trimmed() == QLatin1String("T")
-                         : lines.FieldByName(S("SDTL_DISCTYPE"))->AsString().trimmed().compare(discType,
-                                                                                              Qt::CaseInsensitive) == 0 &&
-                               lines.FieldByName(S("SDTL_DISCCODE"))->AsString().compare(discCode,
-                                                                                        Qt::CaseInsensitive) == 0;
+                mixMatch
+                    ? lines.FieldByName(S("SDTL_PLULINKID"))->AsString().compare(link, Qt::CaseInsensitive) == 0 &&
+                          lines.FieldByName(S("SDTL_MIXMATCH"))->AsString().trimmed() == QLatin1String("T")
+                    : lines.FieldByName(S("SDTL_DISCTYPE"))
+                                  ->AsString()
+                                  .trimmed()
+                                  .compare(discType, Qt::CaseInsensitive) == 0 &&
+                          lines.FieldByName(S("SDTL_DISCCODE"))->AsString().compare(discCode, Qt::CaseInsensitive) == 0;
             if (!same) continue;
             victims.push_back(lines.GetBookmark());
             voided += lines.FieldByName(S("SDTL_NETPRICE"))->AsFloat();
@@ -680,10 +676,9 @@ void TSalesScreen::VoidAll(bool fromAction) {
     const QString status = HeaderText(Sale, "SALES_STATUS");
     QString code, desc;
     if (status == QLatin1String("SP") && !lines.IsEmpty()) {
-        const ui::Button b = ui::MessageBox(S("[ Yes ] Confirm void suspend record ") + S("\r\n") +
-                                                S("[ No  ] Cancel changes"),
-                                            ui::MsgType::Confirmation, ui::mbYes | ui::mbNo | ui::mbCancel,
-                                            S("Confirm"));
+        const ui::Button b =
+            ui::MessageBox(S("[ Yes ] Confirm void suspend record ") + S("\r\n") + S("[ No  ] Cancel changes"),
+                           ui::MsgType::Confirmation, ui::mbYes | ui::mbNo | ui::mbCancel, S("Confirm"));
         if (b == ui::mbNo) {
             h.Cancel();
             Sale.StartNextSale();
@@ -808,7 +803,8 @@ void TSalesScreen::VoidAllBir(const QString &authoriser) {
 bool TSalesScreen::CanCloseSale() {
     TDataSet &h = Sale.tblSales;
     if (!h.Active() || (h.IsEmpty() && h.State() != TDataSetState::dsInsert)) return true;
-    if (HeaderText(Sale, "SALES_COMPLETE") == QLatin1String("T") || HeaderText(Sale, "SALES_STATUS") != QLatin1String("NS"))
+    if (HeaderText(Sale, "SALES_COMPLETE") == QLatin1String("T") ||
+        HeaderText(Sale, "SALES_STATUS") != QLatin1String("NS"))
         return true;
     if (h.FieldByName(S("SALES_NETSALES"))->AsFloat() > 0) throw EPosError(S("Incomplete Payment !"));
     return true;
@@ -873,7 +869,10 @@ void TSalesScreen::TenderKey(bool fromAction) {
     EnterScreenFunction({S("Tender"), QString()}, fromAction);
     log(S("SALES: Checking ..."));
     TTenderCheckHooks hooks;
-    hooks.UpdateSalesDiscountableAmt = [this] { Sale.FillGstBuckets(); };
+    hooks.UpdateSalesDiscountableAmt = [this] {
+        Sale.UpdateDiscountableAmt();
+        Sale.FillGstBuckets();
+    };
     hooks.CheckCustomerSalesLimit = [this](const QString &id, bool) { Sale.CheckCustomerSalesLimit(id); };
     TTenderCheckSettings check = TTenderCheckSettings::Read(*KelvIniFile);
     if (!CheckSalesBeforeTender(Sale, check, hooks)) {
@@ -951,14 +950,14 @@ void TSalesScreen::ShowCashierAndShift() {
         CashierName = app.SelectValue(S("Select M_DESC from MAS_USER Where M_CODE = ?"), {user}).toString();
         if (Settings.AutoShiftRunning) {
             // The shift after the one closed last; the first when none was.
-            const QString closed = KelvIniFile ? KelvIniFile->ReadString(S("EOS"), S("EOS_SHIFT_CLOSED"), QString())
-                                               : QString();
+            const QString closed =
+                KelvIniFile ? KelvIniFile->ReadString(S("EOS"), S("EOS_SHIFT_CLOSED"), QString()) : QString();
             TQuery q(S("qryShift"));
             q.DatabaseName = S("dbGavApp");
             q.SetSQL(S("Select M_CODE from MAS_SHIFT Order by M_CODE"));
             q.Open();
             q.First();
-            if (q.Locate(S("M_CODE"), closed) ) q.Next();
+            if (q.Locate(S("M_CODE"), closed)) q.Next();
             if (q.Eof() && !q.IsEmpty()) q.Last();
             shift = q.IsEmpty() ? QString() : q.FieldByName(S("M_CODE"))->AsString();
         } else {

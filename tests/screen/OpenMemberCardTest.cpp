@@ -238,7 +238,8 @@ TEST_P(TrackCounts, EverySwipeIsReadOnce) {
     EXPECT_EQ(read, c.swipes);
 }
 
-INSTANTIATE_TEST_SUITE_P(, TrackCounts, ::testing::Values(TrackCase{1, 3}, TrackCase{2, 3}, TrackCase{3, 3}, TrackCase{4, 2}),
+INSTANTIATE_TEST_SUITE_P(, TrackCounts,
+                         ::testing::Values(TrackCase{1, 3}, TrackCase{2, 3}, TrackCase{3, 3}, TrackCase{4, 2}),
                          [](const auto &info) {
                              return CaseName({QStringLiteral("Tracks%1").arg(info.param.trackCount)});
                          });

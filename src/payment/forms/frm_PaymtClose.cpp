@@ -11,6 +11,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/ui/UiService.h"
+#include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
 #include "shell/DataRoutines.h"
 #include "screen/SalesScreenSettings.h"
@@ -116,6 +117,10 @@ TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, bool touch)
     };
     m_conclusion.Hooks.ProcessPendingMessages = [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    // The customer's balances after the sale.
+    m_conclusion.Hooks.CalcCustomerBalance = [] {
+        if (dmFCustomer) dmFCustomer->CalcCustomerBalance();
     };
     // The customer address the special lines of a BIR sale need.
     m_conclusion.Hooks.CustomerAddress = [this] { return CustomerAddress(false); };

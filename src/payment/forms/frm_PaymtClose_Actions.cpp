@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
+#include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
 #include "screen/ScreenFunctionKeys.h"
 #include "shell/DataRoutines.h"
@@ -151,6 +152,7 @@ bool TfrmPaymtClose::CustomerAddress(bool fromAction) {
         const bool bir = m_sale.Settings.EnableBir;
         const payment::TCustomerAddressKeep keep = payment::TCustomerAddressKeep::Take(m_sale);
         TfrmDeposit form(this, m_sale);
+        form.NextGstRefNo = [] { return dmFCustomer ? dmFCustomer->NextGstRefNo() : QString(); };
         TDataSet &h = m_sale.tblSales;
         if (h.State() == TDataSetState::dsBrowse) h.Edit();
         form.HideAmountAndRemarks();
