@@ -96,7 +96,10 @@ TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, bool touch)
     };
     // The sale report to the CRM program.
     m_conclusion.Hooks.ReportSaleToCrm = [this] {
-        payment::ReportSaleToCrm(m_sale, CrmProgramPath(m_sale.Settings, AppPath));
+        // The program the cashier chose for this sale, else the one the
+        // settings name.
+        const QString chosen = m_sale.CrmChosenPath;
+        payment::ReportSaleToCrm(m_sale, chosen.isEmpty() ? CrmProgramPath(m_sale.Settings, AppPath) : chosen);
     };
     // Credit cards read through the swipe reader.
     m_screen.ValidationHooks.SwipeCreditCard = [] { return SwipeCreditCard(); };
