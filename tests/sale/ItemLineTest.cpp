@@ -13,22 +13,9 @@
 // wrap without stock, 1007 milk expired on 1 March 2026.
 class ItemLine : public SaleCoreFixture {
 protected:
-    TdmKELV &Start() {
-        TdmKELV &m = Create();
-        m.StartNextSale();
-        return m;
-    }
-    // Finds the item by bar code and adds it as the sales screen does.
-    void Sell(const QString &barcode, double qty = 1) {
-        ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", barcode)) << barcode.toStdString();
-        dm->EnteredQty = qty;
-        dm->AddItemLine("F", "", 0, 0, true, true);
-    }
     TField *L(const char *f) { return dm->TblSalesDtl.FieldByName(f); }
     TField *H(const char *f) { return dm->tblSales.FieldByName(f); }
-    void Setting(const char *key, const char *value) {
-        KelvIniFile->WriteString("FRONT POS SETTING", key, value);
-    }
+    void Setting(const char *key, const char *value) { KelvIniFile->WriteString("FRONT POS SETTING", key, value); }
 };
 
 TEST_F(ItemLine, AnItemFoundByBarCodeBecomesALineAtTheSalesLevel) {
@@ -200,20 +187,18 @@ TEST_P(EntryQty, PrefixTimesTheSaleUnit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EntryQty,
-                         ::testing::Values(QtyCase{"3*9555", false, 0, false, 6}, QtyCase{"*9555", false, 0, false, 2},
-                                           QtyCase{"9555", false, 0, false, 2}, QtyCase{"3*9555", false, 0, true, -6},
-                                           QtyCase{"1.5*9555", false, 2, false, NAN},
-                                           QtyCase{"1.5*9555", true, 2, false, 3},
-                                           QtyCase{"1.255*9555", true, 2, false, NAN},
-                                           QtyCase{"1.5*9555", true, 0, false, NAN},
-                                           QtyCase{"x*9555", true, 2, false, NAN}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntryQty,
+    ::testing::Values(QtyCase{"3*9555", false, 0, false, 6}, QtyCase{"*9555", false, 0, false, 2},
+                      QtyCase{"9555", false, 0, false, 2}, QtyCase{"3*9555", false, 0, true, -6},
+                      QtyCase{"1.5*9555", false, 2, false, NAN}, QtyCase{"1.5*9555", true, 2, false, 3},
+                      QtyCase{"1.255*9555", true, 2, false, NAN}, QtyCase{"1.5*9555", true, 0, false, NAN},
+                      QtyCase{"x*9555", true, 2, false, NAN}),
     [](const ::testing::TestParamInfo<QtyCase> &i) {
-                             const QtyCase &c = i.param;
-                             return CaseName({QString::fromLatin1(c.entry), c.allowDecimal ? "Decimals" : "Whole",
-                                              QStringLiteral("Places%1").arg(c.qtyDecimals),
-                                              c.refund ? "Refund" : "Sale"});
-                         });
+        const QtyCase &c = i.param;
+        return CaseName({QString::fromLatin1(c.entry), c.allowDecimal ? "Decimals" : "Whole",
+                         QStringLiteral("Places%1").arg(c.qtyDecimals), c.refund ? "Refund" : "Sale"});
+    });
 
 TEST_F(ItemLine, QuantitiesAboveTheLimitOfALineAreRefused) {
     Start();
@@ -313,25 +298,24 @@ TEST_P(CodeLookup, ACodeLongerThanItsColumnIsNotFound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, CodeLookup,
-    ::testing::Values(
-        LookupCase{"BarCodeOneOverItsWidth", "M_BARCODE", kWideBarCode + "7", false, nullptr},
-        LookupCase{"BarCodeVeryLong", "M_BARCODE", QString(300, QLatin1Char('5')), false, nullptr},
-        LookupCase{"ExtraBarCodeOneOverItsWidth", "M_BARCODE", kWideExtraBarCode + "1", false, nullptr},
-        LookupCase{"PluOneOverItsWidth", "M_PLUCODE", kWidePlu + "6", false, nullptr},
-        LookupCase{"PluVeryLong", "M_PLUCODE", QString(300, QLatin1Char('1')), false, nullptr},
-        LookupCase{"AluOneOverItsWidth", "M_ALU", kWideAlu + "8", false, nullptr},
-        // Sequential search compares the code with the PLU too, whose
-        // column is the narrowest.
-        LookupCase{"SequentialSearchOfACodeWiderThanThePlu", "M_ALU", QStringLiteral("95550000100129999999"), true,
-                   nullptr},
-        LookupCase{"BarCodeOfExactlyItsWidth", "M_BARCODE", kWideBarCode, false, "PLU456789012345"},
-        LookupCase{"ExtraBarCodeOfExactlyItsWidth", "M_BARCODE", kWideExtraBarCode, false, "1001"},
-        LookupCase{"PluOfExactlyItsWidth", "M_PLUCODE", kWidePlu, false, "PLU456789012345"},
-        LookupCase{"SequentialSearchFindsABarCodeWiderThanAnyPlu", "M_PLUCODE", kWideBarCode, true,
-                   "PLU456789012345"},
-        // Blanks at the end of a code do not count when texts are compared.
-        LookupCase{"TrailingBlanksPastTheWidth", "M_PLUCODE", QStringLiteral("1001") + QString(30, QLatin1Char(' ')),
-                   false, "1001"}),
+    ::testing::Values(LookupCase{"BarCodeOneOverItsWidth", "M_BARCODE", kWideBarCode + "7", false, nullptr},
+                      LookupCase{"BarCodeVeryLong", "M_BARCODE", QString(300, QLatin1Char('5')), false, nullptr},
+                      LookupCase{"ExtraBarCodeOneOverItsWidth", "M_BARCODE", kWideExtraBarCode + "1", false, nullptr},
+                      LookupCase{"PluOneOverItsWidth", "M_PLUCODE", kWidePlu + "6", false, nullptr},
+                      LookupCase{"PluVeryLong", "M_PLUCODE", QString(300, QLatin1Char('1')), false, nullptr},
+                      LookupCase{"AluOneOverItsWidth", "M_ALU", kWideAlu + "8", false, nullptr},
+                      // Sequential search compares the code with the PLU too, whose
+                      // column is the narrowest.
+                      LookupCase{"SequentialSearchOfACodeWiderThanThePlu", "M_ALU",
+                                 QStringLiteral("95550000100129999999"), true, nullptr},
+                      LookupCase{"BarCodeOfExactlyItsWidth", "M_BARCODE", kWideBarCode, false, "PLU456789012345"},
+                      LookupCase{"ExtraBarCodeOfExactlyItsWidth", "M_BARCODE", kWideExtraBarCode, false, "1001"},
+                      LookupCase{"PluOfExactlyItsWidth", "M_PLUCODE", kWidePlu, false, "PLU456789012345"},
+                      LookupCase{"SequentialSearchFindsABarCodeWiderThanAnyPlu", "M_PLUCODE", kWideBarCode, true,
+                                 "PLU456789012345"},
+                      // Blanks at the end of a code do not count when texts are compared.
+                      LookupCase{"TrailingBlanksPastTheWidth", "M_PLUCODE",
+                                 QStringLiteral("1001") + QString(30, QLatin1Char(' ')), false, "1001"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ItemLine, AQuantityChangeKeepsTheRemarkOfAnOrdinaryLineAndRebuildsAPackagingList) {

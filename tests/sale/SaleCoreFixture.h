@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include <gtest/gtest.h>
+
 class SaleCoreFixture : public SaleFixture {
 protected:
     SaleCoreFixture() : SaleFixture(SaleFixture::Options().DemoCashier()) {}
@@ -15,6 +17,18 @@ protected:
     // Creates the modules; the test may change the databases and settings
     // before.
     TdmKELV &Create() { return till.CreateSale(); }
+    // The modules created and an empty sale started.
+    TdmKELV &Start() {
+        TdmKELV &m = Create();
+        m.StartNextSale();
+        return m;
+    }
+    // Finds the item by bar code and adds it as the sales screen does.
+    void Sell(const QString &barcode, double qty = 1) {
+        ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", barcode)) << barcode.toStdString();
+        dm->EnteredQty = qty;
+        dm->AddItemLine("F", "", 0, 0, true, true);
+    }
 
     void AddLine(const QString &plu, double qty, double price, bool discountable = true) {
         till.AddLine(plu, qty, price, discountable);

@@ -19,16 +19,6 @@ const QString kBread = QStringLiteral("9555000010029"); // 3.20 at level 1, 3.00
 
 class SaleCustomer : public SaleCoreFixture {
 protected:
-    TdmKELV &Start() {
-        TdmKELV &m = Create();
-        m.StartNextSale();
-        return m;
-    }
-    void Sell(const QString &barcode, double qty = 1) {
-        ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", barcode)) << barcode.toStdString();
-        dm->EnteredQty = qty;
-        dm->AddItemLine("F", "", 0, 0, true, true);
-    }
     TField *H(const char *f) { return dm->tblSales.FieldByName(f); }
     QString HS(const char *f) { return H(f)->AsString(); }
     TDatabase &App() { return be->dbGavAppData; }

@@ -351,13 +351,7 @@ void TfrmDeposit::CustomerTypeChosen() {
     edGstNo->setPalette(p);
 }
 
-void TfrmDeposit::ShowAmount() {
-    cedAmount->setText(m_amount.Text());
-    if (m_amount.Selected())
-        cedAmount->selectAll();
-    else
-        cedAmount->setCursorPosition(int(cedAmount->text().size()));
-}
+void TfrmDeposit::ShowAmount() { ShowAmountBox(cedAmount, m_amount); }
 
 void TfrmDeposit::showEvent(QShowEvent *event) {
     TTouchDialog::showEvent(event);

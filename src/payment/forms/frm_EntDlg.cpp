@@ -123,12 +123,14 @@ void TfrmEntDlg::OkClicked() {
 }
 void TfrmEntDlg::CancelClicked() { bbtnClose->click(); }
 
-void TfrmEntDlg::ShowEntry() {
-    cedAmount->setText(m_entry.Text());
-    if (m_entry.Selected())
-        cedAmount->selectAll();
+void TfrmEntDlg::ShowEntry() { ShowAmountBox(cedAmount, m_entry); }
+
+void ShowAmountBox(QLineEdit *box, const payment::TAmountEntry &entry) {
+    box->setText(entry.Text());
+    if (entry.Selected())
+        box->selectAll();
     else
-        cedAmount->setCursorPosition(int(cedAmount->text().size()));
+        box->setCursorPosition(int(box->text().size()));
 }
 
 void TfrmEntDlg::showEvent(QShowEvent *event) {

@@ -19,6 +19,9 @@ class QLineEdit;
 // Backspace ('\b') and Esc (0x1B); a null character for any other key.
 QChar AmountEntryKey(const QKeyEvent *k);
 
+// The entry's text in its box, wholly selected or with the cursor at the end.
+void ShowAmountBox(QLineEdit *box, const payment::TAmountEntry &entry);
+
 // An event of an amount box run through its entry: leaving the box ends the
 // entry; a key goes through the entry (replacing a selected amount), and
 // Enter accepts, Esc cancels. True when the event was taken.
