@@ -352,4 +352,47 @@ CREATE TABLE MAS_EXCHANGE (
   M_SYMBOL           VARCHAR(10),
   PRIMARY KEY (M_CODE));
 
+/* Discounts of the manual and subtotal discount functions. M_STATUS: "D"
+   ordinary discount, "S" store voucher, "C" senior citizen, "P" PWD, "V"
+   vendor voucher; M_DISCOUNT_TYPE "P" percent or "A" amount; M_DISCOUNT 0
+   lets the cashier type the value. MAS_DISCOUNT_STORE lists the stores of
+   a discount ("ALL" for every store). */
+CREATE TABLE MAS_DISCOUNT (
+  M_CODE             VARCHAR(10) NOT NULL,
+  M_DESC             D_DESC,
+  M_STATUS           VARCHAR(1),
+  M_DISCOUNT_TYPE    VARCHAR(1),
+  M_DISCOUNT         D_DOUBLE,
+  PRIMARY KEY (M_CODE));
+
+CREATE TABLE MAS_DISCOUNT_STORE (
+  M_DISCCODE         VARCHAR(10) NOT NULL,
+  M_STORE            VARCHAR(6) NOT NULL,
+  PRIMARY KEY (M_DISCCODE, M_STORE));
+
+/* Premiums (surcharges) of the tender screen; M_PREMIUM 0 lets the cashier
+   type the percentage. */
+CREATE TABLE MAS_PREMIUM (
+  M_CODE             VARCHAR(10) NOT NULL,
+  M_DESC             D_DESC,
+  M_PREMIUM          D_DOUBLE,
+  M_ODESC            D_DESC,
+  PRIMARY KEY (M_CODE));
+
+/* Item groupings beside the department. */
+CREATE TABLE MAS_CATEGORY (
+  M_CODE             VARCHAR(6) NOT NULL,
+  M_DESC             VARCHAR(40),
+  PRIMARY KEY (M_CODE));
+
+CREATE TABLE MAS_GROUP (
+  M_CODE             VARCHAR(6) NOT NULL,
+  M_DESC             VARCHAR(40),
+  PRIMARY KEY (M_CODE));
+
+CREATE TABLE MAS_BRAND (
+  M_CODE             VARCHAR(6) NOT NULL,
+  M_DESC             VARCHAR(40),
+  PRIMARY KEY (M_CODE));
+
 /* @item-tables@ */

@@ -55,6 +55,7 @@ TdmFCustomer::TdmFCustomer() {
     qrySupplier.DatabaseName = kApp;
     qrySupplier.SetSQL(QStringLiteral("Select M_CONS_RATE from Mas_Supplier Where M_CODE = :code"));
     SetUpCustomerDatasets();
+    SetUpLookups();
     dmFCustomer = this;
 }
 
@@ -69,6 +70,10 @@ TdmFCustomer::~TdmFCustomer() {
                                                               &qryMultipleBarcode, &qryRedeemStk, &qryTerminal,
                                                               &tblShift, &TblMasPymt, &tblMasPymtSdw, &tblUser,
                                                               &qryDisc, &qrySubMember})
+            ds->Close();
+        for (TDataSet *ds : std::initializer_list<TDataSet *>{
+                 &tblStocksdw, &qryStockPricesdw, &qryStockLevel, &qryItemGroup, &qryMLedger_Search, &tblPromotersdw,
+                 &qryPromoter, &tblPremium, &tblPremiumsdw, &tblShift_Change, &qryPriceLvl, &qryGVoucher})
             ds->Close();
         CloseCustomerTables();
     } catch (const std::exception &) {

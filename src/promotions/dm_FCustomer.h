@@ -3,6 +3,7 @@
 // persons, the item record and the stock-database scratch work the sale core
 // asks of it. Created and freed with the sales screen, like the sale module.
 #include "platform/data/DBDataSet.h"
+#include "shell/LookupRoutines.h"
 
 class TdmFCustomer {
 public:
@@ -67,6 +68,52 @@ public:
     TQuery qryMixMatch{QStringLiteral("qryMixMatch")};
     // Second view of the price levels, open while a sale changes its level.
     TTable tblPricelvlsdw{QStringLiteral("tblPricelvlsdw")};
+
+    // Item list with a looked-up price (M_PRICE of the item's price row).
+    TTable tblStocksdw{QStringLiteral("tblStocksdw")};
+    TQuery qryStockPricesdw{QStringLiteral("qryStockPricesdw")};
+    // Scratch queries whose texts their users set: stock level, item
+    // groups (the search by group, category, department or brand) and the
+    // stock ledger search (stock database).
+    TQuery qryStockLevel{QStringLiteral("qryStockLevel")};
+    TQuery qryItemGroup{QStringLiteral("qryItemGroup")};
+    TQuery qryMLedger_Search{QStringLiteral("qryMLedger_Search")};
+    // Users as sales persons, as a list and as a query.
+    TTable tblPromotersdw{QStringLiteral("tblPromotersdw")};
+    TQuery qryPromoter{QStringLiteral("qryPromoter")};
+    // Premiums of the tender screen (M_CODE, M_DESC, M_PREMIUM, M_ODESC).
+    TTable tblPremium{QStringLiteral("tblPremium")};
+    TTable tblPremiumsdw{QStringLiteral("tblPremiumsdw")};
+    // Shifts offered by the change of shift.
+    TQuery tblShift_Change{QStringLiteral("tblShift_Change")};
+    TQuery qryPriceLvl{QStringLiteral("qryPriceLvl")};
+    // The vouchers of the stock database.
+    TQuery qryGVoucher{QStringLiteral("qryGVoucher")};
+    // The stock balance of an item sold on line (PRC_UPDATE_STOCK_BAL).
+    TStoredProc spOnlineStk1{QStringLiteral("spOnlineStk1")};
+    TStoredProc spOnlineStk2{QStringLiteral("spOnlineStk2")};
+
+    // --- lookups the functions run (RunLookupSpec in the forms) -------------
+    TLookupSpec ldMultipleBarcode; // "Selection" over qryMultipleBarcode
+    TLookupSpec ldItemGroup;       // "Selection" over qryItemGroup
+    // "Discount" over qryDisc (CODE, DESCRIPTION, DISCOUNT) with the user
+    // button "&Apply All", which sets ApplyAllItems.
+    TLookupSpec ldDiscountPct, ldDiscount;
+    TLookupSpec ldShift_Change; // "Change Shift"
+    TLookupSpec sdPricelvl;     // "Price Level Selection" over tblPriceLvl
+    TLookupSpec ldPriceLevel;   // "Price Level" over qryPriceLvl
+    TLookupSpec sdlgPremium;    // "Premium Selection" over tblPremium
+    TLookupSpec sdCustomer;     // "Search" over tblCustomer
+
+    // What the sales screen does right after creating the module: the
+    // lookups' search mode (partial match: the item search method is
+    // "Partial Match"), the bar-code lookup's columns from
+    // Setting/SearchMultipleBarcode.txt under the program folder when that
+    // file holds any, and the small masters the functions read kept open
+    // (measures, shifts, payment types, users).
+    void DataModuleCreate(bool partialSearch, const QString &programFolder);
+    // The "&Apply All" button of the discount lookups.
+    void ldDiscountPctUserButton1Click() { ApplyAllItems = true; }
 
     // The tax mode of the run (0 none, 1 or 3 three slots, 2 four slots).
     static int TaxMode;
@@ -197,6 +244,8 @@ private:
     // Texts, aliases and calculated fields of the customer and lookup
     // datasets (at creation).
     void SetUpCustomerDatasets();
+    // Datasets and lookups of the functions (at creation).
+    void SetUpLookups();
     struct PriceRow;
     // The item's row at the level: from qryStockPrice while it is open, else
     // read from the database. False when there is none.

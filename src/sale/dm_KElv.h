@@ -132,6 +132,16 @@ struct TSaleHooks {
     std::function<void(bool reprint, const QString &store, const QString &ctrNo, const QString &transNo,
                        const QString &customerId, bool preview)>
         Print80ColReceipt;
+    // The 80-column template slip of a cash movement or a no sale: three
+    // titles, the receipt number (empty in BIR mode), shift, operator and
+    // counter. Unset: nothing is printed (the templates are not loaded).
+    std::function<void(const QString &title1, const QString &title2, const QString &title3, const QString &rcptNo,
+                       const QString &shift, const QString &operId, const QString &ctrNo)>
+        Print80ColSlip;
+    // The 80-column template receipt of a redemption.
+    std::function<void(const QString &store, const QString &ctrNo, const QString &transNo, const QString &customerId,
+                       bool reprint)>
+        Print80ColRedeemReceipt;
     // The customer selection form: the customer code picked (a card code
     // already replaced by its customer's), or none when it was cancelled.
     std::function<std::optional<QString>()> SelectCustomerForm;

@@ -10,6 +10,28 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+
+class TfrmLookupDlg;
+using TLookupDialogEvent = std::function<void(TfrmLookupDlg *)>;
+
+// What a lookup run is given besides the dataset.
+struct TLookupSettings {
+    QStringList Selected; // "FIELD\tWIDTH\tTITLE" entries; empty: every visible field
+    QString Caption;
+    QString UserButton1Caption, UserButton2Caption;
+    bool PartialSearch = true;
+    QString DefaultMatch = QStringLiteral("P");
+    TLookupDialogEvent OnUserButton1Click, OnUserButton2Click, OnInitDialog, OnCloseDialog;
+};
+
+// A lookup a data module keeps for its users: the dataset and how the
+// window shows it. Forms run it (RunLookupSpec); the picked record is then
+// the dataset's current one.
+struct TLookupSpec {
+    TDataSet *LookupTable = nullptr;
+    TLookupSettings Settings;
+};
 
 // One grid column: field name, display width (characters) and title.
 struct TLookupColumn {

@@ -8,6 +8,7 @@
 #include "payment/PaymentScreen.h"
 
 #include <QDialog>
+#include <QHash>
 #include <functional>
 
 class QAction;
@@ -50,6 +51,13 @@ public:
     // there is none. Triggering one runs it only while the screen is ready
     // for a payment.
     QAction *Action(const QString &name) const;
+    // Runs the action of that name as its shortcut does, behind the same
+    // gate; function-bar buttons and touch keys come here too, so every
+    // road logs and checks alike.
+    void RunAction(const QString &name);
+    // An action whose work lives in a file of its own: the action runs it
+    // behind the screen's gate and guard.
+    void AddActionRunner(const QString &name, std::function<void()> run);
     // Pays the amount in cash and concludes.
     void FastTender(Currency amount);
     // The customer address or, in BIR mode, the customer information;
@@ -95,9 +103,15 @@ protected:
     void done(int result) override;
 
 private:
+    // The groups of actions in files of their own
+    // (frm_PaymtClose_<name>.cpp); each registers its runners.
+    void WireVoucherActions();
+    void WireDepositActions();
+    void WireDiscountActions();
+    void WireTouchKeys();
+
     void Build();
     void BuildActions();
-    void RunAction(const QString &name);
     void TaxExemptKey(int code, const QString &caption, bool fromAction);
     void ForeignCurrencyKey();
     void CardTerminalKey();
@@ -118,5 +132,6 @@ private:
     QList<QPushButton *> m_keypad;
     bool m_closing = false;
     QList<QAction *> m_actions;
+    QHash<QString, std::function<void()>> m_runners;
     bool m_useEdc = false;
 };

@@ -64,6 +64,16 @@ void TfrmPaymtClose::BuildActions() {
     if (auto *bar = qobject_cast<QHBoxLayout *>(Panel4->layout())) bar->insertWidget(2, TButton7);
     connect(TButton7, &QPushButton::clicked, this, [this] { RunAction(S("acPymtSelect_Customer")); });
     TButton7->setVisible(payment::FunctionBarFor(Links.EdcTerminalChecked, m_useEdc).Edc);
+
+    WireVoucherActions();
+    WireDepositActions();
+    WireDiscountActions();
+    WireTouchKeys();
+}
+
+void TfrmPaymtClose::AddActionRunner(const QString &name, std::function<void()> run) {
+    Q_ASSERT(payment::FindTenderAction(name));
+    m_runners.insert(name, std::move(run));
 }
 
 QAction *TfrmPaymtClose::Action(const QString &name) const {
@@ -78,6 +88,11 @@ void TfrmPaymtClose::RunAction(const QString &name) {
     if (!m_screen.PaymentReady) return;
     const payment::TTenderAction *a = payment::FindTenderAction(name);
     if (!a) return;
+    if (const auto runner = m_runners.constFind(name); runner != m_runners.constEnd()) {
+        const std::function<void()> run = *runner;
+        Guarded(run);
+        return;
+    }
     if (a->Tag != 0) {
         Guarded([&] { TaxExemptKey(a->Tag, a->Caption, true); });
         return;

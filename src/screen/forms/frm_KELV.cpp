@@ -158,7 +158,10 @@ void TFrmKELV::FormCreate() {
 
     m_load->show();
     LoadStep(S("Stock Data File"));
-    if (!dmFCustomer) m_customer = std::make_unique<TdmFCustomer>();
+    if (!dmFCustomer) {
+        m_customer = std::make_unique<TdmFCustomer>();
+        m_customer->DataModuleCreate(settings.ItemSearchPartial(), home);
+    }
     TdmKELV::RebuildTaxIni();
 
     LoadStep(S("Sales Data File"));
@@ -241,6 +244,9 @@ void TFrmKELV::FormCreate() {
     WireTender();
     WireCustomer();
     WireMembers();
+    WireCashFunctions();
+    WireCustomerPayments();
+    WireRedemption();
     const int width = qMax(settings.ScreenWidth, 640), height = qMax(settings.ScreenHeight, 480);
     resize(width, height);
 

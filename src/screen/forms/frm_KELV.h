@@ -113,6 +113,9 @@ private:
     void WireTender();
     void WireCustomer();
     void WireMembers();
+    void WireCashFunctions();
+    void WireCustomerPayments();
+    void WireRedemption();
 
     void FormCreate();
     void BuildMenu();

@@ -27,6 +27,16 @@ bool TLookupDialog::Execute(QWidget *parent) {
     return RunLookupForm(LookupTable, m_settings, m_last.Result, m_last.KeyList, parent);
 }
 
+bool RunLookupSpec(const TLookupSpec &spec, QWidget *parent) {
+    if (!spec.LookupTable) {
+        ui::ShowError(QStringLiteral("No lookup table specified !"));
+        return false;
+    }
+    QVariantList result;
+    QStringList keys;
+    return RunLookupForm(spec.LookupTable, spec.Settings, result, keys, parent);
+}
+
 TLookupComboDg::TLookupComboDg(QWidget *parent) : QLineEdit(parent), m_button(new QToolButton(this)) {
     m_button->setArrowType(Qt::DownArrow);
     m_button->setCursor(Qt::ArrowCursor);

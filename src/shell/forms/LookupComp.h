@@ -51,6 +51,10 @@ public:
     bool Execute(QWidget *parent = nullptr);
 };
 
+// Runs a data module's lookup; true when a record was picked (it is then
+// current). An unset dataset is reported.
+bool RunLookupSpec(const TLookupSpec &spec, QWidget *parent = nullptr);
+
 class TLookupComboDg : public QLineEdit, public TLookupProps {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 // rewriting its SQL with a case-blind LIKE on the search field (the typed
 // text bound as a parameter); any other dataset by locating.
 #include "platform/data/DataSetModel.h"
+#include "shell/LookupRoutines.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -16,19 +17,6 @@ class QPushButton;
 class QRadioButton;
 class QTableView;
 class TQuery;
-class TfrmLookupDlg;
-
-using TLookupDialogEvent = std::function<void(TfrmLookupDlg *)>;
-
-// What a lookup run is given besides the dataset.
-struct TLookupSettings {
-    QStringList Selected; // "FIELD\tWIDTH\tTITLE" entries; empty: every visible field
-    QString Caption;
-    QString UserButton1Caption, UserButton2Caption;
-    bool PartialSearch = true;
-    QString DefaultMatch = QStringLiteral("P");
-    TLookupDialogEvent OnUserButton1Click, OnUserButton2Click, OnInitDialog, OnCloseDialog;
-};
 
 class TfrmLookupDlg : public QDialog {
     Q_OBJECT

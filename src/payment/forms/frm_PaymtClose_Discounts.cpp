@@ -1,0 +1,4 @@
+// Sale discounts, premium and store vouchers.
+#include "payment/forms/frm_PaymtClose.h"
+
+void TfrmPaymtClose::WireDiscountActions() {}

@@ -1,0 +1,3 @@
+#include "screen/forms/frm_KELV.h"
+
+void TFrmKELV::WireCustomerPayments() {}
