@@ -63,6 +63,7 @@ void TdmKELV::SetSaleCustomer(const QString &code) {
         h("SALES_SUBTOTALDISCPCN")->SetAsFloat(0);
         for (const char *f : {"SALES_DISCCODE", "SALES_DISCDESC", "SALES_SUBDISCTYPE"}) h(f)->SetAsString(QString());
         UpdateNet(h("SALES_SUBTOTALDISCPCN"));
+        if (Hooks.CustomerOnSale) Hooks.CustomerOnSale(false);
         return;
     }
     auto c = [&cust](const char *f) { return cust.qryCustomer.FieldByName(S(f)); };
@@ -89,6 +90,7 @@ void TdmKELV::SetSaleCustomer(const QString &code) {
     SetFitted(h("SALES_DISCDESC"), S("Cust. Discount ") + discCode);
     h("SALES_SUBDISCTYPE")->SetAsString(S("DP"));
     UpdateNet(h("SALES_SUBTOTALDISCPCN"));
+    if (Hooks.CustomerOnSale) Hooks.CustomerOnSale(true);
 }
 
 Currency TdmKELV::SalesLimitLeft(const QString &limitDay, Currency limit, Currency daySales, Currency monthSales,

@@ -281,6 +281,7 @@ void TdmKELV::ResetCustomer() {
     }
     if (Hooks.ClearItemPhotos) Hooks.ClearItemPhotos();
     if (Settings.CrmOn && Hooks.ClearCustomerLabels) Hooks.ClearCustomerLabels();
+    if (Hooks.CustomerOnSale) Hooks.CustomerOnSale(false);
 }
 
 void TdmKELV::ChangePriceLevel(const QString &level) {

@@ -6,6 +6,9 @@
 
 #include "platform/data/Database.h"
 #include "shell/u_SysUtil.h"
+#include "support/TempDir.h"
+
+#include <QDir>
 
 #include <optional>
 
@@ -331,4 +334,55 @@ TEST_F(CustomerModule, LookupTextsBindTheLevel) {
 
     EXPECT_TRUE(cust->DiscountQueryText.contains(":Store"));
     EXPECT_EQ(cust->qryDisc.ParamByName("Store")->AsString(), "S01");
+}
+
+// What the sales screen does right after creating the module: the discount,
+// group and bar-code lookups follow the item search method, the bar-code
+// lookup takes the shop's column file, the small masters are open, and the
+// discount list reads the logged-in store's discounts of the asked kind.
+TEST_F(CustomerModule, CreationSetsTheLookupsAndOpensTheMasters) {
+    TempDir folder;
+    QDir().mkpath(folder.File("Setting"));
+    folder.Write("Setting/SearchMultipleBarcode.txt", "M_BARCODE#9 15 #9\"BAR CODE\"\n\nM_DESC#9 30 #9DESCRIPTION\n");
+
+    cust->DataModuleCreate(false, folder.Path());
+    for (TLookupSpec *spec : {&cust->ldDiscount, &cust->ldItemGroup, &cust->ldMultipleBarcode}) {
+        EXPECT_FALSE(spec->Settings.PartialSearch);
+        EXPECT_EQ(spec->Settings.DefaultMatch, "B");
+    }
+    EXPECT_EQ(cust->ldMultipleBarcode.Settings.Selected,
+              QStringList({"M_BARCODE\t15\tBAR CODE", "M_DESC\t30\tDESCRIPTION"}));
+    for (TDataSet *ds : std::initializer_list<TDataSet *>{&cust->tblMeasure, &cust->tblShift, &cust->TblMasPymt,
+                                                          &cust->tblUser})
+        EXPECT_TRUE(ds->Active());
+
+    // The "Apply All" button of the discount list marks every line.
+    ASSERT_TRUE(cust->ldDiscountPct.Settings.OnUserButton1Click);
+    EXPECT_EQ(cust->ldDiscountPct.Settings.UserButton1Caption, "&Apply All");
+    cust->ApplyAllItems = false;
+    cust->ldDiscountPct.Settings.OnUserButton1Click(nullptr);
+    EXPECT_TRUE(cust->ApplyAllItems);
+
+    // A discount of another store is not offered; one of every store is.
+    App("insert into MAS_DISCOUNT (M_CODE, M_DESC, M_STATUS, M_DISCOUNT_TYPE, M_DISCOUNT) "
+        "values ('OTHER', 'ELSEWHERE', 'D', 'P', 15)");
+    App("insert into MAS_DISCOUNT_STORE (M_DISCCODE, M_STORE) values ('OTHER', 'S99')");
+    TQuery &disc = cust->qryDisc;
+    disc.Close();
+    disc.ParamByName("Status")->SetAsString("D");
+    disc.ParamByName("DiscountType")->SetAsString("P");
+    disc.Open();
+    QStringList codes;
+    for (disc.First(); !disc.Eof(); disc.Next()) codes << disc.FieldByName("M_CODE")->AsString();
+    codes.sort();
+    EXPECT_EQ(codes, QStringList({"D10", "DOPEN"}));
+
+    // Without a column file the bar-code lookup keeps its own columns, and
+    // partial match is the default search.
+    cust.reset();
+    cust = std::make_unique<TdmFCustomer>();
+    cust->DataModuleCreate(true, QString());
+    EXPECT_TRUE(cust->ldMultipleBarcode.Settings.Selected.isEmpty());
+    EXPECT_TRUE(cust->ldDiscount.Settings.PartialSearch);
+    EXPECT_EQ(cust->ldDiscount.Settings.DefaultMatch, "P");
 }

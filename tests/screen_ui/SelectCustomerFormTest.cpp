@@ -103,11 +103,23 @@ TEST_F(SelectCustomerForm, ResetCustomerTakesTheMemberOff) {
     form->RunAction(QStringLiteral("Select Customer"));
     Settle();
     ASSERT_EQ(HS("SALES_CUSTOMERID"), QStringLiteral("M001")) << Messages().toStdString();
+    // The member's name blinks while the member is on the sale.
+    EXPECT_TRUE(form->CustomerLabelBlinking());
+    QStringList shown;
+    for (int i = 0; i < 4; ++i) {
+        shown << form->lblCustomer->text();
+        QTest::qWait(550);
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("ALICE TAN"))) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains(QString())) << shown.join('|').toStdString();
+
     form->RunAction(QStringLiteral("Reset Customer Details"));
     Settle();
     EXPECT_EQ(HS("SALES_CUSTOMERID"), QString());
     EXPECT_EQ(HS("SALES_PRICELVL"), QStringLiteral("1"));
     EXPECT_EQ(form->lblDispDesc->text(), QStringLiteral("RESET CUSTOMER"));
+    EXPECT_FALSE(form->CustomerLabelBlinking());
+    EXPECT_EQ(form->lblCustomer->text(), QString());
 }
 
 } // namespace

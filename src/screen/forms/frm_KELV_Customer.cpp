@@ -9,7 +9,11 @@
 #include "screen/SalesScreen.h"
 #include "screen/forms/frm_SelectCustomer.h"
 
+#include "payment/forms/frm_PaymtClose.h"
+
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -20,7 +24,38 @@ QString HeaderText(TdmKELV &sale, const char *field) {
 
 } // namespace
 
+bool TFrmKELV::CustomerLabelBlinking() const { return m_customerBlink && m_customerBlink->isActive(); }
+
 void TFrmKELV::WireCustomer() {
+    // The customer's name (M_DESC of the loaded customer) blinks on both
+    // layouts while a customer is on the sale.
+    m_customerBlink = new QTimer(this);
+    m_customerBlink->setInterval(500);
+    const auto customerName = [] {
+        if (!dmFCustomer) return QString();
+        TQuery &q = dmFCustomer->qryCustomer;
+        return q.Active() && !q.IsEmpty() ? q.FieldByName(QStringLiteral("M_DESC"))->AsString().trimmed() : QString();
+    };
+    connect(m_customerBlink, &QTimer::timeout, this, [this, customerName] {
+        const QString name = customerName();
+        for (QLabel *l : {lblCustomer, lblTS_Customer})
+            if (l) l->setText(l->text().isEmpty() ? name : QString());
+    });
+    m_sale->Hooks.CustomerOnSale = [this, customerName](bool on) {
+        const QString name = on ? customerName() : QString();
+        for (QLabel *l : {lblCustomer, lblTS_Customer})
+            if (l) l->setText(name);
+        if (on && !name.isEmpty()) {
+            m_customerBlink->start();
+            // The tender screen takes the amount it shows now as the one it
+            // proposed, so the cashier's first key replaces it.
+            if (TfrmPaymtClose *tender = TenderForm(); tender && tender->DBEdAmt)
+                tender->Screen().LastProposedAmount = tender->DBEdAmt->text();
+        } else {
+            m_customerBlink->stop();
+        }
+    };
+
     m_sale->Hooks.SelectCustomerForm = [this]() -> std::optional<QString> {
         TfrmSelectCustomer dlg(this, m_screen->Settings.ItemSearchPartial());
         if (dlg.exec() != QDialog::Accepted) return std::nullopt;
