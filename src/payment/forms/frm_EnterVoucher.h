@@ -1,0 +1,50 @@
+#pragma once
+// The voucher entry screen of the tender: the voucher number typed or
+// scanned, and, with the CRM on, the customer the CRM program checks the
+// voucher for. What an entry decides is payment::TVoucherEntry's.
+#include "payment/VoucherEntry.h"
+#include "screen/forms/TouchDialog.h"
+
+#include <functional>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+class TfrmEnterVoucher : public TTouchDialog {
+    Q_OBJECT
+public:
+    // skipConclusion: the opener concludes the sale itself. conclude: the
+    // tender screen's conclusion. chooseCrm: picks the CRM program for a
+    // sale without a customer; empty when cancelled or none.
+    TfrmEnterVoucher(QWidget *parent, payment::TPaymentScreen &screen, payment::TTakenVouchers &taken,
+                     bool skipConclusion, std::function<void()> conclude, std::function<QString()> chooseCrm);
+
+    payment::TVoucherEntry &Entry() { return m_entry; }
+
+    QLineEdit *edVoucher = nullptr;
+    QCheckBox *chkTracking = nullptr;
+    QFrame *PanelCustomer = nullptr;
+    QLineEdit *lcdCust = nullptr;
+    QToolButton *Image2 = nullptr; // the CRM program's customer search
+    QPushButton *lblReset = nullptr;
+    QLineEdit *edCustNo = nullptr, *edCustName = nullptr, *edAddress[4] = {}, *edPhone = nullptr;
+
+    // Enter in the voucher box and the OK panel.
+    void OkClicked() override;
+    // Enter in the customer box, the search picture and "RESET".
+    void CustomerEnter();
+    void SearchClick();
+    void ResetClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void ShowCustomer();
+
+    payment::TVoucherEntry m_entry;
+};
