@@ -1,0 +1,199 @@
+// The cash functions of the sales screen on the demo home: a safe drop typed
+// on the keyboard, a receive amount on the touch keypad, a no sale, each
+// posting its row, opening the drawer and writing its slip; nothing at all
+// with a line in the sale; a refused right stops before any screen opens.
+#include "ScreenFormFixture.h"
+#include "payment/CashMovement.h"
+#include "payment/forms/frm_NoSales.h"
+#include "payment/forms/frm_RcPaid.h"
+#include "payment/forms/frm_SafeDrop.h"
+#include "sale/dm_KElv.h"
+#include "shell/u_SysUtil.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kWater = QStringLiteral("9555000010012");
+const QStringList kCashKeys{"No Sales (O.Drawer)", "Safe Drop", "Receive Amount", "Paid Out"};
+
+class CashFunctions : public ScreenFormFixture {
+protected:
+    QString Rights() const override { return QStringLiteral("POSLGI POSLGO NOSALE SAFEDP RECAMT PAIDOT"); }
+    void BeforeForm() override {
+        Keep(DirectToPrinter);
+        Keep(KickDrawer);
+        Keep(payment::CashMovementSlip);
+        DirectToPrinter = false; // the slip stays in its file
+        PoleToFile();
+        DrawerToFile();
+        QFile::remove(AppPath + "Log/TempRcpt.Txt");
+    }
+    int Rows(const QString &code) {
+        return Front("Select count(*) from POS_PAYSUMM Where PYSUMM_CODE = ?", {code}).toInt();
+    }
+    QVariant Row(const QString &code, const QString &field) {
+        return Front("Select " + field + " from POS_PAYSUMM Where PYSUMM_CODE = ?", {code});
+    }
+    QString Slip() const {
+        QFile f(AppPath + "Log/TempRcpt.Txt");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
+
+TEST_F(CashFunctions, SafeDropTypedOnTheKeyboardPostsDrawsAndWritesItsSlip) {
+    bool slipFlagWhileOpen = false;
+    ModalAnswer<TfrmSafeDrop> answer({
+        [&](TfrmSafeDrop &d) {
+            slipFlagWhileOpen = payment::CashMovementSlip;
+            EXPECT_EQ(d.Amount(), "0.00");
+            QTest::keyClicks(d.cedAmount, "1250");
+        },
+        [](TfrmSafeDrop &d) {
+            QTest::keyClick(d.cedAmount, Qt::Key_Return);
+            QTest::keyClicks(d.edtRemark1, "to safe");
+        },
+        [](TfrmSafeDrop &d) { QTest::keyClick(d.edtRemark1, Qt::Key_Return); },
+        [](TfrmSafeDrop &d) { QTest::keyClick(d.edtRemark2, Qt::Key_Return); },
+    });
+    form->RunAction("Safe Drop");
+    Settle();
+    ASSERT_TRUE(answer.Ran());
+    EXPECT_FALSE(answer.closedLeftOver) << "OK closed the screen";
+    EXPECT_TRUE(slipFlagWhileOpen);
+    EXPECT_FALSE(payment::CashMovementSlip);
+    ASSERT_EQ(Rows("SD"), 1) << Messages().toStdString();
+    EXPECT_NEAR(Row("SD", "PYSUMM_TOTAL").toDouble(), 12.50, 1e-9);
+    EXPECT_EQ(Row("SD", "PYSUMM_REMARK1").toString(), "to safe");
+    EXPECT_EQ(Row("SD", "PYSUMM_OPERID").toString(), "C01");
+    EXPECT_FALSE(Drawer().isEmpty()) << "the drawer opened";
+    EXPECT_TRUE(Pole().contains("SAFE DROP")) << Pole().toStdString();
+    EXPECT_TRUE(Slip().contains("<S.DROP         12.50>")) << Slip().toStdString();
+    EXPECT_TRUE(Slip().contains("Remarks : to safe"));
+    EXPECT_TRUE(Messages().contains("SAFE DROP is posted, but its slip was not printed.")) << Messages().toStdString();
+    EXPECT_FALSE(payment::SlipInProgress()) << "the mark goes back once the screen has closed";
+}
+
+class CashFunctionsTouch : public CashFunctions {
+protected:
+    void BeforeForm() override {
+        CashFunctions::BeforeForm();
+        KelvIniFile->WriteString("FRONT POS SETTING", "ENABLE TOUCHSCREEN", "1");
+        KelvIniFile->WriteString("FRONT POS SETTING", "RECEIVE AMOUNT", "100");
+    }
+};
+
+TEST_F(CashFunctionsTouch, ReceiveAmountOnTheKeypadReadsTheDigitsAsTheKeyboardDoes) {
+    QString start, heading;
+    ModalAnswer<TfrmRcPaid> answer({
+        [&](TfrmRcPaid &d) {
+            start = d.Amount();
+            heading = d.Heading->text();
+            EXPECT_TRUE(d.panel_TS_Numpad->isVisible());
+            d.imgTS_key[1]->click();
+            d.imgTS_key[2]->click();
+            d.imgTS_key[5]->click();
+            d.imgTS_key[0]->click();
+        },
+        [](TfrmRcPaid &d) { d.OkClicked(); },
+    });
+    form->RunAction("Receive Amount");
+    Settle();
+    EXPECT_EQ(start, "100.00") << "the configured opening cash";
+    EXPECT_EQ(heading, " Receive");
+    ASSERT_EQ(Rows("RA"), 1) << Messages().toStdString();
+    EXPECT_NEAR(Row("RA", "PYSUMM_TOTAL").toDouble(), 12.50, 1e-9) << "the same digits, the same amount";
+    EXPECT_EQ(Row("RA", "PYSUMM_DESC").toString(), "RECEIVE AMOUNT");
+    EXPECT_FALSE(Drawer().isEmpty());
+}
+
+TEST_F(CashFunctions, NoSalePostsItsRowOpensTheDrawerAndWritesItsSlip) {
+    ModalAnswer<TfrmNoSales> answer({
+        [](TfrmNoSales &d) { QTest::keyClicks(d.ednSales, "change for 50"); },
+        [](TfrmNoSales &d) { QTest::keyClick(d.ednSales, Qt::Key_Return); },
+    });
+    form->RunAction("No Sales (O.Drawer)");
+    Settle();
+    ASSERT_EQ(Rows("NS"), 1) << Messages().toStdString();
+    EXPECT_EQ(Row("NS", "PYSUMM_TOTAL").toDouble(), 0.0);
+    EXPECT_EQ(Row("NS", "PYSUMM_DESC").toString(), "NO SALES");
+    EXPECT_EQ(Row("NS", "PYSUMM_REMARK1").toString(), "change for 50");
+    EXPECT_FALSE(Drawer().isEmpty());
+    EXPECT_TRUE(Pole().contains("NO SALES")) << Pole().toStdString();
+    EXPECT_TRUE(Slip().contains("<**   NO SALES   **>")) << Slip().toStdString();
+    EXPECT_TRUE(Slip().contains("Remarks : change for 50"));
+}
+
+TEST_F(CashFunctions, NoSaleCancelledPostsNothing) {
+    ModalAnswer<TfrmNoSales> answer([](TfrmNoSales &d) { QTest::keyClick(&d, Qt::Key_Escape); });
+    form->RunAction("No Sales (O.Drawer)");
+    Settle();
+    EXPECT_EQ(Rows("NS"), 0);
+    EXPECT_TRUE(Drawer().isEmpty());
+}
+
+TEST_F(CashFunctions, WithALineInTheSaleTheCashKeysDoNothingAtAll) {
+    Scan(kWater);
+    ASSERT_EQ(Lines().RecordCount(), 1);
+    script.Clear();
+    ModalAnswer<TTouchDialog> any;
+    for (const QString &caption : kCashKeys) {
+        EXPECT_TRUE(form->RunAction(caption));
+        Settle();
+    }
+    EXPECT_EQ(any.shown, 0);
+    EXPECT_TRUE(script.messages.empty()) << Messages().toStdString();
+    EXPECT_EQ(Front("Select count(*) from POS_PAYSUMM").toInt(), 0);
+    EXPECT_TRUE(Drawer().isEmpty());
+}
+
+TEST_F(CashFunctions, ARefusedRightStopsBeforeAnyScreenOpens) {
+    UserRights = QStringList{QStringLiteral("POSLGI POSLGO")};
+    QStringList asked;
+    OnShowOverrideDialog = [&asked](const QString &caption, const QString &code, QString &) {
+        asked << caption + QLatin1Char('/') + code;
+        return false;
+    };
+    ModalAnswer<TTouchDialog> any;
+    for (const QString &caption : kCashKeys) {
+        form->RunAction(caption);
+        Settle();
+    }
+    EXPECT_EQ(any.shown, 0);
+    EXPECT_EQ(asked.size(), 4);
+    for (const char *code : {"/NOSALE", "/SAFEDP", "/RECAMT", "/PAIDOT"})
+        EXPECT_TRUE(asked.join(" ").contains(code)) << asked.join(" | ").toStdString();
+    EXPECT_EQ(script.Texts().count("Invalid User Level On Module Access !"), 4) << Messages().toStdString();
+    EXPECT_EQ(Front("Select count(*) from POS_PAYSUMM").toInt(), 0);
+}
+
+// The shift check at login runs Receive Amount as its key does: its right applies.
+class ShiftCheckReceive : public CashFunctions {
+protected:
+    QString Rights() const override { return QStringLiteral("POSLGI POSLGO"); }
+    void BeforeForm() override {
+        CashFunctions::BeforeForm();
+        KelvIniFile->WriteString("FRONT POS SETTING", "RECEIVE AMOUNT WHEN SHIFT LOGIN", "1");
+        OnShowOverrideDialog = [this](const QString &, const QString &code, QString &) {
+            codes << code;
+            return false;
+        };
+    }
+    QStringList codes;
+};
+
+TEST_F(ShiftCheckReceive, ACashierWithoutTheRightIsRefusedAtLogin) {
+    // The screen runs its shift check when it is made and when it shows.
+    ASSERT_FALSE(codes.isEmpty());
+    EXPECT_EQ(codes.count("RECAMT"), codes.size()) << codes.join(" ").toStdString();
+    EXPECT_TRUE(Messages().contains("Invalid User Level On Module Access !")) << Messages().toStdString();
+    EXPECT_EQ(Rows("RA"), 0);
+}
+
+} // namespace
