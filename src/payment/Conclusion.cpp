@@ -4,6 +4,7 @@
 #include "payment/Conclusion.h"
 
 #include "payment/ChangeInTwoCurrencies.h"
+#include "payment/CustomerBalance.h"
 #include "payment/PaymentDb.h"
 
 #include "devices/PoleDisplay.h"
@@ -51,36 +52,6 @@ TDatabase &Db(const char *alias) { return ConnectedDb(alias); }
 QString TwoLinePole(int width, const QString &caption1, const QString &amount1, const QString &caption2,
                     const QString &amount2) {
     return LabelledAmount(caption1, amount1, width) + S("\r\n") + LabelledAmount(caption2, amount2, width);
-}
-
-// Adds an amount to balance columns of a customer's balance row (made when
-// the customer has none yet); the last transaction date is set when given.
-void AddToCustomerBalance(TDatabase &stock, const QString &customer, std::initializer_list<const char *> fields,
-                          Currency amount, const QVariant &lastTransDate) {
-    QStringList sets, columns, marks;
-    QVariantList values, insertValues{customer};
-    columns << S("CB_CODE");
-    marks << S("?");
-    for (const char *f : fields) {
-        sets << S(f) + S(" = coalesce(") + S(f) + S(", 0) + ?");
-        values << amount.ToDouble();
-        columns << S(f);
-        marks << S("?");
-        insertValues << amount.ToDouble();
-    }
-    if (lastTransDate.isValid()) {
-        sets << S("CB_LASTTRANSDATE = ?");
-        values << lastTransDate;
-        columns << S("CB_LASTTRANSDATE");
-        marks << S("?");
-        insertValues << lastTransDate;
-    }
-    const int rows = stock.ExecSQL(S("Update SAL_CUSTOMER_BAL set ") + sets.join(S(", ")) + S(" Where CB_CODE = ?"),
-                                   values + QVariantList{customer});
-    if (rows == 0)
-        stock.ExecSQL(S("Insert into SAL_CUSTOMER_BAL (") + columns.join(S(", ")) + S(") values (") +
-                          marks.join(S(", ")) + S(")"),
-                      insertValues);
 }
 
 } // namespace
@@ -480,18 +451,10 @@ QString TConclusion::CustomerLimitType(const QString &customer) const {
 
 void TConclusion::CustomerPaymentBalance(TDatabase &stock, const QString &customer, const QString &payCode,
                                          Currency amount) {
-    if (SameText(payCode, "PP")) {
-        const Currency x = -Round(amount);
-        AddToCustomerBalance(stock, customer, {"CB_PREPAIDAMT", "CB_MPREPAIDAMT", "CB_YPREPAIDAMT", "CB_TPREPAIDAMT"},
-                             x, QVariant());
-        if (dmFBackEnd)
-            dmFBackEnd->UpdateCustomerBal(S("SAL_CUSTOMER_LOG"), customer, S("CB_PREPAIDAMT"), x, Currency());
-    } else if (SameText(payCode, "CH")) {
-        const Currency x = Round(amount);
-        AddToCustomerBalance(stock, customer, {"CB_DEBTAMT", "CB_MDEBTAMT", "CB_YDEBTAMT", "CB_TDEBTAMT"}, x,
-                             QVariant());
-        if (dmFBackEnd) dmFBackEnd->UpdateCustomerBal(S("SAL_CUSTOMER_LOG"), customer, S("CB_DEBTAMT"), x, Currency());
-    }
+    if (SameText(payCode, "PP"))
+        AddToCustomerAccount(stock, customer, TAccountKind::Prepaid, -Round(amount));
+    else if (SameText(payCode, "CH"))
+        AddToCustomerAccount(stock, customer, TAccountKind::Debt, Round(amount));
 }
 
 void TConclusion::CustomerPoints(TDatabase &stock, const QString &customer, const QString &mastCode, bool settled) {

@@ -55,16 +55,29 @@ QString TPayTypeItem::Field(int n) const { return ObjectText().section(QLatin1Ch
 
 // ---------------------------------------------------------------- hooks
 
-struct TPaymentScreen::SavedHooks {
+struct TBorrowedPaymentHooks::Saved {
     std::function<void()> FillDueAmount, FocusPaymentList;
     std::function<QString()> BalanceText;
     std::function<bool()> BalanceShowsChange;
     std::function<void(const QString &)> SetPaymentAmountText;
 };
 
-TPaymentScreen::TPaymentScreen(TdmKELV &sale) : m_sale(sale), m_multi(sale), m_saved(std::make_unique<SavedHooks>()) {
-    TSaleHooks &h = m_sale.Hooks;
+TBorrowedPaymentHooks::TBorrowedPaymentHooks(TdmKELV &sale) : m_sale(sale), m_saved(std::make_unique<Saved>()) {
+    const TSaleHooks &h = m_sale.Hooks;
     *m_saved = {h.FillDueAmount, h.FocusPaymentList, h.BalanceText, h.BalanceShowsChange, h.SetPaymentAmountText};
+}
+
+TBorrowedPaymentHooks::~TBorrowedPaymentHooks() {
+    TSaleHooks &h = m_sale.Hooks;
+    h.FillDueAmount = m_saved->FillDueAmount;
+    h.FocusPaymentList = m_saved->FocusPaymentList;
+    h.BalanceText = m_saved->BalanceText;
+    h.BalanceShowsChange = m_saved->BalanceShowsChange;
+    h.SetPaymentAmountText = m_saved->SetPaymentAmountText;
+}
+
+TPaymentScreen::TPaymentScreen(TdmKELV &sale) : m_sale(sale), m_multi(sale) {
+    TSaleHooks &h = m_sale.Hooks;
     h.FillDueAmount = [this] { FillDueAmount(); };
     h.FocusPaymentList = [this] {
         if (View.FocusList) View.FocusList();
@@ -79,14 +92,7 @@ TPaymentScreen::TPaymentScreen(TdmKELV &sale) : m_sale(sale), m_multi(sale), m_s
     m_multi.ChangeFigurePicture = BalancePicture;
 }
 
-TPaymentScreen::~TPaymentScreen() {
-    TSaleHooks &h = m_sale.Hooks;
-    h.FillDueAmount = m_saved->FillDueAmount;
-    h.FocusPaymentList = m_saved->FocusPaymentList;
-    h.BalanceText = m_saved->BalanceText;
-    h.BalanceShowsChange = m_saved->BalanceShowsChange;
-    h.SetPaymentAmountText = m_saved->SetPaymentAmountText;
-}
+TPaymentScreen::~TPaymentScreen() = default;
 
 void TPaymentScreen::ReadSettings() {
     Validation.UseCardReader = KelvBool(S("HARDWARE SETTING"), S("USE Magnetic Stripe Reader"), false);

@@ -90,6 +90,22 @@ struct TValidationHooks {
     std::function<void()> GiftVoucherAction;
 };
 
+// The sale module's payment hooks (amount due, list focus, balance text,
+// amount text) a payment screen answers while it lives; the ones it found
+// go back when it goes.
+class TBorrowedPaymentHooks {
+public:
+    explicit TBorrowedPaymentHooks(TdmKELV &sale);
+    ~TBorrowedPaymentHooks();
+    TBorrowedPaymentHooks(const TBorrowedPaymentHooks &) = delete;
+    TBorrowedPaymentHooks &operator=(const TBorrowedPaymentHooks &) = delete;
+
+private:
+    struct Saved;
+    TdmKELV &m_sale;
+    std::unique_ptr<Saved> m_saved;
+};
+
 class TPaymentScreen {
 public:
     // Installs itself into the sale module's hooks (proposal, balance,
@@ -231,8 +247,7 @@ private:
     TMultiCurrencyEntry m_multi;
     std::vector<TPayTypeItem> m_items;
     int m_selected = -1;
-    struct SavedHooks;
-    std::unique_ptr<SavedHooks> m_saved;
+    TBorrowedPaymentHooks m_borrowed{m_sale};
 };
 
 // The amount of a text as the screen compares amounts: to the decimals of

@@ -1,3 +1,102 @@
+// Customer payments from the sales screen: a debt customer pays on an empty
+// sale, which becomes the payment's own transaction.
 #include "screen/forms/frm_KELV.h"
 
-void TFrmKELV::WireCustomerPayments() {}
+#include "payment/forms/frm_DebtPd.h"
+#include "payment/forms/frm_PaymtCloseCS.h"
+#include "platform/Errors.h"
+#include "platform/data/DBDataSet.h"
+#include "platform/data/Database.h"
+#include "platform/ui/UiService.h"
+#include "promotions/dm_FCustomer.h"
+#include "sale/dm_KElv.h"
+#include "screen/FunctionGate.h"
+#include "screen/SalesScreen.h"
+#include "screen/forms/frm_SelectCustomer.h"
+#include "shell/DataRoutines.h"
+#include "shell/KwbLib.h"
+#include "shell/u_SysUtil.h"
+
+namespace {
+
+QString S(const char *text) { return QString::fromLatin1(text); }
+
+} // namespace
+
+void TFrmKELV::WireCustomerPayments() {
+    AddRunner(S("Customer Payment"), [this] {
+        EnterScreenFunction({S("Customer Payment"), S("POS002")}, true);
+        TdmKELV &sale = *m_sale;
+        if (sale.TblSalesDtl.Active() && !sale.TblSalesDtl.IsEmpty()) throw EPosError(S("Incomplete Transaction !"));
+        // However the payment ends, the customer leaves the sale.
+        struct CustomerOff {
+            TdmKELV &sale;
+            ~CustomerOff() {
+                try {
+                    sale.ResetCustomer();
+                } catch (const std::exception &) {
+                    // The next sale starts without a customer anyway.
+                }
+            }
+        } customerOff{sale};
+
+        QString code;
+        {
+            TfrmSelectCustomer picker(this, m_screen->Settings.ItemSearchPartial());
+            if (picker.exec() != QDialog::Accepted) return;
+            code = picker.Code();
+        }
+        if (code.isEmpty() || !dmFCustomer || !dmFCustomer->OpenCustomer(code)) return;
+        TQuery &c = dmFCustomer->qryCustomer;
+        auto cf = [&c](const char *f) { return c.FieldByName(S(f))->AsString(); };
+        if (cf("M_LIMITTYPE").trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) != 0) {
+            ui::ShowInfo(S("Not A Debt Customer !"));
+            return;
+        }
+        const Currency debt = c.FieldByName(S("DebtAmt"))->AsCurrency();
+        if (!(debt > Currency())) ui::ShowInfo(S("No Previous Debt Found "));
+        const QString customer = cf("M_CODE").trimmed();
+
+        // The debt is proposed as the amount; the cashier may pay part of it.
+        QString amountText;
+        {
+            TfrmDebtPd panel(nullptr, c, S("Customer Payment"));
+            panel.SetLimitType(TfrmDebtPd::LimitTypeText(S("D")));
+            panel.SetPayAmount(FormatFloat(AmtPicture, RoundAmount(AmtDecimals, debt).ToDouble()));
+            if (panel.exec() != QDialog::Accepted) return;
+            amountText = panel.PayAmount();
+        }
+        if (!IsValidAmount(amountText)) return;
+        const double amount = ParseAmount(amountText);
+        if (amount <= 0) return;
+
+        TDataSet &h = sale.tblSales;
+        const QString store = h.FieldByName(S("SALES_STORE"))->AsString();
+        const QString ctrNo = h.FieldByName(S("SALES_CTRNO"))->AsString();
+        const int transNo = h.FieldByName(S("SALES_TRANSNO"))->AsInteger();
+        if (h.State() == TDataSetState::dsBrowse) h.Edit();
+        auto hf = [&h](const char *f) { return h.FieldByName(S(f)); };
+        hf("SALES_CUSTOMERID")->SetAsString(customer);
+        hf("SALES_CUSTOMERDESC")->SetAsString(cf("M_DESC"));
+        hf("SALES_CUSTOMERADD1")->SetAsString(cf("M_ADDR1"));
+        hf("SALES_CUSTOMERADD2")->SetAsString(cf("M_ADDR2"));
+        hf("SALES_CUSTOMERADD3")->SetAsString(cf("M_ADDR3"));
+        hf("SALES_CUSTOMERADD4")->SetAsString(QString());
+        hf("SALES_CUSTOMERTEL")->SetAsString(cf("M_TEL"));
+        hf("SALES_CUSTOMERPTC")->SetAsString(cf("M_PTC"));
+        hf("SALES_CUSTOMERREGNO")->SetAsString(cf("M_REG_NO"));
+        hf("SALES_CUSTOMERGSTNO")->SetAsString(cf("M_GST_NO"));
+
+        TfrmPaymtCloseCS form(this, sale);
+        const int result = form.ExecutePayment(S("D-"), false, amount);
+        if (result == QDialog::Accepted) {
+            m_screen->NewSales();
+            sale.tblSales.Database()->ExecSQL(S("Update Pos_Sales set Sales_Complete = 'T' Where Sales_Store = ? and "
+                                                "Sales_CtrNo = ? and Sales_TransNo = ?"),
+                                              {store, ctrNo, transNo});
+        } else if (form.Payment().StoredRows == 0 && h.State() == TDataSetState::dsInsert) {
+            // Nothing was paid: the empty sale is an ordinary one again.
+            hf("SALES_STATUS")->SetAsString(S("NS"));
+        }
+    });
+}

@@ -1,0 +1,185 @@
+#pragma once
+// Money a customer pays outside a sale of goods: a debt payment ("D-")
+// lowers what a creditor-account customer owes, a prepaid top-up ("P+")
+// raises a prepaid customer's balance. The payment is a transaction of its
+// own on the current sale header, which has no lines: the header takes the
+// kind as its status, each payment row carries it, and each concluded row
+// changes the customer's balance row and adds a customer log entry.
+//
+// Each concluded payment row is written together with the sale header, the
+// balance row and the log entry in one transaction over the front and the
+// stock database: a payment is never stored without its balance change, nor
+// a balance changed for a payment that is not stored. A failed write leaves
+// the entry usable and the rows stored before it in place.
+#include "payment/PaymentScreen.h"
+#include "platform/money/Currency.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TdmKELV;
+
+namespace payment {
+
+// One entry of the customer-payment type list: the type's description and
+// its rounding fields, which FillDueAmount reads back from ObjectText.
+struct TCustPayType {
+    QString Caption;      // M_DESC
+    QString Round;        // M_ROUND
+    QString RoundMethod;  // M_ROUND_METHOD
+    QString RoundAmtText; // M_ROUND_AMT as text
+    QString ObjectText() const { return Round + QLatin1Char(',') + RoundMethod + QLatin1Char(',') + RoundAmtText; }
+};
+
+// The payment master row of a type, as the entry rules read it.
+struct TCustPayMaster {
+    QString Code, Desc, PayType, Drawer, Round, RoundMethod;
+    Currency LowLimit, HighLimit, RoundAmt;
+    bool AsksRemark = false;
+    // A rounding step below one cent cannot be kept in cash: such a type
+    // is taken as one without rounding.
+    bool Rounds() const;
+};
+
+struct TCustomerPaymentSettings {
+    bool UseCardReader = false; // [HARDWARE SETTING] USE Magnetic Stripe Reader
+    bool CheckCardType = false; // [HARDWARE SETTING] Check CreditCard Type
+    int ReceiptColumn = 40;     // [RECEIPT SETTING] RECEIPT COLUMN
+    bool AskPrintReceipt = false;
+    bool OnLinePrinting = false;
+    bool Receipt40ColOnLpt = false;
+    bool KickDrawer = false;
+    QString DisplayCurrencySymbol;
+    int PoleWidth = 20;
+    int AmountDecimals = 2;
+
+    static TCustomerPaymentSettings Read();
+};
+
+// What the payment asks of the form and the devices. Unset hooks are
+// skipped, except where said.
+struct TCustomerPaymentHooks {
+    // The swipe form: the card read, or none when it was cancelled.
+    std::function<std::optional<TCardRead>()> SwipeCreditCard;
+    // The pole display: two lines joined by CR LF. Default: the device's.
+    std::function<void(const QString &text)> PoleDisplay;
+    // The sales screen's customer display: a caption and an amount.
+    std::function<void(const QString &caption, double amount)> CustomerDisplay;
+    std::function<void()> FocusList;
+    std::function<void()> AmountChanged; // AmountText changed
+    std::function<void()> ShowDetailGrid;
+    // The form is hidden while the change is shown.
+    std::function<void()> HideForm;
+    // The slip saved in that file printed. Default: the text printer (or the
+    // 80-column page with "40COL_RECEIPT_ON LPT"). False: not printed.
+    std::function<bool(const QStringList &lines, const QString &file)> PrintSlip;
+    // The cashier's drawer opened. Default: the device's.
+    std::function<void()> KickDrawer;
+};
+
+class TCustomerPayment {
+public:
+    // Takes the sale module's tender hooks for its own run; the destructor
+    // puts them back.
+    explicit TCustomerPayment(TdmKELV &sale);
+    ~TCustomerPayment();
+    TCustomerPayment(const TCustomerPayment &) = delete;
+    TCustomerPayment &operator=(const TCustomerPayment &) = delete;
+
+    TCustomerPaymentSettings Settings;
+    TCustomerPaymentHooks Hooks;
+
+    // The start of one payment: the kind ("D-" or "P+"), the refund flag
+    // (it changes the caption only) and the amount asked. The caller has
+    // loaded the customer into the customer module and written its code into
+    // the sale header, which has no lines. Lists the types, appends the
+    // payment row and proposes the amount.
+    void Start(const QString &kind, bool refund, double amount);
+    QString Caption() const;
+
+    // ---- the type list (types of pay type "CH" and "PP" are never listed)
+    void LoadPayTypes();
+    const std::vector<TCustPayType> &Items() const { return m_items; }
+    int Selected() const { return m_selected; }
+    void Select(int index);
+    bool SelectCaption(const QString &caption);
+    const TCustPayType *Current() const;
+    QString DefaultPayTypeDesc;
+
+    // ---- the amount box
+    QString AmountText;   // as shown
+    QString ProposalText; // last put into the box by the payment itself
+    // A digit or point typed on the list; cash-register entry over the
+    // proposal. False for any other character.
+    bool DigitKey(QChar key);
+    // Delete or Backspace: the row's amount again.
+    void DeleteKey();
+    // The box's text changed: the point before the last two digits; a value
+    // beyond the column falls back to the row's amount.
+    void SetAmountText(const QString &text);
+    // The amount due for the highlighted type in the box, the displays and
+    // the TOV log.
+    void FillDueAmount();
+    // The list's start again: the rest as the row's amount and proposed.
+    void ResetPaymentEntry();
+
+    // ---- entry rules and the conclusion
+    // Applies the highlighted type to the payment row; false after a refusal
+    // (its message shown).
+    bool ValidatePayType(bool fromList);
+
+    enum class TResult {
+        NotRun,   // not ready
+        Refused,  // a check refused the payment (its message shown)
+        PartPaid, // a row is stored, a new row waits for the rest
+        Finished  // nothing remains; the slip or receipt is printed
+    };
+    // Runs the conclusion on the payment row. Throws EPosError when the write
+    // failed: nothing of that row was stored and the entry waits again.
+    TResult Conclude();
+
+    // Closing the form: false (with "Incomplete Payment !") while part-paid;
+    // otherwise the pending row is dropped.
+    bool CloseQuery();
+
+    // The slip of the payment as it is printed (entries may hold CR LF).
+    QStringList ComposeSlip();
+
+    // ---- state of the run
+    QString Kind;
+    bool Refund = false;
+    Currency AmountAsked, AmountRemaining;
+    Currency Change = Currency::FromDouble(-1);
+    bool Ready = false;
+    int StoredRows = 0; // payment rows written by this run
+    int TransNo = 0;
+
+    // Called after each step of the write of a row ("payment", "sale",
+    // "balance") and "commit" once both databases have committed.
+    std::function<void(const QString &step)> OnWriteStep;
+
+private:
+    std::optional<TCustPayMaster> Lookup(const QString &caption) const;
+    bool RoundingRefused(const TCustPayMaster &m, Currency due, Currency typed, bool clearDiscount);
+    void WriteRow(Currency tendered, Currency applied, Currency change);
+    void AfterRow(Currency tendered);
+    void PrintPaymentSlip();
+    void Pole(const QString &text);
+    void AppendRow(Currency amount);
+    Currency Round(Currency v) const;
+    Currency RowAmount() const;
+    Currency BoxAmount() const;
+    QString Fmt(const char *picture, Currency v) const;
+
+    TdmKELV &m_sale;
+    TBorrowedPaymentHooks m_borrowed{m_sale};
+    std::vector<TCustPayType> m_items;
+    int m_selected = -1;
+    std::optional<TCustPayMaster> m_located; // the type the entry rules located last
+};
+
+} // namespace payment
