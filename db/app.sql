@@ -83,6 +83,15 @@ CREATE TABLE MAS_PAYMENT (
   M_GLCODE           VARCHAR(10),
   PRIMARY KEY (M_CODE));
 
+/* Voucher batches: a voucher whose number begins with M_TYPE + M_BATCH is
+   taken while today lies in the batch's date window. */
+CREATE TABLE MAS_PAYMENT_VOUCHER (
+  M_TYPE             VARCHAR(10) NOT NULL,
+  M_BATCH            VARCHAR(10) NOT NULL,
+  M_DATEFROM         DATE,
+  M_DATETO           DATE,
+  PRIMARY KEY (M_TYPE, M_BATCH));
+
 /* Payment types a store may take; a store without rows takes them all. */
 CREATE TABLE MAS_PAYMENT_STORE (
   M_STORE            VARCHAR(6) NOT NULL,

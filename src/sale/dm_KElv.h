@@ -145,6 +145,9 @@ struct TSaleHooks {
     // The customer selection form: the customer code picked (a card code
     // already replaced by its customer's), or none when it was cancelled.
     std::function<std::optional<QString>()> SelectCustomerForm;
+    // A customer was put on the sale (true) or taken off it (false): the
+    // sales screen's customer-name label blinks while one is on.
+    std::function<void(bool)> CustomerOnSale;
     // The sales screen's purchase-with-purchase action is enabled and on.
     std::function<bool()> PurchaseWithPurchaseOn;
     // The saving line's regular prices. OfferRegularPrice: the regular price

@@ -228,6 +228,34 @@ void WriteSettings(const QString &home) {
     Default(memb, card, QStringLiteral("Position_Name"), QStringLiteral("1,0"));
     Default(memb, card, QStringLiteral("Validate"), QStringLiteral("MOD10"));
 
+    // The tender screen's touch keys: deposit, suspend and complete deposit;
+    // the subtotal discounts and their void; premium, gift voucher and
+    // customer address; fast cash of 50.00; the fixed Cancel and PAID keys.
+    // Fields: unused|code|key colour|caption|caption colour|font|size|bold|parameter.
+    QDir().mkpath(dir.filePath(QStringLiteral("TS")));
+    TIniFile keyMap(dir.filePath(QStringLiteral("TS/keymap.ini")));
+    const QString payKeys = QStringLiteral("KEYMAP PAYMENT");
+    const char *const payEntries[][2] = {
+        {"PANEL1", "T|3"},
+        {"PANEL2", "T|3"},
+        {"PANEL3", "T|2"},
+        {"PANEL4", "T|2"},
+        {"P01", "F|0901|clYellow|DEPOSIT|clBlack|Arial|12|1|"},
+        {"P02", "F|0902|clYellow|SUSPEND|clBlack|Arial|12|1|"},
+        {"P03", "F|0903|clYellow|COMPLETE DEPOSIT|clBlack|Arial|10|1|"},
+        {"P04", "F|0904|clSkyBlue|SUB DISC %|clBlack|Arial|12|0|"},
+        {"P05", "F|0905|clSkyBlue|SUB DISC -|clBlack|Arial|12|0|"},
+        {"P06", "F|0908|clSkyBlue|VOID DISC|clBlack|Arial|12|0|"},
+        {"P07", "F|0906|clMoneyGreen|PREMIUM %|clBlack|Arial|12|0|"},
+        {"P08", "F|0915|clMoneyGreen|GIFT VOUCHER|clBlack|Arial|12|0|"},
+        {"P10", "F|0911|$0000C000|CASH 50.00|clWhite|Arial|12|1|50"},
+        {"P11", "F|0910|clSilver|CUSTOMER ADDRESS|clBlack|Arial|10|0|"},
+        {"P98", "F|0998|clRed|Cancel|clWhite|Arial|14|1|"},
+        {"P99", "F|0999|clLime|PAID|clBlack|Arial|14|1|"},
+    };
+    for (const auto &entry : payEntries)
+        Default(keyMap, payKeys, QString::fromLatin1(entry[0]), QString::fromLatin1(entry[1]));
+
     // The sales screen's everyday functions on F1 to F12, stored as key codes
     // (F1 is 112); the functions not named here have no key.
     const char *const onFunctionKeys[] = {"Help Screen", "Search Item By Code", "Recall", "Void Item",

@@ -1,4 +1,108 @@
-// Deposit and suspend at payment.
+// Deposit and suspend at payment: the actions, their function-bar buttons
+// and the forms they ask with.
+#include "payment/DepositSuspend.h"
+#include "payment/TenderActions.h"
+#include "payment/forms/frm_Deposit.h"
 #include "payment/forms/frm_PaymtClose.h"
 
-void TfrmPaymtClose::WireDepositActions() {}
+#include "promotions/dm_FCustomer.h"
+#include "sale/dm_KElv.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+QString S(const char *text) { return QString::fromLatin1(text); }
+
+// Runs the given step each time the watched window is shown.
+class TOnShow : public QObject {
+public:
+    TOnShow(QObject *watched, std::function<void()> run) : QObject(watched), m_run(std::move(run)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show && watched == parent()) m_run();
+        return false;
+    }
+
+private:
+    std::function<void()> m_run;
+};
+
+} // namespace
+
+void TfrmPaymtClose::WireDepositActions() {
+    auto make = [this] {
+        auto ds = std::make_shared<payment::TDepositSuspend>(m_screen, m_conclusion);
+        ds->Settings = payment::TDepositSettings::Read();
+        payment::TDepositSuspendHooks &h = ds->Hooks;
+        h.ReadDepositAmount = [this] { return ReadDepositAmount(this, m_sale); };
+        h.AskSuspendRemarks = [this] {
+            TfrmDeposit form(this, m_sale);
+            form.NextGstRefNo = [] { return dmFCustomer ? dmFCustomer->NextGstRefNo() : QString(); };
+            form.HideAmount();
+            form.SetHeading(S("Suspend Remark"));
+            form.SetCaption(S("Suspend"));
+            return form.exec() == QDialog::Accepted;
+        };
+        h.ShowDepositMode = [this](bool on) {
+            // The balance shows the deposit still to pay while the mode is on.
+            lblBalance->setText(on ? S("DEPOSIT") : S("CHANGE"));
+            lblBalance->setStyleSheet(on ? S("background: aqua;") : QString());
+        };
+        h.CloseTender = [this](bool suspended) {
+            if (!suspended) {
+                btnCloseClick();
+                return;
+            }
+            // The next sale is already on the sales screen: leaving must
+            // neither undo the stored payments nor start another sale.
+            m_screen.EscapePressed = 0;
+            m_screen.AppendNextSale = false;
+            accept();
+        };
+        h.Conclude = [this] { ConcludeClick(); };
+        return ds;
+    };
+    AddActionRunner(S("acPymtDeposit"), [make] { make()->Deposit(true); });
+    AddActionRunner(S("acPymtSuspend"), [make] { make()->Suspend(true); });
+    AddActionRunner(S("acPymtCompleteDep"), [make] { make()->CompleteDeposit(true); });
+
+    // The function bar's suspend and deposit buttons, for the cashiers who
+    // hold their rights.
+    auto *bar = qobject_cast<QHBoxLayout *>(Panel4->layout());
+    auto button = [this, bar](const char *name, const char *action, int at) {
+        const payment::TTenderAction *a = payment::FindTenderAction(S(action));
+        QString caption = a ? a->Hint : S(action);
+        if (QAction *act = Action(S(action)); act && !act->shortcut().isEmpty())
+            caption += S("\n") + act->shortcut().toString(QKeySequence::NativeText);
+        auto *b = new QPushButton(caption, Panel4);
+        b->setObjectName(S(name));
+        b->setFocusPolicy(Qt::NoFocus);
+        if (bar) bar->insertWidget(at, b);
+        const QString actionName = S(action);
+        connect(b, &QPushButton::clicked, this, [this, actionName] { RunAction(actionName); });
+        return b;
+    };
+    QPushButton *suspend = button("TButton3", "acPymtSuspend", 2);
+    QPushButton *deposit = button("TButton4", "acPymtDeposit", 3);
+    auto refresh = [this, suspend, deposit] {
+        const payment::TFunctionBar fb = payment::FunctionBarFor(Links.EdcTerminalChecked, m_useEdc);
+        suspend->setVisible(fb.Suspend);
+        deposit->setVisible(fb.Deposit);
+        // Each sale starts out of deposit mode.
+        if (!m_screen.DepositMode) {
+            lblBalance->setText(S("CHANGE"));
+            lblBalance->setStyleSheet(QString());
+        }
+    };
+    refresh();
+    new TOnShow(this, refresh);
+}

@@ -380,6 +380,8 @@ QWidget *TFrmKELV::BuildKeyboardPage() {
     lblRefund = MakeLabel(S("lblRefund"));
     lblRefund->hide();
     info->addWidget(lblRefund);
+    lblCustomer = MakeLabel(S("lblCustomer"));
+    info->addWidget(lblCustomer);
     LabelErr = MakeLabel(S("LabelErr"));
     info->addWidget(LabelErr, 1);
     lay->addLayout(info);
@@ -422,7 +424,8 @@ QWidget *TFrmKELV::BuildTouchPage() {
     lblTS_SalesShift = MakeLabel(S("lblTS_SalesShift"));
     lblTS_Refund = MakeLabel(S("lblTS_Refund"));
     lblTS_Refund->hide();
-    for (QLabel *l : {lblTS_Clerk, lblTS_Ctr, lblTS_SalesShift, lblTS_Refund}) info->addWidget(l);
+    lblTS_Customer = MakeLabel(S("lblTS_Customer"));
+    for (QLabel *l : {lblTS_Clerk, lblTS_Ctr, lblTS_SalesShift, lblTS_Refund, lblTS_Customer}) info->addWidget(l);
     left->addLayout(info);
     wwTS_DBGPos = MakeGrid(S("wwTS_DBGPos"), m_codeColumns.known ? m_codeColumns.grid : DesignedGridColumns());
     left->addWidget(wwTS_DBGPos, 1);

@@ -76,6 +76,9 @@ public:
     QLabel *lblClerk = nullptr, *lblSt = nullptr, *lblCtr = nullptr, *lblSalesShift = nullptr;
     QLabel *lblTS_Clerk = nullptr, *lblTS_Ctr = nullptr, *lblTS_SalesShift = nullptr;
     QLabel *lblRefund = nullptr, *lblTS_Refund = nullptr;
+    // The name of the sale's customer; it blinks while one is on the sale.
+    QLabel *lblCustomer = nullptr, *lblTS_Customer = nullptr;
+    bool CustomerLabelBlinking() const;
     // The item photos of the two layouts (PanelPicture's imItem, imTS_Item).
     QLabel *imItem = nullptr, *imTS_Item = nullptr;
     QWidget *PanelPicture = nullptr;
@@ -161,6 +164,7 @@ private:
     QElapsedTimer m_keyClock;
     QTimer *m_burstTimer = nullptr;
     QTimer *DisplayTimer = nullptr, *TimerLogOff = nullptr;
+    QTimer *m_customerBlink = nullptr;
     int m_idleLogOff = 0, m_idleDisplay = 0;
     int m_salesObserver = -1;
     bool m_totalsPending = false;
