@@ -381,7 +381,9 @@ TConclusion::TPosted TConclusion::WritePayment(Currency typed, bool &settled) {
             m_sale.ClearLineMarks(S("F"), S("T"));
         const QString status = hf("SALES_STATUS")->AsString();
         m_sale.FinaliseSale(status);
-        settled = hf("SALES_CHANGE")->AsCurrency() >= Currency();
+        // A deposit is settled once the deposit step is paid; the sale
+        // itself stays suspended for the rest.
+        settled = h.FieldByName(m_screen.ChangeField())->AsCurrency() >= Currency();
         m_depositSuspend = m_sale.IsDepositSuspend();
         const bool normalOrDeposit = m_depositSuspend || status == QLatin1String("NS");
 
@@ -616,7 +618,7 @@ void TConclusion::Complete(const TPosted &posted) {
 
     // The change, shown only when the last payment was cash.
     ChangeDisplayText.clear();
-    const Currency change = Round(hf("SALES_CHANGE")->AsCurrency());
+    const Currency change = Round(h.FieldByName(m_screen.ChangeField())->AsCurrency());
     if (change > Currency()) {
         TDatabase &front = *m_sale.tblSales.Database();
         const QVariant last = front.SelectValue(

@@ -115,7 +115,7 @@ void TDepositSuspend::Deposit(bool fromAction) {
     // Every refusal from here on puts the sale and the screen back to where
     // they stood before the deposit.
     auto reset = [&] {
-        m_sale.DepositAmount = Currency();
+        m_sale.DepositAmount = m_sale.DepositAmount2 = Currency();
         m_sale.SplitLink = 0;
         DiscardPaymentEntry();
         keep.Restore(h);
@@ -123,7 +123,7 @@ void TDepositSuspend::Deposit(bool fromAction) {
         if (Hooks.ShowDepositMode) Hooks.ShowDepositMode(false);
     };
 
-    m_sale.DepositAmount = Currency();
+    m_sale.DepositAmount = m_sale.DepositAmount2 = Currency();
     m_sale.SplitLink = 0;
     m_sale.LastSplitLink = 0;
     m_conclusion.LastSplitLink = 0;
@@ -158,7 +158,10 @@ void TDepositSuspend::Deposit(bool fromAction) {
         ui::ShowInfo(S("Invalid Deposit Amount Enter !\r\n...System Reset..."));
         Abort();
     }
-    m_sale.DepositAmount = deposit;
+    // The sale adds the first to its deposits at the conclusion of the
+    // step; the second stays as what the step's payments must reach, so
+    // the balance is what the deposit still lacks.
+    m_sale.DepositAmount = m_sale.DepositAmount2 = deposit;
     m_screen.DepositRequired = deposit;
     if (hf("SALES_DEPAMT")->AsCurrency() + deposit > hf("SALES_NETSALES")->AsCurrency() && !Settings.AllowOverTender) {
         reset();

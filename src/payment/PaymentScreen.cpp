@@ -83,7 +83,7 @@ TPaymentScreen::TPaymentScreen(TdmKELV &sale) : m_sale(sale), m_multi(sale) {
         if (View.FocusList) View.FocusList();
     };
     h.BalanceText = [this] { return BalanceText(); };
-    h.BalanceShowsChange = [] { return true; };
+    h.BalanceShowsChange = [this] { return !DepositMode; };
     h.SetPaymentAmountText = [this](const QString &text) { SetAmountText(text); };
     AmountPicture = AmtPicture;
     AmountDecimals = AmtDecimals;
@@ -229,7 +229,7 @@ void TPaymentScreen::PreparePayment() {
     if (!p.Active()) p.Open();
     if (Editing(p)) p.Cancel();
     p.Append();
-    m_sale.DepositAmount = Currency();
+    m_sale.DepositAmount = m_sale.DepositAmount2 = Currency();
     DepositRequired = Currency();
     if (View.SetDetailCaption) View.SetDetailCaption(S("Detail"));
     if (View.ShowGrid) View.ShowGrid(true);
@@ -432,8 +432,10 @@ bool TPaymentScreen::ListHighlightMoved() {
 
 // ---------------------------------------------------------------- balance
 
+QString TPaymentScreen::ChangeField() const { return DepositMode ? S("SALES_DEPCHANGE") : S("SALES_CHANGE"); }
+
 QString TPaymentScreen::BalanceText() const {
-    return FormatFloat(AmountPicture, m_sale.tblSales.FieldByName(S("SALES_CHANGE"))->AsFloat());
+    return FormatFloat(AmountPicture, m_sale.tblSales.FieldByName(ChangeField())->AsFloat());
 }
 
 bool TPaymentScreen::SaleHasLines() const { return m_sale.TblSalesDtl.Active() && !m_sale.TblSalesDtl.IsEmpty(); }

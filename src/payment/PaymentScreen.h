@@ -215,6 +215,9 @@ public:
     bool AppendNextSale = false;
     int EscapePressed = 0;
     bool DepositMode = false;
+    // The header field the balance shows and a payment is settled by: the
+    // deposit's change while a deposit is taken, else the sale's change.
+    QString ChangeField() const;
     bool DrawerToOpen = false;
     bool NeedRemarks = false;
     Currency DepositRequired;

@@ -274,7 +274,7 @@ TEST_P(Refusal, ShowsItsMessageStoresNothingAndWaitsForTheTender) {
     SetCustomer(L(c.customer));
     conclusion->Settings.TenderMustMoreThanSales = c.tenderMustMoreThanSales;
     if (c.premium != 0) till->sale->tblSales.FieldByName("SALES_PREMIUM")->SetAsFloat(c.premium);
-    screen->DepositMode = c.depositMode;
+    if (c.depositMode) DepositStep(Head("SALES_NETSALES"));
 
     screen->FillDueAmount();
     const QString net = QString::number(Head("SALES_NETSALES"), 'f', 2);

@@ -267,4 +267,37 @@ TEST_F(DepositSuspendTest, CompleteDepositWithAnAmountStillDueFails) {
     EXPECT_EQ(concluded, 1);
 }
 
+// The deposit is tendered: paid in full it completes the deposit step (the
+// sale stays suspended with the deposit as its paid part and is marked
+// complete for recall); short of it a balance is left and the screen shows
+// what the deposit still lacks, not the whole sale.
+TEST_F(DepositSuspendTest, TenderingTheDepositCompletesTheDepositStep) {
+    conclusion->Settings.CustCalculate = false;
+    conclusion->Hooks.PrintSaleReceipt = [] {};
+    ASSERT_EQ(Deposit(), QString()) << Messages().toStdString();
+    const int trans = Sale().tblSales.FieldByName("SALES_TRANSNO")->AsInteger();
+
+    ASSERT_TRUE(screen->SelectCaption(QStringLiteral("Cash")));
+    screen->AmountText = QStringLiteral("1.50");
+    EXPECT_EQ(conclusion->Run(), TConclusion::TResult::BalanceLeft) << Messages().toStdString();
+    EXPECT_EQ(screen->BalanceText(), QStringLiteral("-0.50")) << "the deposit's balance";
+
+    ASSERT_TRUE(screen->SelectCaption(QStringLiteral("Cash")));
+    screen->AmountText = QStringLiteral("0.50");
+    EXPECT_EQ(conclusion->Run(), TConclusion::TResult::Completed) << Messages().toStdString();
+
+    TDatabase &front = *TDatabase::FindByAlias(QStringLiteral("DBData"));
+    const QVariantList key = {trans};
+    EXPECT_EQ(front.SelectValue("select SALES_STATUS from POS_SALES where SALES_TRANSNO = ?", key).toString().trimmed(),
+              QStringLiteral("SP"));
+    EXPECT_EQ(front.SelectValue("select SALES_COMPLETE from POS_SALES where SALES_TRANSNO = ?", key).toString().trimmed(),
+              QStringLiteral("T"));
+    EXPECT_DOUBLE_EQ(front.SelectValue("select SALES_DEPAMT from POS_SALES where SALES_TRANSNO = ?", key).toDouble(),
+                     2.00);
+    EXPECT_DOUBLE_EQ(
+        front.SelectValue("select sum(PYMT_PAYAMT) from POS_PAYMENT where PYMT_TRANSNO = ? and PYMT_SPLINK = 1", key)
+            .toDouble(),
+        2.00);
+}
+
 } // namespace

@@ -58,6 +58,14 @@ protected:
     double Pymt(const char *f) { return till->sale->tblsPymt.FieldByName(f)->AsFloat(); }
     QString PymtText(const char *f) { return till->sale->tblsPymt.FieldByName(f)->AsString(); }
     double Head(const char *f) { return till->sale->tblSales.FieldByName(f)->AsFloat(); }
+    // The screen taking a deposit of this amount, as the deposit action
+    // leaves it: the balance shows what the deposit still lacks.
+    void DepositStep(double deposit) {
+        screen->DepositMode = true;
+        TDataSet &h = till->sale->tblSales;
+        if (h.State() == TDataSetState::dsBrowse) h.Edit();
+        h.FieldByName("SALES_DEPCHANGE")->SetAsFloat(-deposit);
+    }
 
     bool decimalEntry = false;
     std::unique_ptr<payment::TPaymentScreen> screen;

@@ -36,7 +36,7 @@ TEST_P(ValidationTable, AppliesOrRefusesAsTheTypeSays) {
     SaleOf(1.50, 1.72);
     Choose(QString::fromLatin1(c.caption));
     screen->AmountText = QString::fromLatin1(c.typed);
-    screen->DepositMode = c.depositMode;
+    if (c.depositMode) DepositStep(Head("SALES_NETSALES"));
     EXPECT_EQ(Validate(), QString::fromLatin1(c.outcome)) << Messages().toStdString();
     EXPECT_EQ(Messages(), QString::fromLatin1(c.shown));
     EXPECT_NEAR(Pymt("PYMT_ROUND_ADJ"), c.roundAdj, 1e-9);
@@ -85,7 +85,7 @@ TEST_F(PaymentValidationTest, DepositInWholeStepsPasses) {
     till->AddLine(QStringLiteral("1001"), 1, 20.00);
     till->TotalFromLines();
     OpenScreen();
-    screen->DepositMode = true;
+    DepositStep(10.00);
     screen->AmountText = QStringLiteral("10.00");
     EXPECT_EQ(Validate(), QString());
 }
