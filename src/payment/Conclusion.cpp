@@ -29,14 +29,6 @@ namespace {
 
 QString S(const char *text) { return QString::fromLatin1(text); }
 
-bool Editing(const TDataSet &ds) {
-    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
-
-void EnsureEdit(TDataSet &ds) {
-    if (!Editing(ds)) ds.Edit();
-}
-
 bool SameText(const QString &a, const char *b) {
     return a.trimmed().compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }

@@ -35,10 +35,6 @@ namespace {
 QString S(const char *text) { return QString::fromLatin1(text); }
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool Editing(const TDataSet &ds) {
-    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
-
 bool SameText(const QString &a, const char *b) {
     return a.trimmed().compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }

@@ -19,13 +19,6 @@ namespace {
 
 QString S(const char *text) { return QString::fromLatin1(text); }
 
-bool Editing(const TDataSet &ds) {
-    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
-void EnsureEdit(TDataSet &ds) {
-    if (!Editing(ds)) ds.Edit();
-}
-
 // What the deposit changes on the header before the amount is known, kept so
 // that a refused deposit leaves the sale as it found it.
 struct THeaderKeep {

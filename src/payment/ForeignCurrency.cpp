@@ -46,10 +46,6 @@ Currency ValueOf(const QString &text) {
     return amount ? *amount : Currency();
 }
 
-bool Editing(const TDataSet &ds) {
-    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
-
 } // namespace
 
 std::vector<TExchangeRate> ReadExchangeRates() {

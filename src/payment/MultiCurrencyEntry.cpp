@@ -32,10 +32,6 @@ std::optional<double> Number(const QString &text) { return payment::AmountNumber
 
 bool SameCode(const QString &a, const QString &b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
 
-bool Editing(const TDataSet &ds) {
-    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
-
 } // namespace
 
 TMultiCurrencyEntry::TMultiCurrencyEntry(TdmKELV &sale) : m_sale(sale) {}

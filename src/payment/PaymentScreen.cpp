@@ -23,14 +23,6 @@ QString S(const char *text) { return QString::fromLatin1(text); }
 
 bool FlagOn(const QString &flag) { return flag.trimmed().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0; }
 
-bool Editing(const TDataSet &ds) {
-    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
-
-void EnsureEdit(TDataSet &ds) {
-    if (!Editing(ds)) ds.Edit();
-}
-
 TDatabase &Db(const char *alias) { return payment::ConnectedDb(alias); }
 
 std::optional<double> Number(const QString &text) { return payment::AmountNumber(text); }

@@ -20,10 +20,6 @@ QString S(const char *text) { return QString::fromLatin1(text); }
 
 bool FlagOn(const QString &flag) { return flag.trimmed().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0; }
 
-void EnsureEdit(TDataSet &ds) {
-    if (ds.State() != TDataSetState::dsEdit && ds.State() != TDataSetState::dsInsert) ds.Edit();
-}
-
 } // namespace
 
 bool TPayTypeMaster::AsksRemark(int n) const { return n >= 1 && n <= 3 && FlagOn(Remark[n - 1]); }

@@ -30,10 +30,6 @@ QString S(const char *text) { return QString::fromLatin1(text); }
 const QString kFront = QStringLiteral("FRONT POS SETTING");
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool Editing(const TDataSet &ds) {
-    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
-
 Currency Round2(Currency v) { return RoundAmount(2, v); }
 double Round2(double v) { return RoundAmount(2, Currency::FromDouble(v)).ToDouble(); }
 

@@ -27,14 +27,6 @@ QString S(const char *text) { return QString::fromLatin1(text); }
 // The widest voucher number the payment row keeps (PYMT_VCID, PYMT_REMARK1).
 constexpr int kMaxVoucherNumber = 40;
 
-bool Editing(const TDataSet &ds) {
-    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
-
-void EnsureEdit(TDataSet &ds) {
-    if (!Editing(ds)) ds.Edit();
-}
-
 bool AsciiDigits(const QString &text) {
     if (text.isEmpty()) return false;
     for (QChar c : text)

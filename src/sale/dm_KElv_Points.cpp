@@ -19,10 +19,6 @@ QString NumberText(double v) { return QString::number(v, 'g', 15); }
 // Points are compared as money is, so 40 + 60 is exactly 100.
 Currency Pts(double v) { return Currency::FromDouble(v); }
 
-bool Editing(const TDataSet &ds) {
-    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
-
 // The loaded customer's field, null when no customer module or field is there.
 TField *CustomerField(const char *name) {
     if (!dmFCustomer || !dmFCustomer->qryCustomer.Active()) return nullptr;

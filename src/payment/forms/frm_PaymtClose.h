@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QHash>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QFrame;
@@ -58,6 +59,9 @@ public:
     // An action whose work lives in a file of its own: the action runs it
     // behind the screen's gate and guard.
     void AddActionRunner(const QString &name, std::function<void()> run);
+    // A step run each time the screen shows (what the cashier's rights or
+    // the last sale may have changed).
+    void AddShowStep(std::function<void()> step) { m_showSteps.push_back(std::move(step)); }
     // Pays the amount in cash and concludes.
     void FastTender(Currency amount);
     // The customer address or, in BIR mode, the customer information;
@@ -99,6 +103,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void done(int result) override;
 
@@ -133,5 +138,6 @@ private:
     bool m_closing = false;
     QList<QAction *> m_actions;
     QHash<QString, std::function<void()>> m_runners;
+    std::vector<std::function<void()>> m_showSteps;
     bool m_useEdc = false;
 };

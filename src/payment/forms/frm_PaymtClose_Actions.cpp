@@ -71,6 +71,11 @@ void TfrmPaymtClose::BuildActions() {
     WireTouchKeys();
 }
 
+void TfrmPaymtClose::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    for (const auto &step : m_showSteps) step();
+}
+
 void TfrmPaymtClose::AddActionRunner(const QString &name, std::function<void()> run) {
     Q_ASSERT(payment::FindTenderAction(name));
     m_runners.insert(name, std::move(run));

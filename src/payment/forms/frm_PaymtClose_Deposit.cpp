@@ -21,21 +21,6 @@ namespace {
 
 QString S(const char *text) { return QString::fromLatin1(text); }
 
-// Runs the given step each time the watched window is shown.
-class TOnShow : public QObject {
-public:
-    TOnShow(QObject *watched, std::function<void()> run) : QObject(watched), m_run(std::move(run)) {
-        watched->installEventFilter(this);
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Show && watched == parent()) m_run();
-        return false;
-    }
-
-private:
-    std::function<void()> m_run;
-};
-
 } // namespace
 
 void TfrmPaymtClose::WireDepositActions() {
@@ -104,5 +89,5 @@ void TfrmPaymtClose::WireDepositActions() {
         }
     };
     refresh();
-    new TOnShow(this, refresh);
+    AddShowStep(refresh);
 }

@@ -184,18 +184,5 @@ void TfrmPaymtClose::WireTouchKeys() {
     if (!m_touch) return;
     layOut();
     // Rights and the card terminal may differ at the next sale.
-    class TOnShow : public QObject {
-    public:
-        TOnShow(QObject *watched, std::function<void()> run) : QObject(watched), m_run(std::move(run)) {
-            watched->installEventFilter(this);
-        }
-        bool eventFilter(QObject *watched, QEvent *event) override {
-            if (event->type() == QEvent::Show && watched == parent()) m_run();
-            return false;
-        }
-
-    private:
-        std::function<void()> m_run;
-    };
-    new TOnShow(this, layOut);
+    AddShowStep(layOut);
 }

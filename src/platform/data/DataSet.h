@@ -292,6 +292,15 @@ private:
     mutable TBookmark m_nextId = 1;
 };
 
+// The record is being edited or inserted (a post is pending).
+inline bool Editing(const TDataSet &ds) {
+    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
+}
+// Puts the record in edit unless it is already being edited or inserted.
+inline void EnsureEdit(TDataSet &ds) {
+    if (!Editing(ds)) ds.Edit();
+}
+
 // An in-memory table: fields from FieldDefs (or CreateDataSet), records kept
 // only in memory. Stands in for local work tables and client datasets.
 class TMemTable : public TDataSet {
