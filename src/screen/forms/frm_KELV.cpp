@@ -247,6 +247,8 @@ void TFrmKELV::FormCreate() {
     WireCashFunctions();
     WireCustomerPayments();
     WireRedemption();
+    WireReprint();
+    Wire80ColReceipts();
     const int width = qMax(settings.ScreenWidth, 640), height = qMax(settings.ScreenHeight, 480);
     resize(width, height);
 

@@ -119,6 +119,8 @@ private:
     void WireCashFunctions();
     void WireCustomerPayments();
     void WireRedemption();
+    void WireReprint();
+    void Wire80ColReceipts();
 
     void FormCreate();
     void BuildMenu();
