@@ -592,7 +592,7 @@ void TCustomerPayment::AfterRow(Currency tendered) {
                 if (m_sale.Hooks.Print80ColReceipt) {
                     TDataSet &h = m_sale.tblSales;
                     m_sale.Hooks.Print80ColReceipt(
-                        false, SysUtil ? SysUtil->StoreCode : QString(), h.FieldByName(S("SALES_CTRNO"))->AsString(),
+                        0, false, SysUtil ? SysUtil->StoreCode : QString(), h.FieldByName(S("SALES_CTRNO"))->AsString(),
                         QString::number(TransNo), h.FieldByName(S("SALES_CUSTOMERID"))->AsString(), false);
                 }
             } else {

@@ -128,8 +128,9 @@ struct TSaleHooks {
     std::function<void(const QString &text)> SetPaymentAmountText; // the payment screen's amount text
     std::function<void(const QString &file)> PrintVoidSlip;
     // The sales screen's 80-column template receipt of a sale; unset: the
-    // receipt is composed in 40 columns.
-    std::function<void(bool reprint, const QString &store, const QString &ctrNo, const QString &transNo,
+    // receipt is composed in 40 columns. source 0 reads the day's sales,
+    // 1 the sales copied out at day end.
+    std::function<void(int source, bool reprint, const QString &store, const QString &ctrNo, const QString &transNo,
                        const QString &customerId, bool preview)>
         Print80ColReceipt;
     // The 80-column template slip of a cash movement or a no sale: three
@@ -138,9 +139,10 @@ struct TSaleHooks {
     std::function<void(const QString &title1, const QString &title2, const QString &title3, const QString &rcptNo,
                        const QString &shift, const QString &operId, const QString &ctrNo)>
         Print80ColSlip;
-    // The 80-column template receipt of a redemption.
-    std::function<void(const QString &store, const QString &ctrNo, const QString &transNo, const QString &customerId,
-                       bool reprint)>
+    // The 80-column template receipt of a redemption, read from the sale's
+    // own database (source as above).
+    std::function<void(int source, const QString &store, const QString &ctrNo, const QString &transNo,
+                       const QString &customerId, bool reprint)>
         Print80ColRedeemReceipt;
     // The customer selection form: the customer code picked (a card code
     // already replaced by its customer's), or none when it was cancelled.

@@ -218,7 +218,7 @@ void TdmKELV::ComposeSaleReceipt(const QString &loanStatus, bool bir) {
     const bool voided = bir && status == QLatin1String("TV");
 
     if (st.receiptColumn == 80 && Hooks.Print80ColReceipt) {
-        Hooks.Print80ColReceipt(false, SysUtil->StoreCode, SysUtil->CounterCode, transNo, text("SALES_CUSTOMERID"),
+        Hooks.Print80ColReceipt(0, false, SysUtil->StoreCode, SysUtil->CounterCode, transNo, text("SALES_CUSTOMERID"),
                                 false);
         return;
     }

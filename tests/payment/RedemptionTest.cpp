@@ -374,7 +374,7 @@ TEST_F(RedemptionTest, PointsSpentMeanwhileRefuseTheWholeRedemption) {
 
 TEST_F(RedemptionTest, EightyColumnsHandsTheSaleToTheTemplateAndStoresNoText) {
     QStringList printed;
-    till->sale->Hooks.Print80ColRedeemReceipt = [&printed](const QString &store, const QString &ctr,
+    till->sale->Hooks.Print80ColRedeemReceipt = [&printed](int, const QString &store, const QString &ctr,
                                                            const QString &trans, const QString &customer, bool) {
         printed << store.trimmed() << ctr.trimmed() << trans.trimmed() << customer.trimmed();
     };
