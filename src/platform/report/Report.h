@@ -6,6 +6,8 @@
 // to the system's print command.
 //
 // The template format is described in TemplateFormat.md beside this file.
+// Fonts are measured and painted through Qt Gui, so a report prints only
+// while the program's application object (a QGuiApplication) exists.
 #include "platform/Errors.h"
 
 #include <QHash>
@@ -77,6 +79,10 @@ public:
     // master-detail link or query parameters do the following; the report
     // only walks it again for each master record).
     void SetPipeline(const QString &name, TDataSet *dataSet, const QString &master = {});
+    // Run before a detail pipeline is walked under each record of its
+    // master, for a dataset that does not follow its master by itself (one
+    // whose query parameters the caller sets and reopens).
+    void SetPipelineRefresh(const QString &name, std::function<void()> refresh);
 
     // Handlers the template binds by name ("OnGetText=DBTChangeGetText").
     // A name the template uses that is not registered is an error at print.
