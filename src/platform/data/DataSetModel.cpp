@@ -66,6 +66,14 @@ QStringList TDataSetModel::CurrentRowTexts() const {
     return texts;
 }
 
+namespace {
+// Models reading their rows now. A read ends with the dataset's "changed"
+// notice (controls enabled again); another model on the same dataset must
+// not take that for a change, or two grids on one dataset would re-read
+// each other without end.
+int g_modelsReading = 0;
+} // namespace
+
 // Reading every row moves the cursor; the dataset's scroll handlers are held
 // back and the position restored, so the data module never sees the grid read.
 void TDataSetModel::ReadRows() {
@@ -74,6 +82,7 @@ void TDataSetModel::ReadRows() {
     const TDataSetState st = m_dataSet->State();
     if (st == TDataSetState::dsEdit || st == TDataSetState::dsInsert) return; // moving would post the edit
     m_reading = true;
+    ++g_modelsReading;
     TDataSetNotifyEvent before = std::move(m_dataSet->BeforeScroll), after = std::move(m_dataSet->AfterScroll);
     m_dataSet->BeforeScroll = nullptr;
     m_dataSet->AfterScroll = nullptr;
@@ -88,6 +97,7 @@ void TDataSetModel::ReadRows() {
     m_dataSet->EnableControls();
     m_dataSet->BeforeScroll = std::move(before);
     m_dataSet->AfterScroll = std::move(after);
+    --g_modelsReading;
     m_reading = false;
 }
 
@@ -102,7 +112,7 @@ void TDataSetModel::Reload() {
 }
 
 void TDataSetModel::OnDataEvent(TDataEvent e) {
-    if (m_reading) return;
+    if (m_reading || g_modelsReading > 0) return;
     switch (e) {
     case TDataEvent::Scrolled: {
         const int row = CurrentRow();
