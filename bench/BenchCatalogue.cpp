@@ -136,7 +136,7 @@ void FillStock(const QString &path, int items) {
 QString CatalogueDir(const QString &cache, int items) {
     QCryptographicHash h(QCryptographicHash::Sha1);
     h.addData(QByteArray(kFillVersion));
-    for (const char *s : {"domains.sql", "app.sql", "demo/app.sql", "stock.sql", "demo/stock.sql"})
+    for (const char *s : {"domains.sql", "app.sql", "demo/app.sql", "sales.sql", "stock.sql", "demo/stock.sql"})
         h.addData(DemoHome::ScriptText(QString::fromLatin1(s)).toUtf8());
     const QString key = QString::fromLatin1(h.result().toHex().left(12));
     return QDir(cache).filePath(QStringLiteral("items-%1-%2").arg(items).arg(key));

@@ -68,21 +68,6 @@ CREATE TABLE SAL_CUSTOMER_BAL (
   CB_DUPDATEDATE     TIMESTAMP,
   PRIMARY KEY (CB_CODE));
 
-/* Sales copied from the counters by the day end; the counters' numbering
-   never goes back below what is stored here. */
-CREATE TABLE POS_SALES (
-  SALES_STORE        VARCHAR(6) NOT NULL,
-  SALES_CTRNO        VARCHAR(6) NOT NULL,
-  SALES_TRANSNO      INTEGER NOT NULL,
-  SALES_RCPTNO       INTEGER,
-  SALES_OPERID       VARCHAR(6),
-  SALES_SHIFT        VARCHAR(6),
-  SALES_STATUS       VARCHAR(2),
-  SALES_DATETIME     TIMESTAMP,
-  SALES_CLOSEDATE    TIMESTAMP,
-  SALES_NETSALES     D_AMOUNT,
-  PRIMARY KEY (SALES_STORE, SALES_CTRNO, SALES_TRANSNO));
-
 /* Transactions voided at a counter, one row per voided sale; TV_REMARK1
    holds the counter's running void number as digits. */
 CREATE TABLE POS_TRANSVOID (

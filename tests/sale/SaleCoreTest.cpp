@@ -16,10 +16,6 @@ void InsertSale(TDatabase &db, const QString &ctr, int trans, const QString &sta
                {ctr, trans, trans, status});
 }
 
-void InsertStockSale(TDatabase &db, const QString &ctr, int trans) {
-    db.ExecSQL("insert into POS_SALES (SALES_STORE, SALES_CTRNO, SALES_TRANSNO) values ('S01', ?, ?)", {ctr, trans});
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- numbering repair
@@ -35,7 +31,7 @@ TEST_P(CounterRepair, TakesTheHighestOfCounterFrontAndStock) {
     Front().ExecSQL("update POS_COUNTER set CTR_TRANSNO = ?, CTR_RCPTNO = ? where CTR_STORE = 'S01' and CTR_CODE = 'C01'",
                     {c.counter, c.counter});
     if (c.front) InsertSale(Front(), "C01", c.front);
-    if (c.stock) InsertStockSale(be->dbGavStkData, "C01", c.stock);
+    if (c.stock) InsertSale(be->dbGavStkData, "C01", c.stock);
     // Another counter's higher numbers are not ours.
     InsertSale(Front(), "C02", 900);
     Create();

@@ -247,6 +247,7 @@ protected:
         TextLogsTest::SetUp();
         tdb = std::make_unique<TempDatabase>(QStringLiteral("LogsTestPos"),
                                              QStringList{TempDatabase::DbScript(QStringLiteral("domains.sql")),
+                                                         TempDatabase::DbScript(QStringLiteral("sales.sql")),
                                                          TempDatabase::DbScript(QStringLiteral("frontpos.sql"))});
         for (const char *code : {"T01", "T02"})
             tdb->Db().ExecSQL(QStringLiteral("insert into POS_COUNTER (CTR_STORE, CTR_CODE) values (?, ?)"),

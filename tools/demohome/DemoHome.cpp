@@ -4,7 +4,9 @@
 #include "platform/data/Database.h"
 #include "platform/ini/IniFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -92,6 +94,9 @@ bool CreateDatabase(const QString &path, const QString &kind, bool demoData) {
         db.SetParam(QStringLiteral("SERVER NAME"), partial);
         db.Open();
         db.RunScript(ScriptText(QStringLiteral("domains.sql")), QStringLiteral("domains.sql"));
+        // The counters' sales and the day end's copy of them share one shape.
+        if (kind == QLatin1String("frontpos") || kind == QLatin1String("stock"))
+            db.RunScript(ScriptText(QStringLiteral("sales.sql")), QStringLiteral("sales.sql"));
         const QString ddl = kind + QStringLiteral(".sql");
         const QString text = ScriptText(ddl);
         if (text.isEmpty()) throw EPosError(QStringLiteral("No database script for %1").arg(kind));
@@ -212,6 +217,10 @@ void WriteSettings(const QString &home) {
     Default(kelv, model, QStringLiteral("RELEASE DOUBLE HEIGHT DOUBLE WIDTH"), QStringLiteral("#$1B#$21#$00"));
     Default(kelv, model, QStringLiteral("FEED MULTI LINE"), QStringLiteral("#$1B#$64#$%s"));
     Default(kelv, model, QStringLiteral("CUT PAPER"), QStringLiteral("#$1D#$56#$01"));
+    // The 80-column receipts print as PDF pages through the system's print
+    // command; an empty printer is the system's default printer.
+    Default(kelv, hardware, QStringLiteral("80 COLUMN PRINTER"), QString());
+    Default(kelv, hardware, QStringLiteral("80 COLUMN PRINT COMMAND"), QStringLiteral("lp"));
 
     // Member cards: one format, the member number then the name on a
     // single-track card, fields split by "^", the number checked by its
@@ -266,6 +275,27 @@ void WriteSettings(const QString &home) {
                 QString::number(0x70 + i));
 }
 
+// The receipt and report templates the program carries (or finds in a
+// "reports" folder beside it) go to the home's Report folder; a template
+// already there is the shop's own and stays.
+void CopyReportTemplates(const QString &home) {
+    QString from = QStringLiteral(":/reports");
+    if (!QDir(from).exists() && QCoreApplication::instance())
+        from = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("reports"));
+    if (!QDir(from).exists()) return;
+    const QDir source(from);
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString to = QDir(home).filePath(QStringLiteral("Report/") + source.relativeFilePath(file));
+        if (QFile::exists(to)) continue;
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        if (!QFile::copy(file, to)) throw EPosError(QStringLiteral("Cannot copy the template %1").arg(to));
+        // A file copied out of the program is read-only; the shop edits its own.
+        QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    }
+}
+
 } // namespace
 
 void Make(const QString &home, const std::function<void(const QString &)> &progress) {
@@ -284,6 +314,7 @@ void Make(const QString &home, const std::function<void(const QString &)> &progr
         if (progress) progress(QStringLiteral("Creating database %1").arg(spec.fileName));
         CreateDatabase(path, spec.kind, spec.demoData);
     }
+    CopyReportTemplates(home);
     // Settings last: with them written the home is finished.
     WriteSettings(home);
     if (!QFile::remove(mark) && QFile::exists(mark))
