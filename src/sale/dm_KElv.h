@@ -346,7 +346,9 @@ public:
     void UpdateVoucherStatus();
     void GetListPayType(const QString &selectedText, QString &payType, bool &asksRemarks);
     QString GetPayTypeDesc(const QString &payType);
-    QString MaskCardNumber(const QString &number);
+    // By [HARDWARE SETTING] "MSR MASK SECTION 1"/"4": all but the last four
+    // digits hidden, or all but the first four.
+    static QString MaskCardNumber(const QString &number);
     static QString DigitsOnly(const QString &text);
     void ShowErrorDlg(const QString &title, const QString &text);
     static QString AlignLeft(const QString &text, int width, QChar fill);
@@ -401,17 +403,16 @@ public:
     // BIR one (dm_KElv_RcptBir.cpp); loanStatus "LO", "LR" or empty.
     void PrintSaleReceipt(const QString &loanStatus);
     void PrintBirReceipt(const QString &loanStatus);
-    // Both formats share one composition; bir switches on the BIR
-    // differences.
-    void ComposeSaleReceipt(const QString &loanStatus, bool bir);
+    // The formats share one composition; bir switches on the BIR
+    // differences, india those of the India GST format.
+    struct TIndiaGstLines;
+    void ComposeSaleReceipt(const QString &loanStatus, bool bir, TIndiaGstLines *india = nullptr);
     // An amount of a receipt line: AMT_PICTURE with the given text (display
     // symbol, blanks, a minus sign) copied before the figures.
     static QString ReceiptFigure(const QString &before, double value);
     // The total-saving block of the receipt's end; empty unless the setting
     // is on and the promotions report a saving.
     QString ComposeTotalSavingLine();
-    // The India GST receipt; unset: the default format is printed.
-    std::function<void(const QString &loanStatus)> PrintIndiaGstReceipt;
     // BIR pieces (dm_KElv_RcptBir.cpp).
     QString BirNumberLine(bool voided);
     void AddBirLineRows(QStringList &items, TDataSet &line, bool voided, const QString &exemptLabel);
@@ -419,6 +420,18 @@ public:
     QString BirExcessGcLine(const QString &lastPayCode);
     void AddBirCustomerBlock(QStringList &receipt);
     // @rcpt-compose-declarations@
+    // The India GST receipt (dm_KElv_RcptIndia.cpp): the shared composition
+    // with the HSN tax summaries among the lines, one after the lines of
+    // each HSN code or one after each line ("GROUP_INDIA_TAXCODE").
+    void PrintIndiaGstReceipt(const QString &loanStatus);
+    // What the India GST format adds among the sale lines: BeforeLine runs
+    // for each printed line after its sales-person line, AfterLines once
+    // after the last line. The format also leaves out the two-currency lines
+    // and shows the loyalty points whatever the outside CRM.
+    struct TIndiaGstLines {
+        std::function<void(QStringList &items, TDataSet &line)> BeforeLine;
+        std::function<void(QStringList &items)> AfterLines;
+    };
     // Header and identification blocks (dm_KElv_RcptHeader.cpp).
     QString ComposeReceiptHeader();
     QString ComposeReceiptIdLines(bool cashMovement);

@@ -1,7 +1,8 @@
 // The sale receipt: the 40-column text of a concluded, suspended, voided or
 // loaned sale, composed line by line, handed to the store-and-print routine
-// and kept in the receipt archive. The BIR format shares this composition;
-// its own pieces are in dm_KElv_RcptBir.cpp.
+// and kept in the receipt archive. The BIR and India GST formats share this
+// composition; their own pieces are in dm_KElv_RcptBir.cpp and
+// dm_KElv_RcptIndia.cpp.
 #include "sale/dm_KElv.h"
 
 #include "devices/CashDrawer.h"
@@ -187,14 +188,14 @@ void TdmKELV::PrintSaleReceipt(const QString &loanStatus) {
         PrintBirReceipt(loanStatus);
         return;
     }
-    if (Settings.EnableIndiaGst && PrintIndiaGstReceipt) {
+    if (Settings.EnableIndiaGst) {
         PrintIndiaGstReceipt(loanStatus);
         return;
     }
     ComposeSaleReceipt(loanStatus, false);
 }
 
-void TdmKELV::ComposeSaleReceipt(const QString &loanStatus, bool bir) {
+void TdmKELV::ComposeSaleReceipt(const QString &loanStatus, bool bir, TIndiaGstLines *india) {
     // Start values.
     ReceiptPointsEarned = Currency();
     QString paymentNames = S("ERROR");
@@ -324,6 +325,7 @@ void TdmKELV::ComposeSaleReceipt(const QString &loanStatus, bool bir) {
         ++lineCount;
         if (st.salesPerson && !f("SDTL_PROMOTERID")->AsString().trimmed().isEmpty())
             items << S("S/P : ") + f("SDTL_PROMOTERID")->AsString();
+        if (india && india->BeforeLine) india->BeforeLine(items, q);
         if (!f("SDTL_WITHPURCHASE")->AsString().isEmpty() && !withPurchaseShown) {
             items << Rule(" ", 40) << Settings.PwpWording << Rule("-", 27);
             withPurchaseShown = true;
@@ -350,6 +352,7 @@ void TdmKELV::ComposeSaleReceipt(const QString &loanStatus, bool bir) {
         if (itemType != QLatin1String("HM") && itemType != QLatin1String("CP")) AddSerialNoRcptLines(items, q);
         qtyTotal += f("SDTL_QTY")->AsFloat();
     }
+    if (india && india->AfterLines) india->AfterLines(items);
     receipt << items;
     receipt << Rule(" ", 40);
 
@@ -464,7 +467,7 @@ void TdmKELV::ComposeSaleReceipt(const QString &loanStatus, bool bir) {
     const QString totalPlain = st.charTotal + PadLeft(totalFigure(t), room);
     const bool loan = status == QLatin1String("LO") || status == QLatin1String("LR");
     const Currency roundAdj = money("SALES_ROUND_ADJ");
-    const bool multi = Settings.MultiCurrencyChange && !bir;
+    const bool multi = Settings.MultiCurrencyChange && !bir && !india;
     auto loanTitle = [&] {
         return S("<") + Centre(LoanStatusDesc(loanStatus.isEmpty() ? status : loanStatus), 20) + S(">");
     };
@@ -614,7 +617,7 @@ void TdmKELV::ComposeSaleReceipt(const QString &loanStatus, bool bir) {
             receipt << Right(c.desc, 40);
             if (!c.ptc.isEmpty()) receipt << Right(c.ptc, 40);
         }
-        if (!crm && SysUtil->CustCalculate) {
+        if ((!crm || india) && SysUtil->CustCalculate) {
             receipt << Rule(" ", 40) << S("LOYALTY POINTS");
             const Currency balance = ReadPointBalance(customerId.trimmed());
             const Currency earned = ReceiptPointsEarned;
@@ -629,7 +632,7 @@ void TdmKELV::ComposeSaleReceipt(const QString &loanStatus, bool bir) {
                 receipt << S("  POINT AMOUNT   :") + Right(pts(earned), 22);
             }
         }
-        if (crm && Settings.MirbleShowPoint) {
+        if (crm && !india && Settings.MirbleShowPoint) {
             ReceiptPointsEarned = Currency::FromDouble(Number(CrmLastPoint));
             const QString label = Settings.MirblePoint;
             receipt << label + PadLeft(FormatFloat(S("#0.00"), ReceiptPointsEarned.ToDouble()), 40 - int(label.size()));
