@@ -238,13 +238,9 @@ void TdmKELV::SalesCalcFields() {
         ->SetAsCurrency(Rounded(h("SALES_GROSS")->AsCurrency()) + Rounded(h("SALES_SUMDISCBYMNY")->AsCurrency()));
     h("GrossPlusTaxAmt")
         ->SetAsCurrency(Rounded(h("SALES_GROSS")->AsCurrency()) + Rounded(h("SALES_TAXAMT")->AsCurrency()));
-    const QString amount = FormatFloat(
-        QStringLiteral("#0.00"), (h("SALES_NETSALES")->AsCurrency() + h("SALES_ROUND_ADJ")->AsCurrency()).ToDouble());
-    QString words = AmountInWords(amount.left(amount.size() - 3).toInt()) + QLatin1Char(' ') + DollarWord;
-    const QString cents = amount.right(2);
-    if (cents != QLatin1String("00"))
-        words += QStringLiteral(" and ") + AmountInWords(cents.toInt()) + QLatin1Char(' ') + CentsWord;
-    h("NetSalesToWords")->SetAsString(words.left(155));
+    h("NetSalesToWords")
+        ->SetAsString(NetAmountInWords(h("SALES_NETSALES")->AsCurrency() + h("SALES_ROUND_ADJ")->AsCurrency(),
+                                       DollarWord, CentsWord));
     h("AllTotalDIsc")
         ->SetAsCurrency(Settings.ShowAllDiscountInTender
                             ? h("SALES_SUMDISCBYMNY")->AsCurrency() + h("SALES_SUBTOTALDISCMNY")->AsCurrency()

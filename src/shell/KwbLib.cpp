@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/ui/UiService.h"
+#include "shell/DataRoutines.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -381,6 +382,15 @@ QDate StrToDateByPicture(const QString &text, const QString &picture) {
     const QDate date(year, month, day);
     if (!date.isValid()) throw notADate;
     return date;
+}
+
+QString NetAmountInWords(Currency amount, const QString &dollarWord, const QString &centsWord) {
+    const QString text = FormatFloat(QStringLiteral("#0.00"), amount.ToDouble());
+    QString words = AmountInWords(text.left(text.size() - 3).toInt()) + QLatin1Char(' ') + dollarWord;
+    const QString cents = text.right(2);
+    if (cents != QLatin1String("00"))
+        words += QStringLiteral(" and ") + AmountInWords(cents.toInt()) + QLatin1Char(' ') + centsWord;
+    return words.left(155);
 }
 
 QString AmountInWords(int32_t n) {

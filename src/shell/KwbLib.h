@@ -128,6 +128,10 @@ QString DateToMDY(const QDate &date);
 QDate StrToDateByPicture(const QString &text, const QString &picture);
 // English words, "Minus " for negatives, "zero" for 0.
 QString AmountInWords(int32_t n);
+// A sale's net amount in words for the receipts: the whole part's words and
+// the currency word, then " and ", the cents' words and the cents word when
+// there are cents; at most 155 characters.
+QString NetAmountInWords(Currency amount, const QString &dollarWord, const QString &centsWord);
 // The symbol CurrencyText puts before amounts ("$" unless set).
 void SetCurrencySymbol(const QString &symbol);
 QString CurrencySymbol();

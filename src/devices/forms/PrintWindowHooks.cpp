@@ -2,6 +2,7 @@
 
 #include "devices/TextPrinter.h"
 #include "devices/forms/dlg_Printg.h"
+#include "devices/forms/u_80ColRc.h"
 
 #include <QImage>
 
@@ -9,6 +10,7 @@ void InstallTextPrinterHooks() {
     devices::TTextPrinterHooks &hooks = devices::TextPrinterHooks();
     hooks.ShowProgress = [] { ShowPrintWindow(); };
     hooks.FreeProgress = [] { FreePrintWindow(); };
+    hooks.PrintReceiptOnPage = [](const QStringList &lines) { PrintRcpt40To80(lines, false); };
     hooks.LoadLogoPicture = [](const QString &file, devices::TLogoPicture &picture) {
         const QImage image(file);
         if (image.isNull()) return false;

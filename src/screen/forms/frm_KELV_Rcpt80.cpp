@@ -1,4 +1,47 @@
-// The 80-column template receipts of the sales screen.
+// The 80-column template receipts of the sales screen: with "RECEIPT COLUMN"
+// 80 the sale receipts, the cash slips and the redemption receipts go to the
+// page templates instead of the text printer. The sale is stored before any
+// of them prints, so whatever goes wrong here is told to the cashier and
+// goes no further.
 #include "screen/forms/frm_KELV.h"
 
-void TFrmKELV::Wire80ColReceipts() {}
+#include "devices/forms/u_80ColRc.h"
+#include "platform/ui/UiService.h"
+#include "sale/dm_KElv.h"
+#include "screen/SalesScreen.h"
+#include "shell/u_SysUtil.h"
+
+void TFrmKELV::Wire80ColReceipts() {
+    const TSalesScreenSettings &settings = m_screen->Settings;
+    if (settings.ReceiptColumn != 80) return;
+
+    // Owned by the screen: it goes with the screen.
+    auto *rc = new Tu80ColRc(this);
+    rc->Settings.Header80 = payment::MemoLines(settings.Header80);
+    rc->Settings.Header802 = payment::MemoLines(settings.Header802);
+    rc->Settings.Footer80 = m_sale->ReceiptTexts.Footer80;
+    rc->Settings.DollarWord = settings.DollarWord;
+    rc->Settings.CentsWord = settings.CentsWord;
+    rc->Settings.AskPrintReceipt = settings.AskPrintReceipt;
+    rc->Settings.ViewOnScreen = settings.View80ColumnOnScreen;
+
+    m_sale->Hooks.Print80ColReceipt = [rc](int source, bool reprint, const QString &store, const QString &ctrNo,
+                                           const QString &transNo, const QString &customerId, bool preview) {
+        ui::RunReportingFailures([&] {
+            rc->Data.RefundReceipt = payment::UseRefundReceiptSetting();
+            rc->ShowPrintDialog = payment::ShowPrintDialogSetting();
+            rc->PrintReceipt80(source, store, ctrNo, transNo, customerId, reprint);
+            rc->OutputReceipt(payment::SaleReceiptOutput(DirectToPrinter, preview, rc->Settings.AskPrintReceipt,
+                                                         rc->Settings.ViewOnScreen));
+        });
+    };
+    m_sale->Hooks.Print80ColSlip = [rc](const QString &title1, const QString &title2, const QString &title3,
+                                        const QString &rcptNo, const QString &shift, const QString &operId,
+                                        const QString &ctrNo) {
+        ui::RunReportingFailures([&] { rc->PrintSlip(title1, title2, title3, rcptNo, shift, operId, ctrNo); });
+    };
+    m_sale->Hooks.Print80ColRedeemReceipt = [rc](int source, const QString &store, const QString &ctrNo,
+                                                 const QString &transNo, const QString &customerId, bool reprint) {
+        ui::RunReportingFailures([&] { rc->PrintRedeemReceipt(store, ctrNo, transNo, customerId, reprint, source); });
+    };
+}

@@ -1,0 +1,130 @@
+// The sales screen with 80-column receipts: it makes the template form,
+// hands the sale module its three print hooks, and whatever goes wrong in a
+// print is told to the cashier without reaching the sale.
+#include "../screen_ui/ScreenFormFixture.h"
+#include "Receipt80Fixture.h"
+
+#include "devices/forms/frm_RePrintRc.h"
+
+#include <QAction>
+#include "shell/forms/LookupComp.h"
+
+namespace {
+QString S(const char *s) { return QString::fromUtf8(s); }
+} // namespace
+
+class Receipt80Screen : public ScreenFormFixture {
+protected:
+    void PrepareHome(const QString &home) override {
+        TIniFile(home + S("/Kelv.ini")).WriteString(S("RECEIPT SETTING"), S("RECEIPT COLUMN"), S(columns));
+    }
+    void BeforeForm() override {
+        Keep(DirectToPrinter);
+        Keep(PageReportHooks());
+        DirectToPrinter = false;
+        receipts80::EnsureTemplates();
+        PageReportHooks().Preview = [this](report::TReport &r) { previewed << r.FileName(); };
+        PageReportHooks().PrintDialog = [](report::TPrintTarget &) { return true; };
+    }
+    // A print command that keeps a copy of the file it was given as
+    // lp-copy.pdf of the home.
+    void StubPrintCommand() {
+        const QString script = AppPath + S("lp-stub.sh");
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nfor last in \"$@\"; do :; done\ncp \"$last\" '%1lp-copy.pdf'\n")
+                    .arg(AppPath)
+                    .toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        KelvIniFile->WriteString(S("HARDWARE SETTING"), S("80 COLUMN PRINT COMMAND"), script);
+    }
+    const char *columns = "80";
+    QStringList previewed;
+};
+
+TEST_F(Receipt80Screen, TheScreenWiresTheTemplateReceiptsAndFreesThemWithItself) {
+    ASSERT_NE(u80ColRc, nullptr);
+    const TSaleHooks &hooks = form->Sale().Hooks;
+    EXPECT_TRUE(hooks.Print80ColReceipt);
+    EXPECT_TRUE(hooks.Print80ColSlip);
+    EXPECT_TRUE(hooks.Print80ColRedeemReceipt);
+    form.reset();
+    EXPECT_EQ(u80ColRc, nullptr);
+}
+
+TEST_F(Receipt80Screen, ASaleReceiptReachesThePrintCommand) {
+    receipts80::Sale(9201, 12.5, S("NS"));
+    receipts80::Line(9201, 1, S("1001"), S("MINERAL WATER"), 1, 12.5);
+    receipts80::Payment(9201, 1, S("CASH"), 12.5, 0);
+    StubPrintCommand();
+    DirectToPrinter = true;
+    form->Sale().Hooks.Print80ColReceipt(0, true, S("S01"), S("C01"), S("9201"), QString(), false);
+    const QString text = receipts80::PdfFileText(AppPath + S("lp-copy.pdf"));
+    EXPECT_TRUE(text.contains(S("MINERAL WATER"))) << text.toStdString() << Messages().toStdString();
+    EXPECT_EQ(receipts80::LineWith(text, S("REPRINT")), S("** REPRINT COPY **"));
+    // Printing off: the preview shows it, as the screen's preview switch says.
+    DirectToPrinter = false;
+    form->Sale().Hooks.Print80ColReceipt(0, false, S("S01"), S("C01"), S("9201"), QString(), false);
+    EXPECT_EQ(previewed, QStringList{AppPath + S("Report/Rcpt/Rcpt80.rtm")});
+}
+
+TEST_F(Receipt80Screen, ABrokenTemplateIsToldAndGoesNoFurther) {
+    QFile::remove(AppPath + S("Report/Rcpt/RcptBtm.rtm"));
+    form->Sale().Hooks.Print80ColSlip(S("NO SALE"), S(""), S(""), S(""), S("S1"), S("C01"), S("C01"));
+    ASSERT_EQ(script.messages.size(), 1u) << Messages().toStdString();
+    EXPECT_TRUE(script.messages[0].text.contains(S("RcptBtm.rtm"))) << Messages().toStdString();
+    EXPECT_EQ(script.messages[0].type, ui::MsgType::Error);
+    // A sale that is not there prints an empty receipt rather than failing.
+    script.Clear();
+    previewed.clear();
+    form->Sale().Hooks.Print80ColRedeemReceipt(0, S("S01"), S("C01"), S("424242"), QString(), false);
+    EXPECT_TRUE(script.messages.empty()) << Messages().toStdString();
+    EXPECT_EQ(previewed.size(), 1);
+}
+
+// The re-print form on the 80-column screen: the sale picked by its number
+// goes to the print command as a page with the reprint mark.
+class Receipt80Reprint : public Receipt80Screen {
+protected:
+    QString Rights() const override { return S("POSLGI POSLGO REPRNT"); }
+};
+
+TEST_F(Receipt80Reprint, ASaleIsPrintedAgainByItsNumberThroughThePrintCommand) {
+    receipts80::Sale(9301, 12.5, S("NS"));
+    receipts80::Line(9301, 1, S("1001"), S("MINERAL WATER"), 1, 12.5);
+    receipts80::Payment(9301, 1, S("CASH"), 12.5, 0);
+    receipts80::Sale(9302, 3.0, S("NS"));
+    receipts80::Line(9302, 1, S("1002"), S("BREAD"), 1, 3.0);
+    receipts80::Payment(9302, 1, S("CASH"), 3.0, 0);
+    StubPrintCommand();
+    DirectToPrinter = true;
+
+    ModalAnswer<TfrmRePrintRc> answer(
+        std::vector<ModalAnswer<TfrmRePrintRc>::Step>{[](TfrmRePrintRc &d) {
+                                                          d.dblcRcpt->setText(S("9301"));
+                                                          d.acPrintTo->trigger();
+                                                      },
+                                                      [](TfrmRePrintRc &d) { d.reject(); }});
+    form->RunAction(S("Reprint Receipt"));
+    Settle();
+    ASSERT_TRUE(answer.Ran()) << Messages().toStdString();
+    const QString text = receipts80::PdfFileText(AppPath + S("lp-copy.pdf"));
+    EXPECT_TRUE(text.contains(S("MINERAL WATER"))) << text.toStdString() << Messages().toStdString();
+    EXPECT_FALSE(text.contains(S("BREAD"))) << "the newest sale is not the one asked for";
+    EXPECT_EQ(receipts80::LineWith(text, S("REPRINT")), S("** REPRINT COPY **"));
+}
+
+class Receipt40Screen : public Receipt80Screen {
+protected:
+    void PrepareHome(const QString &home) override {
+        columns = "40";
+        Receipt80Screen::PrepareHome(home);
+    }
+};
+
+TEST_F(Receipt40Screen, FortyColumnsLeaveTheHooksUnset) {
+    EXPECT_EQ(u80ColRc, nullptr);
+    EXPECT_FALSE(form->Sale().Hooks.Print80ColReceipt);
+    EXPECT_FALSE(form->Sale().Hooks.Print80ColSlip);
+}
