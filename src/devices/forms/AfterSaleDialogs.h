@@ -14,5 +14,7 @@ struct TFoundSale {
 // was changed.
 bool OpenCustGstChange(QWidget *owner, const TFoundSale &sale);
 // The payment type dialog; it checks the right to change a payment itself,
-// so no road reaches it without. True when a payment line was changed.
-bool OpenPaymentTypeChange(QWidget *owner, const TFoundSale &sale);
+// so no road reaches it without. authorisedBy, when given, is the user who
+// allowed the change on the road that opened the re-print form for it, in
+// this run; it is not asked again. True when a payment line was changed.
+bool OpenPaymentTypeChange(QWidget *owner, const TFoundSale &sale, const QString &authorisedBy = QString());

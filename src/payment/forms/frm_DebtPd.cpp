@@ -1,4 +1,5 @@
 #include "payment/forms/frm_DebtPd.h"
+#include "shell/forms/FormRoutines.h"
 
 #include "payment/forms/frm_EntDlg.h"
 #include "platform/data/DataSet.h"
@@ -19,14 +20,6 @@ namespace {
 
 QString S(const char *s) { return QString::fromLatin1(s); }
 
-QFrame *MakePanel(QWidget *parent, const QString &name) {
-    auto *panel = new QFrame(parent);
-    panel->setObjectName(name);
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Raised);
-    return panel;
-}
-
 QLineEdit *MakeEdit(QWidget *parent, const QString &name, int pointScale) {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
@@ -41,7 +34,7 @@ QLineEdit *MakeEdit(QWidget *parent, const QString &name, int pointScale) {
 // A caption and its box side by side in a panel.
 QLineEdit *MakeFigure(QWidget *parent, QVBoxLayout *into, QFrame *&panel, const QString &panelName,
                       const QString &caption, const QString &editName) {
-    panel = MakePanel(parent, panelName);
+    panel = MakeRaisedPanel(parent, panelName);
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(3, 3, 3, 3);
     auto *label = new QLabel(caption, panel);
@@ -75,7 +68,7 @@ TfrmDebtPd::TfrmDebtPd(QWidget *parent, TDataSet &customer, const QString &capti
     layout()->setContentsMargins(8, 8, 8, 8);
 
     // the title, the code and the name
-    pnlTitleFrame = MakePanel(this, S("pnlTitleFrame"));
+    pnlTitleFrame = MakeRaisedPanel(this, S("pnlTitleFrame"));
     auto *frame = new QVBoxLayout(pnlTitleFrame);
     frame->setContentsMargins(1, 1, 1, 1);
     pnlTitle = new QLabel(S("Customer Detail"), pnlTitleFrame);
@@ -95,7 +88,7 @@ TfrmDebtPd::TfrmDebtPd(QWidget *parent, TDataSet &customer, const QString &capti
     };
     for (const NamePanel &n : {NamePanel{pnlCode, wwDBEdit1, "pnlCode", "wwDBEdit1"},
                                NamePanel{pnlName, wwDBEdit2, "pnlName", "wwDBEdit2"}}) {
-        n.panel = MakePanel(this, S(n.panelName));
+        n.panel = MakeRaisedPanel(this, S(n.panelName));
         auto *box = new QVBoxLayout(n.panel);
         box->setContentsMargins(3, 3, 3, 3); // with the frame, the edit is 8 narrower
         n.edit = MakeEdit(n.panel, S(n.editName), 2);

@@ -1,4 +1,5 @@
 #include "payment/forms/frm_Deposit.h"
+#include "shell/forms/FormRoutines.h"
 
 #include "payment/forms/frm_EntDlg.h"
 #include "platform/data/DataSet.h"
@@ -41,23 +42,6 @@ constexpr int kNumberLength = 20;
 // fit it.
 constexpr int kBranchDigits = 9;
 
-QFrame *MakePanel(QWidget *parent, const QString &name) {
-    auto *panel = new QFrame(parent);
-    panel->setObjectName(name);
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Raised);
-    return panel;
-}
-
-QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &text) {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    QFont f = label->font();
-    f.setBold(true);
-    label->setFont(f);
-    return label;
-}
-
 bool IsEnter(const QEvent *event) {
     if (event->type() != QEvent::KeyPress) return false;
     const int key = static_cast<const QKeyEvent *>(event)->key();
@@ -72,22 +56,22 @@ TfrmDeposit::TfrmDeposit(QWidget *parent, TdmKELV &sale)
     layout()->setContentsMargins(8, 8, 8, 8);
     ReadSettings();
 
-    Panel7 = MakePanel(this, S("Panel7"));
+    Panel7 = MakeRaisedPanel(this, S("Panel7"));
     auto *p7 = new QVBoxLayout(Panel7);
     p7->setContentsMargins(1, 1, 1, 1);
 
     // heading: the title and the tax reference number
-    Panel8 = MakePanel(Panel7, S("Panel8"));
+    Panel8 = MakeRaisedPanel(Panel7, S("Panel8"));
     auto *p8 = new QHBoxLayout(Panel8);
-    Label5 = MakeLabel(Panel8, S("Label5"), S("Deposit"));
+    Label5 = MakeBoldLabel(Panel8, S("Label5"), S("Deposit"));
     QFont title = Label5->font();
     title.setPointSize(title.pointSize() * 3 / 2);
     Label5->setFont(title);
     p8->addWidget(Label5, 1);
-    PanelGSTNo = MakePanel(Panel8, S("PanelGSTNo"));
+    PanelGSTNo = MakeRaisedPanel(Panel8, S("PanelGSTNo"));
     auto *pg = new QHBoxLayout(PanelGSTNo);
-    lblGstNoCaption = MakeLabel(PanelGSTNo, S("lblGstNoCaption"), S("Tax TransNo."));
-    lblLocker = MakeLabel(PanelGSTNo, S("lblLocker"), QString());
+    lblGstNoCaption = MakeBoldLabel(PanelGSTNo, S("lblGstNoCaption"), S("Tax TransNo."));
+    lblLocker = MakeBoldLabel(PanelGSTNo, S("lblLocker"), QString());
     pg->addWidget(lblGstNoCaption);
     pg->addWidget(lblLocker);
     p8->addWidget(PanelGSTNo);
@@ -95,10 +79,10 @@ TfrmDeposit::TfrmDeposit(QWidget *parent, TdmKELV &sale)
     p7->addWidget(Panel8, 0, Qt::AlignHCenter);
 
     // amount
-    Panel5 = MakePanel(Panel7, S("Panel5"));
+    Panel5 = MakeRaisedPanel(Panel7, S("Panel5"));
     auto *p5 = new QVBoxLayout(Panel5);
     p5->setContentsMargins(3, 3, 3, 3); // with the frame, the boxes are 8 narrower
-    lblAmount = MakeLabel(Panel5, S("lblAmount"), S("Amount"));
+    lblAmount = MakeBoldLabel(Panel5, S("lblAmount"), S("Amount"));
     p5->addWidget(lblAmount);
     cedAmount = new QLineEdit(Panel5);
     cedAmount->setObjectName(S("cedAmount"));
@@ -130,10 +114,10 @@ TfrmDeposit::TfrmDeposit(QWidget *parent, TdmKELV &sale)
          TEnter::ConfirmOutsideAddress},
     };
     for (const RemarkPanel &r : remarks) {
-        r.panel = MakePanel(Panel7, S(r.panelName));
+        r.panel = MakeRaisedPanel(Panel7, S(r.panelName));
         auto *pl = new QVBoxLayout(r.panel);
         pl->setContentsMargins(3, 3, 3, 3);
-        r.label = MakeLabel(r.panel, S(r.labelName), KelvString(kFront, S(r.key), S(r.caption)));
+        r.label = MakeBoldLabel(r.panel, S(r.labelName), KelvString(kFront, S(r.key), S(r.caption)));
         pl->addWidget(r.label);
         r.edit = MakeEdit(r.panel, S(r.editName), r.enter);
         pl->addWidget(r.edit, 0, Qt::AlignHCenter);
@@ -146,11 +130,11 @@ TfrmDeposit::TfrmDeposit(QWidget *parent, TdmKELV &sale)
     }
 
     // the address layout
-    PanelAddress = MakePanel(Panel7, S("PanelAddress"));
+    PanelAddress = MakeRaisedPanel(Panel7, S("PanelAddress"));
     auto *pa = new QGridLayout(PanelAddress);
     int row = 0;
     auto addRow = [&](const QString &caption, QWidget *box) {
-        if (!caption.isEmpty()) pa->addWidget(MakeLabel(PanelAddress, QString(), caption), row, 0);
+        if (!caption.isEmpty()) pa->addWidget(MakeBoldLabel(PanelAddress, QString(), caption), row, 0);
         pa->addWidget(box, row++, 1);
     };
     edName = MakeEdit(PanelAddress, S("edName"), TEnter::ConfirmOnInitialRemark);
@@ -172,7 +156,7 @@ TfrmDeposit::TfrmDeposit(QWidget *parent, TdmKELV &sale)
     cbCustomerType->installEventFilter(this);
     m_enter.insert(cbCustomerType, TEnter::CustomerType);
     connect(cbCustomerType, &QComboBox::currentIndexChanged, this, [this] { CustomerTypeChosen(); });
-    lblRemark3List = MakeLabel(PanelAddress, S("lblRemark3List"), lblRmk3->text());
+    lblRemark3List = MakeBoldLabel(PanelAddress, S("lblRemark3List"), lblRmk3->text());
     cbRemark3 = new QComboBox(PanelAddress);
     cbRemark3->setObjectName(S("cbRemark3"));
     cbRemark3->installEventFilter(this);
@@ -217,7 +201,7 @@ TfrmDeposit::TfrmDeposit(QWidget *parent, TdmKELV &sale)
     PanelAddress->hide();
 
     // the BIR layout
-    PanelBIR = MakePanel(Panel7, S("PanelBIR"));
+    PanelBIR = MakeRaisedPanel(Panel7, S("PanelBIR"));
     auto *pb = new QGridLayout(PanelBIR);
     const char *birFields[5] = {"SALES_CUSTOMERDESC", "SALES_OPENMEMB_CODE", "SALES_CUSTOMERADD1", "SALES_CUSTOMERADD2",
                                 "SALES_CUSTOMERADD3"};
@@ -226,7 +210,7 @@ TfrmDeposit::TfrmDeposit(QWidget *parent, TdmKELV &sale)
         const QString n = QString::number(i + 1);
         QString caption = birCaptions[i];
         if (i != 1 && m_birShown[i]) caption = KelvString(kReceipt, S("CUSTOMER REMARK ") + n, birCaptions[i]);
-        lblBIR_Remark[i] = MakeLabel(PanelBIR, S("lblBIR_Remark") + n, caption);
+        lblBIR_Remark[i] = MakeBoldLabel(PanelBIR, S("lblBIR_Remark") + n, caption);
         edBIR[i] = MakeEdit(PanelBIR, S("edBIR") + n, i < 4 ? TEnter::BirBox : TEnter::ConfirmOutsideAddress);
         pb->addWidget(lblBIR_Remark[i], i, 0);
         pb->addWidget(edBIR[i], i, 1);

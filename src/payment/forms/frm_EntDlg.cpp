@@ -1,4 +1,5 @@
 #include "payment/forms/frm_EntDlg.h"
+#include "shell/forms/FormRoutines.h"
 
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
@@ -14,14 +15,6 @@
 namespace {
 
 QString S(const char *s) { return QString::fromLatin1(s); }
-
-QFrame *MakePanel(QWidget *parent, const QString &name) {
-    auto *panel = new QFrame(parent);
-    panel->setObjectName(name);
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Raised);
-    return panel;
-}
 
 QLabel *MakeContextLabel(QWidget *parent, const QString &name) {
     auto *label = new QLabel(parent);
@@ -57,10 +50,10 @@ TfrmEntDlg::TfrmEntDlg(QWidget *parent, const QString &caption)
     // The panels are 16 narrower than the dialog: 8 on each side.
     layout()->setContentsMargins(8, 8, 8, 8);
 
-    Panel7 = MakePanel(this, S("Panel7"));
+    Panel7 = MakeRaisedPanel(this, S("Panel7"));
     auto *p7 = new QVBoxLayout(Panel7);
     p7->setContentsMargins(1, 1, 1, 1); // with the frame, Panel8 is 4 narrower
-    Panel8 = MakePanel(Panel7, S("Panel8"));
+    Panel8 = MakeRaisedPanel(Panel7, S("Panel8"));
     auto *p8 = new QVBoxLayout(Panel8);
     Label1 = new QLabel(Panel8);
     Label1->setObjectName(S("Label1"));
@@ -77,7 +70,7 @@ TfrmEntDlg::TfrmEntDlg(QWidget *parent, const QString &caption)
     LabelName3 = MakeContextLabel(this, S("LabelName3"));
     for (QLabel *l : {LabelName1, LabelName2, LabelName3}) Body()->addWidget(l);
 
-    Panel5 = MakePanel(this, S("Panel5"));
+    Panel5 = MakeRaisedPanel(this, S("Panel5"));
     auto *p5 = new QVBoxLayout(Panel5);
     p5->setContentsMargins(3, 3, 3, 3); // with the frame, the box is 8 narrower
     cedAmount = new QLineEdit(Panel5);

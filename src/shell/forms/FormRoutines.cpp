@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFrame>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -339,4 +341,21 @@ void InstallFormBehaviour() {
     if (g_formBehaviour || !qApp) return;
     g_formBehaviour = new TFormBehaviour(qApp);
     qApp->installEventFilter(g_formBehaviour);
+}
+
+QFrame *MakeRaisedPanel(QWidget *parent, const QString &name) {
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    return panel;
+}
+
+QLabel *MakeBoldLabel(QWidget *parent, const QString &name, const QString &text) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    return label;
 }

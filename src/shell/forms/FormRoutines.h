@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class QFrame;
+class QLabel;
 class QObject;
 class QWidget;
 
@@ -127,3 +129,8 @@ void TakeFocus(QWidget *form);
 // cashier would notice.
 void InstallFormBehaviour();
 inline constexpr const char *kEnterPressesButtonProperty = "enterPressesFocusedButton";
+
+// The forms' raised panel (a frame that holds a group of fields or a
+// caption button) and their bold caption label, each named for the tests.
+QFrame *MakeRaisedPanel(QWidget *parent, const QString &name);
+QLabel *MakeBoldLabel(QWidget *parent, const QString &name, const QString &text);
