@@ -2,7 +2,10 @@
 #include "payment/forms/frm_PaymtClose.h"
 #include "screen/forms/dlg_TSPicture.h"
 
+#include "devices/MediaScreen.h"
 #include "devices/PoleDisplay.h"
+#include "devices/forms/dlg_MediaScreen.h"
+#include "devices/forms/u_80ColRc.h"
 #include "platform/Errors.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/ini/IniFile.h"
@@ -232,6 +235,10 @@ void TFrmKELV::FormCreate() {
     TIniFile(home + S("PrinterDrv.ini")).WriteString(S("SETTINGS"), S("PRINT_FILE"), home + S("Log/TempRcptDrv.Txt"));
 
     WireView();
+    // The customer's second screen shows the lines and totals too.
+    devices::LoadMediaGridColumns();
+    devices::ShowMediaGrid(true);
+    BindMediaScreen(m_sale.get());
     WireSaleHooks();
     WireItemRoads();
     WireNonFoundItem();
@@ -908,6 +915,9 @@ void TFrmKELV::FreeModules() {
         m_salesObserver = -1;
         if (m_lines) m_lines->SetDataSet(nullptr);
         if (m_tsLines) m_tsLines->SetDataSet(nullptr);
+        // The second screen shows the same lines: it lets go before they do.
+        devices::ShowMediaGrid(false);
+        BindMediaScreen(nullptr);
     }
     if (!m_screen && !m_sale && !m_customer) return;
     screen::WriteCloseTrace(S("3 )Frezing lstPackaging"));
@@ -924,6 +934,7 @@ void TFrmKELV::FreeModules() {
     screen::WriteCloseTrace(S("12 )Frezing dmFCustomer"));
     m_customer.reset();
     screen::WriteCloseTrace(S("13 )Frezing fm_80 Column Receipt"));
+    if (u80ColRc && u80ColRc->parent() == this) delete u80ColRc;
     screen::WriteCloseTrace(S("14 )Frezing FmPos"));
     screen::WriteCloseTrace(S("16 ) FormClose -> Normal End"));
 }

@@ -1,5 +1,7 @@
 #include "shell/forms/frm_MainMenu.h"
 #include "devices/dm_DeviceMgR.h"
+#include "devices/forms/dlg_MediaScreen.h"
+#include "platform/ini/IniFile.h"
 
 #include "screen/forms/frm_KELV.h"
 
@@ -118,7 +120,10 @@ void TfrmMainMenu::BuildMenus() {
         if (on && TouchScreenMode) m_emailPanel->move(320, 3);
     });
     QAction *second = file->addAction(QStringLiteral("Second Display"));
+    second->setObjectName(QStringLiteral("acSecondDisplay"));
     second->setVisible(false);
+    second->setCheckable(true);
+    connect(second, &QAction::toggled, this, [](bool on) { SwitchMediaScreen(on); });
     m_acCrmDownload = file->addAction(QStringLiteral("CRM Download"));
     m_acCrmDownload->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
     connect(m_acCrmDownload, &QAction::triggered, this, [this] { NotAvailable(QStringLiteral("CRM Download")); });
@@ -429,6 +434,8 @@ bool TfrmMainMenu::StartCounter(int *exitCode) {
 }
 
 void TfrmMainMenu::FormShow() {
+    if (devices::ReadMediaScreenSettings(TIniFile(devices::MediaScreenSettingsFile())).AutoStart)
+        findChild<QAction *>(QStringLiteral("acSecondDisplay"))->setChecked(true);
     InitCustomerDisplay();
     if (dmFBackEnd) {
         dmFBackEnd->SaveAuditToFile = KelvBool(kFrontPos, QStringLiteral("SAVE_AUDITTRAIL_EOD"), false);
@@ -647,6 +654,8 @@ void TfrmMainMenu::DoShutDown() {
     if (m_shuttingDown) return;
     m_shuttingDown = true;
     m_clockTimer->stop();
+    // The second screen keeps its place and sizes for the next start.
+    SwitchMediaScreen(false);
     if (!dmFBackEnd || !dmFBackEnd->DatabasesConnected()) return;
     QDialog window(this);
     window.setObjectName(QStringLiteral("frmStartLoad"));
