@@ -265,6 +265,13 @@ TEST(MemTable, MasterDetailOverMemory) {
     EXPECT_EQ(lines.RecordCount(), 2);
     head.EnableControls();
     EXPECT_EQ(lines.RecordCount(), 1);
+    // Let go of the master: every line shows again; a new master narrows
+    // them at once.
+    lines.SetMasterSource(nullptr, QString(), QString());
+    EXPECT_EQ(lines.RecordCount(), 3);
+    head.Last();
+    lines.SetMasterSource(&head, "NO", "NO");
+    EXPECT_EQ(lines.RecordCount(), 2);
 }
 
 TEST(MemTable, SavesAndLoadsItsFile) {

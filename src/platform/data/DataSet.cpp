@@ -885,7 +885,16 @@ void TDataSet::SetMasterSource(TDataSet *master, const QString &masterFields, co
     if (m_masterFields.size() != m_detailFields.size())
         throw EDatabaseError(QStringLiteral("%1: master and detail field lists differ in length").arg(Name));
     if (master) master->m_details.push_back(this);
-    if (Active()) MasterChanged();
+    if (!Active()) return;
+    if (master) {
+        MasterChanged();
+        return;
+    }
+    // Without a master every record held shows again.
+    m_lastMasterValues.clear();
+    Rebuild(GetBookmark());
+    Notify(TDataEvent::DataSetChanged);
+    for (TDataSet *d : m_details) d->MasterChanged();
 }
 
 QVariantList TDataSet::MasterValues() const {
