@@ -65,6 +65,15 @@ public:
 
     // Asked after refund mode was switched on from the Refund function.
     std::function<void()> AfterRefundOn;
+    // Composes and prints the receipt of the counter's sale with that number
+    // again from the sale tables (a normal sale only), then starts a new
+    // sale. The re-print form calls it for a sale without stored text.
+    void ReprintReceipt(const QString &rcptNo);
+    // With on-line printing, prints a titled block at once; nothing otherwise.
+    void PrintOnlineText(const QString &title, int width, const QStringList &lines);
+    // Called by the re-print functions with the form before it shows; the
+    // tests answer it.
+    std::function<void(class TfrmRePrintRc &)> OnReprintFormMade;
 
     // ---- widgets, also for the tests
     QLineEdit *lcdSearchCode = nullptr; // keyboard layout's code field
@@ -121,21 +130,6 @@ private:
     void WireRedemption();
     void WireReprint();
     void Wire80ColReceipts();
-
-    // ---- re-print and printer functions (frm_KELV_Reprint.cpp) ----
-public:
-    // Composes and prints the receipt of the counter's sale with that number
-    // again from the sale tables (a normal sale only), then starts a new
-    // sale. The re-print form calls it for a sale without stored text.
-    void ReprintReceipt(const QString &rcptNo);
-    // With on-line printing, prints a titled block at once; nothing otherwise.
-    void PrintOnlineText(const QString &title, int width, const QStringList &lines);
-    // Called by the re-print functions with the form before it shows; the
-    // tests answer it.
-    std::function<void(class TfrmRePrintRc &)> OnReprintFormMade;
-
-private:
-    // ---- end of re-print and printer functions ----
 
     void FormCreate();
     void BuildMenu();
