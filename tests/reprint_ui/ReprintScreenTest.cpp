@@ -104,6 +104,24 @@ TEST_F(ReprintScreen, ADemoSaleIsPrintedAgainByItsNumberInFortyColumns) {
     EXPECT_EQ(Lines().RecordCount(), 0);
 }
 
+TEST_F(ReprintScreen, ValidatePrintsTheLastPaymentOnTheSlipStationWhenTheSaleIsEmpty) {
+    KelvIniFile->WriteBool(S("FRONT POS SETTING"), S("USE SLIP PRINTING"), true);
+    const int trans = PaidWater();
+    const QString rcptNo = Stored("SALES_RCPTNO", trans).toString();
+    QFile::remove(PortFile());
+    form->RunAction(S("Validate"));
+    const QByteArray bytes = PortBytes();
+    // The slip station is selected, the validation line of the last payment
+    // follows, and the printer is reset after it.
+    ASSERT_TRUE(bytes.contains(QByteArray("\x1b" "c0\x04"))) << bytes.toHex().toStdString();
+    const int at = int(bytes.indexOf(QByteArray("\x1b" "c0\x04"))) + 4;
+    const QString slip = QString::fromLatin1(bytes.mid(at));
+    EXPECT_TRUE(slip.contains(rcptNo)) << slip.toStdString();
+    EXPECT_TRUE(slip.contains(S("CASH"))) << slip.toStdString();
+    EXPECT_TRUE(bytes.endsWith(QByteArray("\x1b\x40")));
+    EXPECT_TRUE(Tov().contains(S("Login To Validate")));
+}
+
 TEST_F(ReprintScreen, WithALineOnTheSaleTheReprintKeyDoesNothingAtAll) {
     Scan(kWater);
     ASSERT_EQ(Lines().RecordCount(), 1);
