@@ -21,7 +21,7 @@ namespace receipts80 {
 // them takes them from the source tree.
 inline void EnsureTemplates() {
     if (QFile::exists(AppPath + QStringLiteral("Report/Rcpt/Rcpt80.rtm"))) return;
-    const QString from = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../../reports"));
+    const QString from = QStringLiteral(POS_SOURCE_DIR "/reports");
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();

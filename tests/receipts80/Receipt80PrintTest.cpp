@@ -246,7 +246,7 @@ TEST_F(Receipt80Print, ABrokenTemplateNamesItsFile) {
     EXPECT_TRUE(previewed.isEmpty());
     // A template put right takes effect at the next print.
     QFile::remove(file);
-    QFile::copy(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(S("../../reports/Rcpt/RcptBtm.rtm")), file);
+    QFile::copy(S(POS_SOURCE_DIR "/reports/Rcpt/RcptBtm.rtm"), file);
     rc->PrintSlip(S("NO SALE"), S(""), S(""), S(""), S("S1"), S("C01"), S("C01"));
     EXPECT_EQ(previewed.size(), 1);
 }
