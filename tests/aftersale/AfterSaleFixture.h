@@ -17,7 +17,7 @@ inline QStringList GoldenLines(const QString &name) {
 inline QString GoldenText(const QString &name) { return payment::ReceiptText(GoldenLines(name)); }
 
 class AfterSaleFixture : public DemoTill {
-protected:
+public:
     QString Rights() const override { return QStringLiteral("POSLGI POSLGO REPRNT CHGPAY"); }
     void TearDown() override {
         payment::AfterSaleSeams() = {};

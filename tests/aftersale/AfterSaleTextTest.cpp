@@ -36,18 +36,7 @@ TCustomerDetails BirRemarks() {
 }
 
 TEST(AfterSaleText, AddressBlockOfAnOrdinaryReceipt) {
-    const TCustomerDetails d = []() {
-        TCustomerDetails a;
-        a.name = S("O'NEIL TRADING");
-        a.address[0] = S("1 MAIN ROAD");
-        a.address[1] = S("TOWN");
-        a.tel = S("0312345678");
-        a.regNo = S("REG-9");
-        a.gstNo = S("GST-001");
-        a.customerType = S("COMPANY");
-        a.taxNo = S("0000000007");
-        return a;
-    }();
+    const TCustomerDetails d = AfterSaleFixture::NewAddress();
     const QStringList block = AddressCustomerBlock(d, S("GST 6%"), S("S01"));
     EXPECT_EQ(ReplaceAddressCustomerBlock(GoldenLines(S("address_before.txt")), block),
               GoldenLines(S("address_after.txt")));
