@@ -404,4 +404,152 @@ CREATE TABLE MAS_BRAND (
   M_DESC             VARCHAR(40),
   PRIMARY KEY (M_CODE));
 
+/* Quantity promotions. One group row per type, code, level and member
+   item: M_SEQ numbers the members of a "one of each" (MB) group (1 to 11),
+   M_PRICE is the member's promotion price, M_QTY the set size of a buy-x
+   (BX) group, M_MIX_MATCH the kind of a quantity discount or price (QD, QP:
+   "C" or "R"). The two windows open the promotion; M_PROMDISCAMT and
+   M_PROMDISCAMT2 are the discount per set in window 1 and 2. */
+CREATE TABLE MAS_PROMOTION_GROUP (
+  M_PROMTYPE         VARCHAR(2) NOT NULL,
+  M_CODE             VARCHAR(6) NOT NULL,
+  M_LEVEL            VARCHAR(6) NOT NULL,
+  M_PLULINKID        VARCHAR(56) NOT NULL,
+  M_SEQ              INTEGER DEFAULT 0,
+  M_PRICE            D_AMOUNT,
+  M_MIX_MATCH        VARCHAR(5) DEFAULT 'N',
+  M_QTY              DOUBLE PRECISION DEFAULT 1,
+  M_DESC             VARCHAR(40),
+  M_DATEACTIVE       D_FLAG,
+  M_DATEFROM         TIMESTAMP,
+  M_DATETO           TIMESTAMP,
+  M_TIMEACTIVE       D_FLAG,
+  M_TIMEFROM         TIMESTAMP,
+  M_TIMETO           TIMESTAMP,
+  M_DATEACTIVE2      D_FLAG,
+  M_DATEFROM2        TIMESTAMP,
+  M_DATETO2          TIMESTAMP,
+  M_TIMEACTIVE2      D_FLAG,
+  M_TIMEFROM2        TIMESTAMP,
+  M_TIMETO2          TIMESTAMP,
+  M_PROMDISCAMT      D_AMOUNT,
+  M_PROMDISCAMT2     D_AMOUNT,
+  PRIMARY KEY (M_PROMTYPE, M_CODE, M_LEVEL, M_PLULINKID));
+
+/* Quantity breaks of a quantity discount (QD: discount per set) or a
+   quantity price (QP: unit price). The value of window 1 is the third
+   column and that of window 2 the fourth: they are read by position. */
+CREATE TABLE MAS_PROMOTION_QTY_PRICE (
+  M_CODE             VARCHAR(6) NOT NULL,
+  M_LEVEL            VARCHAR(6) NOT NULL,
+  M_VALUE1           D_AMOUNT,
+  M_VALUE2           D_AMOUNT,
+  M_QTY              DOUBLE PRECISION NOT NULL,
+  PRIMARY KEY (M_CODE, M_LEVEL, M_QTY));
+
+/* The items a buy-x (BX) promotion gives per set: quantity, price (0 for a
+   free item) and the text written as the line's discount description. */
+CREATE TABLE MAS_PROMOTION_ITEM (
+  M_PROMTYPE         VARCHAR(2) NOT NULL,
+  M_CODE             VARCHAR(6) NOT NULL,
+  M_PLULINKID        VARCHAR(56) NOT NULL,
+  M_QTY              DOUBLE PRECISION DEFAULT 1,
+  M_PRICE            D_AMOUNT,
+  M_DESC             VARCHAR(40),
+  PRIMARY KEY (M_PROMTYPE, M_CODE, M_PLULINKID));
+
+/* Purchase with purchase: the amount bands of a code with their date and
+   time windows, and per code, item and level the PWP price and the limit
+   quantity. */
+CREATE TABLE MAS_PURCHASE_AMOUNT (
+  M_CODE             VARCHAR(10) NOT NULL,
+  M_PRICEFROM        D_AMOUNT NOT NULL,
+  M_PRICETO          D_AMOUNT,
+  M_DESC             VARCHAR(40),
+  M_DATEACTIVE       D_FLAG,
+  M_DATEFROM         TIMESTAMP,
+  M_DATETO           TIMESTAMP,
+  M_TIMEACTIVE       D_FLAG,
+  M_TIMEFROM         TIMESTAMP,
+  M_TIMETO           TIMESTAMP,
+  PRIMARY KEY (M_CODE, M_PRICEFROM));
+
+CREATE TABLE MAS_STOCK_PURC_AMT (
+  M_CODE             VARCHAR(10) NOT NULL,
+  M_PLULINKID        VARCHAR(56) NOT NULL,
+  M_LEVEL            VARCHAR(6) NOT NULL,
+  M_PRICE            D_AMOUNT,
+  M_QTY              DOUBLE PRECISION DEFAULT 1,
+  PRIMARY KEY (M_CODE, M_PLULINKID, M_LEVEL));
+CREATE INDEX IDX_MAS_STOCK_PURC_AMT_ITEM ON MAS_STOCK_PURC_AMT (M_PLULINKID, M_LEVEL);
+
+/* Sales discounts of the back office. M_SALESDISC_TYPE: "I" item promotion,
+   "O" priced per item row, "S" sales value discount. A discount has one or
+   more groups (the qualifying quantity or value), item filters per group,
+   and optional store and price-level lists (no row: every store, level). */
+CREATE TABLE MAS_SALESDISC (
+  M_SALESDISC        VARCHAR(10) NOT NULL,
+  M_SALESDISC_TYPE   VARCHAR(1),
+  M_DESC             VARCHAR(60),
+  M_SHORTDESC        VARCHAR(30),
+  M_COMMENT          VARCHAR(200),
+  M_DATE_START       DATE,
+  M_DATE_END         DATE,
+  M_TIME_START       TIMESTAMP,
+  M_TIME_END         TIMESTAMP,
+  M_YSNSUNDAY        D_FLAG,
+  M_YSNMONDAY        D_FLAG,
+  M_YSNTUESDAY       D_FLAG,
+  M_YSNWEDNESDAY     D_FLAG,
+  M_YSNTHURDAY       D_FLAG,
+  M_YSNFRIDAY        D_FLAG,
+  M_YSNSATURDAY      D_FLAG,
+  M_PRIORITY         INTEGER DEFAULT 0,
+  M_CUSTOMER_GROUP   VARCHAR(10),
+  M_CUSTOMER_CLASS   VARCHAR(6),
+  M_REWARD_TYPE      VARCHAR(1),
+  M_REWARD_PRICE     D_AMOUNT,
+  M_COLLECTIVE_TYPE  VARCHAR(3),
+  M_COLLECTIVE_AMT   D_AMOUNT,
+  PRIMARY KEY (M_SALESDISC));
+
+CREATE TABLE MAS_SALESDISC_GROUP (
+  M_SALESDISC        VARCHAR(10) NOT NULL,
+  M_SALESDISC_GROUP  VARCHAR(10) DEFAULT '1' NOT NULL,
+  M_QUALIFY_TYPE     VARCHAR(1),
+  M_QUALIFY_VALUE    D_AMOUNT,
+  M_QUALIFY_QTY      DOUBLE PRECISION DEFAULT 0,
+  M_QUALIFY_OF_QTY   DOUBLE PRECISION DEFAULT 0,
+  PRIMARY KEY (M_SALESDISC, M_SALESDISC_GROUP));
+
+CREATE TABLE MAS_SALESDISC_ITEM (
+  M_SALESDISC        VARCHAR(10) NOT NULL,
+  M_SALESDISC_GROUP  VARCHAR(10) DEFAULT '1' NOT NULL,
+  M_SEQ              INTEGER DEFAULT 1 NOT NULL,
+  M_BRAND            VARCHAR(6),
+  M_CATEGORY         VARCHAR(6),
+  M_GROUP            VARCHAR(6),
+  M_DEPARTMENT       VARCHAR(6),
+  M_FAMILY           VARCHAR(15),
+  M_ALU              VARCHAR(20),
+  M_BARCODE          VARCHAR(20),
+  M_PRICELEVEL       VARCHAR(6),
+  M_QUALIFY_QTY      DOUBLE PRECISION DEFAULT 0,
+  M_QUALIFY_OF_QTY   DOUBLE PRECISION DEFAULT 0,
+  M_REWARD_PRICE     D_AMOUNT,
+  PRIMARY KEY (M_SALESDISC, M_SALESDISC_GROUP, M_SEQ));
+
+CREATE TABLE MAS_SALESDISC_STORE (
+  M_SALESDISC        VARCHAR(10) NOT NULL,
+  M_SEQ              INTEGER DEFAULT 1 NOT NULL,
+  M_STORE            VARCHAR(6),
+  M_STORE_REGION     VARCHAR(10),
+  M_STORE_GROUP      VARCHAR(10),
+  PRIMARY KEY (M_SALESDISC, M_SEQ));
+
+CREATE TABLE MAS_SALESDISC_PRICELEVEL (
+  M_SALESDISC        VARCHAR(10) NOT NULL,
+  M_PRICELEVEL       VARCHAR(6) NOT NULL,
+  PRIMARY KEY (M_SALESDISC, M_PRICELEVEL));
+
 /* @item-tables@ */

@@ -16,16 +16,47 @@ CREATE TABLE POS_COUNTER (
   CTR_AUDITLST       BLOB SUB_TYPE TEXT,
   PRIMARY KEY (CTR_STORE, CTR_CODE));
 
-/* Promotion work rows of the transaction under way. */
+/* Promotion work rows of the sales under way: one per store, counter,
+   transaction, price level, promotion type and code (and, for the groups of
+   a sales value discount, the group's sequence). The quantity promotions
+   read the member quantities PM_QTY01..PM_QTY11 by position (the 20th to
+   30th columns), so the column order is part of the layout. PM_DISC_ITEM
+   (the group's sale lines) and PM_PRIORITY (the discount's priority) belong
+   to the sales value discount groups. */
 CREATE TABLE PRCS_PROMOTION (
   PM_STORE           VARCHAR(6) NOT NULL,
   PM_CTRNO           VARCHAR(6) NOT NULL,
   PM_TRANSNO         INTEGER NOT NULL,
+  PM_LEVEL           VARCHAR(6) DEFAULT '' NOT NULL,
   PM_PROMTYPE        VARCHAR(10) DEFAULT '' NOT NULL,
   PM_PROMCODE        D_CODE DEFAULT '' NOT NULL,
   PM_SEQ             INTEGER DEFAULT 0 NOT NULL,
-  PM_AMOUNT          D_AMOUNT,
-  PRIMARY KEY (PM_STORE, PM_CTRNO, PM_TRANSNO, PM_PROMTYPE, PM_PROMCODE, PM_SEQ));
+  PM_MAXSEQ          INTEGER DEFAULT 0,
+  PM_PERIOD          INTEGER DEFAULT 0,
+  PM_PROMDESC        VARCHAR(60),
+  PM_STATUS          VARCHAR(2),
+  PM_MIX_MATCH       VARCHAR(5),
+  PM_ACTIVE          D_FLAG,
+  PM_BASEQTY         D_DOUBLE,
+  PM_MINQTY          D_DOUBLE,
+  PM_GIVENQTY        D_DOUBLE,
+  PM_BALQTY          D_DOUBLE,
+  PM_DISCAMT         D_AMOUNT,
+  PM_PRICE           D_AMOUNT,
+  PM_QTY01           D_DOUBLE,
+  PM_QTY02           D_DOUBLE,
+  PM_QTY03           D_DOUBLE,
+  PM_QTY04           D_DOUBLE,
+  PM_QTY05           D_DOUBLE,
+  PM_QTY06           D_DOUBLE,
+  PM_QTY07           D_DOUBLE,
+  PM_QTY08           D_DOUBLE,
+  PM_QTY09           D_DOUBLE,
+  PM_QTY10           D_DOUBLE,
+  PM_QTY11           D_DOUBLE,
+  PM_DISC_ITEM       BLOB SUB_TYPE TEXT,
+  PM_PRIORITY        INTEGER DEFAULT 0,
+  PRIMARY KEY (PM_STORE, PM_CTRNO, PM_TRANSNO, PM_LEVEL, PM_PROMTYPE, PM_PROMCODE, PM_SEQ));
 
 /* The procedures answer with a row count: the client layer expects an
    answer row from "execute procedure". */
@@ -619,16 +650,23 @@ BEGIN
   SELECT COUNT(*) FROM POS_SALESDTL WHERE SDTL_STORE = :ISTORE AND SDTL_CTRNO = :ICTRNO AND SDTL_TRANSNO = :ITRANSNO AND SDTL_STATUS = 'LO' INTO :OROWS;
 END^
 
-/* Promotion work rows carry no given quantity yet: answers the rows that
-   would take it. */
+/* Marks the sets of a promotion as given: the given quantity takes them
+   and the balance no longer counts them. The caller runs it once for every
+   item the promotion gives, each time with the same quantity; only the first
+   call of a giving finds the balance still holding it, so the sets are
+   counted once. */
 CREATE PROCEDURE PRC_UPDATE_PROMOTION_GIVENQTY (
   ISTORE VARCHAR(6), ICTRNO VARCHAR(6), ITRANSNO INTEGER, ILEVEL VARCHAR(6), IPROMTYPE VARCHAR(10), IPROMCODE VARCHAR(20), IGIVENQTY INTEGER)
 RETURNS (OROWS INTEGER)
 AS
 BEGIN
-  SELECT COUNT(*) FROM PRCS_PROMOTION
+  UPDATE PRCS_PROMOTION
+     SET PM_GIVENQTY = COALESCE(PM_GIVENQTY, 0) + :IGIVENQTY,
+         PM_BALQTY = COALESCE(PM_BALQTY, 0) - :IGIVENQTY
    WHERE PM_STORE = :ISTORE AND PM_CTRNO = :ICTRNO AND PM_TRANSNO = :ITRANSNO
-     AND PM_PROMTYPE = :IPROMTYPE AND PM_PROMCODE = :IPROMCODE INTO :OROWS;
+     AND PM_LEVEL = :ILEVEL AND PM_PROMTYPE = :IPROMTYPE AND PM_PROMCODE = :IPROMCODE
+     AND :IGIVENQTY > 0 AND COALESCE(PM_BALQTY, 0) >= :IGIVENQTY;
+  OROWS = ROW_COUNT;
 END^
 /* Marks a sale's stock as taken into the stock database: ISEQNO above 0
    gives that line's SDTL_UPDATE the flag, ISEQNO 0 the header's

@@ -364,19 +364,3 @@ double TdmFCustomer::GetConsignmentRate(TDataSet &item) {
     qrySupplier.Close();
     return rate;
 }
-
-// Quantity promotions are not kept by this system yet: no item qualifies,
-// so the line takes its level price or period offer.
-bool TdmFCustomer::GetItemPromotion(int, const QString &, TDataSet &, QString &promotionText, double) {
-    promotionText.clear();
-    return false;
-}
-
-// Purchase-with-purchase bands are not kept by this system yet: no item has
-// one.
-bool TdmFCustomer::FindPwpOffer(const QString &, const QString &, int &qty, double &price, QString &code) {
-    qty = 0;
-    price = 0;
-    code.clear();
-    return false;
-}

@@ -6,6 +6,7 @@
 // the sale through these components; only posting the header writes the
 // cached rows to the database.
 #include "platform/data/DBDataSet.h"
+#include "sale/OfferList.h"
 #include "sale/u_threadStkbal.h"
 
 #include <QDate>
@@ -115,8 +116,6 @@ struct TSaleHooks {
     std::function<void()> SalesPersonAction;           // the sales screen's sales-person action
     std::function<void()> TaxExempt1Action;            // the "Tax Exempt 1" action
     std::function<void()> ClearCustomerLabels;         // the customer code and name labels
-    // The promotions after a new line; true when they recalculated the sale.
-    std::function<bool()> PostLinePromotions;
     std::function<void(const QString &linkId, const QString &kind)> RemoveOffer; // the promotion list
     std::function<void(const QString &code, const QString &text, const QString &userId)> LogPermission;
     std::function<bool(const QString &itemType)> IsPackagingItem;
@@ -253,6 +252,11 @@ public:
     QString ReceiptCountBase = QStringLiteral("0");
     bool UseOnlineStock = false;  // also in the system object
     bool NewSalesDisc = false;    // the newer promotion engine is on (set by the sales screen)
+    // The item taken under automatic purchase with purchase on this receipt
+    // (ALLOW_MULTI_PWP_RECEIPT off): its PLU link id, empty when none.
+    QString ReceiptPwpLinkId;
+    // The offer list the sales screen shows below the lines.
+    TOfferList OfferList{*this};
     bool DisplayItemPhoto = false; // set by the sales screen
     QString DollarWord = QStringLiteral("Ringgit"), CentsWord = QStringLiteral("Cents"); // set by the sales screen
     QString NoteText;
@@ -335,7 +339,37 @@ public:
     bool SaleHasTaxExempt();
     void ReapplyTaxExempt(int source, int code);
     bool UserHasRight(const QString &functionCode);
+    // Empties the sales value discount's work rows of this sale (the sale's
+    // quantity-promotion rows and other counters' rows stay).
     void ClearPromotionWork();
+
+    // --- quantity promotions after a posted line ------------------------------
+    // Gives what the quantity promotion engine found due for the line just
+    // posted (discount lines, given items, re-pricing); true when it has
+    // itself logged the line for refund control.
+    bool PostLinePromotions();
+    // The balance record of the line's promotion: balance | discount | type |
+    // code | description | price | status |.
+    bool GetPromotionBalance(const QString &promType, int transNo, TDataSet &lines, const QString &level,
+                             QString &record);
+    void AddPromotionDiscountLine(const QString &record, const QString &windowDigit);
+
+    // --- purchase with purchase ------------------------------------------------
+    // The with-purchase entitlement: one row per item taken (M_Code, M_PluCode,
+    // M_PluLinkID, M_Level, M_Qty, M_LimitQty, M_Price).
+    TMemTable cdsWithPurchase{QStringLiteral("cdsWithPurchase")};
+    bool FindPwpOffer(const QString &pluLinkId, const QString &level, int &limitQty, double &price, QString &code);
+    void AddPwpItemLines(const QString &pwpCode, const QString &pluLinkId, int limitQty);
+    QString GetPwpPriceBands(const QString &pwpCode, const QString &pluLinkId, const QString &level);
+    // The PWP price (rounded); records the quantity in the entitlement.
+    // Refusals abort after their message (none when quiet).
+    double GetPwpPurchasePrice(const QString &pwpCode, const QString &pluCode, bool quiet, double qty,
+                               const QString &level, const QString &pluLinkId);
+    void DeductPwpQty(const QString &pwpCode, const QString &pluLinkId, double qty, const QString &level);
+    void CheckPwpVoid();
+    bool LastLineIsPwp();
+    // Settles the PWP prices and offer prices of every line.
+    void RefreshPeriodOffers();
     QString ReadKelvIni(const QString &section, const QString &key);
     void PointLinePosted() {}
 

@@ -255,7 +255,7 @@ void TdmKELV::TblSalesDtlAfterPost() {
     if (LineWasInserted) {
         const int seq = TblSalesDtl.FieldByName(S("SDTL_SEQNO"))->AsInteger();
         NextSeqNo = std::max(NextSeqNo + 1, seq + 1);
-        if (Hooks.PostLinePromotions) recalculated = Hooks.PostLinePromotions();
+        recalculated = PostLinePromotions();
     }
     if (!recalculated) {
         RecalcSaleTotals();

@@ -122,10 +122,7 @@ bool TSalesScreen::EntryKey(int key) {
         }
         break;
     }
-    case EntryAction::SalesDiscount:
-        ClearEntry();
-        ui::ShowInfo(S("Sales Discount is not available in this version."));
-        break;
+    case EntryAction::SalesDiscount: SalesDiscount(); break;
     default: break;
     }
     return d.consumeKey;
@@ -316,7 +313,7 @@ bool TSalesScreen::OfferChoice() {
     if ((Sale.Settings.PromotionPriorityOffer == 2 || !Sale.HasQtyPriceRows) && Promotions.FindPwpOffer) {
         const QString link = dmFCustomer->QryStock.FieldByName(S("M_PLULINKID"))->AsString();
         const auto offer = Promotions.FindPwpOffer(link, Sale.tblSales.FieldByName(S("SALES_PRICELVL"))->AsString());
-        if (offer && (Sale.Settings.AllowMultiPwpReceipt || ReceiptPwpItem.isEmpty()) && Promotions.AddPwpItemLines) {
+        if (offer && (Sale.Settings.AllowMultiPwpReceipt || Sale.ReceiptPwpLinkId.isEmpty()) && Promotions.AddPwpItemLines) {
             Promotions.AddPwpItemLines(offer->code, link, offer->entitledQty);
             if (Promotions.ShowItemOffers) Promotions.ShowItemOffers();
             return true;
@@ -339,7 +336,7 @@ void TSalesScreen::MergeIntoMixMatch() {
         while (!lines.Eof()) {
             if (lines.FieldByName(S("SDTL_PLULINKID"))->AsString().compare(link, Qt::CaseInsensitive) == 0) {
                 total += lines.FieldByName(S("SDTL_QTY"))->AsFloat();
-                if (!Sale.Settings.AllowMultiPwpReceipt && ReceiptPwpItem == link) ReceiptPwpItem.clear();
+                if (!Sale.Settings.AllowMultiPwpReceipt && Sale.ReceiptPwpLinkId == link) Sale.ReceiptPwpLinkId.clear();
                 lines.Delete();
             } else {
                 lines.Next();
@@ -348,7 +345,7 @@ void TSalesScreen::MergeIntoMixMatch() {
     }
     double tested = Sale.EnteredQty;
     if (Sale.Settings.CalculatePwp != 0 && Sale.Settings.PromotionPriorityOffer == 3 &&
-        (Sale.Settings.AllowMultiPwpReceipt || ReceiptPwpItem.isEmpty()) && Promotions.SplitOffPwpQuantity) {
+        (Sale.Settings.AllowMultiPwpReceipt || Sale.ReceiptPwpLinkId.isEmpty()) && Promotions.SplitOffPwpQuantity) {
         total = Promotions.SplitOffPwpQuantity(link.trimmed(), total);
         tested = total;
     }
@@ -377,7 +374,7 @@ void TSalesScreen::AddAsNewLines() {
     double tested = Sale.EnteredQty;
     const QString link = dmFCustomer->QryStock.FieldByName(S("M_PLULINKID"))->AsString();
     if (Sale.Settings.CalculatePwp != 0 && Sale.Settings.PromotionPriorityOffer == 3 &&
-        (Sale.Settings.AllowMultiPwpReceipt || ReceiptPwpItem.isEmpty()) && Promotions.SplitOffPwpQuantity) {
+        (Sale.Settings.AllowMultiPwpReceipt || Sale.ReceiptPwpLinkId.isEmpty()) && Promotions.SplitOffPwpQuantity) {
         Sale.EnteredQty = Promotions.SplitOffPwpQuantity(link.trimmed(), Sale.EnteredQty);
         tested = Sale.EnteredQty;
     }
@@ -562,7 +559,7 @@ void TSalesScreen::VoidItem(bool fromAction) {
     const QString link = lines.FieldByName(S("SDTL_PLULINKID"))->AsString();
     const QString withPurchase = lines.FieldByName(S("SDTL_WITHPURCHASE"))->AsString();
     if (!Settings.NewSalesDisc && !withPurchase.isEmpty()) {
-        if (Sale.Settings.AllowMultiPwpReceipt || ReceiptPwpItem == link) ReceiptPwpItem.clear();
+        if (Sale.Settings.AllowMultiPwpReceipt || Sale.ReceiptPwpLinkId == link) Sale.ReceiptPwpLinkId.clear();
         if (Sale.Hooks.RemoveOffer) Sale.Hooks.RemoveOffer(link, S("PWP"));
     }
 
@@ -641,7 +638,7 @@ void TSalesScreen::AfterLinesVoided() {
     if (lines.IsEmpty()) {
         BirSaleKind.clear();
         Sale.ResetSaleTax();
-        ReceiptPwpItem.clear();
+        Sale.ReceiptPwpLinkId.clear();
         if (View.ClearOfferList) View.ClearOfferList();
         if (View.ClearItemPictures) View.ClearItemPictures();
         ShowCustomerDisplay(QString(), 0, 0);
@@ -753,7 +750,7 @@ void TSalesScreen::VoidAll(bool fromAction) {
 
     Sale.StartNextSale();
     Sale.CurrentPromoter.clear();
-    ReceiptPwpItem.clear();
+    Sale.ReceiptPwpLinkId.clear();
     if (View.ClearOfferList) View.ClearOfferList();
     ShowCustomerDisplay(QString(), 0, 0);
     if (View.FocusEntry) View.FocusEntry();

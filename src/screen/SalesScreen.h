@@ -105,7 +105,6 @@ public:
     QString PwpCode, ItemPriceText, RefundAuthoriserId;
     double ItemPriceDiscPcn = 0;
     bool PwpActionChecked = false, PwpActionEnabled = false;
-    QString ReceiptPwpItem;
     QString BirSaleKind;
     bool ClosingMark = false;
     bool RefundAtTender = false;
@@ -130,6 +129,9 @@ public:
     bool EntryKey(int key);
     // The Enter of the code field once the entry was accepted.
     void ProcessCodeEntry();
+    // Sales Discount: applies the sales value discount whose code the entry
+    // holds behind its two-character prefix.
+    void SalesDiscount();
     void AddSalesItem();
     void SetRefundMode(bool on, bool checkPayment);
     bool RefundMode() const;

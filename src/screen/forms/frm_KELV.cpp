@@ -256,6 +256,8 @@ void TFrmKELV::FormCreate() {
     WireRedemption();
     WireReprint();
     Wire80ColReceipts();
+    WirePromotions();
+    WireSalesDiscount();
     const int width = qMax(settings.ScreenWidth, 640), height = qMax(settings.ScreenHeight, 480);
     resize(width, height);
 

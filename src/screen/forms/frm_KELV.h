@@ -130,6 +130,10 @@ private:
     void WireRedemption();
     void WireReprint();
     void Wire80ColReceipts();
+    // The offer list below the lines and the promotion routines of the screen.
+    void WirePromotions();
+    // The sales value discount (Sales Discount and its code prefix).
+    void WireSalesDiscount();
 
     void FormCreate();
     void BuildMenu();
