@@ -654,7 +654,7 @@ END^
    and the balance no longer counts them. The caller runs it once for every
    item the promotion gives, each time with the same quantity; only the first
    call of a giving finds the balance still holding it, so the sets are
-   counted once. */
+   counted once. A refund gives back with a negative quantity the same way. */
 CREATE PROCEDURE PRC_UPDATE_PROMOTION_GIVENQTY (
   ISTORE VARCHAR(6), ICTRNO VARCHAR(6), ITRANSNO INTEGER, ILEVEL VARCHAR(6), IPROMTYPE VARCHAR(10), IPROMCODE VARCHAR(20), IGIVENQTY INTEGER)
 RETURNS (OROWS INTEGER)
@@ -665,7 +665,8 @@ BEGIN
          PM_BALQTY = COALESCE(PM_BALQTY, 0) - :IGIVENQTY
    WHERE PM_STORE = :ISTORE AND PM_CTRNO = :ICTRNO AND PM_TRANSNO = :ITRANSNO
      AND PM_LEVEL = :ILEVEL AND PM_PROMTYPE = :IPROMTYPE AND PM_PROMCODE = :IPROMCODE
-     AND :IGIVENQTY > 0 AND COALESCE(PM_BALQTY, 0) >= :IGIVENQTY;
+     AND ((:IGIVENQTY > 0 AND COALESCE(PM_BALQTY, 0) >= :IGIVENQTY)
+       OR (:IGIVENQTY < 0 AND COALESCE(PM_BALQTY, 0) <= :IGIVENQTY));
   OROWS = ROW_COUNT;
 END^
 /* Marks a sale's stock as taken into the stock database: ISEQNO above 0

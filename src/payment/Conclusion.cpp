@@ -647,7 +647,7 @@ void TConclusion::Complete(const TPosted &posted) {
     if (m_sale.Settings.CrmOn && status == QLatin1String("NS") && Hooks.ReportSaleToCrm) Hooks.ReportSaleToCrm();
     if (OrderLoaded && Hooks.MarkLoadedOrders)
         Hooks.MarkLoadedOrders(SaleStore, SaleCounterNo, QString::number(SaleTransNo));
-    if (m_sale.Settings.CalculatePwp != 0 && !RefundAtTender) ReceiptPwpLinkId.clear();
+    if (m_sale.Settings.CalculatePwp != 0 && !RefundAtTender) m_sale.ReceiptPwpLinkId.clear();
     m_screen.UsedVoucherNumbers.clear();
 
     TenderLog(S("PAYMENT: DeletePromotionRecord"));

@@ -118,7 +118,6 @@ public:
     bool OrderLoaded = false, RefundAtTender = false;
     // Lines the customer-address action needs before a sale may conclude.
     bool SwPwdLineFound = false, DiplomatLineFound = false, AddressCancelled = false;
-    QString ReceiptPwpLinkId;
 
     // Called after each step of the write of a payment ("payment",
     // "balances", "sale", "points", "completion") and with "commit" once

@@ -255,6 +255,29 @@ private:
     TQuery qryItemPrice{QStringLiteral("qryItemPrice")};
     TQuery qrySupplier{QStringLiteral("qrySupplier")};
     QString m_priceLevel;
+
+    // --- the quantity promotion engine (dm_FCustomer_Promotion.cpp) ----------
+    // The working row of a running promotion (front POS database), the
+    // promotion's group rows and its quantity breaks (application database).
+    TQuery qryPromWork{QStringLiteral("qryPromWork")};
+    TQuery qryPromGroup{QStringLiteral("qryPromGroup")};
+    TQuery qryPromBreak{QStringLiteral("qryPromBreak")};
+    struct PromotionKey;
+    struct PromotionBreak;
+    // Opens qryPromWork on the promotion's working row; true when it exists.
+    bool OpenPromotionRow(const PromotionKey &key);
+    // Opens qryPromGroup on the item's group row; true when it exists.
+    bool OpenPromotionGroupRow(const PromotionKey &key, const QString &pluLinkId);
+    // The highest break of the code and level not above the quantity; false
+    // when the break found is not a whole quantity.
+    bool ReadPromotionBreak(const PromotionKey &key, double qty, int window, PromotionBreak &brk);
+    void InsertPromotionRow(const PromotionKey &key, const QVariantList &values);
+    bool ItemPromotionMB(const PromotionKey &key, bool running, const QString &pluLinkId, double qty,
+                         QString &record);
+    bool ItemPromotionQty(const PromotionKey &key, bool running, bool priceBreaks, const QString &pluLinkId,
+                          double qty, QString &record);
+    bool ItemPromotionBX(const PromotionKey &key, bool running, const QString &pluLinkId, double qty,
+                         QString &record);
 };
 
 extern TdmFCustomer *dmFCustomer;

@@ -353,6 +353,16 @@ public:
     bool GetPromotionBalance(const QString &promType, int transNo, TDataSet &lines, const QString &level,
                              QString &record);
     void AddPromotionDiscountLine(const QString &record, const QString &windowDigit);
+    // Logs a line of negative quantity in refund mode as a use of the refund
+    // right (the line posting's refund control).
+    void LogRefundLine();
+    // The items a buy-x promotion gives for its balance, after the posted
+    // line of the promotion.
+    void AddPromotionGivenItems(const QString &promType, const QString &promCode, int transNo, const QString &level,
+                                const QString &windowDigit);
+    // Every whole-quantity line of a quantity price promotion re-priced to
+    // the break price its working row holds.
+    void RepricePromotionLines(const QString &promType, const QString &promCode, int transNo, const QString &level);
 
     // --- purchase with purchase ------------------------------------------------
     // The with-purchase entitlement: one row per item taken (M_Code, M_PluCode,
@@ -370,6 +380,30 @@ public:
     bool LastLineIsPwp();
     // Settles the PWP prices and offer prices of every line.
     void RefreshPeriodOffers();
+    // The sales screen's progress window; an empty text closes it. Unset:
+    // nothing is shown.
+    std::function<void(const QString &text)> ShowProgressWindow;
+    // Gives cdsWithPurchase its fields and opens it empty, once.
+    void EnsureWithPurchaseTable();
+    // The PWP price of the line at that position (1 first) for a purchase
+    // amount: none unless the offer list shows its offer reached, a band of
+    // the code holds the amount and the item has a price under the code.
+    // The PWP price (rounded) and limit of an item under a code at a level;
+    // none when the code does not list the item there.
+    struct TPwpItem {
+        Currency price;
+        double limitQty = 0;
+    };
+    std::optional<TPwpItem> ReadPwpItem(const QString &pwpCode, const QString &pluLinkId, const QString &level);
+    std::optional<Currency> PwpLinePrice(const QString &pwpCode, const QString &pluLinkId, int position,
+                                         Currency purchase, const QString &level);
+    // The line in edit priced from a level price record again: price,
+    // percent, offer type, code, description, profit of a period offer and
+    // the window digit.
+    void PutLevelPriceOnLine(const QString &record);
+    // The discount type, code, description, offer price and window digit of
+    // a price record, on the line being edited.
+    static void PutOfferOnLine(TDataSet &lines, const QString &record);
     QString ReadKelvIni(const QString &section, const QString &key);
     void PointLinePosted() {}
 

@@ -44,19 +44,6 @@ bool TokenIsInteger(const QString &record, int index) {
 
 Currency Rounded(double v) { return RoundAmount(AmtDecimals, Currency::FromDouble(v)); }
 
-// The discount type, code, description, offer price and function flag of a
-// price record, on the line being edited.
-void PutOfferOnLine(TDataSet &lines, const QString &record) {
-    auto l = [&](const char *f) { return lines.FieldByName(S(f)); };
-    l("SDTL_DISCTYPE")->SetAsString(Token(record, 3));
-    l("SDTL_DISCCODE")->SetAsString(Token(record, 4));
-    if (Token(record, 4) == QLatin1String("PERIOD") || Token(record, 3) == QLatin1String("PO"))
-        l("SDTL_PROFIT")->SetAsFloat(TokenNumber(record, 7));
-    l("SDTL_DISCDESC")->SetAsString(Token(record, 5));
-    if (TokenIsInteger(record, 6))
-        l("SDTL_FUNCSTATUS")->SetAsString(SetFlagChar(l("SDTL_FUNCSTATUS")->AsString(), 40, 6, Token(record, 6).at(0)));
-}
-
 // A column of an item table that a code entered at the till is compared
 // with, and its width in characters (0 for a column that is not text).
 struct CodeColumn {
@@ -322,6 +309,17 @@ void TdmKELV::ChangePriceLevel(const QString &level) {
     }
     if (mixMatch) RepriceMixMatchLines();
     UpdateDiscountableAmt();
+}
+
+void TdmKELV::PutOfferOnLine(TDataSet &lines, const QString &record) {
+    auto l = [&](const char *f) { return lines.FieldByName(S(f)); };
+    l("SDTL_DISCTYPE")->SetAsString(Token(record, 3));
+    l("SDTL_DISCCODE")->SetAsString(Token(record, 4));
+    if (Token(record, 4) == QLatin1String("PERIOD") || Token(record, 3) == QLatin1String("PO"))
+        l("SDTL_PROFIT")->SetAsFloat(TokenNumber(record, 7));
+    l("SDTL_DISCDESC")->SetAsString(Token(record, 5));
+    if (TokenIsInteger(record, 6))
+        l("SDTL_FUNCSTATUS")->SetAsString(SetFlagChar(l("SDTL_FUNCSTATUS")->AsString(), 40, 6, Token(record, 6).at(0)));
 }
 
 void TdmKELV::ClearLineDiscount() {

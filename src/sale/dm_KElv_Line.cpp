@@ -259,8 +259,7 @@ void TdmKELV::TblSalesDtlAfterPost() {
     }
     if (!recalculated) {
         RecalcSaleTotals();
-        if (RefundMode && TblSalesDtl.FieldByName(S("SDTL_QTY"))->AsFloat() < 0 && Hooks.LogPermission)
-            Hooks.LogPermission(S("REFUND"), QStringLiteral("Refund"), Approval.RefundApprovedByUserID);
+        LogRefundLine();
     }
     LineWasInserted = false;
     TenderEnabled(true);
@@ -440,8 +439,16 @@ bool TdmKELV::SaleHasTaxExempt() {
 bool TdmKELV::UserHasRight(const QString &functionCode) { return ::UserHasRight(functionCode); }
 
 void TdmKELV::ClearPromotionWork() {
+    if (!dmFBackEnd || !tblSales.Active()) return;
+    // The sales value kinds are one letter ("D", "P"); the quantity
+    // promotions' two-letter rows of the sale and every other counter's rows
+    // stay.
     try {
-        dmFBackEnd->DBGavo.ExecSQL(QStringLiteral("Delete From PRCS_PROMOTION"));
+        dmFBackEnd->DBGavo.ExecSQL(
+            QStringLiteral("Delete From PRCS_PROMOTION Where PM_STORE = ? and PM_CTRNO = ? and PM_TRANSNO = ? "
+                           "and CHAR_LENGTH(TRIM(PM_PROMTYPE)) < 2"),
+            {tblSales.FieldByName(S("SALES_STORE"))->AsString(), tblSales.FieldByName(S("SALES_CTRNO"))->AsString(),
+             tblSales.FieldByName(S("SALES_TRANSNO"))->AsInteger()});
     } catch (const EDatabaseError &e) {
         ui::ShowError(QString::fromUtf8(e.what()));
     }

@@ -404,6 +404,10 @@ void TdmKELV::TblSalesNewRecord() {
     TblSalesDtl.ApplyFilter();
     if (DisplayItemPhoto && Hooks.ClearItemPhotos) Hooks.ClearItemPhotos();
     CurrentPromoter.clear();
+    // The offers and the receipt's purchase-with-purchase item belong to the
+    // sale before.
+    OfferList.Clear();
+    ReceiptPwpLinkId.clear();
     if (NewSalesDisc && Hooks.CreatePromotionTables) {
         try {
             Hooks.CreatePromotionTables(transNo);

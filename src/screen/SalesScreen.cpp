@@ -13,6 +13,7 @@
 #include "screen/FunctionGate.h"
 #include "screen/ItemEntryRoads.h"
 #include "screen/LogPermission.h"
+#include "screen/PwpHandOn.h"
 #include "screen/ScaleReading.h"
 #include "screen/VoidTexts.h"
 #include "shell/DataRoutines.h"
@@ -105,7 +106,8 @@ bool TSalesScreen::EntryKey(int key) {
     const QString text = View.EntryText ? View.EntryText() : QString();
     const CodeEntryDecision d = DecideCodeEntry(key, text, s, state);
     for (const EntryMessage &m : d.messages) ui::MessageBox(m.text, m.type);
-    if (d.clearEntry) ClearEntry();
+    // The sales discount reads its code from the field before it is emptied.
+    if (d.clearEntry && d.action != EntryAction::SalesDiscount) ClearEntry();
     switch (d.action) {
     case EntryAction::AddItem: ProcessCodeEntry(); break;
     case EntryAction::NextLine:
@@ -122,7 +124,15 @@ bool TSalesScreen::EntryKey(int key) {
         }
         break;
     }
-    case EntryAction::SalesDiscount: SalesDiscount(); break;
+    case EntryAction::SalesDiscount:
+        try {
+            SalesDiscount();
+        } catch (...) {
+            ClearEntry();
+            throw;
+        }
+        ClearEntry();
+        break;
     default: break;
     }
     return d.consumeKey;
@@ -544,6 +554,8 @@ void TSalesScreen::VoidItem(bool fromAction) {
     TargetCtrNo = HeaderText(Sale, "SALES_CTRNO");
     const QString store = HeaderText(Sale, "SALES_STORE");
     Sale.ExecChkPymt(store, TargetCtrNo, TargetTransNo.toInt());
+    // Taking back more with-purchase items than were entitled is refused.
+    if (Sale.Settings.CalculatePwp == 0) Sale.CheckPwpVoid();
     if (PwpActionChecked && !lines.IsEmpty() &&
         lines.FieldByName(S("SDTL_WITHPURCHASE"))->AsString().trimmed().isEmpty()) {
         ui::ShowError(S("Invalid Void Item !") + S("\r\n") + S("Purchase With Purchase Currently Active !"));
@@ -557,10 +569,12 @@ void TSalesScreen::VoidItem(bool fromAction) {
     lines.CheckBrowseMode();
     const double net = lines.FieldByName(S("SDTL_NETPRICE"))->AsFloat();
     const QString link = lines.FieldByName(S("SDTL_PLULINKID"))->AsString();
-    const QString withPurchase = lines.FieldByName(S("SDTL_WITHPURCHASE"))->AsString();
+    const QString withPurchase = lines.FieldByName(S("SDTL_WITHPURCHASE"))->AsString().trimmed();
+    const double lineQty = lines.FieldByName(S("SDTL_QTY"))->AsFloat();
+    const QString level = HeaderText(Sale, "SALES_PRICELVL");
     if (!Settings.NewSalesDisc && !withPurchase.isEmpty()) {
         if (Sale.Settings.AllowMultiPwpReceipt || Sale.ReceiptPwpLinkId == link) Sale.ReceiptPwpLinkId.clear();
-        if (Sale.Hooks.RemoveOffer) Sale.Hooks.RemoveOffer(link, S("PWP"));
+        Sale.OfferList.RemoveOffer(link, S("PWP"));
     }
 
     // The lines that go: the current one, or its whole mix-and-match or
@@ -604,20 +618,37 @@ void TSalesScreen::VoidItem(bool fromAction) {
     }
 
     // The records of the void go to the database together or not at all;
-    // only then do the lines leave the sale.
+    // only then do the lines leave the sale. A single line's void record
+    // comes before its activity row, and the with-purchase entitlement it
+    // used is given back in between (taken again should the records fail).
+    const bool singleLine = !mixMatch && !promotion;
+    const bool givesBackEntitlement = singleLine && !withPurchase.isEmpty() && Sale.Settings.CalculatePwp == 0;
     {
         TTransaction tr(*h.Database());
-        for (TBookmark b : victims) {
-            lines.GotoBookmark(b);
-            LogPermission(Sale, authoriser, S("VOIDIT"), S("ITEM VOID"));
-            const QString type = lines.FieldByName(S("SDTL_DISCTYPE"))->AsString().trimmed();
-            if (IsGroupPromotion(type) && dmFBackEnd)
-                dmFBackEnd->ClearPromotion(store, TargetCtrNo, TargetTransNo.toInt(), type,
-                                           lines.FieldByName(S("SDTL_DISCCODE"))->AsString());
-            DeleteLineSubDtl();
+        bool givenBack = false;
+        try {
+            if (singleLine) {
+                WriteVoidRecord(S("IV"), S("ITEM VOID"), voided);
+                if (givesBackEntitlement) {
+                    Sale.DeductPwpQty(withPurchase, link, lineQty, level);
+                    givenBack = true;
+                }
+            }
+            for (TBookmark b : victims) {
+                lines.GotoBookmark(b);
+                LogPermission(Sale, authoriser, S("VOIDIT"), S("ITEM VOID"));
+                const QString type = lines.FieldByName(S("SDTL_DISCTYPE"))->AsString().trimmed();
+                if (IsGroupPromotion(type) && dmFBackEnd)
+                    dmFBackEnd->ClearPromotion(store, TargetCtrNo, TargetTransNo.toInt(), type,
+                                               lines.FieldByName(S("SDTL_DISCCODE"))->AsString());
+                DeleteLineSubDtl();
+            }
+            if (!singleLine) WriteVoidRecord(S("IV"), S("ITEM VOID"), voided);
+            tr.Commit();
+        } catch (...) {
+            if (givenBack) Sale.DeductPwpQty(withPurchase, link, -lineQty, level);
+            throw;
         }
-        WriteVoidRecord(S("IV"), S("ITEM VOID"), voided);
-        tr.Commit();
     }
     {
         TDisabledControls quiet(lines);
@@ -626,9 +657,13 @@ void TSalesScreen::VoidItem(bool fromAction) {
             lines.Delete();
         }
     }
-    if (mixMatch && !Settings.NewSalesDisc && Sale.Hooks.RemoveOffer) Sale.Hooks.RemoveOffer(link, S("MNM"));
+    if (mixMatch && !Settings.NewSalesDisc) Sale.OfferList.RemoveOffer(link, S("MNM"));
     if (print && !printList.isEmpty() && Sale.OnPrintTextBlock)
         Sale.OnPrintTextBlock(QStringList{QString(), PadCenter(S("** ITEM VOID **"), 40)} + printList);
+    // The offer the voided line held goes to the next line that may take it.
+    if (singleLine && !withPurchase.isEmpty() && !Settings.NewSalesDisc && Sale.Settings.CalculatePwp != 0 &&
+        !Sale.RefundMode)
+        HandOnPwpOffer(Sale, View.ShowStatus);
     AfterLinesVoided();
     if (View.FocusEntry) View.FocusEntry();
 }

@@ -10,11 +10,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class TdmKELV;
 
 namespace screen {
+
+class TSalesValueDiscount;
 
 // What the logic asks of the widgets. Every member is optional.
 struct TSalesScreenView {
@@ -55,6 +58,10 @@ struct TSalesScreenView {
     std::function<void(const QString &file)> PrintReceiptFile;
     // Lets pending window messages run (the labels repaint).
     std::function<void()> ProcessPendingMessages;
+    // The sales discount form over the discounts the sale qualifies for,
+    // shown without a modal loop while the Sales Discount function runs; it
+    // goes when the handle is let go.
+    std::function<std::shared_ptr<void>(TSalesValueDiscount &)> ShowSalesDiscountForm;
 };
 
 // What the promotion engines answer; each absent member answers "no

@@ -1,5 +1,9 @@
 #include "FbServer.h"
 
+#include "platform/ini/IniFile.h"
+#include "shell/PasswordKeys.h"
+#include "shell/GenRoutines.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -199,4 +203,25 @@ void TestFbServer::Stop() {
         m_process.waitForFinished(5000);
     }
     m_pid = 0;
+}
+
+void PointHomeAtServer(const QString &home, const TestFbServer &server, const QString &dataHome,
+                       const QString &officePassword) {
+    const QDir data(dataHome.isEmpty() ? home : dataHome);
+    const QString reg = QStringLiteral("DATABASE REGISTRATION");
+    TIniFile vevu(QDir(home).filePath("VEVU.ini"));
+    vevu.WriteString(reg, "FRONT_POS_SERVER_NAME", server.HostName());
+    if (!dataHome.isEmpty()) vevu.WriteString(reg, "FRONT_POS_APPLICATION_FILE", data.filePath("Data/FRONTPOS.FDB"));
+    vevu.WriteString(reg, "USERNAME", "SYSDBA");
+    vevu.WriteString(reg, "PASSWORD", EncodePassword(TestFbServer::kPassword, kDbPasswordKey));
+    TIniFile office(QDir(home).filePath("Office/Register.ini"));
+    office.WriteString("DATABASE", "DATABASE_SERVER", "REMOTE");
+    office.WriteString("DATABASE", "SERVER_NAME", server.HostName());
+    for (const char *k : {"POSAPP", "POSSYS", "POSSTK", "POSHIS"})
+        office.WriteString("DATABASE", QString::fromLatin1(k) + "_FILE_R",
+                           ':' + data.filePath("Office/" + QString::fromLatin1(k) + ".FDB"));
+    office.WriteString("DATABASE", "USERNAME", "SYSDBA");
+    office.WriteString("DATABASE", "PASSWORD",
+                       EncodePassword(officePassword.isEmpty() ? TestFbServer::kPassword : officePassword,
+                                      kDbPasswordKey));
 }

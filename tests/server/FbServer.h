@@ -40,3 +40,10 @@ private:
     int m_port = 0;
     qint64 m_pid = 0;
 };
+
+// The settings of `home` turned to the server: the front POS and office
+// databases are the files of `dataHome` (empty: the home's own), served by
+// it; the office databases are opened with `officePassword` (empty: the
+// server's).
+void PointHomeAtServer(const QString &home, const TestFbServer &server, const QString &dataHome = QString(),
+                       const QString &officePassword = QString());

@@ -23,27 +23,6 @@ namespace {
 constexpr int kSales = 200;
 constexpr int kLines = 3;
 
-// The settings of `home` turned to the server and to the database files of
-// `dataHome`, so several homes share one set of databases.
-void PointHomeAtServer(const QString &home, const QString &dataHome, const TestFbServer &server) {
-    const QDir data(dataHome);
-    const QString reg = QStringLiteral("DATABASE REGISTRATION");
-    const QString password = EncodePassword(TestFbServer::kPassword, kDbPasswordKey);
-    TIniFile vevu(QDir(home).filePath("VEVU.ini"));
-    vevu.WriteString(reg, "FRONT_POS_SERVER_NAME", server.HostName());
-    vevu.WriteString(reg, "FRONT_POS_APPLICATION_FILE", data.filePath("Data/FRONTPOS.FDB"));
-    vevu.WriteString(reg, "USERNAME", "SYSDBA");
-    vevu.WriteString(reg, "PASSWORD", password);
-    TIniFile office(QDir(home).filePath("Office/Register.ini"));
-    office.WriteString("DATABASE", "DATABASE_SERVER", "REMOTE");
-    office.WriteString("DATABASE", "SERVER_NAME", server.HostName());
-    for (const char *k : {"POSAPP", "POSSYS", "POSSTK", "POSHIS"})
-        office.WriteString("DATABASE", QString::fromLatin1(k) + "_FILE_R",
-                           ':' + data.filePath("Office/" + QString::fromLatin1(k) + ".FDB"));
-    office.WriteString("DATABASE", "USERNAME", "SYSDBA");
-    office.WriteString("DATABASE", "PASSWORD", password);
-}
-
 void ChooseCounter(const QString &home, const QString &counter) {
     TIniFile kelv(QDir(home).filePath("Kelv.ini"));
     kelv.WriteString("TERMINAL SETTING", "STORE / TERMINAL / DESCRIPTION",
@@ -63,7 +42,7 @@ TEST(MultiCounter, TwoCountersPostingAtOnceKeepTheirOwnNumbersAndLoseNothing) {
     for (const QString &c : counters) {
         const QString home = dir.File(c);
         MakeTestHome(home);
-        PointHomeAtServer(home, dataHome, server);
+        PointHomeAtServer(home, server, dataHome);
         ChooseCounter(home, c);
     }
 

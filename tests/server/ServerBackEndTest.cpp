@@ -65,20 +65,7 @@ protected:
     QString ServerLocation(const QString &file) const { return server.HostName() + ':' + Path(file); }
 
     // The same settings files as the embedded home, turned to the server.
-    void PointSettingsAtServer(const QString &officePassword) {
-        TIniFile vevu(QDir(home).filePath("VEVU.ini"));
-        vevu.WriteString(kReg, "FRONT_POS_SERVER_NAME", server.HostName());
-        vevu.WriteString(kReg, "USERNAME", "SYSDBA");
-        vevu.WriteString(kReg, "PASSWORD", EncodePassword(TestFbServer::kPassword, kDbPasswordKey));
-        TIniFile reg(QDir(home).filePath("Office/Register.ini"));
-        reg.WriteString("DATABASE", "DATABASE_SERVER", "REMOTE");
-        reg.WriteString("DATABASE", "SERVER_NAME", server.HostName());
-        for (const char *k : {"POSAPP", "POSSYS", "POSSTK", "POSHIS"})
-            reg.WriteString("DATABASE", QString::fromLatin1(k) + "_FILE_R",
-                            ':' + Path("Office/" + QString::fromLatin1(k) + ".FDB"));
-        reg.WriteString("DATABASE", "USERNAME", "SYSDBA");
-        reg.WriteString("DATABASE", "PASSWORD", EncodePassword(officePassword, kDbPasswordKey));
-    }
+    void PointSettingsAtServer(const QString &officePassword) { PointHomeAtServer(home, server, {}, officePassword); }
 
     TempDir dir;
     TestFbServer server; // stops before the folder goes

@@ -46,6 +46,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QThread>
+#include <QTreeWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -419,6 +420,8 @@ QWidget *TFrmKELV::BuildKeyboardPage() {
     side->addWidget(PanelPicture, 1);
     body->addLayout(side, 1);
     lay->addLayout(body, 1);
+    lvResult = MakeOfferList(S("lvResult"));
+    lay->addWidget(lvResult);
     return page;
 }
 
@@ -440,6 +443,8 @@ QWidget *TFrmKELV::BuildTouchPage() {
     left->addLayout(info);
     wwTS_DBGPos = MakeGrid(S("wwTS_DBGPos"), m_codeColumns.known ? m_codeColumns.grid : DesignedGridColumns());
     left->addWidget(wwTS_DBGPos, 1);
+    lvResult_TS = MakeOfferList(S("lvResult_TS"));
+    left->addWidget(lvResult_TS);
     left->addWidget(MakeTotals(true));
     lay->addLayout(left, 3);
 
@@ -590,6 +595,11 @@ void TFrmKELV::WireSaleHooks() {
     h.ClearItemPhotos = [this] { ShowItemPicture(QPixmap()); };
     h.SetPurchaseWithPurchase = [this](bool on) {
         if (m_screen->PwpActionEnabled) m_screen->PwpActionChecked = on;
+        // What was taken under the mode counts only while it is on.
+        if (!on && m_sale->cdsWithPurchase.Active()) m_sale->cdsWithPurchase.EmptyDataSet();
+    };
+    m_sale->ShowProgressWindow = [this](const QString &text) {
+        if (m_screen->View.ShowProgress) m_screen->View.ShowProgress(text);
     };
     h.LogPermission = [this](const QString &code, const QString &text, const QString &userId) {
         LogPermission(*m_sale, userId, code, text);

@@ -22,6 +22,7 @@ class QStackedWidget;
 class QStatusBar;
 class QTableView;
 class QTimer;
+class QTreeWidget;
 class TDataSetModel;
 class TdmFCustomer;
 class TdmKELV;
@@ -96,6 +97,9 @@ public:
     QLabel *dbTS_Gross = nullptr, *dbTS_NetSales = nullptr, *dbTS_Qty = nullptr;
     QStatusBar *StbPos = nullptr;
     QLabel *StatusPanel4 = nullptr;
+    // The offer list below the lines, one a layout; both show the sale
+    // module's offer list.
+    QTreeWidget *lvResult = nullptr, *lvResult_TS = nullptr;
     bool TouchLayout() const { return m_touch; }
     QLineEdit *EntryField() const;
     QTableView *Grid() const;
@@ -132,6 +136,9 @@ private:
     void Wire80ColReceipts();
     // The offer list below the lines and the promotion routines of the screen.
     void WirePromotions();
+    QTreeWidget *MakeOfferList(const QString &name);
+    void ShowOfferList();
+    void lvResultClick(QTreeWidget *list);
     // The sales value discount (Sales Discount and its code prefix).
     void WireSalesDiscount();
 

@@ -1,4 +1,158 @@
 // The sales screen's offer list and its promotion routines.
 #include "screen/forms/frm_KELV.h"
 
-void TFrmKELV::WirePromotions() {}
+#include "platform/data/DataSet.h"
+#include "sale/dm_KElv.h"
+#include "screen/SalesScreen.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <functional>
+#include <optional>
+
+namespace {
+
+QString S(const char *s) { return QString::fromLatin1(s); }
+
+// The eleven columns of an entry; only Description, Promotion and the first
+// Balance are shown.
+enum OfferColumn {
+    colBarcode,
+    colDescription,
+    colPromotion,
+    colBalance,
+    colPluLinkId,
+    colType,
+    colTargetValue,
+    colMnmType,
+    colHiddenBalance,
+    colUnitPrice,
+    colSeq,
+    colCount
+};
+
+// An entry of the list; a header click orders the entries by their caption
+// and hidden balance, ignoring case.
+class TOfferItem : public QTreeWidgetItem {
+public:
+    explicit TOfferItem(const TOfferEntry &e)
+        : QTreeWidgetItem(QStringList{e.Barcode, e.Description, e.Promotion, e.Balance, e.PluLinkId, e.Type,
+                                      e.TargetValue, e.MnmType, e.HiddenBalance, e.UnitPrice, e.Seq}) {}
+    bool operator<(const QTreeWidgetItem &other) const override {
+        auto key = [](const QTreeWidgetItem &i) { return i.text(colBarcode) + i.text(colHiddenBalance); };
+        return key(*this).compare(key(other), Qt::CaseInsensitive) < 0;
+    }
+};
+
+// Any key on the list hands the focus back to the code field.
+class TFocusBack : public QObject {
+public:
+    TFocusBack(QObject *parent, std::function<void()> back) : QObject(parent), m_back(std::move(back)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::KeyPress) m_back();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_back;
+};
+
+} // namespace
+
+QTreeWidget *TFrmKELV::MakeOfferList(const QString &name) {
+    auto *list = new QTreeWidget;
+    list->setObjectName(name);
+    list->setColumnCount(colCount);
+    list->setHeaderLabels({S("Barcode"), S("Description"), S("Promotion"), S("Balance"), S("PluLinkID"), S("Type"),
+                           S("TargetValue"), S("MNMType"), S("Balance"), S("UnitPrice"), S("Seq")});
+    for (int c = 0; c < colCount; ++c)
+        list->setColumnHidden(c, c != colDescription && c != colPromotion && c != colBalance);
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setFocusPolicy(Qt::ClickFocus);
+    list->setMaximumHeight(list->fontMetrics().height() * 7);
+    list->header()->setSectionsClickable(true);
+    connect(list->header(), &QHeaderView::sectionClicked, list,
+            [list](int column) { list->sortItems(column, Qt::AscendingOrder); });
+    connect(list, &QTreeWidget::itemClicked, this, [this, list] { lvResultClick(list); });
+    list->installEventFilter(new TFocusBack(list, [this] {
+        if (isVisible()) EntryField()->setFocus();
+    }));
+    return list;
+}
+
+// Both layouts show the sale module's list as it stands.
+void TFrmKELV::ShowOfferList() {
+    for (QTreeWidget *list : {lvResult, lvResult_TS}) {
+        if (!list) continue;
+        list->clear();
+        QList<QTreeWidgetItem *> items;
+        for (const TOfferEntry &e : m_sale->OfferList.Entries) items << new TOfferItem(e);
+        list->addTopLevelItems(items);
+    }
+}
+
+// The lines go to the line of the clicked entry (the last line when its
+// position is unreadable); the focus goes back to the code field.
+void TFrmKELV::lvResultClick(QTreeWidget *list) {
+    if (m_screen->Settings.NewSalesDisc) return;
+    Guarded([this, list] {
+        QTreeWidgetItem *item = list->currentItem();
+        if (!item || !item->isSelected()) return;
+        TDataSet &lines = m_sale->TblSalesDtl;
+        if (!lines.Active() || lines.IsEmpty()) return;
+        bool ok = false;
+        const int position = item->text(colSeq).trimmed().toInt(&ok);
+        if (!ok) {
+            lines.Last();
+            return;
+        }
+        lines.First();
+        lines.MoveBy(position - 1);
+    });
+}
+
+void TFrmKELV::WirePromotions() {
+    TdmKELV *sale = m_sale.get();
+    TOfferList *offers = &sale->OfferList;
+    offers->Changed = [this] { ShowOfferList(); };
+
+    screen::TSalesScreenPromotions &p = m_screen->Promotions;
+    p.FindPwpOffer = [sale](const QString &pluLinkId,
+                            const QString &level) -> std::optional<screen::TSalesScreenPromotions::Offer> {
+        int limit = 0;
+        double price = 0;
+        QString code;
+        if (!sale->FindPwpOffer(pluLinkId, level, limit, price, code)) return std::nullopt;
+        return screen::TSalesScreenPromotions::Offer{code, double(limit), price};
+    };
+    p.AddPwpItemLines = [sale](const QString &code, const QString &pluLinkId, double limit) {
+        sale->AddPwpItemLines(code, pluLinkId, int(limit));
+    };
+    // Refusals abort the entry after their message.
+    p.GetPwpPurchasePrice = [sale](const QString &code, const QString &pluCode, double qty, const QString &level,
+                                   const QString &pluLinkId) -> std::optional<double> {
+        return sale->GetPwpPurchasePrice(code, pluCode, false, qty, level, pluLinkId);
+    };
+    p.SplitOffPwpQuantity = [offers](const QString &pluLinkId, double qty) {
+        return offers->ApplyPwpToMixMatchQty(pluLinkId, qty);
+    };
+    p.ShowItemOffers = [offers] { offers->ShowItemOffers(); };
+    p.RecalcOfferBalance = [offers] { offers->RecalcOfferBalance(); };
+    p.RefreshPeriodOffers = [sale] { sale->RefreshPeriodOffers(); };
+
+    sale->Hooks.RemoveOffer = [offers](const QString &pluLinkId, const QString &kind) {
+        offers->RemoveOffer(pluLinkId, kind);
+    };
+    sale->Hooks.OfferRegularPrice = [offers](const QString &kind, const QString &pluLinkId, int position) {
+        return offers->RegularPrice(kind, pluLinkId, position);
+    };
+    // A new sale starts with an empty list.
+    m_screen->View.ClearOfferList = [offers] { offers->Clear(); };
+}

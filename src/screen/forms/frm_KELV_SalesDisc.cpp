@@ -1,4 +1,24 @@
-// The sales screen's sales value discount.
+// The sales screen's sales value discount: the Sales Discount function and
+// its form.
 #include "screen/forms/frm_KELV.h"
 
-void TFrmKELV::WireSalesDiscount() {}
+#include "screen/SalesScreen.h"
+#include "screen/forms/frm_SalesDisc.h"
+
+namespace {
+
+QString S(const char *s) { return QString::fromLatin1(s); }
+
+} // namespace
+
+void TFrmKELV::WireSalesDiscount() {
+    // From its action (menu, short cut, touch key) the function reads the
+    // code field as it stands.
+    AddRunner(S("Sales Discount"), [this] { m_screen->SalesDiscount(); });
+    screen::TSalesScreenView &v = m_screen->View;
+    v.ShowSalesDiscountForm = [this](screen::TSalesValueDiscount &discounts) -> std::shared_ptr<void> {
+        auto *form = new TfrmSalesDisc(this, discounts);
+        form->ShowQualifyingDiscounts();
+        return std::shared_ptr<void>(form, [](void *p) { delete static_cast<TfrmSalesDisc *>(p); });
+    };
+}
