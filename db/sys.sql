@@ -9,6 +9,7 @@ CREATE TABLE MAS_STORE (
   M_ADDR2            VARCHAR(60),
   M_ADDR3            VARCHAR(60),
   M_REGION           D_CODE,
+  M_TYPE             VARCHAR(10),
   M_STATECODE        VARCHAR(10),
   PRIMARY KEY (M_CODE));
 

@@ -59,7 +59,11 @@ void TdmKELV::TblSalesDtlBeforePost() {
     const Currency gross = qty * price;
     const QString tax1 = l("SDTL_TAX1STATUS")->AsString();
     const bool exempt = FlagIsOn(tax1, 10, 8), zeroRated = FlagIsOn(tax1, 10, 10);
-    const bool percentType = Is(type, "DP") || Is(type, "PO") || Is(type, "CP") || Is(type, "PP");
+    // A line the promotion engine wrote keeps the money it was given: its
+    // percentage is only what that money comes to, rounded.
+    const bool engineLine = l("SDTL_SURVEY5")->AsInteger() > 0 && !Is(l("SDTL_DISCCODE")->AsString(), "PERIOD");
+    const bool percentType =
+        Is(type, "DP") || (Is(type, "PO") && !engineLine) || Is(type, "CP") || Is(type, "PP");
 
     // The discount in money.
     Currency d;

@@ -1,6 +1,7 @@
 // Suspending a sale, recalling it on this or another counter, and the
 // deposit step of the customer-payment tender screen.
 #include "sale/dm_KElv.h"
+#include "sale/dm_NewSalesDisc.h"
 
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
@@ -160,6 +161,7 @@ bool TdmKELV::RecallSale() {
         db.ExecSQL(S(" Update PRCS_PROMOTION set PM_STORE = ?, PM_CTRNO = ?, PM_TRANSNO = ? where PM_STORE = ? and "
                      "PM_CTRNO = ? and PM_TRANSNO = ?"),
                    newKeys + srcKeys);
+        TdmNewSalesDisc::RekeyWork(db, newKeys, srcKeys);
 
         // The payments are copied, marked as carried into this sale.
         {

@@ -1,6 +1,7 @@
 // The sale's life in the module: creation and settings, the new sale and its
 // numbers, and the write of the whole sale in one transaction.
 #include "sale/dm_KElv.h"
+#include "sale/dm_NewSalesDisc.h"
 
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
@@ -347,9 +348,11 @@ void TdmKELV::TblSalesNewRecord() {
     m_paidInFull = false;
     if (NewSalesDisc) {
         try {
-            CleanFolder(AppPath + QStringLiteral("SalesDiscDb/"), QStringLiteral("*.DB"), true);
+            if (TDatabase *db = tblSales.Database())
+                TdmNewSalesDisc::ClearCounterWork(*db, CounterStore(), CounterCode());
         } catch (const std::exception &) {
-            // The promotion engine makes its tables again.
+            // Rows left behind belong to sales that are over; the next sale
+            // header tries again.
         }
     }
     qryCounter.Close();

@@ -8,6 +8,7 @@
 #include "platform/ui/UiService.h"
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
+#include "sale/dm_NewSalesDisc.h"
 #include "screen/CheckSalesBeforeTender.h"
 #include "screen/CloseTrace.h"
 #include "screen/FunctionGate.h"
@@ -572,6 +573,12 @@ void TSalesScreen::VoidItem(bool fromAction) {
     const QString withPurchase = lines.FieldByName(S("SDTL_WITHPURCHASE"))->AsString().trimmed();
     const double lineQty = lines.FieldByName(S("SDTL_QTY"))->AsFloat();
     const QString level = HeaderText(Sale, "SALES_PRICELVL");
+    // The engine's unit the line stands for: its promotion and unit number.
+    const bool engineUnit = Settings.NewSalesDisc && !lines.FieldByName(S("SDTL_SURVEY4"))->IsNull();
+    const QString enginePromo =
+        engineUnit ? lines.FieldByName(S("SDTL_SURVEY4"))->AsString().trimmed().rightJustified(10, QLatin1Char('0'))
+                   : QString();
+    const int engineRow = engineUnit ? lines.FieldByName(S("SDTL_SURVEY5"))->AsInteger() : 0;
     if (!Settings.NewSalesDisc && !withPurchase.isEmpty()) {
         if (Sale.Settings.AllowMultiPwpReceipt || Sale.ReceiptPwpLinkId == link) Sale.ReceiptPwpLinkId.clear();
         Sale.OfferList.RemoveOffer(link, S("PWP"));
@@ -657,6 +664,9 @@ void TSalesScreen::VoidItem(bool fromAction) {
             lines.Delete();
         }
     }
+    // The unit leaves the engine's rows once its line has left the sale; its
+    // promotion is worked out again over the units that remain.
+    if (engineUnit && dmNewSalesDisc) dmNewSalesDisc->updateTempDtl(S("D"), engineRow, enginePromo, link, 0);
     if (mixMatch && !Settings.NewSalesDisc) Sale.OfferList.RemoveOffer(link, S("MNM"));
     if (print && !printList.isEmpty() && Sale.OnPrintTextBlock)
         Sale.OnPrintTextBlock(QStringList{QString(), PadCenter(S("** ITEM VOID **"), 40)} + printList);
@@ -670,7 +680,9 @@ void TSalesScreen::VoidItem(bool fromAction) {
 
 void TSalesScreen::AfterLinesVoided() {
     TDataSet &lines = Sale.TblSalesDtl;
+    const bool engine = Settings.NewSalesDisc && dmNewSalesDisc;
     if (lines.IsEmpty()) {
+        if (engine) dmNewSalesDisc->updateTempDtl(S("UM_D_ALL"), 0, QString(), QString(), 0);
         BirSaleKind.clear();
         Sale.ResetSaleTax();
         Sale.ReceiptPwpLinkId.clear();
@@ -683,6 +695,11 @@ void TSalesScreen::AfterLinesVoided() {
         if (Sale.Settings.CalculatePwp == 1 && Promotions.RecalcOfferBalance) Promotions.RecalcOfferBalance();
         if ((Sale.Settings.CalculatePwp == 1 || Sale.Settings.PrintTotalSaving) && Promotions.RefreshPeriodOffers)
             Promotions.RefreshPeriodOffers();
+    } else if (engine) {
+        dmNewSalesDisc->CalculatePWP();
+        dmNewSalesDisc->CalculateBal();
+        dmNewSalesDisc->CalculateBal_SalesValue();
+        if (Promotions.RefreshDiscBoard) Promotions.RefreshDiscBoard();
     }
     ShowCurrentLine();
 }
@@ -755,6 +772,7 @@ void TSalesScreen::VoidAll(bool fromAction) {
         Sale.ClearTaxExemptActions();
         WriteVoidRecord(code, desc, voided);
         if (dmFBackEnd) dmFBackEnd->ClearPromotion(store, TargetCtrNo, transNo, QString(), QString());
+        if (Settings.NewSalesDisc && dmNewSalesDisc) dmNewSalesDisc->ClearSaleWork();
         TStoredProc &st = Sale.spSetStatus;
         st.ParamByName(S("ISTORE"))->SetAsString(store);
         st.ParamByName(S("ICTRNO"))->SetAsString(TargetCtrNo);
@@ -813,6 +831,7 @@ void TSalesScreen::VoidAllBir(const QString &authoriser) {
                                                lines.FieldByName(S("SDTL_DISCCODE"))->AsString());
                 DeleteLineSubDtl();
             }
+            if (Settings.NewSalesDisc && dmNewSalesDisc) dmNewSalesDisc->ClearSaleWork();
             WriteVoidRecord(S("AV"), S("ALL VOID"), voided);
             tr.Commit();
         }

@@ -259,6 +259,7 @@ void TFrmKELV::FormCreate() {
     Wire80ColReceipts();
     WirePromotions();
     WireSalesDiscount();
+    WireNewSalesDisc();
     const int width = qMax(settings.ScreenWidth, 640), height = qMax(settings.ScreenHeight, 480);
     resize(width, height);
 

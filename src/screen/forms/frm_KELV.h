@@ -141,6 +141,9 @@ private:
     void lvResultClick(QTreeWidget *list);
     // The sales value discount (Sales Discount and its code prefix).
     void WireSalesDiscount();
+    // The newer promotion engine (NEW_SALES_DISC): its module and the screen's
+    // calls into it, and the discount board.
+    void WireNewSalesDisc();
 
     void FormCreate();
     void BuildMenu();

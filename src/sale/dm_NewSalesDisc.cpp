@@ -1,0 +1,18 @@
+#include "sale/dm_NewSalesDisc.h"
+
+#include "sale/dm_KElv.h"
+
+TdmNewSalesDisc *dmNewSalesDisc = nullptr;
+
+TdmNewSalesDisc::TdmNewSalesDisc(TdmKELV &sale) : Sale(sale) {
+    qryBlank.DatabaseName = QStringLiteral("dbGavApp");
+    dmNewSalesDisc = this;
+}
+
+TdmNewSalesDisc::~TdmNewSalesDisc() {
+    if (dmNewSalesDisc == this) dmNewSalesDisc = nullptr;
+}
+
+QString TdmNewSalesDisc::SaleStore() const { return Sale.tblSales.FieldByName(QStringLiteral("SALES_STORE"))->AsString(); }
+QString TdmNewSalesDisc::SaleCtrNo() const { return Sale.tblSales.FieldByName(QStringLiteral("SALES_CTRNO"))->AsString(); }
+int TdmNewSalesDisc::SaleTransNo() const { return Sale.tblSales.FieldByName(QStringLiteral("SALES_TRANSNO"))->AsInteger(); }

@@ -1,0 +1,658 @@
+// Item entry through the promotion engine and the sale lines it writes.
+//
+// Every line goes through the sale module's line posting, so its net, tax,
+// the sale's totals and the price rules (below cost, minimum price, rights)
+// are the sale core's. A price- or weight-coded line keeps its unit price:
+// the value a promotion gives it is written as a discount on the line.
+#include "sale/dm_NewSalesDisc.h"
+
+#include "platform/Errors.h"
+#include "platform/data/Database.h"
+#include "platform/ui/UiService.h"
+#include "promotions/dm_FCustomer.h"
+#include "sale/dm_KElv.h"
+#include "shell/DataRoutines.h"
+#include "shell/KwbLib.h"
+#include "shell/RightsCheck.h"
+#include "shell/dm_FBackend.h"
+#include "shell/u_SysUtil.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+QString S(const char *s) { return QString::fromLatin1(s); }
+const QString kFront = QStringLiteral("FRONT POS SETTING");
+const QString T = QStringLiteral("T"), F = QStringLiteral("F");
+
+// Amounts and quantities travel as their shortest decimal text, as the
+// working rows and the lines store them.
+double Shortest(double v) { return QString::number(v, 'g', 15).remove(QLatin1Char(',')).toDouble(); }
+
+TDataSet &Item() {
+    if (!dmFCustomer) throw EPosError(QStringLiteral("The customer module is not running"));
+    return dmFCustomer->QryStock;
+}
+
+bool ItemTypeIs(const char *type) {
+    TDataSet &item = Item();
+    return !item.IsEmpty() &&
+           item.FieldByName(S("M_TYPE"))->AsString().trimmed().compare(S(type), Qt::CaseInsensitive) == 0;
+}
+
+TDatabase &Front() {
+    if (!dmFBackEnd) throw EPosError(QStringLiteral("The back end is not running"));
+    return dmFBackEnd->DBGavo;
+}
+
+// A promotion code is a numeric text with leading zeros; lines carry it as
+// a number.
+std::optional<qint64> CodeNumber(const QString &code) {
+    bool ok = false;
+    const qint64 n = code.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+// The code as lines show it: its number's text, left-padded with "0" to 6.
+QString Code6(const QString &code) {
+    const auto n = CodeNumber(code);
+    return (n ? QString::number(*n) : code.trimmed()).rightJustified(6, QLatin1Char('0'));
+}
+
+void TovLog(const QString &text) {
+    if (dmFBackEnd) dmFBackEnd->WriteTovLog(text);
+}
+
+// A field handler of the sale core taken off for a scope.
+class DetachedChange {
+public:
+    explicit DetachedChange(TField *f) : m_field(f), m_saved(f->OnChange) { f->OnChange = nullptr; }
+    ~DetachedChange() { m_field->OnChange = m_saved; }
+    DetachedChange(const DetachedChange &) = delete;
+    DetachedChange &operator=(const DetachedChange &) = delete;
+
+private:
+    TField *m_field;
+    std::function<void(TField *)> m_saved;
+};
+
+// The below-cost message kept quiet for a scope; it gets back the given
+// value on every way out.
+class QuietBelowCost {
+public:
+    QuietBelowCost(TdmKELV &sale, bool restoreTo) : m_flag(sale.Settings.MessageSellingBelowCost), m_to(restoreTo) {
+        m_flag = false;
+    }
+    ~QuietBelowCost() { m_flag = m_to; }
+    QuietBelowCost(const QuietBelowCost &) = delete;
+    QuietBelowCost &operator=(const QuietBelowCost &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_to;
+};
+
+} // namespace
+
+// What one recording has written so far: a refusal in its middle takes it
+// all back, so the sale and its working rows are as they were.
+struct TdmNewSalesDisc::TEntryUndo {
+    std::vector<int> seqNos; // lines posted
+    std::vector<int> rowNos; // unit rows inserted
+    bool promotionRow = false;
+    QString code, link; // of the promotion row inserted
+};
+
+namespace {
+
+class Recording {
+public:
+    Recording(TdmNewSalesDisc::TEntryUndo *&slot, std::function<void(TdmNewSalesDisc::TEntryUndo &)> rollback)
+        : m_slot(slot), m_outer(slot), m_rollback(std::move(rollback)) {
+        if (!m_outer) m_slot = &m_undo;
+    }
+    ~Recording() {
+        if (m_outer) return;
+        m_slot = nullptr;
+        if (m_done) return;
+        try {
+            m_rollback(m_undo);
+        } catch (const std::exception &) {
+            // The refusal on its way is what the cashier sees.
+        }
+    }
+    void Done() { m_done = true; }
+    Recording(const Recording &) = delete;
+    Recording &operator=(const Recording &) = delete;
+
+private:
+    TdmNewSalesDisc::TEntryUndo *&m_slot;
+    TdmNewSalesDisc::TEntryUndo *m_outer;
+    TdmNewSalesDisc::TEntryUndo m_undo;
+    std::function<void(TdmNewSalesDisc::TEntryUndo &)> m_rollback;
+    bool m_done = false;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- entry
+
+void TdmNewSalesDisc::addItem_New(const QString &code, const QString &entry) {
+    TDataSet &lines = Sale.TblSalesDtl;
+    SavedBelowCostMessage = Sale.Settings.MessageSellingBelowCost;
+    auto finish = [this](bool reopen) {
+        CalculatePWP();
+        CalculateBal();
+        CalculateBal_SalesValue();
+        if (reopen) Sale.ReopenStockQuery();
+    };
+    try {
+        if (Editing(lines)) lines.Post();
+        PluPriceCode = PluWeightCode = false;
+        CreateTempTable();
+
+        QString itemCode = code;
+        QString valueDigits;
+        const bool found = Sale.FindStockItem(SearchField, itemCode) && !Item().IsEmpty();
+        if (!found) {
+            const int pluLen = PriceCodePluLength, priceLen = PriceCodePriceLength;
+            if (PluWithPrice && pluLen > 0 && priceLen > 0 && code.size() >= pluLen + priceLen &&
+                Sale.FindStockItem(SearchField, code.left(pluLen)) && ItemTypeIs("PP")) {
+                PluPriceCode = true;
+                valueDigits = code.mid(pluLen, priceLen);
+                itemCode = code.left(pluLen);
+            }
+            const int wPluLen = WeightCodePluLength, weightLen = WeightCodeWeightLength;
+            if (!PluPriceCode && PluWithWeight && wPluLen > 0 && weightLen > 0 && code.size() >= wPluLen + weightLen &&
+                Sale.FindStockItem(SearchField, code.left(wPluLen)) && !Item().IsEmpty()) {
+                PluWeightCode = true;
+                valueDigits = code.mid(wPluLen, weightLen);
+                itemCode = code.left(wPluLen);
+            }
+            if (!PluPriceCode && !PluWeightCode) {
+                Sale.ShowErrorDlg(SearchCaption + QStringLiteral(" Not Found !"), code);
+                Abort();
+            }
+        }
+        Sale.ShowAddItemWarnings(itemCode);
+
+        TDataSet &item = Item();
+        auto m = [&](const char *f) { return item.FieldByName(S(f)); };
+        const bool discountable = m("M_DISCOUNT")->AsString() == T;
+        const bool belowCostAllowed = m("M_BELOWCOST")->AsString() == T;
+        const bool outOfPromotions = FlagIsOn(m("M_STATUS")->AsString(), 20, 7);
+        const QString link = m("M_PLULINKID")->AsString();
+        const double unitPrice = GetPrice(m("M_PLUCODE")->AsString(), m("M_LINKCODE")->AsString(),
+                                          Sale.tblSales.FieldByName(S("SALES_PRICELVL"))->AsString());
+
+        double qty = 0, embeddedAmt = 0;
+        if (PluPriceCode) {
+            if (!IsValidAmount(valueDigits)) Abort();
+            QString digits = valueDigits;
+            digits.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
+            embeddedAmt = ParseAmount(digits) * 0.01;
+            if (unitPrice == 0)
+                ShowErrorAndAbort(QStringLiteral("Value Devided By Zero !") + QLatin1Char('\n') +
+                                  QStringLiteral("Price Level Not Found !"));
+            qty = embeddedAmt / unitPrice;
+        } else if (PluWeightCode) {
+            if (!ItemTypeIs("PW")) Abort();
+            const QVariant perUnit = dmFBackEnd->dbGavAppData.SelectValue(
+                QStringLiteral("Select M_Qty from MAS_MEASUREMENT_LINK Where M_Code = ?"),
+                {m("M_STOCKPACK")->AsString()});
+            // A unit without its weight units cannot turn a weight into a
+            // quantity any more than a missing one.
+            if (perUnit.isNull() || perUnit.toDouble() == 0)
+                ShowErrorAndAbort(QStringLiteral("Stock's Unit Measurement not define yet !"));
+            bool whole = false;
+            const qint64 weight = valueDigits.trimmed().toLongLong(&whole);
+            if (!whole) ShowErrorAndAbort(QStringLiteral("Weight Conversion Error"));
+            qty = double(weight) / perUnit.toDouble();
+        } else {
+            Sale.ParseEntryQty(entry, m("M_SALEUNIT")->AsFloat());
+            qty = Sale.EnteredQty;
+        }
+        if (PluPriceCode || PluWeightCode) Sale.EnteredQty = qty;
+
+        bool done = false;
+        if (discountable && !outOfPromotions) {
+            const QString joined = isDiscItemFound(link, qty);
+            if (joined.startsWith(QStringLiteral("T|"))) {
+                CalculateItemDisc(joined.mid(2), link, false, 0);
+                done = true;
+            } else {
+                const QString rec = isDiscItem(link, code, unitPrice);
+                auto tok = [&](int i) { return GetToken(rec, S("|"), i).trimmed(); };
+                if (tok(0) == T) {
+                    const QString promo = tok(1);
+                    bool record = belowCostAllowed;
+                    if (!record) record = Currency::FromDouble(tok(2).toDouble()) >= Sale.NewLineCost();
+                    if (record &&
+                        saveNewDiscount(promo, link, unitPrice, qty, PluPriceCode ? embeddedAmt : 0, tok(3).toInt(),
+                                        tok(4).toInt(), tok(5).toDouble(), m("M_SHORTDESC")->AsString())) {
+                        CalculateItemDisc(promo, link, false, 0);
+                        done = true;
+                    }
+                }
+            }
+        }
+        if (!done) PlainLine(qty, unitPrice);
+    } catch (const EDatabaseError &) {
+        ui::ShowError(QStringLiteral("Connection To Host Error") + QLatin1Char('\n') +
+                      QStringLiteral("Please Re-start The Program"));
+        try {
+            finish(false);
+        } catch (const std::exception &) {
+            // The connection is gone; the screen closes on the error below.
+        }
+        throw;
+    } catch (...) {
+        finish(true);
+        throw;
+    }
+    finish(true);
+}
+
+void TdmNewSalesDisc::PlainLine(double qty, double unitPrice) {
+    TDataSet &lines = Sale.TblSalesDtl;
+    TDataSet &item = Item();
+    const QString link = item.FieldByName(S("M_PLULINKID"))->AsString();
+    const bool coded = PluPriceCode || PluWeightCode;
+    if (!coded && !KelvBool(kFront, S("ON-LINE PRINTING"), false) &&
+        !KelvBool(kFront, S("PLU NOT ALLOW CONSOLIDATE"), false)) {
+        // Lines of promotion units are never added to.
+        bool located = false;
+        for (lines.First(); !lines.Eof(); lines.Next()) {
+            if (lines.FieldByName(S("SDTL_PROMOTERID"))->AsString().isEmpty() &&
+                lines.FieldByName(S("SDTL_PLULINKID"))->AsString() == link &&
+                lines.FieldByName(S("SDTL_SURVEY5"))->IsNull()) {
+                located = true;
+                break;
+            }
+        }
+        if (located && lines.FieldByName(S("SDTL_QTY"))->AsFloat() > 0) {
+            if (KelvBool(kFront, S("APPLY QUANTITY PER RECEIPT"), false))
+                Sale.CheckPluQtyLimit(link, item.FieldByName(S("M_QTY_PER_RCPT"))->AsInteger(), false, Sale.EnteredQty);
+            EditDetail();
+            return;
+        }
+    }
+    if (coded)
+        saveSalesDtl_PluPriceWeight(QString(), QString(), qty, unitPrice, QString(), QString(), 0);
+    else
+        saveSalesDtl(QString(), QString(), qty, unitPrice, QString(), QString(), 0);
+}
+
+// ---------------------------------------------------------------- working rows
+
+int TdmNewSalesDisc::LastUnitRowNo() {
+    return Front()
+        .SelectValue(QStringLiteral("SELECT max(PM_RNO) FROM PRCS_SALESDISCDTL WHERE PM_STORE = ? AND PM_CTRNO = ? "
+                                    "AND PM_TRANSNO = ?"),
+                     {SaleStore(), SaleCtrNo(), SaleTransNo()})
+        .toInt();
+}
+
+void TdmNewSalesDisc::InsertUnitRow(int rowNo, const QString &promoCode, const QString &pluLinkId,
+                                    const QString &promType, double qty, double sellPrice, double netPrice,
+                                    bool coded) {
+    QVariant pluPrice(QMetaType::fromType<QString>()), pluWeight(QMetaType::fromType<QString>());
+    if (coded) {
+        pluPrice = PluPriceCode ? T : F;
+        pluWeight = PluWeightCode ? T : F;
+    }
+    Front().ExecSQL(QStringLiteral("INSERT INTO PRCS_SALESDISCDTL (PM_STORE, PM_CTRNO, PM_TRANSNO, PM_RNO, "
+                                   "PM_PROMCODE, PM_PLULINKID, PM_PROMTYPE, PM_QTY, PM_SELLPRICE, PM_NETPRICE, "
+                                   "PM_PLUPRICE, PM_PLUWEIGHT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {SaleStore(), SaleCtrNo(), SaleTransNo(), rowNo, promoCode, pluLinkId, promType, Shortest(qty),
+                     Shortest(sellPrice), Shortest(netPrice), pluPrice, pluWeight});
+    if (m_undo) m_undo->rowNos.push_back(rowNo);
+}
+
+namespace {
+
+std::function<void(TdmNewSalesDisc::TEntryUndo &)> Rollback(TdmNewSalesDisc &engine) {
+    return [&engine](TdmNewSalesDisc::TEntryUndo &u) {
+        TDataSet &lines = engine.Sale.TblSalesDtl;
+        if (Editing(lines)) lines.Cancel();
+        for (const int seq : u.seqNos)
+            if (lines.Locate(S("SDTL_SEQNO"), seq)) lines.Delete();
+        const QVariantList keys{engine.SaleStore(), engine.SaleCtrNo(), engine.SaleTransNo()};
+        for (const int row : u.rowNos)
+            Front().ExecSQL(QStringLiteral("DELETE FROM PRCS_SALESDISCDTL WHERE PM_STORE = ? AND PM_CTRNO = ? AND "
+                                           "PM_TRANSNO = ? AND PM_RNO = ?"),
+                            keys + QVariantList{row});
+        if (u.promotionRow)
+            Front().ExecSQL(QStringLiteral("DELETE FROM PRCS_SALESDISC WHERE PM_STORE = ? AND PM_CTRNO = ? AND "
+                                           "PM_TRANSNO = ? AND PM_PROMCODE = ? AND COALESCE(PM_PLULINKID, '') = ?"),
+                            keys + QVariantList{u.code, u.link});
+    };
+}
+
+} // namespace
+
+QString TdmNewSalesDisc::isDiscItemFound(const QString &pluLinkId, double qty) {
+    const int last = LastUnitRowNo();
+    TQuery q(QStringLiteral("qryUnitRow"));
+    q.DatabaseName = Front().AliasName();
+    q.SetSQL(QStringLiteral("SELECT PM_PROMCODE, PM_PROMTYPE, PM_SELLPRICE FROM PRCS_SALESDISCDTL WHERE PM_STORE = "
+                            ":store AND PM_CTRNO = :ctr AND PM_TRANSNO = :trans AND PM_PLULINKID = :link ORDER BY "
+                            "PM_RNO"));
+    q.ParamByName(S("store"))->SetAsString(SaleStore());
+    q.ParamByName(S("ctr"))->SetAsString(SaleCtrNo());
+    q.ParamByName(S("trans"))->SetAsInteger(SaleTransNo());
+    q.ParamByName(S("link"))->SetAsString(pluLinkId);
+    q.Open();
+    if (q.IsEmpty()) return QStringLiteral("F|");
+    const QString code = q.FieldByName(S("PM_PROMCODE"))->AsString().trimmed();
+    const QString type = q.FieldByName(S("PM_PROMTYPE"))->AsString().trimmed();
+    const double sellPrice = q.FieldByName(S("PM_SELLPRICE"))->AsFloat();
+    q.Close();
+
+    Recording recording(m_undo, Rollback(*this));
+    if (PluPriceCode || PluWeightCode) {
+        InsertUnitRow(last + 1, code, pluLinkId, type, qty, sellPrice, qty * sellPrice, true);
+        saveSalesDtl_PluPriceWeight(QString(), QString(), qty, sellPrice, QString(), code, last + 1);
+    } else {
+        const int units = qty > 0 ? int(std::trunc(qty)) : 0;
+        for (int i = 1; i <= units; ++i) {
+            InsertUnitRow(last + i, code, pluLinkId, type, 1, sellPrice, sellPrice, false);
+            saveSalesDtl(QString(), QString(), 1, sellPrice, QString(), code, last + i);
+        }
+        // A part of a unit cannot join the promotion; it is sold as it is.
+        const double rest = Shortest(qty - units);
+        if (rest > 0) saveSalesDtl(QString(), QString(), rest, sellPrice, QString(), QString(), 0);
+    }
+    recording.Done();
+    return QStringLiteral("T|") + code;
+}
+
+bool TdmNewSalesDisc::saveNewDiscount(const QString &promoCode, const QString &pluLinkId, double unitPrice, double qty,
+                                      double embeddedAmt, int qualifyQty, int qualifyOfQty, double rewardPrice,
+                                      const QString &shortDesc) {
+    TQuery p(QStringLiteral("qryPromotion"));
+    p.DatabaseName = QStringLiteral("dbGavApp");
+    p.SetSQL(QStringLiteral("Select mas_salesdisc.*, mas_salesdisc_group.* From mas_salesdisc join mas_salesdisc_group "
+                            "On mas_salesdisc.M_SALESDISC = mas_salesdisc_group.M_SALESDISC Where "
+                            "mas_salesdisc.M_SALESDISC = :code"));
+    p.ParamByName(S("code"))->SetAsString(promoCode);
+    p.Open();
+    if (p.IsEmpty()) return false;
+    auto f = [&](const char *name) { return p.FieldByName(S(name)); };
+    auto text = [&](const char *name) { return f(name)->AsString().trimmed(); };
+    const QString kind = text("M_SALESDISC_TYPE");
+    // A kind "O" item row without a qualifying quantity prices nothing; the
+    // item is then sold without the promotion rather than not at all.
+    if (kind == QLatin1String("O") && qualifyQty == 0) return false;
+    // Less than one unit joins no promotion: it is a plain line.
+    if (!PluPriceCode && !PluWeightCode && !(qty >= 1)) return false;
+    const QString promType =
+        (kind == QLatin1String("I") || kind == QLatin1String("O")) && text("M_QUALIFY_TYPE") == QLatin1String("V")
+            ? QStringLiteral("PWP")
+            : QStringLiteral("PO");
+    const bool kindO = kind == QLatin1String("O");
+    const QString rowLink = kindO ? pluLinkId : QString();
+
+    Recording recording(m_undo, Rollback(*this));
+    const QVariantList keys{SaleStore(), SaleCtrNo(), SaleTransNo()};
+    const int existing =
+        Front()
+            .SelectValue(QStringLiteral("SELECT count(*) FROM PRCS_SALESDISC WHERE PM_STORE = ? AND PM_CTRNO = ? AND "
+                                        "PM_TRANSNO = ? AND PM_PROMCODE = ?") +
+                             (kindO ? QStringLiteral(" AND PM_PLULINKID = ?") : QString()),
+                         keys + QVariantList{promoCode} + (kindO ? QVariantList{pluLinkId} : QVariantList{}))
+            .toInt();
+    if (existing == 0) {
+        TDataSet &h = Sale.tblSales;
+        Front().ExecSQL(
+            QStringLiteral("INSERT INTO PRCS_SALESDISC (PM_STORE, PM_CTRNO, PM_TRANSNO, PM_PLULINKID, PM_PRIORITY, "
+                           "PM_LEVEL, PM_STATUS, PM_BALQTY, PM_BALAMT, PM_PROMTYPE, PM_PROMCODE, PM_DESC, PM_PROMDESC, "
+                           "PM_SALESDISCTYPE, PM_REWARDTYPE, PM_REWARDAMT, PM_DISCTYPE, PM_DISCAMT, PM_QUALIFYTYPE, "
+                           "PM_MINQTY, PM_MAXQTY, PM_TARGETVALUE, PM_PLUDESC) "
+                           "VALUES (?, ?, ?, COALESCE(CAST(? AS VARCHAR(56)), ''), ?, ?, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, "
+                           "?, ?, ?, ?, ?, ?, ?)"),
+            keys + QVariantList{
+                       rowLink, f("M_PRIORITY")->AsInteger(), h.FieldByName(S("SALES_PRICELVL"))->AsString().trimmed(),
+                       h.FieldByName(S("SALES_STATUS"))->AsString().trimmed(), promType, promoCode, text("M_DESC"),
+                       text("M_SHORTDESC"), kind, kindO ? QStringLiteral("P") : text("M_REWARD_TYPE"),
+                       kindO ? rewardPrice : f("M_REWARD_PRICE")->AsFloat(), text("M_COLLECTIVE_TYPE"),
+                       f("M_COLLECTIVE_AMT")->AsFloat(), text("M_QUALIFY_TYPE"),
+                       kindO ? qualifyQty : int(std::lround(f("M_QUALIFY_QTY")->AsFloat())),
+                       kindO ? qualifyOfQty : int(std::lround(f("M_QUALIFY_OF_QTY")->AsFloat())),
+                       f("M_QUALIFY_VALUE")->AsFloat(),
+                       kindO ? QVariant(shortDesc.trimmed()) : QVariant(QMetaType::fromType<QString>())});
+        if (m_undo) {
+            m_undo->promotionRow = true;
+            m_undo->code = promoCode;
+            m_undo->link = rowLink;
+        }
+    }
+    p.Close();
+
+    const double lineValue = PluWeightCode ? qty * unitPrice : PluPriceCode ? embeddedAmt : unitPrice;
+    int row = LastUnitRowNo() + 1;
+    if (PluPriceCode || PluWeightCode) {
+        InsertUnitRow(row, promoCode, pluLinkId, promType, qty, unitPrice, lineValue, true);
+        saveSalesDtl_PluPriceWeight(QString(), QString(), qty, unitPrice, QString(), promoCode, row);
+    } else {
+        const int units = qty > 0 ? int(std::trunc(qty)) : 0;
+        for (int i = 0; i < units; ++i, ++row) {
+            InsertUnitRow(row, promoCode, pluLinkId, promType, 1, unitPrice, lineValue, false);
+            saveSalesDtl(QString(), QString(), 1, unitPrice, QString(), promoCode, row);
+        }
+        // A part of a unit cannot join the promotion; it is sold as it is.
+        const double rest = Shortest(qty - units);
+        if (rest > 0) saveSalesDtl(QString(), QString(), rest, unitPrice, QString(), QString(), 0);
+    }
+    recording.Done();
+    return true;
+}
+
+void TdmNewSalesDisc::EditDetail() {
+    TDataSet &lines = Sale.TblSalesDtl;
+    auto l = [&](const char *f) { return lines.FieldByName(S(f)); };
+    EnsureEdit(lines);
+    if (l("SDTL_UOM")->AsString().isEmpty())
+        l("SDTL_UOM")->SetAsString(Item().FieldByName(S("M_STOCKPACK"))->AsString().toUpper());
+    const double added = Sale.EnteredQty;
+    l("SDTL_QTY")->SetAsFloat(l("SDTL_QTY")->AsFloat() + added);
+    Sale.WritePluSalesLog(QStringLiteral("#") + l("SDTL_TRANSNO")->AsString() + QLatin1Char(' ') +
+                          PadRight(l("SDTL_BARCODE")->AsString(), 20) + QLatin1Char(' ') +
+                          l("SDTL_SHORTDESC")->AsString() + QStringLiteral(" -> ") + QString::number(added, 'g', 15) +
+                          QStringLiteral(" -> ") + FormatFloat(AmtPicture, l("SDTL_SELLPRICE")->AsFloat()));
+    lines.Post();
+    TovLog(QStringLiteral("[+]") + l("SDTL_SHORTDESC")->AsString().trimmed());
+    TovLog(QStringLiteral("[+]") + FormatFloat(QtyPicture, l("SDTL_QTY")->AsFloat()) + QStringLiteral("x ") +
+           l("SDTL_BARCODE")->AsString() + QStringLiteral("  ") + CurrencySymbol() +
+           FormatFloat(AmtPicture, l("SDTL_SELLPRICE")->AsFloat()));
+}
+
+// ---------------------------------------------------------------- line writers
+
+void TdmNewSalesDisc::saveSalesDtl(const QString &discCode, const QString &discDesc, double qty, double price,
+                                   const QString &discType, const QString &promoCode, int rowNo) {
+    PostEngineLine(false, discCode, discDesc, qty, price, discType, promoCode, rowNo);
+}
+
+void TdmNewSalesDisc::saveSalesDtl_PluPriceWeight(const QString &discCode, const QString &discDesc, double qty,
+                                                  double price, const QString &discType, const QString &promoCode,
+                                                  int rowNo) {
+    QuietBelowCost quiet(Sale, SavedBelowCostMessage);
+    PostEngineLine(true, discCode, discDesc, qty, price, discType, promoCode, rowNo);
+}
+
+void TdmNewSalesDisc::PostEngineLine(bool coded, const QString &discCode, const QString &discDesc, double qtyIn,
+                                     double priceIn, const QString &discType, const QString &promoCode, int rowNo) {
+    TdmKELV &sale = Sale;
+    TDataSet &item = Item();
+    TDataSet &lines = sale.TblSalesDtl;
+    auto m = [&](const char *f) { return item.FieldByName(S(f)); };
+    auto l = [&](const char *f) { return lines.FieldByName(S(f)); };
+    const double qty = Shortest(qtyIn), price = Shortest(priceIn);
+    const QString status = m("M_STATUS")->AsString();
+    const QString link = m("M_PLULINKID")->AsString();
+    const bool pwp = discType == QLatin1String("PWP");
+
+    if (!coded && FlagIsOn(status, 20, 1))
+        CheckFunctionAccess(S("COPNPC"), QStringLiteral("Compulsory Open Price"), true);
+    const Currency cost = sale.NewLineCost();
+    const double consRate = dmFCustomer->GetConsignmentRate(item);
+    const double lineQty = coded && sale.RefundMode ? -qty : qty;
+    if (KelvBool(kFront, S("APPLY QUANTITY PER RECEIPT"), false))
+        sale.CheckPluQtyLimit(link, m("M_QTY_PER_RCPT")->AsInteger(), coded, coded ? lineQty : sale.EnteredQty);
+    if (!coded && m("M_TYPE")->AsString() != QLatin1String("SI")) sale.CheckStockBalance(link, sale.EnteredQty);
+
+    lines.Append();
+    QString disc = m("M_DISCOUNT")->AsString().trimmed();
+    if (disc.isEmpty()) disc = F;
+    l("SDTL_DISCOUNTABLE")->SetAsString(disc);
+    l("SDTL_MIN_PRICE")->SetAsCurrency(RoundAmount(AmtDecimals, m("M_MIN_PRICE")->AsCurrency()));
+    l("SDTL_PLUNO")->SetAsString(m("M_PLUCODE")->AsString());
+    const char *descField = sale.ItemDescField == 1 ? "M_DESC" : sale.ItemDescField == 2 ? "M_ODESC" : "M_SHORTDESC";
+    l("SDTL_SHORTDESC")->SetAsString(m(descField)->AsString());
+    if (!coded) {
+        sale.ParseEntryQty(QString(), m("M_SALEUNIT")->AsFloat());
+        l("SDTL_POINT_COLLECT")->SetValue(m("M_POINT_COLLECT")->Value());
+    }
+    const QString typeNote =
+        m("M_TYPE")->AsString() + QStringLiteral(",\n") + m("M_NO_RECEIPT")->AsString() + QStringLiteral(",\n");
+    l("SDTL_MEMOMISC")
+        ->SetAsString(coded ? QStringLiteral(",") + typeNote + QStringLiteral("T,")
+                            : sale.ColourSizeText() + QStringLiteral(",") + typeNote + m("M_BELOWCOST")->AsString() +
+                                  QStringLiteral(","));
+    QString func = l("SDTL_FUNCSTATUS")->AsString();
+    func = SetFlagChar(func, 40, 4, BoolDigit(coded || m("M_BELOWCOST")->AsString() == T));
+    func = SetFlagChar(func, 40, 3, BoolDigit(m("M_NO_RECEIPT")->AsInteger() > 1));
+    l("SDTL_PLULINKID")->SetAsString(link);
+    l("SDTL_STK_LINKCODE")->SetAsString(m("M_LINKCODE")->AsString());
+    if (!coded)
+        l("SDTL_STK_STATUS")->SetAsString(SetFlagChar(status, 20, 7, BoolDigit(m("M_EDITDESC")->AsString() == T)));
+    l("SDTL_SELLPRICE")->SetAsFloat(price);
+    if (coded) l("SDTL_DISCBYPCN")->SetAsFloat(0);
+    sale.CopyItemToLine(cost, consRate);
+
+    const bool codeGiven = !discCode.trimmed().isEmpty();
+    if (coded) {
+        l("SDTL_DISCCODE")->SetAsString(codeGiven ? Code6(discCode) : QStringLiteral("000000"));
+        l("SDTL_DISCDESC")->SetAsString(discDesc);
+        l("SDTL_DISCTYPE")->SetAsString(discType);
+    } else if (pwp) {
+        l("SDTL_WITHPURCHASE")->SetAsString(codeGiven ? Code6(discCode) : QString());
+    } else {
+        l("SDTL_DISCCODE")->SetAsString(codeGiven ? Code6(discCode) : QString());
+        l("SDTL_DISCDESC")->SetAsString(discDesc);
+        l("SDTL_DISCTYPE")->SetAsString(discType);
+    }
+    if (!coded && codeGiven) func = SetFlagChar(func, 40, 6, QLatin1Char('1'));
+    const auto promo = CodeNumber(promoCode);
+    if (promo && !promoCode.trimmed().isEmpty())
+        l("SDTL_SURVEY4")->SetAsInteger(int(*promo));
+    else
+        l("SDTL_SURVEY4")->Clear();
+    if (rowNo > 0)
+        l("SDTL_SURVEY5")->SetAsInteger(rowNo);
+    else
+        l("SDTL_SURVEY5")->Clear();
+    func = SetFlagChar(func, 40, 5, BoolDigit(disc == T));
+    l("SDTL_FUNCSTATUS")->SetAsString(func);
+    sale.SetItemTaxFlags(item);
+    sale.MarkLineTaxes(!coded && sale.Settings.EnableIndiaGst);
+    // The quantity comes last but for the alternate code, so the sale
+    // core's quantity handler sees the final price.
+    l("SDTL_QTY")->SetAsFloat(lineQty);
+    l("SDTL_ALTBARCODE")->SetAsString(sale.AltBarcode);
+
+    if (!coded) {
+        if (FlagIsOn(l("SDTL_STK_STATUS")->AsString(), 20, 1)) sale.AskOpenPrice(QStringLiteral("Open Pricing"));
+        if (sale.Settings.EnableIndiaGst) {
+            const QString rates = sale.GetIndiaGstRates(m("M_PLUCODE")->AsString(), m("M_LINKCODE")->AsString(),
+                                                        sale.tblSales.FieldByName(S("SALES_PRICELVL"))->AsString());
+            auto token = [&](int i) { return GetToken(rates, S("|"), i).trimmed(); };
+            l("SDTL_CASHBILLNO")->SetAsString(token(0));
+            l("SDTL_TAX1PCN")->SetAsFloat(token(1).toDouble());
+            l("SDTL_TAX2PCN")->SetAsFloat(token(2).toDouble());
+            l("SDTL_TAX3PCN")->SetAsFloat(token(3).toDouble());
+        }
+    }
+    lines.Post();
+    if (m_undo) m_undo->seqNos.push_back(l("SDTL_SEQNO")->AsInteger());
+
+    const QString desc = l("SDTL_SHORTDESC")->AsString();
+    const QString barcode = l("SDTL_BARCODE")->AsString();
+    const QString shownPrice = FormatFloat(AmtPicture, l(coded ? "SDTL_NETPRICE" : "SDTL_SELLPRICE")->AsFloat());
+    TovLog(desc.trimmed());
+    TovLog(FormatFloat(QtyPicture, l("SDTL_QTY")->AsFloat()) + QStringLiteral("x ") + barcode + QStringLiteral("  ") +
+           CurrencySymbol() + shownPrice);
+    if (!coded)
+        sale.WritePluSalesLog(QStringLiteral("#") + l("SDTL_TRANSNO")->AsString() + QLatin1Char(' ') +
+                              PadRight(barcode, 20) + QLatin1Char(' ') + desc + QStringLiteral(" -> ") +
+                              FormatFloat(QtyPicture, l("SDTL_QTY")->AsFloat()) + QStringLiteral(" -> ") + shownPrice);
+    sale.PromptSalesPerson();
+    if (sale.Settings.EnableBir && (FlagIsOn(status, 20, 8) || sale.Settings.TaxExemptZone) &&
+        sale.Hooks.TaxExempt1Action)
+        sale.Hooks.TaxExempt1Action();
+}
+
+void TdmNewSalesDisc::updateSalesDtl(const QString &mode, const QString &pluLinkId, const QString &discCode,
+                                     const QString &discDesc, const QString &discType, double qtyIn, double priceIn,
+                                     double discAmtIn, double discPcn, const QString &promoCode, int rowNo,
+                                     const QString &pluPrice, const QString &pluWeight) {
+    TDataSet &lines = Sale.TblSalesDtl;
+    auto l = [&](const char *f) { return lines.FieldByName(S(f)); };
+    const double qty = Shortest(qtyIn), price = Shortest(priceIn), discAmt = Shortest(discAmtIn);
+    const char *codeField = discType == QLatin1String("PWP") ? "SDTL_WITHPURCHASE" : "SDTL_DISCCODE";
+    const auto promo = CodeNumber(promoCode);
+
+    if (Editing(lines)) lines.Post();
+    bool found = false;
+    if (promo) {
+        for (lines.First(); !lines.Eof(); lines.Next()) {
+            if (l("SDTL_PLULINKID")->AsString() == pluLinkId && !l("SDTL_SURVEY4")->IsNull() &&
+                l("SDTL_SURVEY4")->AsInteger() == *promo && l("SDTL_SURVEY5")->AsInteger() == rowNo) {
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found) {
+        // A discount cannot be put on a line that is not there; the line is
+        // written at its price and takes its discount at the next count.
+        if (PluPriceCode || PluWeightCode)
+            saveSalesDtl_PluPriceWeight(discCode, discDesc, qty, price, discType, promoCode, rowNo);
+        else
+            saveSalesDtl(discCode, discDesc, qty, price, discType, promoCode, rowNo);
+        return;
+    }
+
+    const bool coded = pluPrice == T || pluWeight == T;
+    DetachedChange quietQty(l("SDTL_QTY"));
+    DetachedChange quietPcn(l("SDTL_DISCBYPCN"));
+    // The posting of a coded line never asked about selling below cost.
+    std::optional<QuietBelowCost> quietCost;
+    if (coded) quietCost.emplace(Sale, Sale.Settings.MessageSellingBelowCost);
+
+    const Currency valueBefore = l("SDTL_NETPRICE")->AsCurrency();
+    lines.Edit();
+    if (discType.isEmpty()) l("SDTL_WITHPURCHASE")->SetAsString(QString());
+    l(codeField)->SetAsString(discCode);
+    l("SDTL_DISCDESC")->SetAsString(discDesc);
+    l("SDTL_DISCTYPE")->SetAsString(discType);
+    l("SDTL_QTY")->SetAsFloat(qty);
+    if (mode == QLatin1String("U_DC")) {
+        l("SDTL_DISCBYPCN")->SetAsFloat(discPcn);
+        l("SDTL_DISCAMT")->SetAsFloat(discAmt);
+        l("SDTL_DISCBYMNY")->SetAsFloat(discAmt);
+        const Currency base = coded ? valueBefore : l("SDTL_SELLPRICE")->AsCurrency();
+        l("SDTL_PROFIT")->SetAsCurrency(base - Currency::FromDouble(discAmt));
+    } else if (!coded) {
+        l("SDTL_SELLPRICE")->SetAsFloat(price);
+    } else {
+        // The line's whole value is the price given: what its quantity at
+        // its unit price is above that is its discount.
+        const Currency gross = Currency::FromDouble(l("SDTL_QTY")->AsFloat()) * l("SDTL_SELLPRICE")->AsCurrency();
+        l("SDTL_DISCBYPCN")->SetAsFloat(0);
+        l("SDTL_DISCBYMNY")->SetAsCurrency(RoundAmount(AmtDecimals, gross - Currency::FromDouble(price)));
+    }
+    lines.Post();
+}
