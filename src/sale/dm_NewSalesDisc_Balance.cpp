@@ -315,27 +315,22 @@ void TdmNewSalesDisc::CalculateItemDisc(const QString &promoCode, const QString 
             } else if (Is(p.rewardType, "D") && p.discType == QLatin1String("AMT")) {
                 amount = p.value;
                 price = b - p.value;
-                if (!newPrice) {
-                    if (b.IsZero()) {
-                        Trace(QStringLiteral("%1 unit %2 has no price: no discount").arg(p.code).arg(u.rno));
-                        reset(u, false);
-                        continue;
-                    }
-                    pcn = Rounded(p.value.ToDouble() / b.ToDouble() * 100.0).ToDouble();
-                }
             } else if (Is(p.rewardType, "P")) {
                 price = p.reward;
                 amount = Rounded(b - p.reward);
-                if (!newPrice) {
-                    if (b.IsZero()) {
-                        Trace(QStringLiteral("%1 unit %2 has no price: no discount").arg(p.code).arg(u.rno));
-                        reset(u, false);
-                        continue;
-                    }
-                    pcn = Rounded(p.value.ToDouble() / b.ToDouble() * 100.0).ToDouble();
-                }
             } else {
                 known = false;
+            }
+            // An amount or a price shows as the promotion's value in percent
+            // of the unit's price, which a unit without price cannot give.
+            const bool byPercent = Is(p.rewardType, "D") && p.discType == QLatin1String("PCT");
+            if (known && !byPercent && !newPrice) {
+                if (b.IsZero()) {
+                    Trace(QStringLiteral("%1 unit %2 has no price: no discount").arg(p.code).arg(u.rno));
+                    reset(u, false);
+                    continue;
+                }
+                pcn = Rounded(p.value.ToDouble() / b.ToDouble() * 100.0).ToDouble();
             }
             if (known) {
                 if (newPrice)
