@@ -104,7 +104,7 @@ struct TSaleHooks {
     std::function<void(int)> CreatePromotionTables;    // the newer promotion engine's two work tables
     std::function<void(const QString &)> ShowStartLoad; // the start-load window; empty text closes it
     std::function<void(int slot, int maximum, int position)> StkProgress; // the stock progress bars
-    std::function<void()> ClearBirSaleKind;            // the sales screen's BIR special-sale kind
+    std::function<void()> ClearReceiptCopyMark;            // the sales screen's BIR special-sale kind
     std::function<void()> RecalcSaleTotals;            // unused: the module recalculates itself
     // The colour and size picker: true with the picked row and column.
     std::function<bool(const QString &searchField, const QString &pluCode, const QString &cs, int &row, int &col)>
@@ -710,10 +710,10 @@ public:
     Currency GstBucketGross(int bucket);
     void SetGstBucket(int bucket, Currency tax, Currency amount);
     // Zero-rates every VAT line of the sale (BIR diplomat sale);
-    // OnBirSaleKind sets the sales screen's BIR special-sale kind.
+    // OnReceiptCopyMark sets the sales screen's BIR special-sale kind.
     void ApplyBirZeroRate();
     void ZeroRateInclusiveLine();
-    std::function<void(const QString &kind)> OnBirSaleKind;
+    std::function<void(const QString &kind)> OnReceiptCopyMark;
     // India GST: the item's rate record "HSN|SGST|CGST|IGST" at a level.
     QString GetIndiaGstRates(const QString &pluCode, const QString &linkCode, const QString &level);
     // The GST of slots 1-4 of the line the dataset stands on, "a|b|c|d".

@@ -438,7 +438,7 @@ void TdmKELV::TblSalesDtlNewRecord() {
     l("SDTL_SEQNO")->SetAsInteger(NextSeqNo);
     SetLineKey(TblSalesDtl);
     l("SDTL_DTLLINK")->SetAsString(LineKey);
-    if (Hooks.ClearBirSaleKind) Hooks.ClearBirSaleKind();
+    if (Hooks.ClearReceiptCopyMark) Hooks.ClearReceiptCopyMark();
 }
 
 void TdmKELV::PymtNewRecord() {

@@ -168,7 +168,7 @@ void TdmKELV::ApplyBirZeroRate() {
             l("SDTL_TAXABLEAMT1")->SetAsCurrency(Currency());
             l("SDTL_TAX1STATUS")->SetAsString(SetFlagChar(status, 10, 10, QLatin1Char('1')));
         }
-        if (OnBirSaleKind) OnBirSaleKind(QStringLiteral("DIPLOMAT"));
+        if (OnReceiptCopyMark) OnReceiptCopyMark(QStringLiteral("DIPLOMAT"));
         // Moving on posts the zero-rated line through its before-post.
     }
 }

@@ -683,7 +683,7 @@ void TSalesScreen::AfterLinesVoided() {
     const bool engine = Settings.NewSalesDisc && dmNewSalesDisc;
     if (lines.IsEmpty()) {
         if (engine) dmNewSalesDisc->updateTempDtl(S("UM_D_ALL"), 0, QString(), QString(), 0);
-        BirSaleKind.clear();
+        ReceiptCopyMark.clear();
         Sale.ResetSaleTax();
         Sale.ReceiptPwpLinkId.clear();
         if (View.ClearOfferList) View.ClearOfferList();
@@ -711,7 +711,7 @@ void TSalesScreen::VoidAll(bool fromAction) {
     if (h.State() != TDataSetState::dsInsert) Sale.CheckNotLoanSale();
     BusyScope busy(m_busy);
     const QString authoriser = EnterScreenFunction({S("Void All"), S("VOIDAL")}, fromAction);
-    BirSaleKind.clear();
+    ReceiptCopyMark.clear();
     if (Sale.Settings.EnableBir) {
         VoidAllBir(authoriser);
         return;

@@ -112,7 +112,7 @@ public:
     QString PwpCode, ItemPriceText, RefundAuthoriserId;
     double ItemPriceDiscPcn = 0;
     bool PwpActionChecked = false, PwpActionEnabled = false;
-    QString BirSaleKind;
+    QString ReceiptCopyMark;
     bool ClosingMark = false;
     bool RefundAtTender = false;
     bool TenderEnabled = true;

@@ -135,7 +135,7 @@ protected:
     TdmKELV &CreateBir() {
         TdmKELV &m = CreateTax(1);
         m.Settings.EnableBir = true;
-        m.OnBirSaleKind = [this](const QString &kind) { kinds << kind; };
+        m.OnReceiptCopyMark = [this](const QString &kind) { kinds << kind; };
         return m;
     }
     QStringList kinds;

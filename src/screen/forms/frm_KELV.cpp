@@ -1,4 +1,5 @@
 #include "screen/forms/frm_KELV.h"
+#include "screen/LineDiscounts.h"
 #include "payment/forms/frm_PaymtClose.h"
 #include "screen/forms/dlg_TSPicture.h"
 
@@ -260,6 +261,8 @@ void TFrmKELV::FormCreate() {
     WirePromotions();
     WireSalesDiscount();
     WireNewSalesDisc();
+    WireLineDiscounts();
+    WirePriceForms();
     const int width = qMax(settings.ScreenWidth, 640), height = qMax(settings.ScreenHeight, 480);
     resize(width, height);
 
@@ -583,7 +586,7 @@ void TFrmKELV::WireSaleHooks() {
         m_screen->TenderEnabled = on;
         if (Tender1) Tender1->setEnabled(on);
     };
-    h.ClearBirSaleKind = [this] { m_screen->BirSaleKind.clear(); };
+    h.ClearReceiptCopyMark = [this] { m_screen->ReceiptCopyMark.clear(); };
     m_sale->PurchaseInfoText = [this](double netSales) { return m_screen->Settings.GetPurchaseInfoText(netSales); };
     h.ShowItemPhoto = [this](const QString &file, const QByteArray &picture) {
         QPixmap photo;
@@ -940,6 +943,7 @@ void TFrmKELV::FreeModules() {
     screen::WriteCloseTrace(S("8 )"));
     screen::WriteCloseTrace(S("9 )Frezing frmTendrClose"));
     m_tender.reset();
+    m_lineDiscounts.reset();
     screen::WriteCloseTrace(S("10 )Frezing fm_Login"));
     screen::WriteCloseTrace(S("11 )Frezing dmKELV"));
     m_screen.reset();

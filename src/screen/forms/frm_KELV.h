@@ -30,6 +30,7 @@ class TfrmPaymtClose;
 
 namespace screen {
 class TSalesScreen;
+class TLineDiscounts;
 }
 
 // The loading window shown while the sales screen is made.
@@ -63,6 +64,11 @@ public:
     // runs it, guarded like every other. The caption is one of the screen's
     // actions.
     void AddRunner(const QString &caption, std::function<void()> run);
+    // A touch function key's four-digit code: runs the action it names as
+    // the action itself would; an unknown or empty code does nothing.
+    void execFunction(const QString &code);
+    // The cashier's line discounts (made by WireLineDiscounts).
+    screen::TLineDiscounts &LineDiscounts() { return *m_lineDiscounts; }
 
     // Asked after refund mode was switched on from the Refund function.
     std::function<void()> AfterRefundOn;
@@ -144,6 +150,10 @@ private:
     // The newer promotion engine (NEW_SALES_DISC): its module and the screen's
     // calls into it, and the discount board.
     void WireNewSalesDisc();
+    // The cashier's line discounts: their actions, pick lists and dialogs.
+    void WireLineDiscounts();
+    // The price change, item price discount and free-of-charge forms.
+    void WirePriceForms();
 
     void FormCreate();
     void BuildMenu();
@@ -196,6 +206,7 @@ private:
     TCodeColumns m_codeColumns;
     // The tender screen, made at the first tender; freed before the sale.
     std::unique_ptr<TfrmPaymtClose> m_tender;
+    std::unique_ptr<screen::TLineDiscounts> m_lineDiscounts;
 };
 
 extern TFrmKELV *FrmKELV;

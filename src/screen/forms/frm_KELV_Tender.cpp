@@ -19,7 +19,7 @@ void TFrmKELV::WireTender() {
             TfrmPaymtClose::TSalesScreenLinks &links = m_tender->Links;
             links.SwitchRefundMode = [this] { m_screen->SetRefundMode(!m_sale->RefundMode, true); };
             links.HelpScreen = [this] { RunAction(QStringLiteral("Help Screen")); };
-            links.BirDiscountKind = [this] { return m_screen->BirSaleKind; };
+            links.BirDiscountKind = [this] { return m_screen->ReceiptCopyMark; };
             // The e-payment gateway's identity of this till.
             const TIniFile epay(AppFile(QStringLiteral("Epay/EPAY.ini")));
             links.MerchantId =

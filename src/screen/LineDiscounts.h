@@ -1,0 +1,132 @@
+#pragma once
+// The cashier's discounts on a sale line, started from the sales screen:
+// percent and amount discounts from the discount master, the two vendor
+// vouchers, price change, the item price discount, free of charge and the
+// BIR senior-citizen and PWD discounts. Each function checks the line, logs
+// its use and checks its right when started by its action, edits the line
+// and posts it through the sale core (which works out the net, the tax and
+// its own price rules), refreshes the offers and records the use in the
+// activity log. The pick lists and dialogs are the form's, reached through
+// TLineDiscountHooks; tests answer them.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TdmKELV;
+class TDataSet;
+struct TLookupSpec;
+
+namespace screen {
+
+class TSalesScreen;
+
+// What the discounts ask of the widgets. Unset members: nothing is picked,
+// nothing is typed, the form is cancelled.
+struct TLineDiscountHooks {
+    // Shows the lookup over its open query (caption and user button set);
+    // true when a row was picked, which is then the query's current row. The
+    // lookup's "&Apply All" button sets the customer module's ApplyAllItems.
+    std::function<bool(TLookupSpec &spec)> PickDiscount;
+    // The amount dialog: caption, prompt, the text to start from (changed on
+    // OK) and three label lines; true on OK.
+    std::function<bool(const QString &caption, const QString &prompt, QString &text, const QString &line1,
+                       const QString &line2, const QString &line3)>
+        AskAmount;
+    // The free-of-charge form over the current line, modal; true on OK.
+    std::function<bool()> ShowFocForm;
+};
+// "Tax Exempt 1" as its action runs it is the sale module's
+// Hooks.TaxExempt1Action.
+
+class TLineDiscounts {
+public:
+    explicit TLineDiscounts(TSalesScreen &screen);
+
+    TSalesScreen &Screen;
+    TdmKELV &Sale;
+    TLineDiscountHooks Hooks;
+
+    // ---- state of the sales screen owned here
+    // The typed percentage or amount as text; "0" (or empty for vouchers) at
+    // the start of every run.
+    QString DiscEntryText = QStringLiteral("0");
+    // The user group's discount limit × 10000, set by every percent run.
+    qint64 UserDiscLimit = 0;
+    // The BIR modes, set by the three BIR actions for one run of Discount.
+    bool DiscModeSpecial = false, DiscModeSC = false, DiscModePWD = false;
+    void ClearDiscModes() { DiscModeSpecial = DiscModeSC = DiscModePWD = false; }
+
+    // @section shared
+    // The frame every discount function shares.
+
+    // The discount master of the store through the customer module's qryDisc:
+    // the rows of the given statuses ("D", "C", "P", "V") and type ("P" or
+    // "A") for store "ALL" or the counter's store. Bound parameters only.
+    void OpenDiscountQuery(const QStringList &statuses, const QString &discountType);
+    void CloseDiscountQuery();
+    // The choice of a discount: with a current line and exactly one row, that
+    // row; without a current line, none; else the lookup (true on a pick).
+    bool ChooseDiscount(TLookupSpec &lookup);
+    // The sale has lines and the current one is a real line.
+    bool HasCurrentLine() const;
+    // After a changed line: offer balances with CALCULATE_PWP 1, period
+    // offers with CALCULATE_PWP 1 or PRINT TOTAL SAVING ON RECEIPT.
+    void RefreshOffers();
+    // The activity-log row of the run, with the user who approved it.
+    void LogUse(const QString &code, const QString &description);
+    // Two pole lines: the title, and the value right-aligned to the pole's
+    // width; the screen's display labels show the same.
+    void ShowOnPole(const QString &title, const QString &value);
+    // The discount block printed at once with ON-LINE PRINTING: the
+    // description right-aligned in 30 and the amount text in 10, then the
+    // line's net under its price column.
+    void PrintOnlineDiscount(const QString &description, const QString &amountText);
+    // The three label lines of the amount dialog: bar code, short
+    // description and the display's second line.
+    QStringList AmountDialogLines() const;
+    // The function-use entry and right when started by its action; stores
+    // the approving user for LogUse. fromAction false keeps the user set
+    // before (a BIR action's approval) or the cashier.
+    void EnterFunction(const QString &caption, const QString &right, bool fromAction);
+    QString ApprovedBy;
+    // Shows "Discount Over Limit %s Percent !" with the limit as plain text,
+    // cancels the line's edit and aborts.
+    [[noreturn]] void DiscountOverLimit(double limitPercent);
+    // @end shared
+
+    // @section percent
+    // Discount (%): the current line or, with "&Apply All", every line; the
+    // BIR rules when ENABLE_BIR is on.
+    void Discount(bool fromAction);
+    // The current line's minimum price as a percentage of its sell price,
+    // rounded to 2 decimals; 0 (no cap) for a line without a sell price.
+    double LineMinPricePcn() const;
+    // The three BIR actions: each logs and checks DISPER, sets its mode and
+    // runs Discount. A refusal clears the modes.
+    void BirSpecialDisc(bool fromAction);
+    void BirSCDisc(bool fromAction);
+    void BirPWDDisc(bool fromAction);
+    // The either-or rule read from the lines: the sale holds a line of that
+    // discount type ("CP", "PP").
+    bool SaleHoldsDiscType(const QString &discType) const;
+    // @end percent
+
+    // @section amount
+    // Discount (-): the current line or, with "&Apply All", every line.
+    void DiscountAmount(bool fromAction);
+    // Vendor Voucher ( % ) and Vendor Voucher  ( - ).
+    void VendorVoucherPcn(bool fromAction);
+    void VendorVoucherAmt(bool fromAction);
+    // @end amount
+
+    // @section price
+    // Price Change: the price dialog over the current line, posted and logged.
+    void PriceChange(bool fromAction);
+    // Item Price Disc: the item price discount dialog over the current line.
+    void ItemPriceDisc(bool fromAction);
+    // Free Of Charge: the form over the current line.
+    void FreeOfCharge(bool fromAction);
+    // @end price
+};
+
+} // namespace screen
