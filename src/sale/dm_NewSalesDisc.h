@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class TdmKELV;
 
 class TdmNewSalesDisc {
@@ -45,6 +47,22 @@ public:
     // A recall from another counter moves the bill's rows to the new keys
     // (store, counter, transaction), inside the recall's transaction.
     static void RekeyWork(TDatabase &db, const QVariantList &newKeys, const QVariantList &srcKeys);
+
+    // One call's writes to the working rows in one transaction of the front
+    // POS database, rolled back unless committed; a call made inside a
+    // transaction under way joins it. The engine's statements on the rows
+    // are kept by the connection across such transactions.
+    class TWorkScope {
+    public:
+        explicit TWorkScope(TdmNewSalesDisc &engine);
+        ~TWorkScope();
+        TWorkScope(const TWorkScope &) = delete;
+        TWorkScope &operator=(const TWorkScope &) = delete;
+        void Commit();
+
+    private:
+        TDatabase *m_db = nullptr; // the transaction this scope started
+    };
 
 private:
     TDatabase &WorkDb() const;
@@ -117,7 +135,27 @@ public:
     // What one recording of an entry has written, taken back on a refusal.
     struct TEntryUndo;
 
+    // The lines of the units by item, promotion and row, read once while a
+    // promotion's units are counted instead of a walk over the sale for
+    // each unit.
+    struct TUnitLines;
+    class TUnitLinesScope {
+    public:
+        explicit TUnitLinesScope(TdmNewSalesDisc &engine);
+        ~TUnitLinesScope();
+        TUnitLinesScope(const TUnitLinesScope &) = delete;
+        TUnitLinesScope &operator=(const TUnitLinesScope &) = delete;
+
+    private:
+        TdmNewSalesDisc &m_engine;
+        std::unique_ptr<TUnitLines> m_own; // null inside an outer scope
+    };
+
 private:
+    TUnitLines *m_unitLines = nullptr;
+    // Positions the sale's lines on the line of a unit; false when it has
+    // none.
+    bool FindUnitLine(const QString &pluLinkId, qint64 promo, int rowNo);
     TEntryUndo *m_undo = nullptr; // the lines and rows of the recording under way
     void PostEngineLine(bool coded, const QString &discCode, const QString &discDesc, double qty, double price,
                         const QString &discType, const QString &promoCode, int rowNo);
@@ -143,6 +181,7 @@ public:
     bool ChangSpPwp = false;
 
 private:
+    void CountItemDisc(const QString &promoCode, const QString &pluLinkId, bool valueMode, double salesValue);
     // A statement on the working rows with the sale's STORE, CTRNO and
     // TRANSNO bound.
     std::unique_ptr<TQuery> SaleWorkQuery(const QString &sql);

@@ -8,6 +8,7 @@
 #include "shell/u_SysUtil.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -50,6 +51,9 @@ struct TPromoRow {
     QString code, link, kind, desc, rewardType, discType, qualifyType, promType;
     Currency reward, value, target;
     int minQty = 0, maxQty = 0;
+    // The balances as the row holds them; null: not written yet.
+    std::optional<qint64> balQty;
+    std::optional<Currency> balAmt;
 };
 
 TPromoRow ReadPromo(TDataSet &q) {
@@ -68,6 +72,8 @@ TPromoRow ReadPromo(TDataSet &q) {
     p.target = f("PM_TARGETVALUE")->AsCurrency();
     p.minQty = f("PM_MINQTY")->AsInteger();
     p.maxQty = f("PM_MAXQTY")->AsInteger();
+    if (!f("PM_BALQTY")->IsNull()) p.balQty = f("PM_BALQTY")->AsLargeInt();
+    if (!f("PM_BALAMT")->IsNull()) p.balAmt = f("PM_BALAMT")->AsCurrency();
     return p;
 }
 
@@ -194,6 +200,7 @@ private:
 std::unique_ptr<TQuery> TdmNewSalesDisc::SaleWorkQuery(const QString &sql) {
     auto q = std::make_unique<TQuery>(S("qrySalesDiscWork"));
     q->DatabaseName = kFrontPos;
+    q->KeepStatement = true;
     q->SetSQL(sql);
     q->ParamByName(S("STORE"))->SetAsString(SaleStore());
     q->ParamByName(S("CTRNO"))->SetAsString(SaleCtrNo());
@@ -236,6 +243,14 @@ Currency TdmNewSalesDisc::PwpBaseValue() {
 void TdmNewSalesDisc::CalculateItemDisc(const QString &promoCode, const QString &pluLinkId, bool valueMode,
                                         double salesValue) {
     if (!SaleOpen()) return;
+    TWorkScope work(*this);
+    TUnitLinesScope unitLines(*this);
+    CountItemDisc(promoCode, pluLinkId, valueMode, salesValue);
+    work.Commit();
+}
+
+void TdmNewSalesDisc::CountItemDisc(const QString &promoCode, const QString &pluLinkId, bool valueMode,
+                                    double salesValue) {
     const QString key = S("PM_STORE = :STORE and PM_CTRNO = :CTRNO and PM_TRANSNO = :TRANSNO");
     auto q = SaleWorkQuery(S("select * from PRCS_SALESDISC where ") + key +
                            S(" and PM_PROMCODE = :CODE and coalesce(PM_PLULINKID, '') = :LINK and "
@@ -417,8 +432,25 @@ void TdmNewSalesDisc::CalculateItemDisc(const QString &promoCode, const QString 
 
 // ---------------------------------------------------------------- balances
 
+namespace {
+
+// A balance goes to its row only when it changed.
+bool QtyChanged(const TPromoRow &p, double balance) { return !p.balQty || *p.balQty != qRound64(balance); }
+bool AmtChanged(const TPromoRow &p, double balance) {
+    return !p.balAmt || *p.balAmt != Currency::FromDouble(Currency::FromDouble(balance).ToDouble());
+}
+
+template <class Map>
+int CountOf(const Map &units, const typename Map::key_type &key) {
+    const auto it = units.find(key);
+    return it == units.end() ? 0 : it->second;
+}
+
+} // namespace
+
 void TdmNewSalesDisc::CalculateBal() {
     if (!SaleOpen()) return;
+    TWorkScope work(*this);
     TDisabledControls frozen(Sale.TblSalesDtl, true);
     const Currency base = Rounded(PwpBaseValue());
     const QString key = S("PM_STORE = :STORE and PM_CTRNO = :CTRNO and PM_TRANSNO = :TRANSNO");
@@ -427,17 +459,27 @@ void TdmNewSalesDisc::CalculateBal() {
     q->Open();
     std::vector<TPromoRow> promos;
     for (q->First(); !q->Eof(); q->Next()) promos.push_back(ReadPromo(*q));
+    q->Close();
+    // The units of every promotion, counted at once: by promotion, and by
+    // item for a promotion priced per item row.
+    std::map<QString, int> unitsOf;
+    std::map<std::pair<QString, QString>, int> unitsOfItem;
+    auto c = SaleWorkQuery(S("select PM_PROMCODE, PM_PLULINKID, count(*) CNT from PRCS_SALESDISCDTL where ") + key +
+                           S(" group by PM_PROMCODE, PM_PLULINKID"));
+    c->Open();
+    for (c->First(); !c->Eof(); c->Next()) {
+        const QString code = c->FieldByName(S("PM_PROMCODE"))->AsString().trimmed();
+        const int n = c->FieldByName(S("CNT"))->AsInteger();
+        unitsOf[code] += n;
+        if (!c->FieldByName(S("PM_PLULINKID"))->IsNull())
+            unitsOfItem[{code, c->FieldByName(S("PM_PLULINKID"))->AsString().trimmed()}] += n;
+    }
+    c->Close();
     for (const TPromoRow &p : promos) {
         const bool perItem = Is(p.kind, "O");
         if (!perItem && !Is(p.kind, "I")) continue;
         if (Is(p.qualifyType, "Q")) {
-            auto c =
-                SaleWorkQuery(S("select count(*) CNT from PRCS_SALESDISCDTL where ") + key +
-                              S(" and PM_PROMCODE = :CODE") + (perItem ? S(" and PM_PLULINKID = :LINK") : QString()));
-            c->ParamByName(S("CODE"))->SetAsString(p.code);
-            if (perItem) c->ParamByName(S("LINK"))->SetAsString(p.link);
-            c->Open();
-            const int count = c->FieldByName(S("CNT"))->AsInteger();
+            const int count = perItem ? CountOf(unitsOfItem, std::make_pair(p.code, p.link)) : CountOf(unitsOf, p.code);
             const int min = p.minQty, max = p.maxQty;
             int balance = 0;
             if (min <= 0) {
@@ -448,41 +490,50 @@ void TdmNewSalesDisc::CalculateBal() {
                                    (min < max && perItem && count <= max) || (max < min && count <= min));
                 if (counted && count % min != 0) balance = min - count % min;
             }
-            updateTempDtl(S("UM_QTY"), 0, p.code, p.link, balance);
+            if (QtyChanged(p, balance)) updateTempDtl(S("UM_QTY"), 0, p.code, p.link, balance);
         } else if (Is(p.qualifyType, "V")) {
             const Currency target = Rounded(p.target);
             qint64 times = 1;
             if (!target.IsZero()) times = base.Raw() / target.Raw();
             if (times == 0) times = 1;
             const Currency gap = target * Currency(int(times)) - base * Currency(int(times));
-            updateTempDtl(S("UM_AMT"), 0, p.code, p.link, gap >= Currency() ? Rounded(gap).ToDouble() : 0.0);
+            const double balance = gap >= Currency() ? Rounded(gap).ToDouble() : 0.0;
+            if (AmtChanged(p, balance)) updateTempDtl(S("UM_AMT"), 0, p.code, p.link, balance);
         }
     }
+    work.Commit();
 }
 
 void TdmNewSalesDisc::CalculateBal_SalesValue() {
     if (!SaleOpen()) return;
+    TWorkScope work(*this);
     auto q = SaleWorkQuery(S("select * from PRCS_SALESDISC where PM_STORE = :STORE and PM_CTRNO = :CTRNO and "
                              "PM_TRANSNO = :TRANSNO and PM_SALESDISCTYPE = 'S' order by PM_PRIORITY, PM_SEQ"));
     q->Open();
     std::vector<TPromoRow> promos;
     for (q->First(); !q->Eof(); q->Next()) promos.push_back(ReadPromo(*q));
+    q->Close();
     const Currency net = Sale.tblSales.FieldByName(S("SALES_NETSALES"))->AsCurrency();
     const qint64 qty = TruncToInt(Sale.tblSales.FieldByName(S("SALES_QTY"))->AsFloat());
     for (const TPromoRow &p : promos) {
         if (Is(p.qualifyType, "V")) {
             const Currency gap = Rounded(p.target) - net;
-            updateTempDtl(S("UM_AMT"), 0, p.code, QString(), gap >= Currency() ? Rounded(gap).ToDouble() : 0.0);
+            const double balance = gap >= Currency() ? Rounded(gap).ToDouble() : 0.0;
+            if (AmtChanged(p, balance)) updateTempDtl(S("UM_AMT"), 0, p.code, QString(), balance);
         } else if (Is(p.qualifyType, "Q")) {
-            updateTempDtl(S("UM_QTY"), 0, p.code, QString(), double(std::max<qint64>(0, p.maxQty - qty)));
+            const double balance = double(std::max<qint64>(0, p.maxQty - qty));
+            if (QtyChanged(p, balance)) updateTempDtl(S("UM_QTY"), 0, p.code, QString(), balance);
         }
     }
+    work.Commit();
 }
 
 // ---------------------------------------------------------------- purchase with purchase
 
 void TdmNewSalesDisc::CalculatePWP() {
     if (!SaleOpen()) return;
+    TWorkScope work(*this);
+    TUnitLinesScope unitLines(*this);
     TDisabledControls frozen(Sale.TblSalesDtl, true);
     auto q = SaleWorkQuery(S("select * from PRCS_SALESDISC where PM_STORE = :STORE and PM_CTRNO = :CTRNO and "
                              "PM_TRANSNO = :TRANSNO and PM_PROMTYPE = 'PWP' "
@@ -491,8 +542,10 @@ void TdmNewSalesDisc::CalculatePWP() {
     if (q->IsEmpty()) return;
     std::vector<TPromoRow> promos;
     for (q->First(); !q->Eof(); q->Next()) promos.push_back(ReadPromo(*q));
+    q->Close();
     const Currency base = PwpBaseValue();
     for (const TPromoRow &p : promos) CalculateItemDisc(p.code, p.link, true, base.ToDouble());
+    work.Commit();
 }
 
 double TdmNewSalesDisc::GetPWPSPrice(qint64 promoCode, const QString &pluLinkId, int rowNo) {
@@ -511,6 +564,8 @@ double TdmNewSalesDisc::GetPWPSPrice(qint64 promoCode, const QString &pluLinkId,
 
 bool TdmNewSalesDisc::CalculateSalesValueDisc() {
     if (!SaleOpen()) return true;
+    TWorkScope work(*this);
+    TUnitLinesScope unitLines(*this);
     const QString key = S("PM_STORE = :STORE and PM_CTRNO = :CTRNO and PM_TRANSNO = :TRANSNO");
     auto q = SaleWorkQuery(S("select * from PRCS_SALESDISC where ") + key +
                            S(" and PM_SALESDISCTYPE = 'S' order by PM_PRIORITY, PM_SEQ"));
@@ -593,6 +648,7 @@ bool TdmNewSalesDisc::CalculateSalesValueDisc() {
         }
         throw;
     }
+    work.Commit();
     return true;
 }
 

@@ -17,7 +17,11 @@
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -147,7 +151,9 @@ void TdmNewSalesDisc::addItem_New(const QString &code, const QString &entry) {
         CalculateBal_SalesValue();
         if (reopen) Sale.ReopenStockQuery();
     };
+    std::optional<TWorkScope> work;
     try {
+        work.emplace(*this);
         if (Editing(lines)) lines.Post();
         PluPriceCode = PluWeightCode = false;
         CreateTempTable();
@@ -243,15 +249,21 @@ void TdmNewSalesDisc::addItem_New(const QString &code, const QString &entry) {
                       QStringLiteral("Please Re-start The Program"));
         try {
             finish(false);
+            // What reached the rows stays with the lines it belongs to.
+            if (work) work->Commit();
         } catch (const std::exception &) {
             // The connection is gone; the screen closes on the error below.
         }
         throw;
     } catch (...) {
+        // A refusal has taken back what it recorded; the balances are
+        // counted again and kept.
         finish(true);
+        if (work) work->Commit();
         throw;
     }
     finish(true);
+    work->Commit();
 }
 
 void TdmNewSalesDisc::PlainLine(double qty, double unitPrice) {
@@ -263,10 +275,10 @@ void TdmNewSalesDisc::PlainLine(double qty, double unitPrice) {
         !KelvBool(kFront, S("PLU NOT ALLOW CONSOLIDATE"), false)) {
         // Lines of promotion units are never added to.
         bool located = false;
+        TField *promoter = lines.FieldByName(S("SDTL_PROMOTERID")), *lineLink = lines.FieldByName(S("SDTL_PLULINKID")),
+               *unitRow = lines.FieldByName(S("SDTL_SURVEY5"));
         for (lines.First(); !lines.Eof(); lines.Next()) {
-            if (lines.FieldByName(S("SDTL_PROMOTERID"))->AsString().isEmpty() &&
-                lines.FieldByName(S("SDTL_PLULINKID"))->AsString() == link &&
-                lines.FieldByName(S("SDTL_SURVEY5"))->IsNull()) {
+            if (promoter->AsString().isEmpty() && lineLink->AsString() == link && unitRow->IsNull()) {
                 located = true;
                 break;
             }
@@ -288,9 +300,9 @@ void TdmNewSalesDisc::PlainLine(double qty, double unitPrice) {
 
 int TdmNewSalesDisc::LastUnitRowNo() {
     return Front()
-        .SelectValue(QStringLiteral("SELECT max(PM_RNO) FROM PRCS_SALESDISCDTL WHERE PM_STORE = ? AND PM_CTRNO = ? "
-                                    "AND PM_TRANSNO = ?"),
-                     {SaleStore(), SaleCtrNo(), SaleTransNo()})
+        .SelectKept(QStringLiteral("SELECT max(PM_RNO) FROM PRCS_SALESDISCDTL WHERE PM_STORE = ? AND PM_CTRNO = ? "
+                                   "AND PM_TRANSNO = ?"),
+                    {SaleStore(), SaleCtrNo(), SaleTransNo()})
         .toInt();
 }
 
@@ -302,11 +314,11 @@ void TdmNewSalesDisc::InsertUnitRow(int rowNo, const QString &promoCode, const Q
         pluPrice = PluPriceCode ? T : F;
         pluWeight = PluWeightCode ? T : F;
     }
-    Front().ExecSQL(QStringLiteral("INSERT INTO PRCS_SALESDISCDTL (PM_STORE, PM_CTRNO, PM_TRANSNO, PM_RNO, "
-                                   "PM_PROMCODE, PM_PLULINKID, PM_PROMTYPE, PM_QTY, PM_SELLPRICE, PM_NETPRICE, "
-                                   "PM_PLUPRICE, PM_PLUWEIGHT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {SaleStore(), SaleCtrNo(), SaleTransNo(), rowNo, promoCode, pluLinkId, promType, Shortest(qty),
-                     Shortest(sellPrice), Shortest(netPrice), pluPrice, pluWeight});
+    Front().ExecKept(QStringLiteral("INSERT INTO PRCS_SALESDISCDTL (PM_STORE, PM_CTRNO, PM_TRANSNO, PM_RNO, "
+                                    "PM_PROMCODE, PM_PLULINKID, PM_PROMTYPE, PM_QTY, PM_SELLPRICE, PM_NETPRICE, "
+                                    "PM_PLUPRICE, PM_PLUWEIGHT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {SaleStore(), SaleCtrNo(), SaleTransNo(), rowNo, promoCode, pluLinkId, promType, Shortest(qty),
+                      Shortest(sellPrice), Shortest(netPrice), pluPrice, pluWeight});
     if (m_undo) m_undo->rowNos.push_back(rowNo);
 }
 
@@ -320,13 +332,13 @@ std::function<void(TdmNewSalesDisc::TEntryUndo &)> Rollback(TdmNewSalesDisc &eng
             if (lines.Locate(S("SDTL_SEQNO"), seq)) lines.Delete();
         const QVariantList keys{engine.SaleStore(), engine.SaleCtrNo(), engine.SaleTransNo()};
         for (const int row : u.rowNos)
-            Front().ExecSQL(QStringLiteral("DELETE FROM PRCS_SALESDISCDTL WHERE PM_STORE = ? AND PM_CTRNO = ? AND "
-                                           "PM_TRANSNO = ? AND PM_RNO = ?"),
-                            keys + QVariantList{row});
+            Front().ExecKept(QStringLiteral("DELETE FROM PRCS_SALESDISCDTL WHERE PM_STORE = ? AND PM_CTRNO = ? AND "
+                                            "PM_TRANSNO = ? AND PM_RNO = ?"),
+                             keys + QVariantList{row});
         if (u.promotionRow)
-            Front().ExecSQL(QStringLiteral("DELETE FROM PRCS_SALESDISC WHERE PM_STORE = ? AND PM_CTRNO = ? AND "
-                                           "PM_TRANSNO = ? AND PM_PROMCODE = ? AND COALESCE(PM_PLULINKID, '') = ?"),
-                            keys + QVariantList{u.code, u.link});
+            Front().ExecKept(QStringLiteral("DELETE FROM PRCS_SALESDISC WHERE PM_STORE = ? AND PM_CTRNO = ? AND "
+                                            "PM_TRANSNO = ? AND PM_PROMCODE = ? AND COALESCE(PM_PLULINKID, '') = ?"),
+                             keys + QVariantList{u.code, u.link});
     };
 }
 
@@ -336,6 +348,7 @@ QString TdmNewSalesDisc::isDiscItemFound(const QString &pluLinkId, double qty) {
     const int last = LastUnitRowNo();
     TQuery q(QStringLiteral("qryUnitRow"));
     q.DatabaseName = Front().AliasName();
+    q.KeepStatement = true;
     q.SetSQL(QStringLiteral("SELECT PM_PROMCODE, PM_PROMTYPE, PM_SELLPRICE FROM PRCS_SALESDISCDTL WHERE PM_STORE = "
                             ":store AND PM_CTRNO = :ctr AND PM_TRANSNO = :trans AND PM_PLULINKID = :link ORDER BY "
                             "PM_RNO"));
@@ -398,14 +411,14 @@ bool TdmNewSalesDisc::saveNewDiscount(const QString &promoCode, const QString &p
     const QVariantList keys{SaleStore(), SaleCtrNo(), SaleTransNo()};
     const int existing =
         Front()
-            .SelectValue(QStringLiteral("SELECT count(*) FROM PRCS_SALESDISC WHERE PM_STORE = ? AND PM_CTRNO = ? AND "
-                                        "PM_TRANSNO = ? AND PM_PROMCODE = ?") +
-                             (kindO ? QStringLiteral(" AND PM_PLULINKID = ?") : QString()),
-                         keys + QVariantList{promoCode} + (kindO ? QVariantList{pluLinkId} : QVariantList{}))
+            .SelectKept(QStringLiteral("SELECT count(*) FROM PRCS_SALESDISC WHERE PM_STORE = ? AND PM_CTRNO = ? AND "
+                                       "PM_TRANSNO = ? AND PM_PROMCODE = ?") +
+                            (kindO ? QStringLiteral(" AND PM_PLULINKID = ?") : QString()),
+                        keys + QVariantList{promoCode} + (kindO ? QVariantList{pluLinkId} : QVariantList{}))
             .toInt();
     if (existing == 0) {
         TDataSet &h = Sale.tblSales;
-        Front().ExecSQL(
+        Front().ExecKept(
             QStringLiteral("INSERT INTO PRCS_SALESDISC (PM_STORE, PM_CTRNO, PM_TRANSNO, PM_PLULINKID, PM_PRIORITY, "
                            "PM_LEVEL, PM_STATUS, PM_BALQTY, PM_BALAMT, PM_PROMTYPE, PM_PROMCODE, PM_DESC, PM_PROMDESC, "
                            "PM_SALESDISCTYPE, PM_REWARDTYPE, PM_REWARDAMT, PM_DISCTYPE, PM_DISCAMT, PM_QUALIFYTYPE, "
@@ -594,6 +607,62 @@ void TdmNewSalesDisc::PostEngineLine(bool coded, const QString &discCode, const 
         sale.Hooks.TaxExempt1Action();
 }
 
+// ---------------------------------------------------------------- unit lines
+
+struct TdmNewSalesDisc::TUnitLines {
+    bool read = false;
+    std::map<std::tuple<QString, qint64, int>, TBookmark> at; // the first line of each unit
+};
+
+TdmNewSalesDisc::TUnitLinesScope::TUnitLinesScope(TdmNewSalesDisc &engine) : m_engine(engine) {
+    if (m_engine.m_unitLines) return;
+    m_own = std::make_unique<TUnitLines>();
+    m_engine.m_unitLines = m_own.get();
+}
+
+TdmNewSalesDisc::TUnitLinesScope::~TUnitLinesScope() {
+    if (m_own) m_engine.m_unitLines = nullptr;
+}
+
+bool TdmNewSalesDisc::FindUnitLine(const QString &pluLinkId, qint64 promo, int rowNo) {
+    TDataSet &lines = Sale.TblSalesDtl;
+    TField *link = lines.FieldByName(S("SDTL_PLULINKID")), *code = lines.FieldByName(S("SDTL_SURVEY4")),
+           *row = lines.FieldByName(S("SDTL_SURVEY5"));
+    auto isUnit = [&] {
+        return link->AsString() == pluLinkId && !code->IsNull() && code->AsInteger() == promo &&
+               row->AsInteger() == rowNo;
+    };
+    if (TUnitLines *known = m_unitLines) {
+        if (!known->read) {
+            for (lines.First(); !lines.Eof(); lines.Next())
+                if (!code->IsNull())
+                    known->at.emplace(std::make_tuple(link->AsString(), qint64(code->AsInteger()), row->AsInteger()),
+                                      lines.GetBookmark());
+            known->read = true;
+        }
+        const auto it = known->at.find(std::make_tuple(pluLinkId, promo, rowNo));
+        if (it != known->at.end() && lines.BookmarkValid(it->second)) {
+            lines.GotoBookmark(it->second);
+            if (isUnit()) return true;
+        }
+        // A line written or changed since is looked for the long way.
+    }
+    for (lines.First(); !lines.Eof(); lines.Next())
+        if (isUnit()) return true;
+    return false;
+}
+
+namespace {
+
+// A value as a field would hold it once set.
+bool Holds(TField *f, const QVariant &value) {
+    const QVariant want = CoerceValue(value, f->DataType(), f->FieldName()), have = f->Value();
+    const bool wantNull = !want.isValid() || want.isNull(), haveNull = !have.isValid() || have.isNull();
+    return wantNull || haveNull ? wantNull == haveNull : want == have;
+}
+
+} // namespace
+
 void TdmNewSalesDisc::updateSalesDtl(const QString &mode, const QString &pluLinkId, const QString &discCode,
                                      const QString &discDesc, const QString &discType, double qtyIn, double priceIn,
                                      double discAmtIn, double discPcn, const QString &promoCode, int rowNo,
@@ -605,17 +674,7 @@ void TdmNewSalesDisc::updateSalesDtl(const QString &mode, const QString &pluLink
     const auto promo = CodeNumber(promoCode);
 
     if (Editing(lines)) lines.Post();
-    bool found = false;
-    if (promo) {
-        for (lines.First(); !lines.Eof(); lines.Next()) {
-            if (l("SDTL_PLULINKID")->AsString() == pluLinkId && !l("SDTL_SURVEY4")->IsNull() &&
-                l("SDTL_SURVEY4")->AsInteger() == *promo && l("SDTL_SURVEY5")->AsInteger() == rowNo) {
-                found = true;
-                break;
-            }
-        }
-    }
-    if (!found) {
+    if (!promo || !FindUnitLine(pluLinkId, *promo, rowNo)) {
         // A discount cannot be put on a line that is not there; the line is
         // written at its price and takes its discount at the next count.
         if (PluPriceCode || PluWeightCode)
@@ -626,33 +685,45 @@ void TdmNewSalesDisc::updateSalesDtl(const QString &mode, const QString &pluLink
     }
 
     const bool coded = pluPrice == T || pluWeight == T;
+    // What the line is to hold, in the order it is written. A line that
+    // holds all of it already is not posted again: its discount, its net
+    // and the sale's totals stand as they are.
+    std::vector<std::pair<TField *, QVariant>> values;
+    auto text = [&](const char *f, const QString &v) {
+        TField *field = l(f);
+        values.emplace_back(field, v.isEmpty() && !IsStringType(field->DataType()) ? QVariant() : QVariant(v));
+    };
+    auto number = [&](const char *f, double v) { values.emplace_back(l(f), v); };
+    if (discType.isEmpty()) text("SDTL_WITHPURCHASE", QString());
+    text(codeField, discCode);
+    text("SDTL_DISCDESC", discDesc);
+    text("SDTL_DISCTYPE", discType);
+    number("SDTL_QTY", qty);
+    if (mode == QLatin1String("U_DC")) {
+        number("SDTL_DISCBYPCN", discPcn);
+        number("SDTL_DISCAMT", discAmt);
+        number("SDTL_DISCBYMNY", discAmt);
+        const Currency base = l(coded ? "SDTL_NETPRICE" : "SDTL_SELLPRICE")->AsCurrency();
+        number("SDTL_PROFIT", (base - Currency::FromDouble(discAmt)).ToDouble());
+    } else if (!coded) {
+        number("SDTL_SELLPRICE", price);
+    } else {
+        // The line's whole value is the price given: what its quantity at
+        // its unit price is above that is its discount.
+        TField *q = l("SDTL_QTY");
+        const double lineQty = CoerceValue(qty, q->DataType(), q->FieldName()).toDouble();
+        const Currency gross = Currency::FromDouble(lineQty) * l("SDTL_SELLPRICE")->AsCurrency();
+        number("SDTL_DISCBYPCN", 0);
+        number("SDTL_DISCBYMNY", RoundAmount(AmtDecimals, gross - Currency::FromDouble(price)).ToDouble());
+    }
+    if (std::all_of(values.begin(), values.end(), [](const auto &v) { return Holds(v.first, v.second); })) return;
+
     DetachedChange quietQty(l("SDTL_QTY"));
     DetachedChange quietPcn(l("SDTL_DISCBYPCN"));
     // The posting of a coded line never asked about selling below cost.
     std::optional<QuietBelowCost> quietCost;
     if (coded) quietCost.emplace(Sale, Sale.Settings.MessageSellingBelowCost);
-
-    const Currency valueBefore = l("SDTL_NETPRICE")->AsCurrency();
     lines.Edit();
-    if (discType.isEmpty()) l("SDTL_WITHPURCHASE")->SetAsString(QString());
-    l(codeField)->SetAsString(discCode);
-    l("SDTL_DISCDESC")->SetAsString(discDesc);
-    l("SDTL_DISCTYPE")->SetAsString(discType);
-    l("SDTL_QTY")->SetAsFloat(qty);
-    if (mode == QLatin1String("U_DC")) {
-        l("SDTL_DISCBYPCN")->SetAsFloat(discPcn);
-        l("SDTL_DISCAMT")->SetAsFloat(discAmt);
-        l("SDTL_DISCBYMNY")->SetAsFloat(discAmt);
-        const Currency base = coded ? valueBefore : l("SDTL_SELLPRICE")->AsCurrency();
-        l("SDTL_PROFIT")->SetAsCurrency(base - Currency::FromDouble(discAmt));
-    } else if (!coded) {
-        l("SDTL_SELLPRICE")->SetAsFloat(price);
-    } else {
-        // The line's whole value is the price given: what its quantity at
-        // its unit price is above that is its discount.
-        const Currency gross = Currency::FromDouble(l("SDTL_QTY")->AsFloat()) * l("SDTL_SELLPRICE")->AsCurrency();
-        l("SDTL_DISCBYPCN")->SetAsFloat(0);
-        l("SDTL_DISCBYMNY")->SetAsCurrency(RoundAmount(AmtDecimals, gross - Currency::FromDouble(price)));
-    }
+    for (const auto &[field, value] : values) field->SetValue(value);
     lines.Post();
 }

@@ -14,6 +14,7 @@
 #include "shell/u_SysUtil.h"
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -94,6 +95,30 @@ bool TdmNewSalesDisc::HasSale() const { return Sale.tblSales.Active() && SaleTra
 
 QVariantList TdmNewSalesDisc::SaleKeys() const { return {SaleStore(), SaleCtrNo(), SaleTransNo()}; }
 
+TdmNewSalesDisc::TWorkScope::TWorkScope(TdmNewSalesDisc &engine) {
+    if (!engine.HasSale()) return;
+    TDatabase &db = engine.WorkDb();
+    if (db.InTransaction()) return;
+    db.StartTransaction();
+    m_db = &db;
+}
+
+TdmNewSalesDisc::TWorkScope::~TWorkScope() {
+    if (!m_db) return;
+    try {
+        m_db->Rollback();
+    } catch (const std::exception &) {
+        // The connection is gone, and the transaction with it.
+    }
+}
+
+void TdmNewSalesDisc::TWorkScope::Commit() {
+    if (!m_db) return;
+    TDatabase *db = m_db;
+    m_db = nullptr;
+    db->Commit();
+}
+
 // The rows are rows of the front POS database keyed by the sale: there is
 // nothing to make for a new sale.
 bool TdmNewSalesDisc::CreateTempTable() { return true; }
@@ -138,46 +163,52 @@ void TdmNewSalesDisc::updateTempDtl(const QString &mode, int rowNo, const QStrin
     // binds as blank text, never as null, which would match no row.
     const QString code = promoCode.isNull() ? S("") : promoCode;
     const QString link = pluLinkId.isNull() ? S("") : pluLinkId;
+    std::optional<TWorkScope> work;
     try {
+        work.emplace(*this);
         TDatabase &db = WorkDb();
         const QVariantList keys = SaleKeys();
         auto count = [&](const QString &where, const QVariantList &params) {
-            return db.SelectValue(S("Select count(*) From PRCS_SALESDISCDTL Where") + kSaleWhere + where, keys + params)
+            return db.SelectKept(S("Select count(*) From PRCS_SALESDISCDTL Where") + kSaleWhere + where, keys + params)
                 .toInt();
         };
         if (mode == QLatin1String("D")) {
-            db.ExecSQL(S("Delete From PRCS_SALESDISCDTL Where") + kSaleWhere +
-                           S("and PM_RNO = ? and PM_PROMCODE = ? and coalesce(PM_PLULINKID, '') = ?"),
-                       keys + QVariantList{rowNo, code, link});
+            db.ExecKept(S("Delete From PRCS_SALESDISCDTL Where") + kSaleWhere +
+                            S("and PM_RNO = ? and PM_PROMCODE = ? and coalesce(PM_PLULINKID, '') = ?"),
+                        keys + QVariantList{rowNo, code, link});
             // The last unit of an item of a promotion priced per item row
             // takes the item's own promotion row with it.
             if (!link.isEmpty() &&
                 count(S("and PM_PROMCODE = ? and coalesce(PM_PLULINKID, '') = ?"), {code, link}) == 0)
-                db.ExecSQL(S("Delete From PRCS_SALESDISC Where") + kSaleWhere +
-                               S("and PM_PROMCODE = ? and coalesce(PM_PLULINKID, '') = ?"),
-                           keys + QVariantList{code, link});
+                db.ExecKept(S("Delete From PRCS_SALESDISC Where") + kSaleWhere +
+                                S("and PM_PROMCODE = ? and coalesce(PM_PLULINKID, '') = ?"),
+                            keys + QVariantList{code, link});
             if (count(S("and PM_PROMCODE = ?"), {code}) == 0)
-                db.ExecSQL(S("Delete From PRCS_SALESDISC Where") + kSaleWhere + S("and PM_PROMCODE = ?"),
-                           keys + QVariantList{code});
+                db.ExecKept(S("Delete From PRCS_SALESDISC Where") + kSaleWhere + S("and PM_PROMCODE = ?"),
+                            keys + QVariantList{code});
             else
                 CalculateItemDisc(code, link, false, 0);
         } else if (mode == QLatin1String("UM_D_ALL")) {
-            db.ExecSQL(S("Delete From PRCS_SALESDISC Where") + kSaleWhere, keys);
+            db.ExecKept(S("Delete From PRCS_SALESDISC Where") + kSaleWhere, keys);
         } else if (mode == QLatin1String("UM_D")) {
-            db.ExecSQL(S("Delete From PRCS_SALESDISC Where") + kSaleWhere + S("and PM_PROMCODE = ?"),
-                       keys + QVariantList{code});
+            db.ExecKept(S("Delete From PRCS_SALESDISC Where") + kSaleWhere + S("and PM_PROMCODE = ?"),
+                        keys + QVariantList{code});
         } else if (mode == QLatin1String("UM_QTY")) {
-            db.ExecSQL(S("Update PRCS_SALESDISC Set PM_BALQTY = ? Where") + kSaleWhere +
-                           S("and PM_PROMCODE = ? and coalesce(PM_PLULINKID, '') = ?"),
-                       QVariantList{qRound64(value)} + keys + QVariantList{code, link});
+            db.ExecKept(S("Update PRCS_SALESDISC Set PM_BALQTY = ? Where") + kSaleWhere +
+                            S("and PM_PROMCODE = ? and coalesce(PM_PLULINKID, '') = ?"),
+                        QVariantList{qRound64(value)} + keys + QVariantList{code, link});
         } else if (mode == QLatin1String("UM_AMT")) {
-            db.ExecSQL(S("Update PRCS_SALESDISC Set PM_BALAMT = ? Where") + kSaleWhere +
-                           S("and PM_PROMCODE = ? and coalesce(PM_PLULINKID, '') = ?"),
-                       QVariantList{Currency::FromDouble(value).ToDouble()} + keys + QVariantList{code, link});
+            db.ExecKept(S("Update PRCS_SALESDISC Set PM_BALAMT = ? Where") + kSaleWhere +
+                            S("and PM_PROMCODE = ? and coalesce(PM_PLULINKID, '') = ?"),
+                        QVariantList{Currency::FromDouble(value).ToDouble()} + keys + QVariantList{code, link});
         }
+        work->Commit();
     } catch (const EAbort &) {
+        // A refusal while the units are counted again keeps what was done.
+        if (work) work->Commit();
         throw;
     } catch (const std::exception &e) {
+        work.reset();
         ui::MessageBox(S("Error") + QLatin1Char('\n') + QString::fromUtf8(e.what()));
     }
 }
@@ -185,10 +216,12 @@ void TdmNewSalesDisc::updateTempDtl(const QString &mode, int rowNo, const QStrin
 void TdmNewSalesDisc::ClearSaleWork() {
     if (!HasSale()) return;
     try {
+        TWorkScope work(*this);
         TDatabase &db = WorkDb();
         const QVariantList keys = SaleKeys();
-        db.ExecSQL(S("Delete From PRCS_SALESDISCDTL Where") + kSaleWhere, keys);
-        db.ExecSQL(S("Delete From PRCS_SALESDISC Where") + kSaleWhere, keys);
+        db.ExecKept(S("Delete From PRCS_SALESDISCDTL Where") + kSaleWhere, keys);
+        db.ExecKept(S("Delete From PRCS_SALESDISC Where") + kSaleWhere, keys);
+        work.Commit();
     } catch (const std::exception &) {
         // Rows left behind belong to a sale that is not suspended: the next
         // sale header deletes them.

@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <optional>
 
 namespace {
 
@@ -112,32 +113,35 @@ TDatabase *TDBDataSet::Database() const {
 QSqlQuery TDBDataSet::Exec(const QString &sql, const QVariantList &params, bool forwardOnly) {
     TDatabase *db = Database();
     if (!db->Connected()) db->Open();
-    // Reads are prepared once: preparing costs far more than running.
-    if (forwardOnly && sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive)) {
+    const QString who = Name.isEmpty() ? db->AliasName() : Name;
+    // Runs a statement the connection keeps; null when it keeps none.
+    auto runKept = [&](QSqlQuery *(TDatabase::*keeper)(const QString &, QString *)) -> std::optional<QSqlQuery> {
         QString error;
-        if (QSqlQuery *kept = db->ReadStatement(sql, &error)) {
-            for (int i = 0; i < params.size(); ++i) kept->bindValue(i, params[i]);
-            if (!kept->exec())
-                throw EDatabaseError(QStringLiteral("%1: %2").arg(Name.isEmpty() ? db->AliasName() : Name,
-                                                                  SqlErrorText(kept->lastError())));
-            // The copy shares the kept statement's result (Qt marks copying
-            // a query as deprecated; the shared result is what is wanted).
-            QT_WARNING_PUSH
-            QT_WARNING_DISABLE_DEPRECATED
-            return *kept;
-            QT_WARNING_POP
+        QSqlQuery *kept = (db->*keeper)(sql, &error);
+        if (!kept) {
+            if (!error.isEmpty()) throw EDatabaseError(QStringLiteral("%1: %2").arg(who, error));
+            return std::nullopt;
         }
-        if (!error.isEmpty())
-            throw EDatabaseError(QStringLiteral("%1: %2").arg(Name.isEmpty() ? db->AliasName() : Name, error));
-    }
+        for (int i = 0; i < params.size(); ++i) kept->bindValue(i, params[i]);
+        if (!kept->exec()) throw EDatabaseError(QStringLiteral("%1: %2").arg(who, SqlErrorText(kept->lastError())));
+        // The copy shares the kept statement's result (Qt marks copying
+        // a query as deprecated; the shared result is what is wanted).
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        return *kept;
+        QT_WARNING_POP
+    };
+    if (forwardOnly && KeepStatement)
+        if (auto q = runKept(&TDatabase::KeptStatement)) return std::move(*q);
+    // Reads are prepared once: preparing costs far more than running.
+    if (forwardOnly && sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+        if (auto q = runKept(&TDatabase::ReadStatement)) return std::move(*q);
     if (!sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive)) db->ReleaseStatements();
     QSqlQuery q(db->Connection());
     q.setForwardOnly(forwardOnly);
-    if (!q.prepare(sql))
-        throw EDatabaseError(QStringLiteral("%1: %2").arg(Name.isEmpty() ? db->AliasName() : Name, SqlErrorText(q.lastError())));
+    if (!q.prepare(sql)) throw EDatabaseError(QStringLiteral("%1: %2").arg(who, SqlErrorText(q.lastError())));
     for (const QVariant &v : params) q.addBindValue(v);
-    if (!q.exec())
-        throw EDatabaseError(QStringLiteral("%1: %2").arg(Name.isEmpty() ? db->AliasName() : Name, SqlErrorText(q.lastError())));
+    if (!q.exec()) throw EDatabaseError(QStringLiteral("%1: %2").arg(who, SqlErrorText(q.lastError())));
     return q;
 }
 

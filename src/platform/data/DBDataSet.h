@@ -60,6 +60,10 @@ public:
     // someone else changed meanwhile is refused instead of overwritten.
     enum class TUpdateMode { upWhereKeyOnly, upWhereChanged };
     TUpdateMode UpdateMode = TUpdateMode::upWhereKeyOnly;
+    // Inside a transaction the dataset's statements run on statements the
+    // connection keeps across its transactions (TDatabase::KeptStatement):
+    // for the few a caller runs at every turn.
+    bool KeepStatement = false;
 
 protected:
     // Reads the result into records. layoutKey names the result's layout

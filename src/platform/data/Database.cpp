@@ -109,6 +109,7 @@ void TDatabase::SchemaChanged() {
     for (TDatabase *db : All()) {
         db->DropCatalogue();
         db->ReleaseStatements();
+        db->m_keptStatements.clear();
     }
 }
 
@@ -143,6 +144,47 @@ QSqlQuery *TDatabase::ReadStatement(const QString &sql, QString *error) {
     return &it.value();
 }
 
+QSqlQuery *TDatabase::KeptStatement(const QString &sql, QString *error) {
+    if (!m_inTransaction) return nullptr;
+    auto it = m_keptStatements.find(sql);
+    if (it == m_keptStatements.end()) {
+        QSqlQuery q(QSqlDatabase::database(m_connName, false));
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) {
+            if (error) *error = ErrorText(q.lastError());
+            return nullptr;
+        }
+        it = m_keptStatements.insert(sql, q);
+    }
+    return &it.value();
+}
+
+int TDatabase::ExecKept(const QString &sql, const QVariantList &params) {
+    QString error;
+    QSqlQuery *q = KeptStatement(sql, &error);
+    if (!q) {
+        if (!error.isEmpty()) throw EDatabaseError(QStringLiteral("%1: %2").arg(m_alias, error));
+        return ExecSQL(sql, params);
+    }
+    for (int i = 0; i < params.size(); ++i) q->bindValue(i, params[i]);
+    if (!q->exec()) throw EDatabaseError(QStringLiteral("%1: %2").arg(m_alias, ErrorText(q->lastError())));
+    return q->numRowsAffected();
+}
+
+QVariant TDatabase::SelectKept(const QString &sql, const QVariantList &params) {
+    QString error;
+    QSqlQuery *q = KeptStatement(sql, &error);
+    if (!q) {
+        if (!error.isEmpty()) throw EDatabaseError(QStringLiteral("%1: %2").arg(m_alias, error));
+        return SelectValue(sql, params);
+    }
+    for (int i = 0; i < params.size(); ++i) q->bindValue(i, params[i]);
+    if (!q->exec()) throw EDatabaseError(QStringLiteral("%1: %2").arg(m_alias, ErrorText(q->lastError())));
+    QVariant v = q->next() ? q->value(0) : QVariant();
+    q->finish();
+    return v;
+}
+
 void TDatabase::ReleaseAllStatements() {
     for (TDatabase *db : All()) db->ReleaseStatements();
 }
@@ -152,6 +194,7 @@ void TDatabase::Close() {
     if (!QSqlDatabase::contains(m_connName)) return;
     m_txStatements.clear();
     m_readStatements.clear();
+    m_keptStatements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connName, false);
         if (m_inTransaction && db.isOpen()) db.rollback();

@@ -101,6 +101,16 @@ public:
     QSqlQuery *ReadStatement(const QString &sql, QString *error);
     void ReleaseStatements() { m_readStatements.clear(); }
     static void ReleaseAllStatements();
+    // A statement prepared once for this connection and kept across its
+    // transactions, for the few a caller runs again and again; null outside
+    // a transaction (run on its own it would hold a transaction open). A
+    // select's rows are read before the transaction ends. Let go when the
+    // connection closes or the schema changes.
+    QSqlQuery *KeptStatement(const QString &sql, QString *error);
+    // ExecSQL and SelectValue on a kept statement inside a transaction; the
+    // same as those outside one.
+    int ExecKept(const QString &sql, const QVariantList &params = {});
+    QVariant SelectKept(const QString &sql, const QVariantList &params = {});
     // Drops the kept catalogue of every connection (after a change of the
     // database's tables or procedures).
     static void SchemaChanged();
@@ -131,6 +141,7 @@ private:
     QHash<QString, std::shared_ptr<const ResultLayout>> m_layouts;
     QHash<QString, QSqlQuery> m_txStatements;
     QHash<QString, QSqlQuery> m_readStatements;
+    QHash<QString, QSqlQuery> m_keptStatements;
     quint64 m_catalogueGeneration = 0;
     void DropCatalogue();
 };
