@@ -85,10 +85,6 @@ bool DiscountAmountWithinLimit(Currency amount, Currency netSales, double limitP
     return RoundAmount(decimals, Exact(percent)) <= RoundAmount(decimals, Exact(limitPercent));
 }
 
-QString DiscountOverLimitText(double limitPercent) {
-    return QStringLiteral("Discount Over Limit %1 Percent !").arg(QString::number(limitPercent, 'g', 15));
-}
-
 TSaleDiscounts::TKind TSaleDiscounts::Kind(bool voucher, bool percent) {
     TSaleDiscounts::TKind k;
     k.Voucher = voucher;

@@ -58,8 +58,6 @@ struct TSaleDiscountHooks {
 // discount there.
 bool DiscountAmountWithinLimit(Currency amount, Currency netSales, double limitPercent, int decimals);
 
-// "Discount Over Limit 10 Percent !": the limit as plain decimal text.
-QString DiscountOverLimitText(double limitPercent);
 
 class TSaleDiscounts {
 public:

@@ -59,6 +59,10 @@ void TdmKELV::TblSalesDtlBeforePost() {
     const Currency gross = qty * price;
     const QString tax1 = l("SDTL_TAX1STATUS")->AsString();
     const bool exempt = FlagIsOn(tax1, 10, 8), zeroRated = FlagIsOn(tax1, 10, 10);
+    // The exempt total is only filled where an included tax was split off;
+    // a tax added on top leaves the whole line exempt.
+    const Currency exemptTot =
+        l("SDTL_TAXEXEMPT1TOT")->AsCurrency() != Currency() ? l("SDTL_TAXEXEMPT1TOT")->AsCurrency() : gross;
     // A line the promotion engine wrote keeps the money it was given: its
     // percentage is only what that money comes to, rounded.
     const bool engineLine = l("SDTL_SURVEY5")->AsInteger() > 0 && !Is(l("SDTL_DISCCODE")->AsString(), "PERIOD");
@@ -71,7 +75,7 @@ void TdmKELV::TblSalesDtlBeforePost() {
         d = l("SDTL_DISCBYMNY")->AsCurrency();
     } else if (bir && !Is(type, "PO")) {
         if (exempt) {
-            d = Percent(pcn, l("SDTL_TAXEXEMPT1TOT")->AsCurrency());
+            d = Percent(pcn, exemptTot);
             l("SDTL_DISCBYMNY")->SetAsCurrency(d);
         } else if (zeroRated) {
             d = Percent(pcn, l("SDTL_TAXABLEAMT2")->AsCurrency());
@@ -99,14 +103,14 @@ void TdmKELV::TblSalesDtlBeforePost() {
         if (bir && zeroRated)
             n = l("SDTL_TAXABLEAMT2")->AsCurrency() - d;
         else if (bir && exempt)
-            n = l("SDTL_TAXEXEMPT1TOT")->AsCurrency() - d;
+            n = exemptTot - d;
         else
             n = gross - RoundAmount(2, d);
     } else {
         const Currency offer = l("SDTL_PROFIT")->AsCurrency();
         l("SDTL_DISCBYMNY")->SetAsCurrency(qty * (price - offer));
         n = qty * offer;
-        if (bir && exempt) n = l("SDTL_TAXEXEMPT1TOT")->AsCurrency();
+        if (bir && exempt) n = exemptTot;
         if (bir && zeroRated) n = l("SDTL_TAXABLEAMT2")->AsCurrency();
     }
     n = Rounded(n);
@@ -318,7 +322,7 @@ void TdmKELV::TblSalesDtlSDTL_DISCBYPCNChange() {
     Currency base = gross;
     if (Settings.EnableBir && !Is(type, "PO")) {
         if (FlagIsOn(l("SDTL_TAX1STATUS")->AsString(), 10, 8))
-            base = l("SDTL_TAXEXEMPT1TOT")->AsCurrency();
+            base = l("SDTL_TAXEXEMPT1TOT")->AsCurrency() != Currency() ? l("SDTL_TAXEXEMPT1TOT")->AsCurrency() : gross;
         else if (l("SDTL_TAXABLEAMT1")->AsCurrency() != Currency())
             base = l("SDTL_TAXABLEAMT1")->AsCurrency();
     } else {

@@ -1,11 +1,138 @@
 // The frame the cashier's line discounts share.
 #include "screen/LineDiscounts.h"
 
+#include "devices/PoleDisplay.h"
+#include "devices/TextPrinter.h"
+#include "platform/Errors.h"
+#include "platform/data/DataSet.h"
+#include "platform/ui/UiService.h"
+#include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
+#include "screen/FunctionGate.h"
+#include "screen/LogPermission.h"
 #include "screen/SalesScreen.h"
+#include "shell/DataRoutines.h"
+#include "shell/KwbLib.h"
+#include "shell/LookupRoutines.h"
+#include "shell/u_SysUtil.h"
 
 namespace screen {
 
+namespace {
+
+QString S(const char *text) { return QString::fromLatin1(text); }
+
+// Up to three statuses, each a bound value; a shorter list repeats its first
+// so the statement stays one and the same.
+const QString kDiscountQuery = S("Select * From Mas_Discount Where m_Status in (:Status1, :Status2, :Status3) "
+                                 "and m_Discount_Type = :DiscountType And M_Code in (Select M_DiscCode From "
+                                 "Mas_Discount_Store Where M_Store = 'ALL' or M_Store = :Store)");
+
+TdmFCustomer &Customer() {
+    if (!dmFCustomer) throw EPosError(S("The customer module is not open."));
+    return *dmFCustomer;
+}
+
+} // namespace
+
 TLineDiscounts::TLineDiscounts(TSalesScreen &screen) : Screen(screen), Sale(screen.Sale) {}
+
+void TLineDiscounts::OpenDiscountQuery(const QStringList &statuses, const QString &discountType) {
+    if (statuses.isEmpty() || statuses.size() > 3) throw EPosError(S("A discount list takes one to three statuses."));
+    TQuery &q = Customer().qryDisc;
+    q.Close();
+    q.UnPrepare();
+    q.SetSQL(kDiscountQuery);
+    for (int i = 0; i < 3; ++i)
+        q.ParamByName(S("Status") + QString::number(i + 1))->SetAsString(statuses.value(i, statuses.first()));
+    q.ParamByName(S("DiscountType"))->SetAsString(discountType);
+    q.ParamByName(S("Store"))->SetAsString(SysUtil ? SysUtil->StoreCode : QString());
+    q.Prepare();
+    q.Open();
+    Customer().ApplyAllItems = false;
+}
+
+void TLineDiscounts::CloseDiscountQuery() {
+    if (dmFCustomer) dmFCustomer->qryDisc.Close();
+}
+
+bool TLineDiscounts::ChooseDiscount(TLookupSpec &lookup) {
+    TDataSet *rows = lookup.LookupTable ? lookup.LookupTable : &Customer().qryDisc;
+    if (HasCurrentLine() && rows->RecordCount() == 1) {
+        rows->First();
+        return true;
+    }
+    if (!HasCurrentLine() || !Hooks.PickDiscount) return false;
+    // With on-line printing the lines before the last are on paper already,
+    // so the list offers no "Apply All".
+    TLookupSpec shown = lookup;
+    if (Screen.Settings.OnLinePrinting) shown.Settings.UserButton1Caption.clear();
+    return Hooks.PickDiscount(shown);
+}
+
+bool TLineDiscounts::HasCurrentLine() const {
+    const TDataSet &l = Sale.TblSalesDtl;
+    return l.Active() && !l.IsEmpty() && l.State() != TDataSetState::dsInsert;
+}
+
+void TLineDiscounts::RefreshOffers() {
+    const bool pwp = Sale.Settings.CalculatePwp == 1;
+    if (pwp && Screen.Promotions.RecalcOfferBalance) Screen.Promotions.RecalcOfferBalance();
+    if (pwp || Sale.Settings.PrintTotalSaving) {
+        if (Screen.Promotions.RefreshPeriodOffers)
+            Screen.Promotions.RefreshPeriodOffers();
+        else
+            Sale.RefreshPeriodOffers();
+    }
+}
+
+void TLineDiscounts::LogUse(const QString &code, const QString &description) {
+    const QString by = ApprovedBy.isEmpty() && SysUtil ? SysUtil->UserID : ApprovedBy;
+    LogPermission(Sale, by, code, description);
+}
+
+void TLineDiscounts::ShowOnPole(const QString &title, const QString &value) {
+    const TDisplayLines lines{title, PadLeft(value, devices::PoleDisplayWidth())};
+    Screen.ShowPole(lines);
+    if (Screen.View.ShowDisplayLines) Screen.View.ShowDisplayLines(lines);
+}
+
+void TLineDiscounts::PrintOnlineDiscount(const QString &description, const QString &amountText) {
+    const TSaleSettings &s = Sale.Settings;
+    const TDataSet &l = Sale.TblSalesDtl;
+    const double net = l.FieldByName(S("SDTL_NETPRICE"))->AsFloat();
+    const QString netText = FormatFloat(AmtPicture, RoundAmount(AmtDecimals, Currency::FromDouble(net)).ToDouble());
+    const QString block = PadLeft(description, 30) + PadLeft(amountText, 10) + S("\r\n") +
+                          Spaces(s.ReceiptLengthItemCode + s.ReceiptLengthQty + 2) +
+                          PadRight(S(" @"), s.ReceiptLengthItemPrice) + S(" ") +
+                          PadLeft(netText, s.ReceiptLengthItemTotal) + S("\r\n");
+    devices::PrintTextBlock(block, QString(), false, false, true, false);
+}
+
+QStringList TLineDiscounts::AmountDialogLines() const {
+    const TDataSet &l = Sale.TblSalesDtl;
+    if (!l.Active() || l.IsEmpty()) return {QString(), QString(), QString()};
+    const QString shortDesc = l.FieldByName(S("SDTL_SHORTDESC"))->AsString();
+    const TDisplayLines shown =
+        CustomerDisplayLines(shortDesc, l.FieldByName(S("SDTL_NETPRICE"))->AsFloat(),
+                             l.FieldByName(S("SDTL_QTY"))->AsFloat(), Screen.Settings.CustomerDisplayWidth(),
+                             Screen.Settings.AmountPrefix(), Screen.CashierName, QtyPicture, AmtPicture);
+    return {l.FieldByName(S("SDTL_BARCODE"))->AsString(), shortDesc, shown.line2};
+}
+
+void TLineDiscounts::EnterFunction(const QString &caption, const QString &right, bool fromAction) {
+    if (fromAction) {
+        ApprovedBy = EnterScreenFunction({caption, right}, true);
+        return;
+    }
+    // Started by another routine: no entry and no check of its own.
+    ApprovedBy = !BirApprovedBy.isEmpty() ? BirApprovedBy : SysUtil ? SysUtil->UserID : QString();
+}
+
+void TLineDiscounts::DiscountOverLimit(double limitPercent) {
+    ui::ShowInfo(DiscountOverLimitText(limitPercent));
+    if (Editing(Sale.TblSalesDtl)) Sale.TblSalesDtl.Cancel();
+    Abort();
+}
 
 } // namespace screen

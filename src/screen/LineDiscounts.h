@@ -109,6 +109,52 @@ public:
     // The either-or rule read from the lines: the sale holds a line of that
     // discount type ("CP", "PP").
     bool SaleHoldsDiscType(const QString &discType) const;
+    // The user who approved a BIR action, for the one run it starts.
+    QString BirApprovedBy;
+
+    // The steps of Discount.
+    void DiscountOneLine();
+    void DiscountAllLines();
+    // The percentage dialog from DiscEntryText: true on OK with a percentage
+    // of 0 to 100 (else "Invalid Amount !" and an abort); the suffix shows
+    // the entry either way.
+    bool AskPercent(QString &suffix);
+    // Writes the discount on the current line and posts it; a refused post
+    // leaves the line as it was.
+    void PostLineDiscount(double percent, const QString &code, const QString &description, const QString &discType);
+    void PostLineFields();
+    // The BIR rules (ENABLE_BIR on). The item of the current line: its flags
+    // (M_STATUS of the item master) and whether tax 1 applies; not found:
+    // valid for nothing.
+    struct TBirItem {
+        bool Found = false;
+        QString Flags;
+        bool Tax1 = false;
+    };
+    TBirItem BirItemOfLine() const;
+    bool BirItemValid(const QString &status, const TBirItem &item) const;
+    // The item's own SC or PWD percentage; "Invalid Amount !" and an abort
+    // when its digits are not a number.
+    double BirOwnPercent(const TBirItem &item, bool seniorCitizen) const;
+    // The better-discount test of a kind for the current line at pct.
+    bool BetterDiscount(bool seniorCitizen, double pct, const TBirItem &item) const;
+    // The tests of the kinds the status and the line's type call for, when
+    // the line has a percentage.
+    bool BetterThanLine(const QString &status, double pct, const TBirItem &item) const;
+    // The either-or rule for a discount of that status: true (after its
+    // message) when the sale holds the other kind.
+    bool BirMarkConflict(const QString &status);
+    // Taxable amount reset (and, with undoExemption, an exemption taken off)
+    // and "Tax Exempt 1" when the item's VAT treatment asks for it.
+    void BirTaxSteps(const QString &status, const TBirItem &item, bool undoExemption);
+    // The one-line checks and tax steps: false ends the run unchanged; else
+    // the percentage to write and the description's suffix.
+    bool BirOneLineChecks(const QString &status, double rowPercent, double &percent, QString &suffix);
+    // Apply All: whether the current line takes the discount, at what
+    // percentage and suffix (tax steps done).
+    bool BirApplyAllLine(const QString &status, double &percent, QString &suffix);
+    // The SC or PWD action's pass over every line with the first row.
+    void BirAllLinePass(bool seniorCitizen);
     // @end percent
 
     // @section amount
@@ -117,6 +163,15 @@ public:
     // Vendor Voucher ( % ) and Vendor Voucher  ( - ).
     void VendorVoucherPcn(bool fromAction);
     void VendorVoucherAmt(bool fromAction);
+    // What an amount off the current line is as a percentage of its quantity
+    // × sell price; 0 for a line of no quantity or no price.
+    double LineAmountPcn(double amount) const;
+    // The amount within the user group's limit: as a percentage of the
+    // current line's net, both to 2 decimals; 0 % for a line of no net.
+    bool AmountWithinLimit(double amount, double limitPercent) const;
+    // An amount for the customer display: DISPLAY CURRENCY SYMBOL, a blank
+    // and the amount in the picture.
+    QString DisplayAmountText(const QString &picture, double amount) const;
     // @end amount
 
     // @section price

@@ -519,3 +519,7 @@ double RoundAmountByMode(int digits, int mode, bool enabled, double x) {
         return x;
     }
 }
+
+QString DiscountOverLimitText(double limitPercent) {
+    return QStringLiteral("Discount Over Limit %1 Percent !").arg(QString::number(limitPercent, 'g', 15));
+}

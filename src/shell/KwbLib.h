@@ -168,3 +168,7 @@ double RoundToMode(double x, int digits, int mode);
 // x nudged by one millionth against the rounding direction, then RoundToMode;
 // x itself when not enabled, zero or when rounding fails.
 double RoundAmountByMode(int digits, int mode, bool enabled, double x);
+
+// "Discount Over Limit 10 Percent !": the user group's discount limit as
+// plain decimal text (10, 12.5), as every discount that is held to it says.
+QString DiscountOverLimitText(double limitPercent);

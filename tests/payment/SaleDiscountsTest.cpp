@@ -4,6 +4,7 @@
 // that follows even a cancelled pick.
 #include "PaymentFixture.h"
 #include "payment/SaleDiscounts.h"
+#include "shell/KwbLib.h"
 #include "promotions/dm_FCustomer.h"
 #include "shell/LookupRoutines.h"
 

@@ -5,6 +5,7 @@
 
 #include "devices/MediaScreen.h"
 #include "devices/PoleDisplay.h"
+#include "devices/TextPrinter.h"
 #include "devices/forms/dlg_MediaScreen.h"
 #include "devices/forms/u_80ColRc.h"
 #include "platform/Errors.h"
@@ -587,6 +588,12 @@ void TFrmKELV::WireSaleHooks() {
         if (Tender1) Tender1->setEnabled(on);
     };
     h.ClearReceiptCopyMark = [this] { m_screen->ReceiptCopyMark.clear(); };
+    // The sale module's blocks printed at once (item void, exemption, line
+    // remarks) go to the receipt printer as one text.
+    m_sale->OnPrintTextBlock = [](const QStringList &lines) {
+        devices::PrintTextBlock(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), QString(), false, false,
+                                true, false);
+    };
     m_sale->PurchaseInfoText = [this](double netSales) { return m_screen->Settings.GetPurchaseInfoText(netSales); };
     h.ShowItemPhoto = [this](const QString &file, const QByteArray &picture) {
         QPixmap photo;

@@ -1,9 +1,51 @@
-// The sales screen's line discounts: their actions and pick lists.
+// The sales screen's line discounts: their actions, pick lists and dialogs,
+// and the touch layout's function codes.
 #include "screen/forms/frm_KELV.h"
 
+#include "payment/TenderActions.h"
+#include "payment/forms/frm_EntDlg.h"
+#include "sale/dm_KElv.h"
 #include "screen/LineDiscounts.h"
 #include "screen/SalesScreen.h"
+#include "screen/TouchFunctionCodes.h"
+#include "shell/LookupRoutines.h"
+#include "shell/forms/LookupComp.h"
 
-void TFrmKELV::WireLineDiscounts() { m_lineDiscounts = std::make_unique<screen::TLineDiscounts>(*m_screen); }
+namespace {
+QString S(const char *s) { return QString::fromLatin1(s); }
+} // namespace
 
-void TFrmKELV::execFunction(const QString &) {}
+void TFrmKELV::WireLineDiscounts() {
+    m_lineDiscounts = std::make_unique<screen::TLineDiscounts>(*m_screen);
+    screen::TLineDiscountHooks &h = m_lineDiscounts->Hooks;
+    h.PickDiscount = [this](TLookupSpec &spec) { return RunLookupSpec(spec, this); };
+    h.AskAmount = [](const QString &caption, const QString &prompt, QString &text, const QString &line1,
+                     const QString &line2,
+                     const QString &line3) { return InputAmountDlg(caption, prompt, text, line1, line2, line3); };
+
+    // The BIR discounts exempt a line's VAT as the "Tax Exempt 1" action
+    // does: logged, with its right and the supervisor override.
+    const QString taxExempt1 = S("Tax Exempt 1");
+    auto exemptTax1 = [this, taxExempt1] { payment::ApplyTaxExemptKey(*m_sale, 1, taxExempt1, true); };
+    if (!m_sale->Hooks.TaxExempt1Action) m_sale->Hooks.TaxExempt1Action = exemptTax1;
+    AddRunner(taxExempt1, exemptTax1);
+
+    screen::TLineDiscounts &d = *m_lineDiscounts;
+    AddRunner(S("Discount (%)"), [&d] { d.Discount(true); });
+    AddRunner(S("Discount (-)"), [&d] { d.DiscountAmount(true); });
+    AddRunner(S("Vendor Voucher ( % )"), [&d] { d.VendorVoucherPcn(true); });
+    AddRunner(S("Vendor Voucher  ( - )"), [&d] { d.VendorVoucherAmt(true); });
+    AddRunner(S("Price Change"), [&d] { d.PriceChange(true); });
+    AddRunner(S("Item Price Disc"), [&d] { d.ItemPriceDisc(true); });
+    AddRunner(S("Free Of Charge"), [&d] { d.FreeOfCharge(true); });
+    AddRunner(S("BIR SC/PWD Disc(%)"), [&d] { d.BirSpecialDisc(true); });
+    AddRunner(S("BIR SC Disc(%)"), [&d] { d.BirSCDisc(true); });
+    AddRunner(S("BIR PWD Disc(%)"), [&d] { d.BirPWDDisc(true); });
+}
+
+// A touch key runs its action the way the menu does, so the action's right,
+// its enabled state and the screen's blocks hold for the key too.
+void TFrmKELV::execFunction(const QString &code) {
+    const QString caption = screen::TouchFunctionCaption(code);
+    if (!caption.isEmpty()) RunAction(caption);
+}
