@@ -264,6 +264,10 @@ void TFrmKELV::FormCreate() {
     WireNewSalesDisc();
     WireLineDiscounts();
     WirePriceForms();
+    WireSaleFunctions();
+    WireItemFunctions();
+    WireCashierFunctions();
+    WireOrdersAndLoans();
     const int width = qMax(settings.ScreenWidth, 640), height = qMax(settings.ScreenHeight, 480);
     resize(width, height);
 

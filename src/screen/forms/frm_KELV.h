@@ -154,6 +154,17 @@ private:
     void WireLineDiscounts();
     // The price change, item price discount and free-of-charge forms.
     void WirePriceForms();
+    // Sale-level functions: transaction void, recall, new sale, the guard
+    // against a sale in progress (frm_KELV_SaleFunctions.cpp).
+    void WireSaleFunctions();
+    // Price level, refund mode, tax exemption and BIR launchers, item
+    // functions (frm_KELV_ItemFunctions.cpp).
+    void WireItemFunctions();
+    // Customer and cashier functions (frm_KELV_CashierFunctions.cpp; the
+    // customer selection stays in frm_KELV_Customer.cpp).
+    void WireCashierFunctions();
+    // Stock orders into the sale and loans (frm_KELV_OrdersLoans.cpp).
+    void WireOrdersAndLoans();
 
     void FormCreate();
     void BuildMenu();
