@@ -247,12 +247,18 @@ CREATE TABLE STK_MLEDGER (
   S_ID               VARCHAR(30) NOT NULL,
   S_STATUS           VARCHAR(1),
   S_INVOICENO        VARCHAR(40),
+  S_DOCUMENT         VARCHAR(1),
+  S_CUSTOMER         VARCHAR(20),
   PRIMARY KEY (S_ID));
 
 CREATE TABLE STK_SLEDGER (
   S_ID               VARCHAR(30) NOT NULL,
   S_SEQNO            INTEGER NOT NULL,
   S_STATUS           VARCHAR(1),
+  S_PLULINKID        VARCHAR(56),
+  S_PRICE            DOUBLE PRECISION,
+  S_COST             DOUBLE PRECISION,
+  S_QTY              DOUBLE PRECISION,
   PRIMARY KEY (S_ID, S_SEQNO));
 
 /* Lockers handed out with a sale: M_INUSE 'T' while a sale holds one. */

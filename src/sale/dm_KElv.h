@@ -593,6 +593,9 @@ public:
     // customer picked in the selection form is checked against its sales
     // limit and put on the sale.
     void SelectSaleCustomer(bool onLinePrinting);
+    // The customer's code, name, address, telephone, contact and tax numbers
+    // from a customer row onto the header (in edit), each cut to its field.
+    void CopyCustomerToHeader(TDataSet &customer);
     // Loads the customer into the customer module and copies it onto the
     // header (price level, name, address, GST data, its discount on the
     // subtotal); a customer that cannot be loaded takes the customer off.

@@ -36,6 +36,21 @@ const char *const kCustomerFields[] = {"SALES_CUSTOMERID",    "SALES_CUSTOMERDES
 
 } // namespace
 
+void TdmKELV::CopyCustomerToHeader(TDataSet &customer) {
+    auto c = [&customer](const char *f) { return customer.FieldByName(S(f)); };
+    auto h = [this](const char *f) { return tblSales.FieldByName(S(f)); };
+    h("SALES_CUSTOMERID")->SetAsString(c("M_CODE")->AsString());
+    SetFitted(h("SALES_CUSTOMERDESC"), c("M_DESC")->AsString());
+    SetFitted(h("SALES_CUSTOMERADD1"), c("M_ADDR1")->AsString());
+    SetFitted(h("SALES_CUSTOMERADD2"), c("M_ADDR2")->AsString());
+    SetFitted(h("SALES_CUSTOMERADD3"), c("M_ADDR3")->AsString());
+    h("SALES_CUSTOMERADD4")->SetAsString(QString());
+    SetFitted(h("SALES_CUSTOMERTEL"), c("M_TEL")->AsString());
+    SetFitted(h("SALES_CUSTOMERPTC"), c("M_PTC")->AsString());
+    SetFitted(h("SALES_CUSTOMERREGNO"), c("M_REG_NO")->AsString());
+    SetFitted(h("SALES_CUSTOMERGSTNO"), c("M_GST_NO")->AsString());
+}
+
 void TdmKELV::SelectSaleCustomer(bool onLinePrinting) {
     if (onLinePrinting && !TblSalesDtl.IsEmpty()) {
         ui::ShowInfo(S("Operation not Supported for On-Line Printing"));
@@ -73,16 +88,7 @@ void TdmKELV::SetSaleCustomer(const QString &code) {
     if (!level.isEmpty() && h("SALES_PRICELVL")->AsString() != level) ChangePriceLevel(level);
 
     PutHeaderInEdit();
-    h("SALES_CUSTOMERID")->SetAsString(c("M_CODE")->AsString());
-    SetFitted(h("SALES_CUSTOMERDESC"), c("M_DESC")->AsString());
-    SetFitted(h("SALES_CUSTOMERADD1"), c("M_ADDR1")->AsString());
-    SetFitted(h("SALES_CUSTOMERADD2"), c("M_ADDR2")->AsString());
-    SetFitted(h("SALES_CUSTOMERADD3"), c("M_ADDR3")->AsString());
-    h("SALES_CUSTOMERADD4")->SetAsString(QString());
-    SetFitted(h("SALES_CUSTOMERTEL"), c("M_TEL")->AsString());
-    SetFitted(h("SALES_CUSTOMERPTC"), c("M_PTC")->AsString());
-    SetFitted(h("SALES_CUSTOMERREGNO"), c("M_REG_NO")->AsString());
-    SetFitted(h("SALES_CUSTOMERGSTNO"), c("M_GST_NO")->AsString());
+    CopyCustomerToHeader(cust.qryCustomer);
     const double discount = c("M_DISCOUNT")->AsFloat();
     h("SALES_SUBTOTALDISCPCN")->SetAsFloat(discount);
     const QString discCode = QString::number(discount, 'g', 15).trimmed() + QLatin1Char('%');

@@ -291,7 +291,9 @@ void TdmKELV::ChangePriceLevel(const QString &level) {
                 mixMatch = true;
                 continue;
             }
-            if (l("SDTL_WITHPURCHASE")->AsString() == QLatin1String("T")) continue;
+            // A with-purchase line keeps its offer price: the field holds the
+            // offer's code.
+            if (!l("SDTL_WITHPURCHASE")->AsString().trimmed().isEmpty()) continue;
             TblSalesDtl.Edit();
             QString record;
             bool found = false;
@@ -352,7 +354,7 @@ bool TdmKELV::CheckUserPriceControl() {
     if (l("SDTL_STATUS")->AsString() != QLatin1String("NS")) return false;
     if (!IsWholeNumber(l("SDTL_QTY")->AsString())) return false;
     if (l("SDTL_MIXMATCH")->AsString() == QLatin1String("T") ||
-        l("SDTL_WITHPURCHASE")->AsString() == QLatin1String("T"))
+        !l("SDTL_WITHPURCHASE")->AsString().trimmed().isEmpty())
         return false;
     UserPriceControl = true;
     UserFloorPrice = UserLowestLevelPrice();

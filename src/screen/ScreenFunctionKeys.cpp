@@ -176,6 +176,11 @@ const QStringList &ScreenActionCaptions() {
     return captions;
 }
 
+const QStringList &ScreenMenuOnlyCaptions() {
+    static const QStringList captions = {QStringLiteral("Customer Details")};
+    return captions;
+}
+
 void WriteDefaultFunctionKeys(TIniFile &kelv) {
     for (const QString &caption : ScreenActionCaptions()) kelv.WriteInteger(kFunctionKeySection, caption, 0);
 }

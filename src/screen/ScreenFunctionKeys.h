@@ -20,6 +20,10 @@ inline const QString kFunctionButtonSection = QStringLiteral("P.O.S FUNCTION BUT
 // Each is the action's key in [P.O.S FUNCTION KEY], letter for letter.
 const QStringList &ScreenActionCaptions();
 
+// The screen's menu items that are no action of the list and so take no
+// function key: "Customer Details".
+const QStringList &ScreenMenuOnlyCaptions();
+
 // Writes every caption with the value 0, in order.
 void WriteDefaultFunctionKeys(TIniFile &kelv);
 

@@ -59,7 +59,7 @@ const QList<TTouchFunction> &TouchFunctionCodes() {
         F("0401", "Select Customer"),
         F("0402", "Reset Customer Details"),
         // The customer details key opens the customer maintenance.
-        F("0403", "Customer Maintenance"),
+        F("0403", "Customer Details"),
         F("0404", "Customer Payment"),
         F("0405", "Customer Redemption"),
         F("0501", "Recall"),

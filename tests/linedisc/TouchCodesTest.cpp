@@ -16,7 +16,7 @@ TEST(TouchCodes, EveryCodeNamesOneOfTheScreensActionsOnce) {
         EXPECT_EQ(f.Code.size(), 4) << f.Code.toStdString();
         EXPECT_FALSE(codes.contains(f.Code)) << "twice: " << f.Code.toStdString();
         codes.insert(f.Code);
-        EXPECT_TRUE(ScreenActionCaptions().contains(f.Caption))
+        EXPECT_TRUE(ScreenActionCaptions().contains(f.Caption) || ScreenMenuOnlyCaptions().contains(f.Caption))
             << f.Code.toStdString() << " names no action: \"" << f.Caption.toStdString() << '"';
     }
     EXPECT_EQ(codes.size(), 58);
@@ -37,7 +37,7 @@ TEST(TouchCodes, TheLineDiscountsAndTheSessionKeys) {
         {"0223", "Vendor Voucher ( % )"},
         {"0224", "Vendor Voucher  ( - )"},
         {"0110", "Tender"},
-        {"0403", "Customer Maintenance"},
+        {"0403", "Customer Details"},
         {"0601", "Re-Login User"},
         {"0602", "Log Off"},
         {"0603", "Attendance Clocker"},

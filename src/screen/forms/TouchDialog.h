@@ -41,6 +41,7 @@ private:
 // of its layout: OK (the default) accepts, Close rejects.
 void AddOkCloseButtons(QDialog *dialog, QBoxLayout *layout, QPushButton *&ok, QPushButton *&close);
 
-// The on-screen keyboard program of the till, "TS/OSK/On-ScreenKeyboardPortable"
-// in the program folder: started when it is there, nothing otherwise.
+// The on-screen keyboard program of the till, Kelv.ini [FRONT POS SETTING]
+// "ON-SCREEN KEYBOARD PROGRAM" (a command line; default "onboard"): started
+// and not waited for when it is there, nothing otherwise.
 void StartOnScreenKeyboard();

@@ -210,6 +210,8 @@ void TFrmKELV::FormCreate() {
     root->addWidget(PageControl1, 1);
     StbPos = new QStatusBar(this);
     StbPos->setObjectName(S("StbPos"));
+    StbPosClock = MakeLabel(S("StbPosPanel1"));
+    StbPos->addWidget(StbPosClock);
     StatusPanel4 = MakeLabel(S("StbPosPanel4"));
     StbPos->addWidget(StatusPanel4, 1);
     root->addWidget(StbPos);
@@ -278,12 +280,8 @@ void TFrmKELV::FormCreate() {
     m_burstTimer = new QTimer(this);
     m_burstTimer->setSingleShot(true);
     connect(m_burstTimer, &QTimer::timeout, this, [this] { FeedBurst(m_burst.Flush(m_keyClock.elapsed())); });
-    DisplayTimer = new QTimer(this);
-    DisplayTimer->setInterval(1000);
-    connect(DisplayTimer, &QTimer::timeout, this, [this] { IdleDisplayTick(); });
-    TimerLogOff = new QTimer(this);
-    TimerLogOff->setInterval(1000);
-    connect(TimerLogOff, &QTimer::timeout, this, [this] { IdleLogOffTick(); });
+    WireIdleTimers();
+    VisibleKeyMap();
 }
 
 void TFrmKELV::BuildMenu() {
@@ -296,6 +294,15 @@ void TFrmKELV::BuildMenu() {
         a->setShortcutContext(Qt::WindowShortcut);
         functions->addAction(a);
         addAction(a);
+        m_actions.insert(caption, a);
+        connect(a, &QAction::triggered, this, [this, caption] { RunAction(caption); });
+    }
+    // Customer Details is a menu item without an action of the list (touch
+    // code 0403 names it too); it takes no function key.
+    for (const QString &caption : ScreenMenuOnlyCaptions()) {
+        auto *a = new QAction(caption, this);
+        a->setObjectName(S("CustomerMaintenance1"));
+        functions->addAction(a);
         m_actions.insert(caption, a);
         connect(a, &QAction::triggered, this, [this, caption] { RunAction(caption); });
     }
@@ -466,44 +473,7 @@ QWidget *TFrmKELV::BuildTouchPage() {
     imTS_Item->setMinimumHeight(96);
     imTS_Item->installEventFilter(this);
     right->addWidget(imTS_Item);
-    auto *pad = new QGridLayout;
-    const QStringList keys = {S("7"), S("8"), S("9"), S("4"), S("5"), S("6"), S("1"),
-                              S("2"), S("3"), S("0"), S("."), S("*"), S("C"), S("-"), S("ENTER")};
-    for (int i = 0; i < keys.size(); ++i) {
-        auto *b = new QPushButton(keys[i]);
-        b->setObjectName(S("btnTS_Key") + (keys[i] == S("*")   ? S("Star")
-                                           : keys[i] == S(".") ? S("Dot")
-                                           : keys[i] == S("-") ? S("Minus")
-                                                               : keys[i]));
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setMinimumHeight(48);
-        pad->addWidget(b, i / 3, i % 3);
-        const QString key = keys[i];
-        connect(b, &QPushButton::clicked, this, [this, key] {
-            if (key == QLatin1String("ENTER"))
-                TypedKey(Qt::Key_Return, S("\r"));
-            else if (key == QLatin1String("C"))
-                edInputValue->clear();
-            else
-                edInputValue->insert(key);
-            edInputValue->setFocus();
-        });
-    }
-    right->addLayout(pad);
-    // The touch function keys; the full key map arrives with the touch
-    // functions.
-    auto *fkeys = new QGridLayout;
-    const QStringList functions = {S("Void Item"), S("Void All"), S("Refund"), S("New Sales"), S("Tender"), S("Exit")};
-    for (int i = 0; i < functions.size(); ++i) {
-        auto *b = new QPushButton(functions[i]);
-        b->setObjectName(S("btnTS_") + QString(functions[i]).remove(QLatin1Char(' ')));
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setMinimumHeight(56);
-        fkeys->addWidget(b, i / 2, i % 2);
-        const QString caption = functions[i];
-        connect(b, &QPushButton::clicked, this, [this, caption] { RunAction(caption); });
-    }
-    right->addLayout(fkeys);
+    right->addWidget(BuildTouchFunctionKeys());
     right->addStretch(1);
     lay->addLayout(right, 1);
     return page;
@@ -728,7 +698,7 @@ void TFrmKELV::Guarded(const std::function<void()> &run) {
 bool TFrmKELV::RunAction(const QString &caption) {
     if (!m_actions.contains(caption)) return false;
     // While a void runs every other function is swallowed.
-    if (m_screen->Busy()) return true;
+    if (m_screen->Busy() || ActionsBlocked) return true;
     ResetIdleTimers();
     if (const auto runner = m_runners.constFind(caption); runner != m_runners.constEnd()) {
         const std::function<void()> run = *runner;
@@ -763,8 +733,10 @@ bool TFrmKELV::RunAction(const QString &caption) {
                 s.RefundAuthoriserId = who;
                 if (AfterRefundOn) AfterRefundOn();
             }
-        } else if (caption == QLatin1String("Re-Login User") || caption == QLatin1String("Log Off")) {
-            if (frmMainMenu && frmMainMenu->RunLogin(true)) s.ShowCashierAndShift();
+        } else if (caption == QLatin1String("Re-Login User")) {
+            ReLoginUser(true);
+        } else if (caption == QLatin1String("Log Off")) {
+            LogOff(true);
         }
     });
     return true;
@@ -801,6 +773,11 @@ void TFrmKELV::TypedKey(int qtKey, const QString &text) {
 }
 
 bool TFrmKELV::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        watched->objectName().startsWith(QLatin1String("lbl_TS_KeyMap_"))) {
+        funcPadClick(qobject_cast<QLabel *>(watched));
+        return true;
+    }
     if (watched == imTS_Item && event->type() == QEvent::MouseButtonRelease) {
         OpenPhotoWindow();
         return true;
@@ -862,35 +839,6 @@ void TFrmKELV::keyPressEvent(QKeyEvent *event) {
 
 // ---------------------------------------------------------------- timers
 
-void TFrmKELV::ResetIdleTimers() {
-    m_idleLogOff = 0;
-    m_idleDisplay = 0;
-    if (!DisplayTimer) return;
-    DisplayTimer->start();
-    if (m_screen->Settings.LogOffSeconds > 0) TimerLogOff->start();
-}
-
-void TFrmKELV::IdleLogOffTick() {
-    if (!m_sale->TblSalesDtl.IsEmpty() || !isActiveWindow()) return;
-    m_idleLogOff += 1000;
-    if (m_idleLogOff >= m_screen->Settings.LogOffSeconds * 1000) {
-        TimerLogOff->stop();
-        RunAction(S("Log Off"));
-    }
-}
-
-void TFrmKELV::IdleDisplayTick() {
-    if (!m_sale->TblSalesDtl.IsEmpty()) return;
-    m_idleDisplay += 1000;
-    const TSalesScreenSettings &s = m_screen->Settings;
-    if (!s.DisplayMessage.isEmpty() && m_idleDisplay >= s.DisplayMessageDuration * 1000) {
-        DisplayTimer->stop();
-        const QDate today = QDate::currentDate();
-        m_screen->ShowPole({s.DisplayMessage, today.toString(S("dd/MM/yyyy")) + S(" ") +
-                                                  QLocale::c().dayName(today.dayOfWeek(), QLocale::ShortFormat)});
-    }
-}
-
 // ---------------------------------------------------------------- show and close
 
 void TFrmKELV::showEvent(QShowEvent *event) {
@@ -923,8 +871,9 @@ void TFrmKELV::closeEvent(QCloseEvent *event) {
     m_closed = true;
     event->accept();
     Guarded([this] { m_screen->Close(); });
-    DisplayTimer->stop();
-    TimerLogOff->stop();
+    m_idle.Stop();
+    m_idleTimer->stop();
+    tmPos->stop();
     m_burstTimer->stop();
     FreeModules();
 }

@@ -3,6 +3,7 @@
 // customer display, in the keyboard or the touch layout. It makes the
 // customer and sale modules when it is created and frees them when it
 // closes; what it decides lives in TSalesScreen.
+#include "screen/IdleTimers.h"
 #include "screen/ScanBurst.h"
 #include "screen/ScreenFieldLists.h"
 
@@ -13,6 +14,7 @@
 #include <memory>
 
 class QAction;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
@@ -67,6 +69,42 @@ public:
     // A touch function key's four-digit code: runs the action it names as
     // the action itself would; an unknown or empty code does nothing.
     void execFunction(const QString &code);
+    // Set while a function must not be interrupted (the void-all runs): every
+    // action, by menu, short cut or touch key, is refused meanwhile.
+    bool ActionsBlocked = false;
+    // The guard against an unfinished payment on the sale (the sale-level
+    // functions set it): false refuses the re-login and the log off. Absent:
+    // nothing is in progress.
+    std::function<bool()> CheckNoSaleInProgress;
+    // Shows the login form of the layout with the screen as owner; true when a
+    // cashier logged in. The tests may answer it in place of the form.
+    std::function<bool()> ShowLogin;
+    // Another cashier logs in without leaving the screen; with fromAction the
+    // function-use entry is written first.
+    void ReLoginUser(bool fromAction);
+    // Logs the cashier off: the screen hides until someone logs in, and
+    // closes when nobody does.
+    void LogOff(bool fromAction);
+    screen::TIdleTimers &IdleTimers() { return m_idle; }
+    // The status bar's clock, refreshed every second.
+    void ShowClock();
+
+    // ---- the touch layout's function keys and keypad
+    // A click on a function key's label: the key shows pressed, and its
+    // function runs when timer_KeyFunction ends (50 ms).
+    void funcPadClick(QLabel *label);
+    // A click on a keypad key: it shows pressed, and it acts when
+    // timer_KeyCalculator ends (50 ms).
+    void numPadClick(QWidget *key);
+    QWidget *panel_TS_FuncB = nullptr, *panel_TS_FuncKeyA_Pg1 = nullptr, *panel_TS_FuncKeyA_Pg2 = nullptr;
+    QFrame *panel_TS_KeyMap_A[28] = {};
+    QLabel *lbl_TS_KeyMap_A[28] = {};
+    QFrame *panel_TS_KeyMap_Row[6] = {}; // panel_TS_KeyMap_B01 … B06
+    QFrame *panel_TS_KeyMap_B[18] = {};
+    QLabel *lbl_TS_KeyMap_B[18] = {};
+    QTimer *timer_KeyCalculator = nullptr, *timer_KeyFunction = nullptr;
+    QPushButton *imgTS_Keyboard = nullptr, *imgTS_Logout = nullptr;
+
     // The cashier's line discounts (made by WireLineDiscounts).
     screen::TLineDiscounts &LineDiscounts() { return *m_lineDiscounts; }
 
@@ -188,8 +226,14 @@ private:
     QString PickItem();
     void Guarded(const std::function<void()> &run);
     void ResetIdleTimers();
-    void IdleLogOffTick();
-    void IdleDisplayTick();
+    void WireIdleTimers();
+    bool AskLogin();
+    // The touch keys: laid out once from the key map when the screen is made.
+    QWidget *BuildTouchFunctionKeys();
+    void VisibleKeyMap();
+    void timer_KeyFunctionTimer();
+    void timer_KeyCalculatorTimer();
+    void ShowKeyPageA(int page);
     void FreeModules();
 
     bool m_touch = false;
@@ -209,9 +253,14 @@ private:
     screen::TScanBurst m_burst;
     QElapsedTimer m_keyClock;
     QTimer *m_burstTimer = nullptr;
-    QTimer *DisplayTimer = nullptr, *TimerLogOff = nullptr;
+    // DisplayTimer and TimerLogOff of the screen in one: both count every
+    // second through m_idle.
+    QTimer *m_idleTimer = nullptr;
+    QTimer *tmPos = nullptr;
+    QLabel *StbPosClock = nullptr;
+    screen::TIdleTimers m_idle;
+    QString PressedPadKey, PressedFuncKey;
     QTimer *m_customerBlink = nullptr;
-    int m_idleLogOff = 0, m_idleDisplay = 0;
     int m_salesObserver = -1;
     bool m_totalsPending = false;
     TCodeColumns m_codeColumns;

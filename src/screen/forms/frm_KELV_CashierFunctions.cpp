@@ -1,4 +1,85 @@
-// Customer and cashier functions of the sales screen.
+// Customer and cashier functions of the sales screen: the forms behind the
+// launchers of TCashierFunctions, and the customer maintenance key.
 #include "screen/forms/frm_KELV.h"
 
-void TFrmKELV::WireCashierFunctions() {}
+#include "payment/forms/frm_DebtPd.h"
+#include "payment/forms/frm_Deposit.h"
+#include "platform/data/DBDataSet.h"
+#include "platform/data/Field.h"
+#include "sale/dm_KElv.h"
+#include "screen/CashierFunctions.h"
+#include "screen/CustomerFunctions.h"
+#include "screen/SalesScreen.h"
+#include "screen/forms/frm_SelectCustomer.h"
+#include "shell/KwbLib.h"
+#include "shell/forms/LookupComp.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <memory>
+
+namespace {
+
+QString S(const char *text) { return QString::fromLatin1(text); }
+
+} // namespace
+
+void TFrmKELV::WireCashierFunctions() {
+    auto functions = std::make_shared<screen::TCashierFunctions>(*m_screen);
+    screen::TCashierFunctionHooks &hooks = functions->Hooks;
+    hooks.PickCustomer = [this]() -> std::optional<QString> {
+        TfrmSelectCustomer dlg(this, m_screen->Settings.ItemSearchPartial());
+        if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+        return dlg.Code();
+    };
+    hooks.ShowCustomerDetails = [this](TDataSet &customer, const screen::TCustomerDetailsView &view) {
+        TfrmDebtPd form(this, customer, S("Customer Details"));
+        form.SetLimitType(view.LimitTypeText);
+        form.HidePayAmount();
+        if (form.pnlTitleFrame) form.pnlTitleFrame->hide();
+        if (view.PointsOnly) {
+            for (QFrame *f : {form.pnlCustType, form.pnlCredit, form.pnlBalTotl})
+                if (f) f->hide();
+            if (TField *point = customer.FindField(S("POINT")); point && form.wwDBEdit5)
+                form.wwDBEdit5->setText(point->AsString());
+        }
+        if (view.HidePoints && form.pnlDebtTotl) form.pnlDebtTotl->hide();
+        return form.exec() == QDialog::Accepted && IsValidAmount(form.PayAmount());
+    };
+    hooks.EditSalesRemark = [this] {
+        TfrmDeposit form(this, *m_sale);
+        form.HideAmount();
+        form.SetCaption(S("Sales Remark"));
+        form.SetHeading(S("Sales Remark"));
+        return form.exec() == QDialog::Accepted;
+    };
+    hooks.PickShift = [this]() -> std::optional<std::pair<QString, QString>> {
+        TQuery shifts(S("qryShift_Change"));
+        shifts.DatabaseName = S("dbGavApp");
+        shifts.SetSQL(S("Select M_Code, M_Desc, M_Odesc From Mas_Shift"));
+        shifts.Open();
+        TLookupDialog lookup;
+        lookup.LookupTable = &shifts;
+        lookup.SetCaption(S("Change Shift"));
+        if (!lookup.Execute(this)) return std::nullopt;
+        return std::make_pair(lookup.ResultValue(S("M_CODE")).toString(), lookup.ResultValue(S("M_DESC")).toString());
+    };
+    hooks.ShowShift = [this](const QString &label) {
+        for (QLabel *l : {lblSalesShift, lblTS_SalesShift})
+            if (l) l->setText(label);
+    };
+
+    // Customer Details is checked on every road, menu item and touch key
+    // alike.
+    if (Action(S("Customer Details")))
+        AddRunner(S("Customer Details"), [functions] { functions->CustomerDetails(true); });
+    AddRunner(S("Customer Maintenance"), [this] { screen::CustomerMaintenance(*m_screen, true); });
+    AddRunner(S("Top-up Refund"), [functions] { functions->TopupRefund(true); });
+    AddRunner(S("Create Walk In Customer"), [functions] { functions->CreateWalkInCustomer(); });
+    AddRunner(S("Sales Remark"), [functions] { functions->SalesRemark(true); });
+    AddRunner(S("Change Shift"), [functions] { functions->ChangeShift(true); });
+    AddRunner(S("Attendance Clocker"), [functions] { functions->AttendanceClocker(); });
+    AddRunner(S("Epay_Gateways"), [functions] { functions->EpayGateways(true); });
+}

@@ -9,13 +9,38 @@
 #include "screen/SalesScreen.h"
 #include "screen/forms/frm_SelectCustomer.h"
 
+#include "devices/PoleDisplay.h"
+#include "payment/CrmExchange.h"
 #include "payment/forms/frm_PaymtClose.h"
+#include "sale/dm_NewSalesDisc.h"
+#include "screen/CustomerFunctions.h"
+#include "screen/forms/dlg_CustomerCRM.h"
+#include "shell/u_SysUtil.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
 namespace {
+
+// The CRM program's search, its answer as the customer functions take it.
+screen::TCrmSearchAnswer SearchWithCrmProgram(const QString &program) {
+    using payment::TCrmOutcome;
+    const payment::TCrmCustomer c = payment::TCrmExchange(program, screen::CrmSearchTimeoutSeconds()).SearchCustomer();
+    screen::TCrmSearchAnswer a;
+    a.Found = c.Run.Ok();
+    // An answer other than found ends the search quietly; a program that
+    // hung, crashed or did not start is named to the cashier.
+    const TCrmOutcome o = c.Run.Outcome;
+    if (o == TCrmOutcome::TimedOut || o == TCrmOutcome::Crashed || o == TCrmOutcome::NotRun) a.Problem = c.Run.Message;
+    a.Id = c.Id;
+    a.Name = c.Name;
+    a.PriceLevel = c.PriceLevel;
+    a.Group = c.Group;
+    a.Point = c.Point;
+    for (int i = 0; i < 4; ++i) a.Address[i] = c.Address[i];
+    return a;
+}
 
 QString HeaderText(TdmKELV &sale, const char *field) {
     return sale.tblSales.Active() ? sale.tblSales.FieldByName(QString::fromLatin1(field))->AsString().trimmed()
@@ -85,13 +110,38 @@ void TFrmKELV::WireCustomer() {
         EnterScreenFunction({QStringLiteral("Select Customer"), QStringLiteral("POS001")}, true);
         sale.ResetCustomer();
         if (dmFCustomer) dmFCustomer->CloseCustomerTables();
-        sale.SelectSaleCustomer(m_screen->Settings.OnLinePrinting);
+        QString crmGroup;
+        if (!sale.Settings.CrmOn) {
+            sale.SelectSaleCustomer(m_screen->Settings.OnLinePrinting);
+        } else {
+            const screen::TCrmSelectResult crm = screen::SelectCrmCustomer(
+                sale, AppPath,
+                [this] {
+                    TdlgCustomerCRM dlg(this, *m_sale);
+                    dlg.exec();
+                    return dlg.ChosenPath();
+                },
+                SearchWithCrmProgram);
+            if (crm.Applied) {
+                crmGroup = crm.Group;
+                const QString id = HeaderText(sale, "SALES_CUSTOMERID"), name = HeaderText(sale, "SALES_CUSTOMERDESC");
+                devices::ShowCustomerDisplay(
+                    screen::CustomerPoleText(id, name, m_screen->Settings.CustomerDisplayWidth()), false);
+                for (QLabel *l : {lblCustomer, lblTS_Customer})
+                    if (l) l->setText(name);
+            }
+        }
+        // The newer promotion engine matches the customer's group.
+        if (dmNewSalesDisc)
+            dmNewSalesDisc->CustomerGroup = screen::CustomerGroupFor(crmGroup, HeaderText(sale, "SALES_CUSTOMERID"));
     });
 
     AddRunner(QStringLiteral("Reset Customer Details"), [this, showOnDisplay] {
         EnterScreenFunction({QStringLiteral("Reset Customer Details"), QString()}, true);
-        if (HeaderText(*m_sale, "SALES_CUSTOMERID").isEmpty()) return;
-        m_sale->ResetCustomer();
-        showOnDisplay(QStringLiteral("RESET CUSTOMER"), QString());
+        if (!HeaderText(*m_sale, "SALES_CUSTOMERID").isEmpty()) {
+            m_sale->ResetCustomer();
+            showOnDisplay(QStringLiteral("RESET CUSTOMER"), QString());
+        }
+        if (dmNewSalesDisc) dmNewSalesDisc->CustomerGroup.clear();
     });
 }

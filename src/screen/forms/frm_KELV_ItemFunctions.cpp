@@ -1,4 +1,90 @@
-// Price level, refund mode, tax exemption and item functions of the sales screen.
+// Price level, tax exemption, zero-rated VAT and item functions of the
+// sales screen: their actions, check marks and the hidden batch button.
 #include "screen/forms/frm_KELV.h"
 
-void TFrmKELV::WireItemFunctions() {}
+#include "sale/dm_KElv.h"
+#include "screen/ItemFunctions.h"
+#include "screen/PriceLevelChange.h"
+#include "screen/SalesScreen.h"
+#include "shell/forms/LookupComp.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+QString S(const char *s) { return QString::fromLatin1(s); }
+} // namespace
+
+void TFrmKELV::WireItemFunctions() {
+    screen::TSalesScreen &s = *m_screen;
+
+    AddRunner(S("Select Price Level"), [this, &s] {
+        screen::TPriceLevelHooks hooks;
+        hooks.PickLevel = [this](TLookupSpec &spec) { return RunLookupSpec(spec, this); };
+        screen::SelectPriceLevel(s, hooks, true);
+    });
+
+    // The exemption marked for the lines to come is the one checked action;
+    // a pressed action's own toggle is put right after it ran.
+    const auto syncExemptMarks = [this] {
+        for (const screen::TTaxExemptAction &a : screen::TaxExemptActions())
+            if (QAction *action = Action(a.Caption)) action->setChecked(m_sale->TaxExemptAction == a.Code);
+    };
+    for (const screen::TTaxExemptAction &a : screen::TaxExemptActions()) {
+        QAction *action = Action(a.Caption);
+        if (!action) continue;
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, syncExemptMarks);
+        // "Tax Exempt 1" runs with the line discounts.
+        if (a.Code == 1) continue;
+        AddRunner(a.Caption, [&s, code = a.Code] { screen::TaxExempt(s, code, true); });
+    }
+    m_sale->Hooks.UncheckTaxExemptActions = syncExemptMarks;
+    m_sale->OnTaxExemptMarked = [syncExemptMarks](int) { syncExemptMarks(); };
+    AddRunner(S("Reset Tax Exempt"), [&s, syncExemptMarks] {
+        screen::ResetTaxExempt(s);
+        syncExemptMarks();
+    });
+    AddRunner(S("VAT Zero-Rated"), [&s] { screen::VatZeroRated(s, true); });
+
+    // The mode's check mark follows the screen's state, whichever way the
+    // function ended.
+    if (QAction *pwp = Action(S("Purchase With Purchase"))) {
+        pwp->setCheckable(true);
+        pwp->setChecked(s.PwpActionChecked);
+        connect(pwp, &QAction::triggered, this, [pwp, &s] { pwp->setChecked(s.PwpActionChecked); });
+    }
+    AddRunner(S("Purchase With Purchase"), [this, &s] {
+        screen::PurchaseWithPurchase(s, true);
+        if (QAction *pwp = Action(S("Purchase With Purchase"))) pwp->setChecked(s.PwpActionChecked);
+    });
+
+    if (QAction *photo = Action(S("Display Item Photo"))) {
+        photo->setCheckable(true);
+        photo->setChecked(m_sale->DisplayItemPhoto);
+        connect(photo, &QAction::triggered, this, [photo, this] { photo->setChecked(m_sale->DisplayItemPhoto); });
+    }
+    AddRunner(S("Display Item Photo"), [this, &s] {
+        const bool on = screen::ToggleItemPhoto(s);
+        if (QAction *photo = Action(S("Display Item Photo"))) photo->setChecked(on);
+    });
+    // A right click on the photo switches it as the action does.
+    for (QLabel *picture : {imItem, imTS_Item}) {
+        if (!picture) continue;
+        picture->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(picture, &QWidget::customContextMenuRequested, this,
+                [this] { RunAction(S("Display Item Photo")); });
+    }
+
+    const screen::TItemFunctionHooks enquiries;
+    AddRunner(S("Serial Number Enquiry"), [enquiries] { screen::SerialNumberEnquiry(enquiries, true); });
+    AddRunner(S("Stock Price Enquiry"), [enquiries] { screen::StockPriceEnquiry(enquiries, true); });
+
+    // The hidden batch button: the codes of BatchItem.Txt rung up one by one.
+    auto *batch = new QPushButton(S("Button1"), this);
+    batch->setObjectName(S("Button1"));
+    batch->hide();
+    connect(batch, &QPushButton::clicked, this,
+            [this, &s] { Guarded([&s] { screen::BatchItems(s, screen::BatchItemFile()); }); });
+}

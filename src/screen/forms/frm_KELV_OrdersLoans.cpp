@@ -1,4 +1,60 @@
 // Stock orders into the sale and loans.
 #include "screen/forms/frm_KELV.h"
 
-void TFrmKELV::WireOrdersAndLoans() {}
+#include "platform/Errors.h"
+#include "platform/ui/UiService.h"
+#include "sale/dm_KElv.h"
+#include "screen/Loans.h"
+#include "screen/SalesScreen.h"
+#include "screen/ScreenFieldLists.h"
+#include "screen/StockOrder.h"
+#include "shell/LookupRoutines.h"
+#include "shell/forms/LookupComp.h"
+#include "shell/u_SysUtil.h"
+
+#include <QAction>
+#include <memory>
+
+namespace {
+QString S(const char *s) { return QString::fromLatin1(s); }
+} // namespace
+
+void TFrmKELV::WireOrdersAndLoans() {
+    screen::TSalesScreen &s = *m_screen;
+    // Owned by the runners, which live as long as the screen.
+    auto order = std::make_shared<screen::TStockOrder>(s);
+    auto loans = std::make_shared<screen::TLoans>(s);
+
+    order->Hooks.PickOrder = [this](TLookupSpec &spec) { return RunLookupSpec(spec, this); };
+    if (s.Settings.EnableOrderPurchase) {
+        const TColumnList columns = LoadColumnFile(ScreenHomeFile(AppPath, kSearchOrderFieldFile), {});
+        for (const TColumnDef &c : columns.columns)
+            order->LookupColumns << c.field + QLatin1Char('\t') + QString::number(c.width) + QLatin1Char('\t') +
+                                        c.title;
+        try {
+            order->OpenOrderList();
+        } catch (const std::exception &) {
+            // The list is read again when the function runs; its failure is
+            // reported there.
+        }
+    }
+    if (QAction *a = Action(S("Search By Order"))) a->setVisible(s.Settings.EnableOrderPurchase);
+    AddRunner(S("Search By Order"), [order] { order->SelectOrder(true); });
+
+    loans->Hooks.PickLoan = [this](TSearchDialogDef &dialog) {
+        TLookupSpec spec;
+        spec.LookupTable = dialog.ShadowTable;
+        spec.Settings.Caption = dialog.Caption;
+        for (const QString &field : dialog.Columns) spec.Settings.Selected << field + S("\t12\t") + field;
+        return RunLookupSpec(spec, this);
+    };
+    loans->Hooks.SetActionsBlocked = [this](bool on) { ActionsBlocked = on; };
+    // The sale-level functions set the guard once they are wired.
+    loans->Hooks.CheckNoSaleInProgress = [this] {
+        if (CheckNoSaleInProgress && !CheckNoSaleInProgress()) Abort();
+    };
+    AddRunner(S("Loan Out"), [loans] { loans->LoanOut(true); });
+    AddRunner(S("Loan Return"), [loans] { loans->LoanReturn(true); });
+    AddRunner(S("Overall Loan Return"), [loans] { loans->OverallLoanReturn(true); });
+    AddRunner(S("Loan Conclude"), [loans] { loans->LoanConclude(true); });
+}

@@ -1,4 +1,90 @@
-// Sale-level functions of the sales screen.
+// Sale-level functions of the sales screen: New Sales, Transaction Void and
+// Recall, with the two pick lists they show.
 #include "screen/forms/frm_KELV.h"
 
-void TFrmKELV::WireSaleFunctions() {}
+#include "payment/CrmExchange.h"
+#include "platform/data/DBDataSet.h"
+#include "promotions/dm_FCustomer.h"
+#include "sale/dm_KElv.h"
+#include "screen/SaleFunctions.h"
+#include "screen/SalesScreen.h"
+#include "screen/SalesScreenSettings.h"
+#include "shell/forms/frm_LookupDlg.h"
+#include "shell/u_SysUtil.h"
+
+#include <memory>
+
+namespace {
+
+QString S(const char *s) { return QString::fromLatin1(s); }
+
+// Picks a row of one of the sale module's lists; the list then stands on it.
+bool PickFromList(QWidget *parent, TDataSet &list, const QString &caption, const QStringList &columns) {
+    TfrmLookupDlg dlg(parent);
+    dlg.setWindowTitle(caption);
+    dlg.SetDataSet(&list);
+    dlg.SetColumns(columns);
+    return dlg.exec() == QDialog::Accepted && !list.IsEmpty();
+}
+
+QString Column(const char *field, int width, const char *title) {
+    return S(field) + QLatin1Char('\t') + QString::number(width) + QLatin1Char('\t') + S(title);
+}
+
+} // namespace
+
+void TFrmKELV::WireSaleFunctions() {
+    auto functions = std::make_shared<screen::TSaleFunctions>(*m_screen);
+    screen::TSaleFunctionsView &v = functions->View;
+    v.PickSaleToVoid = [this](TdmKELV &sale) {
+        return PickFromList(this, sale.tblvTranssdw, S("Void Sales Transaction"),
+                            {Column("ReceiptNo", 20, "Receipt No."), Column("SALES_DATETIME", 18, "Date / Time"),
+                             Column("SALES_OPERID", 10, "Cashier"), Column("SALES_SHIFT", 20, "Shift"),
+                             Column("SALES_NETSALES", 15, "Net Sales"),
+                             Column("SALES_SUBTOTALDISCMNY", 10, "Sub-Discount"),
+                             Column("SALES_SUMDISCBYMNY", 10, "Item Discount")});
+    };
+    v.PickSuspendedSale = [this](TdmKELV &sale) {
+        if (!PickFromList(this, sale.tblSalesSdw, S("Recall"),
+                          {Column("SALES_CTRNO", 8, "Counter"), Column("SALES_OPERID", 8, "Cashier"),
+                           Column("DisplayRcpt", 15, "Receipt No."), Column("SALES_SUSPENDDATE", 20, "Suspend Date"),
+                           Column("SALES_CUSTOMERID", 6, "Customer"), Column("SALES_NETSALES", 10, "Net Sales"),
+                           Column("ActualPaid", 10, "Balance"), Column("SALES_REMARK1", 15, "Remark1"),
+                           Column("SALES_REMARK2", 15, "Remark2"), Column("SALES_REMARK3", 15, "Remark3")}))
+            return false;
+        // The recall works on tblRecall: put it on the bill picked in the list.
+        TDataSet &list = sale.tblSalesSdw;
+        const QVariantList key{list.FieldByName(S("SALES_STORE"))->Value(), list.FieldByName(S("SALES_CTRNO"))->Value(),
+                               list.FieldByName(S("SALES_TRANSNO"))->Value()};
+        return sale.tblRecall.Locate(S("SALES_STORE;SALES_CTRNO;SALES_TRANSNO"), key);
+    };
+    v.ReportVoidToCrm = [this](const screen::TVoidTarget &t) {
+        const QString chosen = m_sale->CrmChosenPath;
+        payment::TCrmExchange crm(chosen.isEmpty() ? CrmProgramPath(m_sale->Settings, AppPath) : chosen, 60);
+        payment::TCrmSale sale;
+        sale.CustomerId = t.CustomerId;
+        sale.DateTime = t.DateTime;
+        sale.Store = t.Store;
+        sale.Counter = t.CtrNo;
+        sale.TransNo = QString::number(t.TransNo);
+        sale.NetSales = Currency::FromDouble(t.NetSales);
+        return crm.ReportVoid(sale).Message;
+    };
+
+    // Re-login and log off ask the same guard; its refusal raises
+    // "Incomplete Payment !", shown where their function started.
+    CheckNoSaleInProgress = [functions] { return functions->CheckNoSaleInProgress(); };
+
+    AddRunner(S("New Sales"), [functions] { functions->NewSales(true); });
+    AddRunner(S("Transaction Void"), [functions] { functions->TransactionVoid(true); });
+    // No other function may start in the middle of a recall.
+    AddRunner(S("Recall"), [this, functions] {
+        struct Block {
+            bool &flag;
+            const bool was;
+            explicit Block(bool &f) : flag(f), was(f) { flag = true; }
+            ~Block() { flag = was; }
+        } block(ActionsBlocked);
+        functions->Recall(true);
+    });
+}

@@ -30,6 +30,11 @@ void TFrmKELV::WireTender() {
         m_tender->Links.RefundOnSingleItem = m_screen->Settings.RefundOnSingleItem;
         payment::TConclusion &c = m_tender->Conclusion();
         c.RefundAtTender = m_screen->RefundAtTender;
+        // A sale loaded from a stock order holds only the order's lines, each
+        // marked with the order's id; the conclusion marks those orders sold.
+        TDataSet &lines = m_sale->TblSalesDtl;
+        c.OrderLoaded = m_screen->Settings.EnableOrderPurchase && lines.Active() && !lines.IsEmpty() &&
+                        !lines.FieldByName(QStringLiteral("SDTL_STATUSDESC"))->AsString().trimmed().isEmpty();
         c.Settings.DisplayCurrencySymbol = m_screen->Settings.DisplayCurrencySymbol;
         c.EntryPromptArmed = true;
         return m_tender->ShowForSale() == QDialog::Accepted;

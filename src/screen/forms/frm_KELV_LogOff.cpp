@@ -1,0 +1,140 @@
+// Cashier change and log off on the sales screen, its idle counters and its
+// clock.
+#include "screen/forms/frm_KELV.h"
+
+#include "devices/PoleDisplay.h"
+#include "platform/clock/Clock.h"
+#include "platform/data/DataSet.h"
+#include "platform/ui/UiService.h"
+#include "sale/dm_KElv.h"
+#include "screen/FunctionGate.h"
+#include "screen/SalesScreen.h"
+#include "platform/ini/IniFile.h"
+#include "shell/forms/LoginForms.h"
+#include "shell/forms/frm_MainMenu.h"
+#include "shell/u_SysUtil.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+QString S(const char *s) { return QString::fromLatin1(s); }
+} // namespace
+
+void TFrmKELV::WireIdleTimers() {
+    const TSalesScreenSettings &settings = m_screen->Settings;
+    m_idle.LogOffSeconds = settings.LogOffSeconds;
+    m_idle.DisplayDuration = settings.DisplayMessageDuration;
+    screen::TIdleTimers::THooks &h = m_idle.Hooks;
+    h.SaleHasLines = [this] { return m_sale && m_sale->TblSalesDtl.Active() && !m_sale->TblSalesDtl.IsEmpty(); };
+    h.ScreenActive = [this] { return isVisible() && isActiveWindow(); };
+    h.EntryFocused = [this] {
+        const QWidget *focus = focusWidget();
+        return focus == lcdSearchCode || focus == edInputValue || focus == wwDBGPos || focus == wwTS_DBGPos;
+    };
+    // Read at each use, so a message set while the till runs shows.
+    h.DisplayMessage = [] {
+        return KelvIniFile ? KelvIniFile->ReadString(S("FRONT POS SETTING"), S("DISPLAY MESSAGE"), QString())
+                           : QString();
+    };
+    h.LogOff = [this] { Guarded([this] { LogOff(false); }); };
+    h.ShowIdleMessage = [](const screen::TDisplayLines &lines) {
+        devices::ShowCustomerDisplay(screen::PoleMessage(lines), true);
+    };
+    m_idleTimer = new QTimer(this);
+    m_idleTimer->setObjectName(S("TimerLogOff"));
+    m_idleTimer->setInterval(1000);
+    connect(m_idleTimer, &QTimer::timeout, this, [this] { m_idle.Tick(); });
+    m_idleTimer->start();
+
+    tmPos = new QTimer(this);
+    tmPos->setObjectName(S("tmPos"));
+    tmPos->setInterval(1000);
+    connect(tmPos, &QTimer::timeout, this, [this] { ShowClock(); });
+    tmPos->start();
+    ShowClock();
+
+    // The hardware status has nothing to show on this till: its use is
+    // logged, as every function's.
+    AddRunner(S("Hardware Status"), [] { EnterScreenFunction({S("Hardware Status"), QString()}, true); });
+}
+
+// A key on the screen: the counters start again from 0.
+void TFrmKELV::ResetIdleTimers() { m_idle.KeyPressed(); }
+
+void TFrmKELV::ShowClock() { StbPosClock->setText(QLocale::c().toString(Clock::Now(), S("dd/MM/yyyy  hh:mm:ss AP"))); }
+
+bool TFrmKELV::AskLogin() {
+    if (ShowLogin) return ShowLogin();
+    // The main menu keeps the business day the login chooses.
+    if (frmMainMenu) return frmMainMenu->RunLogin(true);
+    return ExecLoginForm(this, m_touch, true, nullptr);
+}
+
+void TFrmKELV::ReLoginUser(bool fromAction) {
+    EnterScreenFunction({S("Re-Login User"), QString()}, fromAction);
+    if (!m_sale->TblSalesDtl.IsEmpty()) {
+        ui::ShowInfo(S("Incomplete Transaction !"));
+        return;
+    }
+    if (CheckNoSaleInProgress && !CheckNoSaleInProgress()) return;
+    if (!AskLogin()) return;
+    // The open header still carries the previous cashier; the new sale takes
+    // the new one.
+    TDataSet &h = m_sale->tblSales;
+    if (h.State() == TDataSetState::dsInsert || h.State() == TDataSetState::dsEdit) h.Cancel();
+    m_screen->ShowCashierAndShift();
+    m_screen->NewSales();
+}
+
+void TFrmKELV::LogOff(bool fromAction) {
+    EnterScreenFunction({S("Log Off"), QString()}, fromAction);
+    if (CheckNoSaleInProgress && !CheckNoSaleInProgress()) return;
+    if (!m_sale->TblSalesDtl.IsEmpty()) {
+        ui::ShowInfo(S("Incomplete Transaction !"));
+        return;
+    }
+    m_idle.Stop();
+    // The sale's contents go out of sight while nobody is logged in. The
+    // window itself stays: hiding a modal window ends the main menu's wait
+    // for it, which would close the screen under the login form.
+    PageControl1->hide();
+    if (m_menu) m_menu->setEnabled(false);
+    if (SysUtil) {
+        SysUtil->ShiftCode.clear();
+        SysUtil->CounterCode.clear();
+        SysUtil->UserID.clear();
+        SysUtil->UserDrawer = S("N");
+    }
+    devices::ShowCustomerDisplay(S("USER LOG OFF\r\n "), false);
+    const bool loggedIn = AskLogin();
+    PageControl1->show();
+    if (m_menu) m_menu->setEnabled(true);
+    if (loggedIn) {
+        TDataSet &h = m_sale->tblSales;
+        if (h.State() == TDataSetState::dsInsert || h.State() == TDataSetState::dsEdit) h.Cancel();
+        m_screen->ShowCashierAndShift();
+        m_screen->NewSales();
+        return;
+    }
+    if (frmMainMenu) frmMainMenu->ApplyMenuRights();
+    // Nobody is logged in to answer the close query's log-out right: the
+    // empty sale closes as it is, back to the main menu.
+    QTimer::singleShot(0, this, [this] {
+        if (m_closed) return;
+        m_closed = true;
+        Guarded([this] { m_screen->Close(); });
+        m_idle.Stop();
+        m_idleTimer->stop();
+        tmPos->stop();
+        m_burstTimer->stop();
+        FreeModules();
+        QDialog::done(QDialog::Rejected);
+    });
+}

@@ -1,0 +1,155 @@
+// The touch function keys from a key map file: which keys and rows show,
+// where the B keys sit, and what an unreadable value does.
+#include "payment/TenderTouchKeys.h"
+#include "platform/ini/IniFile.h"
+#include "screen/TouchKeyMap.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace screen;
+
+namespace {
+
+const char *kKeyMap = "[KEYMAP A]\r\n"
+                      "FONTNAME=DejaVu Sans\r\n"
+                      "FONTSIZE=14\r\n"
+                      "BOLD=1\r\n"
+                      "A01=T|0104|clGreen|NEW SALE|clBlack\r\n"
+                      "A05=T|0110|clRed|SUB TOTAL|clWhite\r\n"
+                      "A06=F|0106|clRed|VOID ALL|clWhite\r\n"
+                      "A15=T|0602|$00FF0000|LOG OFF|clYellow\r\n"
+                      "[KEYMAP B]\r\n"
+                      "PANEL1=T|1\r\n"
+                      "PANEL2=T|2\r\n"
+                      "PANEL3=T|3\r\n"
+                      "PANEL4=F|3\r\n"
+                      "PANEL5=T|x\r\n"
+                      "B01=|0227|clAqua|VOID ITEM|clBlack|DejaVu Sans|16|1\r\n"
+                      "B02=|0106|clAqua|hidden by its row|clBlack|DejaVu Sans|16|1\r\n"
+                      "B04=|0214|clSilver|REFUND|clBlack|DejaVu Sans|11|0\r\n"
+                      "B05=|0219|clSilver|PRICE|clBlack|DejaVu Sans|11|0\r\n"
+                      "B06=|0221|clSilver|never shown|clBlack|DejaVu Sans|11|0\r\n"
+                      "B10=|0501|clBlue|RECALL|clWhite|DejaVu Sans|12|0\r\n";
+
+TTouchKeyLayout Layout(const QByteArray &text, TempDir &dir) {
+    TIniFile ini(dir.Write(QStringLiteral("keymap.ini"), text));
+    return LayoutTouchKeys(ini, payment::KeyMapColour);
+}
+
+} // namespace
+
+TEST(TouchKeyMap, AKeysShowByTheirEntryOnTwoPagesWithTheSectionsFont) {
+    TempDir dir;
+    const TTouchKeyLayout l = Layout(kKeyMap, dir);
+    const TTouchKey &a05 = l.A[4];
+    EXPECT_TRUE(a05.Shown);
+    EXPECT_EQ(a05.Code, "0110");
+    EXPECT_EQ(a05.Caption, "SUB TOTAL");
+    EXPECT_EQ(a05.Colour, 0xFF0000u);
+    EXPECT_EQ(a05.FontColour, 0xFFFFFFu);
+    EXPECT_EQ(a05.FontName, "DejaVu Sans");
+    EXPECT_EQ(a05.FontSize, 14);
+    EXPECT_TRUE(a05.Bold);
+    EXPECT_EQ(a05.Page, 1);
+    EXPECT_FALSE(l.A[5].Shown) << "F hides the key";
+    EXPECT_FALSE(l.A[1].Shown) << "no entry: hidden";
+    // Hexadecimal colours are blue first.
+    EXPECT_TRUE(l.A[14].Shown);
+    EXPECT_EQ(l.A[14].Page, 2);
+    EXPECT_EQ(l.A[14].Colour, 0x0000FFu);
+    EXPECT_EQ(l.A[13].Page, 1);
+    EXPECT_TRUE(l.Problems.isEmpty()) << l.Message().toStdString();
+}
+
+TEST(TouchKeyMap, BKeysFollowTheirRow) {
+    TempDir dir;
+    const TTouchKeyLayout l = Layout(kKeyMap, dir);
+    struct {
+        int key;
+        bool shown;
+        int left, width;
+    } cases[] = {
+        {0, true, 0, 246},   {1, false, 123, 123}, {2, false, 164, 82},  // row 1: one key
+        {3, true, 0, 123},   {4, true, 123, 123},  {5, false, 164, 82},  // row 2: two keys
+        {6, true, 0, 82},    {7, true, 82, 82},    {8, true, 164, 82},   // row 3: three
+        {9, false, 0, 82},   {10, false, 82, 82},  {11, false, 164, 82}, // row 4 hidden
+        {12, true, 0, 82},   {14, true, 164, 82},                        // anything else: three
+        {15, false, 0, 246},                                             // row 6: no entry
+    };
+    for (const auto &c : cases) {
+        const TTouchKey &k = l.B[c.key];
+        EXPECT_EQ(k.Shown, c.shown) << "B" << c.key + 1;
+        if (c.shown) {
+            EXPECT_EQ(k.Left, c.left) << "B" << c.key + 1;
+            EXPECT_EQ(k.Width, c.width) << "B" << c.key + 1;
+        }
+    }
+    EXPECT_TRUE(l.Rows[0].Shown);
+    EXPECT_EQ(l.Rows[1].Keys, 2);
+    EXPECT_EQ(l.Rows[3].Entry, "F|3");
+    // A key of a hidden row keeps its entry's look all the same.
+    EXPECT_EQ(l.B[9].Code, "0501");
+    EXPECT_EQ(l.B[9].Colour, 0x0000FFu);
+    const TTouchKey &b1 = l.B[0];
+    EXPECT_EQ(b1.Code, "0227");
+    EXPECT_EQ(b1.Caption, "VOID ITEM");
+    EXPECT_EQ(b1.FontSize, 16);
+    EXPECT_TRUE(b1.Bold);
+    EXPECT_FALSE(l.B[3].Bold);
+}
+
+TEST(TouchKeyMap, AnUnreadableValueGivesThatKeyItsDefaultAndOneMessage) {
+    TempDir dir;
+    const TTouchKeyLayout l = Layout("[KEYMAP A]\r\n"
+                                     "FONTSIZE=big\r\n"
+                                     "A01=T|0104|clGren|NEW SALE|clBlack\r\n"
+                                     "A02=T|0110|clRed|TOTAL|clWhite\r\n"
+                                     "A03=T|0106|clRed|VOID|\r\n"
+                                     "[KEYMAP B]\r\n"
+                                     "PANEL1=T|3\r\n"
+                                     "PANEL2=F|3\r\n"
+                                     "B01=|0227|clAqua|VOID ITEM|$GG|Sans|1x|0\r\n"
+                                     "B02=|0214|clAqua|REFUND|clBlack|Sans|11|0\r\n"
+                                     "B04=|0219|nocolour|hidden|clBlack|Sans|zz|0\r\n",
+                                     dir);
+    EXPECT_EQ(l.A[0].Colour, 0xFFFFFFu) << "the default key colour";
+    EXPECT_EQ(l.A[0].Caption, "NEW SALE");
+    EXPECT_EQ(l.A[1].Colour, 0xFF0000u) << "the other keys keep theirs";
+    EXPECT_EQ(l.A[0].FontSize, 12);
+    EXPECT_EQ(l.A[1].FontSize, 12);
+    EXPECT_EQ(l.A[2].FontColour, 0x000000u) << "an empty field is no fault";
+    EXPECT_EQ(l.B[0].FontColour, 0x000000u);
+    EXPECT_EQ(l.B[0].FontSize, 12);
+    EXPECT_EQ(l.B[1].FontSize, 11);
+    // Each fault once (the section's font size too), none of a hidden key.
+    EXPECT_EQ(l.Problems.size(), 4) << l.Message().toStdString();
+    const QString m = l.Message();
+    EXPECT_TRUE(m.contains("FONTSIZE: font size \"big\""));
+    EXPECT_TRUE(m.contains("A01: colour \"clGren\""));
+    EXPECT_TRUE(m.contains("B01: caption colour \"$GG\""));
+    EXPECT_TRUE(m.contains("B01: font size \"1x\""));
+    EXPECT_FALSE(m.contains("B04"));
+}
+
+TEST(TouchKeyMap, AMissingKeyMapIsCopiedFromTheDefaultOnce) {
+    TempDir dir;
+    dir.Write("TS/default_keymap.ini", "[KEYMAP A]\r\nA01=T|0110|clRed|TOTAL|clWhite\r\n");
+    const TTouchKeyLayout first = LoadTouchKeyLayout(dir.Path(), payment::KeyMapColour);
+    EXPECT_TRUE(first.A[0].Shown);
+    EXPECT_EQ(dir.Read("TS/keymap.ini"), dir.Read("TS/default_keymap.ini"));
+
+    // An existing key map is the cashier's own: never replaced.
+    dir.Write("TS/keymap.ini", "[KEYMAP A]\r\nA02=T|0104|clRed|NEW|clWhite\r\n");
+    const TTouchKeyLayout second = LoadTouchKeyLayout(dir.Path(), payment::KeyMapColour);
+    EXPECT_FALSE(second.A[0].Shown);
+    EXPECT_TRUE(second.A[1].Shown);
+}
+
+TEST(TouchKeyMap, WithoutAnyKeyMapEveryKeyIsHidden) {
+    TempDir dir;
+    const TTouchKeyLayout l = LoadTouchKeyLayout(dir.Path(), payment::KeyMapColour);
+    for (const TTouchKey &k : l.A) EXPECT_FALSE(k.Shown);
+    for (const TTouchKey &k : l.B) EXPECT_FALSE(k.Shown);
+    EXPECT_TRUE(l.Problems.isEmpty());
+}
