@@ -90,10 +90,16 @@ TEST_F(RefundReferenceForm, NotAskedWhenTheSettingIsOff) {
     EXPECT_EQ(RefundOn([](TfrmRFRef &d) { d.reject(); }), 0);
 }
 
-TEST_F(RefundReferenceForm, NotAskedWhenTheSaleHasLines) {
+// Sold and refunded quantities may not share a receipt: with lines on the
+// sale the Refund key is refused and asks nothing.
+TEST_F(RefundReferenceForm, RefusedWhenTheSaleHasLines) {
     Scan(kWater);
     ASSERT_EQ(form->Sale().TblSalesDtl.RecordCount(), 1);
-    EXPECT_EQ(RefundOn([](TfrmRFRef &d) { d.reject(); }), 0);
+    ModalAnswer<TfrmRFRef> dialog([](TfrmRFRef &d) { d.reject(); });
+    EXPECT_TRUE(form->RunAction(QStringLiteral("Refund")));
+    QApplication::processEvents();
+    EXPECT_FALSE(form->Sale().RefundMode);
+    EXPECT_EQ(dialog.shown, 0);
 }
 
 // The terminal list holds the workstations of the chosen store only, and the

@@ -17,6 +17,7 @@
 #include "screen/CloseTrace.h"
 #include "screen/FunctionGate.h"
 #include "screen/LogPermission.h"
+#include "screen/PriceLevelChange.h"
 #include "screen/SalesScreen.h"
 #include "screen/ScreenFunctionKeys.h"
 #include "shell/DataRoutines.h"
@@ -725,14 +726,7 @@ bool TFrmKELV::RunAction(const QString &caption) {
         } else if (caption == QLatin1String("Exit")) {
             close();
         } else if (caption == QLatin1String("Refund")) {
-            if (s.RefundMode()) {
-                s.SetRefundMode(false, true);
-            } else {
-                const QString who = EnterScreenFunction({S("Refund"), S("REFUND")}, true);
-                s.SetRefundMode(true, true);
-                s.RefundAuthoriserId = who;
-                if (AfterRefundOn) AfterRefundOn();
-            }
+            if (screen::RefundKey(s, true) && AfterRefundOn) AfterRefundOn();
         } else if (caption == QLatin1String("Re-Login User")) {
             ReLoginUser(true);
         } else if (caption == QLatin1String("Log Off")) {
