@@ -4,6 +4,7 @@
 // logged. Used by the conclusion of a sale paid on account or from a prepaid
 // balance and by the customer payments.
 #include "platform/money/Currency.h"
+#include "shell/dm_FBackend.h"
 
 #include <QString>
 #include <QVariant>
@@ -12,12 +13,6 @@
 class TDatabase;
 
 namespace payment {
-
-// Adds the amount to the given columns of the customer's balance row (made
-// when the customer has none yet) and sets the last transaction date when
-// one is given. Runs in the caller's transaction on the stock database.
-void AddToCustomerBalance(TDatabase &stock, const QString &customer, std::initializer_list<const char *> fields,
-                          Currency amount, const QVariant &lastTransDate = QVariant());
 
 enum class TAccountKind { Debt, Prepaid };
 

@@ -54,24 +54,12 @@ void TovLog(const QString &text) {
     if (dmFBackEnd) dmFBackEnd->WriteTovLog(text);
 }
 
-// The customer balance columns move together: day, month, year and total.
+// The customer balance columns move together: day, month, year and total;
+// each move is logged.
 void AddToBalance(TDatabase &stock, const QString &customer, std::initializer_list<const char *> fields, double amount,
                   const char *logField) {
     if (amount == 0) return;
-    QStringList sets, columns{S("CB_CODE")}, marks{S("?")};
-    QVariantList values, insertValues{customer};
-    for (const char *name : fields) {
-        sets << S(name) + S(" = coalesce(") + S(name) + S(", 0) + ?");
-        values << amount;
-        columns << S(name);
-        marks << S("?");
-        insertValues << amount;
-    }
-    if (stock.ExecSQL(S("Update SAL_CUSTOMER_BAL set ") + sets.join(S(", ")) + S(" Where CB_CODE = ?"),
-                      values + QVariantList{customer}) == 0)
-        stock.ExecSQL(S("Insert into SAL_CUSTOMER_BAL (") + columns.join(S(", ")) + S(") values (") +
-                          marks.join(S(", ")) + S(")"),
-                      insertValues);
+    AddToCustomerBalance(stock, customer, fields, Currency::FromDouble(amount));
     if (dmFBackEnd)
         dmFBackEnd->UpdateCustomerBal(S("SAL_CUSTOMER_LOG"), customer, S(logField), Currency::FromDouble(amount),
                                       Currency());

@@ -3,11 +3,13 @@
 // alias, the office settings that come with them, and the text logs.
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
+#include "platform/money/Currency.h"
 
 #include <QDate>
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 struct TTerminalInfo;
@@ -149,6 +151,12 @@ private:
     void CheckVersionTable();
     bool m_connected = false;
 };
+
+// Adds the amount to the given columns of the customer's balance row (made
+// when the customer has none yet) and sets the last transaction date when
+// one is given. Runs in the caller's transaction on the stock database.
+void AddToCustomerBalance(TDatabase &stock, const QString &customer, std::initializer_list<const char *> fields,
+                          Currency amount, const QVariant &lastTransDate = QVariant());
 
 extern TdmFBackEnd *dmFBackEnd;
 

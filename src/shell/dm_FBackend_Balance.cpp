@@ -229,3 +229,30 @@ void TdmFBackEnd::RefreshLocalPayments() {
         throw;
     }
 }
+
+void AddToCustomerBalance(TDatabase &stock, const QString &customer, std::initializer_list<const char *> fields,
+                          Currency amount, const QVariant &lastTransDate) {
+    QStringList sets, columns{QStringLiteral("CB_CODE")}, marks{QStringLiteral("?")};
+    QVariantList values, insertValues{customer};
+    for (const char *name : fields) {
+        const QString f = QString::fromLatin1(name);
+        sets << f + QStringLiteral(" = coalesce(") + f + QStringLiteral(", 0) + ?");
+        values << amount.ToDouble();
+        columns << f;
+        marks << QStringLiteral("?");
+        insertValues << amount.ToDouble();
+    }
+    if (lastTransDate.isValid()) {
+        sets << QStringLiteral("CB_LASTTRANSDATE = ?");
+        values << lastTransDate;
+        columns << QStringLiteral("CB_LASTTRANSDATE");
+        marks << QStringLiteral("?");
+        insertValues << lastTransDate;
+    }
+    const int rows = stock.ExecSQL(QStringLiteral("Update SAL_CUSTOMER_BAL set ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" Where CB_CODE = ?"),
+                                   values + QVariantList{customer});
+    if (rows == 0)
+        stock.ExecSQL(QStringLiteral("Insert into SAL_CUSTOMER_BAL (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
+                          marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
+                      insertValues);
+}
