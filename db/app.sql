@@ -102,6 +102,7 @@ CREATE TABLE MAS_PAYMENT_STORE (
 CREATE TABLE MAS_PRICELEVEL (
   M_CODE             D_CODE NOT NULL,
   M_DESC             D_DESC,
+  M_ODESC            D_DESC,
   PRIMARY KEY (M_CODE));
 
 /* Customers and members; the sale copies their name and address.

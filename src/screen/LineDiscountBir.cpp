@@ -68,9 +68,9 @@ void TLineDiscounts::BirSpecialDisc(bool fromAction) {
 void TLineDiscounts::BirSCDisc(bool fromAction) {
     if (!Sale.Settings.EnableBir) return;
     TBirRun run(*this);
-    BirApprovedBy = EnterScreenFunction({S("BIR SC Disc(%)"), kRight}, fromAction);
     if (BirMarkConflict(S("C"))) return;
     if (!ui::Confirm(S("Discount given to Senior Citizen ?"))) return;
+    BirApprovedBy = EnterScreenFunction({S("BIR SC Disc(%)"), kRight}, fromAction);
     DiscModeSC = true;
     Discount(false);
 }
@@ -78,9 +78,9 @@ void TLineDiscounts::BirSCDisc(bool fromAction) {
 void TLineDiscounts::BirPWDDisc(bool fromAction) {
     if (!Sale.Settings.EnableBir) return;
     TBirRun run(*this);
-    BirApprovedBy = EnterScreenFunction({S("BIR PWD Disc(%)"), kRight}, fromAction);
     if (BirMarkConflict(S("P"))) return;
     if (!ui::Confirm(S("Discount given to PWD (Persons with Disability) ?"))) return;
+    BirApprovedBy = EnterScreenFunction({S("BIR PWD Disc(%)"), kRight}, fromAction);
     DiscModePWD = true;
     Discount(false);
 }

@@ -1,5 +1,7 @@
 #include "screen/SaleFunctions.h"
 
+#include "screen/ItemFunctions.h"
+
 #include "devices/PoleDisplay.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
@@ -10,9 +12,11 @@
 #include "sale/dm_KElv.h"
 #include "sale/dm_NewSalesDisc.h"
 #include "screen/FunctionGate.h"
+#include "screen/ItemFunctions.h"
 #include "screen/LogPermission.h"
 #include "screen/SalesScreen.h"
 #include "screen/ScreenDisplay.h"
+#include "shell/KwbLib.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 
@@ -49,6 +53,8 @@ TDatabase &StockDb() {
 void RefuseSaleBeingRungUp(TdmKELV &sale) {
     if (Editing(sale.tblSales) && !sale.TblSalesDtl.IsEmpty()) throw EPosError(S("Incomplete Transaction !"));
 }
+
+double RoundedAmount(double x) { return RoundAmount(AmtDecimals, Currency::FromDouble(x)).ToDouble(); }
 
 void TovLog(const QString &text) {
     if (dmFBackEnd) dmFBackEnd->WriteTovLog(text);
@@ -216,14 +222,22 @@ void TSaleFunctions::UpdateCustomerBalances(TDatabase &front, TDatabase &stock, 
         return;
     }
     TDatabase *app = TDatabase::FindByAlias(S("dbGavApp"));
-    const QString limitType =
-        app ? app->SelectValue(S("Select M_LIMITTYPE from MAS_CUSTOMER Where M_CODE = ?"), {customer})
-                  .toString()
-                  .trimmed()
-                  .toUpper()
-            : QString();
+    if (!app) throw EPosError(S("The application database is not open"));
+    TQuery master(S("qryVoidCustomer"));
+    master.DatabaseName = S("dbGavApp");
+    master.SetSQL(S("Select M_LIMITTYPE, M_EXPIRE from MAS_CUSTOMER Where M_CODE = :Code"));
+    master.ParamByName(S("Code"))->SetAsString(customer);
+    master.Open();
+    if (master.IsEmpty()) {
+        // Nothing to take back from: the void itself goes on.
+        ui::ShowError(S("Customer Not Found !") + S("\r\n") + S("System Abort"));
+        return;
+    }
+    const QString limitType = master.FieldByName(S("M_LIMITTYPE"))->AsString().trimmed().toUpper();
+    const TField *expire = master.FieldByName(S("M_EXPIRE"));
+    const bool expired = !expire->IsNull() && Clock::Today() >= expire->AsDateTime().date();
     // What the sale's payments added on account or took from the prepaid
-    // balance goes back.
+    // balance goes back, as the conclusion put it there.
     if (limitType != QLatin1String("N")) {
         const QString sumOf = S("Select coalesce(sum(Pymt_PayAmt), 0) from Pos_Payment Where Pymt_Store = ? and "
                                 "Pymt_CtrNo = ? and Pymt_TransNo = ? and Pymt_PayByCode = ?");
@@ -232,32 +246,29 @@ void TSaleFunctions::UpdateCustomerBalances(TDatabase &front, TDatabase &stock, 
         AddToBalance(stock, customer, {"CB_DEBTAMT", "CB_MDEBTAMT", "CB_YDEBTAMT", "CB_TDEBTAMT"}, -debt, "CB_DEBTAMT");
         AddToBalance(stock, customer, {"CB_PREPAIDAMT", "CB_MPREPAIDAMT", "CB_YPREPAIDAMT", "CB_TPREPAIDAMT"}, prepaid,
                      "CB_PREPAIDAMT");
-        const double net =
+        const double net = RoundedAmount(
             front
                 .SelectValue(S("Select SALES_NETSALES from POS_SALES Where SALES_STORE = ? and SALES_CTRNO = ? and "
                                "SALES_TRANSNO = ?"),
                              key)
-                .toDouble();
+                .toDouble());
         AddToBalance(stock, customer, {"CB_SALESAMT", "CB_MSALESAMT", "CB_YSALESAMT", "CB_TSALESAMT"}, -net,
                      "CB_SALESAMT");
+        if (expired && net != 0) AddToCustomerBalance(stock, customer, {"CB_EXPSALESAMT"}, Currency::FromDouble(-net));
     }
-    if (!SysUtil || SysUtil->CustCalculate) {
-        // Points earned by payment are kept on the payments, points earned by
-        // item on the lines.
-        const double byPayment =
-            front
-                .SelectValue(S("Select coalesce(sum(PYMT_POINT), 0) from Pos_Payment Where Pymt_Store = ? and "
-                               "Pymt_CtrNo = ? and Pymt_TransNo = ?"),
-                             key)
-                .toDouble();
-        const double byItem =
-            front
-                .SelectValue(S("Select coalesce(sum(SDTL_TOT_POINT_COLLECT), 0) from Pos_SalesDtl Where sdtl_Store = "
-                               "? and sdtl_CtrNo = ? and sdtl_TransNo = ?"),
-                             key)
-                .toDouble();
-        AddToBalance(stock, customer, {"CB_TPOINT", "CB_POINT", "CB_MPOINT", "CB_YPOINT"}, -(byPayment + byItem),
-                     "CB_POINT");
+    if (SysUtil && SysUtil->CustCalculate) {
+        // The points the sale earned, counted the way the conclusion counted
+        // them: by payment, or by item.
+        double points = 0;
+        if (SysUtil->PointCalculation == 0)
+            points = front
+                         .SelectValue(S("Select coalesce(sum(PYMT_POINT), 0) from Pos_Payment Where Pymt_Store = ? "
+                                        "and Pymt_CtrNo = ? and Pymt_TransNo = ?"),
+                                      key)
+                         .toDouble();
+        else if (SysUtil->PointCalculation == 1)
+            points = Sale.CalcPointsCollected(ctrNo, QString::number(transNo), false);
+        AddToBalance(stock, customer, {"CB_TPOINT", "CB_POINT", "CB_MPOINT", "CB_YPOINT"}, -points, "CB_POINT");
     }
 }
 
@@ -469,7 +480,8 @@ void TSaleFunctions::Recall(bool fromAction) {
         if (Screen.View.ProcessPendingMessages) Screen.View.ProcessPendingMessages();
         if (Sale.RecallSale()) {
             ReloadSaleCustomer();
-            if (View.AnalysePwp) View.AnalysePwp();
+            // Its with-purchase lines come back with the band of what was bought.
+            StartPwpMode(Screen, 0, true);
             int rows = 0;
             Sale.LoadOnlineStkLines(Sale.tblSales.FieldByName(S("SALES_ONLINEBUFF")), rows, S("-"), S("NONE"), false,
                                     Sale.OnlineStk);

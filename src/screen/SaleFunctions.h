@@ -35,8 +35,6 @@ struct TSaleFunctionsView {
     // Tells the outside CRM program about the void; gives why the program
     // did not run to its end (empty when it did). Never throws.
     std::function<QString(const TVoidTarget &)> ReportVoidToCrm;
-    // The with-purchase re-analysis of a recalled sale.
-    std::function<void()> AnalysePwp;
     // Loads a customer into the customer module; false when it cannot be.
     std::function<bool(const QString &code)> OpenCustomer;
 };

@@ -2,9 +2,9 @@
 // and the touch layout's function codes.
 #include "screen/forms/frm_KELV.h"
 
-#include "payment/TenderActions.h"
 #include "payment/forms/frm_EntDlg.h"
 #include "sale/dm_KElv.h"
+#include "screen/ItemFunctions.h"
 #include "screen/LineDiscounts.h"
 #include "screen/SalesScreen.h"
 #include "screen/TouchFunctionCodes.h"
@@ -23,12 +23,12 @@ void TFrmKELV::WireLineDiscounts() {
                      const QString &line2,
                      const QString &line3) { return InputAmountDlg(caption, prompt, text, line1, line2, line3); };
 
-    // The BIR discounts exempt a line's VAT as the "Tax Exempt 1" action
-    // does: logged, with its right and the supervisor override.
-    const QString taxExempt1 = S("Tax Exempt 1");
-    auto exemptTax1 = [this, taxExempt1] { payment::ApplyTaxExemptKey(*m_sale, 1, taxExempt1, true); };
+    // "Tax Exempt 1" exempts the current line (or marks the empty sale).
+    // The BIR discounts, the item step and the promotion engine exempt a
+    // line's VAT the same way: logged, with its right and the override.
+    auto exemptTax1 = [this] { screen::TaxExempt(*m_screen, 1, true); };
     if (!m_sale->Hooks.TaxExempt1Action) m_sale->Hooks.TaxExempt1Action = exemptTax1;
-    AddRunner(taxExempt1, exemptTax1);
+    AddRunner(S("Tax Exempt 1"), exemptTax1);
 
     screen::TLineDiscounts &d = *m_lineDiscounts;
     AddRunner(S("Discount (%)"), [&d] { d.Discount(true); });
