@@ -121,9 +121,9 @@ public:
     // Set by the "Apply All" button of the discount lookups; reset and read by
     // the manual discount functions.
     bool ApplyAllItems = false;
-    // A clause (" and <field> = <quoted code>") the item list's search by
+    // A clause (" and <field> = :<parameter>") the item list's search by
     // group, category, department or brand appends to the item list while it
-    // runs; empty otherwise.
+    // runs, its code bound by the search; empty otherwise.
     QString ItemLookupFilter;
     QString &ItemGroupFilter = ItemLookupFilter;
     // The text of qryDisc as built at creation.

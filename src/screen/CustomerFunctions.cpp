@@ -82,6 +82,14 @@ QString CustomerGroupFor(const QString &crmGroup, const QString &customerId) {
     return type.isValid() ? type.toString().trimmed() : QString();
 }
 
+void CheckCustomerPaymentAllowed(TSalesScreen &screen) {
+    screen.CanCloseSale();
+    // A sale whose header is not being edited may still hold lines: a
+    // recalled loan. The payment would write its customer and its "D-"
+    // status over that sale, so it is refused as well.
+    if (HasRows(screen.Sale.TblSalesDtl)) throw EPosError(S("Incomplete Transaction !"));
+}
+
 void CustomerMaintenance(TSalesScreen &screen, bool fromAction) {
     TdmKELV &sale = screen.Sale;
     screen.CanCloseSale();

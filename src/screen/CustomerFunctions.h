@@ -60,6 +60,13 @@ QString CustomerPoleText(const QString &id, const QString &name, int width);
 // without either.
 QString CustomerGroupFor(const QString &crmGroup, const QString &customerId);
 
+// The guard of the customer payment, a transaction of its own on the
+// screen's empty sale: an unpaid sale refuses with "Incomplete Payment !"
+// (the screen's guard against a sale in progress), any other sale with lines
+// with "Incomplete Transaction !" (raised), whether it is being rung up or
+// was recalled (a loan brought back).
+void CheckCustomerPaymentAllowed(TSalesScreen &screen);
+
 // The customer maintenance key: refused with "Incomplete Transaction !"
 // (raised) while the sale has lines and its header is open, with
 // "Customer Record Currently Active !" while it has lines; otherwise the

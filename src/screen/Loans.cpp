@@ -6,9 +6,9 @@
 #include "platform/data/Database.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/UiService.h"
-#include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
 #include "screen/FunctionGate.h"
+#include "screen/SaleFunctions.h"
 #include "screen/SalesScreen.h"
 #include "shell/DataRoutines.h"
 #include "shell/u_SysUtil.h"
@@ -56,26 +56,10 @@ bool TLoans::IsLoan() const {
 bool TLoans::HeaderIsNew() const { return Sale.tblSales.State() == TDataSetState::dsInsert; }
 
 void TLoans::CheckNoSaleInProgress() {
-    if (Hooks.CheckNoSaleInProgress) {
+    if (Hooks.CheckNoSaleInProgress)
         Hooks.CheckNoSaleInProgress();
-        return;
-    }
-    TDataSet &h = Sale.tblSales;
-    if (!h.Active() || h.IsEmpty()) return;
-    if (h.FieldByName(S("SALES_COMPLETE"))->AsString() == QLatin1String("T")) return;
-    if (h.FieldByName(S("SALES_STATUS"))->AsString() != QLatin1String("NS")) return;
-    if (h.FieldByName(S("SALES_NETSALES"))->AsCurrency() > Currency()) ShowErrorAndAbort(S("Incomplete Payment !"));
-}
-
-void TLoans::ReloadSaleCustomer() {
-    if (Hooks.ReloadSaleCustomer) {
-        Hooks.ReloadSaleCustomer();
-        return;
-    }
-    const QString code = Sale.tblSales.FieldByName(S("SALES_CUSTOMERID"))->AsString().trimmed();
-    if (code.isEmpty() || !dmFCustomer) return;
-    if (!dmFCustomer->OpenCustomer(code, false)) ShowErrorAndAbort(S("Error Loading Customer Info"));
-    if (Screen.View.ProcessPendingMessages) Screen.View.ProcessPendingMessages();
+    else
+        Screen.CanCloseSale();
 }
 
 void TLoans::LoanOut(bool fromAction) {
@@ -180,7 +164,10 @@ void TLoans::RecallLoan() {
         }
     }
     h.Refresh();
-    ReloadSaleCustomer();
+    if (Hooks.ReloadSaleCustomer)
+        Hooks.ReloadSaleCustomer();
+    else
+        TSaleFunctions(Screen).ReloadSaleCustomer();
 }
 
 void TLoans::OverallLoanReturn(bool fromAction) {
@@ -189,17 +176,21 @@ void TLoans::OverallLoanReturn(bool fromAction) {
     if (ui::MessageBox(S("Confirm Overall Loan Return ?"), ui::MsgType::Confirmation, ui::mbYes | ui::mbNo) !=
         ui::mbYes)
         Abort();
+    // The block holds until the loan is posted: a key pressed meanwhile must
+    // not act on a loan half marked or half written.
+    TActionsBlock block(Hooks.SetActionsBlocked);
     {
-        TActionsBlock block(Hooks.SetActionsBlocked);
         TDataSet &lines = Sale.TblSalesDtl;
-        if (Hooks.SetLineDisplay) Hooks.SetLineDisplay(false);
+        lines.CheckBrowseMode();
         struct LineDisplay {
             const std::function<void(bool)> &set;
+            explicit LineDisplay(const std::function<void(bool)> &s) : set(s) {
+                if (set) set(false);
+            }
             ~LineDisplay() {
                 if (set) set(true);
             }
         } lineDisplay{Hooks.SetLineDisplay};
-        lines.CheckBrowseMode();
         for (lines.First(); !lines.Eof(); lines.Next()) ReturnCurrentLine();
     }
     PostLoan();

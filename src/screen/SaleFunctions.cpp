@@ -93,6 +93,30 @@ struct ListFilter {
     ListFilter &operator=(const ListFilter &) = delete;
 };
 
+// A column a list looks up in a table of another module for the time a
+// function shows the list: that module may be gone by the list's next use.
+struct ListLookup {
+    TTable &table;
+    const QString name;
+    ListLookup(TTable &t, const QString &field, TDataSet *source, const QString &key, const QString &sourceKey,
+               const QString &result)
+        : table(t), name(field) {
+        table.Close();
+        if (table.FindField(name)) table.RemoveCalcField(name);
+        if (source) table.AddLookupField(name, TFieldType::ftString, source, key, sourceKey, result, 40);
+    }
+    ~ListLookup() {
+        try {
+            table.Close();
+            if (table.FindField(name)) table.RemoveCalcField(name);
+        } catch (const std::exception &) {
+            // Replaced by the next use.
+        }
+    }
+    ListLookup(const ListLookup &) = delete;
+    ListLookup &operator=(const ListLookup &) = delete;
+};
+
 } // namespace
 
 TSaleFunctions::TSaleFunctions(TSalesScreen &screen) : Screen(screen), Sale(screen.Sale) {}
@@ -102,7 +126,8 @@ bool TSaleFunctions::CheckNoSaleInProgress() { return Screen.CanCloseSale(); }
 void TSaleFunctions::NewSales(bool fromAction) {
     Sale.ClearTaxExemptActions();
     EnterScreenFunction({S("New Sales"), QString()}, fromAction);
-    Screen.NewSales();
+    // The cashier may keep the sale being rung up: it stays as it is.
+    if (!Screen.NewSales()) return;
     TDataSet &h = Sale.tblSales;
     if (Editing(h) && h.FieldByName(S("SALES_STATUS"))->AsString().trimmed() != QLatin1String("NS"))
         h.FieldByName(S("SALES_STATUS"))->SetAsString(S("NS"));
@@ -236,6 +261,12 @@ void TSaleFunctions::UpdateCustomerBalances(TDatabase &front, TDatabase &stock, 
     const QString limitType = master.FieldByName(S("M_LIMITTYPE"))->AsString().trimmed().toUpper();
     const TField *expire = master.FieldByName(S("M_EXPIRE"));
     const bool expired = !expire->IsNull() && Clock::Today() >= expire->AsDateTime().date();
+    const double net = RoundedAmount(
+        front
+            .SelectValue(S("Select SALES_NETSALES from POS_SALES Where SALES_STORE = ? and SALES_CTRNO = ? and "
+                           "SALES_TRANSNO = ?"),
+                         key)
+            .toDouble());
     // What the sale's payments added on account or took from the prepaid
     // balance goes back, as the conclusion put it there.
     if (limitType != QLatin1String("N")) {
@@ -246,15 +277,14 @@ void TSaleFunctions::UpdateCustomerBalances(TDatabase &front, TDatabase &stock, 
         AddToBalance(stock, customer, {"CB_DEBTAMT", "CB_MDEBTAMT", "CB_YDEBTAMT", "CB_TDEBTAMT"}, -debt, "CB_DEBTAMT");
         AddToBalance(stock, customer, {"CB_PREPAIDAMT", "CB_MPREPAIDAMT", "CB_YPREPAIDAMT", "CB_TPREPAIDAMT"}, prepaid,
                      "CB_PREPAIDAMT");
-        const double net = RoundedAmount(
-            front
-                .SelectValue(S("Select SALES_NETSALES from POS_SALES Where SALES_STORE = ? and SALES_CTRNO = ? and "
-                               "SALES_TRANSNO = ?"),
-                             key)
-                .toDouble());
         AddToBalance(stock, customer, {"CB_SALESAMT", "CB_MSALESAMT", "CB_YSALESAMT", "CB_TSALESAMT"}, -net,
                      "CB_SALESAMT");
         if (expired && net != 0) AddToCustomerBalance(stock, customer, {"CB_EXPSALESAMT"}, Currency::FromDouble(-net));
+    } else if (net != 0 && dmFBackEnd) {
+        // A member without a limit keeps no sales in the balance row, but
+        // the conclusion logged the sale: the log takes it back.
+        dmFBackEnd->UpdateCustomerBal(S("SAL_CUSTOMER_LOG"), customer, S("CB_SALESAMT"), Currency::FromDouble(-net),
+                                      Currency());
     }
     if (SysUtil && SysUtil->CustCalculate) {
         // The points the sale earned, counted the way the conclusion counted
@@ -355,6 +385,13 @@ void TSaleFunctions::TransactionVoid(bool fromAction) {
                      ds->FieldByName(S("SALES_CTRNO"))->AsString().trimmed() == counter.trimmed() &&
                      (status == QLatin1String("NS") || status == QLatin1String("LO") || status == QLatin1String("HB"));
         });
+        // The list names each sale's shift by its description, read afresh.
+        TDataSet *shifts = dmFCustomer ? &dmFCustomer->tblShift : nullptr;
+        if (shifts) {
+            shifts->Close();
+            shifts->Open();
+        }
+        ListLookup shiftColumn(list, S("ShiftDesc"), shifts, S("SALES_SHIFT"), S("M_CODE"), S("M_DESC"));
         list.Open();
         if (View.PickSaleToVoid && View.PickSaleToVoid(Sale) && !list.IsEmpty()) {
             auto f = [&list](const char *name) { return list.FieldByName(S(name)); };
@@ -458,20 +495,25 @@ void TSaleFunctions::Recall(bool fromAction) {
 
     struct Lists {
         TdmKELV &s;
+        const QString order;
         ~Lists() {
             try {
                 s.tblRecall.Close();
                 s.tblCustLookup.Close();
                 s.tblSalesSdw.Close();
+                s.tblSalesSdw.SetIndexFieldNames(order);
                 s.tblSalesSdw.Open();
             } catch (const std::exception &) {
                 // Opened again by the next recall.
             }
         }
-    } lists{Sale};
+    } lists{Sale, Sale.tblSalesSdw.IndexFieldNames()};
     Sale.tblCustLookup.Open();
     Sale.CancelSaleUpdates();
-    Sale.tblSalesSdw.Close();
+    ListLookup customerColumn(Sale.tblSalesSdw, S("CustomerDesc"), &Sale.tblCustLookup, S("SALES_CUSTOMERID"),
+                              S("M_CODE"), S("M_DESC"));
+    // Ordered by the first remark, the list is searched by it.
+    Sale.tblSalesSdw.SetIndexFieldNames(S("SALES_REMARK1"));
     Sale.tblSalesSdw.Open();
     Sale.tblRecall.Close();
     Sale.tblRecall.Open();

@@ -171,6 +171,9 @@ void TSalesScreen::SetRefundMode(bool on, bool checkPayment) {
         }
     }
     if (View.ShowRefund) View.ShowRefund(on);
+    // However the mode came on, a receipt that may hold only refunds names
+    // the receipt it gives back.
+    if (on && View.AskRefundReference) View.AskRefundReference();
 }
 
 // Turns one entry of the code field into sale lines. Whatever happens, the
@@ -861,18 +864,22 @@ bool TSalesScreen::CanCloseSale() {
     return true;
 }
 
-void TSalesScreen::NewSales() {
+bool TSalesScreen::NewSales() {
     TDataSet &h = Sale.tblSales;
     Sale.ClearTaxExemptActions();
     CanCloseSale();
     const bool open = h.State() == TDataSetState::dsInsert || h.State() == TDataSetState::dsEdit;
     if (open && HeaderText(Sale, "SALES_STATUS") == QLatin1String("NS") && !Sale.TblSalesDtl.IsEmpty()) {
-        if (!ui::Confirm(S("Incomplete Transaction !") + S("\r\n") + S("Continue ?"))) return;
+        if (!ui::Confirm(S("Incomplete Transaction !") + S("\r\n") + S("Continue ?"))) return false;
         h.Cancel();
     }
     if (h.State() != TDataSetState::dsInsert) Sale.StartNextSale();
     if (View.FocusEntry) View.FocusEntry();
-    PwpActionChecked = false;
+    if (Sale.Hooks.SetPurchaseWithPurchase)
+        Sale.Hooks.SetPurchaseWithPurchase(false);
+    else
+        PwpActionChecked = false;
+    return true;
 }
 
 void TSalesScreen::TenderKey(bool fromAction) {

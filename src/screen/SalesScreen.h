@@ -33,6 +33,9 @@ struct TSalesScreenView {
     // The refund label of the active layout: shown in red with its text, or
     // hidden and emptied.
     std::function<void(bool on)> ShowRefund;
+    // The refund reference of a refund-only receipt, asked as the refund
+    // mode comes on (the form decides whether it applies).
+    std::function<void()> AskRefundReference;
     std::function<void()> ClearOfferList;
     std::function<void()> ClearItemPictures;
     // The Tender menu item; scanning works only while it is enabled.
@@ -172,7 +175,8 @@ public:
     // code that follows. Nothing without a scale in use; a failed reading
     // raises its message and leaves the field as it was.
     void GetWeight(bool fromAction);
-    void NewSales();
+    // False when the cashier keeps the sale being rung up.
+    bool NewSales();
     bool CanCloseSale();
 
     // ---- show and close

@@ -103,9 +103,13 @@ void TStockOrder::TakeOrderCustomer(const QString &orderId, QString &customer, Q
         SetFitted(h("SALES_DISCDESC"), S("Cust. Discount ") + code);
         h("SALES_SUBDISCTYPE")->SetAsString(S("DP"));
     }
-    const QString name = c("M_DESC")->AsString();
-    Screen.ShowPole({c("M_CODE")->AsString(), name.left(Screen.Settings.CustomerDisplayWidth())});
+    const QString code = c("M_CODE")->AsString(), name = c("M_DESC")->AsString();
+    Screen.ShowPole({code, name.left(Screen.Settings.CustomerDisplayWidth())});
+    // The screen shows the order's customer as it shows one picked by Select
+    // Customer: the name on the customer label, name over code on the
+    // screen's display.
     if (Sale.Hooks.CustomerOnSale) Sale.Hooks.CustomerOnSale(true);
+    if (Screen.View.ShowDisplayLines) Screen.View.ShowDisplayLines({name.trimmed(), code.trimmed()});
 }
 
 void TStockOrder::LoadOrder(const QString &orderId) {

@@ -53,6 +53,33 @@ const char *const kUpdateList[] = {
     "0014^DBData   ^ALTER TABLE POS_SALES ALTER COLUMN SALES_TRANSNO_RF TYPE VARCHAR(40)",
     "0014^DBData   ^ALTER TABLE POS_SALESDTL ALTER COLUMN SDTL_TRANSNO_RF TYPE VARCHAR(40)",
     "0014^DBData   ^ALTER TABLE POS_PAYMENT ALTER COLUMN PYMT_TRANSNO_RF TYPE VARCHAR(40)",
+    // A suspended sale paid in full becomes a finished sale of its own.
+    "0015^DBData   ^CREATE OR ALTER PROCEDURE PRCSETCOMPLETED (\n"
+    "  ISTORE VARCHAR(6), ICTRNO VARCHAR(6), ITRANSNO INTEGER, IEXCLUSIVEFLAG VARCHAR(1), ISTATUS VARCHAR(2))\n"
+    "RETURNS (OROWS INTEGER)\n"
+    "AS\n"
+    "BEGIN\n"
+    "  IF (COALESCE(:IEXCLUSIVEFLAG, 'F') = 'T' AND COALESCE(:ISTATUS, '') = '') THEN\n"
+    "  BEGIN\n"
+    "    UPDATE POS_SALES SET SALES_COMPLETE = 'T',\n"
+    "                         SALES_STATUS = CASE WHEN SALES_STATUS = 'SP' THEN 'NS' ELSE SALES_STATUS END\n"
+    "     WHERE SALES_STORE = :ISTORE AND SALES_CTRNO = :ICTRNO AND SALES_TRANSNO = :ITRANSNO;\n"
+    "    OROWS = ROW_COUNT;\n"
+    "    UPDATE POS_SALESDTL SET SDTL_STATUS = 'NS'\n"
+    "     WHERE SDTL_STORE = :ISTORE AND SDTL_CTRNO = :ICTRNO AND SDTL_TRANSNO = :ITRANSNO AND SDTL_STATUS = 'SP';\n"
+    "    UPDATE POS_SUBDTL SET SD_STATUS = 'NS'\n"
+    "     WHERE SD_STORE = :ISTORE AND SD_CTRNO = :ICTRNO AND SD_TRANSNO = :ITRANSNO AND SD_STATUS = 'SP';\n"
+    "    UPDATE POS_PAYMENT SET PYMT_STATUS = 'NS'\n"
+    "     WHERE PYMT_STORE = :ISTORE AND PYMT_CTRNO = :ICTRNO AND PYMT_TRANSNO = :ITRANSNO AND PYMT_STATUS = 'SP';\n"
+    "  END\n"
+    "  ELSE\n"
+    "  BEGIN\n"
+    "    UPDATE POS_SALES SET SALES_COMPLETE = 'T'\n"
+    "     WHERE SALES_STORE = :ISTORE AND SALES_CTRNO = :ICTRNO AND SALES_TRANSNO = :ITRANSNO\n"
+    "       AND (COALESCE(:IEXCLUSIVEFLAG, 'F') <> 'T' OR SALES_STATUS = :ISTATUS);\n"
+    "    OROWS = ROW_COUNT;\n"
+    "  END\n"
+    "END",
 };
 
 // The table and column an "ALTER TABLE t ADD c ..." statement adds.
@@ -140,7 +167,12 @@ TUpdateResult RunDatabaseUpdate(const QList<TUpdateEntry> &entries, const std::f
             QString error;
             try {
                 if (!db) throw EDatabaseError(QStringLiteral("Unknown database alias '%1'").arg(e.Alias));
-                db->ExecSQL(e.Sql);
+                // A procedure body holds ";" and named variables: it goes to
+                // the engine whole, as a script with its own terminator.
+                if (e.Sql.contains(QStringLiteral("PROCEDURE"), Qt::CaseInsensitive))
+                    db->RunScript(QStringLiteral("SET TERM ^ ;\n") + e.Sql + QStringLiteral("^\nSET TERM ; ^\n"));
+                else
+                    db->ExecSQL(e.Sql);
                 done = true;
             } catch (const EDatabaseError &err) {
                 error = err.Message();

@@ -113,14 +113,6 @@ protected:
     // ---- running
 
     // Runs a function; true when it ended by an abort.
-    bool Aborted(const std::function<void()> &run) {
-        try {
-            run();
-        } catch (const EAbort &) {
-            return true;
-        }
-        return false;
-    }
 
     // The activity log, oldest first: AL_CODE, AL_AUTHORISEID, AL_OPERID,
     // AL_DESCRIPTION, AL_PLUNO.

@@ -128,8 +128,17 @@ TEST_F(SaleFixture, EveryColumnOfTheUpdateListExists) {
     // A widened column is as wide in a new database as the update makes it.
     static const QRegularExpression widen("^ALTER TABLE (\\w+) ALTER COLUMN (\\w+) TYPE VARCHAR\\((\\d+)\\)$",
                                           QRegularExpression::CaseInsensitiveOption);
+    // A procedure the update makes again is in a new database too.
+    static const QRegularExpression procedure("^CREATE OR ALTER PROCEDURE (\\w+)",
+                                              QRegularExpression::CaseInsensitiveOption);
     int checked = 0;
     for (const TUpdateEntry &e : UpdateEntries("0000")) {
+        if (auto p = procedure.match(e.Sql); p.hasMatch()) {
+            EXPECT_EQ(Count("select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = ?", {p.captured(1).toUpper()}),
+                      1)
+                << e.Sql.toStdString();
+            continue;
+        }
         if (auto w = widen.match(e.Sql); w.hasMatch()) {
             EXPECT_EQ(Count("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS r join RDB$FIELDS f on "
                             "f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE where r.RDB$RELATION_NAME = ? and "

@@ -50,14 +50,6 @@ protected:
         return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     void Set(const QString &key, const QString &value) { KelvIniFile->WriteString(S("FRONT POS SETTING"), key, value); }
-    bool Aborted(const std::function<void()> &run) {
-        try {
-            run();
-        } catch (const EAbort &) {
-            return true;
-        }
-        return false;
-    }
 
     TempDir dir;
     std::unique_ptr<screen::TCashierFunctions> functions;

@@ -45,14 +45,6 @@ protected:
         till->sale->EnteredQty = 1;
         till->sale->AddItemLine(S("F"), QString(), 0, 0, true, true);
     }
-    bool Aborted(const std::function<void()> &run) {
-        try {
-            run();
-        } catch (const EAbort &) {
-            return true;
-        }
-        return false;
-    }
     // A loan of water and bread, concluded; its transaction number.
     int LendWaterAndBread() {
         loans->LoanOut(true);

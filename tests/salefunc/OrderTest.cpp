@@ -49,14 +49,6 @@ protected:
     QString LinkOf(const QString &barcode) {
         return AppValue(S("select M_PLULINKID from MAS_STOCK where M_BARCODE = ?"), {barcode}).toString();
     }
-    bool Aborted(const std::function<void()> &run) {
-        try {
-            run();
-        } catch (const EAbort &) {
-            return true;
-        }
-        return false;
-    }
     // Each line: link | qty | price | cost | order id.
     QStringList LineRows() {
         QStringList rows;

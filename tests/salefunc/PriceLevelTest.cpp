@@ -47,7 +47,8 @@ TEST_F(PriceLevel, ListHoldsTheGroupsLevels) {
         shownCodes.clear();
         Select();
         EXPECT_EQ(shownCodes, c.codes) << c.group;
-        EXPECT_EQ(listsShown, c.codes.isEmpty() ? 0 : 1) << c.group;
+        // A group without levels of its own sees the list, empty.
+        EXPECT_EQ(listsShown, 1) << c.group;
         EXPECT_EQ(Level(), "1") << c.group;
     }
     EXPECT_EQ(listCaption, "Price Level");

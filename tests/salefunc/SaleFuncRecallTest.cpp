@@ -23,13 +23,6 @@ protected:
         Sale().StartNextSale();
         return trans;
     }
-    void MoveToCounter(int trans, const QString &ctr) {
-        TDatabase &db = *TDatabase::FindByAlias(S("DBData"));
-        db.ExecSQL(S("Update POS_SALES set SALES_CTRNO = ? where SALES_CTRNO = 'C01' and SALES_TRANSNO = ?"),
-                   {ctr, trans});
-        db.ExecSQL(S("Update POS_SALESDTL set SDTL_CTRNO = ? where SDTL_CTRNO = 'C01' and SDTL_TRANSNO = ?"),
-                   {ctr, trans});
-    }
     int HeaderTrans() { return Sale().tblSales.FieldByName("SALES_TRANSNO")->AsInteger(); }
 };
 

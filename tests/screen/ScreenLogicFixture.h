@@ -9,6 +9,7 @@
 // ScreenLogicFixture: the sale module started and a TSalesScreen over it
 // whose code field is the string `entry`; Enter() types into it and presses
 // Enter.
+#include "platform/Errors.h"
 #include "platform/data/Database.h"
 #include "platform/ui/ScriptedUi.h"
 #include "sale/dm_KElv.h"
@@ -119,6 +120,15 @@ protected:
         screen->ProcessCodeEntry();
     }
     TDataSet &Lines() { return till->sale->TblSalesDtl; }
+    // True when the function ended in a silent abort.
+    static bool Aborted(const std::function<void()> &run) {
+        try {
+            run();
+        } catch (const EAbort &) {
+            return true;
+        }
+        return false;
+    }
 
     TSalesScreenSettings settings;
     std::unique_ptr<screen::TSalesScreen> screen;

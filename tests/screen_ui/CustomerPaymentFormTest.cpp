@@ -178,7 +178,8 @@ TEST_F(CustomerPaymentForm, SaleWithLinesIsRefused) {
     form->RunAction(S("Customer Payment"));
     Settle();
     EXPECT_FALSE(pick.Ran());
-    EXPECT_TRUE(script.Texts().contains(S("Incomplete Transaction !"))) << Messages().toStdString();
+    // An unpaid sale is stopped by the screen's guard first.
+    EXPECT_TRUE(script.Texts().contains(S("Incomplete Payment !"))) << Messages().toStdString();
 }
 
 } // namespace

@@ -15,9 +15,14 @@ namespace {
 const char *kOldSchema = "sql:"
                          "CREATE TABLE TMP_VERSION (M_VERSION D_SMALLINT);"
                          "CREATE TABLE MAS_PAYMENT (M_CODE VARCHAR(20) NOT NULL PRIMARY KEY);"
-                         "CREATE TABLE POS_SALES (SALES_STORE VARCHAR(6));"
-                         "CREATE TABLE POS_SALESDTL (SDTL_STORE VARCHAR(6));"
-                         "CREATE TABLE POS_PAYMENT (PYMT_STORE VARCHAR(6));";
+                         "CREATE TABLE POS_SALES (SALES_STORE VARCHAR(6), SALES_CTRNO VARCHAR(6), "
+                         "SALES_TRANSNO INTEGER, SALES_STATUS VARCHAR(2), SALES_COMPLETE VARCHAR(1));"
+                         "CREATE TABLE POS_SALESDTL (SDTL_STORE VARCHAR(6), SDTL_CTRNO VARCHAR(6), "
+                         "SDTL_TRANSNO INTEGER, SDTL_STATUS VARCHAR(2));"
+                         "CREATE TABLE POS_SUBDTL (SD_STORE VARCHAR(6), SD_CTRNO VARCHAR(6), SD_TRANSNO INTEGER, "
+                         "SD_STATUS VARCHAR(2));"
+                         "CREATE TABLE POS_PAYMENT (PYMT_STORE VARCHAR(6), PYMT_CTRNO VARCHAR(6), "
+                         "PYMT_TRANSNO INTEGER, PYMT_STATUS VARCHAR(2));";
 
 class DbVersion : public ::testing::Test {
 protected:
@@ -70,10 +75,10 @@ int Ticked(const QList<TUpdateEntry> &l) {
 
 TEST(DbVersionList, ProgramVersionAndTicksByDatabaseVersion) {
     // The release text says 13; the list's widening of the refund reference
-    // is newer, and the program waits for it.
-    EXPECT_EQ(ProgramDbVersion(), QStringLiteral("0014"));
+    // and the completion procedure are newer, and the program waits for them.
+    EXPECT_EQ(ProgramDbVersion(), QStringLiteral("0015"));
     const auto all = UpdateEntries("0000");
-    ASSERT_EQ(all.size(), 35);
+    ASSERT_EQ(all.size(), 36);
     EXPECT_EQ(all[4].Sql, QStringLiteral("ALTER TABLE POS_SALES ADD SALES_GSTAMT_S D_MONEY DEFAULT 0"));
     EXPECT_EQ(all[0].Alias, QStringLiteral("DBData"));
     struct Case {
@@ -81,7 +86,7 @@ TEST(DbVersionList, ProgramVersionAndTicksByDatabaseVersion) {
         int ticked;
     };
     for (const Case c :
-         {Case{"0000", 35}, Case{"0011", 35}, Case{"0012", 12}, Case{"0013", 3}, Case{"0014", 0}, Case{"0015", 0}})
+         {Case{"0000", 36}, Case{"0011", 36}, Case{"0012", 13}, Case{"0013", 4}, Case{"0014", 1}, Case{"0015", 0}})
         EXPECT_EQ(Ticked(UpdateEntries(c.db)), c.ticked) << c.db;
 }
 
@@ -90,7 +95,7 @@ TEST_F(DbVersion, OutOfDateByPaddedTextComparison) {
         QVariant stored;
         bool outOfDate;
     };
-    for (const Case &c : {Case{11, true}, Case{13, true}, Case{14, false}, Case{QVariant(), true}}) {
+    for (const Case &c : {Case{11, true}, Case{14, true}, Case{15, false}, Case{QVariant(), true}}) {
         SetVersion(c.stored);
         EXPECT_EQ(DatabaseOutOfDate(), c.outOfDate) << c.stored.toString().toStdString();
     }
@@ -98,29 +103,39 @@ TEST_F(DbVersion, OutOfDateByPaddedTextComparison) {
     EXPECT_EQ(PaddedDbVersion(be.DB_VERSION), QStringLiteral("0000"));
 }
 
-TEST_F(DbVersion, UpdateFromElevenRunsEveryEntryAndSetsFourteen) {
+TEST_F(DbVersion, UpdateFromElevenRunsEveryEntryAndSetsFifteen) {
     SetVersion(11);
     QStringList log;
     auto r = RunDatabaseUpdate(UpdateEntries("0011"), [&](const QString &l) { log << l; });
-    EXPECT_EQ(r.Run, 35);
+    EXPECT_EQ(r.Run, 36);
     EXPECT_EQ(r.Failed, 0);
-    EXPECT_EQ(r.VersionSet, QStringLiteral("0014"));
+    EXPECT_EQ(r.VersionSet, QStringLiteral("0015"));
     EXPECT_FALSE(DatabaseOutOfDate());
-    EXPECT_EQ(Columns("POS_SALES"), 1 + 12 + 9);
+    EXPECT_EQ(Columns("POS_SALES"), 5 + 12 + 9);
     for (const char *column : {"SALES_TRANSNO_RF", "SDTL_TRANSNO_RF", "PYMT_TRANSNO_RF"})
         EXPECT_EQ(Width(column), 40) << column;
     EXPECT_TRUE(log.first().endsWith(" Updating (1) 0012............"));
     EXPECT_EQ(log.last(), QStringLiteral("Updating [COMPLETED]"));
     EXPECT_EQ(script.LastText(), QStringLiteral("[UPDATE] completed !"));
+
+    // The new completion procedure: a suspended sale paid in full becomes a
+    // finished sale, its payment too.
+    be.DBGavo.ExecSQL("insert into POS_SALES (SALES_STORE, SALES_CTRNO, SALES_TRANSNO, SALES_STATUS, SALES_COMPLETE) "
+                      "values ('S01', 'C01', 7, 'SP', 'F')");
+    be.DBGavo.ExecSQL("insert into POS_PAYMENT (PYMT_STORE, PYMT_CTRNO, PYMT_TRANSNO, PYMT_STATUS) "
+                      "values ('S01', 'C01', 7, 'SP')");
+    be.DBGavo.ExecSQL("execute procedure PRCSETCOMPLETED ('S01', 'C01', 7, 'T', '')");
+    EXPECT_EQ(be.DBGavo.SelectValue("select SALES_STATUS || SALES_COMPLETE from POS_SALES").toString(), "NST");
+    EXPECT_EQ(be.DBGavo.SelectValue("select PYMT_STATUS from POS_PAYMENT").toString(), "NS");
 }
 
 TEST_F(DbVersion, NothingTickedLogsOnlyCompletion) {
-    SetVersion(14);
+    SetVersion(15);
     QStringList log;
-    auto r = RunDatabaseUpdate(UpdateEntries("0014"), [&](const QString &l) { log << l; });
+    auto r = RunDatabaseUpdate(UpdateEntries("0015"), [&](const QString &l) { log << l; });
     EXPECT_EQ(r.Run, 0);
     EXPECT_EQ(log, QStringList{"Updating [COMPLETED]"});
-    EXPECT_EQ(be.DBGavo.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 14);
+    EXPECT_EQ(be.DBGavo.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 15);
 }
 
 TEST_F(DbVersion, AColumnAlreadyThereCountsAsDone) {
@@ -128,9 +143,9 @@ TEST_F(DbVersion, AColumnAlreadyThereCountsAsDone) {
     AddReferenceColumns("D_SHORTDESC");
     be.DBGavo.ExecSQL("ALTER TABLE POS_SALES ADD SALES_CUSTOMERTEL D_PTC");
     auto r = RunDatabaseUpdate(UpdateEntries("0012"), {});
-    EXPECT_EQ(r.Run, 12);
+    EXPECT_EQ(r.Run, 13);
     EXPECT_EQ(r.Failed, 0);
-    EXPECT_EQ(r.VersionSet, QStringLiteral("0014"));
+    EXPECT_EQ(r.VersionSet, QStringLiteral("0015"));
     // The duplicate column was still reported to the operator.
     EXPECT_EQ(script.messages.size(), 2u);
 }
@@ -140,7 +155,9 @@ TEST_F(DbVersion, AFailedStatementDoesNotAdvanceTheVersion) {
     be.DBGavo.ExecSQL("DROP TABLE POS_PAYMENT"); // the four payment columns cannot be added
     QStringList log;
     auto r = RunDatabaseUpdate(UpdateEntries("0011"), [&](const QString &l) { log << l; });
-    EXPECT_EQ(r.Failed, 5); // and the widening of the payment's refund reference
+    // and the widening of the payment's refund reference, and the procedure
+    // that completes the payments of a suspended sale
+    EXPECT_EQ(r.Failed, 6);
     EXPECT_TRUE(r.VersionSet.isEmpty());
     EXPECT_EQ(be.DBGavo.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 11);
     EXPECT_TRUE(DatabaseOutOfDate());
@@ -162,9 +179,9 @@ TEST_F(DbVersion, UpdateFromThirteenWidensTheRefundReference) {
     EXPECT_THROW(be.DBGavo.ExecSQL("update POS_SALES set SALES_TRANSNO_RF = ?", {longest}), EDatabaseError);
 
     auto r = RunDatabaseUpdate(UpdateEntries(PaddedDbVersion(be.DB_VERSION)), {});
-    EXPECT_EQ(r.Run, 3);
+    EXPECT_EQ(r.Run, 4);
     EXPECT_EQ(r.Failed, 0);
-    EXPECT_EQ(r.VersionSet, QStringLiteral("0014"));
+    EXPECT_EQ(r.VersionSet, QStringLiteral("0015"));
     EXPECT_FALSE(DatabaseOutOfDate());
     for (const char *column : {"SALES_TRANSNO_RF", "SDTL_TRANSNO_RF", "PYMT_TRANSNO_RF"})
         EXPECT_EQ(Width(column), 40) << column;

@@ -23,9 +23,15 @@ protected:
               {TempDatabase::DbScript("domains.sql"),
                QStringLiteral("sql:CREATE TABLE TMP_VERSION (M_VERSION D_SMALLINT);"
                               "CREATE TABLE MAS_PAYMENT (M_CODE VARCHAR(20) NOT NULL PRIMARY KEY);"
-                              "CREATE TABLE POS_SALES (SALES_STORE VARCHAR(6), SALES_TRANSNO_RF VARCHAR(20));"
-                              "CREATE TABLE POS_SALESDTL (SDTL_STORE VARCHAR(6), SDTL_TRANSNO_RF VARCHAR(20));"
-                              "CREATE TABLE POS_PAYMENT (PYMT_STORE VARCHAR(6), PYMT_TRANSNO_RF VARCHAR(20));")}) {
+                              "CREATE TABLE POS_SALES (SALES_STORE VARCHAR(6), SALES_CTRNO VARCHAR(6), "
+                              "SALES_TRANSNO INTEGER, SALES_STATUS VARCHAR(2), SALES_COMPLETE VARCHAR(1), "
+                              "SALES_TRANSNO_RF VARCHAR(20));"
+                              "CREATE TABLE POS_SALESDTL (SDTL_STORE VARCHAR(6), SDTL_CTRNO VARCHAR(6), "
+                              "SDTL_TRANSNO INTEGER, SDTL_STATUS VARCHAR(2), SDTL_TRANSNO_RF VARCHAR(20));"
+                              "CREATE TABLE POS_SUBDTL (SD_STORE VARCHAR(6), SD_CTRNO VARCHAR(6), SD_TRANSNO INTEGER, "
+                              "SD_STATUS VARCHAR(2));"
+                              "CREATE TABLE POS_PAYMENT (PYMT_STORE VARCHAR(6), PYMT_CTRNO VARCHAR(6), "
+                              "PYMT_TRANSNO INTEGER, PYMT_STATUS VARCHAR(2), PYMT_TRANSNO_RF VARCHAR(20));")}) {
         be.DBGavo.Params = {"USER NAME=SYSDBA", "PASSWORD=", "server name=" + tdb.Path()};
         be.DBGavo.Open();
     }
@@ -58,9 +64,9 @@ TEST_F(UpdateDialog, TicksByVersionAndRunsTheTickedOnes) {
     TdlgUpdate d;
     EXPECT_EQ(d.windowTitle(), "Update");
     EXPECT_EQ(d.lblCurrent->text(), "Current Database Vesion : 0012");
-    EXPECT_EQ(d.lblNew->text(), "New Database Update : 0014");
-    EXPECT_EQ(d.lstUpdate->count(), 35);
-    EXPECT_EQ(Ticked(d), 12);
+    EXPECT_EQ(d.lblNew->text(), "New Database Update : 0015");
+    EXPECT_EQ(d.lstUpdate->count(), 36);
+    EXPECT_EQ(Ticked(d), 13);
     EXPECT_FALSE(d.pgcPages->isTabVisible(d.pgcPages->indexOf(d.tsPage2)));
     EXPECT_FALSE(d.pgcPages->isTabVisible(d.pgcPages->indexOf(d.tsLog)));
 
@@ -75,24 +81,25 @@ TEST_F(UpdateDialog, TicksByVersionAndRunsTheTickedOnes) {
     d.btnNext->click();
     d.btnNext->click(); // Start
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    ASSERT_EQ(d.lstLog->count(), 12);
+    ASSERT_EQ(d.lstLog->count(), 13);
     EXPECT_TRUE(d.lstLog->item(0)->text().endsWith(" Updating (1) 0013............"));
     EXPECT_TRUE(d.lstLog->item(10)->text().endsWith(" Updating (11) 0014............"));
-    EXPECT_EQ(d.lstLog->item(11)->text(), "Updating [COMPLETED]");
+    EXPECT_TRUE(d.lstLog->item(11)->text().endsWith(" Updating (12) 0015............"));
+    EXPECT_EQ(d.lstLog->item(12)->text(), "Updating [COMPLETED]");
     EXPECT_TRUE(HasColumn("SALES_CUSTOMERREGNO"));
     EXPECT_FALSE(HasColumn("SALES_CUSTOMERGSTNO"));
     EXPECT_FALSE(HasColumn("SALES_OPENMEMB_CODE"));
-    EXPECT_EQ(be.DBGavo.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 14);
+    EXPECT_EQ(be.DBGavo.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 15);
     EXPECT_EQ(script.LastText(), "[UPDATE] completed !");
 }
 
 TEST_F(UpdateDialog, CurrentDatabaseTicksNothing) {
-    SetVersion(14);
+    SetVersion(15);
     TdlgUpdate d;
     EXPECT_EQ(Ticked(d), 0);
     d.btnNext->click();
     d.btnNext->click();
     ASSERT_EQ(d.lstLog->count(), 1);
     EXPECT_EQ(d.lstLog->item(0)->text(), "Updating [COMPLETED]");
-    EXPECT_EQ(be.DBGavo.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 14);
+    EXPECT_EQ(be.DBGavo.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 15);
 }

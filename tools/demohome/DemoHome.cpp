@@ -265,6 +265,65 @@ void WriteSettings(const QString &home) {
     for (const auto &entry : payEntries)
         Default(keyMap, payKeys, QString::fromLatin1(entry[0]), QString::fromLatin1(entry[1]));
 
+    // The sales screen's touch keys. B: six rows under the keypad, the
+    // everyday functions. A: the Fn pages, fourteen keys a page.
+    // B fields: unused|code|key colour|caption|caption colour|font|size|bold.
+    // A fields: shown|code|key colour|caption|caption colour.
+    const char *const saleKeyEntries[][3] = {
+        {"KEYMAP B", "PANEL1", "T|3"},
+        {"KEYMAP B", "PANEL2", "T|3"},
+        {"KEYMAP B", "PANEL3", "T|3"},
+        {"KEYMAP B", "PANEL4", "T|3"},
+        {"KEYMAP B", "PANEL5", "T|3"},
+        {"KEYMAP B", "PANEL6", "T|1"},
+        {"KEYMAP B", "B01", "F|0101|clSkyBlue|PRICE LEVEL|clBlack|Arial|11|1"},
+        {"KEYMAP B", "B02", "F|0214|clSkyBlue|REFUND|clBlack|Arial|11|1"},
+        {"KEYMAP B", "B03", "F|0501|clSkyBlue|RECALL|clBlack|Arial|11|1"},
+        {"KEYMAP B", "B04", "F|0227|clYellow|VOID ITEM|clBlack|Arial|11|1"},
+        {"KEYMAP B", "B05", "F|0106|clYellow|VOID ALL|clBlack|Arial|11|1"},
+        {"KEYMAP B", "B06", "F|0107|clYellow|TRANS VOID|clBlack|Arial|11|1"},
+        {"KEYMAP B", "B07", "F|0401|clMoneyGreen|CUSTOMER|clBlack|Arial|11|1"},
+        {"KEYMAP B", "B08", "F|0221|clMoneyGreen|DISC %|clBlack|Arial|11|1"},
+        {"KEYMAP B", "B09", "F|0219|clMoneyGreen|PRICE CHANGE|clBlack|Arial|11|1"},
+        {"KEYMAP B", "B10", "F|0104|clSilver|NEW SALES|clBlack|Arial|11|1"},
+        {"KEYMAP B", "B11", "F|0502|clSilver|REPRINT|clBlack|Arial|11|1"},
+        {"KEYMAP B", "B12", "F|0301|clSilver|NO SALE|clBlack|Arial|11|1"},
+        {"KEYMAP B", "B13", "F|0203|clSilver|SEARCH ITEM|clBlack|Arial|11|1"},
+        {"KEYMAP B", "B14", "F|0105|clSilver|SALES REMARK|clBlack|Arial|11|1"},
+        {"KEYMAP B", "B15", "F|0602|clRed|LOG OFF|clWhite|Arial|11|1"},
+        {"KEYMAP B", "B16", "F|0110|clLime|TENDER|clBlack|Arial|14|1"},
+        {"KEYMAP A", "FONTNAME", "Arial"},
+        {"KEYMAP A", "FONTSIZE", "11"},
+        {"KEYMAP A", "BOLD", "0"},
+        {"KEYMAP A", "A01", "T|0302|clMoneyGreen|RECEIVE AMOUNT|clBlack"},
+        {"KEYMAP A", "A02", "T|0303|clMoneyGreen|PAID OUT|clBlack"},
+        {"KEYMAP A", "A03", "T|0304|clMoneyGreen|SAFE DROP|clBlack"},
+        {"KEYMAP A", "A04", "T|0404|clMoneyGreen|CUSTOMER PAYMENT|clBlack"},
+        {"KEYMAP A", "A05", "T|0222|clSkyBlue|DISC -|clBlack"},
+        {"KEYMAP A", "A06", "T|0220|clSkyBlue|ITEM PRICE DISC|clBlack"},
+        {"KEYMAP A", "A07", "T|0212|clSkyBlue|FREE OF CHARGE|clBlack"},
+        {"KEYMAP A", "A08", "T|0225|clSilver|EDIT ITEM|clBlack"},
+        {"KEYMAP A", "A09", "T|0226|clSilver|ITEM REMARK|clBlack"},
+        {"KEYMAP A", "A10", "T|0201|clSilver|SALESPERSON|clBlack"},
+        {"KEYMAP A", "A11", "T|0202|clSilver|SEARCH BY CODE|clBlack"},
+        {"KEYMAP A", "A12", "T|0213|clSilver|NON FOUND ITEM|clBlack"},
+        {"KEYMAP A", "A13", "T|0701|clSilver|STOCK QTY|clBlack"},
+        {"KEYMAP A", "A14", "T|0601|clRed|RE-LOGIN|clWhite"},
+        {"KEYMAP A", "A15", "T|0102|clSilver|CHANGE SHIFT|clBlack"},
+        {"KEYMAP A", "A16", "T|0103|clSilver|SEARCH BY ORDER|clBlack"},
+        {"KEYMAP A", "A17", "T|0215|clSkyBlue|PWP|clBlack"},
+        {"KEYMAP A", "A18", "T|0403|clMoneyGreen|CUSTOMER DETAILS|clBlack"},
+        {"KEYMAP A", "A19", "T|0402|clMoneyGreen|RESET CUSTOMER|clBlack"},
+        {"KEYMAP A", "A20", "T|0405|clMoneyGreen|REDEMPTION|clBlack"},
+        {"KEYMAP A", "A21", "T|0229|clSilver|SERIAL NUMBER|clBlack"},
+        {"KEYMAP A", "A22", "T|0603|clSilver|CLOCKER|clBlack"},
+    };
+    // The default file puts the layout back when keymap.ini is deleted.
+    TIniFile defaultKeyMap(dir.filePath(QStringLiteral("TS/default_keymap.ini")));
+    for (TIniFile *file : {&keyMap, &defaultKeyMap})
+        for (const auto &entry : saleKeyEntries)
+            Default(*file, QString::fromLatin1(entry[0]), QString::fromLatin1(entry[1]), QString::fromLatin1(entry[2]));
+
     // The sales screen's everyday functions on F1 to F12, stored as key codes
     // (F1 is 112); the functions not named here have no key.
     const char *const onFunctionKeys[] = {"Help Screen", "Search Item By Code", "Recall", "Void Item",

@@ -8,6 +8,7 @@
 #include "shell/u_SysUtil.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +34,7 @@ QLineEdit *MakeEdit(QWidget *parent, const QString &name, int pointScale) {
 
 // A caption and its box side by side in a panel.
 QLineEdit *MakeFigure(QWidget *parent, QVBoxLayout *into, QFrame *&panel, const QString &panelName,
-                      const QString &caption, const QString &editName) {
+                      const QString &caption, const QString &editName, QLabel **captionLabel = nullptr) {
     panel = MakeRaisedPanel(parent, panelName);
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(3, 3, 3, 3);
@@ -45,6 +46,7 @@ QLineEdit *MakeFigure(QWidget *parent, QVBoxLayout *into, QFrame *&panel, const 
     label->setFont(f);
     label->setMinimumWidth(220);
     row->addWidget(label);
+    if (captionLabel) *captionLabel = label;
     QLineEdit *edit = MakeEdit(panel, editName, 2);
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(edit, 1);
@@ -102,7 +104,7 @@ TfrmDebtPd::TfrmDebtPd(QWidget *parent, TDataSet &customer, const QString &capti
     wwDBEdit4 = MakeFigure(this, figures, pnlCustType, S("pnlCustType"), S("Limit Type"), S("wwDBEdit4"));
     wwDBEdit3 = MakeFigure(this, figures, pnlCredit, S("pnlCredit"), S("Credit Limit"), S("wwDBEdit3"));
     wwDBEdit8 = MakeFigure(this, figures, pnlBalTotl, S("pnlBalTotl"), S("Balance Total"), S("wwDBEdit8"));
-    wwDBEdit5 = MakeFigure(this, figures, pnlDebtTotl, S("pnlDebtTotl"), S("Debt Total"), S("wwDBEdit5"));
+    wwDBEdit5 = MakeFigure(this, figures, pnlDebtTotl, S("pnlDebtTotl"), S("Debt Total"), S("wwDBEdit5"), &lblDebtTotl);
     wwDBEdit6 = MakeFigure(this, figures, pnlPrepaidTotl, S("pnlPrepaidTotl"), S("Prepaid Total"), S("wwDBEdit6"));
     wwDBEdit7 = MakeFigure(this, figures, pnlPayAmt, S("pnlPayAmt"), S("Pay Amount"), S("wwDBEdit7"));
     for (auto [panel, edit] :
@@ -138,8 +140,22 @@ QString TfrmDebtPd::PayAmount() const { return wwDBEdit7->text(); }
 
 void TfrmDebtPd::HidePayAmount() {
     m_payShown = false;
+    m_okShown = false;
     pnlPayAmt->hide();
     pnlOK->hide();
+}
+
+void TfrmDebtPd::ShowAsDetails(bool pointsOnly, bool hideTotal) {
+    m_payShown = false;
+    pnlTitleFrame->hide();
+    pnlPayAmt->hide();
+    if (pointsOnly) {
+        for (QFrame *f : {pnlCustType, pnlCredit, pnlBalTotl}) f->hide();
+        lblDebtTotl->setText(S("POINT(S)"));
+        m_showsPoints = true;
+    }
+    if (hideTotal) pnlDebtTotl->hide();
+    LoadFromCustomer();
 }
 
 bool TfrmDebtPd::PayAmountShown() const { return m_payShown; }
@@ -156,11 +172,17 @@ void TfrmDebtPd::LoadFromCustomer() {
         const TField *f = field(name);
         return f && !f->IsNull() ? FormatFloat(picture, f->AsFloat()) : QString();
     };
+    // Points are no money: they show in their field's own format.
+    auto points = [&](const char *name) {
+        const TField *f = field(name);
+        if (!f || f->IsNull()) return QString();
+        return f->DisplayFormat.isEmpty() ? f->AsString().trimmed() : FormatFloat(f->DisplayFormat, f->AsFloat());
+    };
     wwDBEdit1->setText(text("M_CODE"));
     wwDBEdit2->setText(text("M_DESC"));
     wwDBEdit3->setText(money("M_LIMIT"));
     wwDBEdit8->setText(money("Balance"));
-    wwDBEdit5->setText(money("DebtAmt"));
+    wwDBEdit5->setText(ShowsPoints() ? points("POINT") : money("DebtAmt"));
     wwDBEdit6->setText(money("PrepaidAmt"));
     for (QLineEdit *e : {wwDBEdit1, wwDBEdit2}) e->setCursorPosition(0);
 }
@@ -168,9 +190,10 @@ void TfrmDebtPd::LoadFromCustomer() {
 void TfrmDebtPd::ShowPayAmount() { ShowAmountBox(wwDBEdit7, m_pay); }
 
 // OK from the panel leaves the box's text as the amount; an emptied box
-// hands back "0", which the caller takes as nothing to pay.
+// (and the hidden one of the details) hands back "0", which the caller takes
+// as nothing to pay.
 void TfrmDebtPd::OkClicked() {
-    if (!m_payShown) return; // the details view has no OK
+    if (!m_okShown) return; // the read-only view has no OK
     m_pay.Leave();
     m_pay.SetSelected(wwDBEdit7->hasSelectedText());
     ShowPayAmount();
@@ -188,6 +211,16 @@ void TfrmDebtPd::showEvent(QShowEvent *event) {
         // No box takes keys: Esc reaches the panel itself.
         setFocus();
     }
+}
+
+// The details hold no box that takes keys: Enter on the panel is its OK.
+void TfrmDebtPd::keyPressEvent(QKeyEvent *event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !m_payShown && m_okShown) {
+        OkClicked();
+        return;
+    }
+    TTouchDialog::keyPressEvent(event);
 }
 
 void TfrmDebtPd::resizeEvent(QResizeEvent *event) {

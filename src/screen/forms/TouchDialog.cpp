@@ -1,12 +1,10 @@
 #include "screen/forms/TouchDialog.h"
 
-#include "platform/ini/IniFile.h"
 #include "platform/process/Process.h"
 #include "screen/forms/frm_KELV.h"
+#include "shell/CompanionPrograms.h"
 #include "shell/u_SysUtil.h"
 
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -94,22 +92,9 @@ void AddOkCloseButtons(QDialog *dialog, QBoxLayout *layout, QPushButton *&ok, QP
 }
 
 void StartOnScreenKeyboard() {
-    // A program name alone is looked for on the path; a relative path lies in
-    // the program folder. Nothing starts, and nothing is said, when it is not
-    // there: the keyboard is a convenience.
-    const QString setting =
-        KelvIniFile ? KelvIniFile->ReadString(S("FRONT POS SETTING"), S("ON-SCREEN KEYBOARD PROGRAM"), S("onboard"))
-                    : S("onboard");
-    QStringList arguments = process::SplitCommandLine(setting.trimmed());
-    if (arguments.isEmpty()) return;
-    QString program = arguments.takeFirst();
-    if (program.contains(QLatin1Char('/')) || program.contains(QLatin1Char('\\'))) {
-        program.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (QFileInfo(program).isRelative()) program = AppPath + program;
-    } else {
-        program = QStandardPaths::findExecutable(program);
-    }
-    const QFileInfo info(program);
-    if (program.isEmpty() || !info.exists() || !info.isExecutable()) return;
-    process::StartDetached(info.absoluteFilePath(), arguments, info.absolutePath());
+    // The same program the menu starts. Nothing starts, and nothing is said,
+    // when it is not there: the keyboard is a convenience.
+    const TCompanionLaunch launch = ResolveCompanion(TCompanion::OnScreenKeyboard);
+    if (!launch.Problem.isEmpty() || launch.Program.isEmpty()) return;
+    process::StartDetached(launch.Program, launch.Arguments, AppPath);
 }

@@ -41,7 +41,7 @@ private:
 // of its layout: OK (the default) accepts, Close rejects.
 void AddOkCloseButtons(QDialog *dialog, QBoxLayout *layout, QPushButton *&ok, QPushButton *&close);
 
-// The on-screen keyboard program of the till, Kelv.ini [FRONT POS SETTING]
-// "ON-SCREEN KEYBOARD PROGRAM" (a command line; default "onboard"): started
-// and not waited for when it is there, nothing otherwise.
+// The on-screen keyboard program of the till, the companion program the menu
+// starts too (Kelv.ini [COMPANION PROGRAMS] ON_SCREEN_KEYBOARD): started and
+// not waited for when it is there, nothing otherwise.
 void StartOnScreenKeyboard();

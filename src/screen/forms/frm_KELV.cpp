@@ -254,6 +254,7 @@ void TFrmKELV::FormCreate() {
     WireLineTexts();
     WireSalesPerson();
     WireSearchAndHelp();
+    WireItemSearch();
     WireTender();
     WireCustomer();
     WireMembers();
@@ -455,8 +456,12 @@ QWidget *TFrmKELV::BuildTouchPage() {
     lblTS_SalesShift = MakeLabel(S("lblTS_SalesShift"));
     lblTS_Refund = MakeLabel(S("lblTS_Refund"));
     lblTS_Refund->hide();
+    // "Customer" stands before the sale's customer while there is one.
+    lblCust = MakeLabel(S("lblCust"), S("Customer"));
+    lblCust->hide();
     lblTS_Customer = MakeLabel(S("lblTS_Customer"));
-    for (QLabel *l : {lblTS_Clerk, lblTS_Ctr, lblTS_SalesShift, lblTS_Refund, lblTS_Customer}) info->addWidget(l);
+    for (QLabel *l : {lblTS_Clerk, lblTS_Ctr, lblTS_SalesShift, lblTS_Refund, lblCust, lblTS_Customer})
+        info->addWidget(l);
     left->addLayout(info);
     wwTS_DBGPos = MakeGrid(S("wwTS_DBGPos"), m_codeColumns.known ? m_codeColumns.grid : DesignedGridColumns());
     left->addWidget(wwTS_DBGPos, 1);
@@ -512,16 +517,31 @@ void TFrmKELV::WireView() {
         lblTS_DispChange->setText(l.line2);
     };
     v.ShowStatus = [this](const QString &t) { StatusPanel4->setText(t); };
-    v.ShowRefund = [this](bool on) {
-        QLabel *l = m_touch ? lblTS_Refund : lblRefund;
-        l->setText(on ? S("R_E_F_U_N_D") : QString());
+    // The refund mode's label twinkles in red while the mode is on.
+    m_refundBlink = new QTimer(this);
+    m_refundBlink->setInterval(500);
+    const auto paintRefund = [](QLabel *l, const QColor &colour) {
         QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, on ? QColor(Qt::red) : QApplication::palette().color(QPalette::WindowText));
+        p.setColor(QPalette::WindowText, colour);
         l->setPalette(p);
+    };
+    connect(m_refundBlink, &QTimer::timeout, this, [this, paintRefund] {
+        QLabel *l = m_touch ? lblTS_Refund : lblRefund;
+        const bool red = l->palette().color(QPalette::WindowText) == QColor(Qt::red);
+        paintRefund(l, red ? l->palette().color(QPalette::Window) : QColor(Qt::red));
+    });
+    v.ShowRefund = [this, paintRefund](bool on) {
+        QLabel *l = m_touch ? lblTS_Refund : lblRefund;
+        l->setText(on ? S("* REFUND *") : QString());
+        paintRefund(l, on ? QColor(Qt::red) : QColor(Qt::white));
         QFont f = l->font();
         f.setBold(on);
         l->setFont(f);
         l->setVisible(on);
+        if (on)
+            m_refundBlink->start();
+        else
+            m_refundBlink->stop();
         if (QAction *a = m_actions.value(S("Refund"))) {
             a->setCheckable(true);
             a->setChecked(on);
@@ -579,8 +599,12 @@ void TFrmKELV::WireSaleHooks() {
         ShowItemPicture(photo);
     };
     h.ClearItemPhotos = [this] { ShowItemPicture(QPixmap()); };
+    // A zero-rated diplomat sale marks the receipt copy as BIR discounts do.
+    m_sale->OnReceiptCopyMark = [this](const QString &kind) { m_screen->ReceiptCopyMark = kind; };
     h.SetPurchaseWithPurchase = [this](bool on) {
         if (m_screen->PwpActionEnabled) m_screen->PwpActionChecked = on;
+        if (QAction *pwp = Action(S("Purchase With Purchase")); pwp && pwp->isCheckable())
+            pwp->setChecked(m_screen->PwpActionChecked);
         // What was taken under the mode counts only while it is on.
         if (!on && m_sale->cdsWithPurchase.Active()) m_sale->cdsWithPurchase.EmptyDataSet();
     };
@@ -658,26 +682,6 @@ void TFrmKELV::RowChanged() {
                                   l.FieldByName(S("SDTL_NETPRICE"))->AsFloat(), l.FieldByName(S("SDTL_QTY"))->AsFloat());
 }
 
-// The item selection list over the item master, searched by the code the
-// screen looks items up by; a list of the first items until a search.
-QString TFrmKELV::PickItem() {
-    TQuery items(S("qryItemList"));
-    items.DatabaseName = S("dbGavApp");
-    items.SetSQL(S("Select first 500 * from Mas_Stock"));
-    TfrmLookupDlg dlg(this);
-    dlg.setWindowTitle(S("Item Selection"));
-    items.Open();
-    dlg.SetDataSet(&items);
-    QStringList columns;
-    for (const TColumnDef &c : m_codeColumns.known ? m_codeColumns.combo : DesignedComboColumns())
-        columns << c.field + QLatin1Char('\t') + QString::number(c.width) + QLatin1Char('\t') + c.title;
-    dlg.SetColumns(columns);
-    dlg.SearchField = m_screen->SearchField;
-    if (dlg.exec() != QDialog::Accepted || items.IsEmpty()) return QString();
-    TField *code = items.FindField(m_screen->SearchField);
-    return code ? code->AsString() : QString();
-}
-
 // ---------------------------------------------------------------- actions
 
 QAction *TFrmKELV::Action(const QString &caption) const { return m_actions.value(caption); }
@@ -700,7 +704,8 @@ bool TFrmKELV::RunAction(const QString &caption) {
     if (!m_actions.contains(caption)) return false;
     // While a void runs every other function is swallowed.
     if (m_screen->Busy() || ActionsBlocked) return true;
-    ResetIdleTimers();
+    // A greyed-out function stays out of reach of its keys and touch codes.
+    if (const QAction *action = m_actions.value(caption); action && !action->isEnabled()) return true;
     if (const auto runner = m_runners.constFind(caption); runner != m_runners.constEnd()) {
         const std::function<void()> run = *runner;
         Guarded(run);
@@ -726,7 +731,7 @@ bool TFrmKELV::RunAction(const QString &caption) {
         } else if (caption == QLatin1String("Exit")) {
             close();
         } else if (caption == QLatin1String("Refund")) {
-            if (screen::RefundKey(s, true) && AfterRefundOn) AfterRefundOn();
+            screen::RefundKey(s, true);
         } else if (caption == QLatin1String("Re-Login User")) {
             ReLoginUser(true);
         } else if (caption == QLatin1String("Log Off")) {
@@ -776,6 +781,9 @@ bool TFrmKELV::eventFilter(QObject *watched, QEvent *event) {
         OpenPhotoWindow();
         return true;
     }
+    // Keys restart the idle timers, a function key too (it reaches the
+    // focused control first as a short-cut override); touches do not.
+    if (event->type() == QEvent::ShortcutOverride) ResetIdleTimers();
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         ResetIdleTimers();
@@ -846,7 +854,6 @@ void TFrmKELV::showEvent(QShowEvent *event) {
     Guarded([this] {
         m_screen->Show();
         RefreshTotals();
-        ResetIdleTimers();
     });
 }
 

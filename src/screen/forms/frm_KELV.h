@@ -132,6 +132,7 @@ public:
     QLabel *lblRefund = nullptr, *lblTS_Refund = nullptr;
     // The name of the sale's customer; it blinks while one is on the sale.
     QLabel *lblCustomer = nullptr, *lblTS_Customer = nullptr;
+    QLabel *lblCust = nullptr; // the touch layout's "Customer" caption
     bool CustomerLabelBlinking() const;
     // The item photos of the two layouts (PanelPicture's imItem, imTS_Item).
     QLabel *imItem = nullptr, *imTS_Item = nullptr;
@@ -169,6 +170,9 @@ private:
     void WireLineTexts();
     void WireSalesPerson();
     void WireSearchAndHelp();
+    // The item search actions (by code, description, group, multiple bar
+    // code) and the item selection list.
+    void WireItemSearch();
     void WireItemRoads();
     void WireTender();
     void WireCustomer();
@@ -261,6 +265,7 @@ private:
     screen::TIdleTimers m_idle;
     QString PressedPadKey, PressedFuncKey;
     QTimer *m_customerBlink = nullptr;
+    QTimer *m_refundBlink = nullptr;
     int m_salesObserver = -1;
     bool m_totalsPending = false;
     TCodeColumns m_codeColumns;

@@ -5,7 +5,6 @@
 #include "payment/forms/frm_DebtPd.h"
 #include "payment/forms/frm_Deposit.h"
 #include "platform/data/DBDataSet.h"
-#include "platform/data/Field.h"
 #include "sale/dm_KElv.h"
 #include "screen/CashierFunctions.h"
 #include "screen/CustomerFunctions.h"
@@ -15,9 +14,7 @@
 #include "shell/forms/LookupComp.h"
 
 #include <QAction>
-#include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <memory>
 
 namespace {
@@ -37,15 +34,7 @@ void TFrmKELV::WireCashierFunctions() {
     hooks.ShowCustomerDetails = [this](TDataSet &customer, const screen::TCustomerDetailsView &view) {
         TfrmDebtPd form(this, customer, S("Customer Details"));
         form.SetLimitType(view.LimitTypeText);
-        form.HidePayAmount();
-        if (form.pnlTitleFrame) form.pnlTitleFrame->hide();
-        if (view.PointsOnly) {
-            for (QFrame *f : {form.pnlCustType, form.pnlCredit, form.pnlBalTotl})
-                if (f) f->hide();
-            if (TField *point = customer.FindField(S("POINT")); point && form.wwDBEdit5)
-                form.wwDBEdit5->setText(point->AsString());
-        }
-        if (view.HidePoints && form.pnlDebtTotl) form.pnlDebtTotl->hide();
+        form.ShowAsDetails(view.PointsOnly, view.HidePoints);
         return form.exec() == QDialog::Accepted && IsValidAmount(form.PayAmount());
     };
     hooks.EditSalesRemark = [this] {

@@ -70,6 +70,7 @@ void TFrmKELV::WireCustomer() {
         const QString name = on ? customerName() : QString();
         for (QLabel *l : {lblCustomer, lblTS_Customer})
             if (l) l->setText(name);
+        if (lblCust) lblCust->setVisible(on && !name.isEmpty());
         if (on && !name.isEmpty()) {
             m_customerBlink->start();
             // The tender screen takes the amount it shows now as the one it

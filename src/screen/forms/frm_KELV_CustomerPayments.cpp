@@ -10,6 +10,7 @@
 #include "platform/ui/UiService.h"
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
+#include "screen/CustomerFunctions.h"
 #include "screen/FunctionGate.h"
 #include "screen/SalesScreen.h"
 #include "screen/forms/frm_SelectCustomer.h"
@@ -27,7 +28,7 @@ void TFrmKELV::WireCustomerPayments() {
     AddRunner(S("Customer Payment"), [this] {
         EnterScreenFunction({S("Customer Payment"), S("POS002")}, true);
         TdmKELV &sale = *m_sale;
-        if (sale.TblSalesDtl.Active() && !sale.TblSalesDtl.IsEmpty()) throw EPosError(S("Incomplete Transaction !"));
+        screen::CheckCustomerPaymentAllowed(*m_screen);
         // However the payment ends, the customer leaves the sale.
         struct CustomerOff {
             TdmKELV &sale;

@@ -8,6 +8,7 @@
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
 #include "screen/FunctionGate.h"
+#include "screen/SaleFunctions.h"
 #include "screen/SalesScreen.h"
 #include "platform/ini/IniFile.h"
 #include "shell/forms/LoginForms.h"
@@ -90,7 +91,7 @@ void TFrmKELV::ReLoginUser(bool fromAction) {
     TDataSet &h = m_sale->tblSales;
     if (h.State() == TDataSetState::dsInsert || h.State() == TDataSetState::dsEdit) h.Cancel();
     m_screen->ShowCashierAndShift();
-    m_screen->NewSales();
+    screen::TSaleFunctions(*m_screen).NewSales(false);
 }
 
 void TFrmKELV::LogOff(bool fromAction) {
@@ -120,7 +121,7 @@ void TFrmKELV::LogOff(bool fromAction) {
         TDataSet &h = m_sale->tblSales;
         if (h.State() == TDataSetState::dsInsert || h.State() == TDataSetState::dsEdit) h.Cancel();
         m_screen->ShowCashierAndShift();
-        m_screen->NewSales();
+        screen::TSaleFunctions(*m_screen).NewSales(false);
         return;
     }
     if (frmMainMenu) frmMainMenu->ApplyMenuRights();

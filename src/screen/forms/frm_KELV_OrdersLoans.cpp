@@ -5,6 +5,7 @@
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
 #include "screen/Loans.h"
+#include "screen/SaleFunctions.h"
 #include "screen/SalesScreen.h"
 #include "screen/ScreenFieldLists.h"
 #include "screen/StockOrder.h"
@@ -49,6 +50,16 @@ void TFrmKELV::WireOrdersAndLoans() {
         return RunLookupSpec(spec, this);
     };
     loans->Hooks.SetActionsBlocked = [this](bool on) { ActionsBlocked = on; };
+    // Both grids follow the lines through their model: with the lines'
+    // controls disabled they stay as they are while every line is marked,
+    // and read the lines once when they are enabled again.
+    loans->Hooks.SetLineDisplay = [this](bool on) {
+        if (on)
+            m_sale->TblSalesDtl.EnableControls();
+        else
+            m_sale->TblSalesDtl.DisableControls();
+    };
+    loans->Hooks.ReloadSaleCustomer = [this] { screen::TSaleFunctions(*m_screen).ReloadSaleCustomer(); };
     // The sale-level functions set the guard once they are wired.
     loans->Hooks.CheckNoSaleInProgress = [this] {
         if (CheckNoSaleInProgress && !CheckNoSaleInProgress()) Abort();

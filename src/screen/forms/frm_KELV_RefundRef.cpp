@@ -3,6 +3,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/ini/IniFile.h"
 #include "sale/dm_KElv.h"
+#include "screen/SalesScreen.h"
 #include "screen/forms/frm_RFRef.h"
 #include "shell/u_SysUtil.h"
 
@@ -26,5 +27,8 @@ void TFrmKELV::WireRefundReference() {
         const QString before = reference->AsString();
         TfrmRFRef dlg(this, header);
         if (dlg.exec() != QDialog::Accepted && reference->AsString() != before) reference->SetAsString(before);
+    };
+    m_screen->View.AskRefundReference = [this] {
+        if (AfterRefundOn) AfterRefundOn();
     };
 }

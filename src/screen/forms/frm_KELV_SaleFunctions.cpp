@@ -18,12 +18,19 @@ namespace {
 
 QString S(const char *s) { return QString::fromLatin1(s); }
 
+const QString kAmountFormat = QStringLiteral("###,##0.00");
+
 // Picks a row of one of the sale module's lists; the list then stands on it.
-bool PickFromList(QWidget *parent, TDataSet &list, const QString &caption, const QStringList &columns) {
+// The search starts by the field the list is ordered by, when it shows it.
+bool PickFromList(QWidget *parent, TTable &list, const QString &caption, const QStringList &columns,
+                  std::initializer_list<const char *> amounts) {
+    for (const char *name : amounts)
+        if (TField *f = list.FindField(S(name))) f->DisplayFormat = kAmountFormat;
     TfrmLookupDlg dlg(parent);
     dlg.setWindowTitle(caption);
     dlg.SetDataSet(&list);
     dlg.SetColumns(columns);
+    dlg.InitialSearchField = list.IndexFieldNames().section(QLatin1Char(';'), 0, 0);
     return dlg.exec() == QDialog::Accepted && !list.IsEmpty();
 }
 
@@ -39,18 +46,22 @@ void TFrmKELV::WireSaleFunctions() {
     v.PickSaleToVoid = [this](TdmKELV &sale) {
         return PickFromList(this, sale.tblvTranssdw, S("Void Sales Transaction"),
                             {Column("ReceiptNo", 20, "Receipt No."), Column("SALES_DATETIME", 18, "Date / Time"),
-                             Column("SALES_OPERID", 10, "Cashier"), Column("SALES_SHIFT", 20, "Shift"),
+                             Column("SALES_OPERID", 10, "Cashier"), Column("ShiftDesc", 20, "Shift"),
                              Column("SALES_NETSALES", 15, "Net Sales"),
                              Column("SALES_SUBTOTALDISCMNY", 10, "Sub-Discount"),
-                             Column("SALES_SUMDISCBYMNY", 10, "Item Discount")});
+                             Column("SALES_SUMDISCBYMNY", 10, "Item Discount")},
+                            {"SALES_NETSALES", "SALES_SUBTOTALDISCMNY", "SALES_SUMDISCBYMNY"});
     };
     v.PickSuspendedSale = [this](TdmKELV &sale) {
         if (!PickFromList(this, sale.tblSalesSdw, S("Recall"),
                           {Column("SALES_CTRNO", 8, "Counter"), Column("SALES_OPERID", 8, "Cashier"),
-                           Column("DisplayRcpt", 15, "Receipt No."), Column("SALES_SUSPENDDATE", 20, "Suspend Date"),
-                           Column("SALES_CUSTOMERID", 6, "Customer"), Column("SALES_NETSALES", 10, "Net Sales"),
-                           Column("ActualPaid", 10, "Balance"), Column("SALES_REMARK1", 15, "Remark1"),
-                           Column("SALES_REMARK2", 15, "Remark2"), Column("SALES_REMARK3", 15, "Remark3")}))
+                           Column("DisplayRcpt", 15, "Receipt~No."), Column("SALES_SUSPENDDATE", 20, "Suspend~Date"),
+                           Column("SALES_CUSTOMERID", 6, "Customer"),
+                           Column("CustomerDesc", 40, "Customer Description"),
+                           Column("SALES_NETSALES", 10, "Net~Sales"), Column("ActualPaid", 10, "Balance"),
+                           Column("SALES_REMARK1", 15, "Remark1"), Column("SALES_REMARK2", 15, "Remark2"),
+                           Column("SALES_REMARK3", 15, "Remark3")},
+                          {"SALES_NETSALES", "ActualPaid"}))
             return false;
         // The recall works on tblRecall: put it on the bill picked in the list.
         TDataSet &list = sale.tblSalesSdw;

@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/ui/UiService.h"
+#include "shell/DataRoutines.h"
 #include "shell/LookupRoutines.h"
 #include "shell/forms/FormRoutines.h"
 
@@ -16,8 +17,31 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+namespace {
+
+// Paints each cell as the dialog says it reads: amounts by their display
+// format, right-aligned.
+class TLookupCellDelegate : public QStyledItemDelegate {
+public:
+    explicit TLookupCellDelegate(TfrmLookupDlg *dlg) : QStyledItemDelegate(dlg), m_dlg(dlg) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!m_dlg->FormattedField(index.column())) return;
+        option->text = m_dlg->CellText(index);
+        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+
+private:
+    TfrmLookupDlg *m_dlg;
+};
+
+} // namespace
 
 TfrmLookupDlg::TfrmLookupDlg(QWidget *parent) : QDialog(parent), m_model(new TDataSetModel(this)) {
     InstallFormBehaviour();
@@ -35,6 +59,7 @@ TfrmLookupDlg::TfrmLookupDlg(QWidget *parent) : QDialog(parent), m_model(new TDa
     grdLookup = new QTableView(this);
     grdLookup->setObjectName(QStringLiteral("grdLookup"));
     grdLookup->setModel(m_model);
+    grdLookup->setItemDelegate(new TLookupCellDelegate(this));
     grdLookup->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdLookup->setSelectionMode(QAbstractItemView::SingleSelection);
     grdLookup->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -115,12 +140,30 @@ void TfrmLookupDlg::SetColumns(const QStringList &columns) {
     const QFontMetrics fm = grdLookup->fontMetrics();
     for (const QString &entry : columns) {
         const TLookupColumn c = ParseLookupColumn(entry);
-        cols << TDataSetModel::Column{c.FieldName, c.Title, c.Width};
-        if (m_dataSet && m_dataSet->FindField(c.FieldName)) cboSearchBy->addItem(c.Title, c.FieldName);
+        cols << TDataSetModel::Column{c.FieldName, QString(c.Title).replace(QLatin1Char('~'), QLatin1Char('\n')),
+                                      c.Width};
+        if (m_dataSet && m_dataSet->FindField(c.FieldName))
+            cboSearchBy->addItem(QString(c.Title).replace(QLatin1Char('~'), QLatin1Char(' ')), c.FieldName);
     }
     m_model->SetColumns(cols);
     for (int i = 0; i < cols.size(); ++i)
         if (cols[i].Width > 0) grdLookup->setColumnWidth(i, cols[i].Width * fm.averageCharWidth() + 8);
+}
+
+const TField *TfrmLookupDlg::FormattedField(int column) const {
+    if (!m_dataSet || column < 0 || column >= m_model->Columns().size()) return nullptr;
+    const TField *f = m_dataSet->FindField(m_model->Columns().at(column).FieldName);
+    return f && IsNumericType(f->DataType()) && !f->DisplayFormat.isEmpty() ? f : nullptr;
+}
+
+QString TfrmLookupDlg::CellText(const QModelIndex &index) const {
+    const QString text = m_model->data(index).toString();
+    const TField *f = FormattedField(index.column());
+    if (!f || text.isEmpty()) return text;
+    // The model holds the field's plain text, which reads back as the number.
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? FormatFloat(f->DisplayFormat, value) : text;
 }
 
 void TfrmLookupDlg::SyncGridRow(int row) {
@@ -211,7 +254,10 @@ void TfrmLookupDlg::showEvent(QShowEvent *e) {
     }
     if (OnInitDialog) OnInitDialog(this);
     if (m_query && !m_query->SQL().contains(QLatin1String(LookupSearchParam))) BaseSQL = m_query->SQL();
-    ChooseSearchBy(0);
+    const int initial = InitialSearchField.isEmpty()
+                            ? -1
+                            : cboSearchBy->findData(InitialSearchField, Qt::UserRole, Qt::MatchFixedString);
+    ChooseSearchBy(std::max(initial, 0));
     edtSearchChr->setFocus();
 }
 

@@ -35,12 +35,21 @@ public:
     QString BaseSQL;
     QString SearchField;
     QString SearchCondition;
+    // The field the search starts by when the window shows, when it is one
+    // of the columns; otherwise the first column.
+    QString InitialSearchField;
     TLookupDialogEvent OnUserButton1Click, OnUserButton2Click, OnInitDialog, OnCloseDialog;
 
     // Binds the grid; a query's current SQL becomes the base SQL.
     void SetDataSet(TDataSet *dataSet);
-    // Grid columns and the search-by list from column entries.
+    // Grid columns and the search-by list from column entries. A "~" in a
+    // title breaks it into lines in the grid's header.
     void SetColumns(const QStringList &columns);
+    // What the grid shows in a cell: the field's text, or a number by the
+    // field's display format when it has one.
+    QString CellText(const QModelIndex &index) const;
+    // The column's field when it is a number with a display format.
+    const TField *FormattedField(int column) const;
     // Runs the search for the edit's text (what Enter in the edit does).
     void Search();
     void ChooseSearchBy(int index);

@@ -1,0 +1,61 @@
+// The sales screen's item searches: the item selection list and the search
+// actions that fill the code entry from it.
+#include "screen/forms/frm_KELV.h"
+
+#include "sale/dm_KElv.h"
+#include "screen/ItemSearch.h"
+#include "screen/SalesScreen.h"
+#include "shell/LookupRoutines.h"
+#include "shell/forms/LookupComp.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <memory>
+
+namespace {
+
+// The widgets the searches need, the same for the actions and for the list
+// an entry "q*" drops down.
+void SetSearchHooks(screen::TItemSearch &search, QWidget *owner, QLabel *busyLabel,
+                    std::function<QList<TColumnDef>()> columns) {
+    search.Hooks.PickFromList = [owner](TLookupSpec &spec) { return RunLookupSpec(spec, owner); };
+    search.Hooks.BusyLabelText = [busyLabel] { return busyLabel ? busyLabel->text() : QString(); };
+    search.Hooks.ItemListColumns = std::move(columns);
+}
+
+} // namespace
+
+void TFrmKELV::WireItemSearch() {
+    // Owned by the runners, which live as long as the screen.
+    auto search = std::make_shared<screen::TItemSearch>(*m_screen);
+    SetSearchHooks(*search, this, LabelErr,
+                   [this] { return m_codeColumns.known ? m_codeColumns.combo : DesignedComboColumns(); });
+    for (const screen::TItemSearchKind kind : screen::ItemSearchKinds())
+        AddRunner(screen::ItemSearchCaption(kind), [search, kind] { search->Run(kind, true); });
+
+    // "*" typed into the focused control, as a keyboard without one would.
+    AddRunner(QStringLiteral("Asterisk"), [] {
+        QWidget *target = QApplication::focusWidget();
+        if (!target) return;
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(target, new QKeyEvent(type, Qt::Key_Asterisk, Qt::ShiftModifier,
+                                                               QStringLiteral("*")));
+    });
+    // The shop's survey asks nothing on this till; on a sale with lines the
+    // cashier is put back into the code field.
+    AddRunner(QStringLiteral("Survey Dialog"), [this] {
+        if (!m_sale->TblSalesDtl.IsEmpty()) EntryField()->setFocus();
+    });
+    // Kept in the menu for the key layouts that name it; it does nothing.
+    AddRunner(QStringLiteral("Copy Item"), [] {});
+}
+
+// The item selection list dropped down by an entry "q*": the picked item's
+// code, empty when the list was closed without a pick.
+QString TFrmKELV::PickItem() {
+    screen::TItemSearch search(*m_screen);
+    SetSearchHooks(search, this, LabelErr,
+                   [this] { return m_codeColumns.known ? m_codeColumns.combo : DesignedComboColumns(); });
+    return search.DropDownItemList();
+}
