@@ -4,6 +4,7 @@
 #include "../screen/ScreenLogicFixture.h"
 
 #include "payment/CrmExchange.h"
+#include "screen/forms/CrmAnswers.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ini/IniFile.h"
@@ -41,17 +42,7 @@ protected:
     // The search as Select Customer runs it, through the exchange.
     screen::TCrmSelectResult Select(int timeoutSeconds = 30) {
         return screen::SelectCrmCustomer(*till->sale, dir.Path(), {}, [timeoutSeconds](const QString &program) {
-            const payment::TCrmCustomer c = payment::TCrmExchange(program, timeoutSeconds).SearchCustomer();
-            screen::TCrmSearchAnswer a;
-            a.Found = c.Run.Ok();
-            if (c.Run.Outcome == payment::TCrmOutcome::TimedOut) a.Problem = c.Run.Message;
-            a.Id = c.Id;
-            a.Name = c.Name;
-            a.PriceLevel = c.PriceLevel;
-            a.Group = c.Group;
-            a.Point = c.Point;
-            for (int i = 0; i < 4; ++i) a.Address[i] = c.Address[i];
-            return a;
+            return screen::CrmSearchAnswerOf(payment::TCrmExchange(program, timeoutSeconds).SearchCustomer());
         });
     }
     QString Header(const char *f) { return till->sale->tblSales.FieldByName(S(f))->AsString().trimmed(); }

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
 #include "payment/CrmExchange.h"
+#include "screen/forms/CrmAnswers.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -214,14 +215,7 @@ TEST_F(SaleFuncVoid, StubCrmReceivesTheVoid) {
     const int trans = PostVoucherSale();
     Sale().Settings.CrmOn = true;
     funcs->View.ReportVoidToCrm = [program](const screen::TVoidTarget &t) {
-        payment::TCrmSale sale;
-        sale.CustomerId = t.CustomerId;
-        sale.DateTime = t.DateTime;
-        sale.Store = t.Store;
-        sale.Counter = t.CtrNo;
-        sale.TransNo = QString::number(t.TransNo);
-        sale.NetSales = Currency::FromDouble(t.NetSales);
-        return payment::TCrmExchange(program, 10).ReportVoid(sale).Message;
+        return payment::TCrmExchange(program, 10).ReportVoid(screen::CrmSaleOf(t)).Message;
     };
     voidPick = trans;
     funcs->TransactionVoid(true);

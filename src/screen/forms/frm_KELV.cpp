@@ -869,8 +869,13 @@ void TFrmKELV::closeEvent(QCloseEvent *event) {
         event->ignore();
         return;
     }
-    m_closed = true;
     event->accept();
+    ShutDownScreen();
+}
+
+// The screen's end: the sale closed, its timers stopped, its modules freed.
+void TFrmKELV::ShutDownScreen() {
+    m_closed = true;
     Guarded([this] { m_screen->Close(); });
     m_idle.Stop();
     m_idleTimer->stop();

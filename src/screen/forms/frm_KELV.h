@@ -239,6 +239,7 @@ private:
     void timer_KeyCalculatorTimer();
     void ShowKeyPageA(int page);
     void FreeModules();
+    void ShutDownScreen();
 
     bool m_touch = false;
     bool m_closed = false;

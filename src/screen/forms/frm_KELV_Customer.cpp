@@ -14,6 +14,7 @@
 #include "payment/forms/frm_PaymtClose.h"
 #include "sale/dm_NewSalesDisc.h"
 #include "screen/CustomerFunctions.h"
+#include "screen/forms/CrmAnswers.h"
 #include "screen/forms/dlg_CustomerCRM.h"
 #include "shell/u_SysUtil.h"
 
@@ -25,21 +26,8 @@ namespace {
 
 // The CRM program's search, its answer as the customer functions take it.
 screen::TCrmSearchAnswer SearchWithCrmProgram(const QString &program) {
-    using payment::TCrmOutcome;
     const payment::TCrmCustomer c = payment::TCrmExchange(program, screen::CrmSearchTimeoutSeconds()).SearchCustomer();
-    screen::TCrmSearchAnswer a;
-    a.Found = c.Run.Ok();
-    // An answer other than found ends the search quietly; a program that
-    // hung, crashed or did not start is named to the cashier.
-    const TCrmOutcome o = c.Run.Outcome;
-    if (o == TCrmOutcome::TimedOut || o == TCrmOutcome::Crashed || o == TCrmOutcome::NotRun) a.Problem = c.Run.Message;
-    a.Id = c.Id;
-    a.Name = c.Name;
-    a.PriceLevel = c.PriceLevel;
-    a.Group = c.Group;
-    a.Point = c.Point;
-    for (int i = 0; i < 4; ++i) a.Address[i] = c.Address[i];
-    return a;
+    return screen::CrmSearchAnswerOf(c);
 }
 
 QString HeaderText(TdmKELV &sale, const char *field) {

@@ -129,13 +129,7 @@ void TFrmKELV::LogOff(bool fromAction) {
     // empty sale closes as it is, back to the main menu.
     QTimer::singleShot(0, this, [this] {
         if (m_closed) return;
-        m_closed = true;
-        Guarded([this] { m_screen->Close(); });
-        m_idle.Stop();
-        m_idleTimer->stop();
-        tmPos->stop();
-        m_burstTimer->stop();
-        FreeModules();
+        ShutDownScreen();
         QDialog::done(QDialog::Rejected);
     });
 }

@@ -8,6 +8,7 @@
 #include "sale/dm_KElv.h"
 #include "screen/SaleFunctions.h"
 #include "screen/SalesScreen.h"
+#include "screen/forms/CrmAnswers.h"
 #include "screen/SalesScreenSettings.h"
 #include "shell/forms/frm_LookupDlg.h"
 #include "shell/u_SysUtil.h"
@@ -72,14 +73,7 @@ void TFrmKELV::WireSaleFunctions() {
     v.ReportVoidToCrm = [this](const screen::TVoidTarget &t) {
         const QString chosen = m_sale->CrmChosenPath;
         payment::TCrmExchange crm(chosen.isEmpty() ? CrmProgramPath(m_sale->Settings, AppPath) : chosen, 60);
-        payment::TCrmSale sale;
-        sale.CustomerId = t.CustomerId;
-        sale.DateTime = t.DateTime;
-        sale.Store = t.Store;
-        sale.Counter = t.CtrNo;
-        sale.TransNo = QString::number(t.TransNo);
-        sale.NetSales = Currency::FromDouble(t.NetSales);
-        return crm.ReportVoid(sale).Message;
+        return crm.ReportVoid(screen::CrmSaleOf(t)).Message;
     };
 
     // Re-login and log off ask the same guard; its refusal raises
