@@ -264,6 +264,11 @@ public:
 
     // --- new sale and numbering ------------------------------------------------------
     void StartNextSale();
+    // Makes current the counter's newest sale that a stop left open with
+    // money or lines in the database (a part payment, a bill recalled from
+    // another counter), so the screen shows it again to be paid or undone.
+    // True when there was one.
+    bool ResumeUnfinishedSale();
     void FixCounterNumbers();
     void CheckNotCompleted();
     int NextSeqNo = 1;      // next line number of the sale

@@ -344,6 +344,27 @@ void TdmKELV::StartNextSale() {
     if (Hooks.SetPurchaseWithPurchase) Hooks.SetPurchaseWithPurchase(false);
 }
 
+bool TdmKELV::ResumeUnfinishedSale() {
+    if (!tblSales.Active() || tblSales.State() != TDataSetState::dsBrowse) return false;
+    // A concluded sale is written completed, so an open normal sale in the
+    // database holds a payment taken or lines moved in by a recall.
+    const QVariant trans = tblSales.Database()->SelectValue(
+        QStringLiteral("Select max(SALES_TRANSNO) from POS_SALES Where SALES_STORE = ? and SALES_CTRNO = ? and "
+                       "SALES_CLOSEDATE is null and SALES_STATUS = 'NS' and coalesce(SALES_COMPLETE, 'F') <> 'T'"),
+        {CounterStore(), CounterCode()});
+    if (trans.isNull()) return false;
+    const QString key = QStringLiteral("SALES_STORE;SALES_CTRNO;SALES_TRANSNO");
+    const QVariantList values{CounterStore(), CounterCode(), trans.toInt()};
+    if (!tblSales.Locate(key, values)) {
+        tblSales.Refresh();
+        if (!tblSales.Locate(key, values)) return false;
+    }
+    if (dmFBackEnd)
+        dmFBackEnd->WriteAuditTrail(QStringLiteral("Unfinished sale #") + trans.toString() +
+                                    QStringLiteral(" taken up again"));
+    return true;
+}
+
 void TdmKELV::TblSalesNewRecord() {
     m_paidInFull = false;
     if (NewSalesDisc) {

@@ -995,7 +995,11 @@ void TSalesScreen::GetWeight(bool fromAction) {
 void TSalesScreen::Trace(const QString &line) { WriteCloseTrace(line); }
 
 void TSalesScreen::Show() {
-    if (Sale.tblSales.State() != TDataSetState::dsInsert) Sale.StartNextSale();
+    if (Sale.tblSales.State() != TDataSetState::dsInsert) {
+        // A sale a stop left with money on it comes back before a new one.
+        Sale.ResumeUnfinishedSale();
+        Sale.StartNextSale();
+    }
     ShowCashierAndShift();
 }
 
