@@ -157,18 +157,9 @@ void TPaymentScreen::LoadPaymentTypes(const QString &store) {
     list.Close();
 
     m_sale.tblMasLocPymt.Close();
-    TDatabase &front = Db("DBData");
-    {
-        TTransaction tr(front);
-        front.ExecSQL(S("Delete from mas_Payment"));
-        for (const LocalRow &r : local)
-            front.ExecSQL(S("Insert into MAS_PAYMENT (M_CODE, M_DESC, M_PAYTYPE, M_DRAWER, M_REMARK1, M_REMARK2, "
-                            "M_REMARK3, M_NEED_REMARK, M_POINT, M_DEFAULT_VALUE, M_ROUND, M_ROUND_METHOD, "
-                            "M_ROUND_AMT, M_ODESC, M_REMNOTE1, M_REMNOTE2, M_REMNOTE3) values (?, ?, ?, ?, ?, ?, "
-                            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                          r.values);
-        tr.Commit();
-    }
+    std::vector<QVariantList> rows;
+    for (LocalRow &r : local) rows.push_back(std::move(r.values));
+    StoreLocalPayments(Db("DBData"), rows);
     m_items = std::move(items);
     DefaultPayTypeDesc = defaultDesc;
     CreditPayTypeDesc = creditDesc;

@@ -9,6 +9,7 @@
 #include "shell/u_SysUtil.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 
@@ -120,6 +121,7 @@ bool TdmFBackEnd::ConnectOne(TDatabase &db, const QString &user, const QString &
     db.Close();
     db.Params = {QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + password,
                  QStringLiteral("server name=") + location};
+    db.LockTimeout = LockTimeout;
     try {
         db.Open();
         return true;
@@ -137,6 +139,9 @@ void TdmFBackEnd::ConnectDatabases() {
     DisconnectAll();
     UsingBackupLocation = false;
     TIniFile vevu(SysUtil ? SysUtil->AppsIni : AppFile(QStringLiteral("VEVU.ini")));
+    // How long a write waits for a row another counter holds.
+    LockTimeout = std::max(0, vevu.ReadInteger(kRegistration, QStringLiteral("LOCK_TIMEOUT"),
+                                                TDatabase::kDefaultLockTimeout));
 
     // Front POS database: live ("C") or training ("T").
     const QString mode = vevu.ReadString(kRegistration, QStringLiteral("FRONT_POS_RUNNING_MODE"), QString());
@@ -265,11 +270,28 @@ void TdmFBackEnd::ConnectDatabases() {
     if (!ConnectOne(dbGavStkData, OfficeUser, OfficePassword, OfficeStkDb)) return;
     if (!ConnectOne(dbFrontPosCtr, FrontPosUser, FrontPosPassword, OfficeHisDb)) return;
 
+    // Before the first write: a sale or payment whose commit over two
+    // databases was cut between its phases is finished in both.
+    ResolveLimboTransactions();
     CheckVersionTable();
     // The item master stays in the database: the till reads items through its
     // queries, so the open table holds no rows, whatever the catalogue's size.
     tblPlu.ServerFilter = QStringLiteral("1 = 0");
     if (DBGavo.Connected() && dbGavAppData.TableExists(QStringLiteral("MAS_STOCK"))) tblPlu.Open();
+}
+
+void TdmFBackEnd::ResolveLimboTransactions() {
+    for (const TDatabase::TLimboOutcome &o :
+         TDatabase::ResolveLimbo({&DBGavo, &dbGavAppData, &dbGavSysData, &dbGavStkData, &dbFrontPosCtr})) {
+        QString line = QStringLiteral("Limbo Trn# %1 of %2 ").arg(o.transaction).arg(o.alias);
+        if (o.action == TDatabase::TLimboOutcome::Committed)
+            line += QStringLiteral("Committed");
+        else if (o.action == TDatabase::TLimboOutcome::RolledBack)
+            line += QStringLiteral("Rolled Back");
+        else
+            line += QStringLiteral("Left In Limbo: ") + o.reason;
+        WriteAuditRollFile(line);
+    }
 }
 
 void TdmFBackEnd::CheckVersionTable() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 struct TTerminalInfo;
 
@@ -59,6 +60,9 @@ public:
     QString OfficeUser = QStringLiteral("SYSDBA");
     QString OfficePassword;
 
+    // VEVU.ini [DATABASE REGISTRATION] LOCK_TIMEOUT: seconds a write waits
+    // for a row that another counter holds before it fails.
+    int LockTimeout = TDatabase::kDefaultLockTimeout;
     bool UseRemoteRedeem = false;
     bool ShowTenderLog = true;
     bool SaveAuditToFile = false; // [FRONT POS SETTING] SAVE_AUDITTRAIL_EOD
@@ -67,6 +71,10 @@ public:
     // Text logs.
     void WriteTovLog(const QString &message, bool purge = false);
     void WriteAuditRoll(const QString &message);
+    // The audit roll's file (Log/RCPT/<store>/AUDITROLL), whatever
+    // SAVE_AUDITTRAIL_EOD says: for what happens before the counter's row
+    // can be written, such as the start-up's recovery of the databases.
+    void WriteAuditRollFile(const QString &message);
     void WriteAuditTrail(const QString &message);
     void WriteJournal(const QString &line);
     void WriteTenderLog(const QString &message);
@@ -149,6 +157,9 @@ private:
     void UpdateTerminalRow();
     bool ConnectOne(TDatabase &db, const QString &user, const QString &password, const QString &location);
     void CheckVersionTable();
+    // Finishes what a till stopped between the two phases of a commit left
+    // in limbo, one audit-roll line for each.
+    void ResolveLimboTransactions();
     bool m_connected = false;
 };
 
@@ -157,6 +168,14 @@ private:
 // one is given. Runs in the caller's transaction on the stock database.
 void AddToCustomerBalance(TDatabase &stock, const QString &customer, std::initializer_list<const char *> fields,
                           Currency amount, const QVariant &lastTransDate = QVariant());
+
+// The front POS database's copy of the payment types (MAS_PAYMENT), one
+// row of LocalPaymentColumns() values per type, M_CODE first. Only what
+// differs from the stored copy is written (changed rows updated, new ones
+// added, gone ones deleted), in one transaction: counters that load their
+// tender at once on a shared database then write nothing and hold no row.
+const QStringList &LocalPaymentColumns();
+void StoreLocalPayments(TDatabase &front, const std::vector<QVariantList> &rows);
 
 extern TdmFBackEnd *dmFBackEnd;
 

@@ -8,7 +8,12 @@
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 
+#include <map>
 #include <optional>
+#include <set>
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -54,6 +59,11 @@ void TdmFBackEnd::UpdateCustomerBal(const QString &tableName, const QString &cus
     std::optional<TTransaction> tx;
     if (!db.InTransaction()) tx.emplace(db);
     try {
+        // Another counter updating the same member waits here until it is
+        // done, so what is read below is what it left and stays so.
+        db.ExecSQL(QStringLiteral("Update Sal_Customer_Log set cb_Code = cb_Code where cb_Store = ? and cb_Code = ? "
+                                  "and cb_CloseDate is null"),
+                   {storeV, customerV});
         qryTempGavStk.Close();
         qryTempGavStk.SetSQL(QStringLiteral("Select ") + field +
                              QStringLiteral(" as SelectedFieldValue , cb_UpdateFlag as Flag from Sal_Customer_Log "
@@ -198,36 +208,97 @@ void TdmFBackEnd::RefreshLocalPayments() {
         qryMasPayment.Open();
         if (!qryMasPayment.Active()) return;
 
-        TTransaction tx(DBGavo);
-        DBGavo.ExecSQL(QStringLiteral("Delete from mas_Payment"));
-        tblMasLocPymt.Close();
-        tblMasLocPymt.Open();
+        std::vector<QVariantList> rows;
         auto from = [this](const char *name) { return qryMasPayment.FieldByName(QLatin1String(name)); };
-        auto to = [this](const char *name) { return tblMasLocPymt.FieldByName(QLatin1String(name)); };
         for (qryMasPayment.First(); !qryMasPayment.Eof(); qryMasPayment.Next()) {
-            tblMasLocPymt.Append();
-            to("M_CODE")->SetValue(from("M_CODE")->Value());
-            to("M_DESC")->SetAsString(from("M_DESC")->AsString().toUpper());
-            to("M_PAYTYPE")->SetAsString(from("M_PAYTYPE")->AsString().toUpper());
-            for (const char *f : {"M_DRAWER", "M_REMARK1", "M_REMARK2", "M_REMARK3", "M_POINT", "M_DEFAULT_VALUE",
-                                  "M_ROUND_AMT", "M_REMNOTE1", "M_REMNOTE2", "M_REMNOTE3"})
-                to(f)->SetValue(from(f)->Value());
-            to("M_NEED_REMARK")->SetAsString(QStringLiteral("F"));
-            to("M_ROUND")->SetAsString(from("M_ROUND")->IsNull() ? QStringLiteral("F") : from("M_ROUND")->AsString());
-            to("M_ROUND_METHOD")
-                ->SetAsString(from("M_ROUND_METHOD")->IsNull() ? QStringLiteral("N")
-                                                                : from("M_ROUND_METHOD")->AsString());
-            to("M_ODESC")->SetAsString(from("M_SEQNO")->AsString() + QLatin1Char('|') + from("M_ODESC")->AsString());
-            tblMasLocPymt.Post();
+            QVariantList r;
+            r << from("M_CODE")->Value() << from("M_DESC")->AsString().toUpper()
+              << from("M_PAYTYPE")->AsString().toUpper();
+            for (const char *f : {"M_DRAWER", "M_REMARK1", "M_REMARK2", "M_REMARK3"}) r << from(f)->Value();
+            r << QStringLiteral("F");
+            for (const char *f : {"M_POINT", "M_DEFAULT_VALUE"}) r << from(f)->Value();
+            r << (from("M_ROUND")->IsNull() ? QStringLiteral("F") : from("M_ROUND")->AsString())
+              << (from("M_ROUND_METHOD")->IsNull() ? QStringLiteral("N") : from("M_ROUND_METHOD")->AsString())
+              << from("M_ROUND_AMT")->Value()
+              << from("M_SEQNO")->AsString() + QLatin1Char('|') + from("M_ODESC")->AsString();
+            for (const char *f : {"M_REMNOTE1", "M_REMNOTE2", "M_REMNOTE3"}) r << from(f)->Value();
+            rows.push_back(r);
         }
-        tblMasLocPymt.ApplyUpdates();
-        tx.Commit();
-        tblMasLocPymt.CommitUpdates();
+        tblMasLocPymt.Close();
+        StoreLocalPayments(DBGavo, rows);
         closeBoth();
     } catch (...) {
         closeBoth();
         throw;
     }
+}
+
+const QStringList &LocalPaymentColumns() {
+    static const QStringList columns = {
+        QStringLiteral("M_CODE"),       QStringLiteral("M_DESC"),          QStringLiteral("M_PAYTYPE"),
+        QStringLiteral("M_DRAWER"),     QStringLiteral("M_REMARK1"),       QStringLiteral("M_REMARK2"),
+        QStringLiteral("M_REMARK3"),    QStringLiteral("M_NEED_REMARK"),   QStringLiteral("M_POINT"),
+        QStringLiteral("M_DEFAULT_VALUE"), QStringLiteral("M_ROUND"),      QStringLiteral("M_ROUND_METHOD"),
+        QStringLiteral("M_ROUND_AMT"),  QStringLiteral("M_ODESC"),         QStringLiteral("M_REMNOTE1"),
+        QStringLiteral("M_REMNOTE2"),   QStringLiteral("M_REMNOTE3")};
+    return columns;
+}
+
+namespace {
+// A stored value and a new one are the same when they read the same: text
+// without trailing blanks (null as empty), amounts to four decimals.
+bool SameValue(const QVariant &stored, const QVariant &wanted) {
+    const bool number = stored.typeId() == QMetaType::Double || wanted.typeId() == QMetaType::Double;
+    if (number) return qRound64(stored.toDouble() * 10000) == qRound64(wanted.toDouble() * 10000);
+    auto text = [](const QVariant &v) {
+        QString t = v.isNull() ? QString() : v.toString();
+        while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+        return t;
+    };
+    return text(stored) == text(wanted);
+}
+} // namespace
+
+void StoreLocalPayments(TDatabase &front, const std::vector<QVariantList> &rows) {
+    const QStringList &columns = LocalPaymentColumns();
+    if (!front.Connected()) front.Open();
+    TTransaction tx(front);
+    std::map<QString, QVariantList> stored;
+    {
+        QSqlQuery q(front.Connection());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from MAS_PAYMENT")))
+            throw EDatabaseError(QStringLiteral("MAS_PAYMENT: ") + q.lastError().text());
+        while (q.next()) {
+            QVariantList v;
+            for (int i = 0; i < columns.size(); ++i) v << q.value(i);
+            stored[v[0].toString().trimmed()] = v;
+        }
+    }
+    QStringList sets;
+    for (int i = 1; i < columns.size(); ++i) sets << columns[i] + QStringLiteral(" = ?");
+    const QString update = QStringLiteral("Update MAS_PAYMENT set ") + sets.join(QStringLiteral(", ")) +
+                           QStringLiteral(" Where M_CODE = ?");
+    const QString insert = QStringLiteral("Update or Insert into MAS_PAYMENT (") + columns.join(QStringLiteral(", ")) +
+                           QStringLiteral(") values (") + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                           QStringLiteral(") matching (M_CODE)");
+    std::set<QString> wanted;
+    for (const QVariantList &r : rows) {
+        const QString code = r.value(0).toString().trimmed();
+        wanted.insert(code);
+        auto it = stored.find(code);
+        if (it == stored.end()) {
+            front.ExecSQL(insert, r);
+            continue;
+        }
+        bool same = true;
+        for (int i = 1; i < columns.size() && same; ++i) same = SameValue(it->second.value(i), r.value(i));
+        if (same) continue;
+        front.ExecSQL(update, r.mid(1) + QVariantList{r.value(0)});
+    }
+    for (const auto &[code, values] : stored)
+        if (!wanted.count(code)) front.ExecSQL(QStringLiteral("Delete from MAS_PAYMENT Where M_CODE = ?"), {values[0]});
+    tx.Commit();
 }
 
 void AddToCustomerBalance(TDatabase &stock, const QString &customer, std::initializer_list<const char *> fields,

@@ -8,6 +8,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/ui/UiService.h"
 #include "shell/GenRoutines.h"
+#include "shell/KwbLib.h"
 #include "shell/u_SysUtil.h"
 
 #include <QDir>
@@ -77,19 +78,36 @@ void TdmFBackEnd::WriteTovLog(const QString &message, bool purge) {
     }
 }
 
-void TdmFBackEnd::WriteAuditRoll(const QString &message) {
+namespace {
+QString AuditRollEntry(const QString &message) {
     const QDateTime now = Clock::Now();
     const QString header = QStringLiteral("[%1, %2, %3 ]")
                                .arg(LogLocale().toString(now, QStringLiteral("dd/MM/yyyy  hh:mm:ss AP")),
                                     LogLocale().toString(now.date(), QStringLiteral("dddd")), UserID());
     QString text = message;
     text.remove(QLatin1Char('&')); // accelerator marks of captions
-    const QString entry = header + QStringLiteral("\r\n") + text + QStringLiteral("\r\n");
+    return header + QStringLiteral("\r\n") + text + QStringLiteral("\r\n");
+}
+} // namespace
 
+void TdmFBackEnd::WriteAuditRollFile(const QString &message) {
+    // Before the counter is applied its codes come from Kelv.ini.
+    QString store = StoreCode(), counter = CounterCode();
+    if (store.isEmpty() || counter.isEmpty()) {
+        const QString terminal = KelvString(QStringLiteral("TERMINAL SETTING"),
+                                            QStringLiteral("STORE / TERMINAL / DESCRIPTION"), QString());
+        if (store.isEmpty()) store = GetToken(terminal, QStringLiteral(","), 0).trimmed();
+        if (counter.isEmpty()) counter = GetToken(terminal, QStringLiteral(","), 1).trimmed();
+    }
+    // The entry already ends with a line break, so an empty line follows it.
+    AppendLogLine(LogFolder(QStringLiteral("Log/RCPT/") + store + QStringLiteral("/AUDITROLL")),
+                  counter + QStringLiteral("_Audit.txt"), AuditRollEntry(message));
+}
+
+void TdmFBackEnd::WriteAuditRoll(const QString &message) {
+    const QString entry = AuditRollEntry(message);
     if (SaveAuditToFile) {
-        // The entry already ends with a line break, so an empty line follows it.
-        AppendLogLine(LogFolder(QStringLiteral("Log/RCPT/") + StoreCode() + QStringLiteral("/AUDITROLL")),
-                      CounterCode() + QStringLiteral("_Audit.txt"), entry);
+        WriteAuditRollFile(message);
     } else {
         qryAudit.Close();
         SetCtrParam(qryAudit);

@@ -6,6 +6,7 @@
 #include "payment/PaymentScreen.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
+#include "platform/data/FbDriver.h"
 #include "sale/dm_KElv.h"
 #include "support/CaseName.h"
 #include "support/KilledChild.h"
@@ -14,51 +15,56 @@
 #include "support/TillHarness.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 namespace {
 
 const char *const kHomeVariable = "CONCLUSION_CHILD_HOME";
 const char *const kStepVariable = "CONCLUSION_CHILD_STEP";
 
+const char *const kPhasePrefix = "phase ";
+
+// Stops the program for good: the parent kills it here.
+[[noreturn]] void Hang(const QString &where) {
+    std::printf("HANG %s\n", qPrintable(where));
+    std::fflush(stdout);
+    for (;;) QThread::sleep(1);
+}
+
+TillOptions HomeTill(const QString &home) {
+    TillOptions options = TillOptions().DemoCashier();
+    options.home = home;
+    options.makeHome = false;
+    return options;
+}
+
+// A member's sale of 3.20 paid with 5.00 cash.
+void PayMemberSale(TillHarness &till, const std::function<void(const QString &)> &onStep = {}) {
+    till.ConcludeCashSale({3.20}, 5.00, QStringLiteral("K1"), onStep);
+}
+
 // The child's side: runs only when the parent test starts this program again
-// with a home; rings up a member's sale of 3.20 and pays it with 5.00 cash,
-// stopping for good at the named step of the write.
+// with a home; pays the member's sale, stopping for good at the named step of
+// the write or phase of its commit over the two databases.
 TEST(ConclusionChild, PaysAndWaitsToBeKilled) {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!env.contains(QString::fromLatin1(kHomeVariable))) GTEST_SKIP() << "started by KilledConclusion only";
-    TillOptions options = TillOptions().DemoCashier();
-    options.home = env.value(QString::fromLatin1(kHomeVariable));
-    options.makeHome = false;
-    TillHarness till(options);
-    TdmKELV &sale = till.CreateSale();
-    till.StartSale();
-    till.AddLine(QStringLiteral("1002"), 1, 3.20);
-    till.TotalFromLines();
-    TDataSet &h = sale.tblSales;
-    if (h.State() == TDataSetState::dsBrowse) h.Edit();
-    h.FieldByName("SALES_CUSTOMERID")->SetAsString(QStringLiteral("K1"));
-
-    payment::TPaymentScreen screen(sale);
-    screen.DecimalEntry = false;
-    screen.LoadPaymentTypes(QStringLiteral("S01"));
-    screen.PreparePayment();
-    screen.PaymentReady = true;
-    payment::TConclusion conclusion(screen);
-    conclusion.Hooks.PoleDisplay = [](const QString &) {};
+    TillHarness till(HomeTill(env.value(QString::fromLatin1(kHomeVariable))));
     const QString stopAt = env.value(QString::fromLatin1(kStepVariable));
-    conclusion.OnWriteStep = [&](const QString &step) {
-        if (step != stopAt) return;
-        std::printf("HANG %s\n", qPrintable(step));
-        std::fflush(stdout);
-        for (;;) QThread::sleep(1);
+    TFbDriver::OnCommitPhase = [&](const char *phase) {
+        if (QString::fromLatin1(kPhasePrefix) + QString::fromLatin1(phase) == stopAt) Hang(stopAt);
     };
-    screen.AmountText = QStringLiteral("5.00");
-    conclusion.Run();
+    PayMemberSale(till, [&](const QString &step) {
+        if (step == stopAt) Hang(step);
+    });
+    TFbDriver::OnCommitPhase = nullptr;
     std::printf("NOT STOPPED\n");
     std::fflush(stdout);
 }
@@ -96,32 +102,47 @@ TEST_P(KilledConclusion, LeavesTheWholePaidSaleOrNoneOfIt) {
     ASSERT_TRUE(child.reached) << "output: " << child.output.toStdString() << "; errors: " << child.errors.toStdString();
     EXPECT_EQ(child.status, QProcess::CrashExit);
 
-    const QString front = QStringLiteral("Data/FRONTPOS.FDB"), stock = QStringLiteral("Office/POSSTK.FDB");
-    const int payments = Value(front, QStringLiteral("Select count(*) from POS_PAYMENT")).toInt();
-    const QVariant complete = Value(front, QStringLiteral("Select max(SALES_COMPLETE) from POS_SALES"));
-    const QVariant paid = Value(front, QStringLiteral("Select coalesce(sum(SALES_PAID), 0) from POS_SALES"));
-    const QVariant sales = Value(stock, QStringLiteral("Select CB_TSALESAMT from SAL_CUSTOMER_BAL Where CB_CODE = 'K1'"));
-    const int logRows =
-        Value(stock, QStringLiteral("Select count(*) from SAL_CUSTOMER_LOG Where CB_CODE = 'K1' and CB_SALESAMT <> 0"))
-            .toInt();
-    if (step == QLatin1String("commit")) {
-        EXPECT_EQ(payments, 1);
-        EXPECT_EQ(complete.toString(), QStringLiteral("T"));
-        EXPECT_DOUBLE_EQ(paid.toDouble(), 5.00);
-        EXPECT_DOUBLE_EQ(sales.toDouble(), 3.20);
-        EXPECT_EQ(logRows, 1);
+    // The restart finishes a commit cut between its phases before anything
+    // else, says so in the audit roll, and the counter sells on.
+    auto restart = std::make_unique<TillHarness>(HomeTill(home));
+    const bool betweenPhases = step.startsWith(QLatin1String("phase "));
+    QFile roll(QDir(home).filePath(QStringLiteral("Log/RCPT/S01/AUDITROLL/C01_Audit.txt")));
+    const QString rollText = roll.open(QIODevice::ReadOnly) ? QString::fromUtf8(roll.readAll()) : QString();
+    if (betweenPhases) {
+        const QString outcome =
+            step == QLatin1String("phase prepared") ? QStringLiteral("Rolled Back") : QStringLiteral("Committed");
+        EXPECT_EQ(rollText.count(QStringLiteral(" ") + outcome), step == QLatin1String("phase prepared") ? 2 : 1)
+            << rollText.toStdString();
+        EXPECT_FALSE(rollText.contains(QStringLiteral("Left In Limbo"))) << rollText.toStdString();
     } else {
-        EXPECT_EQ(payments, 0);
-        EXPECT_NE(complete.toString(), QStringLiteral("T"));
-        EXPECT_DOUBLE_EQ(paid.toDouble(), 0);
-        EXPECT_TRUE(sales.isNull()) << "no balance without its payment: " << sales.toString().toStdString();
-        EXPECT_EQ(logRows, 0);
+        EXPECT_FALSE(rollText.contains(QStringLiteral("Limbo"))) << rollText.toStdString();
     }
+    PayMemberSale(*restart);
+    restart.reset();
+
+    const QString front = QStringLiteral("Data/FRONTPOS.FDB"), stock = QStringLiteral("Office/POSSTK.FDB");
+    // The killed sale (whole or absent) and the sale of the restart beside it.
+    const bool whole = step == QLatin1String("commit") || step == QLatin1String("phase one committed");
+    const int sales = whole ? 2 : 1;
+    EXPECT_EQ(Value(front, QStringLiteral("Select count(*) from POS_PAYMENT")).toInt(), sales);
+    EXPECT_EQ(Value(front, QStringLiteral("Select count(*) from POS_SALES Where SALES_COMPLETE = 'T'")).toInt(), sales);
+    EXPECT_EQ(Value(front, QStringLiteral("Select count(*) from POS_SALES")).toInt(), sales);
+    EXPECT_DOUBLE_EQ(Value(front, QStringLiteral("Select coalesce(sum(SALES_PAID), 0) from POS_SALES")).toDouble(),
+                     5.00 * sales);
+    EXPECT_DOUBLE_EQ(
+        Value(stock, QStringLiteral("Select CB_TSALESAMT from SAL_CUSTOMER_BAL Where CB_CODE = 'K1'")).toDouble(),
+        3.20 * sales)
+        << "the member's balance goes with the payments";
+    EXPECT_DOUBLE_EQ(
+        Value(stock, QStringLiteral("Select sum(CB_SALESAMT) from SAL_CUSTOMER_LOG Where CB_CODE = 'K1'")).toDouble(),
+        3.20 * sales);
 }
 
-// Stopped inside the write (the sale written, the balances written) or once
-// both databases committed.
-INSTANTIATE_TEST_SUITE_P(Steps, KilledConclusion, ::testing::Values("sale", "completion", "commit"),
+// Stopped inside the write (the sale written, the balances written), between
+// the two phases of its commit over the front and the stock database (both
+// prepared; the front committed, the stock prepared), or once both committed.
+INSTANTIATE_TEST_SUITE_P(Steps, KilledConclusion,
+                         ::testing::Values("sale", "completion", "phase prepared", "phase one committed", "commit"),
                          [](const ::testing::TestParamInfo<const char *> &i) {
                              return CaseName({QStringLiteral("at"), QString::fromLatin1(i.param)});
                          });

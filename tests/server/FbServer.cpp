@@ -3,17 +3,20 @@
 #include "platform/ini/IniFile.h"
 #include "shell/PasswordKeys.h"
 #include "shell/GenRoutines.h"
+#include "support/TestHome.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -224,4 +227,42 @@ void PointHomeAtServer(const QString &home, const TestFbServer &server, const QS
     office.WriteString("DATABASE", "PASSWORD",
                        EncodePassword(officePassword.isEmpty() ? TestFbServer::kPassword : officePassword,
                                       kDbPasswordKey));
+}
+
+QString MakeCounterHomes(const QString &folder, const TestFbServer &server, const QStringList &counters) {
+    const QString dataHome = QDir(folder).filePath(counters.value(0));
+    for (const QString &c : counters) {
+        const QString home = QDir(folder).filePath(c);
+        MakeTestHome(home);
+        PointHomeAtServer(home, server, dataHome);
+        TIniFile kelv(QDir(home).filePath("Kelv.ini"));
+        kelv.WriteString("TERMINAL SETTING", "STORE / TERMINAL / DESCRIPTION",
+                         QStringLiteral("S01,%1,COUNTER %1,POS,GAVO DEMO MART").arg(c));
+    }
+    return dataHome;
+}
+
+std::vector<TPosterRun> RunPosters(const QString &folder, const QStringList &counters, const QStringList &arguments) {
+    std::vector<std::unique_ptr<QProcess>> posters;
+    for (const QString &c : counters) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(SALE_POSTER_BINARY), QStringList{QDir(folder).filePath(c), c} + arguments);
+        posters.push_back(std::move(p));
+    }
+    std::vector<TPosterRun> runs;
+    for (auto &p : posters) {
+        TPosterRun r;
+        // Readiness only: the limit keeps a hung poster from stopping CI.
+        r.ended = p->waitForFinished(600000);
+        if (!r.ended) {
+            p->kill();
+            p->waitForFinished();
+        }
+        r.status = p->exitStatus();
+        r.exitCode = p->exitCode();
+        r.out = QString::fromLocal8Bit(p->readAllStandardOutput()).trimmed();
+        r.err = QString::fromLocal8Bit(p->readAllStandardError()).trimmed() + p->errorString();
+        runs.push_back(r);
+    }
+    return runs;
 }

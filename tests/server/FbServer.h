@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <vector>
 
 class TestFbServer {
 public:
@@ -47,3 +48,20 @@ private:
 // server's).
 void PointHomeAtServer(const QString &home, const TestFbServer &server, const QString &dataHome = QString(),
                        const QString &officePassword = QString());
+
+// Homes of counters of store S01 that share the databases of the first
+// one's home on the server: for each counter a test home under folder (named
+// after it), turned to the server, its Kelv.ini choosing that counter.
+// Returns the first home, the one holding the databases.
+QString MakeCounterHomes(const QString &folder, const TestFbServer &server, const QStringList &counters);
+
+// One sale poster process (tests/tools/sale_poster) per counter, all at once,
+// each on its counter's home under folder with the arguments after HOME and
+// COUNTER; waits for all of them (a hung one is killed after ten minutes).
+struct TPosterRun {
+    bool ended = false;
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    int exitCode = -1;
+    QString out, err;
+};
+std::vector<TPosterRun> RunPosters(const QString &folder, const QStringList &counters, const QStringList &arguments);

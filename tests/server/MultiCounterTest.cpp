@@ -23,12 +23,6 @@ namespace {
 constexpr int kSales = 200;
 constexpr int kLines = 3;
 
-void ChooseCounter(const QString &home, const QString &counter) {
-    TIniFile kelv(QDir(home).filePath("Kelv.ini"));
-    kelv.WriteString("TERMINAL SETTING", "STORE / TERMINAL / DESCRIPTION",
-                     QStringLiteral("S01,%1,COUNTER %1,POS,GAVO DEMO MART").arg(counter));
-}
-
 } // namespace
 
 TEST(MultiCounter, TwoCountersPostingAtOnceKeepTheirOwnNumbersAndLoseNothing) {
@@ -38,37 +32,18 @@ TEST(MultiCounter, TwoCountersPostingAtOnceKeepTheirOwnNumbersAndLoseNothing) {
     ASSERT_TRUE(server.Start(&error)) << "Firebird server for the test: " << error.toStdString();
 
     const QStringList counters = {QStringLiteral("C01"), QStringLiteral("C02")};
-    const QString dataHome = dir.File("C01");
-    for (const QString &c : counters) {
-        const QString home = dir.File(c);
-        MakeTestHome(home);
-        PointHomeAtServer(home, server, dataHome);
-        ChooseCounter(home, c);
-    }
+    const QString dataHome = MakeCounterHomes(dir.Path(), server, counters);
 
     QElapsedTimer clock;
     clock.start();
-    std::vector<std::unique_ptr<QProcess>> posters;
-    for (const QString &c : counters) {
-        auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(SALE_POSTER_BINARY),
-                 {dir.File(c), c, QString::number(kSales), QString::number(kLines)});
-        ASSERT_TRUE(p->waitForStarted(60000)) << p->errorString().toStdString();
-        posters.push_back(std::move(p));
-    }
-    for (size_t i = 0; i < posters.size(); ++i) {
-        QProcess &p = *posters[i];
-        // Readiness only: the limit keeps a hung poster from stopping CI.
-        const bool ended = p.waitForFinished(600000);
-        if (!ended) {
-            p.kill();
-            p.waitForFinished();
-        }
-        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-        const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-        EXPECT_TRUE(ended) << counters[i].toStdString() << " did not end";
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << counters[i].toStdString();
-        EXPECT_EQ(p.exitCode(), 0) << counters[i].toStdString() << ": " << err.toStdString();
+    const std::vector<TPosterRun> runs =
+        RunPosters(dir.Path(), counters, {QString::number(kSales), QString::number(kLines)});
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const TPosterRun &r = runs[i];
+        const QString &out = r.out;
+        EXPECT_TRUE(r.ended) << counters[i].toStdString() << " did not end";
+        EXPECT_EQ(r.status, QProcess::NormalExit) << counters[i].toStdString();
+        EXPECT_EQ(r.exitCode, 0) << counters[i].toStdString() << ": " << r.err.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("transactions 1 to %1").arg(kSales))) << out.toStdString();
         std::cout << "[ counter  ] " << out.toStdString() << std::endl;
     }

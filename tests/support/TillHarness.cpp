@@ -1,5 +1,7 @@
 #include "support/TillHarness.h"
 
+#include "payment/Conclusion.h"
+#include "payment/PaymentScreen.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/DataSet.h"
 #include "platform/money/Currency.h"
@@ -160,6 +162,31 @@ int TillHarness::PostCashSale(const std::vector<double> &prices) {
     Pay(gross.ToDouble());
     Step("total and payment");
     return Write();
+}
+
+int TillHarness::ConcludeCashSale(const std::vector<double> &prices, double tendered, const QString &customerCode,
+                                  const std::function<void(const QString &step)> &onWriteStep) {
+    if (!sale) CreateSale();
+    StartSale();
+    for (double price : prices) AddLine(QStringLiteral("1002"), 1, price);
+    TotalFromLines();
+    TDataSet &h = sale->tblSales;
+    if (!customerCode.isEmpty()) {
+        if (h.State() == TDataSetState::dsBrowse) h.Edit();
+        h.FieldByName(QStringLiteral("SALES_CUSTOMERID"))->SetAsString(customerCode);
+    }
+    const int transNo = h.FieldByName(QStringLiteral("SALES_TRANSNO"))->AsInteger();
+    payment::TPaymentScreen screen(*sale);
+    screen.DecimalEntry = false;
+    screen.LoadPaymentTypes(su->StoreCode);
+    screen.PreparePayment();
+    screen.PaymentReady = true;
+    payment::TConclusion conclusion(screen);
+    conclusion.Hooks.PoleDisplay = [](const QString &) {};
+    conclusion.OnWriteStep = onWriteStep;
+    screen.AmountText = QString::number(tendered, 'f', 2);
+    conclusion.Run();
+    return transNo;
 }
 
 std::vector<double> TillHarness::RisingPrices(int lines) {

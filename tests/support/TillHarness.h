@@ -86,6 +86,14 @@ public:
     // 1.00, 2.00 ... for the given number of lines.
     static std::vector<double> RisingPrices(int lines);
 
+    // A new sale of one line per price (item 1002), for the customer when
+    // one is given, paid with the tendered cash and concluded the way the
+    // payment screen concludes it (payment, balances, points, completion in
+    // one write over the front and stock databases); onWriteStep hears each
+    // step of that write. Returns the sale's transaction number.
+    int ConcludeCashSale(const std::vector<double> &prices, double tendered, const QString &customerCode = {},
+                         const std::function<void(const QString &step)> &onWriteStep = {});
+
     // Told after each step of PostCashSale and Write: "new sale", "lines",
     // "total and payment", "finalised", "written". For timing the steps.
     std::function<void(const QString &step)> OnSaleStep;

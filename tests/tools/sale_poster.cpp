@@ -3,7 +3,11 @@
 // tests run it as a separate process so that it can be killed in the middle
 // of a sale or run beside another counter.
 //
-//   sale_poster HOME COUNTER SALES LINES [HANG_SALE:STEP]
+//   sale_poster HOME COUNTER SALES LINES [HANG_SALE:STEP] [MEMBER=CODE]
+//
+// With MEMBER=CODE every sale is the member's, of LINES lines of item 1002,
+// paid with cash and concluded as the payment screen concludes it: the
+// payment, the member's balances and the completion in one write.
 //
 // The counter comes from the home's Kelv.ini; COUNTER must name the same one,
 // so a test whose settings are wrong fails instead of posting on another
@@ -54,6 +58,7 @@ struct Options {
     int sales = 0, lines = 0;
     int hangSale = 0;
     QString hangStep;
+    QString member;
 };
 
 int ToCount(const QString &text, const char *what, int minimum) {
@@ -67,10 +72,12 @@ int ToCount(const QString &text, const char *what, int minimum) {
     return n;
 }
 
-Options ParseArguments(const QStringList &args) {
-    if (args.size() != 5 && args.size() != 6)
-        throw EPosError(QStringLiteral("usage: sale_poster HOME COUNTER SALES LINES [HANG_SALE:STEP]"));
+Options ParseArguments(QStringList args) {
     Options o;
+    for (int i = int(args.size()) - 1; i >= 5; --i)
+        if (args[i].startsWith(QLatin1String("MEMBER="))) o.member = args.takeAt(i).mid(7).trimmed();
+    if (args.size() != 5 && args.size() != 6)
+        throw EPosError(QStringLiteral("usage: sale_poster HOME COUNTER SALES LINES [HANG_SALE:STEP] [MEMBER=CODE]"));
     o.home = args[1];
     o.counter = args[2].trimmed();
     o.sales = ToCount(args[3], "SALES", 0);
@@ -119,9 +126,21 @@ int Run(const Options &o) {
     QElapsedTimer clock;
     clock.start();
     int first = 0, last = 0;
+    double total = 0;
+    for (double p : prices) total += p;
     for (current = 1; current <= o.sales; ++current) {
-        last = till.PostCashSale(prices);
-        till.Complete();
+        if (o.member.isEmpty()) {
+            last = till.PostCashSale(prices);
+            till.Complete();
+        } else {
+            last = till.ConcludeCashSale(prices, total, o.member);
+            const QVariant paid = dm.tblSales.Database()->SelectValue(
+                QStringLiteral("Select SALES_COMPLETE from POS_SALES Where SALES_STORE = ? and SALES_CTRNO = ? and "
+                               "SALES_TRANSNO = ?"),
+                {till.su->StoreCode, o.counter, last});
+            if (paid.toString() != QLatin1String("T"))
+                throw EPosError(QStringLiteral("sale %1 of member %2 was not concluded").arg(last).arg(o.member));
+        }
         if (current == 1) first = last;
     }
     std::printf("posted %d sales of %d lines at counter %s/%s: transactions %d to %d in %lld ms\n", o.sales, o.lines,

@@ -91,7 +91,7 @@ void TDatabase::Open() {
     QString user = ParamValue(QStringLiteral("USER NAME"));
     db.setUserName(user.isEmpty() ? QStringLiteral("SYSDBA") : user);
     db.setPassword(ParamValue(QStringLiteral("PASSWORD")));
-    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8;LOCK_TIMEOUT=%1").arg(std::max(0, LockTimeout)));
     if (!db.open()) {
         const QString err = ErrorText(db.lastError());
         throw EDatabaseError(QStringLiteral("Cannot connect to database %1 at %2: %3").arg(m_alias, location, err));

@@ -35,6 +35,12 @@ public:
     // The location from "SERVER NAME=".
     QString Location() const { return ParamValue(QStringLiteral("SERVER NAME")); }
 
+    // How long a write waits for a row that another transaction holds
+    // before it fails with a message saying so (seconds; 0: fails at once).
+    // Taken when the connection opens.
+    int LockTimeout = kDefaultLockTimeout;
+    static constexpr int kDefaultLockTimeout = 5;
+
     // Opens the connection; a failure raises EDatabaseError naming the
     // location (never the password).
     void Open();
@@ -114,6 +120,20 @@ public:
     // Drops the kept catalogue of every connection (after a change of the
     // database's tables or procedures).
     static void SchemaChanged();
+
+    // Finishes the transactions that a program which stopped between the
+    // two phases of a commit over several databases left prepared ("in
+    // limbo") in the given open databases: each is committed when a part of
+    // its transaction committed in another of them, and rolled back when
+    // none did. A transaction whose other parts are in none of the
+    // databases, or whose program is still at work on it, is left alone.
+    struct TLimboOutcome {
+        QString alias;       // the database
+        qint64 transaction = 0;
+        enum { Committed, RolledBack, Left } action = Left;
+        QString reason;      // why it was left, or what failed
+    };
+    static std::vector<TLimboOutcome> ResolveLimbo(const QList<TDatabase *> &databases);
 
     QSqlDatabase Connection() const;
     static TDatabase *FindByAlias(const QString &alias);

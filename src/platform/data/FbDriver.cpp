@@ -1,6 +1,7 @@
 #include "platform/data/FbDriver.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlField>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <ibase.h>
+#include <unistd.h>
 #include <vector>
 
 class TFbResult;
@@ -21,8 +23,11 @@ struct TFbDriver::Private {
     // The connection's own transaction, or the shared one while it lasts.
     isc_tr_handle trans = 0;
     bool shared = false;
+    int lockTimeout = TFbDriver::kDefaultLockTimeout; // seconds
     QSet<TFbResult *> results;
 };
+
+std::function<void(const char *)> TFbDriver::OnCommitPhase;
 
 namespace {
 
@@ -46,9 +51,50 @@ QSqlError MakeError(const QString &driverText, const ISC_STATUS *status, QSqlErr
     return QSqlError(driverText, text, type, QString::number(code));
 }
 
-// A transaction that runs one statement or one read: sees what others
-// committed at each run, and waits for a row another transaction holds.
-const char kAutoTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+// Every transaction sees what others committed at each statement and, when
+// it meets a row another transaction holds, waits for it up to the lock
+// time-out (0: fails at once) instead of failing with an update conflict.
+QByteArray TransactionTpb(int lockTimeout) {
+    QByteArray tpb;
+    tpb.append(char(isc_tpb_version3));
+    tpb.append(char(isc_tpb_write));
+    tpb.append(char(isc_tpb_read_committed));
+    tpb.append(char(isc_tpb_rec_version));
+    if (lockTimeout <= 0) {
+        tpb.append(char(isc_tpb_nowait));
+        return tpb;
+    }
+    tpb.append(char(isc_tpb_wait));
+    tpb.append(char(isc_tpb_lock_timeout));
+    tpb.append(char(4));
+    for (int i = 0; i < 4; ++i) tpb.append(char((lockTimeout >> (8 * i)) & 0xff));
+    return tpb;
+}
+
+bool HasCode(const ISC_STATUS *status, ISC_STATUS code) {
+    for (int i = 0; i < ISC_STATUS_LENGTH - 1 && status[i] != isc_arg_end; i += 2) {
+        if (status[i] == isc_arg_gds && status[i + 1] == code) return true;
+        if (status[i] == isc_arg_cstring) ++i; // length, pointer
+    }
+    return false;
+}
+
+// A row held by another transaction: after its holder ends, or after the
+// lock time-out, the engine answers with an update conflict.
+bool IsUpdateConflict(const ISC_STATUS *status) {
+    return HasCode(status, isc_update_conflict) || HasCode(status, isc_lock_timeout);
+}
+
+// Items of a transaction description (the layout the engine's own two-phase
+// commit and gfix use).
+constexpr char kTdrVersion = 1, kTdrHostSite = 1, kTdrDatabasePath = 2, kTdrTransactionId = 3;
+
+// A transaction number as the engine takes it: little-endian, 4 bytes or 8.
+QByteArray TransactionNumberBytes(qint64 number) {
+    QByteArray id(number > 0xffffffffLL ? 8 : 4, '\0');
+    for (int i = 0; i < id.size(); ++i) id[i] = char((number >> (8 * i)) & 0xff);
+    return id;
+}
 
 const QDate kBaseDate(1858, 11, 17); // day 0 of ISC_DATE
 
@@ -237,7 +283,8 @@ isc_tr_handle *TFbResult::Transaction() {
     }
     if (!m_local) {
         ISC_STATUS_ARRAY st;
-        if (isc_start_transaction(st, &m_local, 1, &m_drv->d->db, short(sizeof kAutoTpb), kAutoTpb)) {
+        const QByteArray tpb = TransactionTpb(m_drv->d->lockTimeout);
+        if (isc_start_transaction(st, &m_local, 1, &m_drv->d->db, short(tpb.size()), tpb.constData())) {
             m_local = 0;
             setLastError(MakeError(QStringLiteral("Could not start transaction"), st, QSqlError::TransactionError));
             return nullptr;
@@ -600,8 +647,34 @@ bool TFbResult::exec() {
     }
     ISC_STATUS_ARRAY st;
     const bool procedure = m_type == isc_info_sql_stmt_exec_procedure && m_out.Count() > 0;
-    const ISC_STATUS rc = procedure ? isc_dsql_execute2(st, tr, &m_stmt, SQLDA_VERSION1, m_in.da, m_out.da)
-                                    : isc_dsql_execute(st, tr, &m_stmt, SQLDA_VERSION1, m_in.da);
+    // A statement that met a row another transaction held has waited for
+    // it; when the holder ended before the time-out, the statement is undone
+    // as a whole by the engine and runs again, now on the committed row (the
+    // transactions read what is committed, so this is what a later start of
+    // the statement would have done). Waiting out the time-out fails.
+    const int timeoutMs = m_drv->d->lockTimeout * 1000;
+    QElapsedTimer waited;
+    waited.start();
+    ISC_STATUS rc = 0;
+    for (int attempt = 0;; ++attempt) {
+        QElapsedTimer one;
+        one.start();
+        rc = procedure ? isc_dsql_execute2(st, tr, &m_stmt, SQLDA_VERSION1, m_in.da, m_out.da)
+                       : isc_dsql_execute(st, tr, &m_stmt, SQLDA_VERSION1, m_in.da);
+        if (!rc || !IsUpdateConflict(st) || timeoutMs <= 0) break;
+        const bool timedOut = one.elapsed() * 10 >= qint64(timeoutMs) * 7;
+        if (timedOut || waited.elapsed() >= 2 * qint64(timeoutMs) || attempt >= 100) {
+            const QSqlError engine = MakeError(QString(), st, QSqlError::StatementError);
+            setLastError(QSqlError(QStringLiteral("Unable to execute query"),
+                                   QStringLiteral("The record is in use at another counter and was not free within "
+                                                  "%1 seconds. Please try again. (%2)")
+                                       .arg(m_drv->d->lockTimeout)
+                                       .arg(engine.databaseText()),
+                                   QSqlError::StatementError, engine.nativeErrorCode()));
+            if (local) EndLocal(false);
+            return false;
+        }
+    }
     if (rc) {
         setLastError(MakeError(QStringLiteral("Unable to execute query"), st, QSqlError::StatementError));
         if (local) EndLocal(false);
@@ -722,6 +795,7 @@ bool TFbDriver::open(const QString &db, const QString &user, const QString &pass
                      const QString &connOpts) {
     if (isOpen()) close();
     QByteArray charset = "UTF8", role;
+    d->lockTimeout = kDefaultLockTimeout;
     for (const QString &opt : connOpts.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int eq = int(opt.indexOf(QLatin1Char('=')));
         if (eq < 0) continue;
@@ -731,6 +805,8 @@ bool TFbDriver::open(const QString &db, const QString &user, const QString &pass
             charset = value;
         else if (key == QLatin1String("ISC_DPB_SQL_ROLE_NAME"))
             role = value;
+        else if (key == QLatin1String("LOCK_TIMEOUT"))
+            d->lockTimeout = std::max(0, value.toInt());
     }
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
@@ -789,7 +865,8 @@ bool TFbDriver::beginTransaction() {
         return false;
     }
     ISC_STATUS_ARRAY st;
-    if (isc_start_transaction(st, &d->trans, 1, &d->db, 0, nullptr)) {
+    const QByteArray tpb = TransactionTpb(d->lockTimeout);
+    if (isc_start_transaction(st, &d->trans, 1, &d->db, short(tpb.size()), tpb.constData())) {
         d->trans = 0;
         setLastError(MakeError(QStringLiteral("Could not start transaction"), st, QSqlError::TransactionError));
         return false;
@@ -820,8 +897,12 @@ bool TFbDriver::rollbackTransaction() {
     return true;
 }
 
+int TFbDriver::LockTimeout() const { return d->lockTimeout; }
+
+// Each attachment runs its own transaction, and the commit below makes them
+// one: the client library's own commit over several databases leaves no
+// point between its phases where a failure can be told from a success.
 bool TFbDriver::BeginShared(const QList<TFbDriver *> &drivers, QString *error) {
-    std::vector<TransactionPart> teb;
     for (TFbDriver *drv : drivers) {
         if (!drv->isOpen() || !drv->d->db) {
             if (error) *error = QStringLiteral("a database of the transaction is not open");
@@ -831,59 +912,222 @@ bool TFbDriver::BeginShared(const QList<TFbDriver *> &drivers, QString *error) {
             if (error) *error = QStringLiteral("a database of the transaction has a transaction of its own under way");
             return false;
         }
-        teb.push_back({&drv->d->db, 0, nullptr});
     }
-    isc_tr_handle tr = 0;
-    ISC_STATUS_ARRAY st;
-    if (isc_start_multiple(st, &tr, short(teb.size()), teb.data())) {
-        if (error) *error = StatusText(st);
-        return false;
-    }
+    QList<TFbDriver *> started;
     for (TFbDriver *drv : drivers) {
-        drv->d->trans = tr;
+        ISC_STATUS_ARRAY st;
+        const QByteArray tpb = TransactionTpb(drv->d->lockTimeout);
+        if (isc_start_transaction(st, &drv->d->trans, 1, &drv->d->db, short(tpb.size()), tpb.constData())) {
+            drv->d->trans = 0;
+            if (error) *error = StatusText(st);
+            RollbackShared(started);
+            return false;
+        }
         drv->d->shared = true;
+        started << drv;
     }
     return true;
 }
 
-bool TFbDriver::CommitShared(const QList<TFbDriver *> &drivers, QString *error) {
-    if (drivers.isEmpty() || !drivers.first()->d->trans) return true;
-    auto EndShared = [](const QList<TFbDriver *> &all) {
-        for (TFbDriver *drv : all) {
-            drv->d->trans = 0;
-            drv->d->shared = false;
-        }
-    };
-    isc_tr_handle tr = drivers.first()->d->trans;
+namespace {
+
+// The number of a transaction and the database file as the engine names it.
+bool TransactionIdentity(isc_tr_handle *tr, qint64 *number, QByteArray *path, QString *error) {
+    const char items[] = {char(fb_info_tra_dbpath), char(isc_info_tra_id), char(isc_info_end)};
+    char buf[2048];
     ISC_STATUS_ARRAY st;
-    if (isc_prepare_transaction(st, &tr)) {
+    if (isc_transaction_info(st, tr, short(sizeof items), items, short(sizeof buf), buf)) {
         if (error) *error = StatusText(st);
-        ISC_STATUS_ARRAY st2;
-        isc_rollback_transaction(st2, &tr);
-        EndShared(drivers);
         return false;
     }
-    if (isc_commit_transaction(st, &tr)) {
-        // Every attachment holds the changes prepared: the engine finishes
-        // them when it next meets the transaction, or the tool for
-        // transactions in limbo does.
-        if (error) *error = StatusText(st);
-        EndShared(drivers);
+    const char *p = buf;
+    const char *const end = buf + sizeof buf;
+    *number = -1;
+    while (p + 3 <= end && *p != isc_info_end) {
+        const char item = *p;
+        const int len = int(isc_vax_integer(p + 1, 2));
+        if (p + 3 + len > end) break;
+        if (item == isc_info_tra_id) *number = isc_portable_integer(reinterpret_cast<const ISC_UCHAR *>(p + 3), short(len));
+        if (item == char(fb_info_tra_dbpath)) *path = QByteArray(p + 3, len);
+        p += 3 + len;
+    }
+    if (*number < 0 || path->isEmpty()) {
+        if (error) *error = QStringLiteral("the engine did not name the transaction");
         return false;
     }
-    EndShared(drivers);
     return true;
+}
+
+void AddTdrItem(QByteArray &tdr, char item, const QByteArray &value) {
+    const QByteArray v = value.left(255);
+    tdr.append(item);
+    tdr.append(char(v.size()));
+    tdr.append(v);
+}
+
+} // namespace
+
+bool TFbDriver::CommitShared(const QList<TFbDriver *> &drivers, QString *error) {
+    QList<TFbDriver *> open;
+    for (TFbDriver *drv : drivers)
+        if (drv->d->trans) open << drv;
+    if (open.isEmpty()) return true;
+    auto forget = [](TFbDriver *drv) {
+        drv->d->trans = 0;
+        drv->d->shared = false;
+    };
+    if (open.size() == 1) {
+        ISC_STATUS_ARRAY st;
+        TFbDriver *drv = open.first();
+        const bool ok = !isc_commit_transaction(st, &drv->d->trans);
+        if (!ok) {
+            if (error) *error = StatusText(st);
+            isc_rollback_transaction(st, &drv->d->trans);
+        }
+        forget(drv);
+        return ok;
+    }
+
+    // The description kept with each prepared part names all of them, so
+    // the recovery of any one can find what became of the others.
+    QByteArray tdr;
+    tdr.append(kTdrVersion);
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    AddTdrItem(tdr, kTdrHostSite, QByteArray(host));
+    for (TFbDriver *drv : open) {
+        qint64 number = 0;
+        QByteArray path;
+        if (!TransactionIdentity(&drv->d->trans, &number, &path, error)) {
+            RollbackShared(open);
+            return false;
+        }
+        AddTdrItem(tdr, kTdrDatabasePath, path);
+        AddTdrItem(tdr, kTdrTransactionId, TransactionNumberBytes(number));
+    }
+
+    // Phase one: every part prepared, or all rolled back.
+    for (TFbDriver *drv : open) {
+        ISC_STATUS_ARRAY st;
+        if (isc_prepare_transaction2(st, &drv->d->trans, ISC_USHORT(tdr.size()),
+                                     reinterpret_cast<const ISC_UCHAR *>(tdr.constData()))) {
+            if (error) *error = StatusText(st);
+            RollbackShared(open);
+            return false;
+        }
+    }
+    if (OnCommitPhase) OnCommitPhase("prepared");
+
+    // Phase two: each part commits. One that cannot stays prepared: once a
+    // part has committed, so must the rest, and the recovery at the next
+    // start finishes them.
+    bool ok = true;
+    for (int i = 0; i < open.size(); ++i) {
+        TFbDriver *drv = open[i];
+        ISC_STATUS_ARRAY st;
+        if (isc_commit_transaction(st, &drv->d->trans)) {
+            if (ok && error) *error = StatusText(st);
+            ok = false;
+            if (drv->d->trans) {
+                ISC_STATUS_ARRAY st2;
+                fb_disconnect_transaction(st2, &drv->d->trans);
+            }
+        }
+        forget(drv);
+        if (i == 0 && OnCommitPhase) OnCommitPhase("one committed");
+    }
+    return ok;
 }
 
 void TFbDriver::RollbackShared(const QList<TFbDriver *> &drivers) {
-    if (drivers.isEmpty() || !drivers.first()->d->trans) return;
-    isc_tr_handle tr = drivers.first()->d->trans;
-    ISC_STATUS_ARRAY st;
-    isc_rollback_transaction(st, &tr);
     for (TFbDriver *drv : drivers) {
+        if (drv->d->trans) {
+            ISC_STATUS_ARRAY st;
+            isc_rollback_transaction(st, &drv->d->trans);
+        }
         drv->d->trans = 0;
         drv->d->shared = false;
     }
+}
+
+// ---------------------------------------------------------------- limbo
+
+QString TFbDriver::EnginePath() const {
+    if (!d->db) return QString();
+    const char items[] = {char(isc_info_db_id), char(isc_info_end)};
+    char buf[1024];
+    ISC_STATUS_ARRAY st;
+    if (isc_database_info(st, &d->db, short(sizeof items), items, short(sizeof buf), buf) || buf[0] != isc_info_db_id)
+        return QString();
+    // count, then length-prefixed names: the database file first.
+    const int len = int(static_cast<unsigned char>(buf[4]));
+    return QString::fromUtf8(buf + 5, len);
+}
+
+bool TFbDriver::LimboTransactions(QList<qint64> *numbers, QString *error) const {
+    numbers->clear();
+    if (!d->db) {
+        if (error) *error = QStringLiteral("the database is not open");
+        return false;
+    }
+    const char items[] = {char(isc_info_limbo), char(isc_info_end)};
+    std::vector<char> buf(65000);
+    ISC_STATUS_ARRAY st;
+    if (isc_database_info(st, &d->db, short(sizeof items), items, short(buf.size()), buf.data())) {
+        if (error) *error = StatusText(st);
+        return false;
+    }
+    const char *p = buf.data();
+    const char *const end = p + buf.size();
+    while (p + 3 <= end && *p == isc_info_limbo) {
+        const int len = int(isc_vax_integer(p + 1, 2));
+        numbers->append(isc_portable_integer(reinterpret_cast<const ISC_UCHAR *>(p + 3), short(len)));
+        p += 3 + len;
+    }
+    if (p < end && *p == isc_info_truncated) {
+        if (error) *error = QStringLiteral("too many transactions in limbo to list at once");
+        return false;
+    }
+    return true;
+}
+
+TFbDriver::TTransactionState TFbDriver::TransactionState(qint64 number) const {
+    if (!d->db) return TTransactionState::Unknown;
+    // The engine reconnects to a transaction in limbo only; for any other
+    // it says what the transaction's state is.
+    const QByteArray id = TransactionNumberBytes(number);
+    isc_tr_handle tr = 0;
+    ISC_STATUS_ARRAY st;
+    if (!isc_reconnect_transaction(st, &d->db, &tr, short(id.size()), id.constData())) {
+        ISC_STATUS_ARRAY st2;
+        fb_disconnect_transaction(st2, &tr); // leaves it in limbo, as it was
+        return TTransactionState::Limbo;
+    }
+    if (!HasCode(st, isc_no_recon)) return TTransactionState::Unknown;
+    // "transaction is not in limbo" - "transaction <n> is <state>"
+    const QString text = StatusText(st);
+    const int at = int(text.lastIndexOf(QStringLiteral(" is ")));
+    const QString state = at < 0 ? QString() : text.mid(at + 4).trimmed();
+    if (state == QLatin1String("committed")) return TTransactionState::Committed;
+    if (state == QLatin1String("rolled back")) return TTransactionState::RolledBack;
+    if (state == QLatin1String("active")) return TTransactionState::Active;
+    return TTransactionState::Unknown;
+}
+
+bool TFbDriver::ResolveLimbo(qint64 number, bool commit, QString *error) {
+    const QByteArray id = TransactionNumberBytes(number);
+    isc_tr_handle tr = 0;
+    ISC_STATUS_ARRAY st;
+    if (isc_reconnect_transaction(st, &d->db, &tr, short(id.size()), id.constData()) ||
+        (commit ? isc_commit_transaction(st, &tr) : isc_rollback_transaction(st, &tr))) {
+        if (error) *error = StatusText(st);
+        if (tr) {
+            ISC_STATUS_ARRAY st2;
+            fb_disconnect_transaction(st2, &tr);
+        }
+        return false;
+    }
+    return true;
 }
 
 QStringList TFbDriver::tables(QSql::TableType type) const {

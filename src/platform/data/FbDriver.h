@@ -5,8 +5,10 @@
 // types of our schemas, the engine's error texts) and, beyond what a stock
 // driver offers, lets several connections run their statements in one
 // transaction over all their attachments, committed in two phases.
+#include <QByteArray>
 #include <QList>
 #include <QSqlDriver>
+#include <functional>
 #include <memory>
 
 class TFbDriver : public QSqlDriver {
@@ -16,7 +18,9 @@ public:
 
     bool hasFeature(DriverFeature f) const override;
     // Connect options: "ISC_DPB_LC_CTYPE=<charset>" (UTF8 when not given),
-    // "ISC_DPB_SQL_ROLE_NAME=<role>"; separated by ";".
+    // "ISC_DPB_SQL_ROLE_NAME=<role>", "LOCK_TIMEOUT=<seconds>" (how long a
+    // write waits for a row another transaction holds; 0 fails at once,
+    // kDefaultLockTimeout when not given); separated by ";".
     bool open(const QString &db, const QString &user, const QString &password, const QString &host, int port,
               const QString &connOpts) override;
     void close() override;
@@ -33,16 +37,40 @@ public:
     // True while a transaction of this connection (its own or one shared
     // with other connections) is under way.
     bool InTransaction() const;
+    static constexpr int kDefaultLockTimeout = 5;
+    int LockTimeout() const;
+
     // Starts one transaction over the attachments of every given driver;
     // until it ends each of them runs all its statements in it. None of them
     // may have a transaction of its own under way. On failure nothing is
     // started and error says why.
     static bool BeginShared(const QList<TFbDriver *> &drivers, QString *error);
     // Commits the shared transaction in two phases: every attachment
-    // prepares (writes what it needs to commit for certain) before any one
-    // commits. A failure in the first phase rolls back all of them.
+    // prepares (writes what it needs to commit for certain, with a
+    // description naming every database of the transaction and its
+    // transaction number there) before any one commits; then they commit in
+    // order. A failure in the first phase rolls back all of them; one in the
+    // second leaves the rest prepared ("in limbo") until the start-up's
+    // recovery finishes them (see TDatabase::ResolveLimbo).
     static bool CommitShared(const QList<TFbDriver *> &drivers, QString *error);
     static void RollbackShared(const QList<TFbDriver *> &drivers);
+    // Called between the phases ("prepared": every attachment prepared;
+    // "one committed": the first attachment committed, the others prepared),
+    // so a test can stop the program there.
+    static std::function<void(const char *phase)> OnCommitPhase;
+
+    // Recovery of transactions left prepared ("in limbo").
+    enum class TTransactionState { Limbo, Committed, RolledBack, Active, Unknown };
+    // The attachment's database file as the engine names it (the name the
+    // descriptions of prepared transactions use).
+    QString EnginePath() const;
+    // Numbers of the database's transactions in limbo.
+    bool LimboTransactions(QList<qint64> *numbers, QString *error) const;
+    // What became of a transaction of this database, from the engine's own
+    // inventory.
+    TTransactionState TransactionState(qint64 number) const;
+    // Commits or rolls back a transaction in limbo.
+    bool ResolveLimbo(qint64 number, bool commit, QString *error);
 
     struct Private;
 

@@ -1,0 +1,166 @@
+// Recovery of transactions left prepared between the two phases of a commit
+// over several databases (TDistributedTransaction). Each prepared part keeps
+// a description naming every database of the transaction and the number of
+// its part there; what became of those parts decides, the same way in every
+// database: committed where any part committed, rolled back where none did.
+#include "platform/data/Database.h"
+#include "platform/data/FbDriver.h"
+
+#include <QThread>
+
+#include <map>
+
+namespace {
+
+struct TPart {
+    QString path;
+    qint64 number = -1;
+};
+
+// The description's layout is the one the engine's own two-phase commit and
+// gfix use: a version byte, then items of a code byte, a length byte and the
+// value; a database path is followed by the number of its part.
+std::vector<TPart> ParseDescription(const QByteArray &tdr) {
+    std::vector<TPart> parts;
+    if (tdr.isEmpty() || tdr[0] != 1) return parts;
+    int i = 1;
+    while (i + 2 <= tdr.size()) {
+        const char item = tdr[i];
+        const int len = static_cast<unsigned char>(tdr[i + 1]);
+        if (i + 2 + len > tdr.size()) break;
+        const QByteArray value = tdr.mid(i + 2, len);
+        if (item == 2) {
+            parts.push_back({QString::fromUtf8(value), -1});
+        } else if (item == 3 && !parts.empty()) {
+            qint64 n = 0;
+            for (int b = len - 1; b >= 0; --b) n = (n << 8) | static_cast<unsigned char>(value[b]);
+            parts.back().number = n;
+        }
+        i += 2 + len;
+    }
+    return parts;
+}
+
+TFbDriver *DriverOf(TDatabase *db) { return static_cast<TFbDriver *>(db->Connection().driver()); }
+
+// A transaction its program still works on (a till of another counter
+// between its two phases) belongs to a live attachment.
+bool InProgress(TDatabase *db, qint64 number) {
+    try {
+        return db->SelectValue(QStringLiteral("select count(*) from MON$TRANSACTIONS where MON$TRANSACTION_ID = ?"),
+                               {number})
+                   .toInt() > 0;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+using TState = TFbDriver::TTransactionState;
+
+// What became of a part in its database. A part resolved by the recovery
+// keeps its row with the outcome; one committed by its program loses it.
+TState PartState(TDatabase *db, qint64 number, const QList<qint64> &limbo) {
+    if (limbo.contains(number)) return TState::Limbo;
+    try {
+        const QVariant row = db->SelectValue(
+            QStringLiteral("select RDB$TRANSACTION_STATE from RDB$TRANSACTIONS where RDB$TRANSACTION_ID = ?"), {number});
+        if (row.toInt() == 2) return TState::Committed;
+        if (row.toInt() == 3) return TState::RolledBack;
+    } catch (const std::exception &) {
+    }
+    return DriverOf(db)->TransactionState(number);
+}
+
+} // namespace
+
+std::vector<TDatabase::TLimboOutcome> TDatabase::ResolveLimbo(const QList<TDatabase *> &databases) {
+    std::vector<TLimboOutcome> outcomes;
+    std::map<QString, TDatabase *> byPath;
+    QList<TDatabase *> open;
+    for (TDatabase *db : databases) {
+        if (!db || !db->Connected() || open.contains(db)) continue;
+        const QString path = DriverOf(db)->EnginePath();
+        if (path.isEmpty() || byPath.count(path)) continue; // one database opened twice counts once
+        byPath[path] = db;
+        open << db;
+    }
+    std::map<TDatabase *, QList<qint64>> limbo;
+    for (TDatabase *db : open) {
+        QString error;
+        if (!DriverOf(db)->LimboTransactions(&limbo[db], &error)) {
+            TLimboOutcome o;
+            o.alias = db->AliasName();
+            o.reason = QStringLiteral("cannot list its transactions in limbo: ") + error;
+            outcomes.push_back(o);
+        }
+    }
+
+    for (TDatabase *db : open) {
+        for (qint64 number : limbo[db]) {
+            TLimboOutcome o;
+            o.alias = db->AliasName();
+            o.transaction = number;
+            // A till of another counter may be between its phases: it has a
+            // moment to finish before its transaction counts as abandoned.
+            auto stillInLimbo = [&] {
+                QList<qint64> now;
+                return DriverOf(db)->LimboTransactions(&now, nullptr) && now.contains(number);
+            };
+            bool live = InProgress(db, number);
+            for (int i = 0; live && i < 30; ++i) {
+                QThread::msleep(100);
+                if (!stillInLimbo()) break;
+                live = InProgress(db, number);
+            }
+            if (!stillInLimbo()) continue; // its program finished it meanwhile
+            if (live) {
+                o.reason = QStringLiteral("its program is still at work on it");
+                outcomes.push_back(o);
+                continue;
+            }
+            QByteArray description;
+            try {
+                description = db->SelectValue(QStringLiteral("select RDB$TRANSACTION_DESCRIPTION from RDB$TRANSACTIONS "
+                                                             "where RDB$TRANSACTION_ID = ?"),
+                                              {number})
+                                  .toByteArray();
+            } catch (const std::exception &e) {
+                o.reason = QString::fromUtf8(e.what());
+                outcomes.push_back(o);
+                continue;
+            }
+            const std::vector<TPart> parts = ParseDescription(description);
+            const QString self = DriverOf(db)->EnginePath();
+            bool committed = false, unknown = parts.empty();
+            QString why = parts.empty() ? QStringLiteral("it has no description of its parts") : QString();
+            for (const TPart &p : parts) {
+                if (p.path == self && p.number == number) continue;
+                auto other = byPath.find(p.path);
+                if (other == byPath.end() || p.number < 0) {
+                    unknown = true;
+                    why = QStringLiteral("its part in %1 is out of reach").arg(p.path);
+                    continue;
+                }
+                const TState state = PartState(other->second, p.number, limbo[other->second]);
+                if (state == TState::Committed) committed = true;
+                if (state == TState::Unknown) {
+                    unknown = true;
+                    why = QStringLiteral("the state of its part in %1 is not known").arg(other->second->AliasName());
+                }
+            }
+            if (!committed && unknown) {
+                o.reason = why;
+                outcomes.push_back(o);
+                continue;
+            }
+            QString error;
+            if (DriverOf(db)->ResolveLimbo(number, committed, &error)) {
+                o.action = committed ? TLimboOutcome::Committed : TLimboOutcome::RolledBack;
+            } else {
+                o.reason = error;
+            }
+            outcomes.push_back(o);
+        }
+    }
+    return outcomes;
+}
