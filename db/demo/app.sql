@@ -3,10 +3,13 @@
 INSERT INTO MAS_WORKSTATION (M_STORE, M_CODE, M_DESC, M_WSCLASS, M_CONNECT, M_WSTYPE, M_POINTAMT, M_POINT) VALUES ('S01', 'C01', 'COUNTER 1', 'POS', 'F', 'C', 0, 0);
 INSERT INTO MAS_WORKSTATION (M_STORE, M_CODE, M_DESC, M_WSCLASS, M_CONNECT, M_WSTYPE, M_POINTAMT, M_POINT) VALUES ('S01', 'C02', 'COUNTER 2', 'POS', 'F', 'C', 0, 0);
 /* Demo payment types: cash (the default, rounded to 0.05), credit card,
-   cash voucher; M_PAYTYPE is the two-letter pay code a payment row carries. */
-INSERT INTO MAS_PAYMENT (M_CODE, M_DESC, M_PAYTYPE, M_DRAWER, M_NEED_REMARK, M_POINT, M_DEFAULT_VALUE, M_ROUND, M_ROUND_METHOD, M_ROUND_AMT, M_SEQNO, M_ODESC, M_ACTIVE, M_DEFAULT) VALUES ('CS', 'Cash', 'CS', 'T', 'F', 'T', 0, 'T', 'N', 0.05, 1, 'Cash', 'T', 'T');
-INSERT INTO MAS_PAYMENT (M_CODE, M_DESC, M_PAYTYPE, M_DRAWER, M_NEED_REMARK, M_POINT, M_DEFAULT_VALUE, M_ROUND, M_ROUND_METHOD, M_ROUND_AMT, M_SEQNO, M_ODESC, M_ACTIVE) VALUES ('CR', 'Credit Card', 'CR', 'F', 'T', 'T', 0, 'F', 'N', 0, 2, 'Credit Card', 'T');
-INSERT INTO MAS_PAYMENT (M_CODE, M_DESC, M_PAYTYPE, M_DRAWER, M_NEED_REMARK, M_POINT, M_DEFAULT_VALUE, M_ROUND, M_ROUND_METHOD, M_ROUND_AMT, M_SEQNO, M_ODESC, M_ACTIVE) VALUES ('VC', 'Cash Voucher', 'VC', 'T', 'T', 'F', 0, 'F', 'N', 0, 3, 'Cash Voucher', 'T');
+   cash voucher; M_PAYTYPE is the two-letter pay code a payment row carries.
+   Limits of one payment: cash up to 99,999.00 either way (a refund pays
+   out), a card from 1.00 to 50,000.00, a voucher up to 5,000.00. The card
+   asks for its approval code and the card's last digits (M_REMARK1, 2). */
+INSERT INTO MAS_PAYMENT (M_CODE, M_DESC, M_PAYTYPE, M_DRAWER, M_NEED_REMARK, M_POINT, M_DEFAULT_VALUE, M_ROUND, M_ROUND_METHOD, M_ROUND_AMT, M_SEQNO, M_ODESC, M_ACTIVE, M_DEFAULT, M_LOWLIMIT, M_HIGHLIMIT) VALUES ('CS', 'Cash', 'CS', 'T', 'F', 'T', 0, 'T', 'N', 0.05, 1, 'Cash', 'T', 'T', -99999, 99999);
+INSERT INTO MAS_PAYMENT (M_CODE, M_DESC, M_PAYTYPE, M_DRAWER, M_NEED_REMARK, M_REMARK1, M_REMNOTE1, M_REMARK2, M_REMNOTE2, M_POINT, M_DEFAULT_VALUE, M_ROUND, M_ROUND_METHOD, M_ROUND_AMT, M_SEQNO, M_ODESC, M_ACTIVE, M_LOWLIMIT, M_HIGHLIMIT) VALUES ('CR', 'Credit Card', 'CR', 'F', 'T', 'T', 'Approval Code', 'T', 'Card No. (last 4 digits)', 'T', 0, 'F', 'N', 0, 2, 'Credit Card', 'T', 1, 50000);
+INSERT INTO MAS_PAYMENT (M_CODE, M_DESC, M_PAYTYPE, M_DRAWER, M_NEED_REMARK, M_POINT, M_DEFAULT_VALUE, M_ROUND, M_ROUND_METHOD, M_ROUND_AMT, M_SEQNO, M_ODESC, M_ACTIVE, M_LOWLIMIT, M_HIGHLIMIT) VALUES ('VC', 'Cash Voucher', 'VC', 'T', 'T', 'F', 0, 'F', 'N', 0, 3, 'Cash Voucher', 'T', 0, 5000);
 /* Voucher batches: GV26 runs through 2027, GV25 ended with 2025. */
 INSERT INTO MAS_PAYMENT_VOUCHER (M_TYPE, M_BATCH, M_DATEFROM, M_DATETO) VALUES ('GV', '26', '2026-01-01', '2027-12-31');
 INSERT INTO MAS_PAYMENT_VOUCHER (M_TYPE, M_BATCH, M_DATEFROM, M_DATETO) VALUES ('GV', '25', '2025-01-01', '2025-12-31');

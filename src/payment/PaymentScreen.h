@@ -205,6 +205,8 @@ public:
     enum class TAfterEnter { Nothing, FocusRemark1, FocusRemark2, FocusRemark3, Conclude };
     TAfterEnter Enter();
     bool RemarkVisible[3] = {false, false, false};
+    // The captions of the remark edits: what the type names each remark.
+    QString RemarkCaption[3] = {QStringLiteral("Remark 1"), QStringLiteral("Remark 2"), QStringLiteral("Remark 3")};
     // Shows or hides the remark edits; hiding all three empties the row's
     // remarks while it is being edited.
     void ShowRemarkFields(bool r1, bool r2, bool r3);

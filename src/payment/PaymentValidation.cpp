@@ -50,7 +50,10 @@ std::optional<TPayTypeMaster> FindPayTypeMaster(const QString &caption) {
     if (TField *f = q.FindField(S("M_ROUND_AMT"))) m.RoundAmt = f->AsCurrency();
     m.LowLimit = limit("M_LOWLIMIT");
     m.HighLimit = limit("M_HIGHLIMIT");
-    for (int i = 0; i < 3; ++i) m.Remark[i] = text(QStringLiteral("M_REMARK%1").arg(i + 1).toLatin1().constData());
+    for (int i = 0; i < 3; ++i) {
+        m.Remark[i] = text(QStringLiteral("M_REMARK%1").arg(i + 1).toLatin1().constData());
+        m.RemNote[i] = text(QStringLiteral("M_REMNOTE%1").arg(i + 1).toLatin1().constData()).trimmed();
+    }
     return m;
 }
 
@@ -246,6 +249,9 @@ bool TPaymentScreen::ValidatePayType(bool fromList) {
         ShowRemarkFields(false, false, false);
     } else {
         if (View.SetDetailCaption) View.SetDetailCaption(S("Payment REMARK"));
+        for (int i = 0; i < 3; ++i)
+            RemarkCaption[i] =
+                master->RemNote[i].isEmpty() ? QStringLiteral("Remark %1").arg(i + 1) : master->RemNote[i];
         ShowRemarkFields(r1, r2, r3);
         if (View.ShowGrid) View.ShowGrid(payType == QLatin1String("VC") && !Validation.VoucherTracking);
     }

@@ -16,6 +16,7 @@ struct TPayTypeMaster {
     Currency RoundAmt;
     std::optional<Currency> LowLimit, HighLimit;
     QString Remark[3];
+    QString RemNote[3];           // the captions of the remarks it asks for
     bool AsksRemark(int n) const; // n = 1..3
 };
 

@@ -294,6 +294,14 @@ void TdmKELV::RecalcSaleTotals() {
     tblSales.FieldByName(S("SALES_SUMDISCBYMNY"))->SetAsCurrency(Currency::FromRaw(discSum));
     SumLineTaxes();
     CalcSaleTax();
+    // A percent off the subtotal (a member's discount) follows the lines as
+    // they change, so that the net on the screen is what the tender charges:
+    // the tender's check brings the same two figures up to date again.
+    TField *subtotalPcn = tblSales.FieldByName(S("SALES_SUBTOTALDISCPCN"));
+    if (subtotalPcn->AsFloat() != 0) {
+        UpdateDiscountableAmt();
+        UpdateNet(subtotalPcn);
+    }
 }
 
 void TdmKELV::TblSalesDtlCalcFields() {

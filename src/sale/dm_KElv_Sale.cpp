@@ -276,6 +276,9 @@ void TdmKELV::WireEvents() {
     TblSalesDtl.BeforePost = [this](TDataSet *) { TblSalesDtlBeforePost(); };
     TblSalesDtl.AfterPost = [this](TDataSet *) { TblSalesDtlAfterPost(); };
     TblSalesDtl.BeforeCancel = [this](TDataSet *) { TblSalesDtlBeforeCancel(); };
+    // A line given up (a refused quantity, a refused price) is no longer
+    // being edited: the tender and the code entry are free again.
+    TblSalesDtl.AfterCancel = [this](TDataSet *) { TenderEnabled(true); };
     TblSalesDtl.OnCalcFields = [this](TDataSet *) { TblSalesDtlCalcFields(); };
     TblSalesDtl.OnFilterRecord = [this](TDataSet *, bool &accept) { TblSalesDtlFilterRecord(accept); };
     TblSalesDtl.BeforeDelete = [this](TDataSet *ds) {

@@ -108,7 +108,7 @@ void TdmKELV::UpdateDiscountableAmt() {
     auto l = [this](const char *f) { return TblSalesDtl.FieldByName(S(f)); };
     Currency discountable;
     {
-        TDisabledControls quiet(TblSalesDtl);
+        TDisabledControls quiet(TblSalesDtl, true);
         for (TblSalesDtl.First(); !TblSalesDtl.Eof(); TblSalesDtl.Next())
             if (l("SDTL_DISCOUNTABLE")->AsString().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0)
                 discountable += l("SDTL_NETPRICE")->AsCurrency();

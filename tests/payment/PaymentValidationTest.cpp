@@ -68,6 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "Credit Card", "3.22", false, "", "", 0, 3.22, "CR"},
         ValidationCase{"AboveHighLimit", "Update MAS_PAYMENT set M_HIGHLIMIT = 3 Where M_CODE = 'CR'", "Credit Card",
                        "3.22", false, "Amount Below or Over Low And High Limit !", "", 0, 3.22, ""},
+        // The demo's own limits: cash up to 99,999.00, a card from 1.00.
+        ValidationCase{"DemoCashAboveItsHighLimit", "", "Cash", "9999999.95", false,
+                       "Amount Below or Over Low And High Limit !", "", 0, 3.22, ""},
+        ValidationCase{"DemoCardBelowItsLowLimit", "", "Credit Card", "0.50", false,
+                       "Amount Below or Over Low And High Limit !", "", 0, 3.22, ""},
         // A deposit must be whole steps of the type.
         ValidationCase{"DepositOffStep", "Update MAS_PAYMENT set M_ROUND_AMT = 1 Where M_CODE = 'CS'", "Cash", "10.50",
                        true, "Deposit Amount Must Round To 1.00 Cents !", "", 0, 3.22, ""},
@@ -188,7 +193,8 @@ TEST_F(PaymentValidationTest, AcceptedVoucherEntryAppliesTheVoucherType) {
 }
 
 TEST_F(PaymentValidationTest, RemarksAskedByTheTypeComeBeforeTheConclusion) {
-    App(QStringLiteral("Update MAS_PAYMENT set M_REMARK2 = 'T', M_REMNOTE2 = 'Approval code' Where M_CODE = 'CR'"));
+    App(QStringLiteral("Update MAS_PAYMENT set M_REMARK1 = 'F', M_REMARK2 = 'T', M_REMNOTE2 = 'Approval code' "
+                       "Where M_CODE = 'CR'"));
     SaleOf(1.50, 1.72);
     Choose(QStringLiteral("Credit Card"));
     EXPECT_EQ(screen->Enter(), TPaymentScreen::TAfterEnter::FocusRemark2);
@@ -196,6 +202,19 @@ TEST_F(PaymentValidationTest, RemarksAskedByTheTypeComeBeforeTheConclusion) {
     screen->AmountText = QStringLiteral("5.00");
     EXPECT_EQ(screen->Enter(), TPaymentScreen::TAfterEnter::Conclude);
     EXPECT_FALSE(screen->RemarkVisible[1]);
+}
+
+// The demo's card asks for the approval code and the card's last digits,
+// under the captions the type gives them.
+TEST_F(PaymentValidationTest, TheDemoCardAsksForItsRemarksByTheirCaptions) {
+    SaleOf(1.50, 1.72);
+    Choose(QStringLiteral("Credit Card"));
+    EXPECT_EQ(screen->Enter(), TPaymentScreen::TAfterEnter::FocusRemark1);
+    EXPECT_TRUE(screen->RemarkVisible[0]);
+    EXPECT_TRUE(screen->RemarkVisible[1]);
+    EXPECT_FALSE(screen->RemarkVisible[2]);
+    EXPECT_EQ(screen->RemarkCaption[0], QStringLiteral("Approval Code"));
+    EXPECT_EQ(screen->RemarkCaption[1], QStringLiteral("Card No. (last 4 digits)"));
 }
 
 TEST_F(PaymentValidationTest, TypedCentsAreCheckedAsTheConclusionReadsThem) {

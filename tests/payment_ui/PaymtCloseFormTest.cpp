@@ -48,6 +48,11 @@ protected:
         for (QChar k : keys) QTest::mouseClick(d.KeypadKey(QString(k)), Qt::LeftButton);
     }
     static void Key(TfrmPaymtClose &d, Qt::Key key) { QTest::keyClick(d.lbPayment, key); }
+    // A remark typed into its edit and ended with Enter.
+    static void Remark(TfrmPaymtClose &d, int i, const QString &text) {
+        QTest::keyClicks(d.dbePymtRemark[i], text);
+        QTest::keyClick(d.dbePymtRemark[i], Qt::Key_Return);
+    }
 
     std::unique_ptr<TfrmPaymtClose> tender;
 };
@@ -72,6 +77,9 @@ TEST_F(PaymtCloseForm, KeypadAmountTwoPaymentsThenEscapeLeavesNoPaymentRows) {
                                                            d.lbPayment->setCurrentRow(1); // the card
                                                            Keypad(d, QStringLiteral("200"));
                                                            Key(d, Qt::Key_Return);
+                                                           // The card's approval code and last digits.
+                                                           Remark(d, 0, QStringLiteral("A12345"));
+                                                           Remark(d, 1, QStringLiteral("4321"));
                                                        },
                                                        [&](TfrmPaymtClose &d) {
                                                            balanceShown = d.DBEdBalance->text();
@@ -94,6 +102,54 @@ TEST_F(PaymtCloseForm, KeypadAmountTwoPaymentsThenEscapeLeavesNoPaymentRows) {
     EXPECT_EQ(Front(QStringLiteral("Select SALES_PAID from POS_SALES Where SALES_TRANSNO = ?"), {trans}).toDouble(), 0);
     EXPECT_EQ(TransNo(), trans) << "the sale stays open";
     EXPECT_EQ(Lines().RecordCount(), 2);
+}
+
+// The demo's payment types as a shop sets them: 999999995 typed in cash on
+// a sale of 3.20 (9,999,999.95) is over the cash limit of 99,999.00 and pays
+// nothing; the card asks for its approval code and the card's last digits.
+TEST_F(PaymtCloseForm, TheDemoCashRefusesAnAmountOverItsLimitAndTheCardAsksItsRemarks) {
+    Scan(kBread);
+    ASSERT_EQ(Lines().RecordCount(), 1) << Messages().toStdString();
+    tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale());
+    const int trans = TransNo();
+    QString typed, refused;
+    int storedAfterCash = -1;
+    bool remarkShown[3] = {}, remarkFocused = false;
+    QString captions[2];
+    ModalAnswer<TfrmPaymtClose> answer(
+        std::vector<ModalAnswer<TfrmPaymtClose>::Step>{[&](TfrmPaymtClose &d) {
+                                                           Keypad(d, QStringLiteral("999999995"));
+                                                           typed = d.DBEdAmt->text();
+                                                           Key(d, Qt::Key_Return);
+                                                       },
+                                                       [&](TfrmPaymtClose &d) {
+                                                           refused = Messages();
+                                                           storedAfterCash = StoredPayments(trans);
+                                                           d.lbPayment->setCurrentRow(1); // the card
+                                                           Key(d, Qt::Key_Return);
+                                                       },
+                                                       [&](TfrmPaymtClose &d) {
+                                                           for (int i = 0; i < 3; ++i)
+                                                               remarkShown[i] = d.dbePymtRemark[i]->isVisible();
+                                                           for (int i = 0; i < 2; ++i)
+                                                               captions[i] = d.dbtRemark[i]->text();
+                                                           remarkFocused = d.dbePymtRemark[0]->hasFocus();
+                                                           Key(d, Qt::Key_Escape);
+                                                       }});
+    form->RunAction(QStringLiteral("Tender"));
+    Settle();
+    ASSERT_TRUE(answer.Ran());
+    EXPECT_EQ(typed, QStringLiteral("9999999.95"));
+    EXPECT_EQ(refused, QStringLiteral("Amount Below or Over Low And High Limit !"));
+    EXPECT_EQ(storedAfterCash, 0);
+    EXPECT_TRUE(remarkShown[0]);
+    EXPECT_TRUE(remarkShown[1]);
+    EXPECT_FALSE(remarkShown[2]);
+    EXPECT_TRUE(remarkFocused);
+    EXPECT_EQ(captions[0], QStringLiteral("Approval Code"));
+    EXPECT_EQ(captions[1], QStringLiteral("Card No. (last 4 digits)"));
+    EXPECT_EQ(StoredPayments(trans), 0);
+    EXPECT_EQ(Lines().RecordCount(), 1) << "the sale stays open";
 }
 
 TEST_F(PaymtCloseForm, CashAboveTheTotalCompletesTheSaleGivesChangeAndKicksTheDrawer) {

@@ -67,6 +67,25 @@ TEST_F(SaleCustomer, AMemberWithItsOwnLevelIsCopiedOntoTheHeaderAndRepricesTheLi
     EXPECT_EQ(HS("SALES_SUBDISCTYPE"), "DP");
 }
 
+// The member chosen on the empty sale: its 10 % follows the lines as they
+// are sold and taken off, so that the net is what the tender will charge
+// (this till runs without taxes). Two waters at 1.40 and a bread at 3.00:
+// 0.58 off 5.80, net 5.22; without the bread 0.28 off 2.80, net 2.52.
+TEST_F(SaleCustomer, AMembersDiscountFollowsTheLinesAsTheyAreSold) {
+    Start();
+    dm->SetSaleCustomer("M001");
+    Sell(kWater, 2);
+    Sell(kBread);
+    EXPECT_EQ(H("SALES_DISCOUNTABLEAMT")->AsCurrency(), Currency::FromDouble(5.80));
+    EXPECT_EQ(H("SALES_SUBTOTALDISCMNY")->AsCurrency(), Currency::FromDouble(0.58));
+    EXPECT_EQ(H("SALES_NETSALES")->AsCurrency(), Currency::FromDouble(5.22));
+    EXPECT_EQ(dm->TblSalesDtl.FieldByName("SDTL_PLUNO")->AsString(), "1002") << "the sold line stays current";
+
+    dm->TblSalesDtl.Delete();
+    EXPECT_EQ(H("SALES_SUBTOTALDISCMNY")->AsCurrency(), Currency::FromDouble(0.28));
+    EXPECT_EQ(H("SALES_NETSALES")->AsCurrency(), Currency::FromDouble(2.52));
+}
+
 TEST_F(SaleCustomer, ACardCodeBringsItsMember) {
     Start();
     dm->SetSaleCustomer("CARD0001");

@@ -102,6 +102,28 @@ TEST_F(SalesScreenForm, AnUnknownCodeIsReportedAndAddsNothing) {
     EXPECT_EQ(form->lcdSearchCode->text(), QString());
 }
 
+// A quantity the line cannot hold is refused with its message; the code
+// field goes on taking scans, Esc and the tender as before.
+TEST_F(SalesScreenForm, AQuantityTooLargeIsRefusedAndTheCodeFieldGoesOn) {
+    Scan(kBread);
+    Type(QStringLiteral("1000000000*") + kWater);
+    EXPECT_EQ(script.Texts(), QStringList{QStringLiteral("Invalid Quantity For 1000000000")});
+    ASSERT_EQ(Lines().RecordCount(), 1);
+    EXPECT_EQ(form->lcdSearchCode->text(), QString());
+    EXPECT_TRUE(form->Action(QStringLiteral("Tender"))->isEnabled());
+
+    Scan(kWater);
+    ASSERT_EQ(Lines().RecordCount(), 2) << script.Texts().join(" | ").toStdString();
+    EXPECT_EQ(Lines().FieldByName("SDTL_BARCODE")->AsString(), kWater);
+    EXPECT_DOUBLE_EQ(Lines().FieldByName("SDTL_QTY")->AsFloat(), 1.0);
+    EXPECT_NEAR(H("SALES_GROSS"), 4.70, 1e-9);
+
+    QTest::keyClicks(form->lcdSearchCode, QStringLiteral("123"));
+    QTest::keyClick(form->lcdSearchCode, Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(form->lcdSearchCode->text(), QString());
+}
+
 TEST_F(SalesScreenForm, KeysTypedBeforeAScanStayInFrontOfIt) {
     // A quantity typed by hand, then the scanner: one entry "2*code".
     QTest::keyClicks(form->lcdSearchCode, QStringLiteral("2*"), Qt::NoModifier, 40);

@@ -326,6 +326,7 @@ void TfrmPaymtClose::WireView() {
         const bool on[3] = {r1, r2, r3};
         for (int i = 0; i < 3; ++i) {
             dbePymtRemark[i]->setVisible(on[i]);
+            dbtRemark[i]->setText(m_screen.RemarkCaption[i]);
             dbtRemark[i]->setVisible(on[i]);
         }
         tsRemark->setVisible(r1 || r2 || r3);
@@ -436,6 +437,7 @@ void TfrmPaymtClose::ShowState() {
     for (int i = 0; i < 3; ++i) {
         const bool on = m_screen.RemarkVisible[i];
         dbePymtRemark[i]->setVisible(on);
+        dbtRemark[i]->setText(m_screen.RemarkCaption[i]);
         dbtRemark[i]->setVisible(on);
         if (p.Active() && !dbePymtRemark[i]->hasFocus())
             dbePymtRemark[i]->setText(p.FieldByName(QStringLiteral("PYMT_REMARK%1").arg(i + 1))->AsString());
