@@ -4,7 +4,11 @@
 
 TDataSetModel::TDataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-TDataSetModel::~TDataSetModel() { SetDataSet(nullptr); }
+// A grid deletes its model after its header and viewport: the model lets go
+// of the dataset without a reset that would call into the half-gone grid.
+TDataSetModel::~TDataSetModel() {
+    if (m_dataSet && m_observer >= 0) m_dataSet->RemoveObserver(m_observer);
+}
 
 void TDataSetModel::SetDataSet(TDataSet *dataSet) {
     if (m_dataSet && m_observer >= 0) m_dataSet->RemoveObserver(m_observer);
@@ -39,15 +43,32 @@ QList<TDataSetModel::Column> TDataSetModel::ShownColumns() const {
 }
 
 int TDataSetModel::ColumnOfField(const QString &fieldName) const {
-    for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].FieldName.compare(fieldName, Qt::CaseInsensitive) == 0) return i;
-    return -1;
+    auto it = m_columnOfField.constFind(fieldName);
+    if (it == m_columnOfField.constEnd()) it = m_columnOfField.constFind(fieldName.toUpper());
+    return it == m_columnOfField.constEnd() ? -1 : it.value();
+}
+
+void TDataSetModel::SetShownColumns(QList<Column> columns) {
+    m_columns = std::move(columns);
+    m_columnOfField.clear();
+    // The first column of a name wins, whatever case it is asked in.
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const QString upper = m_columns[i].FieldName.toUpper();
+        if (!m_columnOfField.contains(upper)) m_columnOfField.insert(upper, i);
+    }
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const QString &name = m_columns[i].FieldName;
+        if (m_columnOfField.value(name.toUpper()) == i && !m_columnOfField.contains(name))
+            m_columnOfField.insert(name, i);
+    }
 }
 
 void TDataSetModel::MoveColumn(int from, int to) {
     if (from < 0 || from >= m_columns.size() || to < 0 || to >= m_columns.size() || from == to) return;
     beginResetModel();
-    m_columns.move(from, to);
+    QList<Column> moved = m_columns;
+    moved.move(from, to);
+    SetShownColumns(std::move(moved));
     for (QStringList &r : m_rows)
         if (from < r.size() && to < r.size()) r.move(from, to);
     if (!m_givenColumns.isEmpty() && from < m_givenColumns.size() && to < m_givenColumns.size())
@@ -57,12 +78,17 @@ void TDataSetModel::MoveColumn(int from, int to) {
     endResetModel();
 }
 
-QStringList TDataSetModel::CurrentRowTexts() const {
+std::vector<const TField *> TDataSetModel::ColumnFields() const {
+    std::vector<const TField *> fields;
+    fields.reserve(size_t(m_columns.size()));
+    for (const Column &c : m_columns) fields.push_back(m_dataSet->FindField(c.FieldName));
+    return fields;
+}
+
+QStringList TDataSetModel::RowTexts(const std::vector<const TField *> &fields) {
     QStringList texts;
-    for (const Column &c : m_columns) {
-        const TField *f = m_dataSet->FindField(c.FieldName);
-        texts << (f ? f->AsString() : QString());
-    }
+    texts.reserve(qsizetype(fields.size()));
+    for (const TField *f : fields) texts << (f ? f->AsString() : QString());
     return texts;
 }
 
@@ -89,7 +115,8 @@ void TDataSetModel::ReadRows() {
     const int recNo = m_dataSet->RecNo();
     m_dataSet->DisableControls();
     try {
-        for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next()) m_rows << CurrentRowTexts();
+        const std::vector<const TField *> fields = ColumnFields();
+        for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next()) m_rows << RowTexts(fields);
         m_dataSet->SetRecNo(recNo);
     } catch (...) {
         m_rows.clear();
@@ -104,7 +131,7 @@ void TDataSetModel::ReadRows() {
 void TDataSetModel::Reload() {
     m_reloadPending = false;
     beginResetModel();
-    m_columns = ShownColumns();
+    SetShownColumns(ShownColumns());
     ReadRows();
     endResetModel();
     m_lastCurrent = CurrentRow();
@@ -130,7 +157,7 @@ void TDataSetModel::OnDataEvent(TDataEvent e) {
         const TDataSetState st = m_dataSet->State();
         const int row = CurrentRow();
         if ((st == TDataSetState::dsEdit || st == TDataSetState::dsInsert) && row >= 0 && row < m_rows.size()) {
-            m_rows[row] = CurrentRowTexts();
+            m_rows[row] = RowTexts(ColumnFields());
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
             break;
         }

@@ -5,7 +5,10 @@
 #include "platform/data/DataSet.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
+
+#include <vector>
 
 class TDataSetModel : public QAbstractTableModel {
     Q_OBJECT
@@ -52,13 +55,19 @@ private:
     void OnDataEvent(TDataEvent e);
     void ReadRows();
     void ScheduleReload();
-    QStringList CurrentRowTexts() const;
+    // The fields of the shown columns (null where the dataset lacks one).
+    std::vector<const TField *> ColumnFields() const;
+    static QStringList RowTexts(const std::vector<const TField *> &fields);
     QList<Column> ShownColumns() const;
+    void SetShownColumns(QList<Column> columns);
 
     TDataSet *m_dataSet = nullptr;
     int m_observer = -1;
     QList<Column> m_givenColumns;
     QList<Column> m_columns;
+    // Column by field name, as spelled and in upper case: painting a cell
+    // asks for columns by name many times over.
+    QHash<QString, int> m_columnOfField;
     QList<QStringList> m_rows;
     bool m_reading = false;
     bool m_reloadPending = false;
