@@ -53,8 +53,12 @@ signals:
 
 private:
     void OnDataEvent(TDataEvent e);
-    void ReadRows();
+    // Reads the rows; with the rows read before, a record whose values are
+    // still those its row was read from keeps its texts (but for calculated
+    // columns), so a step that changes one line reads one line.
+    QList<QStringList> ReadRows(const QList<QStringList> *before = nullptr);
     void ScheduleReload();
+    void EmitChangedCells(int first, int last, const QList<QStringList> &before, int offset);
     // The fields of the shown columns (null where the dataset lacks one).
     std::vector<const TField *> ColumnFields() const;
     static QStringList RowTexts(const std::vector<const TField *> &fields);
@@ -69,6 +73,9 @@ private:
     // asks for columns by name many times over.
     QHash<QString, int> m_columnOfField;
     QList<QStringList> m_rows;
+    // The record values each row was read from, and the fields read.
+    std::vector<QVector<QVariant>> m_rowValues;
+    std::vector<const TField *> m_rowFields;
     bool m_reading = false;
     bool m_reloadPending = false;
     int m_lastCurrent = -1;
