@@ -1,6 +1,6 @@
 #include "screen/LineColours.h"
 
-#include "platform/data/DBDataSet.h"
+#include "platform/data/Database.h"
 #include "shell/dm_FBackend.h"
 
 #include <QStringList>
@@ -25,25 +25,22 @@ LineColour StockColour(const TStockLevels &stock) {
     return LineColour::None;
 }
 
+// Read for every quantity cell the grid paints, so on statements the
+// connections keep prepared: they read what is committed when they run.
 TStockLevels ReadStockLevels(const QString &store, const QString &pluLinkId) {
     TStockLevels stock;
     if (!dmFBackEnd) return stock;
-    const QVariant balance = dmFBackEnd->dbGavStkData.SelectValue(
+    const QVariant balance = dmFBackEnd->dbGavStkData.SelectKept(
         QStringLiteral("Select s_Balance from stk_Movement where s_Store = ? and s_PluLinkID = ?"), {store, pluLinkId});
     if (balance.isNull()) return stock;
     stock.balance = balance.toDouble();
     // A balance below zero is red whatever the item's levels are.
     if (stock.balance < 0) return stock;
-    TQuery item(QStringLiteral("qryStockLevels"));
-    item.DatabaseName = QStringLiteral("dbGavApp");
-    item.SetSQL(QStringLiteral("Select M_ORDQTY, M_MINLEVEL from Mas_Stock where M_PluLinkID = :link"));
-    item.ParamByName(QStringLiteral("link"))->SetAsString(pluLinkId);
-    item.Open();
-    if (!item.IsEmpty()) {
-        const TField *ord = item.FieldByName(QStringLiteral("M_ORDQTY"));
-        const TField *min = item.FieldByName(QStringLiteral("M_MINLEVEL"));
-        if (!ord->IsNull()) stock.reorderQty = ord->AsFloat();
-        if (!min->IsNull()) stock.minLevel = min->AsFloat();
+    const QVariantList levels = dmFBackEnd->dbGavAppData.SelectKeptRow(
+        QStringLiteral("Select M_ORDQTY, M_MINLEVEL from Mas_Stock where M_PluLinkID = ?"), {pluLinkId});
+    if (levels.size() == 2) {
+        if (!levels[0].isNull()) stock.reorderQty = levels[0].toDouble();
+        if (!levels[1].isNull()) stock.minLevel = levels[1].toDouble();
     }
     return stock;
 }

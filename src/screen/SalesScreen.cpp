@@ -261,12 +261,17 @@ void TSalesScreen::AddBySaleCore(const QString &entry, const QString &code, bool
         return;
     }
     Sale.ShowAddItemWarnings(code);
-    lines.First();
     const QString link = item.FieldByName(S("M_PLULINKID"))->AsString();
     bool merge = false;
-    if (!Settings.OnLinePrinting && !Settings.PluNotAllowConsolidate && !Sale.RefundMode &&
-        lines.Locate(S("SDTL_PromoterID;SDTL_PLULINKID"), {QString(), link}, loCaseInsensitive))
-        merge = lines.FieldByName(S("SDTL_QTY"))->AsFloat() > 0;
+    {
+        // The grid is told only where the search ends, not of each line
+        // passed on the way.
+        TDisabledControls quiet(lines);
+        lines.First();
+        if (!Settings.OnLinePrinting && !Settings.PluNotAllowConsolidate && !Sale.RefundMode &&
+            lines.Locate(S("SDTL_PromoterID;SDTL_PLULINKID"), {QString(), link}, loCaseInsensitive))
+            merge = lines.FieldByName(S("SDTL_QTY"))->AsFloat() > 0;
+    }
 
     Sale.ParseEntryQty(entry, item.FieldByName(S("M_SALEUNIT"))->AsFloat());
     if (Settings.ApplyQtyPerReceipt)
@@ -372,8 +377,13 @@ void TSalesScreen::MergeIntoEqualOrNewLine() {
                                      ItemPriceText);
     const QString pcn = GetToken(ItemPriceText, S("^"), 1);
     ItemPriceDiscPcn = pcn.isEmpty() ? 0 : ParseAmount(pcn);
-    Sale.TblSalesDtl.First();
-    if (CanMergeIntoEqualLine())
+    bool equal = false;
+    {
+        TDisabledControls quiet(Sale.TblSalesDtl);
+        Sale.TblSalesDtl.First();
+        equal = CanMergeIntoEqualLine();
+    }
+    if (equal)
         AddQtyToEqualLine();
     else
         Sale.AddItemLine(S("F"), QString(), 0, 0, true, true);

@@ -1,6 +1,7 @@
 // The colours of the sale lines: a changed price, the promotion marks, and
 // the stock indicator read from the demo home's stock and item databases.
 #include "screen/LineColours.h"
+#include "platform/data/Database.h"
 #include "shell/dm_FBackend.h"
 #include "support/CaseName.h"
 #include "support/TillHarness.h"
@@ -95,6 +96,29 @@ TEST_F(StockLevelReading, ReadsTheStoresBalanceAndTheItemsLevels) {
         QStringLiteral("Update STK_MOVEMENT set S_BALANCE = null where S_PLULINKID = '1002-1002'"));
     EXPECT_EQ(ReadStockLevels(QStringLiteral("S01"), QStringLiteral("1002-1002")).balance, -1)
         << "an empty balance counts as none";
+}
+
+// The grid reads the stock at every paint on statements kept prepared: what
+// another counter or the back office commits in between is read all the same.
+TEST_F(StockLevelReading, ReadsWhatAnotherConnectionCommittedSinceTheLastReading) {
+    const QString store = QStringLiteral("S01"), water = QStringLiteral("1001-1001");
+    ASSERT_EQ(ReadStockLevels(store, water).balance, 100);
+    TDatabase stock(QStringLiteral("otherCounterStk")), app(QStringLiteral("otherCounterApp"));
+    stock.Params = dmFBackEnd->dbGavStkData.Params;
+    app.Params = dmFBackEnd->dbGavAppData.Params;
+    stock.ExecSQL(QStringLiteral("Update STK_MOVEMENT set S_BALANCE = 7 where S_STORE = ? and S_PLULINKID = ?"),
+                  {store, water});
+    app.ExecSQL(QStringLiteral("Update Mas_Stock set M_ORDQTY = 20, M_MINLEVEL = 8 where M_PLULINKID = ?"), {water});
+    TStockLevels now = ReadStockLevels(store, water);
+    EXPECT_EQ(now.balance, 7);
+    EXPECT_EQ(now.minLevel, 8);
+    EXPECT_EQ(now.reorderQty, 20);
+    EXPECT_EQ(StockColour(now), LineColour::Red);
+
+    stock.ExecSQL(QStringLiteral("Delete from STK_MOVEMENT where S_STORE = ? and S_PLULINKID = ?"), {store, water});
+    EXPECT_EQ(ReadStockLevels(store, water).balance, -1) << "a row gone since is gone";
+    stock.Close();
+    app.Close();
 }
 
 } // namespace

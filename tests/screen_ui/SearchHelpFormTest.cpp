@@ -20,6 +20,7 @@
 #include <QTableView>
 
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -242,6 +243,39 @@ TEST_F(LineColours, APriceChangedMixAndMatchLineIsMaroonAndAChangedPriceAloneBlu
 
     form->Action(QStringLiteral("Tender"))->setEnabled(false);
     EXPECT_FALSE(Colour(0, "SDTL_SHORTDESC")) << "no colours while the tender key is off";
+}
+
+// The grid paints each cell's text itself (laid out once and kept): the
+// text reaches the screen in the line's colour, and the selected line on
+// the highlight.
+TEST_F(LineColours, TheGridPaintsTheTextsInTheirColours) {
+    Type(kWater);
+    Type(kBread);
+    ASSERT_EQ(Lines().RecordCount(), 2);
+    Mark(0, "SDTL_MIXMATCH", "T");
+    QTableView *grid = form->wwDBGPos;
+    grid->clearSelection();
+    Settle();
+    auto pixels = [grid](const QModelIndex &cell, const std::function<bool(QColor)> &want) {
+        const QImage shot = grid->viewport()->grab(grid->visualRect(cell)).toImage();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) n += want(shot.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    };
+    const auto maroon = [](QColor c) { return c.red() >= 0x60 && c.green() < 0x30 && c.blue() < 0x30; };
+    EXPECT_GT(pixels(Cell(0, "SDTL_SHORTDESC"), maroon), 0) << "the promotion line's text is not maroon";
+    EXPECT_EQ(pixels(Cell(1, "SDTL_SHORTDESC"), maroon), 0);
+    const auto dark = [](QColor c) { return c.value() < 0x60; };
+    EXPECT_GT(pixels(Cell(1, "SDTL_SHORTDESC"), dark), 0) << "the plain line's text is not painted";
+
+    grid->selectRow(1);
+    Settle();
+    const QColor highlight = grid->palette().color(QPalette::Active, QPalette::Highlight);
+    const auto onHighlight = [highlight](QColor c) { return c == highlight; };
+    const QRect cell = grid->visualRect(Cell(1, "SDTL_SHORTDESC"));
+    EXPECT_GT(pixels(Cell(1, "SDTL_SHORTDESC"), onHighlight), cell.width() * cell.height() / 4)
+        << "the selected line is not on the highlight";
 }
 
 TEST_F(LineColours, QuantityIsGreenAtTheMinimumBelowReorderAndRedWithoutAStockRow) {

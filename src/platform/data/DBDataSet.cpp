@@ -161,12 +161,17 @@ void TDBDataSet::FetchRows(QSqlQuery &q, std::vector<TRecordPtr> &records, bool 
     }
     const int n = int(layout->defs.size());
     if (defineFields) FieldDefs = layout->defs;
-    // Result columns are matched to field definitions by name.
+    // Result columns are matched to field definitions by name (the last
+    // definition of a name takes the column); fields defined by the result
+    // itself are its columns in order.
     std::vector<int> target(size_t(n), -1);
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < int(FieldDefs.size()); ++k)
-            if (FieldDefs[size_t(k)].Name.compare(layout->defs[size_t(i)].Name, Qt::CaseInsensitive) == 0)
-                target[size_t(i)] = k;
+    if (defineFields) {
+        for (int i = 0; i < n; ++i) target[size_t(i)] = i;
+    } else {
+        QHash<QString, int> defined;
+        for (int k = 0; k < int(FieldDefs.size()); ++k) defined.insert(FieldDefs[size_t(k)].Name.toUpper(), k);
+        for (int i = 0; i < n; ++i) target[size_t(i)] = defined.value(layout->defs[size_t(i)].Name.toUpper(), -1);
+    }
     const std::vector<bool> &trimRight = layout->trimRight;
     while (q.next()) {
         auto r = std::make_shared<TRecordData>();

@@ -171,6 +171,11 @@ QVariantList TDataSet::FieldValues(const QString &names) const {
     return l;
 }
 
+QVector<QVariant> TDataSet::CurrentRecordValues() const {
+    if (m_state != TDataSetState::dsBrowse || m_cur < 0 || m_cur >= int(m_view.size())) return {};
+    return m_records[size_t(m_view[size_t(m_cur)])]->values;
+}
+
 QVector<QVariant> *TDataSet::ActiveValues() const {
     if (m_calcValues) return const_cast<QVector<QVariant> *>(m_calcValues);
     if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert)

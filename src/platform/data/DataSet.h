@@ -90,6 +90,12 @@ public:
     // The result fields of the first record with the key values, without moving.
     QVariant Lookup(const QString &keyFields, const QVariantList &values, const QString &resultFields) const;
 
+    // The stored values of the current record, shared rather than copied:
+    // they stay the same data (constData) until the record changes, so a
+    // holder of a copy can tell a changed record from one it has seen.
+    // Empty when there is no current record or it is being edited.
+    QVector<QVariant> CurrentRecordValues() const;
+
     TBookmark GetBookmark() const;
     void GotoBookmark(TBookmark b);
     bool BookmarkValid(TBookmark b) const;

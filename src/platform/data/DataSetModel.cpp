@@ -4,7 +4,11 @@
 
 TDataSetModel::TDataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-TDataSetModel::~TDataSetModel() { SetDataSet(nullptr); }
+// A grid deletes its model after its header and viewport: the model lets go
+// of the dataset without a reset that would call into the half-gone grid.
+TDataSetModel::~TDataSetModel() {
+    if (m_dataSet && m_observer >= 0) m_dataSet->RemoveObserver(m_observer);
+}
 
 void TDataSetModel::SetDataSet(TDataSet *dataSet) {
     if (m_dataSet && m_observer >= 0) m_dataSet->RemoveObserver(m_observer);
@@ -39,15 +43,32 @@ QList<TDataSetModel::Column> TDataSetModel::ShownColumns() const {
 }
 
 int TDataSetModel::ColumnOfField(const QString &fieldName) const {
-    for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].FieldName.compare(fieldName, Qt::CaseInsensitive) == 0) return i;
-    return -1;
+    auto it = m_columnOfField.constFind(fieldName);
+    if (it == m_columnOfField.constEnd()) it = m_columnOfField.constFind(fieldName.toUpper());
+    return it == m_columnOfField.constEnd() ? -1 : it.value();
+}
+
+void TDataSetModel::SetShownColumns(QList<Column> columns) {
+    m_columns = std::move(columns);
+    m_columnOfField.clear();
+    // The first column of a name wins, whatever case it is asked in.
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const QString upper = m_columns[i].FieldName.toUpper();
+        if (!m_columnOfField.contains(upper)) m_columnOfField.insert(upper, i);
+    }
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const QString &name = m_columns[i].FieldName;
+        if (m_columnOfField.value(name.toUpper()) == i && !m_columnOfField.contains(name))
+            m_columnOfField.insert(name, i);
+    }
 }
 
 void TDataSetModel::MoveColumn(int from, int to) {
     if (from < 0 || from >= m_columns.size() || to < 0 || to >= m_columns.size() || from == to) return;
     beginResetModel();
-    m_columns.move(from, to);
+    QList<Column> moved = m_columns;
+    moved.move(from, to);
+    SetShownColumns(std::move(moved));
     for (QStringList &r : m_rows)
         if (from < r.size() && to < r.size()) r.move(from, to);
     if (!m_givenColumns.isEmpty() && from < m_givenColumns.size() && to < m_givenColumns.size())
@@ -57,12 +78,17 @@ void TDataSetModel::MoveColumn(int from, int to) {
     endResetModel();
 }
 
-QStringList TDataSetModel::CurrentRowTexts() const {
+std::vector<const TField *> TDataSetModel::ColumnFields() const {
+    std::vector<const TField *> fields;
+    fields.reserve(size_t(m_columns.size()));
+    for (const Column &c : m_columns) fields.push_back(m_dataSet->FindField(c.FieldName));
+    return fields;
+}
+
+QStringList TDataSetModel::RowTexts(const std::vector<const TField *> &fields) {
     QStringList texts;
-    for (const Column &c : m_columns) {
-        const TField *f = m_dataSet->FindField(c.FieldName);
-        texts << (f ? f->AsString() : QString());
-    }
+    texts.reserve(qsizetype(fields.size()));
+    for (const TField *f : fields) texts << (f ? f->AsString() : QString());
     return texts;
 }
 
@@ -76,36 +102,58 @@ int g_modelsReading = 0;
 
 // Reading every row moves the cursor; the dataset's scroll handlers are held
 // back and the position restored, so the data module never sees the grid read.
-void TDataSetModel::ReadRows() {
-    m_rows.clear();
-    if (!m_dataSet || !m_dataSet->Active() || m_dataSet->IsEmpty()) return;
-    const TDataSetState st = m_dataSet->State();
-    if (st == TDataSetState::dsEdit || st == TDataSetState::dsInsert) return; // moving would post the edit
+QList<QStringList> TDataSetModel::ReadRows(const QList<QStringList> *before) {
+    QList<QStringList> rows;
+    std::vector<QVector<QVariant>> values;
+    const std::vector<QVector<QVariant>> seen = std::move(m_rowValues);
+    m_rowValues.clear();
+    if (!m_dataSet || !m_dataSet->Active() || m_dataSet->IsEmpty()) return rows;
+    if (Editing(*m_dataSet)) return rows; // moving would post the edit
+    const std::vector<const TField *> fields = ColumnFields();
+    const bool reuse = before && fields == m_rowFields && before->size() == qsizetype(seen.size());
+    m_rowFields = fields;
+    std::vector<int> calculated;
+    for (int c = 0; c < int(fields.size()); ++c)
+        if (fields[size_t(c)] && fields[size_t(c)]->IsCalculated()) calculated.push_back(c);
     m_reading = true;
     ++g_modelsReading;
-    TDataSetNotifyEvent before = std::move(m_dataSet->BeforeScroll), after = std::move(m_dataSet->AfterScroll);
+    TDataSetNotifyEvent beforeScroll = std::move(m_dataSet->BeforeScroll), afterScroll = std::move(m_dataSet->AfterScroll);
     m_dataSet->BeforeScroll = nullptr;
     m_dataSet->AfterScroll = nullptr;
     const int recNo = m_dataSet->RecNo();
     m_dataSet->DisableControls();
     try {
-        for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next()) m_rows << CurrentRowTexts();
+        qsizetype i = 0;
+        for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next(), ++i) {
+            QVector<QVariant> now = m_dataSet->CurrentRecordValues();
+            if (reuse && i < before->size() && !now.isEmpty() && now.constData() == seen[size_t(i)].constData()) {
+                QStringList texts = (*before)[i];
+                for (int c : calculated) texts[c] = fields[size_t(c)]->AsString();
+                rows << texts;
+            } else {
+                rows << RowTexts(fields);
+            }
+            values.push_back(std::move(now));
+        }
         m_dataSet->SetRecNo(recNo);
+        m_rowValues = std::move(values);
     } catch (...) {
-        m_rows.clear();
+        rows.clear();
+        m_rowValues.clear();
     }
     m_dataSet->EnableControls();
-    m_dataSet->BeforeScroll = std::move(before);
-    m_dataSet->AfterScroll = std::move(after);
+    m_dataSet->BeforeScroll = std::move(beforeScroll);
+    m_dataSet->AfterScroll = std::move(afterScroll);
     --g_modelsReading;
     m_reading = false;
+    return rows;
 }
 
 void TDataSetModel::Reload() {
     m_reloadPending = false;
     beginResetModel();
-    m_columns = ShownColumns();
-    ReadRows();
+    SetShownColumns(ShownColumns());
+    m_rows = ReadRows();
     endResetModel();
     m_lastCurrent = CurrentRow();
     emit currentRowChanged(m_lastCurrent);
@@ -125,22 +173,29 @@ void TDataSetModel::OnDataEvent(TDataEvent e) {
         }
         break;
     }
-    case TDataEvent::RecordChanged:
-    case TDataEvent::StateChanged: {
-        const TDataSetState st = m_dataSet->State();
-        const int row = CurrentRow();
-        if ((st == TDataSetState::dsEdit || st == TDataSetState::dsInsert) && row >= 0 && row < m_rows.size()) {
-            m_rows[row] = CurrentRowTexts();
-            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-            break;
-        }
-        ScheduleReload();
-        break;
-    }
     case TDataEvent::Opened:
     case TDataEvent::Closed: Reload(); break;
+    // A record being filled changes field by field; what changed is read
+    // once, when the event loop next runs.
     default: ScheduleReload(); break;
     }
+}
+
+// What changed in rows first..last, whose texts were before[row - offset]:
+// the cells themselves when they are few (a view then paints those alone),
+// the rows whole otherwise.
+void TDataSetModel::EmitChangedCells(int first, int last, const QList<QStringList> &before, int offset) {
+    if (first > last) return;
+    const int columns = columnCount();
+    QList<QPair<int, int>> cells;
+    for (int r = first; r <= last && cells.size() <= columns; ++r)
+        for (int c = 0; c < columns && cells.size() <= columns; ++c)
+            if (m_rows[r].value(c) != before[r - offset].value(c)) cells.append({r, c});
+    if (cells.size() > columns) {
+        emit dataChanged(index(first, 0), index(last, columns - 1));
+        return;
+    }
+    for (const auto &[r, c] : cells) emit dataChanged(index(r, c), index(r, c));
 }
 
 void TDataSetModel::ScheduleReload() {
@@ -151,11 +206,24 @@ void TDataSetModel::ScheduleReload() {
 
 // The rows read again and handed to the views as what changed: a row
 // added at the end, one row gone, rows changed in place; anything else
-// resets the model. A view then lays out only what changed, which keeps a
+// resets the model. While a record is edited only its row is read. A view then lays out only what changed, which keeps a
 // long sale's grid quick on each scan.
 void TDataSetModel::ReloadPending() {
     if (!m_reloadPending) return;
     m_reloadPending = false;
+    if (m_dataSet && m_dataSet->Active() && Editing(*m_dataSet)) {
+        // The other rows cannot be read without posting the record being
+        // edited; its post is told, and read, in its turn.
+        const int row = CurrentRow();
+        if (row >= 0 && row < m_rows.size() && m_columns.size() == ShownColumns().size()) {
+            const QList<QStringList> before{m_rows[row]};
+            m_rows[row] = RowTexts(ColumnFields());
+            // Posted or cancelled, the row is read again.
+            if (size_t(row) < m_rowValues.size()) m_rowValues[size_t(row)] = {};
+            EmitChangedCells(row, row, before, row);
+        }
+        return;
+    }
     const QList<Column> shown = ShownColumns();
     bool sameColumns = shown.size() == m_columns.size();
     for (int i = 0; sameColumns && i < shown.size(); ++i)
@@ -164,19 +232,25 @@ void TDataSetModel::ReloadPending() {
         Reload();
         return;
     }
-    QList<QStringList> old = std::move(m_rows);
-    ReadRows();
-    QList<QStringList> fresh = std::move(m_rows);
-    m_rows = std::move(old);
+    QList<QStringList> fresh = ReadRows(&m_rows);
     const qsizetype n = m_rows.size();
     qsizetype common = 0;
     while (common < n && common < fresh.size() && m_rows[common] == fresh[common]) ++common;
     if (fresh.size() == n) {
         qsizetype last = n - 1;
         while (last >= common && m_rows[last] == fresh[last]) --last;
-        m_rows = std::move(fresh);
-        if (common <= last) emit dataChanged(index(int(common), 0), index(int(last), columnCount() - 1));
-    } else if (fresh.size() == n + 1 && common == n) {
+        std::swap(m_rows, fresh);
+        EmitChangedCells(int(common), int(last), fresh, 0);
+        // The rows stand where they stood: the views keep their current row
+        // unless the dataset's moved.
+        const int row = CurrentRow();
+        if (row != m_lastCurrent) {
+            m_lastCurrent = row;
+            emit currentRowChanged(row);
+        }
+        return;
+    }
+    if (fresh.size() == n + 1 && common == n) {
         beginInsertRows(QModelIndex(), int(n), int(n));
         m_rows = std::move(fresh);
         endInsertRows();

@@ -5,7 +5,10 @@
 #include "platform/data/DataSet.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
+
+#include <vector>
 
 class TDataSetModel : public QAbstractTableModel {
     Q_OBJECT
@@ -50,16 +53,29 @@ signals:
 
 private:
     void OnDataEvent(TDataEvent e);
-    void ReadRows();
+    // Reads the rows; with the rows read before, a record whose values are
+    // still those its row was read from keeps its texts (but for calculated
+    // columns), so a step that changes one line reads one line.
+    QList<QStringList> ReadRows(const QList<QStringList> *before = nullptr);
     void ScheduleReload();
-    QStringList CurrentRowTexts() const;
+    void EmitChangedCells(int first, int last, const QList<QStringList> &before, int offset);
+    // The fields of the shown columns (null where the dataset lacks one).
+    std::vector<const TField *> ColumnFields() const;
+    static QStringList RowTexts(const std::vector<const TField *> &fields);
     QList<Column> ShownColumns() const;
+    void SetShownColumns(QList<Column> columns);
 
     TDataSet *m_dataSet = nullptr;
     int m_observer = -1;
     QList<Column> m_givenColumns;
     QList<Column> m_columns;
+    // Column by field name, as spelled and in upper case: painting a cell
+    // asks for columns by name many times over.
+    QHash<QString, int> m_columnOfField;
     QList<QStringList> m_rows;
+    // The record values each row was read from, and the fields read.
+    std::vector<QVector<QVariant>> m_rowValues;
+    std::vector<const TField *> m_rowFields;
     bool m_reading = false;
     bool m_reloadPending = false;
     int m_lastCurrent = -1;

@@ -172,17 +172,25 @@ int TDatabase::ExecKept(const QString &sql, const QVariantList &params) {
 }
 
 QVariant TDatabase::SelectKept(const QString &sql, const QVariantList &params) {
+    const QVariantList row = SelectKeptRow(sql, params);
+    return row.isEmpty() ? QVariant() : row.first();
+}
+
+QVariantList TDatabase::SelectKeptRow(const QString &sql, const QVariantList &params) {
+    if (!Connected()) Open();
     QString error;
-    QSqlQuery *q = KeptStatement(sql, &error);
-    if (!q) {
-        if (!error.isEmpty()) throw EDatabaseError(QStringLiteral("%1: %2").arg(m_alias, error));
-        return SelectValue(sql, params);
-    }
+    QSqlQuery *q = m_inTransaction ? KeptStatement(sql, &error) : ReadStatement(sql, &error);
+    if (!q) throw EDatabaseError(QStringLiteral("%1: %2").arg(m_alias, error));
     for (int i = 0; i < params.size(); ++i) q->bindValue(i, params[i]);
     if (!q->exec()) throw EDatabaseError(QStringLiteral("%1: %2").arg(m_alias, ErrorText(q->lastError())));
-    QVariant v = q->next() ? q->value(0) : QVariant();
+    QVariantList row;
+    if (q->next()) {
+        const int n = q->record().count();
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) row << q->value(i);
+    }
     q->finish();
-    return v;
+    return row;
 }
 
 void TDatabase::ReleaseAllStatements() {

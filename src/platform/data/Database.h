@@ -113,10 +113,15 @@ public:
     // select's rows are read before the transaction ends. Let go when the
     // connection closes or the schema changes.
     QSqlQuery *KeptStatement(const QString &sql, QString *error);
-    // ExecSQL and SelectValue on a kept statement inside a transaction; the
-    // same as those outside one.
+    // ExecSQL on a kept statement inside a transaction; the same as ExecSQL
+    // outside one.
     int ExecKept(const QString &sql, const QVariantList &params = {});
+    // A select run again and again with new values: the first column (or
+    // every column) of its first row, on a statement kept across the
+    // connection's transactions inside one and on a kept read statement
+    // (ReadStatement) outside one. Null, or an empty row, when there is no row.
     QVariant SelectKept(const QString &sql, const QVariantList &params = {});
+    QVariantList SelectKeptRow(const QString &sql, const QVariantList &params = {});
     // Drops the kept catalogue of every connection (after a change of the
     // database's tables or procedures).
     static void SchemaChanged();

@@ -3,6 +3,8 @@
 #include "platform/data/DataSetModel.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QPainter>
 #include <QStyle>
 
 TLineColourDelegate::TLineColourDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
@@ -72,4 +74,67 @@ void TLineColourDelegate::initStyleOption(QStyleOptionViewItem *option, const QM
         colour.reset();
     }
     if (colour) option->palette.setColor(QPalette::Text, *colour);
+}
+
+const QStaticText &TLineColourDelegate::LaidOut(const QString &text, const QFont &font) const {
+    // A grid shows a few hundred texts; the kept ones are dropped when the
+    // font changes or when there are far more of them than a sale shows.
+    if (font != m_textFont || m_texts.size() > 4096) {
+        m_texts.clear();
+        m_textFont = font;
+    }
+    auto it = m_texts.find(text);
+    if (it == m_texts.end()) {
+        QStaticText laid(text);
+        laid.setTextFormat(Qt::PlainText);
+        laid.setPerformanceHint(QStaticText::AggressiveCaching);
+        laid.prepare(QTransform(), font);
+        it = m_texts.insert(text, laid);
+    }
+    return it.value();
+}
+
+void TLineColourDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget *widget = opt.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    // The margins and the placing the style gives a cell's text.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect room = opt.rect.adjusted(margin, 0, -margin, 0);
+    const QStaticText *laid = opt.text.isEmpty() ? nullptr : &LaidOut(opt.text, opt.font);
+    const bool wide = laid && laid->size().width() > room.width();
+    // Anything but one line of text, and a text the grid would wrap, is
+    // left to the style.
+    const auto others = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
+    if ((opt.features & others) || (wide && (opt.features & QStyleOptionViewItem::WrapText)) ||
+        opt.text.contains(QLatin1Char('\n')) || (opt.state & QStyle::State_Editing) ||
+        painter->transform().type() > QTransform::TxTranslate) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    painter->save();
+    painter->setClipRect(opt.rect, Qt::IntersectClip);
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    if (laid) {
+        QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) group = QPalette::Inactive;
+        painter->setPen(opt.palette.color(
+            group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(opt.font);
+        if (wide) laid = &LaidOut(opt.fontMetrics.elidedText(opt.text, opt.textElideMode, room.width()), opt.font);
+        const QRect place = QStyle::alignedRect(opt.direction, opt.displayAlignment, laid->size().toSize(), room);
+        painter->drawStaticText(place.topLeft(), *laid);
+    }
+    if (opt.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(opt);
+        focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, widget);
+        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        const QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        focus.backgroundColor = opt.palette.color(
+            group, (opt.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
+    painter->restore();
 }

@@ -6,7 +6,9 @@
 #include "screen/LineColours.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
+#include <QStaticText>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <functional>
@@ -34,6 +36,11 @@ public:
 
     static QColor ColourOf(screen::LineColour colour);
 
+    // A cell of text only is painted as the style paints it, its text laid
+    // out once and kept: the grid paints every line again at each scan, and
+    // laying the same texts out anew each time is most of what a scan costs.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
@@ -44,4 +51,8 @@ private:
     // loop next runs, so a sale or a stock change shows at the next paint.
     mutable QHash<QString, screen::TStockLevels> m_stock;
     mutable bool m_dropQueued = false;
+    // Texts laid out in the font they were laid out for.
+    const QStaticText &LaidOut(const QString &text, const QFont &font) const;
+    mutable QHash<QString, QStaticText> m_texts;
+    mutable QFont m_textFont;
 };

@@ -68,6 +68,14 @@ const QStringList &WorkingActions() {
     return list;
 }
 
+// The plain style for widgets painted anew at every scan, owned by owner.
+void PlainStyle(QWidget *owner, std::initializer_list<QWidget *> widgets) {
+    QStyle *plain = QStyleFactory::create(S("Windows"));
+    if (!plain) return;
+    plain->setParent(owner);
+    for (QWidget *w : widgets) w->setStyle(plain);
+}
+
 QLabel *MakeLabel(const QString &name, const QString &text = QString()) {
     auto *l = new QLabel(text);
     l->setObjectName(name);
@@ -328,11 +336,7 @@ QTableView *TFrmKELV::MakeGrid(const QString &name, const QList<TColumnDef> &col
     view->verticalHeader()->hide();
     // Plain scroll bars: the shaded ones are painted anew at every line a
     // sale grows by, at a cost the cashier would feel on each scan.
-    if (QStyle *plain = QStyleFactory::create(S("Windows"))) {
-        plain->setParent(view);
-        view->verticalScrollBar()->setStyle(plain);
-        view->horizontalScrollBar()->setStyle(plain);
-    }
+    PlainStyle(view, {view->verticalScrollBar(), view->horizontalScrollBar()});
     view->setFocusPolicy(Qt::ClickFocus);
     for (int i = 0; i < cols.size(); ++i)
         if (cols[i].Width > 0) view->setColumnWidth(i, view->fontMetrics().horizontalAdvance(QLatin1Char('0')) * cols[i].Width + 8);
@@ -421,6 +425,8 @@ QWidget *TFrmKELV::BuildKeyboardPage() {
     lcdSearchCode->setObjectName(S("lcdSearchCode"));
     if (m_codeColumns.comboMaxLength > 0) lcdSearchCode->setMaxLength(m_codeColumns.comboMaxLength);
     lcdSearchCode->installEventFilter(this);
+    // A plain frame: the shaded one is painted anew at every code entered.
+    PlainStyle(lcdSearchCode, {lcdSearchCode});
     entry->addWidget(lblSearch);
     entry->addWidget(lcdSearchCode, 1);
     lay->addLayout(entry);
@@ -474,6 +480,7 @@ QWidget *TFrmKELV::BuildTouchPage() {
     edInputValue = new QLineEdit;
     edInputValue->setObjectName(S("edInputValue"));
     edInputValue->installEventFilter(this);
+    PlainStyle(edInputValue, {edInputValue});
     right->addWidget(edInputValue);
     imTS_Item = MakeLabel(S("imTS_Item"));
     imTS_Item->setMinimumHeight(96);
