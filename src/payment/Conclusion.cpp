@@ -15,6 +15,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
 #include "promotions/dm_FCustomer.h"
+#include "sale/SaleWrite.h"
 #include "sale/dm_KElv.h"
 #include "shell/DataRoutines.h"
 #include "shell/GenRoutines.h"
@@ -340,7 +341,22 @@ TConclusion::TPosted TConclusion::WritePayment(Currency typed, bool &settled) {
     auto step = [this](const char *name) {
         if (OnWriteStep) OnWriteStep(S(name));
     };
-    const bool deferred = m_sale.DeferSaleWrite;
+    // What is being written, for the cashier when the database refuses it.
+    QString part = S("the payment");
+    auto writing = [&part](const char *what) { part = S(what); };
+    // The sale as it is before the attempt: a failure anywhere puts it back.
+    TSaleSnapshot before(m_sale);
+    const Currency lastPostedPayAmount = LastPostedPayAmount;
+    const int lastSplitLink = LastSplitLink;
+    const bool depositSuspend = m_depositSuspend;
+    auto restore = [&] {
+        before.Restore();
+        LastPostedPayAmount = lastPostedPayAmount;
+        LastSplitLink = lastSplitLink;
+        m_depositSuspend = depositSuspend;
+        if (!Editing(p)) p.Append();
+        m_screen.ResetPaymentEntry();
+    };
     m_sale.DeferSaleWrite = true;
     try {
         TDistributedTransaction both({&front, &stock});
@@ -360,12 +376,14 @@ TConclusion::TPosted TConclusion::WritePayment(Currency typed, bool &settled) {
         step("payment");
 
         // Creditor and prepaid balances.
+        writing("the customer's balance");
         if (!customer.isEmpty() && !crm && CustomerLimitType(customer) != QLatin1String("N"))
             CustomerPaymentBalance(stock, customer, posted.PayByCode, posted.PayAmt);
         step("balances");
 
         // Line marks, the sale's totals and its write: the header is written
         // with every payment, so a payment is never kept in memory only.
+        writing("the sale");
         const bool indiaGst = m_sale.Settings.EnableIndiaGst;
         if (m_sale.Settings.CalculatePwp != 0)
             m_sale.ClearLineMarks(S("T"), indiaGst ? S("T") : S("F"));
@@ -389,13 +407,17 @@ TConclusion::TPosted TConclusion::WritePayment(Currency typed, bool &settled) {
         step("sale");
 
         // Points.
+        writing("the customer's points");
         if (!customer.isEmpty() && Settings.CustCalculate && !crm)
             CustomerPoints(stock, customer, posted.MastCode, settled);
+        writing("the vouchers");
         m_sale.UpdateVoucherStatus();
         step("points");
 
         if (settled) {
+            writing("the customer's sales total");
             if (!customer.isEmpty() && !crm && normalOrDeposit) CustomerSalesTotal(stock, customer);
+            writing("the serial numbers");
             if (Settings.UseOnlineStock) {
                 if (status == QLatin1String("SP"))
                     m_sale.UpdateSerialNoStatus(SaleStore, SaleCounterNo, S("SP"), SaleTransNo);
@@ -403,26 +425,20 @@ TConclusion::TPosted TConclusion::WritePayment(Currency typed, bool &settled) {
             }
         }
         step("completion");
+        writing("the sale");
         both.Commit();
         m_sale.CommitSaleCache();
-        m_sale.DeferSaleWrite = deferred;
+        m_sale.DeferSaleWrite = before.DeferSaleWrite();
     } catch (const EAbort &) {
-        m_sale.DeferSaleWrite = deferred;
-        p.CancelUpdates();
-        m_sale.CancelSaleUpdates();
-        if (Editing(p)) p.Cancel();
-        p.Append();
-        m_screen.ResetPaymentEntry();
+        restore();
         throw;
     } catch (const std::exception &e) {
-        m_sale.DeferSaleWrite = deferred;
-        if (Editing(p)) p.Cancel();
-        p.CancelUpdates();
-        m_sale.CancelSaleUpdates();
-        p.Append();
-        m_screen.ResetPaymentEntry();
-        throw EPosError(S("The payment was not stored: ") + QString::fromUtf8(e.what()) +
-                        S("\r\nThe sale is as it was before this payment; please tender again."));
+        // The transaction is rolled back by now; the database's own text is
+        // for the log, the cashier gets what it means for the sale.
+        TenderLog(S("PAYMENT: not stored: ") + QString::fromUtf8(e.what()));
+        restore();
+        throw EPosError(S("The payment was not stored: ") + SaleWriteRefusal(e, part) +
+                        S(". The sale is as it was before this payment; please tender again."));
     }
     step("commit");
     if (customer.size() && !crm && Hooks.CalcCustomerBalance) Hooks.CalcCustomerBalance();

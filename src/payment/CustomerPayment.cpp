@@ -17,6 +17,7 @@
 #include "platform/data/Database.h"
 #include "platform/ui/UiService.h"
 #include "promotions/dm_FCustomer.h"
+#include "sale/SaleWrite.h"
 #include "sale/dm_KElv.h"
 #include "shell/DataRoutines.h"
 #include "shell/GenRoutines.h"
@@ -454,14 +455,13 @@ TCustomerPayment::TResult TCustomerPayment::Conclude() {
     } catch (const EAbort &) {
         Ready = true;
         throw;
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
         // Nothing of this row is stored: the rows before it stay, and the
         // same amount can be tendered again.
         AppendRow(AmountRemaining);
         FillDueAmount();
         Ready = true;
-        throw EPosError(S("The payment was not stored: ") + QString::fromUtf8(e.what()) +
-                        S("\r\nNothing of it was changed; please tender again."));
+        throw;
     }
     AmountRemaining = remaining;
     Change = change;
@@ -482,12 +482,16 @@ void TCustomerPayment::WriteRow(Currency tendered, Currency applied, Currency ch
     auto step = [this](const char *name) {
         if (OnWriteStep) OnWriteStep(S(name));
     };
-    const bool deferred = m_sale.DeferSaleWrite;
+    // What is being written, for the cashier when the database refuses it;
+    // the sale as it is before the attempt, put back on any failure.
+    QString part = S("the payment");
+    TSaleSnapshot before(m_sale);
     m_sale.DeferSaleWrite = true;
     try {
         TDistributedTransaction both({&front, &stock});
         p.Post();
         step("payment");
+        part = S("the sale");
 
         // The header: the kind, what the rows paid and rounded, the change.
         Currency paid, roundAdj;
@@ -516,6 +520,7 @@ void TCustomerPayment::WriteRow(Currency tendered, Currency applied, Currency ch
         step("sale");
 
         // The customer's balance and its log entry.
+        part = S("the customer's balance");
         if (!customer.isEmpty()) {
             // The row is dated today, as the back office reads it.
             const QVariant today = QDateTime(Clock::Today(), QTime(0, 0));
@@ -525,16 +530,20 @@ void TCustomerPayment::WriteRow(Currency tendered, Currency applied, Currency ch
                 AddToCustomerAccount(stock, customer, TAccountKind::Prepaid, applied, today);
         }
         step("balance");
+        part = S("the payment");
         both.Commit();
         m_sale.CommitSaleCache();
-        m_sale.DeferSaleWrite = deferred;
-    } catch (...) {
-        m_sale.DeferSaleWrite = deferred;
-        // The failed row goes; the header's pending change is written again
-        // with the next row.
-        if (Editing(p)) p.Cancel();
-        p.CancelUpdates();
+        m_sale.DeferSaleWrite = before.DeferSaleWrite();
+    } catch (const EAbort &) {
+        before.Restore();
         throw;
+    } catch (const std::exception &e) {
+        // The sale, its rows and the row being paid are as before; the
+        // database's own text is for the tender log.
+        if (dmFBackEnd) dmFBackEnd->WriteTenderLog(S("PAYMENT: not stored: ") + QString::fromUtf8(e.what()));
+        before.Restore();
+        throw EPosError(S("The payment was not stored: ") + SaleWriteRefusal(e, part) +
+                        S(". Nothing of it was changed; please tender again."));
     }
     step("commit");
     Q_UNUSED(tendered);

@@ -9,6 +9,7 @@
 #include "platform/data/DBDataSet.h"
 #include "platform/ui/UiService.h"
 #include "promotions/dm_FCustomer.h"
+#include "sale/SaleWrite.h"
 #include "sale/dm_KElv.h"
 #include "shell/DataRoutines.h"
 #include "shell/KwbLib.h"
@@ -535,11 +536,11 @@ void TPaymentScreen::EscapeStoredPayments() {
     // The rows, the header and what the payments changed in the stock
     // database are undone together or not at all: one transaction over both
     // databases, committed in two phases; on any failure it rolls back and
-    // the cached deletions are dropped again.
+    // the sale in memory is put back as it was.
     TDatabase &front = *m_sale.tblSales.Database();
     if (!front.Connected()) front.Open();
     TDatabase &stock = Db("dbGavStk");
-    const bool deferred = m_sale.DeferSaleWrite;
+    TSaleSnapshot before(m_sale);
     m_sale.DeferSaleWrite = true;
     try {
         TDistributedTransaction both({&front, &stock});
@@ -556,11 +557,10 @@ void TPaymentScreen::EscapeStoredPayments() {
         m_sale.WriteSaleRows(false);
         both.Commit();
         m_sale.CommitSaleCache();
-        m_sale.DeferSaleWrite = deferred;
+        m_sale.DeferSaleWrite = before.DeferSaleWrite();
     } catch (...) {
-        m_sale.DeferSaleWrite = deferred;
-        p.CancelUpdates();
-        m_sale.CancelSaleUpdates();
+        // The payments and the sale stay as they were, stored and in memory.
+        before.Restore();
         throw;
     }
     try {

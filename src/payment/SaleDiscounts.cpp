@@ -258,8 +258,8 @@ void TSaleDiscounts::PercentOff(const TKind &kind) {
             H("SALES_SUBTOTALDISCMNY")->SetAsFloat(0);
             Abort();
         }
-        H("SALES_DISCCODE")->SetAsString(list.FieldByName(S("M_CODE"))->AsString());
-        H("SALES_DISCDESC")->SetAsString(list.FieldByName(S("M_DESC"))->AsString());
+        SetFitted(H("SALES_DISCCODE"), list.FieldByName(S("M_CODE"))->AsString());
+        SetFitted(H("SALES_DISCDESC"), list.FieldByName(S("M_DESC"))->AsString());
         H("SALES_SUBDISCTYPE")
             ->SetAsString(list.FieldByName(S("M_STATUS"))->AsString().trimmed() +
                           list.FieldByName(S("M_DISCOUNT_TYPE"))->AsString().trimmed());
@@ -331,8 +331,8 @@ void TSaleDiscounts::AmountOff(const TKind &kind) {
     if (H("SALES_SUBTOTALDISCPCN")->AsFloat() > 0) H("SALES_SUBTOTALDISCPCN")->SetAsFloat(0);
     // Signed like the gross: a refund's discount gives money back less.
     H("SALES_SUBTOTALDISCMNY")->SetAsCurrency(gross < Currency() ? -amount : amount);
-    H("SALES_DISCCODE")->SetAsString(list.FieldByName(S("M_CODE"))->AsString());
-    H("SALES_DISCDESC")->SetAsString(list.FieldByName(S("M_DESC"))->AsString());
+    SetFitted(H("SALES_DISCCODE"), list.FieldByName(S("M_CODE"))->AsString());
+    SetFitted(H("SALES_DISCDESC"), list.FieldByName(S("M_DESC"))->AsString());
     H("SALES_SUBDISCTYPE")
         ->SetAsString(list.FieldByName(S("M_STATUS"))->AsString().trimmed() +
                       list.FieldByName(S("M_DISCOUNT_TYPE"))->AsString().trimmed());

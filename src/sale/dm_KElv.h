@@ -805,6 +805,7 @@ private:
     // stores it completed, in the same transaction, so no crash can leave a
     // paid sale open. Any change of the sale before that write drops it.
     bool m_paidInFull = false;
+    friend class TSaleSnapshot;
 };
 
 extern TdmKELV *dmKELV;

@@ -21,12 +21,6 @@ TdmFCustomer &Customer() {
 
 Currency Rounded(Currency v) { return RoundAmount(AmtDecimals, v); }
 
-// A text cut to what the column holds, so that a long discount code or
-// description can never stop the sale from being written.
-void SetFitted(TField *field, const QString &text) {
-    field->SetAsString(field->Size() > 0 ? text.left(field->Size()) : text);
-}
-
 // The customer fields of the header emptied by a customer that cannot be
 // loaded.
 const char *const kCustomerFields[] = {"SALES_CUSTOMERID",    "SALES_CUSTOMERDESC", "SALES_OPENMEMB_NAME",

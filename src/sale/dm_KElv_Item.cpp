@@ -315,11 +315,11 @@ void TdmKELV::ChangePriceLevel(const QString &level) {
 
 void TdmKELV::PutOfferOnLine(TDataSet &lines, const QString &record) {
     auto l = [&](const char *f) { return lines.FieldByName(S(f)); };
-    l("SDTL_DISCTYPE")->SetAsString(Token(record, 3));
-    l("SDTL_DISCCODE")->SetAsString(Token(record, 4));
+    SetFitted(l("SDTL_DISCTYPE"), Token(record, 3));
+    SetFitted(l("SDTL_DISCCODE"), Token(record, 4));
     if (Token(record, 4) == QLatin1String("PERIOD") || Token(record, 3) == QLatin1String("PO"))
         l("SDTL_PROFIT")->SetAsFloat(TokenNumber(record, 7));
-    l("SDTL_DISCDESC")->SetAsString(Token(record, 5));
+    SetFitted(l("SDTL_DISCDESC"), Token(record, 5));
     if (TokenIsInteger(record, 6))
         l("SDTL_FUNCSTATUS")->SetAsString(SetFlagChar(l("SDTL_FUNCSTATUS")->AsString(), 40, 6, Token(record, 6).at(0)));
 }
@@ -540,9 +540,9 @@ void TdmKELV::AddItemLine(const QString &priceText, const QString &pwpCodeIn, do
             mixFlag = S("F");
         }
         if (mixFlag == QLatin1String("F") && pwpCode.isEmpty()) {
-            l("SDTL_DISCTYPE")->SetAsString(m("M_PROMTYPE")->AsString());
-            l("SDTL_DISCCODE")->SetAsString(m("M_PROMCODE")->AsString());
-            l("SDTL_DISCDESC")->SetAsString(m("M_PROMDESC")->AsString());
+            SetFitted(l("SDTL_DISCTYPE"), m("M_PROMTYPE")->AsString());
+            SetFitted(l("SDTL_DISCCODE"), m("M_PROMCODE")->AsString());
+            SetFitted(l("SDTL_DISCDESC"), m("M_PROMDESC")->AsString());
         }
     }
     l("SDTL_DISCBYPCN")->SetAsFloat(pcn);

@@ -203,9 +203,9 @@ void TdmKELV::AddPromotionDiscountLine(const QString &record, const QString &win
     l(S("SDTL_FUNCSTATUS"))->SetAsString(func);
     l(S("SDTL_PROMOTERID"))->SetAsString(QString());
     l(S("SDTL_SELLPRICE"))->SetAsCurrency(-RoundAmount(AmtDecimals, Currency::FromDouble(TokenNumber(record, 1))));
-    l(S("SDTL_DISCTYPE"))->SetAsString(promType);
-    l(S("SDTL_DISCCODE"))->SetAsString(promCode);
-    l(S("SDTL_DISCDESC"))->SetAsString(desc);
+    SetFitted(l(S("SDTL_DISCTYPE")), promType);
+    SetFitted(l(S("SDTL_DISCCODE")), promCode);
+    SetFitted(l(S("SDTL_DISCDESC")), desc);
     for (const char *f : {"SDTL_TRANSNO_RF", "SDTL_UOM", "SDTL_ALU", "SDTL_PLULINKID", "SDTL_STK_BRAND",
                           "SDTL_STK_CATEGORY", "SDTL_STK_GROUP", "SDTL_STK_DEPARTMENT"})
         l(S(f))->SetAsString(QString());
@@ -297,9 +297,9 @@ void TdmKELV::AddPromotionGivenItems(const QString &promType, const QString &pro
         l("SDTL_PLULINKID")->SetAsString(m("M_PLULINKID")->AsString());
         l("SDTL_STK_LINKCODE")->SetAsString(m("M_LINKCODE")->AsString());
         l("SDTL_SELLPRICE")->SetAsFloat(g.price);
-        l("SDTL_DISCTYPE")->SetAsString(promType);
-        l("SDTL_DISCCODE")->SetAsString(promCode);
-        l("SDTL_DISCDESC")->SetAsString(g.desc);
+        SetFitted(l("SDTL_DISCTYPE"), promType);
+        SetFitted(l("SDTL_DISCCODE"), promCode);
+        SetFitted(l("SDTL_DISCDESC"), g.desc);
         l("SDTL_TRANSNO_RF")->SetAsString(refNo);
         CopyItemToLine(cost, consRate);
         l("SDTL_DISCOUNTABLE")->SetAsString(disc);

@@ -1,6 +1,7 @@
 // The sale's life in the module: creation and settings, the new sale and its
 // numbers, and the write of the whole sale in one transaction.
 #include "sale/dm_KElv.h"
+#include "sale/SaleWrite.h"
 #include "sale/dm_NewSalesDisc.h"
 
 #include "platform/Errors.h"
@@ -577,26 +578,39 @@ void TdmKELV::WriteSaleRows(bool copyHeader) {
         ~FirstWrite() { flag = false; }
     } firstWrite{m_firstWrite};
     m_firstWrite = tblSales.UpdateStatus() == TUpdateStatus::usInserted;
-    TblSalesDtl.ApplyUpdates();
+    // The database's refusal names the part of the sale it refused, for the
+    // cashier.
+    auto writing = [](const char *part, const std::function<void()> &write) {
+        try {
+            write();
+        } catch (const ESaleWriteError &) {
+            throw;
+        } catch (const EDatabaseError &e) {
+            throw ESaleWriteError(S(part), e.Message());
+        }
+    };
+    writing("the sale's lines", [this] { TblSalesDtl.ApplyUpdates(); });
     step("lines");
-    tblsPymt.ApplyUpdates();
+    writing("the sale's payments", [this] { tblsPymt.ApplyUpdates(); });
     step("payments");
-    qryCounter.ApplyUpdates();
+    writing("the counter's numbers", [this] { qryCounter.ApplyUpdates(); });
     step("counter");
-    tblSales.ApplyUpdates();
+    writing("the sale's header", [this] { tblSales.ApplyUpdates(); });
     step("header");
     if (copyHeader && m_paidInFull) {
         // The concluded sale is stored completed with its rows: marked in
         // a step of its own afterwards, a till that dies in between
         // would leave a paid sale open for good.
         auto h = [this](const char *f) { return tblSales.FieldByName(S(f))->Value(); };
-        db.ExecSQL(QStringLiteral("Update Pos_Sales set SALES_COMPLETE = 'T' Where SALES_STORE = ? and "
-                                  "SALES_CTRNO = ? and SALES_TRANSNO = ?"),
-                   {h("SALES_STORE"), h("SALES_CTRNO"), h("SALES_TRANSNO")});
+        writing("the sale's header", [&] {
+            db.ExecSQL(QStringLiteral("Update Pos_Sales set SALES_COMPLETE = 'T' Where SALES_STORE = ? and "
+                                      "SALES_CTRNO = ? and SALES_TRANSNO = ?"),
+                       {h("SALES_STORE"), h("SALES_CTRNO"), h("SALES_TRANSNO")});
+        });
         step("complete");
     }
     if (copyHeader) {
-        CopyHeaderToDetails();
+        writing("the sale's lines and payments", [this] { CopyHeaderToDetails(); });
         step("copy");
     }
 }

@@ -547,15 +547,15 @@ void TdmNewSalesDisc::PostEngineLine(bool coded, const QString &discCode, const 
 
     const bool codeGiven = !discCode.trimmed().isEmpty();
     if (coded) {
-        l("SDTL_DISCCODE")->SetAsString(codeGiven ? Code6(discCode) : QStringLiteral("000000"));
-        l("SDTL_DISCDESC")->SetAsString(discDesc);
-        l("SDTL_DISCTYPE")->SetAsString(discType);
+        SetFitted(l("SDTL_DISCCODE"), codeGiven ? Code6(discCode) : QStringLiteral("000000"));
+        SetFitted(l("SDTL_DISCDESC"), discDesc);
+        SetFitted(l("SDTL_DISCTYPE"), discType);
     } else if (pwp) {
         l("SDTL_WITHPURCHASE")->SetAsString(codeGiven ? Code6(discCode) : QString());
     } else {
-        l("SDTL_DISCCODE")->SetAsString(codeGiven ? Code6(discCode) : QString());
-        l("SDTL_DISCDESC")->SetAsString(discDesc);
-        l("SDTL_DISCTYPE")->SetAsString(discType);
+        SetFitted(l("SDTL_DISCCODE"), codeGiven ? Code6(discCode) : QString());
+        SetFitted(l("SDTL_DISCDESC"), discDesc);
+        SetFitted(l("SDTL_DISCTYPE"), discType);
     }
     if (!coded && codeGiven) func = SetFlagChar(func, 40, 6, QLatin1Char('1'));
     const auto promo = CodeNumber(promoCode);

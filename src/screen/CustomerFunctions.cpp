@@ -19,12 +19,6 @@ namespace {
 
 QString S(const char *text) { return QString::fromLatin1(text); }
 
-// A text cut to what its column holds, so a long CRM answer cannot stop the
-// sale from being written.
-void SetFitted(TField *field, const QString &text) {
-    field->SetAsString(field->Size() > 0 ? text.left(field->Size()) : text);
-}
-
 bool HasRows(TDataSet &ds) { return ds.Active() && !ds.IsEmpty(); }
 
 } // namespace

@@ -108,9 +108,9 @@ void TItemEntryRoads::AddPriceLine(double qty, const QString &note, bool fromPri
     l("SDTL_SELLPRICE")->SetAsFloat(price0.isEmpty() ? 0 : RoundTo(AmtPlaces, price0.toDouble()));
     const QString pcn = Token(record, 1);
     l("SDTL_DISCBYPCN")->SetAsFloat(pcn.isEmpty() ? 0 : pcn.toDouble());
-    l("SDTL_DISCTYPE")->SetAsString(Token(record, 3));
-    l("SDTL_DISCCODE")->SetAsString(Token(record, 4));
-    l("SDTL_DISCDESC")->SetAsString(Token(record, 5));
+    SetFitted(l("SDTL_DISCTYPE"), Token(record, 3));
+    SetFitted(l("SDTL_DISCCODE"), Token(record, 4));
+    SetFitted(l("SDTL_DISCDESC"), Token(record, 5));
     if (Token(record, 4) == QLatin1String("PERIOD") || Token(record, 3) == QLatin1String("PO"))
         l("SDTL_PROFIT")->SetAsFloat(Token(record, 7).toDouble());
 

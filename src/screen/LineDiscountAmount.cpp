@@ -129,9 +129,9 @@ void TLineDiscounts::DiscountAmount(bool fromAction) {
         if (Currency::FromDouble(std::fabs(gross.ToDouble())) < Currency::FromDouble(amount)) Abort();
         if (!AmountWithinLimit(amount, limit)) DiscountOverLimit(limit);
         EnsureEdit(l);
-        l.FieldByName(S("SDTL_DISCCODE"))->SetAsString(row.code);
-        l.FieldByName(S("SDTL_DISCDESC"))->SetAsString(row.desc);
-        l.FieldByName(S("SDTL_DISCTYPE"))->SetAsString(row.discType);
+        SetFitted(l.FieldByName(S("SDTL_DISCCODE")), row.code);
+        SetFitted(l.FieldByName(S("SDTL_DISCDESC")), row.desc);
+        SetFitted(l.FieldByName(S("SDTL_DISCTYPE")), row.discType);
         l.FieldByName(S("SDTL_DISCBYPCN"))->SetAsFloat(R2(LineAmountPcn(amount)));
         l.FieldByName(S("SDTL_DISCBYMNY"))->SetAsCurrency(Currency::FromDouble(SignedByQty(l, amount)));
         l.Post();
@@ -160,11 +160,11 @@ void TLineDiscounts::DiscountAmount(bool fromAction) {
         const double given = R2(capped ? room : amount);
         if (!AmountWithinLimit(given, limit)) continue;
         EnsureEdit(l);
-        l.FieldByName(S("SDTL_DISCTYPE"))->SetAsString(row.discType);
-        l.FieldByName(S("SDTL_DISCDESC"))->SetAsString(capped ? S("DISCOUNT-") : row.desc);
+        SetFitted(l.FieldByName(S("SDTL_DISCTYPE")), row.discType);
+        SetFitted(l.FieldByName(S("SDTL_DISCDESC")), capped ? S("DISCOUNT-") : row.desc);
         l.FieldByName(S("SDTL_DISCBYPCN"))->SetAsFloat(R2(LineAmountPcn(given)));
         l.FieldByName(S("SDTL_DISCBYMNY"))->SetAsCurrency(Currency::FromDouble(SignedByQty(l, given)));
-        l.FieldByName(S("SDTL_DISCCODE"))->SetAsString(row.code);
+        SetFitted(l.FieldByName(S("SDTL_DISCCODE")), row.code);
         l.Post();
     }
     l.Last();

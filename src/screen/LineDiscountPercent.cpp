@@ -76,9 +76,9 @@ void TLineDiscounts::PostLineDiscount(double percent, const QString &code, const
     try {
         EnsureEdit(l);
         l.FieldByName(S("SDTL_DISCBYPCN"))->SetAsFloat(percent);
-        l.FieldByName(S("SDTL_DISCCODE"))->SetAsString(code);
-        l.FieldByName(S("SDTL_DISCDESC"))->SetAsString(description);
-        l.FieldByName(S("SDTL_DISCTYPE"))->SetAsString(discType);
+        SetFitted(l.FieldByName(S("SDTL_DISCCODE")), code);
+        SetFitted(l.FieldByName(S("SDTL_DISCDESC")), description);
+        SetFitted(l.FieldByName(S("SDTL_DISCTYPE")), discType);
         l.Post();
     } catch (...) {
         // A line the posting refused stays as it was.

@@ -53,10 +53,10 @@ TLookupSpec VoucherLookup(const QString &caption) {
 void PutVoucherOnLine(TDataSet &l, TDataSet &disc) {
     // The type first: a percent type still on the line would otherwise
     // recompute the money when the percentage changes.
-    l.FieldByName(S("SDTL_DISCTYPE"))
-        ->SetAsString(disc.FieldByName(S("M_STATUS"))->AsString() + disc.FieldByName(S("M_DISCOUNT_TYPE"))->AsString());
-    l.FieldByName(S("SDTL_DISCCODE"))->SetAsString(disc.FieldByName(S("M_CODE"))->AsString());
-    l.FieldByName(S("SDTL_DISCDESC"))->SetAsString(disc.FieldByName(S("M_DESC"))->AsString());
+    SetFitted(l.FieldByName(S("SDTL_DISCTYPE")),
+              disc.FieldByName(S("M_STATUS"))->AsString() + disc.FieldByName(S("M_DISCOUNT_TYPE"))->AsString());
+    SetFitted(l.FieldByName(S("SDTL_DISCCODE")), disc.FieldByName(S("M_CODE"))->AsString());
+    SetFitted(l.FieldByName(S("SDTL_DISCDESC")), disc.FieldByName(S("M_DESC"))->AsString());
 }
 
 bool NormalSaleOnLine(TdmKELV &sale, bool onLinePrinting) {

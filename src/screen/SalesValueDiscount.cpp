@@ -25,7 +25,6 @@ const QString kCr = S("\r");
 bool Is(const QString &v, const char *text) { return v == QLatin1String(text); }
 
 // Cut to the column's width: a longer text could not be written with the sale.
-QString Fit(TField *f, const QString &text) { return f->Size() > 0 ? text.left(f->Size()) : text; }
 
 // While the discount is spread the lines' own posting stays out of it (the
 // discount is not a price the cashier typed) and the grid does not follow
@@ -244,8 +243,8 @@ void TSalesValueDiscount::MarkLine(const QString &code, const QString &desc) {
     TDataSet &l = m_sale.TblSalesDtl;
     TField *c = l.FieldByName(S("SDTL_DISCCODE"));
     TField *t = l.FieldByName(S("SDTL_DISCDESC"));
-    c->SetAsString(Fit(c, code));
-    t->SetAsString(Fit(t, desc));
+    SetFitted(c, code);
+    SetFitted(t, desc);
 }
 
 void TSalesValueDiscount::GiveLineDiscount(Currency disc) {

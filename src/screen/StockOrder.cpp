@@ -27,11 +27,6 @@ TdmFCustomer &Customer() {
     return *dmFCustomer;
 }
 
-// A text cut to what its column holds.
-void SetFitted(TField *field, const QString &value) {
-    field->SetAsString(field->Size() > 0 ? value.left(field->Size()) : value);
-}
-
 QString Amount(double value) { return FormatFloat(AmtPicture, value); }
 
 } // namespace

@@ -4,33 +4,6 @@
 
 #include <QFile>
 
-namespace {
-
-std::unique_ptr<TTable> Table(const char *name, const char *table) {
-    auto t = std::make_unique<TTable>(QString::fromLatin1(name));
-    t->DatabaseName = QStringLiteral("TESTDB");
-    t->TableName = QString::fromLatin1(table);
-    return t;
-}
-
-void AddHead(TTable &h, const QString &store, int no, const QString &name) {
-    h.Append();
-    h.FieldByName("H_STORE")->SetAsString(store);
-    h.FieldByName("H_NO")->SetAsInteger(no);
-    h.FieldByName("H_NAME")->SetAsString(name);
-    h.Post();
-}
-
-void AddLine(TDataSet &l, int line, const QString &item, double qty) {
-    l.Append();
-    l.FieldByName("L_LINE")->SetAsInteger(line);
-    l.FieldByName("L_ITEM")->SetAsString(item);
-    l.FieldByName("L_QTY")->SetAsFloat(qty);
-    l.Post();
-}
-
-} // namespace
-
 TEST_F(DataTest, TextWithQuotesCommentsAndNonAsciiRoundTripsThroughParameters) {
     const QStringList values = {QStringLiteral("O'Brien's \"deli\""), QStringLiteral("x' OR '1'='1"),
                                 QStringLiteral("-- not a comment; drop table T_HEAD"),

@@ -68,6 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   9.00, true},
                       PercentCase{"OpenTyped", 10, "DOPEN", QStringLiteral("7.5"), 1, false, "", 7.5, "DOPEN",
                                   "OPEN DISCOUNT % 7.5%", "DP", 0.75, 9.25, true},
+                      // Typed with its decimals the description passes the column's 20
+                      // characters and is cut to them.
+                      PercentCase{"OpenTypedWithDecimals", 10, "DOPEN", QStringLiteral("5.00"), 1, false, "", 5,
+                                  "DOPEN", "OPEN DISCOUNT % 5.00", "DP", 0.50, 9.50, true},
                       // A cancelled dialog: the line keeps its percentage but takes the
                       // code, the suffix of the start value and the type.
                       PercentCase{"OpenCancelled", 10, "DOPEN", std::nullopt, 1, false, "", 0, "DOPEN",
@@ -203,7 +207,8 @@ TEST_F(PercentDisc, ApplyAllLimitsAndTypedRange) {
     typed = "12.5";
     disc->Discount(true);
     EXPECT_DOUBLE_EQ(LineNum("SDTL_DISCBYPCN"), 12.5);
-    EXPECT_EQ(LineText("SDTL_DISCDESC"), "OPEN DISCOUNT % 12.5%");
+    // "OPEN DISCOUNT % 12.5%" cut to the column's 20 characters.
+    EXPECT_EQ(LineText("SDTL_DISCDESC"), "OPEN DISCOUNT % 12.5");
 }
 
 // The cashier without the right: the supervisor's override is logged as

@@ -10,6 +10,7 @@
 #include "shell/u_SysUtil.h"
 #include "support/CaseName.h"
 
+#include <QDir>
 #include <QFile>
 #include <memory>
 
@@ -201,6 +202,45 @@ TEST_F(CustomerPaymentTest, FailureBetweenSaleAndBalanceLeavesBothDatabasesAsBef
     EXPECT_EQ(PaymentRows(), 1);
     EXPECT_NEAR(Debt(), 40, 1e-9);
     EXPECT_EQ(LogRows(), logsBefore + 1);
+}
+
+// An update conflict on the balance row: the cashier reads a sentence and
+// the database's text goes to the tender log; the sale's header and the row
+// being paid are in memory as before the attempt, and the payment goes
+// through once the row is free.
+TEST_F(CustomerPaymentTest, ConflictOnTheBalanceLeavesTheSaleAsItWasAndSaysWhatWasRefused) {
+    Owes(100);
+    Begin(100);
+    TDataSet &h = till->sale->tblSales;
+    TDataSet &p = till->sale->tblsPymt;
+    const auto headerState = h.State();
+    const QString status = h.FieldByName(S("SALES_STATUS"))->AsString();
+    const double paid = h.FieldByName(S("SALES_PAID"))->AsFloat();
+    pay->OnWriteStep = [](const QString &step) {
+        if (step == QLatin1String("balance")) throw EDatabaseError(S("update conflicts with concurrent update"));
+    };
+    const QString error = Pay(S("60.00"));
+    EXPECT_EQ(error, S("The payment was not stored: the database refused the customer's balance. Nothing of it "
+                       "was changed; please tender again."));
+    EXPECT_EQ(h.State(), headerState);
+    EXPECT_EQ(h.FieldByName(S("SALES_STATUS"))->AsString(), status);
+    EXPECT_DOUBLE_EQ(h.FieldByName(S("SALES_PAID"))->AsFloat(), paid);
+    EXPECT_TRUE(Editing(p));
+    EXPECT_EQ(p.RecordCount(), 0) << "no row of the attempt is left in memory";
+    EXPECT_EQ(PaymentRows(), 0);
+    EXPECT_EQ(SaleRows(), 0);
+    QString log;
+    for (const QString &name : QDir(AppPath + S("Log/TENDER/S01")).entryList(QDir::Files)) {
+        QFile f(AppPath + S("Log/TENDER/S01/") + name);
+        if (f.open(QIODevice::ReadOnly)) log += QString::fromUtf8(f.readAll());
+    }
+    EXPECT_TRUE(log.contains(S("update conflicts with concurrent update"))) << log.toStdString();
+
+    pay->OnWriteStep = nullptr;
+    ASSERT_EQ(Pay(S("60.00")), QString()) << Messages().toStdString();
+    EXPECT_EQ(last, R::PartPaid);
+    EXPECT_EQ(PaymentRows(), 1);
+    EXPECT_NEAR(Debt(), 40, 1e-9);
 }
 
 TEST_F(CustomerPaymentTest, FailedSecondRowKeepsTheFirst) {

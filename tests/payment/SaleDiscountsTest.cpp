@@ -301,6 +301,16 @@ TEST_F(SaleDiscounts, APercentDiscountShowsItselfAndTheNewTotalOnThePole) {
     EXPECT_NEAR(LineShares(), 0.47, 1e-9);
 }
 
+// The master's description is longer than the header's column: the header
+// takes what its column holds, so the sale can still be written.
+TEST_F(SaleDiscounts, ADescriptionLongerThanItsColumnIsCutToIt) {
+    App(QStringLiteral("update MAS_DISCOUNT set M_DESC = 'TEN PERCENT OFF THE WHOLE SALE' where M_CODE = 'D10'"));
+    Sale();
+    pick = QStringLiteral("D10");
+    EXPECT_EQ(Run(QStringLiteral("acPymtDiscountPcn")), QString()) << Messages().toStdString();
+    EXPECT_EQ(HeadText("SALES_DISCDESC"), QStringLiteral("TEN PERCENT OFF THE "));
+}
+
 TEST_F(SaleDiscounts, TheRemovalClearsTheHeaderTheLinesAndTheDiscountsName) {
     Limit(50);
     Sale();

@@ -188,6 +188,110 @@ TEST_F(PaymtCloseForm, CashAboveTheTotalCompletesTheSaleGivesChangeAndKicksTheDr
     EXPECT_EQ(Lines().RecordCount(), 0);
 }
 
+// A table of the sale's write that refuses its row: the cashier reads why,
+// the screen shows the same sale and proposes the same amount, and once the
+// table takes rows again the same tender through the keypad completes it.
+class PaymtCloseFailedWrite : public PaymtCloseForm, public ::testing::WithParamInterface<const char *> {
+protected:
+    static void Exec(const QString &sql) { TDatabase::FindByAlias(QStringLiteral("DBData"))->ExecSQL(sql); }
+    static void Lock(const char *table) {
+        Exec(QStringLiteral("Create exception E_LOCKED 'locked for the test'"));
+        Exec(QStringLiteral("Create trigger T_LOCKED for %1 before insert or update as begin exception E_LOCKED; end")
+                 .arg(QLatin1String(table)));
+    }
+    static void Unlock() { Exec(QStringLiteral("Drop trigger T_LOCKED")); }
+};
+
+TEST_P(PaymtCloseFailedWrite, TheSameTenderGoesThroughOnceTheTableTakesItAgain) {
+    RingUpTwoItems();
+    const int trans = TransNo();
+    Lock(GetParam());
+    QString proposed, proposedAfter, messageAfter;
+    int linesAfter = -1, storedAfter = -1;
+    bool concludeAfter = false;
+    ModalAnswer<TfrmPaymtClose> answer(std::vector<ModalAnswer<TfrmPaymtClose>::Step>{
+        [&](TfrmPaymtClose &d) {
+            proposed = d.DBEdAmt->text();
+            Keypad(d, QStringLiteral("1000"));
+            Key(d, Qt::Key_Return);
+        },
+        [&](TfrmPaymtClose &d) {
+            messageAfter = script.LastText();
+            proposedAfter = d.DBEdAmt->text();
+            concludeAfter = d.BBtnConclude->isEnabled();
+            linesAfter = Lines().RecordCount();
+            storedAfter = StoredPayments(trans);
+            Unlock();
+            Keypad(d, QStringLiteral("1000"));
+            Key(d, Qt::Key_Return);
+        }});
+    EXPECT_EQ(tender->ShowForSale(), QDialog::Accepted) << Messages().toStdString();
+    EXPECT_TRUE(messageAfter.startsWith(QStringLiteral("The payment was not stored: the database refused ")))
+        << messageAfter.toStdString();
+    EXPECT_TRUE(messageAfter.endsWith(
+        QStringLiteral(". The sale is as it was before this payment; please tender again.")))
+        << messageAfter.toStdString();
+    EXPECT_EQ(proposedAfter, proposed);
+    EXPECT_TRUE(concludeAfter);
+    EXPECT_EQ(linesAfter, 2);
+    EXPECT_EQ(storedAfter, 0);
+    EXPECT_EQ(Front(QStringLiteral("Select SALES_COMPLETE from POS_SALES Where SALES_TRANSNO = ?"), {trans}).toString(),
+              QStringLiteral("T"));
+    EXPECT_EQ(Front(QStringLiteral("Select count(*) from POS_SALESDTL Where SDTL_TRANSNO = ?"), {trans}).toInt(), 2);
+    EXPECT_EQ(StoredPayments(trans), 1);
+    EXPECT_EQ(TransNo(), trans + 1) << "the next sale waits";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, PaymtCloseFailedWrite,
+                         ::testing::Values("POS_SALESDTL", "POS_PAYMENT", "POS_SALES", "POS_COUNTER"),
+                         [](const auto &info) { return std::string(info.param); });
+
+// After the failure, Escape and the Cancel button both leave the screen with
+// the sale open as it was; the next tender of it completes it.
+class PaymtCloseLeaveAfterFailure : public PaymtCloseFailedWrite {};
+
+TEST_P(PaymtCloseLeaveAfterFailure, LeavesTheSaleOpenAndItIsPaidNextTime) {
+    const bool byButton = QLatin1String(GetParam()) == QLatin1String("CancelButton");
+    RingUpTwoItems();
+    const int trans = TransNo();
+    const double net = Header().FieldByName("SALES_NETSALES")->AsFloat();
+    Lock("POS_SALESDTL");
+    {
+        ModalAnswer<TfrmPaymtClose> answer(std::vector<ModalAnswer<TfrmPaymtClose>::Step>{
+            [&](TfrmPaymtClose &d) {
+                Keypad(d, QStringLiteral("1000"));
+                Key(d, Qt::Key_Return);
+            },
+            [&](TfrmPaymtClose &d) {
+                if (byButton)
+                    QTest::mouseClick(d.TButton2, Qt::LeftButton);
+                else
+                    Key(d, Qt::Key_Escape);
+            }});
+        EXPECT_EQ(tender->ShowForSale(), QDialog::Rejected) << Messages().toStdString();
+        EXPECT_FALSE(answer.closedLeftOver) << Messages().toStdString();
+    }
+    EXPECT_FALSE(Messages().contains(QStringLiteral("Edit not allow"))) << Messages().toStdString();
+    EXPECT_EQ(TransNo(), trans) << "the sale stays open";
+    EXPECT_EQ(Lines().RecordCount(), 2);
+    EXPECT_DOUBLE_EQ(Header().FieldByName("SALES_NETSALES")->AsFloat(), net);
+    EXPECT_EQ(form->Sale().tblsPymt.RecordCount(), 0);
+    Unlock();
+
+    tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale());
+    ModalAnswer<TfrmPaymtClose> again([&](TfrmPaymtClose &d) {
+        Keypad(d, QStringLiteral("1000"));
+        Key(d, Qt::Key_Return);
+    });
+    EXPECT_EQ(tender->ShowForSale(), QDialog::Accepted) << Messages().toStdString();
+    EXPECT_EQ(Front(QStringLiteral("Select SALES_COMPLETE from POS_SALES Where SALES_TRANSNO = ?"), {trans}).toString(),
+              QStringLiteral("T"));
+    EXPECT_EQ(Front(QStringLiteral("Select count(*) from POS_SALESDTL Where SDTL_TRANSNO = ?"), {trans}).toInt(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PaymtCloseLeaveAfterFailure, ::testing::Values("Escape", "CancelButton"),
+                         [](const auto &info) { return std::string(info.param); });
+
 TEST_F(PaymtCloseForm, WithChangeInTwoCurrenciesTheRestOfTheChangeGoesOutInTheSecond) {
     RingUpTwoItems();
     form->Sale().Settings.MultiCurrencyChange = true;

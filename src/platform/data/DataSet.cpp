@@ -1071,6 +1071,60 @@ void TDataSet::CancelUpdates() {
     for (TDataSet *d : m_details) d->MasterChanged();
 }
 
+TDataSetSnapshot TDataSet::TakeSnapshot() const {
+    TDataSetSnapshot s;
+    s.active = Active();
+    if (!s.active) return s;
+    // Copies of the records: what happens to the held ones afterwards (values
+    // stamped while applying, a commit or cancel of the cache) leaves these
+    // alone.
+    s.records.reserve(m_records.size());
+    for (const auto &r : m_records) s.records.push_back(*r);
+    for (const auto &d : m_deleted) s.deleted.push_back(*d);
+    s.view = m_view;
+    s.cur = m_cur;
+    s.eof = m_eof;
+    s.bof = m_bof;
+    s.state = m_state;
+    s.buffer = m_buffer;
+    s.bufferCalc = m_bufferCalc;
+    s.bufferCalcValid = m_bufferCalcValid;
+    s.insertPos = m_insertPos;
+    s.modified = m_modified;
+    s.lastMasterValues = m_lastMasterValues;
+    s.viewInOrder = m_viewInOrder;
+    s.viewFiltered = m_viewFiltered;
+    s.changeCounter = m_changeCounter;
+    return s;
+}
+
+void TDataSet::RestoreSnapshot(const TDataSetSnapshot &s) {
+    if (!s.active || !Active()) return;
+    std::vector<TRecordPtr> records, deleted;
+    records.reserve(s.records.size());
+    for (const TRecordData &r : s.records) records.push_back(std::make_shared<TRecordData>(r));
+    for (const TRecordData &d : s.deleted) deleted.push_back(std::make_shared<TRecordData>(d));
+    for (auto &r : records) r->calcValid = false;
+    m_records = std::move(records);
+    m_deleted = std::move(deleted);
+    m_view = s.view;
+    m_cur = s.cur;
+    m_eof = s.eof;
+    m_bof = s.bof;
+    m_state = s.state;
+    m_buffer = s.buffer;
+    m_bufferCalc = s.bufferCalc;
+    m_bufferCalcValid = s.bufferCalcValid;
+    m_insertPos = s.insertPos;
+    m_modified = s.modified;
+    m_lastMasterValues = s.lastMasterValues;
+    m_viewInOrder = s.viewInOrder;
+    m_viewFiltered = s.viewFiltered;
+    m_changeCounter = std::max(m_changeCounter, s.changeCounter);
+    Notify(TDataEvent::DataSetChanged);
+    Notify(TDataEvent::StateChanged);
+}
+
 // ---------------------------------------------------------------- memory table
 
 void TMemTable::CreateDataSet() {

@@ -34,6 +34,28 @@ struct TRecordData {
 };
 using TRecordPtr = std::shared_ptr<TRecordData>;
 
+// What a dataset holds in memory at one moment: its records with their
+// pending changes, the cached deletions, the position and an edit or insert
+// under way with its values. Taken before a write that may fail half-way
+// and put back when it did (TDataSet::TakeSnapshot, RestoreSnapshot).
+class TDataSetSnapshot {
+private:
+    friend class TDataSet;
+    bool active = false;
+    std::vector<TRecordData> records, deleted;
+    std::vector<int> view;
+    int cur = -1;
+    bool eof = true, bof = true;
+    TDataSetState state = TDataSetState::dsInactive;
+    QVector<QVariant> buffer, bufferCalc;
+    bool bufferCalcValid = false;
+    int insertPos = -1;
+    bool modified = false;
+    QVariantList lastMasterValues;
+    bool viewInOrder = false, viewFiltered = false;
+    quint64 changeCounter = 0;
+};
+
 class TDataSet {
 public:
     explicit TDataSet(const QString &name = QString());
@@ -150,6 +172,12 @@ public:
     void CommitUpdates();
     // Drops every pending change.
     void CancelUpdates();
+    // The records, pending changes, position and edit of this moment; a
+    // restore puts all of it back as it was, without running any event, so
+    // a dataset and its details are restored together (master first). A
+    // dataset closed or opened in between is left as it is.
+    TDataSetSnapshot TakeSnapshot() const;
+    void RestoreSnapshot(const TDataSetSnapshot &snapshot);
 
     // --- events ----------------------------------------------------------
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;

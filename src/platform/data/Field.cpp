@@ -171,6 +171,10 @@ void TField::SetAsString(const QString &s) {
     SetValue(s);
 }
 
+void SetFitted(TField *field, const QString &text) {
+    field->SetAsString(field->Size() > 0 ? text.left(field->Size()) : text);
+}
+
 int TField::AsInteger() const {
     QVariant v = Value();
     if (v.isNull()) return 0;

@@ -103,3 +103,9 @@ private:
     TFieldDef m_def;
     int m_index;
 };
+
+// Sets a text cut to what the field's column holds (a field without a size
+// takes it whole): a free text made longer than its column (a description
+// with a typed suffix, a code from outside) can never stop its row from
+// being written.
+void SetFitted(TField *field, const QString &text);
