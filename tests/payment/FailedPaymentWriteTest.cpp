@@ -186,7 +186,7 @@ protected:
     void Lock(const char *table) {
         FrontExec(L("Create exception E_LOCKED 'locked for the test'"));
         FrontExec(L("Create trigger T_LOCKED for ") + L(table) +
-              L(" before insert or update as begin exception E_LOCKED; end"));
+                  L(" before insert or update as begin exception E_LOCKED; end"));
     }
     void Unlock() { FrontExec(L("Drop trigger T_LOCKED")); }
 
@@ -290,8 +290,7 @@ protected:
         ASSERT_TRUE(raised.isEmpty()) << raised.toStdString();
         ASSERT_EQ(result, Result::Completed) << Messages().toStdString();
         const int trans = before.transNo;
-        EXPECT_EQ(Front(L("Select SALES_COMPLETE from POS_SALES Where SALES_TRANSNO = ?"), {trans}).toString(),
-                  L("T"));
+        EXPECT_EQ(Front(L("Select SALES_COMPLETE from POS_SALES Where SALES_TRANSNO = ?"), {trans}).toString(), L("T"));
         EXPECT_NEAR(Front(L("Select SALES_NETSALES from POS_SALES Where SALES_TRANSNO = ?"), {trans}).toDouble(),
                     before.net, 1e-9);
         EXPECT_EQ(Stored("POS_SALESDTL", "SDTL_TRANSNO", trans), int(before.lines.size()));

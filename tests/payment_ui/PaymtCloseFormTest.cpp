@@ -209,27 +209,27 @@ TEST_P(PaymtCloseFailedWrite, TheSameTenderGoesThroughOnceTheTableTakesItAgain) 
     QString proposed, proposedAfter, messageAfter;
     int linesAfter = -1, storedAfter = -1;
     bool concludeAfter = false;
-    ModalAnswer<TfrmPaymtClose> answer(std::vector<ModalAnswer<TfrmPaymtClose>::Step>{
-        [&](TfrmPaymtClose &d) {
-            proposed = d.DBEdAmt->text();
-            Keypad(d, QStringLiteral("1000"));
-            Key(d, Qt::Key_Return);
-        },
-        [&](TfrmPaymtClose &d) {
-            messageAfter = script.LastText();
-            proposedAfter = d.DBEdAmt->text();
-            concludeAfter = d.BBtnConclude->isEnabled();
-            linesAfter = Lines().RecordCount();
-            storedAfter = StoredPayments(trans);
-            Unlock();
-            Keypad(d, QStringLiteral("1000"));
-            Key(d, Qt::Key_Return);
-        }});
+    ModalAnswer<TfrmPaymtClose> answer(
+        std::vector<ModalAnswer<TfrmPaymtClose>::Step>{[&](TfrmPaymtClose &d) {
+                                                           proposed = d.DBEdAmt->text();
+                                                           Keypad(d, QStringLiteral("1000"));
+                                                           Key(d, Qt::Key_Return);
+                                                       },
+                                                       [&](TfrmPaymtClose &d) {
+                                                           messageAfter = script.LastText();
+                                                           proposedAfter = d.DBEdAmt->text();
+                                                           concludeAfter = d.BBtnConclude->isEnabled();
+                                                           linesAfter = Lines().RecordCount();
+                                                           storedAfter = StoredPayments(trans);
+                                                           Unlock();
+                                                           Keypad(d, QStringLiteral("1000"));
+                                                           Key(d, Qt::Key_Return);
+                                                       }});
     EXPECT_EQ(tender->ShowForSale(), QDialog::Accepted) << Messages().toStdString();
     EXPECT_TRUE(messageAfter.startsWith(QStringLiteral("The payment was not stored: the database refused ")))
         << messageAfter.toStdString();
-    EXPECT_TRUE(messageAfter.endsWith(
-        QStringLiteral(". The sale is as it was before this payment; please tender again.")))
+    EXPECT_TRUE(
+        messageAfter.endsWith(QStringLiteral(". The sale is as it was before this payment; please tender again.")))
         << messageAfter.toStdString();
     EXPECT_EQ(proposedAfter, proposed);
     EXPECT_TRUE(concludeAfter);
@@ -257,17 +257,17 @@ TEST_P(PaymtCloseLeaveAfterFailure, LeavesTheSaleOpenAndItIsPaidNextTime) {
     const double net = Header().FieldByName("SALES_NETSALES")->AsFloat();
     Lock("POS_SALESDTL");
     {
-        ModalAnswer<TfrmPaymtClose> answer(std::vector<ModalAnswer<TfrmPaymtClose>::Step>{
-            [&](TfrmPaymtClose &d) {
-                Keypad(d, QStringLiteral("1000"));
-                Key(d, Qt::Key_Return);
-            },
-            [&](TfrmPaymtClose &d) {
-                if (byButton)
-                    QTest::mouseClick(d.TButton2, Qt::LeftButton);
-                else
-                    Key(d, Qt::Key_Escape);
-            }});
+        ModalAnswer<TfrmPaymtClose> answer(
+            std::vector<ModalAnswer<TfrmPaymtClose>::Step>{[&](TfrmPaymtClose &d) {
+                                                               Keypad(d, QStringLiteral("1000"));
+                                                               Key(d, Qt::Key_Return);
+                                                           },
+                                                           [&](TfrmPaymtClose &d) {
+                                                               if (byButton)
+                                                                   QTest::mouseClick(d.TButton2, Qt::LeftButton);
+                                                               else
+                                                                   Key(d, Qt::Key_Escape);
+                                                           }});
         EXPECT_EQ(tender->ShowForSale(), QDialog::Rejected) << Messages().toStdString();
         EXPECT_FALSE(answer.closedLeftOver) << Messages().toStdString();
     }
