@@ -20,18 +20,6 @@
 
 namespace {
 
-// The tender log of the demo counter (store S01, counter C01): one file a
-// day under the home's Log/TENDER/<store>/, all of them in date order.
-QString TenderLog(const QString &home) {
-    const QDir dir(QDir(home).filePath("Log/TENDER/S01"));
-    QString text;
-    for (const QString &name : dir.entryList({"C01_*.txt"}, QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly)) text += QString::fromUtf8(f.readAll());
-    }
-    return text;
-}
-
 // The windows the program has painted so far, "class/object name" each, from
 // the lines GAVO_TRACE_WINDOWS=1 writes to its error output.
 QStringList ShownWindows(const QString &errorFile) {
@@ -43,25 +31,16 @@ QStringList ShownWindows(const QString &errorFile) {
     return shown;
 }
 
-bool WaitUntil(const std::function<bool()> &done, int ms) {
-    for (QDeadlineTimer deadline(ms); !deadline.hasExpired(); QThread::msleep(50))
-        if (done()) return true;
-    return done();
-}
-
 } // namespace
 
 TEST(CashierSale, RingsUpASalePaysItInCashAndAStopVoidsTheNext) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed (package xvfb)";
-    QProcess server;
-    TStopAtEnd stopServer{server};
-    std::string why;
-    const QString display = StartXServer(server, xvfb, why);
-    ASSERT_FALSE(display.isEmpty()) << why;
-    TXClient x;
-    const std::string problem = x.Connect(display);
-    if (!problem.empty()) GTEST_SKIP() << problem;
+    TXSession xs;
+    bool skip = false;
+    const std::string problem = xs.Start(skip);
+    if (skip) GTEST_SKIP() << problem;
+    ASSERT_TRUE(problem.empty()) << problem;
+    TXClient &x = xs.x;
+    const QString display = xs.display;
 
     TempDir dir;
     const QString home = dir.File("home");
@@ -134,7 +113,7 @@ TEST(CashierSale, RingsUpASalePaysItInCashAndAStopVoidsTheNext) {
     // items that carry TAX1 (the water only); TAX2 is on no item.
     // 4.50 + 0.27 + 3.20 + 8.00 = 15.97.
     const QString expectedTotal = QStringLiteral("15.97");
-    const QString log = TenderLog(home);
+    const QString log = DemoTenderLog(home);
     static const QRegularExpression subtotalLine(QStringLiteral(R"(=== SUBTOTAL: S01/C01/(\d+) \[Total:([^\]]*)\])"));
     const QRegularExpressionMatch subtotal = subtotalLine.match(log);
     ASSERT_TRUE(subtotal.hasMatch()) << "no subtotal line in the tender log:\n" << log.toStdString();
@@ -151,10 +130,10 @@ TEST(CashierSale, RingsUpASalePaysItInCashAndAStopVoidsTheNext) {
     ASSERT_TRUE(x.Type("2000\r", 120));
     ASSERT_EQ(x.WaitForFocus([screen](xcb_window_t w, const QString &) { return w == screen; }, 30000), screen)
         << "after the payment the keyboard went to " << x.FocusText().toStdString();
-    EXPECT_TRUE(WaitUntil([&] { return TenderLog(home).contains("==== Payment COMPLETED ===="); }, 10000))
-        << TenderLog(home).toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return DemoTenderLog(home).contains("==== Payment COMPLETED ===="); }, 10000))
+        << DemoTenderLog(home).toStdString();
     // Typed without a point, the amount is taken as cents.
-    EXPECT_TRUE(TenderLog(home).contains("PAYMENT: [CASH] 20.00")) << TenderLog(home).toStdString();
+    EXPECT_TRUE(DemoTenderLog(home).contains("PAYMENT: [CASH] 20.00")) << DemoTenderLog(home).toStdString();
 
     // The printer's file: the drawer kick, then the receipt from the
     // printer's initial code to the cut.
@@ -171,7 +150,7 @@ TEST(CashierSale, RingsUpASalePaysItInCashAndAStopVoidsTheNext) {
     EXPECT_TRUE(receiptText.join("\n").contains("WEEKLY MAGAZINE")) << receiptText.join("\n").toStdString();
     EXPECT_TRUE(receiptText.join("\n").contains("15.97")) << receiptText.join("\n").toStdString();
     EXPECT_TRUE(receiptText.join("\n").contains("20.00")) << receiptText.join("\n").toStdString();
-    EXPECT_TRUE(TenderLog(home).contains("RECEIPT: Printed")) << TenderLog(home).toStdString();
+    EXPECT_TRUE(DemoTenderLog(home).contains("RECEIPT: Printed")) << DemoTenderLog(home).toStdString();
 
     // The TOV log starts again with each sale; the next customer's loaf of
     // bread is rung up.

@@ -18,22 +18,6 @@
 
 namespace {
 
-QString TenderLog(const QString &home) {
-    const QDir dir(QDir(home).filePath("Log/TENDER/S01"));
-    QString text;
-    for (const QString &name : dir.entryList({"C01_*.txt"}, QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly)) text += QString::fromUtf8(f.readAll());
-    }
-    return text;
-}
-
-bool WaitUntil(const std::function<bool()> &done, int ms) {
-    for (QDeadlineTimer deadline(ms); !deadline.hasExpired(); QThread::msleep(50))
-        if (done()) return true;
-    return done();
-}
-
 const char *const kTitle = "Killed Payment Test Till";
 
 // Starts the till on the home, logs the demo cashier in with the keyboard
@@ -81,16 +65,14 @@ xcb_window_t WaitForPayment(TXClient &x, xcb_window_t screen) {
 } // namespace
 
 TEST(KilledPartPayment, TheSaleComesBackAfterTheRestartAndIsPaidInFull) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed (package xvfb)";
-    QProcess server;
-    TStopAtEnd stopServer{server};
+    TXSession xs;
+    bool skip = false;
+    const std::string problem = xs.Start(skip);
+    if (skip) GTEST_SKIP() << problem;
+    ASSERT_TRUE(problem.empty()) << problem;
+    TXClient &x = xs.x;
+    const QString display = xs.display;
     std::string why;
-    const QString display = StartXServer(server, xvfb, why);
-    ASSERT_FALSE(display.isEmpty()) << why;
-    TXClient x;
-    const std::string problem = x.Connect(display);
-    if (!problem.empty()) GTEST_SKIP() << problem;
 
     TempDir dir;
     const QString home = dir.File("home");
@@ -111,8 +93,8 @@ TEST(KilledPartPayment, TheSaleComesBackAfterTheRestartAndIsPaidInFull) {
         ASSERT_NE(WaitForPayment(x, screen), 0u) << x.FocusText().toStdString();
         ASSERT_TRUE(x.Type("500\r", 120));
         ASSERT_EQ(x.WaitForFocus([screen](xcb_window_t w, const QString &) { return w == screen; }, 30000), screen);
-        ASSERT_TRUE(WaitUntil([&] { return TenderLog(home).count("==== Payment COMPLETED ====") == 1; }, 10000))
-            << TenderLog(home).toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return DemoTenderLog(home).count("==== Payment COMPLETED ====") == 1; }, 10000))
+            << DemoTenderLog(home).toStdString();
 
         // Two magazines and a loaf (19.20), 10.00 paid, and the till dies.
         ASSERT_TRUE(x.Type("2*", 150));
@@ -121,7 +103,7 @@ TEST(KilledPartPayment, TheSaleComesBackAfterTheRestartAndIsPaidInFull) {
         QThread::msleep(1500);
         ASSERT_TRUE(x.Key(TXClient::kF12));
         ASSERT_NE(WaitForPayment(x, screen), 0u) << x.FocusText().toStdString();
-        const QString log = TenderLog(home);
+        const QString log = DemoTenderLog(home);
         QRegularExpressionMatchIterator it = subtotalLine.globalMatch(log);
         QRegularExpressionMatch last;
         while (it.hasNext()) last = it.next();
@@ -129,8 +111,8 @@ TEST(KilledPartPayment, TheSaleComesBackAfterTheRestartAndIsPaidInFull) {
         EXPECT_DOUBLE_EQ(last.captured(2).trimmed().toDouble(), 19.20) << log.toStdString();
         transNo = last.captured(1).toInt();
         ASSERT_TRUE(x.Type("1000\r", 120));
-        ASSERT_TRUE(WaitUntil([&] { return TenderLog(home).contains("PAYMENT: [CASH] 10.00"); }, 10000))
-            << TenderLog(home).toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return DemoTenderLog(home).contains("PAYMENT: [CASH] 10.00"); }, 10000))
+            << DemoTenderLog(home).toStdString();
         QThread::msleep(500);
         ASSERT_EQ(::kill(pid_t(till.processId()), SIGKILL), 0);
         ASSERT_TRUE(till.waitForFinished(30000));
@@ -142,19 +124,19 @@ TEST(KilledPartPayment, TheSaleComesBackAfterTheRestartAndIsPaidInFull) {
         const xcb_window_t screen = StartAndOpenScreen(x, till, display, home, why);
         ASSERT_NE(screen, 0u) << why;
         // The tender opens on the same sale, with 9.20 still to pay.
-        const qsizetype before = TenderLog(home).size();
+        const qsizetype before = DemoTenderLog(home).size();
         ASSERT_TRUE(x.Key(TXClient::kF12));
         ASSERT_NE(WaitForPayment(x, screen), 0u) << x.FocusText().toStdString();
-        const QString log = TenderLog(home).mid(before);
+        const QString log = DemoTenderLog(home).mid(before);
         const QRegularExpressionMatch again = subtotalLine.match(log);
         ASSERT_TRUE(again.hasMatch()) << log.toStdString();
         EXPECT_EQ(again.captured(1).toInt(), transNo) << "the restarted till opened another sale";
         ASSERT_TRUE(x.Type("920\r", 120));
         ASSERT_EQ(x.WaitForFocus([screen](xcb_window_t w, const QString &) { return w == screen; }, 30000), screen)
             << "after the payment the keyboard went to " << x.FocusText().toStdString();
-        EXPECT_TRUE(WaitUntil([&] { return TenderLog(home).mid(before).contains("==== Payment COMPLETED ===="); },
+        EXPECT_TRUE(WaitUntil([&] { return DemoTenderLog(home).mid(before).contains("==== Payment COMPLETED ===="); },
                               10000))
-            << TenderLog(home).mid(before).toStdString();
+            << DemoTenderLog(home).mid(before).toStdString();
         ::kill(pid_t(till.processId()), SIGTERM);
         till.waitForFinished(60000);
     }

@@ -18,19 +18,13 @@ constexpr xcb_keysym_t kF2 = TXClient::kF2, kF10 = TXClient::kF10, kReturn = TXC
 } // namespace
 
 TEST(KioskFocus, FunctionKeysWorkRightAfterTheLoginAndAfterAMessage) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed (package xvfb)";
-
-    // An X server of its own, on a display number it picks itself, with no
-    // window manager.
-    QProcess server;
-    TStopAtEnd stopServer{server};
-    std::string why;
-    const QString display = StartXServer(server, xvfb, why);
-    ASSERT_FALSE(display.isEmpty()) << why;
-    TXClient x;
-    const std::string problem = x.Connect(display);
-    if (!problem.empty()) GTEST_SKIP() << problem;
+    TXSession xs;
+    bool skip = false;
+    const std::string problem = xs.Start(skip);
+    if (skip) GTEST_SKIP() << problem;
+    ASSERT_TRUE(problem.empty()) << problem;
+    TXClient &x = xs.x;
+    const QString display = xs.display;
 
     TempDir dir;
     const QString home = dir.File("home");

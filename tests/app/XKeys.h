@@ -8,9 +8,11 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QHash>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QThread>
 
@@ -237,6 +239,49 @@ inline QString StartXServer(QProcess &server, const QString &xvfb, std::string &
         return {};
     }
     return QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+}
+
+// An X server of its own (no window manager, a display number it picks
+// itself) and a client that types into it. Start() gives an empty text when
+// both stand, else why not; `skip` tells a machine without Xvfb or the X
+// client library from a server that failed.
+struct TXSession {
+    QProcess server;
+    TStopAtEnd stopServer{server};
+    TXClient x;
+    QString display;
+
+    std::string Start(bool &skip) {
+        skip = true;
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) return "Xvfb is not installed (package xvfb)";
+        std::string why;
+        display = StartXServer(server, xvfb, why);
+        skip = false;
+        if (display.isEmpty()) return why;
+        const std::string problem = x.Connect(display);
+        skip = !problem.empty();
+        return problem;
+    }
+};
+
+// Every day's tender log of the demo counter (store S01, counter C01), in
+// date order: one file a day under the home's Log/TENDER/<store>/.
+inline QString DemoTenderLog(const QString &home) {
+    const QDir dir(QDir(home).filePath("Log/TENDER/S01"));
+    QString text;
+    for (const QString &name : dir.entryList({"C01_*.txt"}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly)) text += QString::fromUtf8(f.readAll());
+    }
+    return text;
+}
+
+// Polls until done or the time is up; the last answer of done.
+inline bool WaitUntil(const std::function<bool()> &done, int ms) {
+    for (QDeadlineTimer deadline(ms); !deadline.hasExpired(); QThread::msleep(50))
+        if (done()) return true;
+    return done();
 }
 
 // A demo home whose login form asks for the cashier's ID and password (no
