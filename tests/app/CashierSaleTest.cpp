@@ -33,13 +33,9 @@ QStringList ShownWindows(const QString &errorFile) {
 
 } // namespace
 
-TEST(CashierSale, RingsUpASalePaysItInCashAndAStopVoidsTheNext) {
-    TXSession xs;
-    bool skip = false;
-    const std::string problem = xs.Start(skip);
-    if (skip) GTEST_SKIP() << problem;
-    ASSERT_TRUE(problem.empty()) << problem;
-    TXClient &x = xs.x;
+class CashierSale : public TXSessionTest {};
+
+TEST_F(CashierSale, RingsUpASalePaysItInCashAndAStopVoidsTheNext) {
     const QString display = xs.display;
 
     TempDir dir;

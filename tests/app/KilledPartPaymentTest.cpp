@@ -64,13 +64,9 @@ xcb_window_t WaitForPayment(TXClient &x, xcb_window_t screen) {
 
 } // namespace
 
-TEST(KilledPartPayment, TheSaleComesBackAfterTheRestartAndIsPaidInFull) {
-    TXSession xs;
-    bool skip = false;
-    const std::string problem = xs.Start(skip);
-    if (skip) GTEST_SKIP() << problem;
-    ASSERT_TRUE(problem.empty()) << problem;
-    TXClient &x = xs.x;
+class KilledPartPayment : public TXSessionTest {};
+
+TEST_F(KilledPartPayment, TheSaleComesBackAfterTheRestartAndIsPaidInFull) {
     const QString display = xs.display;
     std::string why;
 

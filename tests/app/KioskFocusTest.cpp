@@ -17,13 +17,9 @@ constexpr xcb_keysym_t kF2 = TXClient::kF2, kF10 = TXClient::kF10, kReturn = TXC
 
 } // namespace
 
-TEST(KioskFocus, FunctionKeysWorkRightAfterTheLoginAndAfterAMessage) {
-    TXSession xs;
-    bool skip = false;
-    const std::string problem = xs.Start(skip);
-    if (skip) GTEST_SKIP() << problem;
-    ASSERT_TRUE(problem.empty()) << problem;
-    TXClient &x = xs.x;
+class KioskFocus : public TXSessionTest {};
+
+TEST_F(KioskFocus, FunctionKeysWorkRightAfterTheLoginAndAfterAMessage) {
     const QString display = xs.display;
 
     TempDir dir;

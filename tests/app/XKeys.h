@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <functional>
 #include <string>
 #include <sys/uio.h>
@@ -263,6 +264,21 @@ struct TXSession {
         skip = !problem.empty();
         return problem;
     }
+};
+
+// The tests that drive the program through an X server of their own: a
+// suite class derives from it, and the test is skipped on a machine without
+// Xvfb or the X client library.
+class TXSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bool skip = false;
+        const std::string problem = xs.Start(skip);
+        if (skip) GTEST_SKIP() << problem;
+        ASSERT_TRUE(problem.empty()) << problem;
+    }
+    TXSession xs;
+    TXClient &x = xs.x;
 };
 
 // Every day's tender log of the demo counter (store S01, counter C01), in
