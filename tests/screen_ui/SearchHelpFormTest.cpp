@@ -3,6 +3,7 @@
 // on a demo home: the dialogs answered as the cashier would, the rows of
 // the sale and the grid's painting checked.
 #include "ScreenFormFixture.h"
+#include "platform/clock/Clock.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/ini/IniFile.h"
 #include "screen/forms/LineColourDelegate.h"
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -209,12 +212,21 @@ TEST_F(SearchHelpForm, CalculatorStartsTheProgramOfKelvIniWithItsArguments) {
 
 class LineColours : public SearchHelpForm {
 protected:
+    void SetUp() override {
+        SearchHelpForm::SetUp();
+        Clock::SetTicks(1000000);
+        AtEnd([] { Clock::SetTicks(-1); });
+    }
     TLineColourDelegate *Colours() { return tools->GridColours; }
+    // Past the time a stock reading is painted for.
+    void LaterThanKept() { Clock::AdvanceTicks(TLineColourDelegate::kStockKeptMs); }
+    // The grid painted now, as the screen paints it.
+    void Paint() { form->wwDBGPos->viewport()->repaint(); }
     QModelIndex Cell(int row, const char *field) {
         return GridModel()->index(row, GridModel()->ColumnOfField(QString::fromLatin1(field)));
     }
     std::optional<QColor> Colour(int row, const char *field) {
-        Settle(); // the stock read for one painting is dropped
+        Settle();
         return Colours()->Foreground(Cell(row, field));
     }
     void Mark(int row, const char *field, const QString &value) {
@@ -269,6 +281,18 @@ TEST_F(LineColours, TheGridPaintsTheTextsInTheirColours) {
     const auto dark = [](QColor c) { return c.value() < 0x60; };
     EXPECT_GT(pixels(Cell(1, "SDTL_SHORTDESC"), dark), 0) << "the plain line's text is not painted";
 
+    // The grid's lines close each cell on its right and at its bottom.
+    QStyleOption look;
+    look.initFrom(grid);
+    const QColor line = QColor::fromRgba(QRgb(grid->style()->styleHint(QStyle::SH_Table_GridLineColor, &look, grid)));
+    const QImage shot = grid->viewport()->grab().toImage();
+    for (const char *field : {"SDTL_SHORTDESC", "SDTL_QTY"}) {
+        const QRect r = grid->visualRect(Cell(0, field));
+        EXPECT_EQ(shot.pixelColor(r.right(), r.center().y()), line) << field << ": no line on the right";
+        EXPECT_EQ(shot.pixelColor(r.center().x(), r.bottom()), line) << field << ": no line at the bottom";
+        EXPECT_NE(shot.pixelColor(r.center().x(), r.bottom() - 1), line) << field;
+    }
+
     grid->selectRow(1);
     Settle();
     const QColor highlight = grid->palette().color(QPalette::Active, QPalette::Highlight);
@@ -288,19 +312,56 @@ TEST_F(LineColours, QuantityIsGreenAtTheMinimumBelowReorderAndRedWithoutAStockRo
     EXPECT_FALSE(Colour(0, "SDTL_SHORTDESC")) << "the stock shows in the quantity cell only";
     EXPECT_FALSE(Colour(1, "SDTL_QTY"));
 
-    // The stock changes under the sale (the office, another counter); the
-    // next painting shows it.
+    // The stock changes under the sale (the office, another counter); a
+    // painting once the reading is old shows it.
     Stock(QStringLiteral("Delete from STK_MOVEMENT where S_PLULINKID = ?"), {QStringLiteral("1002-1002")});
+    EXPECT_FALSE(Colour(1, "SDTL_QTY")) << "the reading is kept a while";
+    LaterThanKept();
     EXPECT_EQ(Colour(1, "SDTL_QTY"), QColor(0xff, 0, 0)) << "no stock row";
     Stock(QStringLiteral("Update STK_MOVEMENT set S_BALANCE = 160 where S_PLULINKID = ?"),
           {QStringLiteral("1001-1001")});
+    LaterThanKept();
     EXPECT_FALSE(Colour(0, "SDTL_QTY"));
     Stock(QStringLiteral("Update STK_MOVEMENT set S_BALANCE = 99 where S_PLULINKID = ?"),
           {QStringLiteral("1001-1001")});
+    LaterThanKept();
     EXPECT_EQ(Colour(0, "SDTL_QTY"), QColor(0xff, 0, 0)) << "below the minimum";
 
     // The grid paints with the colours (and without failing on them).
     form->wwDBGPos->viewport()->repaint();
+}
+
+// Each scan paints every line in view again; the stock of a line already
+// shown is not read again for it, only once the reading is old or the grid
+// shows another sale.
+TEST_F(LineColours, TheStockOfALineIsReadOnceWhileItsReadingIsFresh) {
+    QStringList reads;
+    const auto read = Colours()->ReadStock;
+    Colours()->ReadStock = [&reads, read](const QString &pluLinkId) {
+        reads << pluLinkId;
+        return read(pluLinkId);
+    };
+    // The line just scanned is the highlighted one, painted in the grid's
+    // own colours: its stock is read once another line follows it.
+    Scan(kWater);
+    Paint();
+    Scan(kBread);
+    Paint();
+    Scan(QStringLiteral("9555000010081"));
+    Paint();
+    Paint();
+    ASSERT_EQ(Lines().RecordCount(), 3) << script.Texts().join(" | ").toStdString();
+    EXPECT_EQ(reads, QStringList({QStringLiteral("1001-1001"), QStringLiteral("1002-1002")}));
+
+    reads.clear();
+    LaterThanKept();
+    Paint();
+    EXPECT_EQ(reads.size(), 2) << "an old reading is read again";
+
+    reads.clear();
+    GridModel()->Reload(); // the grid shows the sale anew, as for another sale
+    Paint();
+    EXPECT_EQ(reads.size(), 2) << "another sale reads its stock afresh";
 }
 
 TEST(PhotoWindow, ShowsThePictureAndClosesWithClose) {

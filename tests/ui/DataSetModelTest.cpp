@@ -59,11 +59,10 @@ TEST(DataSetModel, FindsColumnsByFieldNameInAnyCase) {
     const struct {
         const char *name;
         int column;
-    } cases[] = {{"SDTL_PLUNO", 0}, {"sdtl_pluno", 0},   {"Sdtl_MixMatch", 1}, {"SDTL_MIXMATCH", 1},
-                 {"SDTL_QTY", 2},   {"sdtl_qty", 2},     {"Sdtl_Qty", 2},      {"SDTL_NETPRICE", -1},
-                 {"", -1}};
-    for (const auto &c : cases)
-        EXPECT_EQ(model.ColumnOfField(QString::fromLatin1(c.name)), c.column) << c.name;
+    } cases[] = {{"SDTL_PLUNO", 0},    {"sdtl_pluno", 0},     {"Sdtl_MixMatch", 1},
+                 {"SDTL_MIXMATCH", 1}, {"SDTL_QTY", 2},       {"sdtl_qty", 2},
+                 {"Sdtl_Qty", 2},      {"SDTL_NETPRICE", -1}, {"", -1}};
+    for (const auto &c : cases) EXPECT_EQ(model.ColumnOfField(QString::fromLatin1(c.name)), c.column) << c.name;
     model.MoveColumn(0, 2);
     EXPECT_EQ(model.ColumnOfField(QStringLiteral("SDTL_PLUNO")), 2);
     EXPECT_EQ(model.ColumnOfField(QStringLiteral("sdtl_mixmatch")), 0);
@@ -106,10 +105,12 @@ TEST(DataSetModel, ARecordBeingEditedShowsOncePerStepAndTheOtherRowsStay) {
     TDataSetModel model;
     model.SetDataSet(&lines);
     QList<QModelIndex> changed;
-    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&changed](const QModelIndex &from, const QModelIndex &to) {
-        for (int r = from.row(); r <= to.row(); ++r)
-            for (int c = from.column(); c <= to.column(); ++c) changed << from.siblingAtRow(r).siblingAtColumn(c);
-    });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&changed](const QModelIndex &from, const QModelIndex &to) {
+                         for (int r = from.row(); r <= to.row(); ++r)
+                             for (int c = from.column(); c <= to.column(); ++c)
+                                 changed << from.siblingAtRow(r).siblingAtColumn(c);
+                     });
     int resets = 0;
     QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
 
@@ -187,4 +188,34 @@ TEST(DataSetModel, RowsFollowEveryChangeOfTheirRecords) {
     EXPECT_EQ(text(2, 0), QStringLiteral("1003"));
     EXPECT_EQ(text(2, 2), QStringLiteral("6"));
     model.SetDataSet(nullptr);
+}
+
+// The grid knows a record has not changed since it read it by its values
+// being the very ones it read. Reading a record's fields, looking records up
+// and calculating them (as every scan does over the whole sale) must leave
+// them so, or each scan reads and lays out every line of a long sale again.
+TEST(DataSetModel, ReadingRecordsLeavesThemAsTheGridReadThem) {
+    TMemTable lines(QStringLiteral("tblLines"));
+    lines.FieldDefs = {{"CODE", TFieldType::ftString, 10}, {"QTY", TFieldType::ftInteger, 0}};
+    lines.AddCalcField(QStringLiteral("TOTAL"), TFieldType::ftInteger);
+    lines.OnCalcFields = [](TDataSet *ds) {
+        ds->FieldByName(QStringLiteral("TOTAL"))->SetAsInteger(ds->FieldByName(QStringLiteral("QTY"))->AsInteger());
+    };
+    lines.Open();
+    for (const char *code : {"1001", "1002", "1003"}) AddLine(lines, code);
+    std::vector<QVector<QVariant>> read;
+    for (lines.First(); !lines.Eof(); lines.Next()) read.push_back(lines.CurrentRecordValues());
+
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        lines.FieldByName(QStringLiteral("CODE"))->AsString();
+        lines.FieldByName(QStringLiteral("QTY"))->AsInteger();
+        lines.FieldByName(QStringLiteral("TOTAL"))->AsInteger();
+    }
+    ASSERT_TRUE(lines.Locate(QStringLiteral("CODE"), QStringLiteral("1003")));
+    lines.First();
+    for (const QVector<QVariant> &before : read) {
+        EXPECT_EQ(lines.CurrentRecordValues().constData(), before.constData())
+            << "record " << lines.RecNo() << " was copied by being read";
+        lines.Next();
+    }
 }

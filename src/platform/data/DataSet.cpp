@@ -20,7 +20,8 @@ QStringList SplitFieldNames(const QString &names) {
 namespace {
 
 // Restores a value when the scope ends, also on exceptions.
-template <typename T> class Restore {
+template <typename T>
+class Restore {
 public:
     Restore(T &ref, T value) : m_ref(ref), m_old(ref) { m_ref = value; }
     ~Restore() { m_ref = m_old; }
@@ -54,11 +55,13 @@ TDataSet::~TDataSet() {
 }
 
 void TDataSet::CheckActive() const {
-    if (!Active()) throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(Name));
+    if (!Active())
+        throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(Name));
 }
 
 void TDataSet::CheckInactive() const {
-    if (Active()) throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(Name));
+    if (Active())
+        throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(Name));
 }
 
 // ---------------------------------------------------------------- fields
@@ -66,26 +69,33 @@ void TDataSet::CheckInactive() const {
 void TDataSet::BuildFields() {
     std::vector<std::unique_ptr<TField>> old = std::move(m_fields);
     m_fields.clear();
+    auto same = [](const std::unique_ptr<TField> &f, const TFieldDef &def) {
+        return f && f->DataType() == def.DataType && f->FieldKind() == def.Kind &&
+               f->FieldName().compare(def.Name, Qt::CaseInsensitive) == 0;
+    };
     auto take = [&](const TFieldDef &def, int index) {
-        for (auto &f : old) {
-            if (f && f->FieldName().compare(def.Name, Qt::CaseInsensitive) == 0 && f->DataType() == def.DataType &&
-                f->FieldKind() == def.Kind) {
-                // Keep the field object (and its event handlers) across reopening.
-                auto keep = std::move(f);
-                auto fresh = std::make_unique<TField>(this, def, index);
-                fresh->DisplayLabel = keep->DisplayLabel;
-                fresh->DisplayWidth = keep->DisplayWidth;
-                fresh->Visible = keep->Visible;
-                fresh->DisplayFormat = keep->DisplayFormat;
-                fresh->OnChange = keep->OnChange;
-                fresh->OnValidate = keep->OnValidate;
-                fresh->LookupDataSet = keep->LookupDataSet;
-                fresh->KeyFields = keep->KeyFields;
-                fresh->LookupKeyFields = keep->LookupKeyFields;
-                fresh->LookupResultField = keep->LookupResultField;
-                *keep = *fresh; // same address as before
-                return keep;
-            }
+        // A query opened again has its columns where they were: the field
+        // at the same place is looked at first.
+        std::unique_ptr<TField> *found = nullptr;
+        if (const size_t place = m_fields.size(); place < old.size() && same(old[place], def)) found = &old[place];
+        for (size_t n = 0; !found && n < old.size(); ++n)
+            if (same(old[n], def)) found = &old[n];
+        if (found) {
+            // Keep the field object (and its event handlers) across reopening.
+            auto keep = std::move(*found);
+            auto fresh = std::make_unique<TField>(this, def, index);
+            fresh->DisplayLabel = keep->DisplayLabel;
+            fresh->DisplayWidth = keep->DisplayWidth;
+            fresh->Visible = keep->Visible;
+            fresh->DisplayFormat = keep->DisplayFormat;
+            fresh->OnChange = keep->OnChange;
+            fresh->OnValidate = keep->OnValidate;
+            fresh->LookupDataSet = keep->LookupDataSet;
+            fresh->KeyFields = keep->KeyFields;
+            fresh->LookupKeyFields = keep->LookupKeyFields;
+            fresh->LookupResultField = keep->LookupResultField;
+            *keep = *fresh; // same address as before
+            return keep;
         }
         return std::make_unique<TField>(this, def, index);
     };
@@ -127,8 +137,8 @@ TField *TDataSet::AddCalcField(const QString &name, TFieldType type, int size) {
 }
 
 TField *TDataSet::AddLookupField(const QString &name, TFieldType type, TDataSet *lookupDataSet,
-                                 const QString &keyFields, const QString &lookupKeyFields,
-                                 const QString &resultField, int size) {
+                                 const QString &keyFields, const QString &lookupKeyFields, const QString &resultField,
+                                 int size) {
     CheckInactive();
     m_extraDefs.push_back({name, type, size, false, TFieldKind::fkLookup});
     m_lookups.push_back({name, lookupDataSet, keyFields, lookupKeyFields, resultField});
@@ -213,11 +223,11 @@ QVariant TDataSet::GetFieldValue(const TField *f) const {
         // Calculated values are worked out when read, not on every change.
         auto *c = const_cast<TDataSet *>(this)->CurrentCalc();
         if (!c || f->Index() >= c->size()) return QVariant();
-        return (*c)[f->Index()];
+        return c->at(f->Index());
     }
     auto *v = ActiveValues();
     if (!v || f->Index() >= v->size()) return QVariant();
-    return (*v)[f->Index()];
+    return v->at(f->Index());
 }
 
 QVariant TDataSet::GetOldFieldValue(const TField *f) const {
@@ -390,7 +400,7 @@ bool TDataSet::InMasterRange(const TRecordPtr &r) const {
     for (int i = 0; i < m_detailFields.size() && i < m_lastMasterValues.size(); ++i) {
         TField *f = FindField(m_detailFields[i]);
         if (!f) return false;
-        if (!KeyMatches(r->values[f->Index()], m_lastMasterValues[i], 0)) return false;
+        if (!KeyMatches(r->values.at(f->Index()), m_lastMasterValues[i], 0)) return false;
     }
     return true;
 }
@@ -422,7 +432,7 @@ bool TDataSet::ViewLess(const std::vector<int> &keys, int a, int b) const {
     const TRecordData &ra = *m_records[size_t(a)], &rb = *m_records[size_t(b)];
     for (int k : keys) {
         const int c = k >= kCalcKey ? CompareValues(ra.calc[k - kCalcKey], rb.calc[k - kCalcKey])
-                                    : CompareValues(ra.values[k], rb.values[k]);
+                                    : CompareValues(ra.values.at(k), rb.values.at(k));
         if (c) return c < 0;
     }
     // Equal keys keep the order the records are held in.
@@ -627,7 +637,7 @@ bool TDataSet::Locate(const QString &keyFields, const QVariantList &values, TLoc
         bool ok = true;
         for (int k = 0; k < fields.size() && ok; ++k) {
             TField *f = fields[k];
-            const QVariant &have = f->IsCalculated() ? r->calc[f->Index()] : r->values[f->Index()];
+            const QVariant &have = f->IsCalculated() ? r->calc.at(f->Index()) : r->values.at(f->Index());
             ok = KeyMatches(have, values[k], options);
         }
         if (ok) {
@@ -655,11 +665,11 @@ QVariant TDataSet::Lookup(const QString &keyFields, const QVariantList &values, 
         bool ok = fields.size() == values.size();
         for (int k = 0; k < fields.size() && ok; ++k) {
             TField *f = fields[k];
-            ok = KeyMatches(f->IsCalculated() ? r->calc[f->Index()] : r->values[f->Index()], values[k], 0);
+            ok = KeyMatches(f->IsCalculated() ? r->calc.at(f->Index()) : r->values.at(f->Index()), values[k], 0);
         }
         if (!ok) continue;
         if (resultCalc) self->EnsureCalc(*r);
-        auto val = [&](TField *f) { return f->IsCalculated() ? r->calc[f->Index()] : r->values[f->Index()]; };
+        auto val = [&](TField *f) { return f->IsCalculated() ? r->calc.at(f->Index()) : r->values.at(f->Index()); };
         if (results.size() == 1) return val(results[0]);
         QVariantList l;
         for (TField *f : results) l << val(f);
@@ -719,8 +729,8 @@ void TDataSet::DoInsert(bool append) {
         if (m_master)
             for (int i = 0; i < m_detailFields.size() && i < m_masterFields.size(); ++i)
                 if (TField *f = FindField(m_detailFields[i]))
-                    m_buffer[f->Index()] = CoerceValue(m_master->FieldByName(m_masterFields[i])->Value(),
-                                                       f->DataType(), f->FieldName());
+                    m_buffer[f->Index()] =
+                        CoerceValue(m_master->FieldByName(m_masterFields[i])->Value(), f->DataType(), f->FieldName());
         Restore<bool> filling(m_inNewRecord, true);
         Fire(OnNewRecord);
     } catch (...) {
@@ -807,8 +817,8 @@ void TDataSet::Post() {
         MarkChanged(*rec, inserting ? TUpdateStatus::usInserted : TUpdateStatus::usModified);
     }
     if (inserting) {
-        int at = m_insertPos >= 0 && m_insertPos < int(m_view.size()) ? m_view[size_t(m_insertPos)]
-                                                                       : int(m_records.size());
+        int at =
+            m_insertPos >= 0 && m_insertPos < int(m_view.size()) ? m_view[size_t(m_insertPos)] : int(m_records.size());
         m_records.insert(m_records.begin() + at, rec);
         recIndex = at;
     }
@@ -937,8 +947,8 @@ void TDataSet::MasterChanged() {
     if (RefetchOnMasterChange()) {
         std::vector<TRecordPtr> fetched;
         // A master row not stored yet has nothing stored under it.
-        const bool masterHasRow = m_master->Active() && !m_master->IsEmpty() &&
-                                  m_master->State() != TDataSetState::dsInsert;
+        const bool masterHasRow =
+            m_master->Active() && !m_master->IsEmpty() && m_master->State() != TDataSetState::dsInsert;
         if (masterHasRow) InternalOpen(fetched);
         MergeCache(fetched);
     }
@@ -972,9 +982,9 @@ int TDataSet::AddObserver(TDataObserver fn) {
 }
 
 void TDataSet::RemoveObserver(int handle) {
-    m_observers.erase(std::remove_if(m_observers.begin(), m_observers.end(),
-                                     [&](auto &p) { return p.first == handle; }),
-                      m_observers.end());
+    m_observers.erase(
+        std::remove_if(m_observers.begin(), m_observers.end(), [&](auto &p) { return p.first == handle; }),
+        m_observers.end());
 }
 
 void TDataSet::Notify(TDataEvent e) {

@@ -1,5 +1,6 @@
 #include "screen/forms/LineColourDelegate.h"
 
+#include "platform/clock/Clock.h"
 #include "platform/data/DataSetModel.h"
 
 #include <QAbstractItemModel>
@@ -46,20 +47,12 @@ std::optional<QColor> TLineColourDelegate::Foreground(const QModelIndex &index, 
 }
 
 screen::TStockLevels TLineColourDelegate::StockOf(const QString &pluLinkId) const {
-    if (const auto known = m_stock.constFind(pluLinkId); known != m_stock.constEnd()) return *known;
+    const qint64 now = Clock::Ticks();
+    if (const auto kept = m_stock.constFind(pluLinkId);
+        kept != m_stock.constEnd() && now - kept->readAt >= 0 && now - kept->readAt < kStockKeptMs)
+        return kept->levels;
     const screen::TStockLevels stock = ReadStock(pluLinkId);
-    m_stock.insert(pluLinkId, stock);
-    if (!m_dropQueued) {
-        m_dropQueued = true;
-        auto *self = const_cast<TLineColourDelegate *>(this);
-        QMetaObject::invokeMethod(
-            self,
-            [self] {
-                self->m_stock.clear();
-                self->m_dropQueued = false;
-            },
-            Qt::QueuedConnection);
-    }
+    m_stock.insert(pluLinkId, {stock, now});
     return stock;
 }
 
@@ -94,6 +87,17 @@ const QStaticText &TLineColourDelegate::LaidOut(const QString &text, const QFont
     return it.value();
 }
 
+void TLineColourDelegate::DrawGridLines(QPainter *painter, const QStyleOptionViewItem &option) const {
+    if (!GridLines) return;
+    const QWidget *widget = option.widget;
+    const QStyle *style = widget ? widget->style() : QApplication::style();
+    const QColor colour =
+        QColor::fromRgba(static_cast<QRgb>(style->styleHint(QStyle::SH_Table_GridLineColor, &option, widget)));
+    const QRect &r = option.rect;
+    painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), colour);
+    painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
+}
+
 void TLineColourDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
@@ -111,6 +115,7 @@ void TLineColourDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         opt.text.contains(QLatin1Char('\n')) || (opt.state & QStyle::State_Editing) ||
         painter->transform().type() > QTransform::TxTranslate) {
         QStyledItemDelegate::paint(painter, option, index);
+        DrawGridLines(painter, option);
         return;
     }
     painter->save();
@@ -119,8 +124,8 @@ void TLineColourDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     if (laid) {
         QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) group = QPalette::Inactive;
-        painter->setPen(opt.palette.color(
-            group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                      : QPalette::Text));
         painter->setFont(opt.font);
         if (wide) laid = &LaidOut(opt.fontMetrics.elidedText(opt.text, opt.textElideMode, room.width()), opt.font);
         const QRect place = QStyle::alignedRect(opt.direction, opt.displayAlignment, laid->size().toSize(), room);
@@ -132,9 +137,10 @@ void TLineColourDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, widget);
         focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
         const QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-        focus.backgroundColor = opt.palette.color(
-            group, (opt.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+        focus.backgroundColor =
+            opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
         style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
     }
+    DrawGridLines(painter, opt);
     painter->restore();
 }

@@ -25,6 +25,11 @@ public:
 
     // Colours are painted only while this answers true; unset: never.
     std::function<bool()> Active;
+    // The cell draws the grid's lines on its right and bottom edges, in the
+    // style's grid colour, in place of the grid (whose own lines are turned
+    // off): a line drawn as a filled pixel row costs a fraction of the
+    // grid's pen-drawn one, and the grid draws them again at every scan.
+    bool GridLines = false;
     // The stock indicator of the quantity cell is on.
     bool StockIndicator = true;
     // The stock of an item by its link id.
@@ -36,6 +41,13 @@ public:
 
     static QColor ColourOf(screen::LineColour colour);
 
+    // How long the stock read for an item is painted before it is read
+    // again.
+    static constexpr qint64 kStockKeptMs = 30000;
+    // Forgets the stock read so far: the grid shows another sale (its model
+    // reset or lines taken out), whose quantity cells read theirs afresh.
+    void ForgetStock() { m_stock.clear(); }
+
     // A cell of text only is painted as the style paints it, its text laid
     // out once and kept: the grid paints every line again at each scan, and
     // laying the same texts out anew each time is most of what a scan costs.
@@ -45,12 +57,18 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
+    void DrawGridLines(QPainter *painter, const QStyleOptionViewItem &option) const;
     screen::TStockLevels StockOf(const QString &pluLinkId) const;
 
-    // The stock read for one painting of the grid: dropped when the event
-    // loop next runs, so a sale or a stock change shows at the next paint.
-    mutable QHash<QString, screen::TStockLevels> m_stock;
-    mutable bool m_dropQueued = false;
+    // The stock of each item as last read, and when (Clock::Ticks). Reading
+    // it for every painted cell made each scan of a long sale read the
+    // stock of every line in view again; a change made elsewhere (the
+    // office, another counter) shows within kStockKeptMs.
+    struct KeptStock {
+        screen::TStockLevels levels;
+        qint64 readAt = 0;
+    };
+    mutable QHash<QString, KeptStock> m_stock;
     // Texts laid out in the font they were laid out for.
     const QStaticText &LaidOut(const QString &text, const QFont &font) const;
     mutable QHash<QString, QStaticText> m_texts;

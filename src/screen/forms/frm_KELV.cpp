@@ -62,9 +62,8 @@ QString S(const char *s) { return QString::fromLatin1(s); }
 // The captions of the functions this screen runs itself; the others say
 // they are not available yet.
 const QStringList &WorkingActions() {
-    static const QStringList list = {S("Tender"), S("Void Item"), S("Void All"), S("New Sales"),
-                                     S("Exit"),   S("Refund"),    S("Re-Login User"), S("Log Off"),
-                                     S("Get Weight")};
+    static const QStringList list = {S("Tender"), S("Void Item"),     S("Void All"), S("New Sales"), S("Exit"),
+                                     S("Refund"), S("Re-Login User"), S("Log Off"),  S("Get Weight")};
     return list;
 }
 
@@ -100,16 +99,11 @@ QLabel *AddCustomerDisplayLine(QBoxLayout *layout, const QString &name) {
 int EntryKeyOf(int qtKey) {
     switch (qtKey) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return screen::KeyEnter;
-    case Qt::Key_Escape:
-        return screen::KeyEsc;
-    case Qt::Key_Up:
-        return screen::KeyUp;
-    case Qt::Key_Down:
-        return screen::KeyDown;
-    default:
-        return 0;
+    case Qt::Key_Enter: return screen::KeyEnter;
+    case Qt::Key_Escape: return screen::KeyEsc;
+    case Qt::Key_Up: return screen::KeyUp;
+    case Qt::Key_Down: return screen::KeyDown;
+    default: return 0;
     }
 }
 
@@ -188,9 +182,8 @@ void TFrmKELV::FormCreate() {
     m_sale->DataModuleCreate();
     m_sale->SyncTransVoidNo();
     m_screen = std::make_unique<screen::TSalesScreen>(*m_sale, settings);
-    m_screen->PwpActionEnabled =
-        WithPurchaseActionEnabled(settings.PurchaseWithPurchase, m_sale->Settings.CalculatePwp, settings.NewSalesDisc,
-                                  m_sale->RefundMode);
+    m_screen->PwpActionEnabled = WithPurchaseActionEnabled(settings.PurchaseWithPurchase, m_sale->Settings.CalculatePwp,
+                                                           settings.NewSalesDisc, m_sale->RefundMode);
 
     m_screen->PwpHasShortcut = keys.ShortcutOf(S("Purchase With Purchase")) != 0;
     // Column lists, then the code columns by DEFAULT CODE.
@@ -241,8 +234,7 @@ void TFrmKELV::FormCreate() {
     const QStringList &captions = ScreenActionCaptions();
     for (int i = 0; i < captions.size() && i < keys.shortcuts.size(); ++i) {
         const TShortcut sc = DecodeShortcut(keys.shortcuts[i]);
-        if (QAction *a = m_actions.value(captions[i]); a && !sc.IsEmpty())
-            a->setShortcut(QKeySequence(sc.Combined()));
+        if (QAction *a = m_actions.value(captions[i]); a && !sc.IsEmpty()) a->setShortcut(QKeySequence(sc.Combined()));
     }
 
     // The receipt printer driver reads its input from the home's log folder.
@@ -334,12 +326,16 @@ QTableView *TFrmKELV::MakeGrid(const QString &name, const QList<TColumnDef> &col
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->hide();
+    // A whole line is selected, so every column title would be highlighted
+    // always, and the titles painted again at each line the cursor moves to.
+    view->horizontalHeader()->setHighlightSections(false);
     // Plain scroll bars: the shaded ones are painted anew at every line a
     // sale grows by, at a cost the cashier would feel on each scan.
     PlainStyle(view, {view->verticalScrollBar(), view->horizontalScrollBar()});
     view->setFocusPolicy(Qt::ClickFocus);
     for (int i = 0; i < cols.size(); ++i)
-        if (cols[i].Width > 0) view->setColumnWidth(i, view->fontMetrics().horizontalAdvance(QLatin1Char('0')) * cols[i].Width + 8);
+        if (cols[i].Width > 0)
+            view->setColumnWidth(i, view->fontMetrics().horizontalAdvance(QLatin1Char('0')) * cols[i].Width + 8);
     connect(model, &TDataSetModel::currentRowChanged, view, [view](int row) {
         if (row >= 0) view->selectRow(row);
     });
@@ -639,8 +635,8 @@ void TFrmKELV::ShowItemPicture(const QPixmap &picture) {
         if (picture.isNull())
             l->clear();
         else
-            l->setPixmap(picture.scaled(l->size().expandedTo(QSize(96, 96)), Qt::KeepAspectRatio,
-                                        Qt::SmoothTransformation));
+            l->setPixmap(
+                picture.scaled(l->size().expandedTo(QSize(96, 96)), Qt::KeepAspectRatio, Qt::SmoothTransformation));
         l->setProperty("photo", picture.isNull() ? QVariant() : QVariant(picture));
     }
 }
@@ -686,7 +682,8 @@ void TFrmKELV::RowChanged() {
     if (m_sale->DisplayItemPhoto && dmFCustomer)
         m_sale->ShowItemPhoto(true, dmFCustomer->qryItemPhoto, l.FieldByName(S("SDTL_PLULINKID"))->AsString());
     m_screen->ShowCustomerDisplay(l.FieldByName(S("SDTL_SHORTDESC"))->AsString(),
-                                  l.FieldByName(S("SDTL_NETPRICE"))->AsFloat(), l.FieldByName(S("SDTL_QTY"))->AsFloat());
+                                  l.FieldByName(S("SDTL_NETPRICE"))->AsFloat(),
+                                  l.FieldByName(S("SDTL_QTY"))->AsFloat());
 }
 
 // ---------------------------------------------------------------- actions
@@ -812,9 +809,7 @@ bool TFrmKELV::GridKey(QKeyEvent *event) {
     if (m_screen->TenderFormOpen) return true;
     TDataSet &l = m_sale->TblSalesDtl;
     switch (event->key()) {
-    case Qt::Key_Escape:
-        LeaveGrid();
-        return true;
+    case Qt::Key_Escape: LeaveGrid(); return true;
     case Qt::Key_Up:
         if (l.RecNo() <= 1) {
             LeaveGrid();
@@ -830,8 +825,7 @@ bool TFrmKELV::GridKey(QKeyEvent *event) {
         if (event->modifiers() & Qt::KeypadModifier)
             Guarded([this, event] { m_screen->StepLineQty(event->key() == Qt::Key_Plus ? 1 : -1); });
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -101,7 +101,11 @@ void TFrmKELV::WireSearchAndHelp() {
         colours->ReadStock = [](const QString &pluLinkId) {
             return screen::ReadStockLevels(SysUtil ? SysUtil->StoreCode : QString(), pluLinkId);
         };
+        colours->GridLines = grid->showGrid();
+        grid->setShowGrid(false);
         grid->setItemDelegate(colours);
+        connect(grid->model(), &QAbstractItemModel::modelReset, colours, &TLineColourDelegate::ForgetStock);
+        connect(grid->model(), &QAbstractItemModel::rowsRemoved, colours, &TLineColourDelegate::ForgetStock);
         (grid == wwDBGPos ? tools->GridColours : tools->TouchGridColours) = colours;
     }
 
