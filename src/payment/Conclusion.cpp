@@ -344,22 +344,20 @@ TConclusion::TPosted TConclusion::WritePayment(Currency typed, bool &settled) {
     // What is being written, for the cashier when the database refuses it.
     QString part = S("the payment");
     auto writing = [&part](const char *what) { part = S(what); };
-    // The sale as it is before the attempt: a failure anywhere puts it back.
-    TSaleSnapshot before(m_sale);
+    // The sale as it is before the attempt: a failure anywhere puts it back
+    // (the write does the sale's rows, this the tender's own state).
     const Currency lastPostedPayAmount = LastPostedPayAmount;
     const int lastSplitLink = LastSplitLink;
     const bool depositSuspend = m_depositSuspend;
     auto restore = [&] {
-        before.Restore();
         LastPostedPayAmount = lastPostedPayAmount;
         LastSplitLink = lastSplitLink;
         m_depositSuspend = depositSuspend;
         if (!Editing(p)) p.Append();
         m_screen.ResetPaymentEntry();
     };
-    m_sale.DeferSaleWrite = true;
     try {
-        TDistributedTransaction both({&front, &stock});
+        TSaleWrite write(m_sale, {&front, &stock});
         // The payment row.
         EnsureEdit(p);
         if (!customer.isEmpty()) pf("PYMT_CUSTID")->SetAsString(hf("SALES_CUSTOMERID")->AsString());
@@ -402,8 +400,7 @@ TConclusion::TPosted TConclusion::WritePayment(Currency typed, bool &settled) {
         if (settled && normalOrDeposit && SysUtil && SaleStore == SysUtil->StoreCode &&
             SaleCounterNo == SysUtil->CounterCode)
             hf("SALES_OPERID")->SetAsString(SysUtil->UserID);
-        if (Editing(h)) h.Post();
-        m_sale.WriteSaleRows(true);
+        write.WriteSale();
         step("sale");
 
         // Points.
@@ -426,9 +423,7 @@ TConclusion::TPosted TConclusion::WritePayment(Currency typed, bool &settled) {
         }
         step("completion");
         writing("the sale");
-        both.Commit();
-        m_sale.CommitSaleCache();
-        m_sale.DeferSaleWrite = before.DeferSaleWrite();
+        write.Commit();
     } catch (const EAbort &) {
         restore();
         throw;

@@ -451,7 +451,7 @@ TCustomerPayment::TResult TCustomerPayment::Conclude() {
     const Currency applied = Round(actPaid - roundAdj);
 
     try {
-        WriteRow(tendered, applied, change);
+        WriteRow(tendered, applied, change, remaining <= Currency());
     } catch (const EAbort &) {
         Ready = true;
         throw;
@@ -471,7 +471,7 @@ TCustomerPayment::TResult TCustomerPayment::Conclude() {
     return AmountRemaining <= Currency() ? TResult::Finished : TResult::PartPaid;
 }
 
-void TCustomerPayment::WriteRow(Currency tendered, Currency applied, Currency change) {
+void TCustomerPayment::WriteRow(Currency tendered, Currency applied, Currency change, bool settles) {
     TDataSet &h = m_sale.tblSales;
     TDataSet &p = m_sale.tblsPymt;
     auto hf = [&h](const char *f) { return h.FieldByName(S(f)); };
@@ -485,10 +485,8 @@ void TCustomerPayment::WriteRow(Currency tendered, Currency applied, Currency ch
     // What is being written, for the cashier when the database refuses it;
     // the sale as it is before the attempt, put back on any failure.
     QString part = S("the payment");
-    TSaleSnapshot before(m_sale);
-    m_sale.DeferSaleWrite = true;
     try {
-        TDistributedTransaction both({&front, &stock});
+        TSaleWrite write(m_sale, {&front, &stock});
         p.Post();
         step("payment");
         part = S("the sale");
@@ -506,8 +504,10 @@ void TCustomerPayment::WriteRow(Currency tendered, Currency applied, Currency ch
         hf("SALES_PAID")->SetAsCurrency(Round(paid));
         hf("SALES_ROUND_ADJ")->SetAsCurrency(Round(roundAdj));
         hf("SALES_CHANGE")->SetAsCurrency(change > Currency() ? change : Currency());
-        h.Post();
-        m_sale.WriteSaleRows(true);
+        // The row that pays what was asked completes the sale in the same
+        // write: a till that stops after it never leaves the sale open.
+        if (settles) hf("SALES_COMPLETE")->SetAsString(S("T"));
+        write.WriteSale();
         if (change > Currency()) {
             TStoredProc &sp = m_sale.spUpdSalesChange;
             sp.ParamByName(S("ISTORE"))->SetAsString(SysUtil ? SysUtil->StoreCode : hf("SALES_STORE")->AsString());
@@ -531,17 +531,13 @@ void TCustomerPayment::WriteRow(Currency tendered, Currency applied, Currency ch
         }
         step("balance");
         part = S("the payment");
-        both.Commit();
-        m_sale.CommitSaleCache();
-        m_sale.DeferSaleWrite = before.DeferSaleWrite();
+        write.Commit();
     } catch (const EAbort &) {
-        before.Restore();
         throw;
     } catch (const std::exception &e) {
         // The sale, its rows and the row being paid are as before; the
         // database's own text is for the tender log.
         if (dmFBackEnd) dmFBackEnd->WriteTenderLog(S("PAYMENT: not stored: ") + QString::fromUtf8(e.what()));
-        before.Restore();
         throw EPosError(S("The payment was not stored: ") + SaleWriteRefusal(e, part) +
                         S(". Nothing of it was changed; please tender again."));
     }

@@ -165,7 +165,9 @@ public:
 private:
     std::optional<TCustPayMaster> Lookup(const QString &caption) const;
     bool RoundingRefused(const TCustPayMaster &m, Currency due, Currency typed, bool clearDiscount);
-    void WriteRow(Currency tendered, Currency applied, Currency change);
+    // settles: the row pays the rest of what was asked, and the sale is
+    // stored completed with it.
+    void WriteRow(Currency tendered, Currency applied, Currency change, bool settles);
     void AfterRow(Currency tendered);
     void PrintPaymentSlip();
     void Pole(const QString &text);

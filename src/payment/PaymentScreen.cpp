@@ -540,10 +540,10 @@ void TPaymentScreen::EscapeStoredPayments() {
     TDatabase &front = *m_sale.tblSales.Database();
     if (!front.Connected()) front.Open();
     TDatabase &stock = Db("dbGavStk");
-    TSaleSnapshot before(m_sale);
-    m_sale.DeferSaleWrite = true;
-    try {
-        TDistributedTransaction both({&front, &stock});
+    {
+        // A failure anywhere leaves the payments and the sale as they were,
+        // stored and in memory: the write puts the sale back.
+        TSaleWrite write(m_sale, {&front, &stock});
         for (const TStoredPayment &s : stored)
             if (!s.VoucherId.isEmpty())
                 stock.ExecSQL(S("Update mas_Voucher set m_Status = 'T' Where m_ID = ?"), {s.VoucherId});
@@ -554,14 +554,8 @@ void TPaymentScreen::EscapeStoredPayments() {
         }
         zeroHeader();
         h.Post();
-        m_sale.WriteSaleRows(false);
-        both.Commit();
-        m_sale.CommitSaleCache();
-        m_sale.DeferSaleWrite = before.DeferSaleWrite();
-    } catch (...) {
-        // The payments and the sale stay as they were, stored and in memory.
-        before.Restore();
-        throw;
+        write.WriteRows(false);
+        write.Commit();
     }
     try {
         m_sale.WritePluSalesLog(S("#") + QString::number(transNo) + S(" Tender -> ESCAPE"));

@@ -12,6 +12,7 @@
 #include "platform/ui/UiService.h"
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
+#include "sale/SaleWrite.h"
 #include "shell/DataRoutines.h"
 #include "shell/KwbLib.h"
 #include "shell/dm_FBackend.h"
@@ -523,14 +524,12 @@ bool TRedemption::VoidAll() {
     // The voided lines and header are stored together with the void record.
     TDatabase &front = *m_sale.tblSales.Database();
     if (!front.Connected()) front.Open();
-    const bool deferred = m_sale.DeferSaleWrite;
-    m_sale.DeferSaleWrite = true;
     try {
-        TTransaction tx(front);
+        TSaleWrite write(m_sale, {&front}, TSaleWrite::TOnFailure::Keep);
         HeaderField(m_sale, "SALES_STATUS")->SetAsString(S("AV"));
         h.Post();
         lines.ApplyUpdates();
-        m_sale.WriteSaleRows(true);
+        write.WriteRows(true);
         TStoredProc &sp = m_sale.spItemVoid;
         sp.ParamByName(S("ICTRNO"))->SetAsString(m_sale.ConcludedCtrNo);
         sp.ParamByName(S("IDATE"))->SetAsDateTime(Clock::Now());
@@ -553,17 +552,13 @@ bool TRedemption::VoidAll() {
         st.ParamByName(S("ICOMPLETEFLG"))->SetAsString(QString());
         st.ExecProc();
         st.Close();
-        tx.Commit();
+        write.Commit();
     } catch (const EAbort &) {
-        m_sale.DeferSaleWrite = deferred;
         throw;
     } catch (const std::exception &e) {
-        m_sale.DeferSaleWrite = deferred;
         throw EPosError(S("The redemption was not voided: ") + QString::fromUtf8(e.what()));
     }
-    m_sale.DeferSaleWrite = deferred;
     lines.CommitUpdates();
-    m_sale.CommitSaleCache();
     Voided = true;
     try {
         m_sale.PrintAllVoidSlip();
@@ -659,14 +654,14 @@ void TRedemption::WriteRedemption(const std::optional<TFastTrackPayment> &cash) 
     QStringList stkLines;
     m_sale.GetOnlineStkLines(QString::number(transNo), lines.FieldByName(S("SDTL_SEQNO"))->AsInteger(), stkLines);
 
-    const bool deferred = m_sale.DeferSaleWrite;
-    m_sale.DeferSaleWrite = true;
-    std::optional<TDistributedTransaction> tx;
     try {
+        // A failure puts the redemption back on the screen as it was: the
+        // header as before, its lines still waiting to be written.
+        std::optional<TSaleWrite> write;
         if (balanceDb == &stock)
-            tx.emplace(std::initializer_list<TDatabase *>{&front, &stock});
+            write.emplace(m_sale, std::initializer_list<TDatabase *>{&front, &stock});
         else
-            tx.emplace(std::initializer_list<TDatabase *>{&front, &stock, balanceDb});
+            write.emplace(m_sale, std::initializer_list<TDatabase *>{&front, &stock, balanceDb});
 
         HeaderField(m_sale, "SALES_STATUS")->SetAsString(S("RD"));
         // Stored completed in the same write, so a till that stops here
@@ -681,7 +676,7 @@ void TRedemption::WriteRedemption(const std::optional<TFastTrackPayment> &cash) 
         }
         h.Post();
         lines.ApplyUpdates();
-        m_sale.WriteSaleRows(true);
+        write->WriteRows(true);
 
         if (cash) {
             front.ExecSQL(
@@ -723,32 +718,13 @@ void TRedemption::WriteRedemption(const std::optional<TFastTrackPayment> &cash) 
         else
             TakeOffPoints(*balanceDb, customer, RedeemedPoints);
         step("points");
-        tx->Commit();
+        write->Commit();
     } catch (const std::exception &e) {
-        tx.reset();
-        m_sale.DeferSaleWrite = deferred;
-        // The redemption stays on the screen as it was: the header open
-        // again, its lines still waiting to be written.
-        try {
-            auto before = h.BeforeEdit;
-            h.BeforeEdit = nullptr;
-            if (!Editing(h)) h.Edit();
-            h.BeforeEdit = before;
-            h.FieldByName(S("SALES_STATUS"))->SetAsString(S("NS"));
-            h.FieldByName(S("SALES_COMPLETE"))->SetAsString(S("F"));
-            m_sale.DeferSaleWrite = true;
-            h.Post();
-            m_sale.DeferSaleWrite = deferred;
-        } catch (const std::exception &) {
-            m_sale.DeferSaleWrite = deferred;
-        }
         if (dynamic_cast<const EAbort *>(&e)) throw;
         throw EPosError(S("The redemption was not stored: ") + QString::fromUtf8(e.what()) +
                         S("\r\nNo points were taken off; please try again."));
     }
-    m_sale.DeferSaleWrite = deferred;
     lines.CommitUpdates();
-    m_sale.CommitSaleCache();
 }
 
 void TRedemption::TakeOffPoints(TDatabase &stock, const QString &customer, double points) {

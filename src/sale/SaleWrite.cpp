@@ -10,7 +10,6 @@ TSaleSnapshot::TSaleSnapshot(TdmKELV &sale) : m_sale(sale) {
                          static_cast<TDataSet *>(&sale.tblSubDtl), static_cast<TDataSet *>(&sale.tblPointDtl)})
         m_dataSets.emplace_back(ds, ds->TakeSnapshot());
     m_paidInFull = sale.m_paidInFull;
-    m_deferSaleWrite = sale.DeferSaleWrite;
     m_nextSeqNo = sale.NextSeqNo;
     m_nextPymtSeqNo = sale.NextPymtSeqNo;
     m_depositAmount = sale.DepositAmount;
@@ -20,11 +19,73 @@ TSaleSnapshot::TSaleSnapshot(TdmKELV &sale) : m_sale(sale) {
 void TSaleSnapshot::Restore() {
     for (auto &[ds, snapshot] : m_dataSets) ds->RestoreSnapshot(snapshot);
     m_sale.m_paidInFull = m_paidInFull;
-    m_sale.DeferSaleWrite = m_deferSaleWrite;
     m_sale.NextSeqNo = m_nextSeqNo;
     m_sale.NextPymtSeqNo = m_nextPymtSeqNo;
     m_sale.DepositAmount = m_depositAmount;
     m_sale.DepositAmount2 = m_depositAmount2;
+}
+
+TSaleWrite::TSaleWrite(TdmKELV &sale, std::initializer_list<TDatabase *> databases, TOnFailure onFailure)
+    : m_sale(sale), m_onFailure(onFailure) {
+    if (databases.size() == 0) throw EPosError(QStringLiteral("A write of the sale names no database"));
+    for (TDatabase *db : databases)
+        if (!db->Connected()) db->Open();
+    m_before.emplace(sale);
+    m_heldBefore = sale.m_writeHeld;
+    sale.m_writeHeld = true;
+    try {
+        if (databases.size() == 1)
+            m_one.emplace(**databases.begin());
+        else
+            m_several.emplace(databases);
+    } catch (...) {
+        sale.m_writeHeld = m_heldBefore;
+        throw;
+    }
+}
+
+TSaleWrite::~TSaleWrite() {
+    try {
+        Finish();
+    } catch (...) {
+        // Putting datasets back from their snapshots raises nothing a caller
+        // could act on here; the failure that ended the write goes on.
+    }
+}
+
+void TSaleWrite::WriteSale() {
+    if (Editing(m_sale.tblSales)) m_sale.tblSales.Post();
+    WriteRows(true);
+}
+
+void TSaleWrite::WriteRows(bool copyHeader) { m_sale.WriteSaleRows(copyHeader); }
+
+void TSaleWrite::Commit() {
+    if (m_finished) throw EPosError(QStringLiteral("The write of the sale has ended already"));
+    if (m_one) m_one->Commit();
+    if (m_several) m_several->Commit();
+    m_committed = true;
+    m_sale.m_writeHeld = m_heldBefore;
+    m_finished = true;
+    m_sale.CommitSaleCache();
+}
+
+void TSaleWrite::Fail() { Finish(); }
+
+void TSaleWrite::Finish() {
+    if (m_finished) return;
+    m_finished = true;
+    m_sale.m_writeHeld = m_heldBefore;
+    // The databases first, then the sale in memory. A rollback that fails
+    // (the connection gone) leaves nothing committed either: the engine
+    // drops what a lost connection had under way.
+    try {
+        if (m_one) m_one->Rollback();
+        if (m_several) m_several->Rollback();
+    } catch (...) {}
+    m_one.reset();
+    m_several.reset();
+    if (m_onFailure == TOnFailure::Restore) m_before->Restore();
 }
 
 QString SaleWriteRefusal(const std::exception &e, const QString &part) {

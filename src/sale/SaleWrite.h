@@ -1,11 +1,14 @@
 #pragma once
-// What the writes of the sale share: a snapshot of the sale in memory taken
-// before a write and put back when the write fails, and the error of a
-// write that names the part of the sale the database refused.
+// The one road by which the sale reaches its databases (TSaleWrite), the
+// snapshot of the sale in memory that a failed write puts back, and the
+// error of a write that names the part of the sale the database refused.
 #include "platform/Errors.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/Database.h"
 #include "platform/money/Currency.h"
 
+#include <initializer_list>
+#include <optional>
 #include <vector>
 
 class TdmKELV;
@@ -21,17 +24,59 @@ class TSaleSnapshot {
 public:
     explicit TSaleSnapshot(TdmKELV &sale);
     void Restore();
-    // The module's DeferSaleWrite when the snapshot was taken, for the
-    // writer that set it for its own write.
-    bool DeferSaleWrite() const { return m_deferSaleWrite; }
 
 private:
     TdmKELV &m_sale;
     std::vector<std::pair<TDataSet *, TDataSetSnapshot>> m_dataSets;
     bool m_paidInFull = false;
-    bool m_deferSaleWrite = false;
     int m_nextSeqNo = 1, m_nextPymtSeqNo = 0;
     Currency m_depositAmount, m_depositAmount2;
+};
+
+// One write of the sale: every road that stores the sale (a posted header,
+// a payment, the conclusion, a customer payment, a redemption, the take-back
+// of stored payments, a void, a loan) goes through one of these.
+//
+// Made, it takes a snapshot of the sale, holds the sale's rows back from
+// being written on their own (posting the header then keeps them cached),
+// and opens one transaction over the databases given (two-phase over
+// several). Inside it the writer posts what it changes, calls WriteSale or
+// WriteRows to put the sale's cached rows on the transaction, runs its own
+// statements, and calls Commit, which commits and marks the rows written.
+// Left without Commit (a failure, an abort), the transaction is rolled back,
+// the rows stay pending, and, with TOnFailure::Restore, the sale in memory
+// is put back exactly as it was when the write began.
+class TSaleWrite {
+public:
+    enum class TOnFailure { Restore, Keep };
+    TSaleWrite(TdmKELV &sale, std::initializer_list<TDatabase *> databases, TOnFailure onFailure = TOnFailure::Restore);
+    ~TSaleWrite();
+    TSaleWrite(const TSaleWrite &) = delete;
+    TSaleWrite &operator=(const TSaleWrite &) = delete;
+
+    // Posts the header if it is being edited, then writes the sale's rows
+    // with the header's values copied into them.
+    void WriteSale();
+    // Writes the sale's cached rows (lines, payments, counter row, header)
+    // on the transaction; copyHeader: the header's values go into the lines,
+    // sub-details and payments as they are written.
+    void WriteRows(bool copyHeader);
+    // Commits every database and marks the sale's rows written.
+    void Commit();
+    // Rolls the transaction back now (statements that must not be part of
+    // it follow) and, with TOnFailure::Restore, puts the sale back.
+    void Fail();
+    bool Committed() const { return m_committed; }
+
+private:
+    void Finish();
+    TdmKELV &m_sale;
+    TOnFailure m_onFailure;
+    std::optional<TSaleSnapshot> m_before;
+    bool m_heldBefore = false;
+    std::optional<TTransaction> m_one;
+    std::optional<TDistributedTransaction> m_several;
+    bool m_committed = false, m_finished = false;
 };
 
 // A write of the sale's rows that the database refused: Part names what was

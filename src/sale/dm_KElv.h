@@ -571,14 +571,11 @@ public:
 
     // --- posting and finalising ----------------------------------------------------
     void CancelSaleUpdates();
-    // Writing the sale inside a caller's transaction (a void that must be
-    // stored with the sale or not at all): with DeferSaleWrite set, posting
-    // the header keeps the rows cached; WriteSaleRows writes them on the
-    // caller's open transaction, CommitSaleCache marks them written once the
-    // caller has committed. A rolled-back write leaves the cache pending.
-    bool DeferSaleWrite = false;
-    void WriteSaleRows(bool copyHeader);
-    void CommitSaleCache();
+    // The sale reaches its databases only through a TSaleWrite
+    // (sale/SaleWrite.h): posting the header outside one writes the sale in
+    // a write of its own; inside one the rows stay cached until the writer
+    // writes them on its transaction and commits.
+    bool WriteHeld() const { return m_writeHeld; }
     void FinaliseSale(const QString &status);
     void ClearLineMarks(const QString &clearWithPurchase, const QString &resetGstSlots);
     void CopyHeaderToDetails();
@@ -806,6 +803,11 @@ private:
     // paid sale open. Any change of the sale before that write drops it.
     bool m_paidInFull = false;
     friend class TSaleSnapshot;
+    friend class TSaleWrite;
+    // A TSaleWrite is under way: posting the header keeps the rows cached.
+    bool m_writeHeld = false;
+    void WriteSaleRows(bool copyHeader);
+    void CommitSaleCache();
 };
 
 extern TdmKELV *dmKELV;

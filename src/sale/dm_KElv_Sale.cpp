@@ -530,7 +530,7 @@ void TdmKELV::FixCounterNumbers() {
 
 void TdmKELV::TblSalesAfterPost() {
     if (Hooks.SetDepositEnabled) Hooks.SetDepositEnabled(true);
-    if (tblSales.CachedUpdates() && !DeferSaleWrite) ApplySale(true);
+    if (tblSales.CachedUpdates() && !m_writeHeld) ApplySale(true);
 }
 
 // Lines, payments, counter row and header go to the database in one
@@ -538,15 +538,10 @@ void TdmKELV::TblSalesAfterPost() {
 // lines, sub-details and payments: a sale is either wholly stored and
 // stamped or not stored at all, and its cache stays pending on failure.
 void TdmKELV::ApplySale(bool copyHeader) {
-    TDatabase &db = *tblSales.Database();
-    if (!db.Connected()) db.Open();
-    {
-        TTransaction tr(db);
-        WriteSaleRows(copyHeader);
-        tr.Commit();
-        if (OnPostStep) OnPostStep(S("commit"));
-    }
-    CommitSaleCache();
+    TSaleWrite write(*this, {tblSales.Database()}, TSaleWrite::TOnFailure::Keep);
+    write.WriteRows(copyHeader);
+    write.Commit();
+    if (OnPostStep) OnPostStep(S("commit"));
 }
 
 void TdmKELV::WriteSaleRows(bool copyHeader) {

@@ -7,6 +7,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
+#include "sale/SaleWrite.h"
 #include "screen/FunctionGate.h"
 #include "screen/SaleFunctions.h"
 #include "screen/SalesScreen.h"
@@ -227,12 +228,9 @@ void TLoans::PostLoan() {
     // The sale, its completion and the loan insert are stored together or
     // not at all: a loan half written would show lines back that the stock
     // never saw, or keep a finished loan open.
-    const bool deferred = Sale.DeferSaleWrite;
-    Sale.DeferSaleWrite = true;
-    try {
-        TTransaction tr(db);
-        if (Editing(h)) h.Post();
-        Sale.WriteSaleRows(true);
+    {
+        TSaleWrite write(Sale, {&db}, TSaleWrite::TOnFailure::Keep);
+        write.WriteSale();
         const int out = db.SelectValue(S("Select count(*) from Pos_SalesDtl Where sdtl_Store = ? and sdtl_CtrNo = ? "
                                          "and sdtl_TransNo = ? and sdtl_Status = ?"),
                                        {store, ctrNo, transNo, kLoanOut})
@@ -260,12 +258,7 @@ void TLoans::PostLoan() {
             sp.ExecProc();
             sp.Close();
         }
-        tr.Commit();
-        Sale.CommitSaleCache();
-        Sale.DeferSaleWrite = deferred;
-    } catch (...) {
-        Sale.DeferSaleWrite = deferred;
-        throw;
+        write.Commit();
     }
     h.Refresh();
     h.Locate(S("SALES_STORE;SALES_CTRNO;SALES_TRANSNO"), QVariantList{store, ctrNo, transNo});

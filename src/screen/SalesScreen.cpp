@@ -8,6 +8,7 @@
 #include "platform/ui/UiService.h"
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
+#include "sale/SaleWrite.h"
 #include "sale/dm_NewSalesDisc.h"
 #include "screen/CheckSalesBeforeTender.h"
 #include "screen/CloseTrace.h"
@@ -510,14 +511,6 @@ namespace {
 
 QString HeaderText(TdmKELV &sale, const char *field) { return sale.tblSales.FieldByName(S(field))->AsString(); }
 
-// Keeps the sale's rows cached while the header is posted inside a void, so
-// that they are written with the void in its one transaction.
-struct DeferredWrite {
-    TdmKELV &sale;
-    explicit DeferredWrite(TdmKELV &s) : sale(s) { sale.DeferSaleWrite = true; }
-    ~DeferredWrite() { sale.DeferSaleWrite = false; }
-};
-
 } // namespace
 
 void TSalesScreen::WriteVoidRecord(const QString &code, const QString &desc, double amount) {
@@ -770,12 +763,10 @@ void TSalesScreen::VoidAll(bool fromAction) {
     // of its lines are stored in one transaction: a failure leaves the sale
     // open as it was.
     {
-        DeferredWrite deferred(Sale);
-        lines.CheckBrowseMode();
-        if (h.State() != TDataSetState::dsBrowse) h.Post();
         TDatabase &db = *h.Database();
-        TTransaction tr(db);
-        Sale.WriteSaleRows(true);
+        TSaleWrite write(Sale, {&db}, TSaleWrite::TOnFailure::Keep);
+        lines.CheckBrowseMode();
+        write.WriteSale();
         const QVariantList key{store, TargetCtrNo, transNo};
         const QVariant paid = db.SelectValue(
             S("Select Sum(Pymt_ActPaid) From Pos_Payment Where Pymt_Store = ? and Pymt_CtrNo = ? and Pymt_TransNo = ?"),
@@ -800,9 +791,8 @@ void TSalesScreen::VoidAll(bool fromAction) {
         db.ExecSQL(S("Update Pos_Sales set SALES_COMPLETE = 'T', SALES_RCPT = coalesce(SALES_RCPT, '') || ? "
                      "Where SALES_STORE = ? and SALES_CTRNO = ? and SALES_TRANSNO = ?"),
                    {S("\r\n") + receipt.join(S("\r\n")), store, TargetCtrNo, transNo});
-        tr.Commit();
+        write.Commit();
     }
-    Sale.CommitSaleCache();
     // The header as stored: voided and completed.
     h.Refresh();
     if (code == QLatin1String("SV")) Sale.UpdateSerialNoStatus(store, TargetCtrNo, S("SV"), transNo);

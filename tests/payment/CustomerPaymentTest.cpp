@@ -158,11 +158,20 @@ TEST_F(CustomerPaymentTest, ChangeGoesToThePoleDisplay) {
     EXPECT_TRUE(pole.last().endsWith(S("10.00"))) << pole.last().toStdString();
 }
 
+// The row that pays the rest stores the sale completed with it, in its
+// own write: a till stopped right after it leaves no open sale.
 TEST_F(CustomerPaymentTest, PartPaidThenRestFinishes) {
     Owes(100);
     Begin(100);
+    auto stored = [this] {
+        return Front(S("Select SALES_COMPLETE from POS_SALES Where SALES_TRANSNO = ?"), {pay->TransNo})
+            .toString()
+            .trimmed();
+    };
     ASSERT_EQ(Pay(S("60.00")), QString());
+    EXPECT_NE(stored(), S("T")) << "a part payment completes nothing";
     ASSERT_EQ(Pay(S("40.00")), QString());
+    EXPECT_EQ(stored(), S("T"));
     EXPECT_EQ(last, R::Finished);
     EXPECT_EQ(PaymentRows(), 2);
     EXPECT_NEAR(Debt(), 0, 1e-9);

@@ -1,11 +1,13 @@
 #include "support/TillHarness.h"
 
 #include "payment/Conclusion.h"
+#include "payment/PaymentDb.h"
 #include "payment/PaymentScreen.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/DataSet.h"
 #include "platform/money/Currency.h"
 #include "promotions/dm_FCustomer.h"
+#include "sale/SaleWrite.h"
 #include "sale/dm_KElv.h"
 #include "support/TestHome.h"
 
@@ -139,7 +141,14 @@ int TillHarness::Write() {
     const int trans = h.FieldByName("SALES_TRANSNO")->AsInteger();
     sale->FinaliseSale(h.FieldByName("SALES_STATUS")->AsString());
     Step("finalised");
-    h.Post();
+    {
+        // Written as the till's tender writes a sale: one write over the
+        // front and the stock databases, committed in two phases.
+        TSaleWrite write(*sale, {sale->tblSales.Database(), &payment::ConnectedDb("dbGavStk")});
+        write.WriteSale();
+        write.Commit();
+    }
+    if (sale->OnPostStep) sale->OnPostStep(QStringLiteral("commit"));
     Step("written");
     return trans;
 }

@@ -72,9 +72,6 @@ void TFrmKELV::WireCustomerPayments() {
         if (amount <= 0) return;
 
         TDataSet &h = sale.tblSales;
-        const QString store = h.FieldByName(S("SALES_STORE"))->AsString();
-        const QString ctrNo = h.FieldByName(S("SALES_CTRNO"))->AsString();
-        const int transNo = h.FieldByName(S("SALES_TRANSNO"))->AsInteger();
         if (h.State() == TDataSetState::dsBrowse) h.Edit();
         auto hf = [&h](const char *f) { return h.FieldByName(S(f)); };
         hf("SALES_CUSTOMERID")->SetAsString(customer);
@@ -90,11 +87,9 @@ void TFrmKELV::WireCustomerPayments() {
 
         TfrmPaymtCloseCS form(this, sale);
         const int result = form.ExecutePayment(S("D-"), false, amount);
+        // The payment that settles the debt stored the sale completed.
         if (result == QDialog::Accepted) {
             m_screen->NewSales();
-            sale.tblSales.Database()->ExecSQL(S("Update Pos_Sales set Sales_Complete = 'T' Where Sales_Store = ? and "
-                                                "Sales_CtrNo = ? and Sales_TransNo = ?"),
-                                              {store, ctrNo, transNo});
         } else if (form.Payment().StoredRows == 0 && h.State() == TDataSetState::dsInsert) {
             // Nothing was paid: the empty sale is an ordinary one again.
             hf("SALES_STATUS")->SetAsString(S("NS"));
