@@ -3,7 +3,7 @@
 // dialogs' answers changing the found sale, and the customer dialog's keys,
 // checks and colours.
 #include "AfterSaleFixture.h"
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 #include "devices/forms/AfterSaleDialogs.h"
 #include "devices/forms/dlg_SelctPymt.h"
 #include "devices/forms/frm_CustGSTChange.h"

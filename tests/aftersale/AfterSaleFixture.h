@@ -2,7 +2,7 @@
 // The demo till with finished sales of its counter (S01/C01) written
 // straight into the day's or the periodic sales, each with its stored
 // receipt text and payment lines, for the after-sale changes.
-#include "../screen/ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 #include "payment/AfterSaleChange.h"
 #include "platform/Errors.h"
 

@@ -10,7 +10,7 @@
 // its touch key when the key map shows one, else its function key from
 // Kelv.ini, else its menu item. Which road each took is written to the test
 // output, so a key map without keys for these functions is seen at once.
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 
 #include "payment/forms/frm_Deposit.h"
 #include "payment/forms/frm_PaymtClose.h"

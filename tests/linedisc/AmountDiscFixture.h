@@ -2,7 +2,7 @@
 // The amount discount and the vendor vouchers as one table: lines of bread
 // at the test's prices, the cashier's group limit, what the list and the
 // amount dialog answer, and what each line holds afterwards.
-#include "LineDiscFixture.h"
+#include "support/LineDiscFixture.h"
 
 #include "screen/ScreenDisplay.h"
 #include "support/CaseName.h"

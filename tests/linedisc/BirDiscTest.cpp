@@ -2,7 +2,7 @@
 // the SC and PWD actions' pass over the lines with the VAT exemption, the
 // better-discount test, the either-or rule read from the lines, items not
 // valid for the kind, and the rights of the actions.
-#include "LineDiscFixture.h"
+#include "support/LineDiscFixture.h"
 
 #include "payment/TenderActions.h"
 #include "platform/ui/UiService.h"

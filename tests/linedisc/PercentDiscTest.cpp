@@ -1,7 +1,7 @@
 // Discount (%) on the demo till: the discount master's fixed and open
 // percentages on one line, the user-group limit, Apply All with minimum
 // prices, the on-line print of the discount and the activity log.
-#include "LineDiscFixture.h"
+#include "support/LineDiscFixture.h"
 
 #include "shell/MainMenuLogic.h"
 #include "shell/u_SysUtil.h"

@@ -1,6 +1,6 @@
 // Price change and open price, the item price discount and free of charge:
 // what their dialogs decide and what the three functions do to the line.
-#include "LineDiscFixture.h"
+#include "support/LineDiscFixture.h"
 
 #include "platform/ini/IniFile.h"
 #include "screen/PriceEntry.h"

@@ -1,7 +1,7 @@
 // One sale on the demo data with every kind of line discount the cashier
 // gives, each approved by the demo supervisor, then paid and written: the
 // lines, the totals and tax 1, and one activity row per logged function.
-#include "LineDiscFixture.h"
+#include "support/LineDiscFixture.h"
 
 #include "screen/PriceEntry.h"
 #include "shell/RightsCheck.h"

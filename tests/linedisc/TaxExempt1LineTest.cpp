@@ -4,7 +4,7 @@
 // the cashier meets them: the either-or refusal and the question come
 // before the function-use entry and the right, so a refused or declined
 // action leaves no trace in the logs and asks no supervisor.
-#include "LineDiscFixture.h"
+#include "support/LineDiscFixture.h"
 
 #include "screen/ItemFunctions.h"
 #include "shell/u_SysUtil.h"

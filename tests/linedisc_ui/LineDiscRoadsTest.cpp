@@ -2,7 +2,7 @@
 // road a cashier has: the menu item, the function key of Kelv.ini and the
 // touch code. Cashier C01 holds none of their rights, so each road asks for
 // the supervisor, and the activity row names the function and SUP01.
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/ini/IniFile.h"

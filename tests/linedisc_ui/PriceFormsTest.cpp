@@ -1,6 +1,6 @@
 // Price Change, Item Price Disc and Free Of Charge on the real sales screen:
 // each run through its action, its dialog answered as a cashier would.
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 
 #include "sale/dm_KElv.h"
 #include "screen/forms/TouchNumPad.h"
@@ -83,8 +83,9 @@ TEST_F(TouchPriceForms, PriceChangeByTheKeypad) {
             // The pressed twin is on show until the key acts.
             QTest::mouseClick(pad->imgTS_key[1], Qt::LeftButton);
             twinShown = pad->imgTS_key_0[1]->isVisible() && !pad->imgTS_key[1]->isVisible();
-            QTest::qWait(150);
-            keyBack = pad->imgTS_key[1]->isVisible() && !pad->imgTS_key_0[1]->isVisible();
+            // ...and back soon after, however busy the machine is.
+            keyBack = QTest::qWaitFor(
+                [&] { return pad->imgTS_key[1]->isVisible() && !pad->imgTS_key_0[1]->isVisible(); }, 5000);
             for (QToolButton *key : {pad->imgTS_key[2], pad->imgTS_keyDot, pad->imgTS_key[5]}) press(key);
             afterKeys = dlg.cedPrice->text();
             press(pad->imgTS_KeyClear);

@@ -1,6 +1,6 @@
 // The discount board of the promotion engine: what each kind of working row
 // reads as, and which rows of which sale it shows in what order.
-#include "../support/TempDatabase.h"
+#include "support/TempDatabase.h"
 
 #include "screen/DiscBoard.h"
 

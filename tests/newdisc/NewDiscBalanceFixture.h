@@ -3,7 +3,7 @@
 // engine's working rows and linked sale lines written directly, so the
 // balances and discounts can be checked without the item entry.
 #include "HeaderEqualsLines.h"
-#include "../sale/SaleCoreFixture.h"
+#include "support/SaleCoreFixture.h"
 
 #include "platform/data/Database.h"
 #include "sale/dm_NewSalesDisc.h"

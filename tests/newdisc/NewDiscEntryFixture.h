@@ -4,7 +4,7 @@
 // the entry tests written into the application database by the fixture
 // itself (codes 77xx and promotions 00000090xx, apart from any demo rows).
 #include "HeaderEqualsLines.h"
-#include "../sale/SaleCoreFixture.h"
+#include "support/SaleCoreFixture.h"
 
 #include "platform/data/Database.h"
 #include "sale/dm_NewSalesDisc.h"

@@ -3,7 +3,7 @@
 // C01 at S01/C01, Tuesday 10 March 2026 at 9:00), an empty sale, the
 // promotions of a test written into the application database and working
 // rows written straight into the front POS database.
-#include "../sale/SaleCoreFixture.h"
+#include "support/SaleCoreFixture.h"
 
 #include "platform/data/Database.h"
 #include "sale/dm_NewSalesDisc.h"

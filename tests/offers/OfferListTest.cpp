@@ -2,7 +2,7 @@
 // entry, what each still needs (purchase with purchase by the money spent,
 // mix and match by the quantity), the order, and the offer choices that read
 // the price rows.
-#include "../sale/SaleCoreFixture.h"
+#include "support/SaleCoreFixture.h"
 #include "support/CaseName.h"
 
 #include "platform/ini/IniFile.h"

@@ -2,7 +2,7 @@
 // and what of it is shown, which are refused and with what message, how a
 // reader that sends several tracks per swipe is taken, and that the card
 // number handed out is never the whole number.
-#include "../support/CaseName.h"
+#include "support/CaseName.h"
 #include "payment/CardSwipe.h"
 #include "platform/clock/Clock.h"
 

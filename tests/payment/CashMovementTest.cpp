@@ -1,7 +1,7 @@
 // Cash moved without a sale on the demo till: the amount read from the keys
 // the same way on every cash screen (and as the tender reads it), a row
 // posted once, a printer that fails leaving the row posted, and the slips.
-#include "../screen/ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 #include "payment/AmountEntry.h"
 #include "payment/CashMovement.h"
 #include "payment/PaymentScreen.h"

@@ -2,7 +2,7 @@
 // front and the stock database, what the refusals leave behind, the texts of
 // the pole display and the logs, the customer's balances and points, and a
 // stock-side failure that must leave the whole payment unstored.
-#include "PaymentFixture.h"
+#include "support/PaymentFixture.h"
 #include "payment/Conclusion.h"
 #include "support/CaseName.h"
 

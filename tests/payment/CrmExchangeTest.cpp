@@ -3,7 +3,7 @@
 // arguments one a line into args.txt and then does what the test says. An
 // answer left by an earlier run must never be read; a missing program, a
 // hang past the time-out or a missing answer give a failed run with a message.
-#include "PaymentFixture.h"
+#include "support/PaymentFixture.h"
 #include "payment/CrmExchange.h"
 #include "platform/Errors.h"
 #include "platform/data/DBDataSet.h"

@@ -2,7 +2,7 @@
 // top-ups against the real front and stock databases, the write of each
 // payment row with its balance as one transaction, the cash-register entry,
 // masked card numbers, cash rounding and the slip.
-#include "../screen/ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 #include "payment/CustomerPayment.h"
 #include "platform/Errors.h"
 #include "platform/data/DataSet.h"

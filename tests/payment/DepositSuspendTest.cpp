@@ -3,7 +3,7 @@
 // past it, a cancelled or refused deposit that leaves the sale as it was,
 // the right DEPOST with the supervisor override, and a suspend whose form
 // was cancelled.
-#include "PaymentFixture.h"
+#include "support/PaymentFixture.h"
 #include "payment/Conclusion.h"
 #include "payment/DepositSuspend.h"
 #include "platform/ini/IniFile.h"

@@ -5,7 +5,7 @@
 // goes through. The same for a recalled bill with lines, a refund line and a
 // discount added after the recall, and for the sale whose line discount was
 // changed twice.
-#include "../screen/ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 
 #include "payment/Conclusion.h"
 #include "payment/PaymentScreen.h"

@@ -2,7 +2,7 @@
 // shifting in from the right, the conversion to local money, a currency with
 // no usable rate, and the fields OK leaves on a payment row stored with the
 // sale. Expected figures are worked out by hand.
-#include "PaymentFixture.h"
+#include "support/PaymentFixture.h"
 #include "payment/ForeignCurrency.h"
 #include "support/CaseName.h"
 

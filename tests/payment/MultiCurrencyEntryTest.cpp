@@ -3,7 +3,7 @@
 // picked rate and the type's cash rounding, the foreign tender written into
 // the payment row, the type list while a foreign currency is picked, and a
 // missing rate that is never divided by.
-#include "PaymentFixture.h"
+#include "support/PaymentFixture.h"
 #include "payment/Conclusion.h"
 #include "support/CaseName.h"
 

@@ -2,9 +2,9 @@
 // 4.10/1, SGD 3.20/1, RIEL 1/1000, in that order): which currency takes which
 // button, the amounts and rates they show, the second change currency's
 // rounding and rate, the pole and customer display texts, and the pick.
-#include "../screen/ScreenLogicFixture.h"
-#include "../support/CaseName.h"
-#include "../support/TempDir.h"
+#include "support/ScreenLogicFixture.h"
+#include "support/CaseName.h"
+#include "support/TempDir.h"
 #include "payment/ChangeInTwoCurrencies.h"
 #include "payment/MultiCurrencyTender.h"
 #include "platform/ini/IniFile.h"

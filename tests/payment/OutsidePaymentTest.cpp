@@ -3,7 +3,7 @@
 // each stub records its arguments one a line into args.txt and leaves the
 // answer it is told to. Only an approval given by this run may fill the
 // payment row; everything else declines, the faults with a message.
-#include "PaymentFixture.h"
+#include "support/PaymentFixture.h"
 #include "payment/OutsidePayment.h"
 #include "shell/GenRoutines.h"
 #include "support/CaseName.h"

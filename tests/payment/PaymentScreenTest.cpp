@@ -1,7 +1,7 @@
 // The tender screen's logic on the demo till: the payment-type list and its
 // copy in the front database, the amount proposed for each type, the amount
 // keys of a cash register, several payments and Escape.
-#include "PaymentFixture.h"
+#include "support/PaymentFixture.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Applying a payment type to the payment row on the demo till: what each
 // type refuses with which message, and what it writes (pay code, rounding
 // adjustment, amount, drawer, remarks, card fields).
-#include "PaymentFixture.h"
+#include "support/PaymentFixture.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>

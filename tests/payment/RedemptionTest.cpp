@@ -3,7 +3,7 @@
 // taken off the customer's balance (or reported to a stub CRM program), the
 // void, the 80-column hand-over, and a write that fails half way leaving
 // both databases as they were. The slip is compared with a hand-written one.
-#include "../screen/ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 #include "payment/Redemption.h"
 #include "platform/Errors.h"
 #include "platform/data/DBDataSet.h"

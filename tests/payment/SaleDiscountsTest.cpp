@@ -2,7 +2,7 @@
 // sale: each at its bound and one step past, the cashier's limit, a refund's
 // sign, the stops a stored payment and the tax start make, and the spread
 // that follows even a cancelled pick.
-#include "PaymentFixture.h"
+#include "support/PaymentFixture.h"
 #include "payment/SaleDiscounts.h"
 #include "shell/KwbLib.h"
 #include "promotions/dm_FCustomer.h"

@@ -1,7 +1,7 @@
 // The tender screen's actions that work on the sale: Escape, fast tender,
 // the tax-exemption rights, the customer address kept and put back, the
 // inter-state rule of India GST and the orders a sale was made from.
-#include "PaymentFixture.h"
+#include "support/PaymentFixture.h"
 #include "payment/TenderActions.h"
 #include "platform/ini/IniFile.h"
 #include "support/TempDir.h"

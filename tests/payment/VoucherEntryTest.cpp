@@ -3,7 +3,7 @@
 // voucher master ("VST" with the price in the number, "VC"), vouchers of the
 // CRM program through a stub program, numbers holding a quote or "--", and a
 // "VST" voucher given back when the sale does not keep it.
-#include "PaymentFixture.h"
+#include "support/PaymentFixture.h"
 #include "payment/Conclusion.h"
 #include "payment/VoucherEntry.h"
 #include "support/CaseName.h"

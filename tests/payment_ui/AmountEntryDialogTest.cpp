@@ -1,7 +1,7 @@
 // The amount entry dialog shown offscreen and answered as a cashier would:
 // keys typed into the amount box, the OK and Cancel panels, Enter and Esc,
 // and what InputAmountDlg hands back to its caller.
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 #include "payment/AmountEntry.h"
 #include "payment/forms/frm_EntDlg.h"
 #include "platform/ui/ScriptedUi.h"

@@ -1,8 +1,8 @@
 // The card swipe screen shown offscreen and fed as a keyboard-wedge reader
 // feeds it: each track typed key by key and ended with Enter. The settings
 // come from a Kelv.ini written for the test.
-#include "../screen_ui/ScreenFormFixture.h"
-#include "../support/TempDir.h"
+#include "support/ScreenFormFixture.h"
+#include "support/TempDir.h"
 #include "payment/forms/frm_CardSwipe.h"
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"

@@ -3,8 +3,8 @@
 // figures in their boxes, the pay amount typed as on a cash register over
 // the selected proposal, how the panel ends, and the read-only details view
 // without the pay-amount box and OK.
-#include "../screen_ui/ScreenFormFixture.h"
-#include "../support/CaseName.h"
+#include "support/ScreenFormFixture.h"
+#include "support/CaseName.h"
 #include "payment/forms/frm_DebtPd.h"
 #include "promotions/dm_FCustomer.h"
 

@@ -2,8 +2,8 @@
 // amount typed as on a cash register, the customer address and BIR customer
 // checks of OK with their messages, what OK writes into the sale header, and
 // Enter in the remark box of a till that asks one remark only.
-#include "../screen_ui/ScreenFormFixture.h"
-#include "../support/CaseName.h"
+#include "support/ScreenFormFixture.h"
+#include "support/CaseName.h"
 #include "payment/forms/frm_Deposit.h"
 #include "platform/ini/IniFile.h"
 #include "sale/dm_KElv.h"

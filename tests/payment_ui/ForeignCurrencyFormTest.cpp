@@ -3,7 +3,7 @@
 // pad's too), Backspace, Enter recording the foreign fields on the payment
 // row, the figures that cannot be changed, a currency without a rate and an
 // empty exchange rate master.
-#include "payment/PaymentFixture.h"
+#include "support/PaymentFixture.h"
 #include "payment/forms/fm_ForCurN.h"
 
 #include <QLabel>

@@ -2,8 +2,8 @@
 // exchange-rate master (USD, SGD, RIEL): a currency picked by a click or by
 // its [TENDER FUNCTION KEY] shortcut, Esc and Cancel leaving the sale's
 // multi-currency state alone, and the empty fourth button ignored.
-#include "../screen/ScreenLogicFixture.h"
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenLogicFixture.h"
+#include "support/ScreenFormFixture.h"
 #include "payment/forms/dlg_MultiCurrencyTender.h"
 #include "platform/ini/IniFile.h"
 #include "shell/u_SysUtil.h"

@@ -1,7 +1,7 @@
 // The tender screen over a sale rung up on the real sales screen: the
 // amount typed on the keypad, two part payments stored with the sale, and
 // Escape, which takes every stored payment back out of the database.
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 #include "payment/forms/dlg_MultiCurrencyTender.h"
 #include "payment/forms/fm_ForCurN.h"
 #include "payment/forms/frm_Deposit.h"

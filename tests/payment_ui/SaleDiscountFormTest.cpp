@@ -2,7 +2,7 @@
 // screen: F11 opens the percent discounts and the pick reaches the sale, and
 // a function-bar button runs its action, so a cashier without the right
 // meets the supervisor override there as at the shortcut.
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 #include "payment/forms/frm_PaymtClose.h"
 #include "platform/data/Database.h"
 #include "sale/dm_KElv.h"

@@ -2,7 +2,7 @@
 // screen: the keys laid out from a key map file, a touch key that runs its
 // action (deposit, suspend) as the shortcut does, and a touch key whose right
 // the cashier lacks opening the supervisor override.
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 #include "payment/forms/frm_Deposit.h"
 #include "payment/forms/frm_PaymtClose.h"
 #include "platform/data/Database.h"

@@ -2,7 +2,7 @@
 // sales screen, offscreen: the gift-voucher key takes a "VST" voucher and
 // concludes with it, and a voucher stored as a part payment is given back
 // when the cashier leaves the tender with Escape.
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 #include "payment/forms/frm_EnterVoucher.h"
 #include "payment/forms/frm_PaymtClose.h"
 #include "platform/data/Database.h"

@@ -2,7 +2,7 @@
 // screen's code entry (the real item line), with what the posting after
 // each line gives: discount lines, given items, re-pricing, and the working
 // rows voids and recalls leave behind.
-#include "../screen/ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 
 #include "platform/Errors.h"
 #include "platform/data/Database.h"

@@ -2,7 +2,7 @@
 // demo promotions: the water's "any 3 for 4.00" entered with a quantity, the
 // discount board below the lines, the item void, and the 5 % sales value
 // discount that lives on the lines only while the payment screen is open.
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 
 #include "payment/forms/frm_PaymtClose.h"
 #include "platform/data/Database.h"

@@ -2,7 +2,7 @@
 // with purchase calculated: a PWP item rung up before the purchase reaches
 // its band shows what is still to spend and keeps its price; once the other
 // items reach the band it takes its PWP price and the list shows it reached.
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"

@@ -1,7 +1,7 @@
 // The demo's "one of each" promotion on the real sales screen: the three
 // members scanned give one discount line, and the screen's totals and tax
 // are those of what the customer pays.
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 
 #include "sale/dm_KElv.h"
 

@@ -1,6 +1,6 @@
 // The sales value discount on the real sales screen: the code typed behind
 // the sales-discount prefix (demo 100002: 1.50 off three waters or breads).
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 
 #include "screen/forms/frm_SalesDisc.h"
 #include "sale/dm_KElv.h"

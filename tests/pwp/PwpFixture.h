@@ -3,7 +3,7 @@
 // purchase masters at hand: the demo offer PWP01 (a purchase of 20.00 or
 // more lets the customer take magazine 1008 at 5.00, at most 2, level 1)
 // and bands the tests add.
-#include "../sale/SaleCoreFixture.h"
+#include "support/SaleCoreFixture.h"
 
 #include "sale/OfferList.h"
 

@@ -3,7 +3,7 @@
 // the sale module leaves them, for the 80-column template receipts: a header,
 // lines, payments and serial numbers of one sale each, numbered from 9001 so
 // that they meet no demo sale.
-#include "../screen/ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 #include "devices/forms/u_80ColRc.h"
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"

@@ -1,7 +1,7 @@
 // The sales screen with 80-column receipts: it makes the template form,
 // hands the sale module its three print hooks, and whatever goes wrong in a
 // print is told to the cashier without reaching the sale.
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 #include "Receipt80Fixture.h"
 
 #include "devices/forms/frm_RePrintRc.h"

@@ -4,7 +4,7 @@
 // re-print reaching the printer with its reprint title and the printing flag
 // put back, and the sales screen's new composition of a receipt.
 #include "ReprintPrinter.h"
-#include "../screen/ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 
 #include "devices/TextPrinter.h"
 #include "devices/forms/frm_RePrintRc.h"

@@ -4,7 +4,7 @@
 // line on the sale; the printer switched off and on; the page eject; the
 // payment-change road through the form; the on-line titled block.
 #include "ReprintPrinter.h"
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 
 #include "devices/forms/frm_RePrintRc.h"
 #include "payment/forms/frm_PaymtClose.h"

@@ -2,7 +2,7 @@
 // clock (10 March 2026): loading a customer or card code with its boxes, the
 // derived balance figures, code resolution, lockers and the GST reference
 // number.
-#include "SaleCoreFixture.h"
+#include "support/SaleCoreFixture.h"
 
 #include "platform/data/Database.h"
 #include "shell/u_SysUtil.h"

@@ -1,7 +1,7 @@
 // Online stock: the sale's rows as text lines, reading them back, and the
 // stock-balance updates on their two slots against the embedded stock and
 // front databases.
-#include "SaleFixture.h"
+#include "support/SaleFixture.h"
 
 #include "platform/Errors.h"
 

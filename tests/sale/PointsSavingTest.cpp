@@ -1,6 +1,6 @@
 // Points a sale collects, point-redemption lines against the customer's
 // balance, and the total-saving line of the receipt, on the demo home.
-#include "SaleCoreFixture.h"
+#include "support/SaleCoreFixture.h"
 #include "support/CaseName.h"
 
 #include "platform/Errors.h"

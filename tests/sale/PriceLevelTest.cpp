@@ -1,6 +1,6 @@
 // Prices by level, period offers and promotion windows of the customer
 // module, on the demo catalogue and on price rows made per test.
-#include "SaleCoreFixture.h"
+#include "support/SaleCoreFixture.h"
 
 #include "platform/data/Database.h"
 #include "shell/u_SysUtil.h"

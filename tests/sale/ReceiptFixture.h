@@ -2,7 +2,7 @@
 // A sale on the demo till made ready for its receipt: lines, header fields,
 // the payments of the settlement step and the sale written, as the payment
 // screen leaves it; and the hand-written receipts of tests/golden/receipts.
-#include "SaleCoreFixture.h"
+#include "support/SaleCoreFixture.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/ini/IniFile.h"

@@ -1,7 +1,7 @@
 // The fixed blocks of every text receipt (the shop's header, the closing
 // identification block with its footer), the void part of a voided sale's
 // receipt, the loan texts and the counter's running void number.
-#include "SaleCoreFixture.h"
+#include "support/SaleCoreFixture.h"
 #include "support/CaseName.h"
 
 #include "shell/GenRoutines.h"

@@ -1,7 +1,7 @@
 // The item lines of the 40-column receipt: one sale line as its description,
 // code, quantity, unit price and total, the heading above the items, the
 // serial numbers sold with a line and the packaging-item listing.
-#include "SaleCoreFixture.h"
+#include "support/SaleCoreFixture.h"
 #include "support/CaseName.h"
 
 #include "shell/u_SysUtil.h"

@@ -3,7 +3,7 @@
 // copies and the duplicate on a printer that is a plain file, the
 // purchase-information template, the double receipt part and a printer that
 // cannot be reached.
-#include "SaleCoreFixture.h"
+#include "support/SaleCoreFixture.h"
 #include "support/CaseName.h"
 
 #include "platform/Errors.h"

@@ -1,7 +1,7 @@
 // A sale paid in full is stored completed by the same write that stores it;
 // a sale with a balance left, a suspended one and a header written without
 // being finalised stay open.
-#include "SaleCoreFixture.h"
+#include "support/SaleCoreFixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // change it brings, the sales-limit check and the purchase-with-purchase
 // guard, on the demo catalogue and customers (M001: level 2, 10 %; card
 // CARD0001 for M001) and on customers made per case.
-#include "SaleCoreFixture.h"
+#include "support/SaleCoreFixture.h"
 #include "support/CaseName.h"
 
 #include "platform/Errors.h"

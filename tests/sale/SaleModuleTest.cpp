@@ -1,4 +1,4 @@
-#include "SaleFixture.h"
+#include "support/SaleFixture.h"
 
 #include "platform/Errors.h"
 

@@ -1,4 +1,4 @@
-#include "SaleCoreFixture.h"
+#include "support/SaleCoreFixture.h"
 
 #include "platform/Errors.h"
 

@@ -1,4 +1,4 @@
-#include "SaleFixture.h"
+#include "support/SaleFixture.h"
 #include "shell/DbVersion.h"
 
 #include <QRegularExpression>

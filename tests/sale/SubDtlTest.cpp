@@ -1,6 +1,6 @@
 // Sub-details of sale lines: line key, hamper/component/line rows, serial
 // numbers released, re-flagged and validated against the stock database.
-#include "SaleFixture.h"
+#include "support/SaleFixture.h"
 
 #include "platform/Errors.h"
 #include "promotions/dm_FCustomer.h"

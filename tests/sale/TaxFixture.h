@@ -3,7 +3,7 @@
 // before a line is posted, the sums of the lines' tax fields and the sale's
 // tax totals after it. Tax.ini, the tax mode and the header's tax slots are
 // set by each test.
-#include "SaleCoreFixture.h"
+#include "support/SaleCoreFixture.h"
 
 #include "platform/ini/IniFile.h"
 #include "shell/KwbLib.h"

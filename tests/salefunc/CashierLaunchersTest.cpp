@@ -1,7 +1,7 @@
 // The cashier launchers: the clocker, e-payment gateway and walk-in programs
 // are stubs that record their arguments; the rights of the guarded ones on
 // each road; the shift order after the last closed shift.
-#include "../screen/ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 
 #include "platform/Errors.h"
 #include "platform/data/DataSet.h"

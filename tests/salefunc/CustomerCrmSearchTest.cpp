@@ -1,7 +1,7 @@
 // Select Customer's CRM search: the stub program records its arguments and
 // answers through Get/customer.ini; a hanging stub is stopped at the
 // time-out with a message and leaves the sale without a customer.
-#include "../screen/ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 
 #include "payment/CrmExchange.h"
 #include "screen/forms/CrmAnswers.h"

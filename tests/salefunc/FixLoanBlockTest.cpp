@@ -1,7 +1,7 @@
 // Overall Loan Return holds the screen's action block until the loan is
 // posted, keeps the line display off only while it marks the lines, and a
 // recalled loan brings its customer back through the sale functions' reload.
-#include "../screen/ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 
 #include "platform/Errors.h"
 #include "platform/data/DataSet.h"

@@ -2,7 +2,7 @@
 // purchase-with-purchase bands by amount, date and time, the mode switch,
 // the tax exemptions with their rights, the zero-rated VAT of BIR mode and
 // the batch entry of codes.
-#include "../linedisc/LineDiscFixture.h"
+#include "support/LineDiscFixture.h"
 
 #include "platform/clock/Clock.h"
 #include "platform/data/DataSet.h"

@@ -3,7 +3,7 @@
 // the pick entered behind the typed quantity and rung up through the code
 // entry; the right "SEARCH", the busy label and the restriction of the item
 // list to a group, bound and never written into the statement.
-#include "../screen/ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 
 #include "platform/Errors.h"
 #include "platform/data/DataSet.h"

@@ -1,6 +1,6 @@
 // Loans on the demo till: out, back line by line or all at once, posted in
 // one transaction with the loan insert, and the refusals.
-#include "../screen/ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 
 #include "platform/Errors.h"
 #include "platform/data/DataSet.h"

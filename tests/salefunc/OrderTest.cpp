@@ -1,7 +1,7 @@
 // A held stock order into the sale on the demo till: its customer and lines,
 // an order line whose item is gone, and the refusals.
-#include "../screen/ScreenLogicFixture.h"
-#include "OrderRows.h"
+#include "support/ScreenLogicFixture.h"
+#include "support/OrderRows.h"
 
 #include "platform/Errors.h"
 #include "platform/data/DataSet.h"

@@ -1,6 +1,6 @@
 // The sale's price level chosen on the demo till (levels 1 RETAIL and 2
 // MEMBER; group CSH may use level 1, SUP both) and the refund key.
-#include "../linedisc/LineDiscFixture.h"
+#include "support/LineDiscFixture.h"
 
 #include "platform/data/DataSet.h"
 #include "screen/PriceLevelChange.h"

@@ -7,7 +7,7 @@
 //                            by vouchers V-1 (20), V-2 (10) and 20 on account
 //   voidPick = trans         the void's list picks that sale (0: Cancel)
 //   recallPick = {ctr, trans} the recall's list picks that bill
-#include "../screen/ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 
 #include "platform/data/DataSet.h"
 #include "screen/SaleFunctions.h"

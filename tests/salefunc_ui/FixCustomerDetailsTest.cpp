@@ -2,8 +2,8 @@
 // with OK keeps the sale's customer and shows a points customer's points,
 // the customer payment's guard, and the customer of an order loaded into
 // the sale shown on the screen.
-#include "../salefunc/OrderRows.h"
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/OrderRows.h"
+#include "support/ScreenFormFixture.h"
 
 #include "payment/forms/frm_DebtPd.h"
 #include "platform/data/DataSet.h"

@@ -5,7 +5,7 @@
 // check marks, the lists, the questions) and what is stored (the header,
 // the lines, the TOV log, the arguments an outside program was given) is
 // checked after each road.
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 
 #include "payment/forms/frm_DebtPd.h"
 #include "payment/forms/frm_Deposit.h"

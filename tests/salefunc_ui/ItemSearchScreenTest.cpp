@@ -2,7 +2,7 @@
 // 0203 to 0211 and by their menu items, their windows answered as a cashier
 // answers them: a row picked, or text typed into the search field and the
 // first row found taken. The pick is rung up behind the typed quantity.
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 
 #include "platform/data/DataSet.h"
 #include "shell/RightsCheck.h"

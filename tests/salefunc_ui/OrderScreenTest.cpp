@@ -1,7 +1,7 @@
 // "Search By Order" on the real sales screen: touch code 0103 shows the order
 // lookup, the pick becomes the sale, and the gap of a removed item is named.
-#include "../salefunc/OrderRows.h"
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/OrderRows.h"
+#include "support/ScreenFormFixture.h"
 
 #include "platform/data/DataSet.h"
 #include "shell/RightsCheck.h"

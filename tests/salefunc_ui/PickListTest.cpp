@@ -1,7 +1,7 @@
 // The lists the transaction void and the recall pick a sale from: their
 // columns and two-line headers, the shift and customer names looked up, the
 // amounts as "###,##0.00", and the recall's search by the first remark.
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 
 #include "platform/data/Database.h"
 #include "shell/forms/frm_LookupDlg.h"

@@ -1,7 +1,7 @@
 // The sale-level functions on the real sales screen: Transaction Void from
 // its touch key through the void's list, and Recall's refusal on a store
 // without suspended bills.
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 
 #include "platform/data/Database.h"
 #include "shell/forms/frm_LookupDlg.h"

@@ -1,7 +1,7 @@
 // The touch layout of the real sales screen from a key map fixture: the
 // keys it shows, the keypad, the function keys' dispatch, log off and the
 // touch re-login, and the idle log-off on a fixed clock.
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 
 #include "platform/clock/Clock.h"
 #include "platform/data/DataSet.h"

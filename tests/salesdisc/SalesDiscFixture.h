@@ -2,7 +2,7 @@
 // The sale module on the demo till (cashier C01 at S01/C01, 10 March 2026)
 // with an empty sale, and the sales value discounts of a test written into
 // the application database.
-#include "../sale/SaleCoreFixture.h"
+#include "support/SaleCoreFixture.h"
 
 #include "platform/data/Database.h"
 #include "screen/SalesValueDiscount.h"

@@ -1,7 +1,7 @@
 // The sales screen's Sales Discount function without its widgets, on the
 // demo till and its demo discounts: 100002 takes 1.50 off three waters or
 // breads.
-#include "../screen/ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 
 #include "platform/Errors.h"
 

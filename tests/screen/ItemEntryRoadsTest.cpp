@@ -2,7 +2,7 @@
 // the sales screen's code entry on the demo catalogue: 2100010 cheese (25.00
 // a kilogram at the store's level, 24.00 at member level), 2200009 bananas
 // (4.00 a kilogram, weighed in grams) and 9555000010111 sweets (no price).
-#include "ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 #include "sale/dm_KElv.h"
 #include "screen/ItemEntryRoads.h"
 #include "screen/SalesScreen.h"

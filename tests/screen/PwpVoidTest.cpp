@@ -1,7 +1,7 @@
 // The item void of the sales screen and purchase with purchase: what a void
 // gives back of the entitlement taken in with-purchase mode, and where the
 // receipt's automatic offer goes when the line that held it is voided.
-#include "ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
 #include "sale/dm_KElv.h"

@@ -1,7 +1,7 @@
 // The sales screen's entries and voids without its widgets, on the demo
 // catalogue: refunds by prefix, loans, equal lines, groups of mix-and-match
 // lines, and what a void takes out of the database.
-#include "ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
 #include "platform/ini/IniFile.h"

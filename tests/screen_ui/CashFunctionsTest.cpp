@@ -2,7 +2,7 @@
 // on the keyboard, a receive amount on the touch keypad, a no sale, each
 // posting its row, opening the drawer and writing its slip; nothing at all
 // with a line in the sale; a refused right stops before any screen opens.
-#include "ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 #include "payment/CashMovement.h"
 #include "payment/forms/frm_NoSales.h"
 #include "payment/forms/frm_RcPaid.h"

@@ -1,7 +1,7 @@
 // A colour-and-size item scanned at the real sales screen: its header bar
 // code opens the picker over the set's headings, and the picked cell decides
 // which variant is sold, or that none is.
-#include "ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 #include "screen/forms/dlg_Colour.h"
 #include "support/CaseName.h"
 

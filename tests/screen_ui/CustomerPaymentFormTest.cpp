@@ -6,7 +6,7 @@
 // next sale waits. A part payment typed on the panel is what the tender
 // form asks; a panel left with Cancel or with nothing to pay starts no
 // tender and takes the customer off the sale.
-#include "ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 #include "payment/forms/frm_DebtPd.h"
 #include "payment/forms/frm_PaymtCloseCS.h"
 #include "platform/data/Database.h"

@@ -1,6 +1,6 @@
 // The item photo of the touch layout: the current line's item shows its
 // photo with DISPLAY ITEM PHOTO on, and a touch on it shows it enlarged.
-#include "ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 
 #include "platform/data/Database.h"
 #include "screen/forms/dlg_TSPicture.h"

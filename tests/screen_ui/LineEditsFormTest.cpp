@@ -1,7 +1,7 @@
 // The remark, description and salesperson of a sale line as the cashier
 // changes them on the sales screen: the functions run through their
 // actions, their dialogs answered as a person would, on a demo home.
-#include "ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 #include "platform/ini/IniFile.h"
 #include "screen/forms/dlg_DescChange.h"
 #include "screen/forms/frm_ItmRemark.h"

@@ -2,7 +2,7 @@
 // code, two waters rung up at the member's own price level, the tender in
 // cash, and the stored sale holding the member, its discount and the points
 // its items collect.
-#include "ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 #include "payment/forms/frm_PaymtClose.h"
 #include "platform/data/Database.h"
 #include "platform/ini/IniFile.h"

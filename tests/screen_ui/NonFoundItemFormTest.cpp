@@ -1,7 +1,7 @@
 // The non-found item through the sales screen: its right with the
 // supervisor override, the dialog filled in by keys as the cashier does,
 // and the new item rung up on the sale once it is written.
-#include "ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 #include "screen/SalesScreen.h"
 #include "screen/forms/dlg_NPLU.h"
 

@@ -2,7 +2,7 @@
 // function: a swiped card read into the header, Cancel putting the header's
 // card fields back, swipes of three tracks one after another, and the
 // choice of the CRM program among the slots of Kelv.ini.
-#include "ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 #include "sale/dm_KElv.h"
 #include "screen/forms/dlg_CustomerCRM.h"
 #include "screen/forms/frm_OpenMember.h"

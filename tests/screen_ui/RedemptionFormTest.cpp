@@ -4,7 +4,7 @@
 // stores the redemption and takes the points off. A sale with lines refuses
 // to start it.
 
-#include "ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 
 #include "payment/forms/fm_Redeem.h"
 #include "payment/forms/fm_RedeemPymt.h"

@@ -1,7 +1,7 @@
 // The refund reference at the real sales screen: where refunds may not share
 // a receipt with sales, switching refund mode on for an empty sale asks which
 // receipt is given back, and the answer is written with the sale.
-#include "ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 #include "platform/ini/IniFile.h"
 #include "screen/forms/frm_RFRef.h"
 #include "shell/forms/LookupComp.h"

@@ -2,7 +2,7 @@
 // code field of the keyboard layout, the functions run through their
 // actions, on a demo home's databases. Checks the grid, the totals, the
 // display and pole texts, the activity log and the rows of the sale.
-#include "ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 #include "payment/forms/frm_PaymtClose.h"
 #include "platform/data/Database.h"
 #include "sale/dm_KElv.h"

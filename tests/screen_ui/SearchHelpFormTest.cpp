@@ -2,7 +2,7 @@
 // help, calculator and line colours, run through the real screen's actions
 // on a demo home: the dialogs answered as the cashier would, the rows of
 // the sale and the grid's painting checked.
-#include "ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/ini/IniFile.h"

@@ -2,7 +2,7 @@
 // a card code whose keys come as a reader sends them (a few milliseconds
 // apart on the clock service's ticks) puts the member on the sale; the same
 // keys at a person's pace are refused and cleared.
-#include "ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 #include "platform/clock/Clock.h"
 #include "sale/dm_KElv.h"
 #include "screen/forms/frm_SelectCustomer.h"

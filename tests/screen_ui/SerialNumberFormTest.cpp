@@ -2,7 +2,7 @@
 // online stock: scanning the serial-numbered phone opens the entry for its
 // unit, a sold number is refused in the grid, an available one closes it;
 // the Serial Number function opens it again for the current line.
-#include "ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 #include "platform/data/Field.h"
 #include "platform/ini/IniFile.h"
 #include "screen/SerialNumbers.h"

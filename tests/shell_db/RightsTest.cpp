@@ -1,4 +1,4 @@
-#include "LoginFixture.h"
+#include "support/LoginFixture.h"
 
 #include "platform/Errors.h"
 #include "shell/GenRoutines.h"

@@ -9,7 +9,7 @@
 //
 // The same keys run nothing while the screen blocks its actions, while
 // their action is disabled, or while a recall runs.
-#include "../screen_ui/ScreenFormFixture.h"
+#include "support/ScreenFormFixture.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/ini/IniFile.h"

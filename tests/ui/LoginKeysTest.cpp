@@ -1,5 +1,5 @@
 // Keys and placing of the login forms, as a cashier at a keyboard meets them.
-#include "shell_db/LoginFixture.h"
+#include "support/LoginFixture.h"
 
 #include "shell/forms/frm_SystemLogin.h"
 #include "shell/forms/frm_TSLogin.h"

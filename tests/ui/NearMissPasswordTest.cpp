@@ -3,7 +3,7 @@
 // supervisor override. The near misses are passwords whose scrambled form
 // differs from the stored one in letter case only.
 #include "MainMenuFixture.h"
-#include "shell_db/LoginFixture.h"
+#include "support/LoginFixture.h"
 
 #include "platform/Errors.h"
 #include "shell/GenRoutines.h"

@@ -1,4 +1,4 @@
-#include "shell_db/LoginFixture.h"
+#include "support/LoginFixture.h"
 
 #include "platform/data/DataSetModel.h"
 #include "shell/forms/LoginForms.h"

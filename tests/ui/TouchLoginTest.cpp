@@ -1,4 +1,4 @@
-#include "shell_db/LoginFixture.h"
+#include "support/LoginFixture.h"
 
 #include "shell/forms/LoginForms.h"
 #include "shell/forms/frm_TSLogin.h"

@@ -2,7 +2,7 @@
 // The sale module created as the sales screen creates it, on the demo home
 // with cashier C01 on shift S1 at counter S01/C01, and the few steps a
 // payment screen takes to conclude a sale.
-#include "SaleFixture.h"
+#include "support/SaleFixture.h"
 
 #include "promotions/dm_FCustomer.h"
 

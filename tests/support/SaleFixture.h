@@ -2,7 +2,7 @@
 // A demo home with connected databases and the sale module's tables, for the
 // sale data model tests.
 #include "sale/dm_KElv.h"
-#include "shell_db/LoginFixture.h"
+#include "support/LoginFixture.h"
 
 class SaleFixture : public LoginFixture {
 protected:

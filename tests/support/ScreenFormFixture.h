@@ -10,7 +10,7 @@
 // returns false from FormAtSetUp() and calls MakeForm() in the test.
 #include "devices/PoleDisplay.h"
 #include "devices/dm_DeviceMgR.h"
-#include "../screen/ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 #include "screen/forms/frm_KELV.h"
 
 #include <QApplication>

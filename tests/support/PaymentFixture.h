@@ -2,7 +2,7 @@
 // The demo till with a sale of two lines on its sale module and the tender
 // screen's logic over it, its payment types loaded from the demo master
 // (CS cash rounded to 0.05, CR card, VC voucher).
-#include "../screen/ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 #include "payment/PaymentScreen.h"
 #include "payment/PaymentValidation.h"
 #include "platform/Errors.h"

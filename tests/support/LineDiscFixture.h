@@ -9,7 +9,7 @@
 //   typed = "7.5"                  the amount dialog's answer (nullopt: Cancel)
 //   Aborted([&] { disc->Discount(true); })
 //   ActivityRows()                 POS_ACTIVITIESLOG, oldest first
-#include "../screen/ScreenLogicFixture.h"
+#include "support/ScreenLogicFixture.h"
 
 #include "platform/Errors.h"
 #include "platform/data/DataSet.h"
