@@ -2,7 +2,7 @@
 // sale's rows wait for it; committed, they are stored and marked written;
 // left without a commit, nothing is stored, the rows stay pending, and the
 // sale in memory is put back or kept as the writer chose.
-#include "SaleCoreFixture.h"
+#include "support/SaleCoreFixture.h"
 #include "sale/SaleWrite.h"
 
 namespace {
