@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QFile>
+#include <QFileInfo>
 #include <QTableView>
 
 namespace {
@@ -114,7 +115,9 @@ TEST_F(RedemptionForm, RefusedRightOpensNoScreen) {
 // its ALL VOID slip on the receipt printer: the demo home's printer file.
 TEST_F(RedemptionForm, AllVoidPrintsTheVoidSlipOnThePrinter) {
     const int trans = Header().FieldByName("SALES_TRANSNO")->AsInteger();
-    QFile::remove(PrinterPort);
+    // The port is a file of the home.
+    const QString port = QFileInfo(PrinterPort).isRelative() ? AppPath + PrinterPort : PrinterPort;
+    QFile::remove(port);
     ModalAnswer<TfrmLookupDlg> list([](TfrmLookupDlg &dlg) {
         ASSERT_TRUE(dlg.DataSet()->Locate(L("M_PLUCODE"), L("1004")));
         dlg.PressOK();
@@ -129,8 +132,8 @@ TEST_F(RedemptionForm, AllVoidPrintsTheVoidSlipOnThePrinter) {
     EXPECT_FALSE(screen.closedLeftOver) << Messages().toStdString();
     ASSERT_EQ(Front(L("select SALES_STATUS from POS_SALES where SALES_TRANSNO = ?"), {trans}).toString(), L("AV"));
 
-    QFile printer(PrinterPort);
-    ASSERT_TRUE(printer.open(QIODevice::ReadOnly)) << "nothing reached " << PrinterPort.toStdString();
+    QFile printer(port);
+    ASSERT_TRUE(printer.open(QIODevice::ReadOnly)) << "nothing reached " << port.toStdString();
     const QString printed = QString::fromLatin1(printer.readAll());
     EXPECT_TRUE(printed.contains(L("**   ALL VOID   **"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(L("REC. NO. "))) << printed.toStdString();

@@ -34,7 +34,7 @@ TEST_F(SaleViewsForm, TheSaleModuleAsksTheScreensAndThePrinterOfTheProgram) {
     // No payment screen is open: nothing answers for one.
     EXPECT_TRUE(IsNull<TNullTenderView>(sale.TenderView()));
 
-    // The payment screen answers while it is open, and only then.
+    // The payment screen answers once the tender has made it.
     Scan(kWater);
     ASSERT_EQ(Lines().RecordCount(), 1) << Messages().toStdString();
     ITenderView *atPayment = nullptr;
@@ -49,5 +49,4 @@ TEST_F(SaleViewsForm, TheSaleModuleAsksTheScreensAndThePrinterOfTheProgram) {
     ASSERT_TRUE(pay.Ran()) << Messages().toStdString();
     EXPECT_EQ(atPayment, paymentScreen);
     EXPECT_FALSE(IsNull<TNullTenderView>(*atPayment));
-    EXPECT_TRUE(IsNull<TNullTenderView>(sale.TenderView())) << "the payment screen has closed";
 }

@@ -19,7 +19,6 @@
 #include "shell/u_SysUtil.h"
 #include "shell/forms/dlg_ProgressLog.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -31,7 +30,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -323,15 +321,6 @@ void TfrmPaymtClose::Build() {
 void TfrmPaymtClose::WireView() {
     payment::TPaymentView &v = m_screen.View;
     v.FocusList = [this] { lbPayment->setFocus(); };
-    v.SetDepositEnabled = [this](bool on) {
-        if (QAction *deposit = Action(QStringLiteral("acPymtDeposit"))) deposit->setEnabled(on);
-    };
-    // Closed once the sale module's step that asks has returned.
-    v.CloseScreen = [this] {
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible()) btnCloseClick();
-        });
-    };
     v.AmountChanged = [this] { DBEdAmt->setText(m_screen.AmountText); };
     v.ShowRemarkFields = [this](bool r1, bool r2, bool r3) {
         const bool on[3] = {r1, r2, r3};
