@@ -276,15 +276,12 @@ bool TCashMovement::PrintSlip(TCashMovementKind kind, const QString &remark1, co
     QString why;
     try {
         if (m_settings.ReceiptColumn == 80) {
-            if (m_sale.Hooks.Print80ColSlip) {
-                const QString rcptNo = m_settings.EnableBir ? QString() : HeaderText(m_sale, "SALES_RCPTNO");
-                const QString title1 = noSale ? code.Description : code.Description + S(" ") + CurrencyText(m_amount);
-                const QString title2 = noSale ? S("Remarks : ") + remark1 : remark1;
-                m_sale.Hooks.Print80ColSlip(title1, title2, noSale ? QString() : remark2, rcptNo,
-                                            HeaderText(m_sale, "SALES_SHIFT"), HeaderText(m_sale, "SALES_OPERID"),
-                                            HeaderText(m_sale, "SALES_CTRNO"));
-                printed = true;
-            }
+            const QString rcptNo = m_settings.EnableBir ? QString() : HeaderText(m_sale, "SALES_RCPTNO");
+            const QString title1 = noSale ? code.Description : code.Description + S(" ") + CurrencyText(m_amount);
+            const QString title2 = noSale ? S("Remarks : ") + remark1 : remark1;
+            printed = m_sale.Printer().Print80ColSlip(
+                title1, title2, noSale ? QString() : remark2, rcptNo, HeaderText(m_sale, "SALES_SHIFT"),
+                HeaderText(m_sale, "SALES_OPERID"), HeaderText(m_sale, "SALES_CTRNO"));
         } else {
             const QStringList lines = noSale ? NoSaleSlipLines(remark1) : SlipLines(kind, m_amount, remark1, remark2);
             printed = Print40(lines, claimPort);

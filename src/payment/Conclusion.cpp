@@ -295,7 +295,7 @@ bool TConclusion::Checks(Currency typed, Currency paidBefore) {
             m_screen.PaymentReady = true;
             if (normal && (hf("SALES_SUBTOTALDISCPCN")->AsFloat() > 0 || hf("SALES_SUBTOTALDISCMNY")->AsFloat() > 0)) {
                 m_sale.ClearSubtotalDisc();
-                if (m_sale.Hooks.ClosePaymentScreen) m_sale.Hooks.ClosePaymentScreen();
+                m_sale.TenderView().ClosePaymentScreen();
             }
             return false;
         }

@@ -86,18 +86,9 @@ TCustomerPaymentSettings TCustomerPaymentSettings::Read() {
 
 // ---------------------------------------------------------------- start
 
-TCustomerPayment::TCustomerPayment(TdmKELV &sale) : m_sale(sale) {
-    // A tender screen left from an earlier sale must not answer for this
-    // payment's rows.
-    TSaleHooks &h = m_sale.Hooks;
-    h.FillDueAmount = nullptr;
-    h.BalanceText = nullptr;
-    h.BalanceShowsChange = nullptr;
-    h.SetPaymentAmountText = nullptr;
-    h.FocusPaymentList = [this] {
-        if (Hooks.FocusList) Hooks.FocusList();
-    };
-}
+// A tender screen left from an earlier sale does not answer for this
+// payment's rows: the payment's own tender view does.
+TCustomerPayment::TCustomerPayment(TdmKELV &sale) : m_sale(sale) {}
 
 TCustomerPayment::~TCustomerPayment() = default;
 
@@ -594,12 +585,10 @@ void TCustomerPayment::AfterRow(Currency tendered) {
         if (Editing(p)) p.Cancel();
         report([&] {
             if (Settings.ReceiptColumn == 80) {
-                if (m_sale.Hooks.Print80ColReceipt) {
-                    TDataSet &h = m_sale.tblSales;
-                    m_sale.Hooks.Print80ColReceipt(
-                        0, false, SysUtil ? SysUtil->StoreCode : QString(), h.FieldByName(S("SALES_CTRNO"))->AsString(),
-                        QString::number(TransNo), h.FieldByName(S("SALES_CUSTOMERID"))->AsString(), false);
-                }
+                TDataSet &h = m_sale.tblSales;
+                m_sale.Printer().Print80ColReceipt(
+                    0, false, SysUtil ? SysUtil->StoreCode : QString(), h.FieldByName(S("SALES_CTRNO"))->AsString(),
+                    QString::number(TransNo), h.FieldByName(S("SALES_CUSTOMERID"))->AsString(), false);
             } else {
                 PrintPaymentSlip();
             }

@@ -83,8 +83,8 @@ struct TCustomerPaymentHooks {
 
 class TCustomerPayment {
 public:
-    // Takes the sale module's tender hooks for its own run; the destructor
-    // puts them back.
+    // Is the sale module's tender view for its own run; the destructor puts
+    // the one before back.
     explicit TCustomerPayment(TdmKELV &sale);
     ~TCustomerPayment();
     TCustomerPayment(const TCustomerPayment &) = delete;
@@ -177,8 +177,22 @@ private:
     Currency BoxAmount() const;
     QString Fmt(const char *picture, Currency v) const;
 
+    // The sale's tender view while the payment runs: the list focus is the
+    // form's, nothing else is shown.
+    class TTenderAnswers : public TNullTenderView {
+    public:
+        explicit TTenderAnswers(TCustomerPayment &payment) : m_payment(payment) {}
+        void FocusPaymentList() override {
+            if (m_payment.Hooks.FocusList) m_payment.Hooks.FocusList();
+        }
+
+    private:
+        TCustomerPayment &m_payment;
+    };
+
     TdmKELV &m_sale;
-    TBorrowedPaymentHooks m_borrowed{m_sale};
+    TTenderAnswers m_tenderView{*this};
+    TBorrowedTenderView m_borrowed{m_sale, m_tenderView};
     std::vector<TCustPayType> m_items;
     int m_selected = -1;
     std::optional<TCustPayMaster> m_located; // the type the entry rules located last

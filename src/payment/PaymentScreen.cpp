@@ -48,36 +48,14 @@ QString TPayTypeItem::Field(int n) const { return ObjectText().section(QLatin1Ch
 
 // ---------------------------------------------------------------- hooks
 
-struct TBorrowedPaymentHooks::Saved {
-    std::function<void()> FillDueAmount, FocusPaymentList;
-    std::function<QString()> BalanceText;
-    std::function<bool()> BalanceShowsChange;
-    std::function<void(const QString &)> SetPaymentAmountText;
-};
-
-TBorrowedPaymentHooks::TBorrowedPaymentHooks(TdmKELV &sale) : m_sale(sale), m_saved(std::make_unique<Saved>()) {
-    const TSaleHooks &h = m_sale.Hooks;
-    *m_saved = {h.FillDueAmount, h.FocusPaymentList, h.BalanceText, h.BalanceShowsChange, h.SetPaymentAmountText};
+TBorrowedTenderView::TBorrowedTenderView(TdmKELV &sale, ITenderView &view)
+    : m_sale(sale), m_before(&sale.TenderView()) {
+    m_sale.AttachTenderView(view);
 }
 
-TBorrowedPaymentHooks::~TBorrowedPaymentHooks() {
-    TSaleHooks &h = m_sale.Hooks;
-    h.FillDueAmount = m_saved->FillDueAmount;
-    h.FocusPaymentList = m_saved->FocusPaymentList;
-    h.BalanceText = m_saved->BalanceText;
-    h.BalanceShowsChange = m_saved->BalanceShowsChange;
-    h.SetPaymentAmountText = m_saved->SetPaymentAmountText;
-}
+TBorrowedTenderView::~TBorrowedTenderView() { m_sale.AttachTenderView(*m_before); }
 
 TPaymentScreen::TPaymentScreen(TdmKELV &sale) : m_sale(sale), m_multi(sale) {
-    TSaleHooks &h = m_sale.Hooks;
-    h.FillDueAmount = [this] { FillDueAmount(); };
-    h.FocusPaymentList = [this] {
-        if (View.FocusList) View.FocusList();
-    };
-    h.BalanceText = [this] { return BalanceText(); };
-    h.BalanceShowsChange = [this] { return !DepositMode; };
-    h.SetPaymentAmountText = [this](const QString &text) { SetAmountText(text); };
     AmountPicture = AmtPicture;
     AmountDecimals = AmtDecimals;
     DecimalEntry = NumberWithDecimalPlaces;
@@ -86,6 +64,18 @@ TPaymentScreen::TPaymentScreen(TdmKELV &sale) : m_sale(sale), m_multi(sale) {
 }
 
 TPaymentScreen::~TPaymentScreen() = default;
+
+void TPaymentScreen::SetDepositEnabled(bool on) {
+    if (View.SetDepositEnabled) View.SetDepositEnabled(on);
+}
+
+void TPaymentScreen::ClosePaymentScreen() {
+    if (View.CloseScreen) View.CloseScreen();
+}
+
+void TPaymentScreen::FocusPaymentList() {
+    if (View.FocusList) View.FocusList();
+}
 
 void TPaymentScreen::ReadSettings() {
     Validation.UseCardReader = KelvBool(S("HARDWARE SETTING"), S("USE Magnetic Stripe Reader"), false);

@@ -6,6 +6,7 @@
 // The form shows what this holds and passes the cashier's keys to it.
 #include "payment/MultiCurrencyEntry.h"
 #include "platform/money/Currency.h"
+#include "sale/SaleViews.h"
 
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,10 @@ struct TPaymentView {
     std::function<void(const QString &caption)> ShowMultiCurrencyEntry;
     std::function<void(const QString &memoText)> ShowMemoText;
     std::function<void(const QString &convertText, const QString &message)> ShowConvertText;
+    // The sale module's asks the form does not answer yet: the Deposit
+    // action enabled, the screen closed.
+    std::function<void(bool)> SetDepositEnabled;
+    std::function<void()> CloseScreen;
 };
 
 // Settings of the payment validation and the devices it may need.
@@ -90,28 +95,27 @@ struct TValidationHooks {
     std::function<void()> GiftVoucherAction;
 };
 
-// The sale module's payment hooks (amount due, list focus, balance text,
-// amount text) a payment screen answers while it lives; the ones it found
-// go back when it goes.
-class TBorrowedPaymentHooks {
+// The sale module's tender view (amount due, list focus, balance text,
+// amount text) is the payment screen's while it lives; the one it found
+// answers again when it goes.
+class TBorrowedTenderView {
 public:
-    explicit TBorrowedPaymentHooks(TdmKELV &sale);
-    ~TBorrowedPaymentHooks();
-    TBorrowedPaymentHooks(const TBorrowedPaymentHooks &) = delete;
-    TBorrowedPaymentHooks &operator=(const TBorrowedPaymentHooks &) = delete;
+    TBorrowedTenderView(TdmKELV &sale, ITenderView &view);
+    ~TBorrowedTenderView();
+    TBorrowedTenderView(const TBorrowedTenderView &) = delete;
+    TBorrowedTenderView &operator=(const TBorrowedTenderView &) = delete;
 
 private:
-    struct Saved;
     TdmKELV &m_sale;
-    std::unique_ptr<Saved> m_saved;
+    ITenderView *m_before;
 };
 
-class TPaymentScreen {
+class TPaymentScreen : public ITenderView {
 public:
-    // Installs itself into the sale module's hooks (proposal, balance,
-    // amount text, list focus); the destructor puts the old ones back.
+    // Is the sale module's tender view (proposal, balance, amount text, list
+    // focus); the destructor puts the old one back.
     explicit TPaymentScreen(TdmKELV &sale);
-    ~TPaymentScreen();
+    ~TPaymentScreen() override;
     TPaymentScreen(const TPaymentScreen &) = delete;
     TPaymentScreen &operator=(const TPaymentScreen &) = delete;
 
@@ -149,7 +153,7 @@ public:
     // highlighted and its amount proposed.
     void PreparePayment();
     // Proposes the amount of the highlighted type from the row's amount due.
-    void FillDueAmount();
+    void FillDueAmount() override;
     // Focus on the list, the amount due proposed again, the row's type cleared.
     void ResetPaymentEntry();
     // Empties the type, voucher and rounding fields of the payment row.
@@ -252,7 +256,15 @@ private:
     TMultiCurrencyEntry m_multi;
     std::vector<TPayTypeItem> m_items;
     int m_selected = -1;
-    TBorrowedPaymentHooks m_borrowed{m_sale};
+    // The sale's tender view.
+    void SetDepositEnabled(bool on) override;
+    std::optional<QString> ShownBalance() const override { return BalanceText(); }
+    bool BalanceShowsChange() const override { return !DepositMode; }
+    void ClosePaymentScreen() override;
+    void FocusPaymentList() override;
+    void SetPaymentAmountText(const QString &text) override { SetAmountText(text); }
+
+    TBorrowedTenderView m_borrowed{m_sale, *this};
 };
 
 // The amount of a text as the screen compares amounts: to the decimals of

@@ -819,8 +819,7 @@ void TRedemption::PrintSlip() {
     TDataSet &h = m_sale.tblSales;
     try {
         if (Settings.Receipt80) {
-            if (m_sale.Hooks.Print80ColRedeemReceipt)
-                m_sale.Hooks.Print80ColRedeemReceipt(0, Text(h, "SALES_STORE"), m_sale.ConcludedCtrNo,
+            m_sale.Printer().Print80ColRedeemReceipt(0, Text(h, "SALES_STORE"), m_sale.ConcludedCtrNo,
                                                      m_sale.ConcludedTransNo, ReceiptCustomer, false);
             return;
         }

@@ -209,7 +209,7 @@ void TSaleDiscounts::CommonStops(const TKind &kind) {
         ui::ShowError(S("Tax Exempted !\r\nFunction Not Allow !"));
         Abort();
     }
-    if (m_sale.Hooks.PurchaseWithPurchaseOn && m_sale.Hooks.PurchaseWithPurchaseOn()) {
+    if (m_sale.ScreenView().PurchaseWithPurchaseOn()) {
         ui::ShowError(kind.PwpTitle + S("\r\n") + kPwpActive);
         Abort();
     }

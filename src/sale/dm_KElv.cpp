@@ -3,6 +3,8 @@
 #include "platform/Errors.h"
 #include "shell/dm_FBackend.h"
 
+#include <stdexcept>
+
 TdmKELV *dmKELV = nullptr;
 
 namespace {
@@ -30,7 +32,18 @@ void OnFront(TDBDataSet &ds) { ds.DatabaseName = kFrontPos; }
 
 } // namespace
 
-TdmKELV::TdmKELV() {
+TSaleViews TSaleViews::Headless() {
+    static TNullSaleScreenView screen;
+    static TNullTenderView tender;
+    static TNullSalePrinter printer;
+    static TNullSalePromotions promotions;
+    static TNullSaleProgress progress;
+    return {&screen, &tender, &printer, &promotions, &progress};
+}
+
+TdmKELV::TdmKELV(const TSaleViews &views) : m_views(views) {
+    if (!views.Screen || !views.Tender || !views.Printer || !views.Promotions || !views.Progress)
+        throw std::invalid_argument("the sale module is built without one of its views");
     SetUpSale();
     SetUpOthers();
     SetUpProcs();

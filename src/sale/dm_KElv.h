@@ -7,6 +7,7 @@
 // cached rows to the database.
 #include "platform/data/DBDataSet.h"
 #include "sale/OfferList.h"
+#include "sale/SaleViews.h"
 #include "sale/u_threadStkbal.h"
 
 #include <QDate>
@@ -86,86 +87,11 @@ struct TReceiptTexts {
     QStringList RcPdSafeDropForBir, RcPdSafeDrop, Footer80;
 };
 
-// What the sale core asks of the screens around it (the sales screen, the
-// payment screen, the customer module and the promotion engine). Each is
-// optional: the sale runs headless when none is set.
-struct TSaleHooks {
-    std::function<void(bool)> SetPurchaseWithPurchase; // the sales screen's purchase-with-purchase action
-    std::function<void()> UncheckTaxExemptActions;     // the tax-exemption actions of the sales screen
-    std::function<void(bool)> SetTenderEnabled;        // the sales screen's Tender menu entry
-    std::function<void(int)> ShowReceiptCount;         // both receipt-count labels
-    std::function<void()> ClearItemPhotos;             // the media screen's and the sales screen's photos
-    std::function<void(bool)> SetDepositEnabled;       // the payment screen's deposit action
-    std::function<QString()> BalanceText;              // the payment screen's balance text
-    std::function<bool()> BalanceShowsChange;          // its balance edit shows SALES_CHANGE
-    std::function<void()> FillDueAmount;               // the payment type's rounding of the due amount
-    std::function<void()> ClosePaymentScreen;
-    std::function<void()> FocusPaymentList;
-    std::function<void(int)> CreatePromotionTables;    // the newer promotion engine's two work tables
-    std::function<void(const QString &)> ShowStartLoad; // the start-load window; empty text closes it
-    std::function<void(int slot, int maximum, int position)> StkProgress; // the stock progress bars
-    std::function<void()> ClearReceiptCopyMark;            // the sales screen's BIR special-sale kind
-    std::function<void()> RecalcSaleTotals;            // unused: the module recalculates itself
-    // The colour and size picker: true with the picked row and column.
-    std::function<bool(const QString &searchField, const QString &pluCode, const QString &cs, int &row, int &col)>
-        PickColourSize;
-    // The item photo on the screens: a file, or a picture, or neither (cleared).
-    std::function<void(const QString &file, const QByteArray &picture)> ShowItemPhoto;
-    std::function<bool(const QString &caption)> PriceChangeDialog;    // OK confirms
-    std::function<bool(const QString &caption)> ItemPriceDiscDialog;  // OK confirms
-    std::function<void()> SalesPersonAction;           // the sales screen's sales-person action
-    std::function<void()> TaxExempt1Action;            // the "Tax Exempt 1" action
-    std::function<void()> ClearCustomerLabels;         // the customer code and name labels
-    std::function<void(const QString &linkId, const QString &kind)> RemoveOffer; // the promotion list
-    std::function<void(const QString &code, const QString &text, const QString &userId)> LogPermission;
-    std::function<bool(const QString &itemType)> IsPackagingItem;
-    std::function<QStringList()> LoadPackagingItems;   // the sub-items of the current line
-    bool PrintPackagingItemOnReceipt = false;
-    std::function<void(const QString &lineKey, const QString &desc, const QString &code, const QString &type)>
-        EnterSerialNumbers;
-    std::function<void(const QString &path)> PrintValidationSlip;
-    std::function<void(const QString &text)> SetPaymentAmountText; // the payment screen's amount text
-    std::function<void(const QString &file)> PrintVoidSlip;
-    // The sales screen's 80-column template receipt of a sale; unset: the
-    // receipt is composed in 40 columns. source 0 reads the day's sales,
-    // 1 the sales copied out at day end.
-    std::function<void(int source, bool reprint, const QString &store, const QString &ctrNo, const QString &transNo,
-                       const QString &customerId, bool preview)>
-        Print80ColReceipt;
-    // The 80-column template slip of a cash movement or a no sale: three
-    // titles, the receipt number (empty in BIR mode), shift, operator and
-    // counter. Unset: nothing is printed (the templates are not loaded).
-    std::function<void(const QString &title1, const QString &title2, const QString &title3, const QString &rcptNo,
-                       const QString &shift, const QString &operId, const QString &ctrNo)>
-        Print80ColSlip;
-    // The 80-column template receipt of a redemption, read from the sale's
-    // own database (source as above).
-    std::function<void(int source, const QString &store, const QString &ctrNo, const QString &transNo,
-                       const QString &customerId, bool reprint)>
-        Print80ColRedeemReceipt;
-    // The customer selection form: the customer code picked (a card code
-    // already replaced by its customer's), or none when it was cancelled.
-    std::function<std::optional<QString>()> SelectCustomerForm;
-    // A customer was put on the sale (true) or taken off it (false): the
-    // sales screen's customer-name label blinks while one is on.
-    std::function<void(bool)> CustomerOnSale;
-    // The sales screen's purchase-with-purchase action is enabled and on.
-    std::function<bool()> PurchaseWithPurchaseOn;
-    // The saving line's regular prices. OfferRegularPrice: the regular price
-    // of the sales screen's first offer entry of the kind ("PWP", "MNM") for
-    // the item at that line position still open (balance 99999).
-    // EngineRegularPrice: the newer promotion engine's regular price of a
-    // purchase-with-purchase line (promotion code, item, link). Unset or
-    // empty: the line adds nothing to the saving.
-    std::function<std::optional<double>(const QString &kind, const QString &pluLinkId, int position)>
-        OfferRegularPrice;
-    std::function<std::optional<double>(const QString &code, const QString &pluLinkId, const QString &link)>
-        EngineRegularPrice;
-};
-
 class TdmKELV {
 public:
-    TdmKELV();
+    // Built with what answers its questions (SaleViews.h); throws
+    // std::invalid_argument when one is missing.
+    explicit TdmKELV(const TSaleViews &views);
     ~TdmKELV();
     TdmKELV(const TdmKELV &) = delete;
     TdmKELV &operator=(const TdmKELV &) = delete;
@@ -260,7 +186,23 @@ public:
     bool DisplayItemPhoto = false; // set by the sales screen
     QString DollarWord = QStringLiteral("Ringgit"), CentsWord = QStringLiteral("Cents"); // set by the sales screen
     QString NoteText;
-    TSaleHooks Hooks;
+    // The packaging lines of a line print on the receipt ([FRONT POS
+    // SETTING] PRINT PACKAGING ITEM ON RECEIPT, set by the sales screen).
+    bool PrintPackagingItemOnReceipt = false;
+
+    // What answers the module's questions; never null. A screen made after
+    // the module puts itself in place of what answered before.
+    ISaleScreenView &ScreenView() const { return *m_views.Screen; }
+    ITenderView &TenderView() const { return *m_views.Tender; }
+    ISalePrinter &Printer() const { return *m_views.Printer; }
+    ISalePromotions &Promotions() const { return *m_views.Promotions; }
+    ISaleProgress &Progress() const { return *m_views.Progress; }
+    const TSaleViews &Views() const { return m_views; }
+    void AttachScreenView(ISaleScreenView &view) { m_views.Screen = &view; }
+    void AttachTenderView(ITenderView &view) { m_views.Tender = &view; }
+    void AttachPrinter(ISalePrinter &printer) { m_views.Printer = &printer; }
+    void AttachPromotions(ISalePromotions &promotions) { m_views.Promotions = &promotions; }
+    void AttachProgress(ISaleProgress &progress) { m_views.Progress = &progress; }
 
     // --- new sale and numbering ------------------------------------------------------
     void StartNextSale();
@@ -760,6 +702,7 @@ public:
     TStkUpdateSlots &StkSlots() { return *m_stkSlots; }
 
 private:
+    TSaleViews m_views;
     void SetUpSale();
     void SetUpOthers();
     void SetUpProcs();
@@ -784,7 +727,7 @@ private:
     // current one); the current line is kept.
     double LineQtyOf(const QString &pluLinkId, bool fromFirst);
     void PutHeaderInEdit();
-    void TenderEnabled(bool on) { if (Hooks.SetTenderEnabled) Hooks.SetTenderEnabled(on); }
+    void TenderEnabled(bool on) { ScreenView().SetTenderEnabled(on); }
     QString CounterStore() const;
     QString CounterCode() const;
     QString RecallRollback(const QString &step);

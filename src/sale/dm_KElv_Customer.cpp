@@ -51,8 +51,7 @@ void TdmKELV::SelectSaleCustomer(bool onLinePrinting) {
         return;
     }
     if (tblsPymt.Active() && !tblsPymt.IsEmpty()) return;
-    if (!Hooks.SelectCustomerForm) return;
-    const std::optional<QString> picked = Hooks.SelectCustomerForm();
+    const std::optional<QString> picked = ScreenView().SelectCustomerForm();
     if (!picked) return;
     const QString code = picked->trimmed();
     CheckCustomerSalesLimit(code);
@@ -72,7 +71,7 @@ void TdmKELV::SetSaleCustomer(const QString &code) {
         h("SALES_SUBTOTALDISCPCN")->SetAsFloat(0);
         for (const char *f : {"SALES_DISCCODE", "SALES_DISCDESC", "SALES_SUBDISCTYPE"}) h(f)->SetAsString(QString());
         UpdateNet(h("SALES_SUBTOTALDISCPCN"));
-        if (Hooks.CustomerOnSale) Hooks.CustomerOnSale(false);
+        ScreenView().CustomerOnSale(false);
         return;
     }
     auto c = [&cust](const char *f) { return cust.qryCustomer.FieldByName(S(f)); };
@@ -90,7 +89,7 @@ void TdmKELV::SetSaleCustomer(const QString &code) {
     SetFitted(h("SALES_DISCDESC"), S("Cust. Discount ") + discCode);
     h("SALES_SUBDISCTYPE")->SetAsString(S("DP"));
     UpdateNet(h("SALES_SUBTOTALDISCPCN"));
-    if (Hooks.CustomerOnSale) Hooks.CustomerOnSale(true);
+    ScreenView().CustomerOnSale(true);
 }
 
 Currency TdmKELV::SalesLimitLeft(const QString &limitDay, Currency limit, Currency daySales, Currency monthSales,
@@ -148,7 +147,7 @@ void TdmKELV::CheckCustomerSalesLimit(const QString &code) {
 }
 
 bool TdmKELV::AllowedInPwpMode(bool checkGiven, bool givenIsWithPurchase, const QString &message, bool abortOnRefusal) {
-    if (!Hooks.PurchaseWithPurchaseOn || !Hooks.PurchaseWithPurchaseOn()) return true;
+    if (!ScreenView().PurchaseWithPurchaseOn()) return true;
     const bool withPurchase = checkGiven
                                   ? givenIsWithPurchase
                                   : (TblSalesDtl.Active() && !TblSalesDtl.IsEmpty() &&

@@ -154,7 +154,7 @@ bool TdmKELV::FindStockItem(const QString &searchField, const QString &code) {
         if (f("M_CS_ROW")->AsInteger() != -1 && f("M_CS_COL")->AsInteger() != -1)
             ShowErrorAndAbort(QStringLiteral("Master Record Not Found !"));
         int row = 0, col = 0;
-        if (!Hooks.PickColourSize || !Hooks.PickColourSize(searchField, plu, f("M_CS")->AsString(), row, col)) Abort();
+        if (!ScreenView().PickColourSize(searchField, plu, f("M_CS")->AsString(), row, col)) Abort();
         if (!q.Locate(S("M_CS_ROW;M_CS_COL"), QVariantList{row, col}))
             ShowErrorAndAbort(QStringLiteral("Operation Not Found !"));
     } else if (!q.IsEmpty()) {
@@ -230,17 +230,17 @@ void TdmKELV::ShowItemPhoto(bool reload, TQuery &query, const QString &pluLinkId
         query.ParamByName(S("link"))->SetAsString(pluLinkId);
         query.Open();
     }
-    if (query.IsEmpty() || !Hooks.ShowItemPhoto) return;
+    if (query.IsEmpty()) return;
     const QString folder = dmFBackEnd ? dmFBackEnd->StockPhotoPath : QString();
     if (!folder.isEmpty()) {
         QString file = folder;
         if (!file.endsWith(QLatin1Char('/')) && !file.endsWith(QLatin1Char('\\'))) file += QLatin1Char('/');
         file += query.FieldByName(S("M_PHOTO_NAME"))->AsString();
-        Hooks.ShowItemPhoto(QFileInfo::exists(file) ? file : QString(), QByteArray());
+        ScreenView().ShowItemPhoto(QFileInfo::exists(file) ? file : QString(), QByteArray());
         return;
     }
     TField *photo = query.FieldByName(S("M_PHOTO"));
-    Hooks.ShowItemPhoto(QString(), photo->IsNull() ? QByteArray() : photo->Value().toByteArray());
+    ScreenView().ShowItemPhoto(QString(), photo->IsNull() ? QByteArray() : photo->Value().toByteArray());
 }
 
 void TdmKELV::ResetCustomer() {
@@ -266,9 +266,9 @@ void TdmKELV::ResetCustomer() {
         dmFCustomer->OpenPriceLevel(level);
         dmFCustomer->CloseCustomerTables();
     }
-    if (Hooks.ClearItemPhotos) Hooks.ClearItemPhotos();
-    if (Settings.CrmOn && Hooks.ClearCustomerLabels) Hooks.ClearCustomerLabels();
-    if (Hooks.CustomerOnSale) Hooks.CustomerOnSale(false);
+    ScreenView().ClearItemPhotos();
+    if (Settings.CrmOn) ScreenView().ClearCustomerLabels();
+    ScreenView().CustomerOnSale(false);
 }
 
 void TdmKELV::ChangePriceLevel(const QString &level) {
@@ -603,8 +603,7 @@ void TdmKELV::AddItemLine(const QString &priceText, const QString &pwpCodeIn, do
                      QLatin1Char(' ') + desc + QStringLiteral(" -> ") + FormatFloat(QtyPicture, qty) +
                      QStringLiteral(" -> ") + price);
     PromptSalesPerson();
-    if (Settings.EnableBir && (FlagIsOn(status, 20, 8) || Settings.TaxExemptZone) && Hooks.TaxExempt1Action)
-        Hooks.TaxExempt1Action();
+    if (Settings.EnableBir && (FlagIsOn(status, 20, 8) || Settings.TaxExemptZone)) ScreenView().TaxExempt1Action();
     PrintSoldLine();
 }
 
@@ -711,18 +710,18 @@ void TdmKELV::SetHeaderTaxSlots(int code) {
 }
 
 bool TdmKELV::AskOpenPrice(const QString &caption) {
-    if (Hooks.PriceChangeDialog && Hooks.PriceChangeDialog(caption)) return true;
+    if (ScreenView().PriceChangeDialog(caption)) return true;
     TblSalesDtl.Cancel();
     Abort();
 }
 
 bool TdmKELV::AskItemPriceDisc(const QString &caption) {
-    if (Hooks.ItemPriceDiscDialog && Hooks.ItemPriceDiscDialog(caption)) return true;
+    if (ScreenView().ItemPriceDiscDialog(caption)) return true;
     Abort();
 }
 
 void TdmKELV::PromptSalesPerson() {
     SalesPersonRequired = dmFCustomer && !dmFCustomer->QryStock.IsEmpty() &&
                           dmFCustomer->QryStock.FieldByName(S("M_SALESPERSON"))->AsString() == QLatin1String("T");
-    if (SalesPersonRequired && Hooks.SalesPersonAction) Hooks.SalesPersonAction();
+    if (SalesPersonRequired) ScreenView().SalesPersonAction();
 }

@@ -37,11 +37,10 @@ void TdmKELV::AbortLinePost() {
         if (dmFBackEnd)
             dmFBackEnd->ClearPromotion(CounterStore(), CounterCode(), l("SDTL_TRANSNO")->AsInteger(),
                                        l("SDTL_DISCTYPE")->AsString(), l("SDTL_DISCCODE")->AsString());
-        if (Hooks.RemoveOffer) {
-            if (Is(l("SDTL_MIXMATCH")->AsString(), "T")) Hooks.RemoveOffer(l("SDTL_PLULINKID")->AsString(), S("MNM"));
-            if (!l("SDTL_WITHPURCHASE")->AsString().isEmpty())
-                Hooks.RemoveOffer(l("SDTL_PLULINKID")->AsString(), S("PWP"));
-        }
+        if (Is(l("SDTL_MIXMATCH")->AsString(), "T"))
+            Promotions().RemoveOffer(l("SDTL_PLULINKID")->AsString(), S("MNM"));
+        if (!l("SDTL_WITHPURCHASE")->AsString().isEmpty())
+            Promotions().RemoveOffer(l("SDTL_PLULINKID")->AsString(), S("PWP"));
         TblSalesDtl.Cancel();
     }
     TenderEnabled(true);
@@ -366,9 +365,9 @@ void TdmKELV::TblSalesDtlSDTL_QTYChange() {
     const QString type = l("SDTL_ITEMTYPE")->AsString();
     // A packaging line's remark is the list of its sub-items at the new
     // quantity; any other line keeps the remark the cashier typed.
-    if (Hooks.IsPackagingItem && Hooks.IsPackagingItem(type) && Hooks.LoadPackagingItems) {
-        QStringList packaging = Hooks.LoadPackagingItems();
-        if (!Hooks.PrintPackagingItemOnReceipt) packaging.clear();
+    if (ScreenView().IsPackagingItem(type)) {
+        QStringList packaging = ScreenView().LoadPackagingItems();
+        if (!PrintPackagingItemOnReceipt) packaging.clear();
         l("SDTL_REMARK")->SetAsString(packaging.join(QLatin1Char('\n')));
     }
     if (Is(l("SDTL_STK_SN")->AsString(), "T") && (Is(type, "NM") || Is(type, "CS"))) {
@@ -380,14 +379,12 @@ void TdmKELV::TblSalesDtlSDTL_QTYChange() {
         AddLineSubDtl(type, l("SDTL_SEQNO")->AsInteger(), dmFCustomer ? static_cast<TDataSet &>(dmFCustomer->qryBlank)
                                                                       : static_cast<TDataSet &>(qryBlank),
                       TblSalesDtl, 0);
-        if (Hooks.EnterSerialNumbers) {
-            const int dc = Settings.DefaultCode;
-            const QString code = dc == 0 ? l("SDTL_PLUNO")->AsString()
-                                 : dc == 1 ? l("SDTL_BARCODE")->AsString()
-                                           : l("SDTL_ALU")->AsString();
-            Hooks.EnterSerialNumbers(l("SDTL_DTLLINK")->AsString(), l("SDTL_SHORTDESC")->AsString(), code,
-                                     type + QStringLiteral("I"));
-        }
+        const int dc = Settings.DefaultCode;
+        const QString code = dc == 0   ? l("SDTL_PLUNO")->AsString()
+                             : dc == 1 ? l("SDTL_BARCODE")->AsString()
+                                       : l("SDTL_ALU")->AsString();
+        ScreenView().EnterSerialNumbers(l("SDTL_DTLLINK")->AsString(), l("SDTL_SHORTDESC")->AsString(), code,
+                                        type + QStringLiteral("I"));
     }
 }
 

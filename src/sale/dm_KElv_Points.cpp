@@ -183,9 +183,9 @@ void TdmKELV::tblPointSDTL_QtyChange() {
     auto l = [this](const char *f) { return tblPointDtl.FieldByName(S(f)); };
     CurrentItemType = l("SDTL_ITEMTYPE")->AsString();
     QStringList packaging;
-    if (Hooks.IsPackagingItem && Hooks.IsPackagingItem(CurrentItemType) && Hooks.LoadPackagingItems) {
-        packaging = Hooks.LoadPackagingItems();
-        if (!Hooks.PrintPackagingItemOnReceipt) packaging.clear();
+    if (ScreenView().IsPackagingItem(CurrentItemType)) {
+        packaging = ScreenView().LoadPackagingItems();
+        if (!PrintPackagingItemOnReceipt) packaging.clear();
     }
     l("SDTL_REMARK")->SetAsString(packaging.join(QLatin1Char('\n')));
     if (!Is(l("SDTL_STK_SN")->AsString(), "T")) return;
@@ -197,11 +197,9 @@ void TdmKELV::tblPointSDTL_QtyChange() {
     AddLineSubDtl(CurrentItemType, l("SDTL_SEQNO")->AsInteger(),
                   dmFCustomer ? static_cast<TDataSet &>(dmFCustomer->qryBlank) : static_cast<TDataSet &>(qryBlank),
                   tblPointDtl, 0);
-    if (Hooks.EnterSerialNumbers) {
-        const int dc = Settings.DefaultCode;
-        const QString code = dc == 0   ? l("SDTL_PLUNO")->AsString()
-                             : dc == 1 ? l("SDTL_BARCODE")->AsString()
-                                       : l("SDTL_ALU")->AsString();
-        Hooks.EnterSerialNumbers(l("SDTL_DTLLINK")->AsString(), l("SDTL_SHORTDESC")->AsString(), code, S("NMI"));
-    }
+    const int dc = Settings.DefaultCode;
+    const QString code = dc == 0   ? l("SDTL_PLUNO")->AsString()
+                         : dc == 1 ? l("SDTL_BARCODE")->AsString()
+                                   : l("SDTL_ALU")->AsString();
+    ScreenView().EnterSerialNumbers(l("SDTL_DTLLINK")->AsString(), l("SDTL_SHORTDESC")->AsString(), code, S("NMI"));
 }

@@ -93,8 +93,8 @@ private:
 } // namespace
 
 void TdmKELV::LogRefundLine() {
-    if (RefundMode && TblSalesDtl.FieldByName(S("SDTL_QTY"))->AsFloat() < 0 && Hooks.LogPermission)
-        Hooks.LogPermission(S("REFUND"), QStringLiteral("Refund"), Approval.RefundApprovedByUserID);
+    if (RefundMode && TblSalesDtl.FieldByName(S("SDTL_QTY"))->AsFloat() < 0)
+        ScreenView().LogPermission(S("REFUND"), QStringLiteral("Refund"), Approval.RefundApprovedByUserID);
 }
 
 bool TdmKELV::PostLinePromotions() {
@@ -102,7 +102,7 @@ bool TdmKELV::PostLinePromotions() {
     const QString type = l("SDTL_DISCTYPE")->AsString().trimmed();
     const QString code = l("SDTL_DISCCODE")->AsString().trimmed();
     if ((type.isEmpty() && code.isEmpty()) || Is(l("SDTL_MIXMATCH")->AsString(), "T")) return false;
-    if (Hooks.PurchaseWithPurchaseOn && Hooks.PurchaseWithPurchaseOn()) return false;
+    if (ScreenView().PurchaseWithPurchaseOn()) return false;
     if (IsPromotionLine()) SetSaleFuncFlag(2, QLatin1Char('1'));
 
     // Lines added here are not to be taken for new lines of the cashier.

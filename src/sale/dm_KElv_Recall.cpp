@@ -273,7 +273,7 @@ void TdmKELV::SuspendSale() {
     RunSetStatus(CounterStore(), CounterCode(), transNo, S("SP"), S("F"));
     TblSalesDtl.Refresh();
     tblSales.Refresh();
-    if (Hooks.ClosePaymentScreen) Hooks.ClosePaymentScreen();
+    TenderView().ClosePaymentScreen();
 }
 
 void TdmKELV::UpdateDepositPaid(const QString &status, Currency depositPaid) {

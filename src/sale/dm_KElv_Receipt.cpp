@@ -218,11 +218,9 @@ void TdmKELV::ComposeSaleReceipt(const QString &loanStatus, bool bir, TIndiaGstL
     const QString status = text("SALES_STATUS").trimmed().toUpper();
     const bool voided = bir && status == QLatin1String("TV");
 
-    if (st.receiptColumn == 80 && Hooks.Print80ColReceipt) {
-        Hooks.Print80ColReceipt(0, false, SysUtil->StoreCode, SysUtil->CounterCode, transNo, text("SALES_CUSTOMERID"),
-                                false);
+    if (st.receiptColumn == 80 && Printer().Print80ColReceipt(0, false, SysUtil->StoreCode, SysUtil->CounterCode,
+                                                              transNo, text("SALES_CUSTOMERID"), false))
         return;
-    }
 
     // The amount forms of the receipt lines.
     const QString sym = st.symbol;
@@ -491,7 +489,7 @@ void TdmKELV::ComposeSaleReceipt(const QString &loanStatus, bool bir, TIndiaGstL
     auto depositLines = [&](QStringList &list) {
         if (status == QLatin1String("SP") && DepositRequired != Currency())
             list << S("DEPOSIT") + Right(bir ? B(DepositRequired) : A(DepositRequired), 33);
-        const bool balanceShowsChange = Hooks.BalanceShowsChange && Hooks.BalanceShowsChange();
+        const bool balanceShowsChange = TenderView().BalanceShowsChange();
         if (balanceShowsChange && money("SALES_CHANGE") >= Currency() && money("SALES_DEPAMT") > Currency()) {
             list << S("Deposit Paid") + Right(A(money("SALES_DEPAMT")), 28);
             const Currency rest = money("SALES_NETSALES") - money("SALES_DEPAMT");
@@ -643,7 +641,7 @@ void TdmKELV::ComposeSaleReceipt(const QString &loanStatus, bool bir, TIndiaGstL
     // Change.
     const Currency change = money("SALES_CHANGE");
     const double changeValue = Number(text("SALES_CHANGE"));
-    const bool balanceShowsChange = Hooks.BalanceShowsChange && Hooks.BalanceShowsChange();
+    const bool balanceShowsChange = TenderView().BalanceShowsChange();
     if (Number(FormatFloat(S("#.00"), changeValue)) > 0 && money("SALES_NETSALES") > money("SALES_DEPAMT") &&
         lastPayCode.trimmed() == QLatin1String("CS")) {
         const QString changeLine = S("CHANGE") + Right(bir ? B(change) : A(change), 34);

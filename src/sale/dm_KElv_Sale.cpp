@@ -345,7 +345,7 @@ void TdmKELV::StartNextSale() {
         tblSales.FieldByName(S("SALES_STATUS"))->AsString() == QLatin1String("NS"))
         return;
     if (tblSales.State() != TDataSetState::dsInsert) tblSales.Append();
-    if (Hooks.SetPurchaseWithPurchase) Hooks.SetPurchaseWithPurchase(false);
+    ScreenView().SetPurchaseWithPurchase(false);
 }
 
 bool TdmKELV::ResumeUnfinishedSale() {
@@ -430,15 +430,15 @@ void TdmKELV::TblSalesNewRecord() {
     if (dmFCustomer) dmFCustomer->CloseCustomerTables();
     TblSalesDtl.Filtered = false;
     TblSalesDtl.ApplyFilter();
-    if (DisplayItemPhoto && Hooks.ClearItemPhotos) Hooks.ClearItemPhotos();
+    if (DisplayItemPhoto) ScreenView().ClearItemPhotos();
     CurrentPromoter.clear();
     // The offers and the receipt's purchase-with-purchase item belong to the
     // sale before.
     OfferList.Clear();
     ReceiptPwpLinkId.clear();
-    if (NewSalesDisc && Hooks.CreatePromotionTables) {
+    if (NewSalesDisc) {
         try {
-            Hooks.CreatePromotionTables(transNo);
+            Promotions().CreatePromotionTables(transNo);
         } catch (const std::exception &) {
             // A sale goes on without the promotion engine's work tables.
         }
@@ -463,7 +463,7 @@ void TdmKELV::TblSalesDtlNewRecord() {
     l("SDTL_SEQNO")->SetAsInteger(NextSeqNo);
     SetLineKey(TblSalesDtl);
     l("SDTL_DTLLINK")->SetAsString(LineKey);
-    if (Hooks.ClearReceiptCopyMark) Hooks.ClearReceiptCopyMark();
+    ScreenView().ClearReceiptCopyMark();
 }
 
 void TdmKELV::PymtNewRecord() {
@@ -490,7 +490,7 @@ void TdmKELV::PymtBeforePost() {
         ClearPymtVoucher();
     } else if (!Settings.VoucherScanType.isEmpty() && tblsPymt.FieldByName(S("PYMT_VCTYPE"))->AsString().isEmpty()) {
         ui::ShowError(QStringLiteral("Voucher ID Required !\n\rPlease use gift voucher function key."));
-        if (Hooks.FocusPaymentList) Hooks.FocusPaymentList();
+        TenderView().FocusPaymentList();
         Abort();
     }
     tblsPymt.FieldByName(S("PYMT_SEQNO"))->SetAsInteger(NextPymtSeqNo);
@@ -529,7 +529,7 @@ void TdmKELV::FixCounterNumbers() {
 // ---------------------------------------------------------------- writing the sale
 
 void TdmKELV::TblSalesAfterPost() {
-    if (Hooks.SetDepositEnabled) Hooks.SetDepositEnabled(true);
+    TenderView().SetDepositEnabled(true);
     if (tblSales.CachedUpdates() && !m_writeHeld) ApplySale(true);
 }
 

@@ -64,18 +64,16 @@ double TdmKELV::CalcTotalSaving() {
             const QString type = l("SDTL_DISCTYPE")->AsString();
             if (!l("SDTL_WITHPURCHASE")->AsString().trimmed().isEmpty()) {
                 if (NewSalesDisc) {
-                    if (Hooks.EngineRegularPrice)
-                        if (const auto regular = Hooks.EngineRegularPrice(l("SDTL_SURVEY4")->AsString(), link,
-                                                                          l("SDTL_SURVEY5")->AsString()))
-                            pwp += Currency::FromDouble(*regular - sell);
-                } else if (Hooks.OfferRegularPrice) {
-                    if (const auto regular = Hooks.OfferRegularPrice(S("PWP"), link, position))
+                    if (const auto regular = Promotions().EngineRegularPrice(l("SDTL_SURVEY4")->AsString(), link,
+                                                                             l("SDTL_SURVEY5")->AsString()))
+                        pwp += Currency::FromDouble(*regular - sell);
+                } else {
+                    if (const auto regular = Promotions().OfferRegularPrice(S("PWP"), link, position))
                         pwp += Currency::FromDouble(*regular * qty - sell * qty);
                 }
             } else if (Is(l("SDTL_MIXMATCH")->AsString(), "T")) {
-                if (Hooks.OfferRegularPrice)
-                    if (const auto regular = Hooks.OfferRegularPrice(S("MNM"), link, position))
-                        mixMatch += Currency::FromDouble(*regular * qty - sell * qty);
+                if (const auto regular = Promotions().OfferRegularPrice(S("MNM"), link, position))
+                    mixMatch += Currency::FromDouble(*regular * qty - sell * qty);
             } else if (Is(type, "QD") && Is(l("SDTL_ITEMTYPE")->AsString(), "SI")) {
                 quantity += Currency::FromDouble(std::fabs(l("SDTL_NETPRICE")->AsFloat()));
             } else if (Is(type, "QP")) {

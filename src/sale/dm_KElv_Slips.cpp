@@ -60,9 +60,8 @@ bool IsOn(const QString &flag) { return flag.trimmed() == QLatin1String("T"); }
 
 // The payment screen shows the tender amount as the cashier would type it.
 void PymtPayAmtChange(TdmKELV &m, TField *f) {
-    if (!m.Hooks.SetPaymentAmountText) return;
     const QString picture = NumberWithDecimalPlaces ? QStringLiteral("0.00") : QStringLiteral("#0");
-    m.Hooks.SetPaymentAmountText(FormatFloat(picture, f->AsFloat()));
+    m.TenderView().SetPaymentAmountText(FormatFloat(picture, f->AsFloat()));
 }
 
 void TransSdwCalcFields(TdmKELV &m) {
@@ -107,7 +106,7 @@ void TdmKELV::PrintLineValidation() {
                        l("SDTL_NETPRICE")->AsFloat());
     const QString path = LogFile(QStringLiteral("TempTxt.txt"));
     WriteTextFile(path, line + kCrLf);
-    if (Hooks.PrintValidationSlip) Hooks.PrintValidationSlip(path);
+    Printer().PrintValidationSlip(path);
 }
 
 void TdmKELV::MakePymtValidation() {
@@ -159,7 +158,7 @@ void TdmKELV::PrintAllVoidSlip() {
     rcpt->SetAsString(rcpt->AsString() + kCrLf + text);
     tblSales.Post();
 
-    if (KelvInt(S("RECEIPT SETTING"), S("RECEIPT COLUMN"), 40) == 40 && Hooks.PrintVoidSlip) Hooks.PrintVoidSlip(path);
+    if (KelvInt(S("RECEIPT SETTING"), S("RECEIPT COLUMN"), 40) == 40) Printer().PrintVoidSlip(path);
 }
 
 // ---------------------------------------------------------------- vouchers and payment types
@@ -275,7 +274,7 @@ void TdmKELV::WritePluSalesLog(const QString &text) {
 // ---------------------------------------------------------------- deposit and points
 
 bool TdmKELV::IsDepositSuspend() {
-    if (!Hooks.BalanceShowsChange || !Hooks.BalanceShowsChange()) return false;
+    if (!TenderView().BalanceShowsChange()) return false;
     auto h = [this](const char *f) { return tblSales.FieldByName(S(f)); };
     return h("SALES_CHANGE")->AsCurrency() >= Currency() && h("SALES_DEPAMT")->AsCurrency() >= Currency() &&
            h("SALES_STATUS")->AsString() == QLatin1String("SP");

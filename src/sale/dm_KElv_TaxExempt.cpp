@@ -52,7 +52,7 @@ void TdmKELV::ClearTaxExemptActions() {
     const int mode = TdmFCustomer::TaxMode;
     if (mode < 1 || mode > 3) return;
     TaxExemptAction = 0;
-    if (Hooks.UncheckTaxExemptActions) Hooks.UncheckTaxExemptActions();
+    ScreenView().UncheckTaxExemptActions();
 }
 
 void TdmKELV::ApplyTaxExempt(int action, int value, int code) {

@@ -57,7 +57,7 @@ void TdmKELV::WireFieldEvents() {
             ShowErrorAndAbort(QStringLiteral("Deposit amount cannot more than selling price"));
     };
     h("SALES_RCPTNO")->OnChange = [this](TField *f) {
-        if (Hooks.ShowReceiptCount) Hooks.ShowReceiptCount(f->AsInteger() - ReceiptCountBase.toInt());
+        ScreenView().ShowReceiptCount(f->AsInteger() - ReceiptCountBase.toInt());
     };
 }
 
@@ -145,8 +145,8 @@ void TdmKELV::FillTenderAmount() {
     const Currency change = h("SALES_CHANGE")->AsCurrency();
     // Without a payment screen the balance is what is still due.
     Currency b = -change;
-    if (Hooks.BalanceText) {
-        QString text = Hooks.BalanceText();
+    if (const std::optional<QString> shown = TenderView().ShownBalance()) {
+        QString text = *shown;
         text.remove(QLatin1Char(','));
         b = Currency::Parse(text.trimmed()).value_or(Currency());
     }
@@ -154,8 +154,8 @@ void TdmKELV::FillTenderAmount() {
         payAmt->SetAsCurrency(-change);
     } else if (h("SALES_NETSALES")->AsCurrency() > Currency()) {
         payAmt->SetAsCurrency(b.Abs());
-        if (Hooks.BalanceShowsChange && Hooks.BalanceShowsChange()) payAmt->SetAsCurrency(change.Abs());
-        if (payAmt->AsCurrency() != Currency() && Hooks.FillDueAmount) Hooks.FillDueAmount();
+        if (TenderView().BalanceShowsChange()) payAmt->SetAsCurrency(change.Abs());
+        if (payAmt->AsCurrency() != Currency()) TenderView().FillDueAmount();
     } else {
         payAmt->SetAsCurrency(-change);
     }
@@ -166,16 +166,15 @@ void TdmKELV::SpreadSubtotalDisc() {
     if (h("SALES_SUBTOTALDISCMNY")->AsCurrency() == Currency()) return;
     const Currency b = Rounded(h("SALES_DISCOUNTABLEAMT")->AsCurrency());
     const Currency d = Rounded(h("SALES_SUBTOTALDISCMNY")->AsCurrency());
-    if (Hooks.ShowStartLoad)
-        Hooks.ShowStartLoad(QStringLiteral(" * Data * ") + QStringLiteral("Discount in progress") +
-                            QStringLiteral("..."));
+    Progress().ShowStartLoad(QStringLiteral(" * Data * ") + QStringLiteral("Discount in progress") +
+                             QStringLiteral("..."));
     SpreadingSubtotalDisc = true;
     struct Done {
         TdmKELV *m;
         ~Done() {
             m->TblSalesDtl.EnableControls();
             m->SpreadingSubtotalDisc = false;
-            if (m->Hooks.ShowStartLoad) m->Hooks.ShowStartLoad(QString());
+            m->Progress().ShowStartLoad(QString());
         }
     };
     TblSalesDtl.DisableControls();

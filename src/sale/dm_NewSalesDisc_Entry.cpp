@@ -602,9 +602,8 @@ void TdmNewSalesDisc::PostEngineLine(bool coded, const QString &discCode, const 
                               PadRight(barcode, 20) + QLatin1Char(' ') + desc + QStringLiteral(" -> ") +
                               FormatFloat(QtyPicture, l("SDTL_QTY")->AsFloat()) + QStringLiteral(" -> ") + shownPrice);
     sale.PromptSalesPerson();
-    if (sale.Settings.EnableBir && (FlagIsOn(status, 20, 8) || sale.Settings.TaxExemptZone) &&
-        sale.Hooks.TaxExempt1Action)
-        sale.Hooks.TaxExempt1Action();
+    if (sale.Settings.EnableBir && (FlagIsOn(status, 20, 8) || sale.Settings.TaxExemptZone))
+        sale.ScreenView().TaxExempt1Action();
 }
 
 // ---------------------------------------------------------------- unit lines

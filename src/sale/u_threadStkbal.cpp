@@ -269,7 +269,7 @@ void TUpdateStkThread::FinalUpdate() {
 
 void TUpdateStkThread::Progress(int position) {
     TdmKELV &dm = m_slots.Module();
-    if (dm.Hooks.StkProgress) dm.Hooks.StkProgress(m_slot, m_job.RowCount, position);
+    dm.Progress().StkProgress(m_slot, m_job.RowCount, position);
 }
 
 // ------------------------------------------------------------------ slots
@@ -328,7 +328,7 @@ void TStkUpdateSlots::Start(int slot, TStkUpdateJob job) {
     auto *t = new TUpdateStkThread(*this, slot == 2 ? 2 : 1, std::move(job));
     s.Thread = t;
     s.Busy = true;
-    if (m_dm.Hooks.StkProgress) m_dm.Hooks.StkProgress(t->Slot(), rows, std::min(position, rows));
+    m_dm.Progress().StkProgress(t->Slot(), rows, std::min(position, rows));
     t->start(StkThreadPriority(m_dm.Settings.StockThreadPriority));
 }
 

@@ -75,9 +75,8 @@ void CompleteItemLine(TdmKELV &sale, const Currency &cost, double consRate, doub
 // as it is added.
 void ExemptBirItem(TdmKELV &sale) {
     const QString status = dmFCustomer->QryStock.FieldByName(S("M_STATUS"))->AsString();
-    if (sale.Settings.EnableBir && (FlagIsOn(status, 20, 8) || sale.Settings.TaxExemptZone) &&
-        sale.Hooks.TaxExempt1Action)
-        sale.Hooks.TaxExempt1Action();
+    if (sale.Settings.EnableBir && (FlagIsOn(status, 20, 8) || sale.Settings.TaxExemptZone))
+        sale.ScreenView().TaxExempt1Action();
 }
 
 } // namespace

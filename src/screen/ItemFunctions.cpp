@@ -56,12 +56,9 @@ void ShowStatus(TSalesScreen &screen, const QString &text) {
 // only while it is on.
 void SetPwpMode(TSalesScreen &screen, bool on) {
     TdmKELV &sale = screen.Sale;
-    if (sale.Hooks.SetPurchaseWithPurchase) {
-        sale.Hooks.SetPurchaseWithPurchase(on);
-        return;
-    }
     if (screen.PwpActionEnabled) screen.PwpActionChecked = on;
     if (!on && sale.cdsWithPurchase.Active()) sale.cdsWithPurchase.EmptyDataSet();
+    sale.ScreenView().SetPurchaseWithPurchase(on);
 }
 
 void PrintOnline(TSalesScreen &screen, const QStringList &lines) {

@@ -191,7 +191,7 @@ void TLineDiscounts::BirTaxSteps(const QString &status, const TBirItem &item, bo
         exempt = VatExemptFor(status, flag8) && !lineExempt;
     else if (status == S("D"))
         exempt = flag8 == QLatin1Char('1') || Sale.Settings.TaxExemptZone;
-    if (!exempt || !Sale.Hooks.TaxExempt1Action) return;
+    if (!exempt) return;
 
     // The exemption splits the VAT out of what the line comes to; the old
     // percentage, which the new discount replaces, must not be in it.
@@ -204,7 +204,7 @@ void TLineDiscounts::BirTaxSteps(const QString &status, const TBirItem &item, bo
     // and stood on again after.
     if (Editing(l)) PostLineFields();
     const TBookmark at = l.GetBookmark();
-    Sale.Hooks.TaxExempt1Action();
+    Sale.ScreenView().TaxExempt1Action();
     if (l.BookmarkValid(at)) l.GotoBookmark(at);
 }
 

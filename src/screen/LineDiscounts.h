@@ -36,7 +36,7 @@ struct TLineDiscountHooks {
     std::function<bool()> ShowFocForm;
 };
 // "Tax Exempt 1" as its action runs it is the sale module's
-// Hooks.TaxExempt1Action.
+// ScreenView().TaxExempt1Action().
 
 class TLineDiscounts {
 public:

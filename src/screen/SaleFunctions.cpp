@@ -131,7 +131,7 @@ void TSaleFunctions::NewSales(bool fromAction) {
     TDataSet &h = Sale.tblSales;
     if (Editing(h) && h.FieldByName(S("SALES_STATUS"))->AsString().trimmed() != QLatin1String("NS"))
         h.FieldByName(S("SALES_STATUS"))->SetAsString(S("NS"));
-    if (Sale.Hooks.SetPurchaseWithPurchase) Sale.Hooks.SetPurchaseWithPurchase(false);
+    Sale.ScreenView().SetPurchaseWithPurchase(false);
 }
 
 // ---------------------------------------------------------------- transaction void
@@ -243,7 +243,7 @@ void TSaleFunctions::UpdateCustomerBalances(TDatabase &front, TDatabase &stock, 
             .trimmed();
     if (customer.isEmpty()) return;
     if (Sale.Settings.CrmOn) {
-        if (Sale.Hooks.ClearCustomerLabels) Sale.Hooks.ClearCustomerLabels();
+        Sale.ScreenView().ClearCustomerLabels();
         return;
     }
     TDatabase *app = TDatabase::FindByAlias(S("dbGavApp"));

@@ -875,10 +875,8 @@ bool TSalesScreen::NewSales() {
     }
     if (h.State() != TDataSetState::dsInsert) Sale.StartNextSale();
     if (View.FocusEntry) View.FocusEntry();
-    if (Sale.Hooks.SetPurchaseWithPurchase)
-        Sale.Hooks.SetPurchaseWithPurchase(false);
-    else
-        PwpActionChecked = false;
+    PwpActionChecked = false;
+    Sale.ScreenView().SetPurchaseWithPurchase(false);
     return true;
 }
 

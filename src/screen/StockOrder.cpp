@@ -103,7 +103,7 @@ void TStockOrder::TakeOrderCustomer(const QString &orderId, QString &customer, Q
     // The screen shows the order's customer as it shows one picked by Select
     // Customer: the name on the customer label, name over code on the
     // screen's display.
-    if (Sale.Hooks.CustomerOnSale) Sale.Hooks.CustomerOnSale(true);
+    Sale.ScreenView().CustomerOnSale(true);
     if (Screen.View.ShowDisplayLines) Screen.View.ShowDisplayLines({name.trimmed(), code.trimmed()});
 }
 

@@ -26,7 +26,7 @@ protected:
         Sale().Settings.EnableBir = true;
         // The exemption takes the VAT out of the price.
         Sale().Settings.ExemptAddInTaxFromSubtotal = QStringLiteral("1");
-        Sale().Hooks.TaxExempt1Action = [this] {
+        views.OnTaxExempt1Action = [this] {
             ++exemptRuns;
             payment::ApplyTaxExemptKey(Sale(), 1, QStringLiteral("Tax Exempt 1"), true);
         };
@@ -189,9 +189,7 @@ TEST_F(BirDisc, OwnPercentageOfTheItem) {
 // line is the line itself, not nothing.
 TEST_F(LineDiscFixture, ScOnAnItemExemptFromATaxAddedOnTop) {
     Sale().Settings.EnableBir = true;
-    Sale().Hooks.TaxExempt1Action = [this] {
-        payment::ApplyTaxExemptKey(Sale(), 1, QStringLiteral("Tax Exempt 1"), true);
-    };
+    views.OnTaxExempt1Action = [this] { payment::ApplyTaxExemptKey(Sale(), 1, QStringLiteral("Tax Exempt 1"), true); };
     SetItemFlags("1001", Flags('2', true, true));
     RingAt(kWaterCode, 10.00);
     ASSERT_FALSE(Aborted([&] { disc->BirSCDisc(true); })) << Messages().toStdString();

@@ -23,13 +23,13 @@ protected:
         Keep(DirectToPrinter);
         Keep(PrinterPort);
         // The dialogs as the forms run them: the test's text typed, then OK.
-        Sale().Hooks.PriceChangeDialog = [this](const QString &caption) {
+        views.OnPriceChangeDialog = [this](const QString &caption) {
             ++priceDialogs;
             if (!typedPrice) return false;
             TPriceEntry entry(*screen, caption);
             return entry.Confirm(*typedPrice) == TEntryResult::Accepted;
         };
-        Sale().Hooks.ItemPriceDiscDialog = [this](const QString &caption) {
+        views.OnItemPriceDiscDialog = [this](const QString &caption) {
             ++discDialogs;
             if (!typedPrice) return false;
             TItemPriceDiscEntry entry(*screen, caption);

@@ -29,11 +29,11 @@ protected:
             supervisor = S("SUP01");
             return SupervisorApproves(S("SUP01"), S("9999"), code) == TOverrideVerdict::Approved;
         };
-        Sale().Hooks.PriceChangeDialog = [this](const QString &caption) {
+        views.OnPriceChangeDialog = [this](const QString &caption) {
             screen::TPriceEntry entry(*screen, caption);
             return entry.Confirm(newPrice) == screen::TEntryResult::Accepted;
         };
-        Sale().Hooks.ItemPriceDiscDialog = [this](const QString &caption) {
+        views.OnItemPriceDiscDialog = [this](const QString &caption) {
             screen::TItemPriceDiscEntry entry(*screen, caption);
             entry.PriceTyped(pricePaid);
             return entry.Confirm(pricePaid) == screen::TEntryResult::Accepted;

@@ -6,6 +6,7 @@
 
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
+#include "support/SaleViewDoubles.h"
 
 #include <QSqlQuery>
 
@@ -238,7 +239,8 @@ TEST_F(NewDiscEntryTest, RefusedEntriesLeaveTheSaleAsItWas) {
     App("update MAS_STOCK set M_STATUS = '10000000000000000000' where M_PLUCODE = '7701'");
     UserRights << "COPNPC";
     int asked = 0;
-    dm->Hooks.PriceChangeDialog = [&](const QString &) { return ++asked < 2; };
+    TestSaleViews views(*dm);
+    views.OnPriceChangeDialog = [&](const QString &) { return ++asked < 2; };
 
     struct Case {
         QString entry, message;

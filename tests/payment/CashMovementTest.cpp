@@ -7,6 +7,7 @@
 #include "payment/PaymentScreen.h"
 #include "shell/GenRoutines.h"
 #include "support/CaseName.h"
+#include "support/SaleViewDoubles.h"
 
 #include <QFile>
 
@@ -218,8 +219,9 @@ TEST_F(CashMovementTest, ATemplateSlipThatFailsKeepsTheRowAndTellsTheCashier) {
     payment::TCashMovementSettings s = Settings();
     s.ReceiptColumn = 80;
     QStringList titles;
-    till->sale->Hooks.Print80ColSlip = [&](const QString &t1, const QString &t2, const QString &t3, const QString &,
-                                           const QString &, const QString &, const QString &) {
+    TestSaleViews views(*till->sale);
+    views.OnPrint80ColSlip = [&](const QString &t1, const QString &t2, const QString &t3, const QString &,
+                                 const QString &, const QString &, const QString &) {
         titles = {t1, t2, t3};
         throw EPosError("template missing");
     };
@@ -228,7 +230,7 @@ TEST_F(CashMovementTest, ATemplateSlipThatFailsKeepsTheRowAndTellsTheCashier) {
     EXPECT_EQ(titles, (QStringList{"RECEIVE AMOUNT  100.00", "float", "morning"}));
     EXPECT_EQ(Rows("RA"), 1);
     EXPECT_TRUE(script.LastText().contains("template missing")) << Messages().toStdString();
-    till->sale->Hooks.Print80ColSlip = nullptr;
+    views.OnPrint80ColSlip = nullptr;
 }
 
 TEST_F(CashMovementTest, ANoSaleWithoutDrawersIsNotPosted) {

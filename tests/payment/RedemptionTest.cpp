@@ -12,6 +12,7 @@
 #include "shell/GenRoutines.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
+#include "support/SaleViewDoubles.h"
 
 #include <QDir>
 #include <QFile>
@@ -374,8 +375,9 @@ TEST_F(RedemptionTest, PointsSpentMeanwhileRefuseTheWholeRedemption) {
 
 TEST_F(RedemptionTest, EightyColumnsHandsTheSaleToTheTemplateAndStoresNoText) {
     QStringList printed;
-    till->sale->Hooks.Print80ColRedeemReceipt = [&printed](int, const QString &store, const QString &ctr,
-                                                           const QString &trans, const QString &customer, bool) {
+    TestSaleViews views(*till->sale);
+    views.OnPrint80ColRedeemReceipt = [&printed](int, const QString &store, const QString &ctr, const QString &trans,
+                                                 const QString &customer, bool) {
         printed << store.trimmed() << ctr.trimmed() << trans.trimmed() << customer.trimmed();
     };
     Start();

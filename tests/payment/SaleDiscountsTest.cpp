@@ -7,6 +7,7 @@
 #include "shell/KwbLib.h"
 #include "promotions/dm_FCustomer.h"
 #include "shell/LookupRoutines.h"
+#include "support/SaleViewDoubles.h"
 
 #include <deque>
 #include <optional>
@@ -340,12 +341,13 @@ TEST_F(SaleDiscounts, TheRemovalIsGuardedByThePercentDiscountsRight) {
 
 TEST_F(SaleDiscounts, PurchaseWithPurchaseAndTaxExemptionStopWithTheirMessages) {
     Sale();
-    till->sale->Hooks.PurchaseWithPurchaseOn = [] { return true; };
+    TestSaleViews views(*till->sale);
+    views.OnPurchaseWithPurchaseOn = [] { return true; };
     pick = QStringLiteral("SV10");
     EXPECT_EQ(Run(QStringLiteral("acPymtStoreVoucherPcn")), QStringLiteral("abort"));
     EXPECT_EQ(script.Texts(), QStringList{QStringLiteral("Store Voucher - Not Allow !\r\n"
                                                          "Purchase With Purchase Currently Active !")});
-    till->sale->Hooks.PurchaseWithPurchaseOn = nullptr;
+    views.OnPurchaseWithPurchaseOn = nullptr;
     script.Clear();
     TDataSet &h = till->sale->tblSales;
     if (h.State() == TDataSetState::dsBrowse) h.Edit();

@@ -10,6 +10,7 @@
 #include "shell/KwbLib.h"
 #include "shell/u_SysUtil.h"
 #include "support/CaseName.h"
+#include "support/SaleViewDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -45,15 +46,15 @@ protected:
         // is made: the demo items' 6 % is charged on their lines.
         TdmKELV::RebuildTaxIni();
         Sale().StartNextSale();
-        Sale().Hooks.LogPermission = [this](const QString &code, const QString &, const QString &) {
-            permissions << code;
-        };
+        views.Attach(Sale());
+        views.OnLogPermission = [this](const QString &code, const QString &, const QString &) { permissions << code; };
     }
     void TearDown() override {
         ScreenLogicFixture::TearDown();
         TdmFCustomer::TaxMode = 0;
     }
     QStringList permissions; // the function codes the sale logged
+    TestSaleViews views;
 
     TdmKELV &Sale() { return *till->sale; }
     std::vector<Line> AllLines() {
@@ -466,7 +467,7 @@ TEST_F(QtyPromotionRights, ARefusedGivenItemLeavesTheHandlerAndTotalsRight) {
 
 // While the screen is in purchase-with-purchase mode nothing is given.
 TEST_F(QtyPromotion, NothingIsGivenInPurchaseWithPurchaseMode) {
-    Sale().Hooks.PurchaseWithPurchaseOn = [] { return true; };
+    views.OnPurchaseWithPurchaseOn = [] { return true; };
     EnterAll({kChips, kCola, kCrackers});
     EXPECT_TRUE(DiscountLines().empty());
     ExpectHeaderFromLines();

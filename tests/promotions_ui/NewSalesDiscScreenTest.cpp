@@ -157,3 +157,35 @@ TEST_F(NewSalesDiscScreen, ASaleShortOfTheTargetTendersWithoutTheDiscount) {
 }
 
 } // namespace
+
+// A purchase-with-purchase line of the engine saves the engine's price of
+// its row (the item's regular price) less what the line sells it for, and
+// the receipt's total saving shows it: the sale module asks the screen's
+// engine.
+TEST_F(NewSalesDiscScreen, AWithPurchaseLineAddsTheEnginesSavingToTheReceipt) {
+    TdmKELV &sale = form->Sale();
+    sale.Settings.PrintTotalSaving = true;
+    sale.Settings.TotalSaving = QStringLiteral("YOU SAVED");
+    Scan(QStringLiteral("9555000010081")); // the weekly magazine, 8.00
+    ASSERT_EQ(Lines().RecordCount(), 1) << Messages().toStdString();
+    const QString link = Lines().FieldByName("SDTL_PLULINKID")->AsString();
+    // The engine's unit row of the magazine at its regular 8.00 ...
+    TDatabase::FindByAlias(QStringLiteral("DBData"))
+        ->ExecSQL(QStringLiteral("insert into PRCS_SALESDISCDTL (PM_STORE, PM_CTRNO, PM_TRANSNO, PM_RNO, PM_PROMCODE, "
+                                 "PM_PLULINKID, PM_PROMTYPE, PM_QTY, PM_SELLPRICE, PM_NETPRICE, PM_PLUPRICE, "
+                                 "PM_PLUWEIGHT, PM_DISCAMT) values (?, ?, ?, 1, '0000300001', ?, 'PWP', 1, 8, 8, "
+                                 "'', '', 0)"),
+                  {Header().FieldByName("SALES_STORE")->AsString(), Header().FieldByName("SALES_CTRNO")->AsString(),
+                   Header().FieldByName("SALES_TRANSNO")->AsInteger(), link});
+    // ... and its line, taken with purchase at 5.00.
+    Lines().Edit();
+    Lines().FieldByName("SDTL_WITHPURCHASE")->SetAsString(QStringLiteral("300001"));
+    Lines().FieldByName("SDTL_SURVEY4")->SetAsInteger(300001);
+    Lines().FieldByName("SDTL_SURVEY5")->SetAsInteger(1);
+    Lines().FieldByName("SDTL_SELLPRICE")->SetAsFloat(5);
+    Lines().Post();
+
+    EXPECT_NEAR(sale.CalcTotalSaving(), 3.00, 1e-9);
+    const QString saving = sale.ComposeTotalSavingLine();
+    EXPECT_TRUE(saving.contains(QStringLiteral("** YOU SAVED $ 3.00 **"))) << saving.toStdString();
+}

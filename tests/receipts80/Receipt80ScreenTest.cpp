@@ -5,6 +5,7 @@
 #include "Receipt80Fixture.h"
 
 #include "devices/forms/frm_RePrintRc.h"
+#include "screen/forms/SaleSlipPrinter.h"
 
 #include <QAction>
 #include "shell/forms/LookupComp.h"
@@ -45,10 +46,9 @@ protected:
 
 TEST_F(Receipt80Screen, TheScreenWiresTheTemplateReceiptsAndFreesThemWithItself) {
     ASSERT_NE(u80ColRc, nullptr);
-    const TSaleHooks &hooks = form->Sale().Hooks;
-    EXPECT_TRUE(hooks.Print80ColReceipt);
-    EXPECT_TRUE(hooks.Print80ColSlip);
-    EXPECT_TRUE(hooks.Print80ColRedeemReceipt);
+    // The sale module prints on the screen's slip printer, which holds them.
+    EXPECT_EQ(&form->Sale().Printer(), static_cast<ISalePrinter *>(&form->SlipPrinter()));
+    EXPECT_TRUE(form->SlipPrinter().Has80ColumnTemplates());
     form.reset();
     EXPECT_EQ(u80ColRc, nullptr);
 }
@@ -59,26 +59,26 @@ TEST_F(Receipt80Screen, ASaleReceiptReachesThePrintCommand) {
     receipts80::Payment(9201, 1, S("CASH"), 12.5, 0);
     StubPrintCommand();
     DirectToPrinter = true;
-    form->Sale().Hooks.Print80ColReceipt(0, true, S("S01"), S("C01"), S("9201"), QString(), false);
+    form->Sale().Printer().Print80ColReceipt(0, true, S("S01"), S("C01"), S("9201"), QString(), false);
     const QString text = receipts80::PdfFileText(AppPath + S("lp-copy.pdf"));
     EXPECT_TRUE(text.contains(S("MINERAL WATER"))) << text.toStdString() << Messages().toStdString();
     EXPECT_EQ(receipts80::LineWith(text, S("REPRINT")), S("** REPRINT COPY **"));
     // Printing off: the preview shows it, as the screen's preview switch says.
     DirectToPrinter = false;
-    form->Sale().Hooks.Print80ColReceipt(0, false, S("S01"), S("C01"), S("9201"), QString(), false);
+    form->Sale().Printer().Print80ColReceipt(0, false, S("S01"), S("C01"), S("9201"), QString(), false);
     EXPECT_EQ(previewed, QStringList{AppPath + S("Report/Rcpt/Rcpt80.rtm")});
 }
 
 TEST_F(Receipt80Screen, ABrokenTemplateIsToldAndGoesNoFurther) {
     QFile::remove(AppPath + S("Report/Rcpt/RcptBtm.rtm"));
-    form->Sale().Hooks.Print80ColSlip(S("NO SALE"), S(""), S(""), S(""), S("S1"), S("C01"), S("C01"));
+    form->Sale().Printer().Print80ColSlip(S("NO SALE"), S(""), S(""), S(""), S("S1"), S("C01"), S("C01"));
     ASSERT_EQ(script.messages.size(), 1u) << Messages().toStdString();
     EXPECT_TRUE(script.messages[0].text.contains(S("RcptBtm.rtm"))) << Messages().toStdString();
     EXPECT_EQ(script.messages[0].type, ui::MsgType::Error);
     // A sale that is not there prints an empty receipt rather than failing.
     script.Clear();
     previewed.clear();
-    form->Sale().Hooks.Print80ColRedeemReceipt(0, S("S01"), S("C01"), S("424242"), QString(), false);
+    form->Sale().Printer().Print80ColRedeemReceipt(0, S("S01"), S("C01"), S("424242"), QString(), false);
     EXPECT_TRUE(script.messages.empty()) << Messages().toStdString();
     EXPECT_EQ(previewed.size(), 1);
 }
@@ -123,8 +123,10 @@ protected:
     }
 };
 
-TEST_F(Receipt40Screen, FortyColumnsLeaveTheHooksUnset) {
+TEST_F(Receipt40Screen, FortyColumnsPrintNothingOnTheTemplates) {
     EXPECT_EQ(u80ColRc, nullptr);
-    EXPECT_FALSE(form->Sale().Hooks.Print80ColReceipt);
-    EXPECT_FALSE(form->Sale().Hooks.Print80ColSlip);
+    EXPECT_FALSE(form->SlipPrinter().Has80ColumnTemplates());
+    // The sale module then composes its receipts in 40 columns.
+    EXPECT_FALSE(form->Sale().Printer().Print80ColReceipt(0, false, S("S01"), S("C01"), S("9201"), QString(), false));
+    EXPECT_FALSE(form->Sale().Printer().Print80ColSlip(S("NO SALE"), S(""), S(""), S(""), S("S1"), S("C01"), S("C01")));
 }

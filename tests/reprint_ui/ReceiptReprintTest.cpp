@@ -12,6 +12,7 @@
 #include "screen/ReceiptReprint.h"
 #include "shell/forms/LookupComp.h"
 #include "support/CaseName.h"
+#include "support/SaleViewDoubles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -348,13 +349,13 @@ class ReprintForm80 : public ReprintLogic {
 protected:
     void SetUp() override {
         ReprintLogic::SetUp();
-        TSaleHooks &h = till->sale->Hooks;
-        h.Print80ColReceipt = [this](int source, bool reprint, const QString &store, const QString &ctrNo,
-                                     const QString &transNo, const QString &customerId, bool preview) {
+        views.Attach(*till->sale);
+        views.OnPrint80ColReceipt = [this](int source, bool reprint, const QString &store, const QString &ctrNo,
+                                           const QString &transNo, const QString &customerId, bool preview) {
             prints.push_back({S("receipt"), source, reprint, preview, store, ctrNo, transNo, customerId});
         };
-        h.Print80ColRedeemReceipt = [this](int source, const QString &store, const QString &ctrNo,
-                                           const QString &transNo, const QString &customerId, bool reprint) {
+        views.OnPrint80ColRedeemReceipt = [this](int source, const QString &store, const QString &ctrNo,
+                                                 const QString &transNo, const QString &customerId, bool reprint) {
             prints.push_back({S("redeem"), source, reprint, false, store, ctrNo, transNo, customerId});
         };
     }
@@ -366,6 +367,7 @@ protected:
         return form;
     }
     std::vector<Print80> prints;
+    TestSaleViews views;
 };
 
 TEST_F(ReprintForm80, EnterPreviewsWhileThePreviewPanelAndF11Print) {
@@ -422,7 +424,7 @@ TEST_F(ReprintForm80, FullTaxInvoicePreviewsTheFoundSaleWithoutItsCustomer) {
 
 TEST_F(ReprintForm80, WithoutTheTemplatePrintingTheCashierIsToldNothingWasPrinted) {
     FinishedSale();
-    till->sale->Hooks.Print80ColReceipt = nullptr;
+    views.OnPrint80ColReceipt = nullptr;
     auto form = OpenForm();
     EXPECT_TRUE(script.LastText().contains(S("nothing was printed"))) << Messages().toStdString();
     EXPECT_TRUE(form->isVisible());

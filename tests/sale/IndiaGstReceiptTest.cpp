@@ -66,6 +66,7 @@ void PrintTo(const IndiaCase &c, std::ostream *os) { *os << c.name; }
 
 class IndiaGstReceipt : public ReceiptFixture {
 public:
+    TestSaleViews &Views() { return views; }
     void TearDown() override {
         Receipt40ColOnLPT = m_lpt;
         TdmFCustomer::TaxMode = 0;
@@ -324,8 +325,8 @@ TEST_F(IndiaGstReceipt, EightyColumnsHandsTheSaleToTheTemplate) {
     calls.clear();
     const int trans = PrintCase(IndiaCase{
         "Eighty", "", true, 0, [](IndiaGstReceipt &t) {
-            t.m->Hooks.Print80ColReceipt = [](int source, bool reprint, const QString &store, const QString &ctrNo,
-                                              const QString &transNo, const QString &customer, bool preview) {
+            t.Views().OnPrint80ColReceipt = [](int source, bool reprint, const QString &store, const QString &ctrNo,
+                                             const QString &transNo, const QString &customer, bool preview) {
                 calls << QString::number(source) + S(reprint ? "|reprint|" : "|new|") + store + S("|") + ctrNo +
                              S("|") + transNo + S("|") + customer + S(preview ? "|preview" : "|print");
             };

@@ -330,9 +330,9 @@ TEST_F(ItemLine, AQuantityChangeKeepsTheRemarkOfAnOrdinaryLineAndRebuildsAPackag
     EXPECT_EQ(L("SDTL_REMARK")->AsString(), "NO ICE");
 
     // A packaging line's remark is its sub-item list at the new quantity.
-    dm->Hooks.IsPackagingItem = [](const QString &) { return true; };
-    dm->Hooks.LoadPackagingItems = [] { return QStringList{"Packaging Item      Qty / UOM  ", "1 x BOTTLE"}; };
-    dm->Hooks.PrintPackagingItemOnReceipt = true;
+    views.OnIsPackagingItem = [](const QString &) { return true; };
+    views.OnLoadPackagingItems = [] { return QStringList{"Packaging Item      Qty / UOM  ", "1 x BOTTLE"}; };
+    dm->PrintPackagingItemOnReceipt = true;
     dm->TblSalesDtl.Edit();
     L("SDTL_QTY")->SetAsFloat(4);
     dm->TblSalesDtl.Post();

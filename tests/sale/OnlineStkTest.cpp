@@ -4,6 +4,7 @@
 #include "support/SaleFixture.h"
 
 #include "platform/Errors.h"
+#include "support/SaleViewDoubles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,7 +60,7 @@ protected:
         dm.Settings.MaxItems = 200;
         dm.Settings.MaxPackagingItems = 50;
         dm.SizeOnlineStkArray(dm.OnlineStk);
-        dm.Hooks.StkProgress = [this](int slot, int maximum, int position) {
+        views.OnStkProgress = [this](int slot, int maximum, int position) {
             progress.push_back({slot, maximum, position});
         };
     }
@@ -163,7 +164,8 @@ protected:
     };
     std::vector<Progress> progress;
     std::unique_ptr<TQuery> memo;
-    TdmKELV dm;
+    TdmKELV dm{TSaleViews::Headless()};
+    TestSaleViews views{dm};
 };
 
 } // namespace

@@ -320,7 +320,7 @@ TEST_F(TotalSaving, OfferLinesReadTheirRegularPriceThroughTheHooks) {
     EXPECT_DOUBLE_EQ(dm->CalcTotalSaving(), 0) << "without the offer list nothing is added";
 
     QStringList asked;
-    dm->Hooks.OfferRegularPrice = [&](const QString &kind, const QString &link, int position) {
+    views.OnOfferRegularPrice = [&](const QString &kind, const QString &link, int position) {
         asked << kind + S(" ") + link + S(" ") + QString::number(position);
         return kind == S("PWP") ? std::optional<double>(2.0) : std::optional<double>(5.0);
     };
@@ -330,7 +330,7 @@ TEST_F(TotalSaving, OfferLinesReadTheirRegularPriceThroughTheHooks) {
     // The newer engine prices the purchase-with-purchase line by its code and
     // link, once per line.
     dm->NewSalesDisc = true;
-    dm->Hooks.EngineRegularPrice = [&](const QString &code, const QString &link, const QString &pwpLink) {
+    views.OnEngineRegularPrice = [&](const QString &code, const QString &link, const QString &pwpLink) {
         asked << S("ENGINE ") + code + S(" ") + link + S(" ") + pwpLink;
         return std::optional<double>(2.0);
     };

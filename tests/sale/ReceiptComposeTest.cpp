@@ -380,8 +380,8 @@ TEST_F(ReceiptCompose, EightyColumnsHandsTheSaleToTheTemplate) {
     Total();
     Settle({{"CS", "CASH", 5.00}}, 5.00, 0);
     QStringList calls;
-    m->Hooks.Print80ColReceipt = [&](int, bool reprint, const QString &store, const QString &ctrNo, const QString &transNo,
-                                     const QString &customer, bool preview) {
+    views.OnPrint80ColReceipt = [&](int, bool reprint, const QString &store, const QString &ctrNo,
+                                    const QString &transNo, const QString &customer, bool preview) {
         calls << QStringList{reprint ? S("reprint") : S("new"),  store, ctrNo, transNo, customer,
                              preview ? S("preview") : S("print")}
                      .join(QLatin1Char('|'));

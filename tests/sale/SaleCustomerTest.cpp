@@ -261,7 +261,7 @@ TEST_F(SaleCustomer, SelectingARefusedCustomerLeavesTheSaleAsItWas) {
     AddBalance("TIGHT", 0, 0, 0, 0);
     Start();
     Sell(kWater);
-    dm->Hooks.SelectCustomerForm = [] { return std::optional<QString>("TIGHT"); };
+    views.OnSelectCustomerForm = [] { return std::optional<QString>("TIGHT"); };
     EXPECT_THROW(dm->SelectSaleCustomer(false), EAbort);
     EXPECT_EQ(HS("SALES_CUSTOMERID"), "");
     EXPECT_EQ(HS("SALES_PRICELVL"), "1");
@@ -272,7 +272,7 @@ TEST_F(SaleCustomer, SelectingARefusedCustomerLeavesTheSaleAsItWas) {
 TEST_F(SaleCustomer, SelectingPutsThePickedCustomerOnTheSale) {
     Start();
     int asked = 0;
-    dm->Hooks.SelectCustomerForm = [&asked] {
+    views.OnSelectCustomerForm = [&asked] {
         ++asked;
         return std::optional<QString>(" M001 ");
     };
@@ -280,7 +280,7 @@ TEST_F(SaleCustomer, SelectingPutsThePickedCustomerOnTheSale) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(HS("SALES_CUSTOMERID"), "M001");
     // A cancelled form changes nothing.
-    dm->Hooks.SelectCustomerForm = [] { return std::optional<QString>(); };
+    views.OnSelectCustomerForm = [] { return std::optional<QString>(); };
     dm->SelectSaleCustomer(false);
     EXPECT_EQ(HS("SALES_CUSTOMERID"), "M001");
 }
@@ -288,7 +288,7 @@ TEST_F(SaleCustomer, SelectingPutsThePickedCustomerOnTheSale) {
 TEST_F(SaleCustomer, OnLinePrintingWithLinesOrAPaymentKeepsTheCustomer) {
     Start();
     int asked = 0;
-    dm->Hooks.SelectCustomerForm = [&asked] {
+    views.OnSelectCustomerForm = [&asked] {
         ++asked;
         return std::optional<QString>("M001");
     };
@@ -307,7 +307,7 @@ TEST_F(SaleCustomer, PurchaseWithPurchaseModeLetsOnlyWithPurchaseLinesPass) {
     Start();
     Sell(kWater);
     bool mode = false;
-    dm->Hooks.PurchaseWithPurchaseOn = [&mode] { return mode; };
+    views.OnPurchaseWithPurchaseOn = [&mode] { return mode; };
     EXPECT_TRUE(dm->AllowedInPwpMode(false, false, "Not allowed", true)) << "mode off";
 
     mode = true;

@@ -1,6 +1,11 @@
 #include "support/SaleFixture.h"
 
 #include "platform/Errors.h"
+#include "sale/dm_KElv.h"
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -73,14 +78,14 @@ void StoreTwoLineSale(TdmKELV &dm, TDatabase &db, int trans) {
 
 TEST_F(SaleFixture, TheModuleIsTheOneInstanceWhileItLives) {
     {
-        TdmKELV dm;
+        TdmKELV dm{TSaleViews::Headless()};
         EXPECT_EQ(dmKELV, &dm);
     }
     EXPECT_EQ(dmKELV, nullptr);
 }
 
 TEST_F(SaleFixture, ComponentsSitOnTheirDatabasesAndLinks) {
-    TdmKELV dm;
+    TdmKELV dm{TSaleViews::Headless()};
     for (TDBDataSet *ds : dm.DataSets()) {
         SCOPED_TRACE(ds->Name.toStdString());
         if (ds == &dm.tblCustLookup || ds == &dm.tblGiftVoucher) {
@@ -105,7 +110,7 @@ TEST_F(SaleFixture, ComponentsSitOnTheirDatabasesAndLinks) {
 }
 
 TEST_F(SaleFixture, OpensItsDatasetsOnTheDemoHomeAndClosesThem) {
-    TdmKELV dm;
+    TdmKELV dm{TSaleViews::Headless()};
     dm.OpenDataSets();
     for (TDataSet *ds : std::initializer_list<TDataSet *>{&dm.tblSales, &dm.tblSalesSdw, &dm.TblSalesDtl, &dm.tblsPymt,
                                                           &dm.qryCounter, &dm.tblSales_Status, &dm.QryLastItemNo})
@@ -123,7 +128,7 @@ TEST_F(SaleFixture, OpensItsDatasetsOnTheDemoHomeAndClosesThem) {
 }
 
 TEST_F(SaleFixture, WithoutTheBackEndTheCounterCannotBeOpened) {
-    TdmKELV dm;
+    TdmKELV dm{TSaleViews::Headless()};
     TdmFBackEnd *keep = dmFBackEnd;
     dmFBackEnd = nullptr;
     EXPECT_THROW(dm.OpenDataSets(), EPosError);
@@ -131,7 +136,7 @@ TEST_F(SaleFixture, WithoutTheBackEndTheCounterCannotBeOpened) {
 }
 
 TEST_F(SaleFixture, ACachedSaleLandsInOneTransaction) {
-    TdmKELV dm;
+    TdmKELV dm{TSaleViews::Headless()};
     Unwire(dm);
     dm.OpenDataSets();
     AppendHeader(dm, 7);
@@ -162,7 +167,7 @@ TEST_F(SaleFixture, ACachedSaleLandsInOneTransaction) {
 }
 
 TEST_F(SaleFixture, AFailureHalfWayLeavesNothingAndKeepsTheCache) {
-    TdmKELV dm;
+    TdmKELV dm{TSaleViews::Headless()};
     Unwire(dm);
     dm.OpenDataSets();
     AppendHeader(dm, 9);
@@ -187,7 +192,7 @@ TEST_F(SaleFixture, AFailureHalfWayLeavesNothingAndKeepsTheCache) {
 }
 
 TEST_F(SaleFixture, SubDetailsFollowTheirLineAndAreWrittenByProcedures) {
-    TdmKELV dm;
+    TdmKELV dm{TSaleViews::Headless()};
     StoreTwoLineSale(dm, Front(), 3);
     const QString link2 = "S01-C01-0000000003-000002";
     auto add = [&](const QString &link, int seq, int sn) {
@@ -245,7 +250,7 @@ TEST_F(SaleFixture, SubDetailsFollowTheirLineAndAreWrittenByProcedures) {
 }
 
 TEST_F(SaleFixture, SetStatusMarksTheSaleAndItsLinesAndCompletedMarksTheHeader) {
-    TdmKELV dm;
+    TdmKELV dm{TSaleViews::Headless()};
     StoreTwoLineSale(dm, Front(), 4);
     auto key = [](TStoredProc &sp) {
         sp.ParamByName("ISTORE")->SetAsString("S01");
@@ -274,7 +279,7 @@ TEST_F(SaleFixture, SetStatusMarksTheSaleAndItsLinesAndCompletedMarksTheHeader) 
 }
 
 TEST_F(SaleFixture, APaySummaryRowIsWrittenWithItsTotal) {
-    TdmKELV dm;
+    TdmKELV dm{TSaleViews::Headless()};
     dm.spPaySumm.ParamByName("ICTRNO")->SetAsString("C01");
     dm.spPaySumm.ParamByName("IDATE")->SetAsDateTime(At9());
     dm.spPaySumm.ParamByName("ISHIFT")->SetAsString("SH1");
@@ -294,4 +299,18 @@ TEST_F(SaleFixture, APaySummaryRowIsWrittenWithItsTotal) {
     dm.tblsfDrop.Append();
     EXPECT_EQ(dm.tblsfDrop.FieldByName("PYSUMM_TOTAL")->AsFloat(), 0.0);
     dm.tblsfDrop.Cancel();
+}
+
+// The module is not built without each of the views it asks.
+TEST(SaleViews, TheModuleIsNotBuiltWithoutOneOfItsViews) {
+    const std::vector<std::function<void(TSaleViews &)>> drops = {
+        [](TSaleViews &v) { v.Screen = nullptr; },   [](TSaleViews &v) { v.Tender = nullptr; },
+        [](TSaleViews &v) { v.Printer = nullptr; },  [](TSaleViews &v) { v.Promotions = nullptr; },
+        [](TSaleViews &v) { v.Progress = nullptr; },
+    };
+    for (size_t i = 0; i < drops.size(); ++i) {
+        TSaleViews views = TSaleViews::Headless();
+        drops[i](views);
+        EXPECT_THROW(TdmKELV{views}, std::invalid_argument) << "view " << i;
+    }
 }

@@ -107,7 +107,7 @@ class LineValidation : public SaleCoreFixture, public ::testing::WithParamInterf
 TEST_P(LineValidation, PrintsOneLineWithDateCounterReceiptPersonDescriptionAndAmount) {
     TdmKELV &m = Create();
     QStringList printed;
-    m.Hooks.PrintValidationSlip = [&](const QString &path) { printed << ReadFile(path); };
+    views.OnPrintValidationSlip = [&](const QString &path) { printed << ReadFile(path); };
     m.StartNextSale();
     AddLine("P1", 2, 12.5);
     m.TblSalesDtl.Edit();
@@ -169,7 +169,7 @@ TEST_F(SaleCoreFixture, PaymentValidationTakesTheLastOpenPaymentOfTheSale) {
 TEST_F(SaleCoreFixture, VoidAllSlipIsSavedPrintedAndKeptWithTheCompletedSale) {
     TdmKELV &m = Create();
     QStringList printed;
-    m.Hooks.PrintVoidSlip = [&](const QString &path) { printed << ReadFile(path); };
+    views.OnPrintVoidSlip = [&](const QString &path) { printed << ReadFile(path); };
     m.StartNextSale();
     AddLine("P1", 1, 5);
     Total();
@@ -199,7 +199,7 @@ TEST_F(SaleCoreFixture, VoidAllSlipOnA40ColumnLptAndWith80ColumnReceipts) {
     KelvIniFile->WriteInteger("RECEIPT SETTING", "RECEIPT COLUMN", 80);
     TdmKELV &m = Create();
     int prints = 0;
-    m.Hooks.PrintVoidSlip = [&](const QString &) { ++prints; };
+    views.OnPrintVoidSlip = [&](const QString &) { ++prints; };
     m.StartNextSale();
     AddLine("P1", 1, 5);
     Total();
@@ -299,7 +299,7 @@ TEST_F(SaleCoreFixture, PaymentTypesAreFoundByUpperCaseDescriptionAndByType) {
 TEST_F(SaleCoreFixture, TenderAmountIsShownByTheDecimalPlacesSetting) {
     TdmKELV &m = Create();
     QStringList shown;
-    m.Hooks.SetPaymentAmountText = [&](const QString &t) { shown << t; };
+    views.OnSetPaymentAmountText = [&](const QString &t) { shown << t; };
     m.StartNextSale();
     AddLine("P1", 1, 30);
     Total();

@@ -32,7 +32,7 @@ protected:
         TdmKELV &m = CreateTax(mode);
         m.OnPrintTextBlock = [this](const QStringList &lines) { printed << lines; };
         m.OnTaxExemptMarked = [this](int code) { marked << code; };
-        m.Hooks.UncheckTaxExemptActions = [this] { ++unchecked; };
+        views.OnUncheckTaxExemptActions = [this] { ++unchecked; };
         return m;
     }
 };

@@ -123,7 +123,7 @@ TEST_F(PriceLevel, Refusals) {
         {"purchase-with-purchase mode",
          [&] {
              screen->PwpActionEnabled = screen->PwpActionChecked = true;
-             Sale().Hooks.PurchaseWithPurchaseOn = [&] { return screen->PwpActionChecked; };
+             views.OnPurchaseWithPurchaseOn = [&] { return screen->PwpActionChecked; };
          },
          ""},
         {"right refused",

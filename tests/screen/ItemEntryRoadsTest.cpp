@@ -8,6 +8,7 @@
 #include "screen/SalesScreen.h"
 #include "shell/u_SysUtil.h"
 #include "support/CaseName.h"
+#include "support/SaleViewDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -153,12 +154,13 @@ TEST_F(ItemEntryRoads, ARefusedQuantityLimitLeavesTheBelowCostMessageAsItWas) {
 }
 
 TEST_F(ItemEntryRoads, AnItemWithoutALevelPriceNeedsTheKeyedPrice) {
-    till->sale->Hooks.PriceChangeDialog = [](const QString &) { return false; };
+    TestSaleViews views(*till->sale);
+    views.OnPriceChangeDialog = [](const QString &) { return false; };
     Enter(S("9555000010111"));
     EXPECT_EQ(Lines().RecordCount(), 0);
 
     QString caption;
-    till->sale->Hooks.PriceChangeDialog = [this, &caption](const QString &c) {
+    views.OnPriceChangeDialog = [this, &caption](const QString &c) {
         caption = c;
         Lines().FieldByName(S("SDTL_SELLPRICE"))->SetAsFloat(0.8);
         return true;
@@ -176,7 +178,8 @@ TEST_F(ItemEntryRoads, AGiveBackItemTakesTheKeyedPriceNegated) {
     App(S("UPDATE MAS_STOCK SET M_STATUS = '01000000000000000000', M_BELOWCOST = 'T' "
           "WHERE M_PLULINKID = '1011-1011'"));
     UserRights = QStringList{S("BELCOS BLWPRI")};
-    till->sale->Hooks.PriceChangeDialog = [this](const QString &) {
+    TestSaleViews views(*till->sale);
+    views.OnPriceChangeDialog = [this](const QString &) {
         Lines().FieldByName(S("SDTL_SELLPRICE"))->SetAsFloat(1.25);
         return true;
     };

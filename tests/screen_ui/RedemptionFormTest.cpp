@@ -9,9 +9,12 @@
 #include "payment/forms/fm_Redeem.h"
 #include "payment/forms/fm_RedeemPymt.h"
 #include "shell/forms/frm_LookupDlg.h"
+#include "shell/u_SysUtil.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFile>
+#include <QFileInfo>
 #include <QTableView>
 
 namespace {
@@ -106,4 +109,33 @@ TEST_F(RedemptionForm, RefusedRightOpensNoScreen) {
     EXPECT_FALSE(screen.Ran());
     EXPECT_EQ(asked, QStringList{L("POS004")});
     EXPECT_EQ(Points(), 500);
+}
+
+// All VOID on the redemption screen stores the redemption voided and prints
+// its ALL VOID slip on the receipt printer: the demo home's printer file.
+TEST_F(RedemptionForm, AllVoidPrintsTheVoidSlipOnThePrinter) {
+    const int trans = Header().FieldByName("SALES_TRANSNO")->AsInteger();
+    // The port is a file of the home.
+    const QString port = QFileInfo(PrinterPort).isRelative() ? AppPath + PrinterPort : PrinterPort;
+    QFile::remove(port);
+    ModalAnswer<TfrmLookupDlg> list([](TfrmLookupDlg &dlg) {
+        ASSERT_TRUE(dlg.DataSet()->Locate(L("M_PLUCODE"), L("1004")));
+        dlg.PressOK();
+    });
+    ModalAnswer<Tfm_Redeem> screen(std::vector<ModalAnswer<Tfm_Redeem>::Step>{
+        [](Tfm_Redeem &dlg) { TypeInto(dlg.lcdCust, L("T001")); },
+        [](Tfm_Redeem &dlg) { TypeInto(dlg.lcdRedeem, L("1*")); }, [](Tfm_Redeem &dlg) { dlg.BitBtn2->click(); }});
+    ASSERT_TRUE(form->RunAction(L("Customer Redemption")));
+    Settle();
+    ASSERT_TRUE(screen.Ran());
+    ASSERT_TRUE(list.Ran());
+    EXPECT_FALSE(screen.closedLeftOver) << Messages().toStdString();
+    ASSERT_EQ(Front(L("select SALES_STATUS from POS_SALES where SALES_TRANSNO = ?"), {trans}).toString(), L("AV"));
+
+    QFile printer(port);
+    ASSERT_TRUE(printer.open(QIODevice::ReadOnly)) << "nothing reached " << port.toStdString();
+    const QString printed = QString::fromLatin1(printer.readAll());
+    EXPECT_TRUE(printed.contains(L("**   ALL VOID   **"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(L("REC. NO. "))) << printed.toStdString();
+    EXPECT_EQ(Points(), 500) << "a voided redemption takes no points";
 }

@@ -16,6 +16,7 @@
 #include "promotions/dm_FCustomer.h"
 #include "screen/LineDiscounts.h"
 #include "shell/LookupRoutines.h"
+#include "support/SaleViewDoubles.h"
 
 #include <QVariantMap>
 #include <initializer_list>
@@ -36,6 +37,7 @@ protected:
 
     void SetUp() override {
         ScreenLogicFixture::SetUp();
+        views.Attach(*till->sale);
         TdmKELV::RebuildTaxIni();
         // The login puts the cashier's group in the session.
         till->su->UserGroup = QStringLiteral("CSH");
@@ -68,6 +70,8 @@ protected:
     }
 
     TdmKELV &Sale() { return *till->sale; }
+    // The sale module's screen answers the tests give.
+    TestSaleViews views;
 
     // ---- lines
 

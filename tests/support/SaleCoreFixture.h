@@ -5,6 +5,7 @@
 #include "support/SaleFixture.h"
 
 #include "promotions/dm_FCustomer.h"
+#include "support/SaleViewDoubles.h"
 
 #include <memory>
 
@@ -16,7 +17,11 @@ protected:
 
     // Creates the modules; the test may change the databases and settings
     // before.
-    TdmKELV &Create() { return till.CreateSale(); }
+    TdmKELV &Create() {
+        TdmKELV &m = till.CreateSale();
+        views.Attach(m);
+        return m;
+    }
     // The modules created and an empty sale started.
     TdmKELV &Start() {
         TdmKELV &m = Create();
@@ -51,6 +56,8 @@ protected:
     }
 
     std::unique_ptr<TdmFCustomer> &cust = till.customer;
+    // The screens' answers the tests give the sale module.
+    TestSaleViews views;
     std::unique_ptr<TdmKELV> &dm = till.sale;
 
 private:

@@ -84,7 +84,7 @@ void TillHarness::Close() {
 
 TdmKELV &TillHarness::CreateSale(bool open) {
     if (!customer) customer = std::make_unique<TdmFCustomer>();
-    sale = std::make_unique<TdmKELV>();
+    sale = std::make_unique<TdmKELV>(TSaleViews::Headless());
     if (open) sale->DataModuleCreate();
     return *sale;
 }

@@ -217,14 +217,13 @@ void TfrmRePrintRc::ExecProcess(TRole role, bool show) {
 void TfrmRePrintRc::PrintFound(const screen::TReprintSale &sale, TRole role, bool show) {
     const QString transNo = QString::number(sale.TransNo);
     if (Settings.ReceiptColumn == 80) {
-        const TSaleHooks *hooks = dmKELV ? &dmKELV->Hooks : nullptr;
-        if (sale.Status.compare(S("RD"), Qt::CaseInsensitive) == 0) {
-            if (!hooks || !hooks->Print80ColRedeemReceipt) return ui::ShowError(kNotPrinted);
-            hooks->Print80ColRedeemReceipt(Source(), sale.Store, sale.CtrNo, transNo, sale.CustomerId, true);
-        } else {
-            if (!hooks || !hooks->Print80ColReceipt) return ui::ShowError(kNotPrinted);
-            hooks->Print80ColReceipt(Source(), true, sale.Store, sale.CtrNo, transNo, sale.CustomerId, show);
-        }
+        const bool printed =
+            dmKELV && (sale.Status.compare(S("RD"), Qt::CaseInsensitive) == 0
+                           ? dmKELV->Printer().Print80ColRedeemReceipt(Source(), sale.Store, sale.CtrNo, transNo,
+                                                                       sale.CustomerId, true)
+                           : dmKELV->Printer().Print80ColReceipt(Source(), true, sale.Store, sale.CtrNo, transNo,
+                                                                 sale.CustomerId, show));
+        if (!printed) ui::ShowError(kNotPrinted);
         return;
     }
 
@@ -271,10 +270,9 @@ void TfrmRePrintRc::FullTaxInvoice() {
     ExecProcess(TRole::Preview, true);
     if (dblcRcpt->text().trimmed() == QLatin1String("0") || !m_found) return;
     ui::RunReportingFailures([this] {
-        const TSaleHooks *hooks = dmKELV ? &dmKELV->Hooks : nullptr;
-        if (!hooks || !hooks->Print80ColReceipt) return ui::ShowError(kNotPrinted);
-        hooks->Print80ColReceipt(m_found->source, true, m_found->store, m_found->ctrNo, m_found->transNo, QString(),
-                                 true);
+        if (!dmKELV || !dmKELV->Printer().Print80ColReceipt(m_found->source, true, m_found->store, m_found->ctrNo,
+                                                            m_found->transNo, QString(), true))
+            ui::ShowError(kNotPrinted);
     });
 }
 

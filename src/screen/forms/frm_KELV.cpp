@@ -16,7 +16,7 @@
 #include "sale/dm_KElv.h"
 #include "screen/CloseTrace.h"
 #include "screen/FunctionGate.h"
-#include "screen/LogPermission.h"
+#include "screen/forms/SaleSlipPrinter.h"
 #include "screen/PriceLevelChange.h"
 #include "screen/SalesScreen.h"
 #include "screen/ScreenFunctionKeys.h"
@@ -174,7 +174,11 @@ void TFrmKELV::FormCreate() {
     TdmKELV::RebuildTaxIni();
 
     LoadStep(S("Sales Data File"));
-    m_sale = std::make_unique<TdmKELV>();
+    // The sale module asks this screen, its slip printer and its progress
+    // windows; the payment screen answers for the tender while it is open.
+    m_printer = std::make_unique<TSaleSlipPrinter>();
+    static TNullTenderView noTenderScreen;
+    m_sale = std::make_unique<TdmKELV>(TSaleViews{this, &noTenderScreen, m_printer.get(), this, this});
     m_sale->NewSalesDisc = settings.NewSalesDisc;
     m_sale->DollarWord = settings.DollarWord;
     m_sale->CentsWord = settings.CentsWord;
@@ -226,6 +230,7 @@ void TFrmKELV::FormCreate() {
         picture->setAlignment(Qt::AlignCenter);
     }
     m_sale->DisplayItemPhoto = settings.DisplayItemPhoto;
+    m_sale->PrintPackagingItemOnReceipt = settings.PrintPackagingItemOnReceipt;
     ApplyFonts();
     for (const QString &problem : settings.Problems + lists.grid.problems + lists.combo.problems)
         StbPos->showMessage(problem, 10000);
@@ -580,12 +585,6 @@ void TFrmKELV::WireView() {
 }
 
 void TFrmKELV::WireSaleHooks() {
-    TSaleHooks &h = m_sale->Hooks;
-    h.SetTenderEnabled = [this](bool on) {
-        m_screen->TenderEnabled = on;
-        if (Tender1) Tender1->setEnabled(on);
-    };
-    h.ClearReceiptCopyMark = [this] { m_screen->ReceiptCopyMark.clear(); };
     // The sale module's blocks printed at once (item void, exemption, line
     // remarks) go to the receipt printer as one text.
     m_sale->OnPrintTextBlock = [](const QStringList &lines) {
@@ -593,29 +592,10 @@ void TFrmKELV::WireSaleHooks() {
                                 true, false);
     };
     m_sale->PurchaseInfoText = [this](double netSales) { return m_screen->Settings.GetPurchaseInfoText(netSales); };
-    h.ShowItemPhoto = [this](const QString &file, const QByteArray &picture) {
-        QPixmap photo;
-        if (!file.isEmpty())
-            photo.load(file);
-        else
-            photo.loadFromData(picture);
-        ShowItemPicture(photo);
-    };
-    h.ClearItemPhotos = [this] { ShowItemPicture(QPixmap()); };
     // A zero-rated diplomat sale marks the receipt copy as BIR discounts do.
     m_sale->OnReceiptCopyMark = [this](const QString &kind) { m_screen->ReceiptCopyMark = kind; };
-    h.SetPurchaseWithPurchase = [this](bool on) {
-        if (m_screen->PwpActionEnabled) m_screen->PwpActionChecked = on;
-        if (QAction *pwp = Action(S("Purchase With Purchase")); pwp && pwp->isCheckable())
-            pwp->setChecked(m_screen->PwpActionChecked);
-        // What was taken under the mode counts only while it is on.
-        if (!on && m_sale->cdsWithPurchase.Active()) m_sale->cdsWithPurchase.EmptyDataSet();
-    };
     m_sale->ShowProgressWindow = [this](const QString &text) {
         if (m_screen->View.ShowProgress) m_screen->View.ShowProgress(text);
-    };
-    h.LogPermission = [this](const QString &code, const QString &text, const QString &userId) {
-        LogPermission(*m_sale, userId, code, text);
     };
     // The header changes field by field while a line is posted; the totals
     // are shown once, when the event loop next runs.

@@ -3,6 +3,7 @@
 // customer display, in the keyboard or the touch layout. It makes the
 // customer and sale modules when it is created and frees them when it
 // closes; what it decides lives in TSalesScreen.
+#include "sale/SaleViews.h"
 #include "screen/IdleTimers.h"
 #include "screen/ScanBurst.h"
 #include "screen/ScreenFieldLists.h"
@@ -12,6 +13,7 @@
 #include <QMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -28,7 +30,9 @@ class QTreeWidget;
 class TDataSetModel;
 class TdmFCustomer;
 class TdmKELV;
+class TdmNewSalesDisc;
 class TfrmPaymtClose;
+class TSaleSlipPrinter;
 
 namespace screen {
 class TSalesScreen;
@@ -47,7 +51,10 @@ private:
     class QPlainTextEdit *MemoLoad;
 };
 
-class TFrmKELV : public QDialog {
+// The screen answers the sale module's questions for the sales screen, its
+// offer list and promotion engine, and its progress windows; its slip printer
+// answers for the receipt printer.
+class TFrmKELV : public QDialog, public ISaleScreenView, public ISalePromotions, public ISaleProgress {
     Q_OBJECT
 public:
     // Creation: settings, modules and layout. Raises when a module cannot be
@@ -153,6 +160,44 @@ public:
     // The tender screen once a tender has opened it.
     TfrmPaymtClose *TenderForm() const { return m_tender.get(); }
 
+    // ---- the sale module's sales screen view (frm_KELV_SaleView.cpp)
+    void SetPurchaseWithPurchase(bool on) override;
+    bool PurchaseWithPurchaseOn() const override;
+    void SetTenderEnabled(bool on) override;
+    void ShowReceiptCount(int count) override;
+    void ClearReceiptCopyMark() override;
+    void ShowItemPhoto(const QString &file, const QByteArray &picture) override;
+    void ClearItemPhotos() override;
+    bool PickColourSize(const QString &searchField, const QString &pluCode, const QString &cs, int &row,
+                        int &col) override;
+    bool PriceChangeDialog(const QString &caption) override;
+    bool ItemPriceDiscDialog(const QString &caption) override;
+    void SalesPersonAction() override;
+    void TaxExempt1Action() override;
+    void UncheckTaxExemptActions() override;
+    std::optional<QString> SelectCustomerForm() override;
+    void CustomerOnSale(bool on) override;
+    void ClearCustomerLabels() override;
+    void EnterSerialNumbers(const QString &lineKey, const QString &desc, const QString &code,
+                            const QString &type) override;
+    void LogPermission(const QString &code, const QString &text, const QString &userId) override;
+    bool IsPackagingItem(const QString &itemType) const override;
+    QStringList LoadPackagingItems() override;
+
+    // ---- its promotions: the offer list and the newer engine
+    void CreatePromotionTables(int transNo) override;
+    void RemoveOffer(const QString &pluLinkId, const QString &kind) override;
+    std::optional<double> OfferRegularPrice(const QString &kind, const QString &pluLinkId, int position) override;
+    std::optional<double> EngineRegularPrice(const QString &code, const QString &pluLinkId,
+                                             const QString &link) override;
+
+    // ---- its progress windows
+    void ShowStartLoad(const QString &text) override;
+    void StkProgress(int slot, int maximum, int position) override;
+
+    // The receipt printer and slip station the sale module prints on.
+    TSaleSlipPrinter &SlipPrinter() const { return *m_printer; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -244,6 +289,8 @@ private:
     bool m_touch = false;
     bool m_closed = false;
     std::unique_ptr<TdmFCustomer> m_customer;
+    // Made before the sale module, which prints on it, and freed after it.
+    std::unique_ptr<TSaleSlipPrinter> m_printer;
     std::unique_ptr<TdmKELV> m_sale;
     std::unique_ptr<screen::TSalesScreen> m_screen;
     TDataSetModel *m_lines = nullptr;
@@ -273,6 +320,12 @@ private:
     // The tender screen, made at the first tender; freed before the sale.
     std::unique_ptr<TfrmPaymtClose> m_tender;
     std::unique_ptr<screen::TLineDiscounts> m_lineDiscounts;
+    // The Select Salesperson function, asked for by the sale module too.
+    std::function<void(bool fromAction)> m_selectSalesPerson;
+    // The newer promotion engine, held by the screen logic's promotion calls.
+    std::weak_ptr<TdmNewSalesDisc> m_promotionEngine;
+    // The tax-exemption actions checked as the sale module marks them.
+    void SyncExemptMarks();
 };
 
 extern TFrmKELV *FrmKELV;

@@ -39,43 +39,65 @@ QString HeaderText(TdmKELV &sale, const char *field) {
 
 bool TFrmKELV::CustomerLabelBlinking() const { return m_customerBlink && m_customerBlink->isActive(); }
 
+namespace {
+
+// The name (M_DESC) of the customer the customer module has loaded.
+QString LoadedCustomerName() {
+    if (!dmFCustomer) return QString();
+    TQuery &q = dmFCustomer->qryCustomer;
+    return q.Active() && !q.IsEmpty() ? q.FieldByName(QStringLiteral("M_DESC"))->AsString().trimmed() : QString();
+}
+
+} // namespace
+
+void TFrmKELV::CustomerOnSale(bool on) {
+    // Promotions for a customer group match the type of the sale's customer.
+    if (const std::shared_ptr<TdmNewSalesDisc> engine = m_promotionEngine.lock()) {
+        engine->CustomerGroup.clear();
+        if (on && dmFCustomer && dmFCustomer->qryCustomer.Active() && !dmFCustomer->qryCustomer.IsEmpty())
+            if (TField *type = dmFCustomer->qryCustomer.FindField(QStringLiteral("M_TYPE")))
+                engine->CustomerGroup = type->AsString().trimmed();
+    }
+    const QString name = on ? LoadedCustomerName() : QString();
+    for (QLabel *l : {lblCustomer, lblTS_Customer})
+        if (l) l->setText(name);
+    if (lblCust) lblCust->setVisible(on && !name.isEmpty());
+    if (on && !name.isEmpty()) {
+        m_customerBlink->start();
+        // The tender screen takes the amount it shows now as the one it
+        // proposed, so the cashier's first key replaces it.
+        if (TfrmPaymtClose *tender = TenderForm(); tender && tender->DBEdAmt)
+            tender->Screen().LastProposedAmount = tender->DBEdAmt->text();
+    } else {
+        m_customerBlink->stop();
+    }
+}
+
+void TFrmKELV::ClearCustomerLabels() {
+    if (m_customerBlink) m_customerBlink->stop();
+    for (QLabel *l : {lblCustomer, lblTS_Customer})
+        if (l) l->clear();
+    if (lblCust) lblCust->hide();
+}
+
+std::optional<QString> TFrmKELV::SelectCustomerForm() {
+    TfrmSelectCustomer dlg(this, m_screen->Settings.ItemSearchPartial());
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return dlg.Code();
+}
+
+bool TFrmKELV::PurchaseWithPurchaseOn() const { return m_screen->PwpActionEnabled && m_screen->PwpActionChecked; }
+
 void TFrmKELV::WireCustomer() {
     // The customer's name (M_DESC of the loaded customer) blinks on both
     // layouts while a customer is on the sale.
     m_customerBlink = new QTimer(this);
     m_customerBlink->setInterval(500);
-    const auto customerName = [] {
-        if (!dmFCustomer) return QString();
-        TQuery &q = dmFCustomer->qryCustomer;
-        return q.Active() && !q.IsEmpty() ? q.FieldByName(QStringLiteral("M_DESC"))->AsString().trimmed() : QString();
-    };
-    connect(m_customerBlink, &QTimer::timeout, this, [this, customerName] {
-        const QString name = customerName();
+    connect(m_customerBlink, &QTimer::timeout, this, [this] {
+        const QString name = LoadedCustomerName();
         for (QLabel *l : {lblCustomer, lblTS_Customer})
             if (l) l->setText(l->text().isEmpty() ? name : QString());
     });
-    m_sale->Hooks.CustomerOnSale = [this, customerName](bool on) {
-        const QString name = on ? customerName() : QString();
-        for (QLabel *l : {lblCustomer, lblTS_Customer})
-            if (l) l->setText(name);
-        if (lblCust) lblCust->setVisible(on && !name.isEmpty());
-        if (on && !name.isEmpty()) {
-            m_customerBlink->start();
-            // The tender screen takes the amount it shows now as the one it
-            // proposed, so the cashier's first key replaces it.
-            if (TfrmPaymtClose *tender = TenderForm(); tender && tender->DBEdAmt)
-                tender->Screen().LastProposedAmount = tender->DBEdAmt->text();
-        } else {
-            m_customerBlink->stop();
-        }
-    };
-
-    m_sale->Hooks.SelectCustomerForm = [this]() -> std::optional<QString> {
-        TfrmSelectCustomer dlg(this, m_screen->Settings.ItemSearchPartial());
-        if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-        return dlg.Code();
-    };
-    m_sale->Hooks.PurchaseWithPurchaseOn = [this] { return m_screen->PwpActionEnabled && m_screen->PwpActionChecked; };
 
     // The screen's customer-display labels: name over code, or a line of
     // text over an empty one.

@@ -27,10 +27,7 @@ void TFrmKELV::WireItemFunctions() {
 
     // The exemption marked for the lines to come is the one checked action;
     // a pressed action's own toggle is put right after it ran.
-    const auto syncExemptMarks = [this] {
-        for (const screen::TTaxExemptAction &a : screen::TaxExemptActions())
-            if (QAction *action = Action(a.Caption)) action->setChecked(m_sale->TaxExemptAction == a.Code);
-    };
+    const auto syncExemptMarks = [this] { SyncExemptMarks(); };
     for (const screen::TTaxExemptAction &a : screen::TaxExemptActions()) {
         QAction *action = Action(a.Caption);
         if (!action) continue;
@@ -40,7 +37,6 @@ void TFrmKELV::WireItemFunctions() {
         if (a.Code == 1) continue;
         AddRunner(a.Caption, [&s, code = a.Code] { screen::TaxExempt(s, code, true); });
     }
-    m_sale->Hooks.UncheckTaxExemptActions = syncExemptMarks;
     m_sale->OnTaxExemptMarked = [syncExemptMarks](int) { syncExemptMarks(); };
     AddRunner(S("Reset Tax Exempt"), [&s, syncExemptMarks] {
         screen::ResetTaxExempt(s);
@@ -88,3 +84,10 @@ void TFrmKELV::WireItemFunctions() {
     connect(batch, &QPushButton::clicked, this,
             [this, &s] { Guarded([&s] { screen::BatchItems(s, screen::BatchItemFile()); }); });
 }
+
+void TFrmKELV::SyncExemptMarks() {
+    for (const screen::TTaxExemptAction &a : screen::TaxExemptActions())
+        if (QAction *action = Action(a.Caption)) action->setChecked(m_sale->TaxExemptAction == a.Code);
+}
+
+void TFrmKELV::UncheckTaxExemptActions() { SyncExemptMarks(); }

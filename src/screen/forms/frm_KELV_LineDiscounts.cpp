@@ -26,9 +26,7 @@ void TFrmKELV::WireLineDiscounts() {
     // "Tax Exempt 1" exempts the current line (or marks the empty sale).
     // The BIR discounts, the item step and the promotion engine exempt a
     // line's VAT the same way: logged, with its right and the override.
-    auto exemptTax1 = [this] { screen::TaxExempt(*m_screen, 1, true); };
-    if (!m_sale->Hooks.TaxExempt1Action) m_sale->Hooks.TaxExempt1Action = exemptTax1;
-    AddRunner(S("Tax Exempt 1"), exemptTax1);
+    AddRunner(S("Tax Exempt 1"), [this] { TaxExempt1Action(); });
 
     screen::TLineDiscounts &d = *m_lineDiscounts;
     AddRunner(S("Discount (%)"), [&d] { d.Discount(true); });
@@ -49,3 +47,5 @@ void TFrmKELV::execFunction(const QString &code) {
     const QString caption = screen::TouchFunctionCaption(code);
     if (!caption.isEmpty()) RunAction(caption);
 }
+
+void TFrmKELV::TaxExempt1Action() { screen::TaxExempt(*m_screen, 1, true); }

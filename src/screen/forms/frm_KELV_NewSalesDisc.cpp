@@ -94,17 +94,26 @@ void TFrmKELV::WireNewSalesDisc() {
         };
     }
 
-    // Promotions for a customer group match the type of the sale's customer.
-    std::function<void(bool)> customerOnSale = m_sale->Hooks.CustomerOnSale;
-    m_sale->Hooks.CustomerOnSale = [engine, customerOnSale](bool on) {
-        engine->CustomerGroup.clear();
-        if (on && dmFCustomer && dmFCustomer->qryCustomer.Active() && !dmFCustomer->qryCustomer.IsEmpty())
-            if (TField *type = dmFCustomer->qryCustomer.FindField(S("M_TYPE")))
-                engine->CustomerGroup = type->AsString().trimmed();
-        if (customerOnSale) customerOnSale(on);
-    };
+    // Promotions for a customer group match the type of the sale's
+    // customer (CustomerOnSale); the purchase-with-purchase saving asks the
+    // engine for its regular prices.
+    m_promotionEngine = engine;
+}
 
-    m_sale->Hooks.CreatePromotionTables = [](int) {
-        if (dmNewSalesDisc) dmNewSalesDisc->CreateTempTable();
-    };
+void TFrmKELV::CreatePromotionTables(int) {
+    if (dmNewSalesDisc) dmNewSalesDisc->CreateTempTable();
+}
+
+// The engine's price of the purchase-with-purchase row (promotion code, item,
+// row number) is the item's regular price; a row it does not hold adds
+// nothing to the saving.
+std::optional<double> TFrmKELV::EngineRegularPrice(const QString &code, const QString &pluLinkId, const QString &link) {
+    const std::shared_ptr<TdmNewSalesDisc> engine = m_promotionEngine.lock();
+    bool codeOk = false, rowOk = false;
+    const qint64 promoCode = code.trimmed().toLongLong(&codeOk);
+    const int row = link.trimmed().toInt(&rowOk);
+    if (!engine || !codeOk || !rowOk) return std::nullopt;
+    const double regular = engine->GetPWPSPrice(promoCode, pluLinkId, row);
+    if (regular == 0) return std::nullopt;
+    return regular;
 }

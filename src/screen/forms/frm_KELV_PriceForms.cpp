@@ -9,17 +9,18 @@
 #include "screen/forms/frm_PluPriceDisc.h"
 #include "screen/forms/frm_PriceChange.h"
 
+// Open pricing of a new item and the price change of a line.
+bool TFrmKELV::PriceChangeDialog(const QString &caption) {
+    TfrmPriceChange dialog(this, *m_screen, caption, m_touch);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool TFrmKELV::ItemPriceDiscDialog(const QString &caption) {
+    TfrmPluPriceDisc dialog(this, *m_screen, caption, m_touch);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 void TFrmKELV::WirePriceForms() {
-    TSaleHooks &h = m_sale->Hooks;
-    // Open pricing of a new item and the price change of a line.
-    h.PriceChangeDialog = [this](const QString &caption) {
-        TfrmPriceChange dialog(this, *m_screen, caption, m_touch);
-        return dialog.exec() == QDialog::Accepted;
-    };
-    h.ItemPriceDiscDialog = [this](const QString &caption) {
-        TfrmPluPriceDisc dialog(this, *m_screen, caption, m_touch);
-        return dialog.exec() == QDialog::Accepted;
-    };
     m_lineDiscounts->Hooks.ShowFocForm = [this] {
         TfrmFOC dialog(this, *m_screen);
         return dialog.exec() == QDialog::Accepted;

@@ -147,12 +147,14 @@ void TFrmKELV::WirePromotions() {
     p.RecalcOfferBalance = [offers] { offers->RecalcOfferBalance(); };
     p.RefreshPeriodOffers = [sale] { sale->RefreshPeriodOffers(); };
 
-    sale->Hooks.RemoveOffer = [offers](const QString &pluLinkId, const QString &kind) {
-        offers->RemoveOffer(pluLinkId, kind);
-    };
-    sale->Hooks.OfferRegularPrice = [offers](const QString &kind, const QString &pluLinkId, int position) {
-        return offers->RegularPrice(kind, pluLinkId, position);
-    };
     // A new sale starts with an empty list.
     m_screen->View.ClearOfferList = [offers] { offers->Clear(); };
+}
+
+void TFrmKELV::RemoveOffer(const QString &pluLinkId, const QString &kind) {
+    m_sale->OfferList.RemoveOffer(pluLinkId, kind);
+}
+
+std::optional<double> TFrmKELV::OfferRegularPrice(const QString &kind, const QString &pluLinkId, int position) {
+    return m_sale->OfferList.RegularPrice(kind, pluLinkId, position);
 }

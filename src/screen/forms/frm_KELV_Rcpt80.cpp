@@ -6,9 +6,9 @@
 #include "screen/forms/frm_KELV.h"
 
 #include "devices/forms/u_80ColRc.h"
-#include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
 #include "screen/SalesScreen.h"
+#include "screen/forms/SaleSlipPrinter.h"
 #include "shell/u_SysUtil.h"
 
 void TFrmKELV::Wire80ColReceipts() {
@@ -25,23 +25,5 @@ void TFrmKELV::Wire80ColReceipts() {
     rc->Settings.AskPrintReceipt = settings.AskPrintReceipt;
     rc->Settings.ViewOnScreen = settings.View80ColumnOnScreen;
 
-    m_sale->Hooks.Print80ColReceipt = [rc](int source, bool reprint, const QString &store, const QString &ctrNo,
-                                           const QString &transNo, const QString &customerId, bool preview) {
-        ui::RunReportingFailures([&] {
-            rc->Data.RefundReceipt = payment::UseRefundReceiptSetting();
-            rc->ShowPrintDialog = payment::ShowPrintDialogSetting();
-            rc->PrintReceipt80(source, store, ctrNo, transNo, customerId, reprint);
-            rc->OutputReceipt(payment::SaleReceiptOutput(DirectToPrinter, preview, rc->Settings.AskPrintReceipt,
-                                                         rc->Settings.ViewOnScreen));
-        });
-    };
-    m_sale->Hooks.Print80ColSlip = [rc](const QString &title1, const QString &title2, const QString &title3,
-                                        const QString &rcptNo, const QString &shift, const QString &operId,
-                                        const QString &ctrNo) {
-        ui::RunReportingFailures([&] { rc->PrintSlip(title1, title2, title3, rcptNo, shift, operId, ctrNo); });
-    };
-    m_sale->Hooks.Print80ColRedeemReceipt = [rc](int source, const QString &store, const QString &ctrNo,
-                                                 const QString &transNo, const QString &customerId, bool reprint) {
-        ui::RunReportingFailures([&] { rc->PrintRedeemReceipt(store, ctrNo, transNo, customerId, reprint, source); });
-    };
+    SlipPrinter().Use80ColumnTemplates(rc);
 }

@@ -59,9 +59,8 @@ void TFrmKELV::WireReprint() {
         runForm(true, authorisedBy);
     });
 
-    // The validation slip is printed by the slip station's routine.
-    if (!m_sale->Hooks.PrintValidationSlip)
-        m_sale->Hooks.PrintValidationSlip = [](const QString &path) { devices::PrintValidationSlip(path); };
+    // The validation slip is printed by the slip station's routine (the
+    // screen's slip printer).
     AddRunner(S("Validate"), [this, saleHasLines] {
         EnterScreenFunction({S("Validate"), QString()}, true);
         if (saleHasLines()) {

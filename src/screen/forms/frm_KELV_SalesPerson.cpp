@@ -57,14 +57,17 @@ void TFrmKELV::WireSalesPerson() {
     };
 
     AddRunner(QStringLiteral("Select Salesperson"), [run] { run(true); });
-    // Asked in the middle of adding an item whose line is already posted: a
-    // failure here is reported and the rest of the item's entry goes on.
-    m_sale->Hooks.SalesPersonAction = [run] {
-        try {
-            run(false);
-        } catch (const EAbort &) {
-        } catch (const EPosError &e) {
-            ui::ShowError(e.Message());
-        }
-    };
+    m_selectSalesPerson = run;
+}
+
+// Asked in the middle of adding an item whose line is already posted: a
+// failure here is reported and the rest of the item's entry goes on.
+void TFrmKELV::SalesPersonAction() {
+    if (!m_selectSalesPerson) return;
+    try {
+        m_selectSalesPerson(false);
+    } catch (const EAbort &) {
+    } catch (const EPosError &e) {
+        ui::ShowError(e.Message());
+    }
 }

@@ -22,12 +22,6 @@ constexpr int kLineFixed = 9;
 void TFrmKELV::WireSerialNumbers() {
     const auto saleStatus = [this] { return m_sale->tblSales.FieldByName(S("SALES_STATUS"))->AsString(); };
 
-    m_sale->Hooks.EnterSerialNumbers = [this, saleStatus](const QString &lineKey, const QString &desc,
-                                                          const QString &code, const QString &type) {
-        EnterSerialNumbers(this, screen::SearchCodeKindOf(m_screen->SearchField), lineKey, desc, code, type,
-                           saleStatus());
-    };
-
     AddRunner(S("Serial Number"), [this, saleStatus] {
         TDataSet &lines = m_sale->TblSalesDtl;
         if (!lines.Active() || lines.IsEmpty()) return;
@@ -39,7 +33,13 @@ void TFrmKELV::WireSerialNumbers() {
         const QString code = kind == 0   ? l("SDTL_PLUNO")->AsString()
                              : kind == 1 ? l("SDTL_BARCODE")->AsString()
                                          : l("SDTL_ALU")->AsString();
-        EnterSerialNumbers(this, kind, l("SDTL_DTLLINK")->AsString(), l("SDTL_SHORTDESC")->AsString(), code,
-                           l("SDTL_ITEMTYPE")->AsString().trimmed().toUpper() + QLatin1Char('I'), saleStatus());
+        ::EnterSerialNumbers(this, kind, l("SDTL_DTLLINK")->AsString(), l("SDTL_SHORTDESC")->AsString(), code,
+                             l("SDTL_ITEMTYPE")->AsString().trimmed().toUpper() + QLatin1Char('I'), saleStatus());
     });
+}
+
+void TFrmKELV::EnterSerialNumbers(const QString &lineKey, const QString &desc, const QString &code,
+                                  const QString &type) {
+    ::EnterSerialNumbers(this, screen::SearchCodeKindOf(m_screen->SearchField), lineKey, desc, code, type,
+                         m_sale->tblSales.FieldByName(S("SALES_STATUS"))->AsString());
 }

@@ -1,0 +1,52 @@
+// The sales screen made as the program makes it (the main menu's Sales
+// function makes the same screen): the sale module it holds asks the
+// screen itself, its slip printer and, while it is open, the payment
+// screen; none of them is a null version.
+#include "support/ScreenFormFixture.h"
+
+#include "payment/forms/frm_PaymtClose.h"
+#include "sale/dm_KElv.h"
+#include "screen/forms/SaleSlipPrinter.h"
+
+namespace {
+
+const QString kWater = QStringLiteral("9555000010012");
+
+template <typename Null, typename View>
+bool IsNull(View &view) {
+    return dynamic_cast<Null *>(&view) != nullptr;
+}
+
+} // namespace
+
+class SaleViewsForm : public ScreenFormFixture {};
+
+TEST_F(SaleViewsForm, TheSaleModuleAsksTheScreensAndThePrinterOfTheProgram) {
+    TdmKELV &sale = form->Sale();
+    EXPECT_EQ(&sale.ScreenView(), static_cast<ISaleScreenView *>(form.get()));
+    EXPECT_EQ(&sale.Promotions(), static_cast<ISalePromotions *>(form.get()));
+    EXPECT_EQ(&sale.Progress(), static_cast<ISaleProgress *>(form.get()));
+    EXPECT_EQ(&sale.Printer(), static_cast<ISalePrinter *>(&form->SlipPrinter()));
+    EXPECT_FALSE(IsNull<TNullSaleScreenView>(sale.ScreenView()));
+    EXPECT_FALSE(IsNull<TNullSalePromotions>(sale.Promotions()));
+    EXPECT_FALSE(IsNull<TNullSaleProgress>(sale.Progress()));
+    EXPECT_FALSE(IsNull<TNullSalePrinter>(sale.Printer()));
+    // No payment screen is open: nothing answers for one.
+    EXPECT_TRUE(IsNull<TNullTenderView>(sale.TenderView()));
+
+    // The payment screen answers once the tender has made it.
+    Scan(kWater);
+    ASSERT_EQ(Lines().RecordCount(), 1) << Messages().toStdString();
+    ITenderView *atPayment = nullptr;
+    ITenderView *paymentScreen = nullptr;
+    ModalAnswer<TfrmPaymtClose> pay([&](TfrmPaymtClose &d) {
+        atPayment = &form->Sale().TenderView();
+        paymentScreen = &d.Screen();
+        d.reject();
+    });
+    ASSERT_TRUE(form->RunAction(QStringLiteral("Tender")));
+    Settle();
+    ASSERT_TRUE(pay.Ran()) << Messages().toStdString();
+    EXPECT_EQ(atPayment, paymentScreen);
+    EXPECT_FALSE(IsNull<TNullTenderView>(*atPayment));
+}
