@@ -37,10 +37,10 @@ using namespace bench;
 struct Options {
     int items = 200000;
     int adds = 2000;
-    int baseLines = 300;  // lines a sale holds before a timed add
-    int extraLines = 20;  // timed adds a sale takes before it is started again
-    QString cache;        // folder of cached catalogues
-    QString buildInto;    // child run: build the catalogue into this folder
+    int baseLines = 300; // lines a sale holds before a timed add
+    int extraLines = 20; // timed adds a sale takes before it is started again
+    QString cache;       // folder of cached catalogues
+    QString buildInto;   // child run: build the catalogue into this folder
 };
 Options opt;
 
@@ -69,8 +69,7 @@ void NewBusySale() {
     dm.StartNextSale();
     ++salesStarted;
     for (int i = 0; i < opt.baseLines; ++i) Sell(RandomBarcode());
-    if (dm.TblSalesDtl.RecordCount() != opt.baseLines)
-        throw std::runtime_error("the busy sale did not get its lines");
+    if (dm.TblSalesDtl.RecordCount() != opt.baseLines) throw std::runtime_error("the busy sale did not get its lines");
 }
 
 void BM_AddLineByBarcode(benchmark::State &state) {
@@ -116,12 +115,18 @@ void ParseOptions(int &argc, char **argv) {
         const std::string a = argv[i];
         auto value = [&](const char *name) { return OptionValue(argv[i], name); };
         auto number = [&](const char *v, int least) { return CountOption(v, least, a); };
-        if (const char *v = value("--items=")) opt.items = number(v, 1);
-        else if (const char *v = value("--adds=")) opt.adds = number(v, 1);
-        else if (const char *v = value("--lines=")) opt.baseLines = number(v, 0);
-        else if (const char *v = value("--cache=")) opt.cache = QString::fromLocal8Bit(v);
-        else if (const char *v = value(kBuildCatalogueOption)) opt.buildInto = QString::fromLocal8Bit(v);
-        else argv[out++] = argv[i];
+        if (const char *v = value("--items="))
+            opt.items = number(v, 1);
+        else if (const char *v = value("--adds="))
+            opt.adds = number(v, 1);
+        else if (const char *v = value("--lines="))
+            opt.baseLines = number(v, 0);
+        else if (const char *v = value("--cache="))
+            opt.cache = QString::fromLocal8Bit(v);
+        else if (const char *v = value(kBuildCatalogueOption))
+            opt.buildInto = QString::fromLocal8Bit(v);
+        else
+            argv[out++] = argv[i];
     }
     argc = out;
     argv[argc] = nullptr;

@@ -103,9 +103,12 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     int out = 1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--home=", 7) == 0) home = QString::fromLocal8Bit(argv[i] + 7);
-        else if (std::strncmp(argv[i], "--program=", 10) == 0) program = QString::fromLocal8Bit(argv[i] + 10);
-        else argv[out++] = argv[i];
+        if (std::strncmp(argv[i], "--home=", 7) == 0)
+            home = QString::fromLocal8Bit(argv[i] + 7);
+        else if (std::strncmp(argv[i], "--program=", 10) == 0)
+            program = QString::fromLocal8Bit(argv[i] + 10);
+        else
+            argv[out++] = argv[i];
     }
     argc = out;
     argv[argc] = nullptr;

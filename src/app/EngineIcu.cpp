@@ -38,9 +38,12 @@ const char *LoadedIcuVersion() {
 // Whether a bare library name asks for a version of ICU other than the loaded one.
 bool OtherIcuVersion(const char *file) {
     const char *version = nullptr;
-    if (std::strncmp(file, "libicuuc.so.", 12) == 0) version = file + 12;
-    else if (std::strncmp(file, "libicui18n.so.", 14) == 0) version = file + 14;
-    else return false;
+    if (std::strncmp(file, "libicuuc.so.", 12) == 0)
+        version = file + 12;
+    else if (std::strncmp(file, "libicui18n.so.", 14) == 0)
+        version = file + 14;
+    else
+        return false;
     const char *loaded = LoadedIcuVersion();
     const size_t n = std::strlen(loaded);
     if (n == 0) return false;
@@ -62,4 +65,3 @@ extern "C" __attribute__((visibility("default"))) void *dlopen(const char *file,
     }
     return real(file, mode);
 }
-

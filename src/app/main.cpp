@@ -96,8 +96,10 @@ void InstallTerminationHandler(QObject *owner) {
 QString HomeFolder(const QCommandLineParser &parser) {
     QString home = QCoreApplication::applicationDirPath();
     const QString env = qEnvironmentVariable("GAVO_HOME");
-    if (parser.isSet(QStringLiteral("home"))) home = parser.value(QStringLiteral("home"));
-    else if (!env.isEmpty()) home = env;
+    if (parser.isSet(QStringLiteral("home")))
+        home = parser.value(QStringLiteral("home"));
+    else if (!env.isEmpty())
+        home = env;
     home = QDir(home).absolutePath();
     const QString resolved = QFileInfo(home).canonicalFilePath();
     return resolved.isEmpty() ? home : resolved;
@@ -105,7 +107,7 @@ QString HomeFolder(const QCommandLineParser &parser) {
 
 // Processor time of the process so far, user and system, in milliseconds.
 qint64 ProcessorMs() {
-    rusage u {};
+    rusage u{};
     ::getrusage(RUSAGE_SELF, &u);
     return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
 }
@@ -206,8 +208,8 @@ int main(int argc, char **argv) {
     ui::Install(&uiService);
 
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("home"), QStringLiteral("Program folder with the settings files."),
-                      QStringLiteral("folder")});
+    parser.addOption(
+        {QStringLiteral("home"), QStringLiteral("Program folder with the settings files."), QStringLiteral("folder")});
     parser.addHelpOption();
     // Parameters of the form -value (store, user, password ...) are read by
     // the start-up itself, so unknown options are not an error here.
@@ -217,8 +219,8 @@ int main(int argc, char **argv) {
     const QString home = HomeFolder(parser);
 
     // One program per home: a second start ends at once, without a message.
-    const QString homeKey = QString::fromLatin1(
-        QCryptographicHash::hash(home.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+    const QString homeKey =
+        QString::fromLatin1(QCryptographicHash::hash(home.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
     InstanceGuard guard = SingleInstance(QStringLiteral("Gavo Point-of-Sales System ") + homeKey, QString());
     if (!guard.IsValid()) return 0;
 

@@ -16,14 +16,12 @@ const QString kDrvCmd = QStringLiteral("Printer_Cmd");
 bool CodeOk(const TPrinterCodeField &f, const QString &value) {
     const QString v = value.trimmed();
     switch (f.Kind) {
-    case K::Code:
-        return IsControlCodeText(v);
+    case K::Code: return IsControlCodeText(v);
     case K::FeedFormat:
         // The line count goes in where "%s" stands, as two hexadecimal digits.
         return v.isEmpty() ||
                (v.count(QLatin1String("%s")) == 1 && IsControlCodeText(QString(v).replace(S("%s"), S("00"))));
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -39,7 +37,8 @@ TPrinterCodeValues Load(const TIniFile &ini, const std::vector<TPrinterCodeField
     TPrinterCodeValues v;
     for (const TPrinterCodeField &f : fields) {
         QString value = ini.ReadString(f.Section, f.Key, f.Default);
-        if (f.Kind == K::Flag) value = ini.ReadBool(f.Section, f.Key, f.Default == QLatin1String("1")) ? S("1") : S("0");
+        if (f.Kind == K::Flag)
+            value = ini.ReadBool(f.Section, f.Key, f.Default == QLatin1String("1")) ? S("1") : S("0");
         v.Set(f.Key, value);
     }
     return v;
@@ -120,7 +119,8 @@ TPrinterCodeValues LoadPrinterModelCodes(const TIniFile &kelv, const QString &mo
 TPrinterCodeValues LoadPrinterDriverCodes(const TIniFile &drv) {
     TPrinterCodeValues v = Load(drv, PrinterDriverFields());
     // The box is ticked for any stored text but exactly "False".
-    v.Set(S("Cut_Paper_TrueFalse"), v.Value(S("Cut_Paper_TrueFalse")) == QLatin1String("False") ? S("False") : S("True"));
+    v.Set(S("Cut_Paper_TrueFalse"),
+          v.Value(S("Cut_Paper_TrueFalse")) == QLatin1String("False") ? S("False") : S("True"));
     return v;
 }
 

@@ -216,8 +216,7 @@ void TDepositSuspend::Suspend(bool fromAction) {
     const QString ctrNo = hf("SALES_CTRNO")->AsString();
     m_sale.SuspendSale();
     closeAtEnd.suspended = true;
-    m_sale.UpdateSerialNoStatus(SysUtil ? SysUtil->StoreCode : hf("SALES_STORE")->AsString(), ctrNo, S("SP"),
-                                transNo);
+    m_sale.UpdateSerialNoStatus(SysUtil ? SysUtil->StoreCode : hf("SALES_STORE")->AsString(), ctrNo, S("SP"), transNo);
     try {
         if (Hooks.PrintSuspendReceipt)
             Hooks.PrintSuspendReceipt();

@@ -58,7 +58,6 @@ struct TSaleDiscountHooks {
 // discount there.
 bool DiscountAmountWithinLimit(Currency amount, Currency netSales, double limitPercent, int decimals);
 
-
 class TSaleDiscounts {
 public:
     // Works on the screen's sale. Keeps the premium-percentage watch on the

@@ -56,12 +56,12 @@ std::vector<TKeySpan> RowSpans(int keys) {
 
 std::optional<unsigned> KeyMapColour(const QString &text) {
     static const std::pair<const char *, unsigned> names[] = {
-        {"clBlack", 0x000000},     {"clMaroon", 0x800000},  {"clGreen", 0x008000},    {"clOlive", 0x808000},
-        {"clNavy", 0x000080},      {"clPurple", 0x800080},  {"clTeal", 0x008080},     {"clGray", 0x808080},
-        {"clSilver", 0xC0C0C0},    {"clRed", 0xFF0000},     {"clLime", 0x00FF00},     {"clYellow", 0xFFFF00},
-        {"clBlue", 0x0000FF},      {"clFuchsia", 0xFF00FF}, {"clAqua", 0x00FFFF},     {"clWhite", 0xFFFFFF},
-        {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xA6CAF0}, {"clCream", 0xFFFBF0},   {"clMedGray", 0xA4A0A0},
-        {"clBtnFace", 0xF0F0F0},   {"clWindow", 0xFFFFFF},  {"clWindowText", 0x000000}};
+        {"clBlack", 0x000000},      {"clMaroon", 0x800000},  {"clGreen", 0x008000},     {"clOlive", 0x808000},
+        {"clNavy", 0x000080},       {"clPurple", 0x800080},  {"clTeal", 0x008080},      {"clGray", 0x808080},
+        {"clSilver", 0xC0C0C0},     {"clRed", 0xFF0000},     {"clLime", 0x00FF00},      {"clYellow", 0xFFFF00},
+        {"clBlue", 0x0000FF},       {"clFuchsia", 0xFF00FF}, {"clAqua", 0x00FFFF},      {"clWhite", 0xFFFFFF},
+        {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xA6CAF0}, {"clCream", 0xFFFBF0},     {"clMedGray", 0xA4A0A0},
+        {"clBtnFace", 0xF0F0F0},    {"clWindow", 0xFFFFFF},  {"clWindowText", 0x000000}};
     const QString t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;
     for (const auto &[name, rgb] : names)
@@ -86,7 +86,8 @@ TTenderKeyLayout LayoutTenderKeys(TIniFile &keyMap, const TFunctionBar &bar) {
     const QString section = kTenderKeyMapSection;
     layout.SectionFound = keyMap.SectionExists(section);
     for (int r = 0; r < kTenderKeyRows; ++r) {
-        const TKeyMapRow row = ParseKeyMapRow(keyMap.ReadString(section, S("PANEL") + QString::number(r + 1), QString()));
+        const TKeyMapRow row =
+            ParseKeyMapRow(keyMap.ReadString(section, S("PANEL") + QString::number(r + 1), QString()));
         layout.Rows[size_t(r)] = row;
         if (!row.Shown) continue;
         const std::vector<TKeySpan> spans = RowSpans(row.Keys);
@@ -103,12 +104,18 @@ TTenderKeyLayout LayoutTenderKeys(TIniFile &keyMap, const TFunctionBar &bar) {
         // that button shows for the cashier.
         const QString &c = key.Code;
         std::optional<bool> button;
-        if (c == QLatin1String("0901")) button = bar.Deposit;
-        else if (c == QLatin1String("0902")) button = bar.Suspend;
-        else if (c == QLatin1String("0904")) button = bar.DiscountPcn;
-        else if (c == QLatin1String("0905")) button = bar.DiscountAmt;
-        else if (c == QLatin1String("0908")) button = bar.DiscountVoid;
-        else if (c == QLatin1String("0912")) button = bar.Edc;
+        if (c == QLatin1String("0901"))
+            button = bar.Deposit;
+        else if (c == QLatin1String("0902"))
+            button = bar.Suspend;
+        else if (c == QLatin1String("0904"))
+            button = bar.DiscountPcn;
+        else if (c == QLatin1String("0905"))
+            button = bar.DiscountAmt;
+        else if (c == QLatin1String("0908"))
+            button = bar.DiscountVoid;
+        else if (c == QLatin1String("0912"))
+            button = bar.Edc;
         if (button && !*button) layout.Visible[size_t(k)] = false;
         layout.Keys[size_t(k)] = std::move(key);
     }

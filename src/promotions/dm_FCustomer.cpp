@@ -61,15 +61,13 @@ TdmFCustomer::TdmFCustomer() {
 
 TdmFCustomer::~TdmFCustomer() {
     try {
-        for (TDataSet *ds : std::initializer_list<TDataSet *>{&QryStock, &tblPriceLvl, &TblPromoter, &qryTempStk,
-                                                              &qryTempStk2, &tblTax, &qrytemp, &qryTemp2,
-                                                              &qryStockPrice, &qryMixMatch, &tblPricelvlsdw,
-                                                              &qryItemPrice, &qrySupplier, &qryItemPhoto})
+        for (TDataSet *ds : std::initializer_list<TDataSet *>{
+                 &QryStock, &tblPriceLvl, &TblPromoter, &qryTempStk, &qryTempStk2, &tblTax, &qrytemp, &qryTemp2,
+                 &qryStockPrice, &qryMixMatch, &tblPricelvlsdw, &qryItemPrice, &qrySupplier, &qryItemPhoto})
             ds->Close();
-        for (TDataSet *ds : std::initializer_list<TDataSet *>{&tblMeasure, &qryCategory, &qryStocksdw,
-                                                              &qryMultipleBarcode, &qryRedeemStk, &qryTerminal,
-                                                              &tblShift, &TblMasPymt, &tblMasPymtSdw, &tblUser,
-                                                              &qryDisc, &qrySubMember})
+        for (TDataSet *ds : std::initializer_list<TDataSet *>{
+                 &tblMeasure, &qryCategory, &qryStocksdw, &qryMultipleBarcode, &qryRedeemStk, &qryTerminal, &tblShift,
+                 &TblMasPymt, &tblMasPymtSdw, &tblUser, &qryDisc, &qrySubMember})
             ds->Close();
         for (TDataSet *ds : std::initializer_list<TDataSet *>{
                  &tblStocksdw, &qryStockPricesdw, &qryStockLevel, &qryItemGroup, &qryMLedger_Search, &tblPromotersdw,
@@ -90,8 +88,8 @@ bool TdmFCustomer::FindPromoter(const QString &code) {
 }
 
 void TdmFCustomer::CloseCustomerTables() {
-    for (TDataSet *ds : std::initializer_list<TDataSet *>{&tblCustomer, &tblCustBalance, &tblCustomerSdw,
-                                                          &qryCustomer, &qryCustBalance, &qryCustomerSdw})
+    for (TDataSet *ds : std::initializer_list<TDataSet *>{&tblCustomer, &tblCustBalance, &tblCustomerSdw, &qryCustomer,
+                                                          &qryCustBalance, &qryCustomerSdw})
         ds->Close();
     m_figures = {};
 }
@@ -124,8 +122,8 @@ bool SwitchOn(const QString &v) { return v == QLatin1String("T"); }
 // never lets it open. A start with a time of day opens the range only from
 // the next day, since today is compared at midnight.
 bool DateRangeOpen(const QDateTime &from, const QDateTime &to, const QDate &today) {
-    const bool fromOk = !from.isValid() || from.date() < today ||
-                        (from.date() == today && from.time().msecsSinceStartOfDay() == 0);
+    const bool fromOk =
+        !from.isValid() || from.date() < today || (from.date() == today && from.time().msecsSinceStartOfDay() == 0);
     const bool toOk = to.isValid() && to.date() >= today;
     return fromOk && toOk;
 }
@@ -282,8 +280,8 @@ void TdmFCustomer::GetPeriodOfferPrice(const QString &pluLinkId, bool &found, QS
         const QString numbers =
             Fixed2(row.price) + S("|") + Fixed2(row.discPerc[i]) + S("|") + Fixed2(row.discAmt[i]) + S("|");
         if (!row.promType.trimmed().isEmpty())
-            priceText = numbers + Token(row.promType) + S("|") + Token(row.promCode) + S("|") +
-                        Token(row.promDesc) + S("|1|");
+            priceText =
+                numbers + Token(row.promType) + S("|") + Token(row.promCode) + S("|") + Token(row.promDesc) + S("|1|");
         else
             priceText = numbers + S("PO|PERIOD|PERIOD OFFER|0|") + Fixed2(row.discPrice[i]) + S("|");
     }

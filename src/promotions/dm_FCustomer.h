@@ -272,12 +272,10 @@ private:
     // when the break found is not a whole quantity.
     bool ReadPromotionBreak(const PromotionKey &key, double qty, int window, PromotionBreak &brk);
     void InsertPromotionRow(const PromotionKey &key, const QVariantList &values);
-    bool ItemPromotionMB(const PromotionKey &key, bool running, const QString &pluLinkId, double qty,
-                         QString &record);
-    bool ItemPromotionQty(const PromotionKey &key, bool running, bool priceBreaks, const QString &pluLinkId,
-                          double qty, QString &record);
-    bool ItemPromotionBX(const PromotionKey &key, bool running, const QString &pluLinkId, double qty,
-                         QString &record);
+    bool ItemPromotionMB(const PromotionKey &key, bool running, const QString &pluLinkId, double qty, QString &record);
+    bool ItemPromotionQty(const PromotionKey &key, bool running, bool priceBreaks, const QString &pluLinkId, double qty,
+                          QString &record);
+    bool ItemPromotionBX(const PromotionKey &key, bool running, const QString &pluLinkId, double qty, QString &record);
 };
 
 extern TdmFCustomer *dmFCustomer;

@@ -39,12 +39,11 @@ QStringList ReadColumnFile(const QString &path) {
 
 void TdmFCustomer::SetUpLookups() {
     for (TDBDataSet *ds : std::initializer_list<TDBDataSet *>{&tblStocksdw, &qryStockPricesdw, &qryStockLevel,
-                                                              &qryItemGroup, &tblPromotersdw, &qryPromoter,
-                                                              &tblPremium, &tblPremiumsdw, &tblShift_Change,
-                                                              &qryPriceLvl})
+                                                              &qryItemGroup, &tblPromotersdw, &qryPromoter, &tblPremium,
+                                                              &tblPremiumsdw, &tblShift_Change, &qryPriceLvl})
         ds->DatabaseName = kApp;
-    for (TDBDataSet *ds : std::initializer_list<TDBDataSet *>{&qryMLedger_Search, &qryGVoucher, &spOnlineStk1,
-                                                              &spOnlineStk2})
+    for (TDBDataSet *ds :
+         std::initializer_list<TDBDataSet *>{&qryMLedger_Search, &qryGVoucher, &spOnlineStk1, &spOnlineStk2})
         ds->DatabaseName = kStock;
 
     tblCustBalance.SetMasterSource(&tblCustomer, S("M_CODE"), S("CB_CODE"));
@@ -82,11 +81,11 @@ void TdmFCustomer::SetUpLookups() {
     sdPricelvl = Lookup(&tblPriceLvl, "Price Level Selection", {S("M_CODE\t10\tCODE"), S("M_DESC\t30\tDESCRIPTION")});
     ldPriceLevel = Lookup(&qryPriceLvl, "Price Level", {S("M_CODE\t10\tCODE"), S("M_DESC\t30\tDESCRIPTION")});
     sdlgPremium = Lookup(&tblPremium, "Premium Selection", {S("M_CODE\t10\tCode"), S("M_DESC\t30\tDescription")});
-    sdCustomer = Lookup(&tblCustomer, "Search",
-                        {S("M_CLASS\t8\tCLASS"), S("M_CODE\t12\tCODE"), S("M_DESC\t30\tNAME"),
-                         S("M_EXPIRE\t12\tEXPIRY"), S("M_LIMIT\t10\tLIMIT"), S("M_LIMITDAY\t6\tLIMIT DAY"),
-                         S("M_LIMITTYPE\t6\tLIMIT TYPE"), S("M_PRICELEVEL\t8\tPRICE LEVEL"),
-                         S("M_PTC\t20\tCONTACT PERSON"), S("M_TEL\t15\tTELEPHONE")});
+    sdCustomer =
+        Lookup(&tblCustomer, "Search",
+               {S("M_CLASS\t8\tCLASS"), S("M_CODE\t12\tCODE"), S("M_DESC\t30\tNAME"), S("M_EXPIRE\t12\tEXPIRY"),
+                S("M_LIMIT\t10\tLIMIT"), S("M_LIMITDAY\t6\tLIMIT DAY"), S("M_LIMITTYPE\t6\tLIMIT TYPE"),
+                S("M_PRICELEVEL\t8\tPRICE LEVEL"), S("M_PTC\t20\tCONTACT PERSON"), S("M_TEL\t15\tTELEPHONE")});
 }
 
 void TdmFCustomer::DataModuleCreate(bool partialSearch, const QString &programFolder) {
@@ -96,7 +95,8 @@ void TdmFCustomer::DataModuleCreate(bool partialSearch, const QString &programFo
         spec->Settings.DefaultMatch = partialSearch ? S("P") : S("B");
     }
     if (!programFolder.isEmpty()) {
-        const QStringList columns = ReadColumnFile(QDir(programFolder).filePath(S("Setting/SearchMultipleBarcode.txt")));
+        const QStringList columns =
+            ReadColumnFile(QDir(programFolder).filePath(S("Setting/SearchMultipleBarcode.txt")));
         if (!columns.isEmpty()) ldMultipleBarcode.Settings.Selected = NormaliseSelected(columns);
     }
     // The customer master and its balances are not held open: a shop's

@@ -37,8 +37,8 @@ public:
     void RemoveOffer(const QString &pluLinkId, const QString &type);
     // "PWP", "MNM" or "OFFER": whether the line's own percentage discount
     // beats the offer.
-    QString CheckBestOffer(const QString &kind, const QString &pluLinkId, int qty, bool belowCostAllowed,
-                           double cost, double unitNetPrice, const QString &pwpCode, const QString &level);
+    QString CheckBestOffer(const QString &kind, const QString &pluLinkId, int qty, bool belowCostAllowed, double cost,
+                           double unitNetPrice, const QString &pwpCode, const QString &level);
     // Adds the with-purchase part of a quantity when the PWP price beats the
     // mix-and-match price; the quantity left for mix-and-match pricing.
     double ApplyPwpToMixMatchQty(const QString &pluLinkId, double qty);

@@ -77,8 +77,8 @@ void TdmKELV::SetUpSale() {
     tblSales.AddCalcField(QStringLiteral("NetSalesToWords"), TFieldType::ftString, 155);
     tblSales.AddCalcField(QStringLiteral("AllTotalDIsc"), TFieldType::ftCurrency);
     tblSales.AddLookupField(QStringLiteral("Sales_StatusDesc"), TFieldType::ftString, &tblSales_Status,
-                            QStringLiteral("SALES_STATUS"), QStringLiteral("SC_CODE"),
-                            QStringLiteral("SC_DESCRIPTION"), 40);
+                            QStringLiteral("SALES_STATUS"), QStringLiteral("SC_CODE"), QStringLiteral("SC_DESCRIPTION"),
+                            40);
 
     OnFront(TblSalesDtl);
     TblSalesDtl.TableName = QStringLiteral("POS_SALESDTL");
@@ -112,7 +112,8 @@ void TdmKELV::SetUpSale() {
     // ones this sale took.
     qryCounter.UpdateMode = TDBDataSet::TUpdateMode::upWhereChanged;
     qryCounter.SetSQL(QStringList{QStringLiteral("Select * from Pos_Counter"),
-                                  QStringLiteral("Where Ctr_Store = :cStore"), QStringLiteral("and Ctr_Code = :cCode")});
+                                  QStringLiteral("Where Ctr_Store = :cStore"),
+                                  QStringLiteral("and Ctr_Code = :cCode")});
     qryCounter.RequestLive = true;
     qryCounter.SetCachedUpdates(true);
 }
@@ -159,8 +160,7 @@ void TdmKELV::SetUpOthers() {
                                QStringLiteral("SALES_NETSALES"), QStringLiteral("SALES_CHANGE"),
                                QStringLiteral("SALES_REMARK1"), QStringLiteral("SALES_REMARK2"),
                                QStringLiteral("SALES_REMARK3")}};
-    sdlgvTrans = {QStringLiteral("sdlgvTrans"), QStringLiteral("Search Suspend Transaction"), &tblSales,
-                  &tblvTranssdw,
+    sdlgvTrans = {QStringLiteral("sdlgvTrans"), QStringLiteral("Search Suspend Transaction"), &tblSales, &tblvTranssdw,
                   QStringList{QStringLiteral("SALES_RCPTNO"), QStringLiteral("SALES_DATETIME"),
                               QStringLiteral("SALES_OPERID"), QStringLiteral("SALES_SHIFT"),
                               QStringLiteral("SALES_NETSALES"), QStringLiteral("SALES_SUBTOTALDISCMNY"),
@@ -173,102 +173,167 @@ void TdmKELV::SetUpProcs() {
         sp.StoredProcName = QString::fromLatin1(name);
     };
     proc(spSetStatus, "PRCSETDTLSTATUS");
-    AddParams(spSetStatus, {{"ISTORE", P::Text}, {"ICTRNO", P::Text}, {"ITRANSNO", P::Int}, {"ISTATUS", P::Text},
+    AddParams(spSetStatus, {{"ISTORE", P::Text},
+                            {"ICTRNO", P::Text},
+                            {"ITRANSNO", P::Int},
+                            {"ISTATUS", P::Text},
                             {"ICOMPLETEFLG", P::Text}});
     proc(spSetCompleted, "PRCSETCOMPLETED");
-    AddParams(spSetCompleted, {{"ISTORE", P::Text}, {"ICTRNO", P::Text}, {"ITRANSNO", P::Int},
-                               {"IEXCLUSIVEFLAG", P::Text}, {"ISTATUS", P::Text}});
+    AddParams(spSetCompleted, {{"ISTORE", P::Text},
+                               {"ICTRNO", P::Text},
+                               {"ITRANSNO", P::Int},
+                               {"IEXCLUSIVEFLAG", P::Text},
+                               {"ISTATUS", P::Text}});
     proc(spUpdPaid, "PROCUPDPAID");
-    AddParams(spUpdPaid, {{"ISTORE", P::Text}, {"ICTRNO", P::Text}, {"ITRANSNO", P::Int}, {"IDEPAMT", P::Float},
-                          {"IDEPAMT2", P::Float}, {"IDEPPAID", P::Float}, {"ISPLINK", P::Int}, {"ISPLINK2", P::Int},
+    AddParams(spUpdPaid, {{"ISTORE", P::Text},
+                          {"ICTRNO", P::Text},
+                          {"ITRANSNO", P::Int},
+                          {"IDEPAMT", P::Float},
+                          {"IDEPAMT2", P::Float},
+                          {"IDEPPAID", P::Float},
+                          {"ISPLINK", P::Int},
+                          {"ISPLINK2", P::Int},
                           {"ISTATUS", P::Text}});
     proc(spChkDepAllow, "PRCHKPYMT");
     AddParams(spChkDepAllow, {{"ISTORE", P::Text}, {"ICTRNO", P::Text}, {"ITRANSNO", P::Int}});
     const std::initializer_list<std::pair<const char *, P>> paySumm = {
-        {"ICTRNO", P::Text},  {"IDATE", P::DateTime},  {"ISHIFT", P::Text},   {"IOPERID", P::Text},
-        {"IPAYCODE", P::Text}, {"IPAYDESC", P::Text},  {"ITYPE", P::Text},    {"ITOTAL", P::Float},
+        {"ICTRNO", P::Text},   {"IDATE", P::DateTime}, {"ISHIFT", P::Text}, {"IOPERID", P::Text},
+        {"IPAYCODE", P::Text}, {"IPAYDESC", P::Text},  {"ITYPE", P::Text},  {"ITOTAL", P::Float},
         {"IREMARK1", P::Text}, {"IREMARK2", P::Text},  {"ISTORE", P::Text}};
     proc(spPaySumm, "PRCPAYSUMM");
     AddParams(spPaySumm, paySumm);
     proc(spItemVoid, "PRCVOIDITEM");
     AddParams(spItemVoid, paySumm);
     proc(spTransVoid, "PRCTRANSVOID");
-    AddParams(spTransVoid, {{"ICTRNO", P::Text}, {"ITRANSNO", P::Int}, {"IVOIDCODE", P::Text}, {"IOPERID", P::Text},
-                            {"ISHIFT", P::Text}, {"ISTORE", P::Text}});
+    AddParams(spTransVoid, {{"ICTRNO", P::Text},
+                            {"ITRANSNO", P::Int},
+                            {"IVOIDCODE", P::Text},
+                            {"IOPERID", P::Text},
+                            {"ISHIFT", P::Text},
+                            {"ISTORE", P::Text}});
     proc(spDeleteAll, "PRCCLEARALL");
     proc(prcClearTmpRpt, "PRCCLEARTMPREP");
     proc(spPymtPoint, "PRCADDPYMTPOINT");
     AddParams(spPymtPoint, {{"ISTORE", P::Text}, {"ICTRNO", P::Text}, {"ITRANSNO", P::Int}, {"IPOINT", P::Float}});
     proc(spUpdSalesChange, "PRC_UPDATE_SALES_CHANGE");
-    AddParams(spUpdSalesChange,
-              {{"ISTORE", P::Text}, {"ICTRNO", P::Text}, {"ITRANSNO", P::Int}, {"IVALUE", P::Float}});
+    AddParams(spUpdSalesChange, {{"ISTORE", P::Text}, {"ICTRNO", P::Text}, {"ITRANSNO", P::Int}, {"IVALUE", P::Float}});
     proc(spPermission, "PRCACTIVITIESLOG");
-    AddParams(spPermission,
-              {{"ICODE", P::Text},           {"IDATE", P::DateTime},          {"ISTORE", P::Text},
-               {"ICTRNO", P::Text},          {"ISTATUS", P::Text},            {"ITRANSNO", P::Int},
-               {"IOPERID", P::Text},         {"ISHIFT", P::Text},             {"IRCPTNO", P::Int},
-               {"ISEQNO", P::Int},           {"IDATETIME", P::DateTime},      {"IDESCRIPTION", P::Text},
-               {"ICUSTOMERID", P::Text},     {"IFRMPRICELVL", P::Text},       {"ITOPRICELVL", P::Text},
-               {"ISUMDISCBYPCN", P::Float},  {"ISUMDISCBYMNY", P::Float},     {"IGROSS", P::Float},
-               {"INETSALES", P::Float},      {"ISALESPREMIUM", P::Float},     {"ISALESPREMIUMPCN", P::Float},
-               {"ISALESSUBTOTALDISCPCN", P::Float}, {"ISALESSUBTOTALDISCMNY", P::Float},
-               {"ISALESDISCOUNTABLEAMT", P::Float}, {"IPLUNO", P::Text},       {"IBARCODE", P::Text},
-               {"IALU", P::Text},            {"ISHORTDESC", P::Text},         {"IITEMQTY", P::Float},
-               {"IITEMSELLPRICE", P::Float}, {"IITEMTYPE", P::Text},          {"IITEMUOM", P::Text},
-               {"IITEMUNITCOST", P::Float},  {"IITEMDISCOUNTABLE", P::Text},  {"IITEMDISCBYPCN", P::Float},
-               {"IITEMDISCBYMNY", P::Float}, {"IITEMDISCSUBTOTAL", P::Float}, {"IITEMDISCAMT", P::Float},
-               {"IITEMNETPRICE", P::Float},  {"IITEMCHANGEPRICE", P::Text},   {"IITEMCHANGEPRC", P::Float},
-               {"IITEMCOLORSIZE", P::Text},  {"IITEMPROMOTERID", P::Text},    {"IITEMCOMMISSION", P::Float},
-               {"IITEMCOMMTYPE", P::Text},   {"IITEMMIXMATCH", P::Text},      {"IITEMPLULINKID", P::Text},
-               {"ITOTAL", P::Float},         {"IAUTHORISEID", P::Text},       {"IREMARK1", P::Text},
-               {"IREMARK2", P::Text},        {"IWITHPURCHASE", P::Text},      {"IGROUP", P::Text},
-               {"IDEPARTMENT", P::Text},     {"ICATEGORY", P::Text},          {"IBRAND", P::Text},
-               {"ICOLOR", P::Text},          {"ISIZE", P::Text},              {"ISN", P::Text},
-               {"IDISCCODE", P::Text},       {"IDISCDESC", P::Text},          {"IDISCTYPE", P::Text}});
+    AddParams(spPermission, {{"ICODE", P::Text},
+                             {"IDATE", P::DateTime},
+                             {"ISTORE", P::Text},
+                             {"ICTRNO", P::Text},
+                             {"ISTATUS", P::Text},
+                             {"ITRANSNO", P::Int},
+                             {"IOPERID", P::Text},
+                             {"ISHIFT", P::Text},
+                             {"IRCPTNO", P::Int},
+                             {"ISEQNO", P::Int},
+                             {"IDATETIME", P::DateTime},
+                             {"IDESCRIPTION", P::Text},
+                             {"ICUSTOMERID", P::Text},
+                             {"IFRMPRICELVL", P::Text},
+                             {"ITOPRICELVL", P::Text},
+                             {"ISUMDISCBYPCN", P::Float},
+                             {"ISUMDISCBYMNY", P::Float},
+                             {"IGROSS", P::Float},
+                             {"INETSALES", P::Float},
+                             {"ISALESPREMIUM", P::Float},
+                             {"ISALESPREMIUMPCN", P::Float},
+                             {"ISALESSUBTOTALDISCPCN", P::Float},
+                             {"ISALESSUBTOTALDISCMNY", P::Float},
+                             {"ISALESDISCOUNTABLEAMT", P::Float},
+                             {"IPLUNO", P::Text},
+                             {"IBARCODE", P::Text},
+                             {"IALU", P::Text},
+                             {"ISHORTDESC", P::Text},
+                             {"IITEMQTY", P::Float},
+                             {"IITEMSELLPRICE", P::Float},
+                             {"IITEMTYPE", P::Text},
+                             {"IITEMUOM", P::Text},
+                             {"IITEMUNITCOST", P::Float},
+                             {"IITEMDISCOUNTABLE", P::Text},
+                             {"IITEMDISCBYPCN", P::Float},
+                             {"IITEMDISCBYMNY", P::Float},
+                             {"IITEMDISCSUBTOTAL", P::Float},
+                             {"IITEMDISCAMT", P::Float},
+                             {"IITEMNETPRICE", P::Float},
+                             {"IITEMCHANGEPRICE", P::Text},
+                             {"IITEMCHANGEPRC", P::Float},
+                             {"IITEMCOLORSIZE", P::Text},
+                             {"IITEMPROMOTERID", P::Text},
+                             {"IITEMCOMMISSION", P::Float},
+                             {"IITEMCOMMTYPE", P::Text},
+                             {"IITEMMIXMATCH", P::Text},
+                             {"IITEMPLULINKID", P::Text},
+                             {"ITOTAL", P::Float},
+                             {"IAUTHORISEID", P::Text},
+                             {"IREMARK1", P::Text},
+                             {"IREMARK2", P::Text},
+                             {"IWITHPURCHASE", P::Text},
+                             {"IGROUP", P::Text},
+                             {"IDEPARTMENT", P::Text},
+                             {"ICATEGORY", P::Text},
+                             {"IBRAND", P::Text},
+                             {"ICOLOR", P::Text},
+                             {"ISIZE", P::Text},
+                             {"ISN", P::Text},
+                             {"IDISCCODE", P::Text},
+                             {"IDISCDESC", P::Text},
+                             {"IDISCTYPE", P::Text}});
     proc(spAddSubDtl, "PRC_ADD_SUBDTL");
-    AddParams(spAddSubDtl,
-              {{"IDTLLINK", P::Text},       {"IDTLSEQNO", P::Int},         {"IHMSEQNO", P::Int},
-               {"ISNSEQNO", P::Int},        {"IPLULINKID", P::Text},       {"ISTORE", P::Text},
-               {"ICTRNO", P::Text},         {"ITRANSNO", P::Int},          {"ISEQNO", P::Int},
-               {"IDATETIME", P::DateTime},  {"IOPERID", P::Text},          {"ISHIFT", P::Text},
-               {"IRCPTNO", P::Int},         {"ICUSTOMERID", P::Text},      {"IPRICELVL", P::Text},
-               {"ITYPE", P::Text},          {"ISN", P::Text},              {"ISN_EXPIRE", P::DateTime},
-               {"IPLUNO", P::Text},         {"IBARCODE", P::Text},         {"IALU", P::Text},
-               {"ISHORTDESC", P::Text},     {"ISTATUS", P::Text},          {"IQTY", P::Float},
-               {"IPROMOTERID", P::Text},    {"IITEMTYPE", P::Text},        {"ISELLPRICE", P::Float},
-               {"IUNITCOST", P::Float},     {"IHMQTY", P::Float},          {"IHMITEMTYPE", P::Text},
-               {"IHMPLULINKID", P::Text},   {"ITOTQTY", P::Float},         {"ISTK_COLOR", P::Text},
-               {"ISTK_SIZE", P::Text},      {"ISTK_SN", P::Text},          {"ISTK_CS", P::Text},
-               {"ISTK_STOCKPACK", P::Text}, {"ISTK_GROUP", P::Text},       {"ISTK_DEPARTMENT", P::Text},
-               {"ISTK_CATEGORY", P::Text},  {"ISTK_BRAND", P::Text},       {"ISTK_SUPPLIER", P::Text},
-               {"ISTK_LINKCODE", P::Text},  {"IDTLPLUNO", P::Text},        {"IDTLBARCODE", P::Text},
-               {"IDTLALU", P::Text},        {"IDTLSHORTDESC", P::Text}});
+    AddParams(spAddSubDtl, {{"IDTLLINK", P::Text},       {"IDTLSEQNO", P::Int},     {"IHMSEQNO", P::Int},
+                            {"ISNSEQNO", P::Int},        {"IPLULINKID", P::Text},   {"ISTORE", P::Text},
+                            {"ICTRNO", P::Text},         {"ITRANSNO", P::Int},      {"ISEQNO", P::Int},
+                            {"IDATETIME", P::DateTime},  {"IOPERID", P::Text},      {"ISHIFT", P::Text},
+                            {"IRCPTNO", P::Int},         {"ICUSTOMERID", P::Text},  {"IPRICELVL", P::Text},
+                            {"ITYPE", P::Text},          {"ISN", P::Text},          {"ISN_EXPIRE", P::DateTime},
+                            {"IPLUNO", P::Text},         {"IBARCODE", P::Text},     {"IALU", P::Text},
+                            {"ISHORTDESC", P::Text},     {"ISTATUS", P::Text},      {"IQTY", P::Float},
+                            {"IPROMOTERID", P::Text},    {"IITEMTYPE", P::Text},    {"ISELLPRICE", P::Float},
+                            {"IUNITCOST", P::Float},     {"IHMQTY", P::Float},      {"IHMITEMTYPE", P::Text},
+                            {"IHMPLULINKID", P::Text},   {"ITOTQTY", P::Float},     {"ISTK_COLOR", P::Text},
+                            {"ISTK_SIZE", P::Text},      {"ISTK_SN", P::Text},      {"ISTK_CS", P::Text},
+                            {"ISTK_STOCKPACK", P::Text}, {"ISTK_GROUP", P::Text},   {"ISTK_DEPARTMENT", P::Text},
+                            {"ISTK_CATEGORY", P::Text},  {"ISTK_BRAND", P::Text},   {"ISTK_SUPPLIER", P::Text},
+                            {"ISTK_LINKCODE", P::Text},  {"IDTLPLUNO", P::Text},    {"IDTLBARCODE", P::Text},
+                            {"IDTLALU", P::Text},        {"IDTLSHORTDESC", P::Text}});
     proc(spDelSubDtl, "PRC_DEL_SUBDTL");
-    AddParams(spDelSubDtl, {{"IPROCESSTYPE", P::Text}, {"ISTORE", P::Text}, {"ICTRNO", P::Text},
-                            {"ITRANSNO", P::Int}, {"IDTLLINK", P::Text}});
+    AddParams(spDelSubDtl, {{"IPROCESSTYPE", P::Text},
+                            {"ISTORE", P::Text},
+                            {"ICTRNO", P::Text},
+                            {"ITRANSNO", P::Int},
+                            {"IDTLLINK", P::Text}});
     proc(spEditSubDtl, "PRC_UPD_SUBDTL");
-    AddParams(spEditSubDtl, {{"ITYPE", P::Int}, {"ISTORE", P::Text}, {"ICTRNO", P::Text}, {"ITRANSNO", P::Int},
-                             {"IDTLLINK", P::Text}, {"IPRICE", P::Float}});
+    AddParams(spEditSubDtl, {{"ITYPE", P::Int},
+                             {"ISTORE", P::Text},
+                             {"ICTRNO", P::Text},
+                             {"ITRANSNO", P::Int},
+                             {"IDTLLINK", P::Text},
+                             {"IPRICE", P::Float}});
     proc(spOnLoanInsert, "PRCONLOANINSERT");
     AddParams(spOnLoanInsert, {{"ISTORE", P::Text}, {"ICTRNO", P::Text}, {"ITRANSNO", P::Int}});
     proc(spSetPromGivenQty, "PRC_UPDATE_PROMOTION_GIVENQTY");
-    AddParams(spSetPromGivenQty, {{"ISTORE", P::Text}, {"ICTRNO", P::Text}, {"ITRANSNO", P::Int}, {"ILEVEL", P::Text},
-                                  {"IPROMTYPE", P::Text}, {"IPROMCODE", P::Text}, {"IGIVENQTY", P::Int}});
+    AddParams(spSetPromGivenQty, {{"ISTORE", P::Text},
+                                  {"ICTRNO", P::Text},
+                                  {"ITRANSNO", P::Int},
+                                  {"ILEVEL", P::Text},
+                                  {"IPROMTYPE", P::Text},
+                                  {"IPROMCODE", P::Text},
+                                  {"IGIVENQTY", P::Int}});
 }
 
 std::vector<TDBDataSet *> TdmKELV::DataSets() {
-    return {&tblSales,       &TblSalesDtl,    &tblsPymt,        &tblPointDtl,   &tblSubDtl,     &qryCounter,
-            &tblSalesSdw,    &tblRecall,      &tblRecallAppend, &tblvTranssdw,  &tblSales_Status, &tblsfDrop,
-            &tblMasLocPymt,  &tblCustLookup,  &tblGiftVoucher,  &QryLastItemNo, &qrysplink,     &qrytemp,
-            &qryTemp2,       &qryBlank,       &qryTotalPayAmt,  &qryOpenDrawer, &qryTempSubDtl, &qryPrcsProm,
-            &qryPymt};
+    return {&tblSales,        &TblSalesDtl,   &tblsPymt,      &tblPointDtl,     &tblSubDtl,
+            &qryCounter,      &tblSalesSdw,   &tblRecall,     &tblRecallAppend, &tblvTranssdw,
+            &tblSales_Status, &tblsfDrop,     &tblMasLocPymt, &tblCustLookup,   &tblGiftVoucher,
+            &QryLastItemNo,   &qrysplink,     &qrytemp,       &qryTemp2,        &qryBlank,
+            &qryTotalPayAmt,  &qryOpenDrawer, &qryTempSubDtl, &qryPrcsProm,     &qryPymt};
 }
 
 std::vector<TStoredProc *> TdmKELV::StoredProcs() {
-    return {&spSetStatus,  &spSetCompleted, &spUpdPaid,     &spChkDepAllow,    &spPaySumm,   &spItemVoid,
-            &spTransVoid,  &spDeleteAll,    &prcClearTmpRpt, &spPymtPoint,     &spUpdSalesChange,
-            &spPermission, &spAddSubDtl,    &spDelSubDtl,   &spEditSubDtl,     &spOnLoanInsert,
-            &spSetPromGivenQty};
+    return {&spSetStatus, &spSetCompleted, &spUpdPaid,      &spChkDepAllow,  &spPaySumm,        &spItemVoid,
+            &spTransVoid, &spDeleteAll,    &prcClearTmpRpt, &spPymtPoint,    &spUpdSalesChange, &spPermission,
+            &spAddSubDtl, &spDelSubDtl,    &spEditSubDtl,   &spOnLoanInsert, &spSetPromGivenQty};
 }
 
 void TdmKELV::BindSaleParams(TQuery &query) {
@@ -280,7 +345,7 @@ void TdmKELV::BindSaleParams(TQuery &query) {
             p->Value = tblSales.FieldByName(n)->Value();
         else
             p->Value = n == QLatin1String("SALES_TRANSNO") ? QVariant(QMetaType::fromType<int>())
-                                                            : QVariant(QMetaType::fromType<QString>());
+                                                           : QVariant(QMetaType::fromType<QString>());
     }
 }
 
@@ -299,8 +364,8 @@ void TdmKELV::OpenDataSets() {
 }
 
 void TdmKELV::CloseDataSets() {
-    for (TDataSet *ds : std::initializer_list<TDataSet *>{&tblSales, &tblSalesSdw, &TblSalesDtl, &tblsPymt,
-                                                          &qryCounter, &QryLastItemNo, &tblSales_Status,
-                                                          &spPermission, &qrytemp, &qryTemp2, &spOnLoanInsert})
+    for (TDataSet *ds : std::initializer_list<TDataSet *>{&tblSales, &tblSalesSdw, &TblSalesDtl, &tblsPymt, &qryCounter,
+                                                          &QryLastItemNo, &tblSales_Status, &spPermission, &qrytemp,
+                                                          &qryTemp2, &spOnLoanInsert})
         ds->Close();
 }

@@ -112,7 +112,7 @@ public:
     TTable tblSales_Status{QStringLiteral("tblSales_Status")};
     TTable tblsfDrop{QStringLiteral("tblsfDrop")};
     TTable tblMasLocPymt{QStringLiteral("tblMasLocPymt")};
-    TTable tblCustLookup{QStringLiteral("tblCustLookup")}; // application database
+    TTable tblCustLookup{QStringLiteral("tblCustLookup")};   // application database
     TQuery tblGiftVoucher{QStringLiteral("tblGiftVoucher")}; // application database, SQL built at run time
 
     // --- queries ------------------------------------------------------------
@@ -172,18 +172,18 @@ public:
     void DataModuleDestroy();
     TSaleSettings Settings;
     TReceiptTexts ReceiptTexts;
-    QStringList LinePrintList;    // work list of the line-print routines
-    QStringList ReceiptWork[9];   // work lists of the receipt routines
-    QString PluSalesLogPath;      // the day's PLU sales log
+    QStringList LinePrintList;  // work list of the line-print routines
+    QStringList ReceiptWork[9]; // work lists of the receipt routines
+    QString PluSalesLogPath;    // the day's PLU sales log
     QString ReceiptCountBase = QStringLiteral("0");
-    bool UseOnlineStock = false;  // also in the system object
-    bool NewSalesDisc = false;    // the newer promotion engine is on (set by the sales screen)
+    bool UseOnlineStock = false; // also in the system object
+    bool NewSalesDisc = false;   // the newer promotion engine is on (set by the sales screen)
     // The item taken under automatic purchase with purchase on this receipt
     // (ALLOW_MULTI_PWP_RECEIPT off): its PLU link id, empty when none.
     QString ReceiptPwpLinkId;
     // The offer list the sales screen shows below the lines.
     TOfferList OfferList{*this};
-    bool DisplayItemPhoto = false; // set by the sales screen
+    bool DisplayItemPhoto = false;                                                       // set by the sales screen
     QString DollarWord = QStringLiteral("Ringgit"), CentsWord = QStringLiteral("Cents"); // set by the sales screen
     QString NoteText;
     // The packaging lines of a line print on the receipt ([FRONT POS
@@ -213,8 +213,8 @@ public:
     bool ResumeUnfinishedSale();
     void FixCounterNumbers();
     void CheckNotCompleted();
-    int NextSeqNo = 1;      // next line number of the sale
-    int NextPymtSeqNo = 0;  // next payment number
+    int NextSeqNo = 1;     // next line number of the sale
+    int NextPymtSeqNo = 0; // next payment number
     bool LineWasInserted = false;
     QString CurrentPromoter; // sales person for the following lines
     bool RefundMode = false; // the sales screen's refund mode
@@ -378,7 +378,7 @@ public:
     // totals, rounded to the amount decimals. 0 while customer points are
     // not calculated.
     double CalcPointsCollected(const QString &ctrNo, const QString &transNo, bool refresh);
-    QStringList PaymentValidationList;         // the sales screen's payment validation list
+    QStringList PaymentValidationList; // the sales screen's payment validation list
 
     // --- point redemption and the saving line (dm_KElv_Points.cpp, dm_KElv_Saving.cpp) ---
     // Running totals of the redemption in tblPointDtl: points, quantity, cash
@@ -487,22 +487,22 @@ public:
     // template reads them and the store clears them after each receipt.
     QStringList HeaderLines, ItemQtyLines, GrandTotalLines, RoundingLines, PaymentLines, ChangeLines;
     QStringList ReceiptFooterLines, SystemFooterLines;
-    Currency ReceiptPointsEarned;  // points the receipt shows as earned
-    Currency DepositRequired;      // the current deposit step's amount
-    int LastSplitLink = 0;         // PYMT_SPLINK of the payment posted last
-    QString CrmLastPoint;          // point balance of the last CRM answer
+    Currency ReceiptPointsEarned; // points the receipt shows as earned
+    Currency DepositRequired;     // the current deposit step's amount
+    int LastSplitLink = 0;        // PYMT_SPLINK of the payment posted last
+    QString CrmLastPoint;         // point balance of the last CRM answer
     // The CRM program the member functions of the sale use, as chosen last
     // (screen::ChooseCrmProgramFor); empty when none is chosen.
     QString CrmChosenPath;
-    QString BalanceChangeRate;     // rate of the second change currency, as text
+    QString BalanceChangeRate; // rate of the second change currency, as text
     // The multi-currency tender (multi-currency change on): the settings the
     // tender screen reads and the currency the customer pays in, as the
     // multi-currency dialog picked it (texts as the dialog shows them).
     QString DefaultMultiCurrency = QStringLiteral("USD"), BalanceChangeCurrency = QStringLiteral("RIEL");
     QString BalanceChangeRoundTo = QStringLiteral("100"), MinimumChangeAmt = QStringLiteral("1.00");
-    QString DisplayCaption;        // "Total Due" or "Balance": the customer display's caption
+    QString DisplayCaption; // "Total Due" or "Balance": the customer display's caption
     QString MultiCurrencyCode, MultiCurrencyAmount, MultiCurrencyType, MultiCurrencyRate, MultiCurrencyPerRate;
-    bool DrawerToOpen = false;     // a payment taken opens the drawer (the receipt kicks it)
+    bool DrawerToOpen = false; // a payment taken opens the drawer (the receipt kicks it)
     // @rcpt-state-declarations@
 
     // --- mix-and-match lines (dm_KElv_MixMatch.cpp) -----------------------------
@@ -707,8 +707,8 @@ private:
     void SetUpOthers();
     void SetUpProcs();
     void WireEvents();
-    void WireSubDtlEvents();    // in dm_KElv_SubDtl.cpp: line-key rebuild on data change
-    void SetUpOnlineStk();      // in dm_KElv_OnlineStk.cpp: the update slots
+    void WireSubDtlEvents(); // in dm_KElv_SubDtl.cpp: line-key rebuild on data change
+    void SetUpOnlineStk();   // in dm_KElv_OnlineStk.cpp: the update slots
     void ReadSettings();
     void TblSalesNewRecord();
     void TblSalesAfterPost();

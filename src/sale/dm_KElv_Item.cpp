@@ -353,8 +353,7 @@ bool TdmKELV::CheckUserPriceControl() {
     auto l = [this](const char *f) { return TblSalesDtl.FieldByName(S(f)); };
     if (l("SDTL_STATUS")->AsString() != QLatin1String("NS")) return false;
     if (!IsWholeNumber(l("SDTL_QTY")->AsString())) return false;
-    if (l("SDTL_MIXMATCH")->AsString() == QLatin1String("T") ||
-        !l("SDTL_WITHPURCHASE")->AsString().trimmed().isEmpty())
+    if (l("SDTL_MIXMATCH")->AsString() == QLatin1String("T") || !l("SDTL_WITHPURCHASE")->AsString().trimmed().isEmpty())
         return false;
     UserPriceControl = true;
     UserFloorPrice = UserLowestLevelPrice();

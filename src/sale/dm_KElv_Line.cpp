@@ -65,8 +65,7 @@ void TdmKELV::TblSalesDtlBeforePost() {
     // A line the promotion engine wrote keeps the money it was given: its
     // percentage is only what that money comes to, rounded.
     const bool engineLine = l("SDTL_SURVEY5")->AsInteger() > 0 && !Is(l("SDTL_DISCCODE")->AsString(), "PERIOD");
-    const bool percentType =
-        Is(type, "DP") || (Is(type, "PO") && !engineLine) || Is(type, "CP") || Is(type, "PP");
+    const bool percentType = Is(type, "DP") || (Is(type, "PO") && !engineLine) || Is(type, "CP") || Is(type, "PP");
 
     // The discount in money.
     Currency d;
@@ -82,10 +81,10 @@ void TdmKELV::TblSalesDtlBeforePost() {
         } else if (l("SDTL_TAXABLEAMT1")->AsCurrency() != Currency()) {
             d = Percent(pcn, gross);
             const Currency taxable = l("SDTL_TAXABLEAMT1")->AsCurrency();
-            const Currency base = QString(tax1.size() >= 5 ? tax1.at(4) : QChar()) != QLatin1String("3")
-                                      ? taxable
-                                      : Currency::FromDouble(taxable.ToDouble() * 100.0 /
-                                                             (100.0 + l("SDTL_TAX1PCN")->AsFloat()));
+            const Currency base =
+                QString(tax1.size() >= 5 ? tax1.at(4) : QChar()) != QLatin1String("3")
+                    ? taxable
+                    : Currency::FromDouble(taxable.ToDouble() * 100.0 / (100.0 + l("SDTL_TAX1PCN")->AsFloat()));
             l("SDTL_DISCBYMNY")->SetAsCurrency(Percent(pcn, base));
         } else {
             d = Percent(pcn, gross);
@@ -119,14 +118,16 @@ void TdmKELV::TblSalesDtlBeforePost() {
         ShowErrorDlg(QStringLiteral("Error"), QStringLiteral("Cannot Sell Item With Zero Selling Price !"));
         AbortLinePost();
     }
-    if (RefundMode) l("SDTL_FUNCSTATUS")->SetAsString(SetFlagChar(l("SDTL_FUNCSTATUS")->AsString(), 40, 2, QLatin1Char('1')));
+    if (RefundMode)
+        l("SDTL_FUNCSTATUS")->SetAsString(SetFlagChar(l("SDTL_FUNCSTATUS")->AsString(), 40, 2, QLatin1Char('1')));
 
     // What the cost is compared with.
     Currency c = n;
     const QString saleTax1 = tblSales.FieldByName(S("SALES_TAX1STATUS"))->AsString();
-    const double rate = Settings.EnableIndiaGst ? l("SDTL_TAX1PCN")->AsFloat()
-                                                : tblSales.FieldByName(S("SALES_TAX1PCN"))->AsFloat();
-    if (Settings.MessageSellingBelowCostExclGst && rate > 0 && saleTax1.size() >= 5 && saleTax1.at(4) == QLatin1Char('3'))
+    const double rate =
+        Settings.EnableIndiaGst ? l("SDTL_TAX1PCN")->AsFloat() : tblSales.FieldByName(S("SALES_TAX1PCN"))->AsFloat();
+    if (Settings.MessageSellingBelowCostExclGst && rate > 0 && saleTax1.size() >= 5 &&
+        saleTax1.at(4) == QLatin1Char('3'))
         c = Currency::FromDouble(n.ToDouble() * 100.0 / (100.0 + rate));
 
     if (!RefundMode) {
@@ -173,8 +174,9 @@ void TdmKELV::TblSalesDtlBeforePost() {
     if (n != Currency() && Is(l("SDTL_CONS_FLAG")->AsString(), "T")) {
         const double q = l("SDTL_QTY")->AsFloat();
         const double unitNet = q == 0 ? 0 : n.ToDouble() / q;
-        l("SDTL_UNITCOST")->SetAsCurrency(RoundAmount(
-            CostDecimals, Currency::FromDouble((100.0 - l("SDTL_CONS_RATE")->AsFloat()) / 100.0 * unitNet)));
+        l("SDTL_UNITCOST")
+            ->SetAsCurrency(RoundAmount(
+                CostDecimals, Currency::FromDouble((100.0 - l("SDTL_CONS_RATE")->AsFloat()) / 100.0 * unitNet)));
     }
 
     // Sales person and commission.
@@ -234,14 +236,22 @@ void TdmKELV::TblSalesDtlBeforePost() {
         CheckOnlineStkRoom(row, TblSalesDtl,
                            QStringLiteral("Not Enough Memory Allocation For Items !") + QLatin1Char('\n') +
                                QStringLiteral("Please Enlarge The Size On POS Setup !"));
-        const QString values[TOnlineStkArray::kColumns] = {
-            l("SDTL_STORE")->AsString(),       l("SDTL_CTRNO")->AsString(),     l("SDTL_TRANSNO")->AsString(),
-            l("SDTL_SEQNO")->AsString(),       l("SDTL_PLULINKID")->AsString(), l("SDTL_PLUNO")->AsString(),
-            l("SDTL_STK_LINKCODE")->AsString(), l("SDTL_ITEMTYPE")->AsString(), QString(),
-            NumberText(l("SDTL_QTY")->AsFloat()), NumberText(l("SDTL_UNITCOST")->AsFloat()),
-            l("SDTL_DISCOUNTABLE")->AsString(), NumberText(l("SDTL_DISCAMT")->AsFloat()),
-            NumberText(l("SDTL_NETPRICE")->AsFloat()), Clock::Now().date().toString(QStringLiteral("MM/dd/yyyy")),
-            NumberText(l("SDTL_DISCSUBTOTAL")->AsFloat())};
+        const QString values[TOnlineStkArray::kColumns] = {l("SDTL_STORE")->AsString(),
+                                                           l("SDTL_CTRNO")->AsString(),
+                                                           l("SDTL_TRANSNO")->AsString(),
+                                                           l("SDTL_SEQNO")->AsString(),
+                                                           l("SDTL_PLULINKID")->AsString(),
+                                                           l("SDTL_PLUNO")->AsString(),
+                                                           l("SDTL_STK_LINKCODE")->AsString(),
+                                                           l("SDTL_ITEMTYPE")->AsString(),
+                                                           QString(),
+                                                           NumberText(l("SDTL_QTY")->AsFloat()),
+                                                           NumberText(l("SDTL_UNITCOST")->AsFloat()),
+                                                           l("SDTL_DISCOUNTABLE")->AsString(),
+                                                           NumberText(l("SDTL_DISCAMT")->AsFloat()),
+                                                           NumberText(l("SDTL_NETPRICE")->AsFloat()),
+                                                           Clock::Now().date().toString(QStringLiteral("MM/dd/yyyy")),
+                                                           NumberText(l("SDTL_DISCSUBTOTAL")->AsFloat())};
         for (int c = 0; c < TOnlineStkArray::kColumns; ++c) OnlineStk.SetLine(row, c, values[c]);
     }
 
@@ -304,7 +314,8 @@ void TdmKELV::RecalcSaleTotals() {
 }
 
 void TdmKELV::TblSalesDtlCalcFields() {
-    TblSalesDtl.FieldByName(S("DiscAmt"))->SetAsCurrency(Rounded(TblSalesDtl.FieldByName(S("SDTL_DISCBYMNY"))->AsCurrency()));
+    TblSalesDtl.FieldByName(S("DiscAmt"))
+        ->SetAsCurrency(Rounded(TblSalesDtl.FieldByName(S("SDTL_DISCBYMNY"))->AsCurrency()));
     TblSalesDtl.FieldByName(S("NetPrice"))->SetAsCurrency(TblSalesDtl.FieldByName(S("SDTL_NETPRICE"))->AsCurrency());
 }
 
@@ -376,8 +387,8 @@ void TdmKELV::TblSalesDtlSDTL_QTYChange() {
             cancelIfEditing();
             Abort();
         }
-        AddLineSubDtl(type, l("SDTL_SEQNO")->AsInteger(), dmFCustomer ? static_cast<TDataSet &>(dmFCustomer->qryBlank)
-                                                                      : static_cast<TDataSet &>(qryBlank),
+        AddLineSubDtl(type, l("SDTL_SEQNO")->AsInteger(),
+                      dmFCustomer ? static_cast<TDataSet &>(dmFCustomer->qryBlank) : static_cast<TDataSet &>(qryBlank),
                       TblSalesDtl, 0);
         const int dc = Settings.DefaultCode;
         const QString code = dc == 0   ? l("SDTL_PLUNO")->AsString()
@@ -445,7 +456,8 @@ void TdmKELV::ResetSaleTax() {
 
 bool TdmKELV::SaleHasTaxExempt() {
     Currency sum;
-    for (int n = 1; n <= 4; ++n) sum += tblSales.FieldByName(QStringLiteral("SALES_TAXEXEMPT%1TOT").arg(n))->AsCurrency();
+    for (int n = 1; n <= 4; ++n)
+        sum += tblSales.FieldByName(QStringLiteral("SALES_TAXEXEMPT%1TOT").arg(n))->AsCurrency();
     return sum != Currency();
 }
 

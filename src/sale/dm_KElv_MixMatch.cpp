@@ -171,8 +171,7 @@ void TdmKELV::RepriceMixMatchLines() {
             g.qty += l("SDTL_QTY")->AsFloat();
             lineNos << l("SDTL_SEQNO")->AsInteger();
             TblSalesDtl.Next();
-        } while (!TblSalesDtl.Eof() &&
-                 l("SDTL_PLULINKID")->AsString().compare(g.linkId, Qt::CaseInsensitive) == 0);
+        } while (!TblSalesDtl.Eof() && l("SDTL_PLULINKID")->AsString().compare(g.linkId, Qt::CaseInsensitive) == 0);
         groups.push_back(g);
     }
     for (int seq : lineNos)

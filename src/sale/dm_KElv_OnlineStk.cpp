@@ -160,7 +160,7 @@ void TdmKELV::CheckOnlineStkRoom(int lineNo, TDataSet &ds, const QString &messag
     ui::Beep();
     ui::ShowError(message.isEmpty() ? QStringLiteral("Not Enough Memory Allocation For Items !\r\n"
                                                      "Please Enlarge The Size On POS Setup !")
-                                     : message);
+                                    : message);
     if (ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert) ds.Cancel();
     Abort();
 }

@@ -114,7 +114,7 @@ QString TdmKELV::GetPwpPriceBands(const QString &pwpCode, const QString &pluLink
 }
 
 std::optional<TdmKELV::TPwpItem> TdmKELV::ReadPwpItem(const QString &pwpCode, const QString &pluLinkId,
-                                                     const QString &level) {
+                                                      const QString &level) {
     TQuery &q = Customer().qrytemp;
     q.Close();
     q.SetSQL(QStringLiteral(" Select * from Mas_Stock_Purc_Amt where m_Code = :code and m_PlulinkID = :link "

@@ -189,12 +189,18 @@ bool TdmKELV::RecallSale() {
                         if (c.name.compare(name, Qt::CaseInsensitive) == 0) col = &c;
                     if (!col || col->computed) continue;
                     QVariant v = row.value(i);
-                    if (name == QLatin1String("PYMT_STATUS")) v = S("SI");
-                    else if (name == QLatin1String("PYMT_STR_STORE")) v = srcStore;
-                    else if (name == QLatin1String("PYMT_STR_CTRNO")) v = srcCtr;
-                    else if (name == QLatin1String("PYMT_RCPTNO")) v = newRcpt;
-                    else if (name == QLatin1String("PYMT_STR_TRANSNO")) v = srcTrans;
-                    else if (name == QLatin1String("PYMT_STR_RCPTNO")) v = srcRcpt;
+                    if (name == QLatin1String("PYMT_STATUS"))
+                        v = S("SI");
+                    else if (name == QLatin1String("PYMT_STR_STORE"))
+                        v = srcStore;
+                    else if (name == QLatin1String("PYMT_STR_CTRNO"))
+                        v = srcCtr;
+                    else if (name == QLatin1String("PYMT_RCPTNO"))
+                        v = newRcpt;
+                    else if (name == QLatin1String("PYMT_STR_TRANSNO"))
+                        v = srcTrans;
+                    else if (name == QLatin1String("PYMT_STR_RCPTNO"))
+                        v = srcRcpt;
                     else if (col->fbType == 261 && col->subType == 1 && !v.isNull())
                         v = v.toString().left(kMemoLimit);
                     else if (col->fbType == 261)

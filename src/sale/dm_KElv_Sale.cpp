@@ -211,7 +211,8 @@ void TdmKELV::ReadSettings() {
         SizeOnlineStkArray(OnlineStk);
     }
     s.PrintTaxSymbol = ini.ReadBool(QStringLiteral("TAX"), S("PRINT TAX SYMBOL"), false);
-    s.ExemptAddInTaxFromSubtotal = ini.ReadString(QStringLiteral("TAX"), S("EXEMPT ADD-IN TAX FROM SUBTOTAL AMOUNT"), S("0"));
+    s.ExemptAddInTaxFromSubtotal =
+        ini.ReadString(QStringLiteral("TAX"), S("EXEMPT ADD-IN TAX FROM SUBTOTAL AMOUNT"), S("0"));
     s.EpayUseApi = ini.ReadBool(QStringLiteral("EPAY"), S("USE API"), false);
 
     if (SysUtil) {
@@ -396,10 +397,26 @@ void TdmKELV::TblSalesNewRecord() {
     h("SALES_COMPLETE")->SetAsString(S("F"));
     h("SALES_SHIFT")->SetAsString(SysUtil ? SysUtil->ShiftCode : QString());
     h("SALES_STORE")->SetAsString(CounterStore());
-    for (const char *f : {"SALES_QTY", "SALES_NETSALES", "SALES_GROSS", "SALES_SUMDISCBYMNY", "SALES_CHANGE",
-                          "SALES_SUBTOTALDISCPCN", "SALES_SUBTOTALDISCMNY", "SALES_TAXAMT", "SALES_PAID",
-                          "SALES_DEPAMT", "SALES_DEPCHANGE", "SALES_PREMIUM", "SALES_PREMIUMPCN", "SALES_TAX1PCN",
-                          "SALES_TAX2PCN", "SALES_TAX3PCN", "SALES_TAX4PCN", "SALES_TAX1", "SALES_TAX2", "SALES_TAX3",
+    for (const char *f : {"SALES_QTY",
+                          "SALES_NETSALES",
+                          "SALES_GROSS",
+                          "SALES_SUMDISCBYMNY",
+                          "SALES_CHANGE",
+                          "SALES_SUBTOTALDISCPCN",
+                          "SALES_SUBTOTALDISCMNY",
+                          "SALES_TAXAMT",
+                          "SALES_PAID",
+                          "SALES_DEPAMT",
+                          "SALES_DEPCHANGE",
+                          "SALES_PREMIUM",
+                          "SALES_PREMIUMPCN",
+                          "SALES_TAX1PCN",
+                          "SALES_TAX2PCN",
+                          "SALES_TAX3PCN",
+                          "SALES_TAX4PCN",
+                          "SALES_TAX1",
+                          "SALES_TAX2",
+                          "SALES_TAX3",
                           "SALES_TAX4"})
         h(f)->SetAsFloat(0);
     for (const char *f : {"SALES_CUSTOMERID", "SALES_CUSTOMERDESC", "SALES_OPENMEMB_NAME", "SALES_CUSTOMERADD1",
@@ -450,8 +467,8 @@ void TdmKELV::TblSalesDtlNewRecord() {
     l("SDTL_CTRNO")->SetAsString(tblSales.FieldByName(S("SALES_CTRNO"))->AsString());
     l("SDTL_TRANSNO")->SetAsInteger(tblSales.FieldByName(S("SALES_TRANSNO"))->AsInteger());
     l("SDTL_BARCODE")->SetAsString(S(" "));
-    l("SDTL_STATUS")->SetAsString(tblSales.FieldByName(S("SALES_STATUS"))->AsString() == QLatin1String("LO") ? S("LO")
-                                                                                                           : S("NS"));
+    l("SDTL_STATUS")
+        ->SetAsString(tblSales.FieldByName(S("SALES_STATUS"))->AsString() == QLatin1String("LO") ? S("LO") : S("NS"));
     for (const char *f : {"SDTL_DISCBYPCN", "SDTL_DISCBYMNY", "SDTL_DISCAMT", "SDTL_CHANGEPRC", "SDTL_DISCSUBTOTAL"})
         l(f)->SetAsFloat(0);
     l("SDTL_CHANGEPRICE")->SetAsString(S("F"));
@@ -509,7 +526,8 @@ void TdmKELV::FixCounterNumbers() {
     const QString store = CounterStore(), ctr = CounterCode();
     TDatabase &front = dmFBackEnd->DBGavo;
     const QVariant cv = front.SelectValue(
-        QStringLiteral("Select CTR_TRANSNO TransNo from POS_COUNTER Where CTR_Store = ? and CTR_CODE = ?"), {store, ctr});
+        QStringLiteral("Select CTR_TRANSNO TransNo from POS_COUNTER Where CTR_Store = ? and CTR_CODE = ?"),
+        {store, ctr});
     const qint64 c = cv.isNull() ? 1 : cv.toLongLong();
     const QString maxSql = QStringLiteral(
         "Select coalesce(max(SALES_TRANSNO), 0) TransNo from pos_sales Where Sales_Store = ? and Sales_CtrNo = ?");
@@ -690,7 +708,8 @@ void TdmKELV::StampCachedRows(TDataSet &ds, const char *table, QVector<QVariant>
         for (const auto &[column, headerField] : t.columns) {
             if (!Copied(headerField, haveSuspend)) continue;
             TField *f = ds.FieldByName(S(column));
-            values[f->Index()] = CoerceValue(tblSales.FieldByName(S(headerField))->Value(), f->DataType(), f->FieldName());
+            values[f->Index()] =
+                CoerceValue(tblSales.FieldByName(S(headerField))->Value(), f->DataType(), f->FieldName());
         }
     }
 }
@@ -791,15 +810,15 @@ void TdmKELV::FinaliseSale(const QString &status) {
     if (Settings.EnableIndiaGst) {
         const QString zeros(10, QLatin1Char('0'));
         if (InterStateSale) {
-            for (const char *f : {"SALES_TAX1", "SALES_TAX2", "SALES_TAXABLEAMT1", "SALES_TAXABLEAMT2",
-                                  "SALES_TAXABLE1CTOT", "SALES_TAXABLE2CTOT", "SALES_GSTAMT_S", "SALES_GSTTAX_S",
-                                  "SALES_GSTAMT_Z", "SALES_GSTTAX_Z"})
+            for (const char *f :
+                 {"SALES_TAX1", "SALES_TAX2", "SALES_TAXABLEAMT1", "SALES_TAXABLEAMT2", "SALES_TAXABLE1CTOT",
+                  "SALES_TAXABLE2CTOT", "SALES_GSTAMT_S", "SALES_GSTTAX_S", "SALES_GSTAMT_Z", "SALES_GSTTAX_Z"})
                 h(f)->SetAsFloat(0);
             h("SALES_TAX1STATUS")->SetAsString(zeros);
             h("SALES_TAX2STATUS")->SetAsString(zeros);
         } else {
-            for (const char *f : {"SALES_TAX3", "SALES_TAXABLEAMT3", "SALES_TAXABLE3CTOT", "SALES_GSTAMT_E",
-                                  "SALES_GSTTAX_E"})
+            for (const char *f :
+                 {"SALES_TAX3", "SALES_TAXABLEAMT3", "SALES_TAXABLE3CTOT", "SALES_GSTAMT_E", "SALES_GSTTAX_E"})
                 h(f)->SetAsFloat(0);
             h("SALES_TAX3STATUS")->SetAsString(zeros);
         }

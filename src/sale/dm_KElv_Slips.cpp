@@ -186,8 +186,8 @@ void TdmKELV::UpdateVoucherStatus() {
         if (type == QLatin1String("VST"))
             stk.ExecSQL(QStringLiteral("Update mas_Voucher set m_Status = 'C' Where m_ID = ?"), {id});
         else
-            stk.ExecSQL(
-                QStringLiteral("Update mas_Voucher set M_BALANCE_COUNT = M_BALANCE_COUNT-1  Where m_ID = ?"), {id});
+            stk.ExecSQL(QStringLiteral("Update mas_Voucher set M_BALANCE_COUNT = M_BALANCE_COUNT-1  Where m_ID = ?"),
+                        {id});
     }
     tr.Commit();
 }
@@ -262,8 +262,8 @@ void TdmKELV::WritePluSalesLog(const QString &text) {
     if (PluSalesLogPath.isEmpty()) throw EPosError(QStringLiteral("The PLU sales log is not set up"));
     static const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QString user = SysUtil ? SysUtil->UserID : QString();
-    const QString line = english.toString(Clock::Now(), QStringLiteral("yyyy-MM-dd hh:mm:ss AP")) +
-                         QLatin1Char(' ') + CounterStore() + QLatin1Char(' ') + CounterCode() + QLatin1Char(' ') +
+    const QString line = english.toString(Clock::Now(), QStringLiteral("yyyy-MM-dd hh:mm:ss AP")) + QLatin1Char(' ') +
+                         CounterStore() + QLatin1Char(' ') + CounterCode() + QLatin1Char(' ') +
                          StrLeft(user, 10).leftJustified(10, QLatin1Char('.')) + text;
     // The folder is made when the module starts; a day's log may outlive it.
     const QString folder = QFileInfo(PluSalesLogPath).absolutePath();

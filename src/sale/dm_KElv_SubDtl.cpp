@@ -170,7 +170,9 @@ void TdmKELV::AddLineSubDtl(const QString &itemType, int lineNo, TDataSet &item,
 
     const QDateTime now = Clock::Now();
     TStoredProc &sp = spAddSubDtl;
-    const auto set = [&sp](const char *name, const QVariant &v) { sp.ParamByName(QString::fromLatin1(name))->Value = v; };
+    const auto set = [&sp](const char *name, const QVariant &v) {
+        sp.ParamByName(QString::fromLatin1(name))->Value = v;
+    };
     const QVariant empty = QVariant(QStringLiteral(""));
 
     set("IDTLLINK", ref.Key);

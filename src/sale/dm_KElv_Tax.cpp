@@ -216,7 +216,8 @@ void TdmKELV::RebuildTaxIni() {
         const bool active = tax.FieldByName(QStringLiteral("M_ACTIVE"))->AsString().trimmed() == QLatin1String("T");
         for (int n = 1; n <= 4; ++n) {
             if (code != N("TAX", n)) continue;
-            ini.WriteString(kTaxSetting, N("TAX", n, " DESCRIPTION"), tax.FieldByName(QStringLiteral("M_DESC"))->AsString());
+            ini.WriteString(kTaxSetting, N("TAX", n, " DESCRIPTION"),
+                            tax.FieldByName(QStringLiteral("M_DESC"))->AsString());
             ini.WriteBool(kTaxSetting, N("TAX", n, " ACTIVE"), active);
             ini.WriteString(kTaxSetting, N("TAX", n, " STATUS"), status);
         }
@@ -342,7 +343,8 @@ void TdmKELV::CalcLineTax() {
         if (inserting) {
             status = Status10(h(N("SALES_TAX", n, "STATUS"))->AsString()).left(6) + status.mid(6, 4);
             statusField->SetAsString(status);
-            if (!Settings.EnableIndiaGst) l(N("SDTL_TAX", n, "PCN"))->SetAsCurrency(h(N("SALES_TAX", n, "PCN"))->AsCurrency());
+            if (!Settings.EnableIndiaGst)
+                l(N("SDTL_TAX", n, "PCN"))->SetAsCurrency(h(N("SALES_TAX", n, "PCN"))->AsCurrency());
             // A line posted again after its exemption keeps the slot exempted.
             l(N("SDTL_TAXABLEAMT", n))->SetAsCurrency(exempted ? Currency() : LineTaxableByBasis(n, status, false));
             computed = true;
@@ -389,9 +391,18 @@ void TdmKELV::LineTaxOnTax(int slot) {
     bool r3 = false;
     if (mode == 2) {
         switch (slot) {
-        case 1: field = "SDTL_TAXONTAX1"; holds = m5(1) == 4 && f7(1) && f7(2) && m5(2) == 4; break;
-        case 3: field = "SDTL_TAXONTAX2"; holds = f7(1) && f7(3) && m5(1) == 4 && m5(3) == 4; break;
-        case 4: field = "SDTL_TAXONTAX3"; holds = f7(1) && f7(4) && m5(1) == 4 && m5(4) == 4; break;
+        case 1:
+            field = "SDTL_TAXONTAX1";
+            holds = m5(1) == 4 && f7(1) && f7(2) && m5(2) == 4;
+            break;
+        case 3:
+            field = "SDTL_TAXONTAX2";
+            holds = f7(1) && f7(3) && m5(1) == 4 && m5(3) == 4;
+            break;
+        case 4:
+            field = "SDTL_TAXONTAX3";
+            holds = f7(1) && f7(4) && m5(1) == 4 && m5(4) == 4;
+            break;
         default: return;
         }
     } else {
@@ -411,7 +422,8 @@ void TdmKELV::LineTaxOnTax(int slot) {
     }
     // A condition that no longer holds takes the tax on tax off the line,
     // rather than leaving the value of an earlier posting.
-    l(QString::fromLatin1(field))->SetAsCurrency(holds ? round(StatusCode(st[codeSlot]), tax(taxSlot), r3) : Currency());
+    l(QString::fromLatin1(field))
+        ->SetAsCurrency(holds ? round(StatusCode(st[codeSlot]), tax(taxSlot), r3) : Currency());
 }
 
 // ---------------------------------------------------------------- line sums
@@ -459,7 +471,10 @@ void TdmKELV::SumLineTaxes() {
 Currency TdmKELV::ExclusiveTaxSum(int slotSet) {
     QList<int> set;
     switch (slotSet) {
-    case 1: case 2: case 3: case 4: set = {slotSet}; break;
+    case 1:
+    case 2:
+    case 3:
+    case 4: set = {slotSet}; break;
     case 12: set = {1, 2}; break;
     case 13: set = {1, 3}; break;
     case 14: set = {1, 4}; break;
@@ -485,9 +500,12 @@ void TdmKELV::TaxOnTaxTaxable() {
             if (m(1) == 4 && m(k) == 4) h(N("SALES_TAXABLEAMT", k))->SetAsCurrency(H2(c(k) + tot(k - 1)));
     } else if (mode == 3 && m(3) == 2) {
         const bool on1 = m(1) == 4, on2 = m(2) == 4;
-        if (on1 && !on2) h(QStringLiteral("SALES_TAXABLEAMT3"))->SetAsCurrency(H2(c(3) + tot(1)));
-        else if (!on1 && on2) h(QStringLiteral("SALES_TAXABLEAMT3"))->SetAsCurrency(H2(c(3) + tot(2)));
-        else if (on1 && on2) h(QStringLiteral("SALES_TAXABLEAMT3"))->SetAsCurrency(H2(c(3) + tot(1) + tot(2)));
+        if (on1 && !on2)
+            h(QStringLiteral("SALES_TAXABLEAMT3"))->SetAsCurrency(H2(c(3) + tot(1)));
+        else if (!on1 && on2)
+            h(QStringLiteral("SALES_TAXABLEAMT3"))->SetAsCurrency(H2(c(3) + tot(2)));
+        else if (on1 && on2)
+            h(QStringLiteral("SALES_TAXABLEAMT3"))->SetAsCurrency(H2(c(3) + tot(1) + tot(2)));
     }
 }
 

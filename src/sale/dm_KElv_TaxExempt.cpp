@@ -20,7 +20,8 @@ bool ExemptAllowedForSale(int mode, int code) {
     switch (mode) {
     case 1:
     case 3: return code == 7 || code == 1 || code == 2 || code == 3 || code == 12 || code == 13 || code == 23;
-    case 2: return code == 7 || code == 1 || code == 2 || code == 3 || code == 4 || code == 12 || code == 13 || code == 14;
+    case 2:
+        return code == 7 || code == 1 || code == 2 || code == 3 || code == 4 || code == 12 || code == 13 || code == 14;
     default: return false;
     }
 }
@@ -42,7 +43,9 @@ QList<int> ExemptSlots(int mode, int code) {
     }
 }
 
-bool OnLinePrinting() { return KelvBool(QStringLiteral("FRONT POS SETTING"), QStringLiteral("ON-LINE PRINTING"), false); }
+bool OnLinePrinting() {
+    return KelvBool(QStringLiteral("FRONT POS SETTING"), QStringLiteral("ON-LINE PRINTING"), false);
+}
 
 } // namespace
 
@@ -92,7 +95,8 @@ void TdmKELV::ApplyTaxExempt(int action, int value, int code) {
 void TdmKELV::ExemptTaxSlot(int slot) {
     TField *status = TblSalesDtl.FieldByName(N("SDTL_TAX", slot, "STATUS"));
     if (FlagIsOn(status->AsString(), 10, 8)) return;
-    if (StatusChar(status->AsString(), 5) == QLatin1Char('3') && Settings.ExemptAddInTaxFromSubtotal == QLatin1String("1"))
+    if (StatusChar(status->AsString(), 5) == QLatin1Char('3') &&
+        Settings.ExemptAddInTaxFromSubtotal == QLatin1String("1"))
         SplitInclusiveExempt(slot);
     TblSalesDtl.FieldByName(N("SDTL_TAXABLEAMT", slot))->SetAsCurrency(Currency());
     status->SetAsString(SetFlagChar(status->AsString(), 10, 8, QLatin1Char('1')));
@@ -112,7 +116,8 @@ void TdmKELV::ReapplyTaxExempt(int value, int code) {
 
 void TdmKELV::PrintTaxExemptLine(int flag) {
     if (flag != 0 || !OnLinePrinting()) return;
-    const QString label = KelvString(QStringLiteral("TAX"), QStringLiteral("TAX EXEMPT PRINT"), QStringLiteral("EXEMPT"));
+    const QString label =
+        KelvString(QStringLiteral("TAX"), QStringLiteral("TAX EXEMPT PRINT"), QStringLiteral("EXEMPT"));
     LinePrintList.clear();
     LinePrintList << PadLeft(label, 30) + PadLeft(QStringLiteral("....."), 10);
     if (OnPrintTextBlock) OnPrintTextBlock(LinePrintList);
@@ -162,7 +167,8 @@ void TdmKELV::ApplyBirZeroRate() {
         if (!zeroRated) {
             TblSalesDtl.Edit();
             if (StatusChar(status, 5) != QLatin1Char('3'))
-                l("SDTL_TAXABLEAMT2")->SetAsCurrency(l("SDTL_TAXABLEAMT1")->AsCurrency() + l("SDTL_DISCBYMNY")->AsCurrency());
+                l("SDTL_TAXABLEAMT2")
+                    ->SetAsCurrency(l("SDTL_TAXABLEAMT1")->AsCurrency() + l("SDTL_DISCBYMNY")->AsCurrency());
             else
                 ZeroRateInclusiveLine();
             l("SDTL_TAXABLEAMT1")->SetAsCurrency(Currency());

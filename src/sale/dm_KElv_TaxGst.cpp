@@ -73,17 +73,28 @@ Currency TdmKELV::GstBucketGross(int bucket) {
                                   " AND SDTL_STATUS = 'NS' ") +
                    condition);
     qrytemp.ParamByName(QStringLiteral("STORE"))->Value = CounterStore();
-    qrytemp.ParamByName(QStringLiteral("CTRNO"))->Value = tblSales.FieldByName(QStringLiteral("SALES_CTRNO"))->AsString();
-    qrytemp.ParamByName(QStringLiteral("TRANSNO"))->Value = tblSales.FieldByName(QStringLiteral("SALES_TRANSNO"))->AsInteger();
+    qrytemp.ParamByName(QStringLiteral("CTRNO"))->Value =
+        tblSales.FieldByName(QStringLiteral("SALES_CTRNO"))->AsString();
+    qrytemp.ParamByName(QStringLiteral("TRANSNO"))->Value =
+        tblSales.FieldByName(QStringLiteral("SALES_TRANSNO"))->AsInteger();
     return RoundAmount(AmtDecimals, SumOf(qrytemp));
 }
 
 void TdmKELV::SetGstBucket(int bucket, Currency tax, Currency amount) {
     const char *amt = nullptr, *taxField = nullptr;
     switch (bucket) {
-    case 1: amt = "SALES_GSTAMT_S"; taxField = "SALES_GSTTAX_S"; break;
-    case 2: amt = "SALES_GSTAMT_Z"; taxField = "SALES_GSTTAX_Z"; break;
-    case 3: amt = "SALES_GSTAMT_E"; taxField = "SALES_GSTTAX_E"; break;
+    case 1:
+        amt = "SALES_GSTAMT_S";
+        taxField = "SALES_GSTTAX_S";
+        break;
+    case 2:
+        amt = "SALES_GSTAMT_Z";
+        taxField = "SALES_GSTTAX_Z";
+        break;
+    case 3:
+        amt = "SALES_GSTAMT_E";
+        taxField = "SALES_GSTTAX_E";
+        break;
     default: return;
     }
     PutHeaderInEdit();

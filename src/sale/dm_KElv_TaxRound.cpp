@@ -31,9 +31,7 @@ __int128 Millionths(TFine x) { return DivRoundHalfAway(x.v, 10'000); }
 
 double ToDouble(TFine x) { return double(static_cast<long double>(x.v) / 1e10L); }
 
-Currency ByMode(TFine x, int mode) {
-    return Currency::FromDouble(RoundAmountByMode(-2, mode, true, ToDouble(x)));
-}
+Currency ByMode(TFine x, int mode) { return Currency::FromDouble(RoundAmountByMode(-2, mode, true, ToDouble(x))); }
 
 } // namespace
 
@@ -74,9 +72,7 @@ Currency MT(TFine x) { return ByMode(x, 3); }
 Currency MN(TFine x) { return ByMode(x, 0); }
 Currency MU(TFine x) { return ByMode(x, 2); }
 
-Currency U5(Currency x) {
-    return Currency::FromDouble(RoundCurrency(QStringLiteral("U"), Currency::FromRaw(500), x));
-}
+Currency U5(Currency x) { return Currency::FromDouble(RoundCurrency(QStringLiteral("U"), Currency::FromRaw(500), x)); }
 
 bool IsKnownCode(int code) {
     return code == 0 || code == 4 || code == 500 || code == 504 || code == 900 || code == 904;

@@ -13,6 +13,12 @@ TdmNewSalesDisc::~TdmNewSalesDisc() {
     if (dmNewSalesDisc == this) dmNewSalesDisc = nullptr;
 }
 
-QString TdmNewSalesDisc::SaleStore() const { return Sale.tblSales.FieldByName(QStringLiteral("SALES_STORE"))->AsString(); }
-QString TdmNewSalesDisc::SaleCtrNo() const { return Sale.tblSales.FieldByName(QStringLiteral("SALES_CTRNO"))->AsString(); }
-int TdmNewSalesDisc::SaleTransNo() const { return Sale.tblSales.FieldByName(QStringLiteral("SALES_TRANSNO"))->AsInteger(); }
+QString TdmNewSalesDisc::SaleStore() const {
+    return Sale.tblSales.FieldByName(QStringLiteral("SALES_STORE"))->AsString();
+}
+QString TdmNewSalesDisc::SaleCtrNo() const {
+    return Sale.tblSales.FieldByName(QStringLiteral("SALES_CTRNO"))->AsString();
+}
+int TdmNewSalesDisc::SaleTransNo() const {
+    return Sale.tblSales.FieldByName(QStringLiteral("SALES_TRANSNO"))->AsInteger();
+}

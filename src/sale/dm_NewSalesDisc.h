@@ -118,10 +118,9 @@ public:
     // Rewrites the line of one unit row: mode "U_SP" (price) or "U_DC"
     // (discount amount and percentage). pluPrice / pluWeight: "T" for a
     // price- or weight-coded row; price is then the line's whole value.
-    void updateSalesDtl(const QString &mode, const QString &pluLinkId, const QString &discCode,
-                        const QString &discDesc, const QString &discType, double qty, double price, double discAmt,
-                        double discPcn, const QString &promoCode, int rowNo, const QString &pluPrice,
-                        const QString &pluWeight);
+    void updateSalesDtl(const QString &mode, const QString &pluLinkId, const QString &discCode, const QString &discDesc,
+                        const QString &discType, double qty, double price, double discAmt, double discPcn,
+                        const QString &promoCode, int rowNo, const QString &pluPrice, const QString &pluWeight);
     // Set by the sales screen: the item field its search combo looks up, the
     // caption of its search label, and Setup.ini [POS] PLU_WITH_PRICE and
     // PLU_WITH_WEIGHT.

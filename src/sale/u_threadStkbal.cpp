@@ -224,9 +224,8 @@ void TUpdateStkThread::PrepareProcs() {
 void TUpdateStkThread::StockCall(const std::function<QString(int)> &col) {
     TStoredProc &sp = *m_spStockBal;
     static const std::pair<const char *, int> kParams[] = {
-        {"ISTORE", 0},    {"IPLULINKID", 4},     {"IPLUCODE", 5}, {"ILINKCODE", 6},
-        {"IITEMTYPE", 7}, {"IHMSUBITEMTYPE", 8}, {"IQTY", 9},     {"IUNITCOST", 10},
-        {"IDISCAMT", 12}, {"INETPRICE", 13},     {"ICLOSEDATE", 14}};
+        {"ISTORE", 0}, {"IPLULINKID", 4}, {"IPLUCODE", 5},  {"ILINKCODE", 6},  {"IITEMTYPE", 7},  {"IHMSUBITEMTYPE", 8},
+        {"IQTY", 9},   {"IUNITCOST", 10}, {"IDISCAMT", 12}, {"INETPRICE", 13}, {"ICLOSEDATE", 14}};
     for (const auto &[name, column] : kParams) sp.ParamByName(QLatin1String(name))->SetAsString(col(column));
     sp.ExecProc();
 }

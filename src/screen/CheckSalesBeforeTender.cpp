@@ -55,8 +55,8 @@ bool RunChecks(TdmKELV &sale, const TTenderCheckSettings &settings, const TTende
         }
     }
 
-    const bool fromStockOrder = settings.EnableOrderPurchase &&
-                                !lines.FieldByName(QStringLiteral("SDTL_STATUSDESC"))->AsString().isEmpty();
+    const bool fromStockOrder =
+        settings.EnableOrderPurchase && !lines.FieldByName(QStringLiteral("SDTL_STATUSDESC"))->AsString().isEmpty();
     if (fromStockOrder) {
         // A stock order keeps its prices unless its customer's discount applies.
         if (settings.EnjoyCustDiscForOrder) Recalculate(sale, hooks, QStringLiteral("STOCK ORDER: "));
@@ -83,8 +83,8 @@ TTenderCheckSettings TTenderCheckSettings::Read(const TIniFile &kelvIni) {
                                : kelvIni.ReadBool(QStringLiteral("STOCK"), QStringLiteral("USE ONLINE STOCK"), false);
     s.EnableOrderPurchase = kelvIni.ReadBool(front, QStringLiteral("ENABLE_ORDER_PURCHASE"), false);
     s.EnjoyCustDiscForOrder = kelvIni.ReadBool(front, QStringLiteral("ENJOY_CUSTDISC_FOR_ORDER"), false);
-    s.CharTotal = kelvIni.ReadString(QStringLiteral("RECEIPT SETTING"), QStringLiteral("CHAR_TOTAL"),
-                                     QStringLiteral("TOTAL"));
+    s.CharTotal =
+        kelvIni.ReadString(QStringLiteral("RECEIPT SETTING"), QStringLiteral("CHAR_TOTAL"), QStringLiteral("TOTAL"));
     s.CurrencySymbol = kelvIni.ReadString(front, QStringLiteral("DISPLAY CURRENCY SYMBOL"), QString());
     return s;
 }

@@ -156,7 +156,8 @@ bool TItemEntryRoads::AddPriceCodeItem(const QString &code) {
     q.Open();
     const double levelPrice = q.IsEmpty() ? 0 : q.Fields(0)->AsFloat();
     q.Close();
-    if (levelPrice == 0) ShowErrorAndAbort(S("Value Devided By Zero !") + QLatin1Char('\n') + S("Price Level Not Found !"));
+    if (levelPrice == 0)
+        ShowErrorAndAbort(S("Value Devided By Zero !") + QLatin1Char('\n') + S("Price Level Not Found !"));
     QString amountText = parts.valueText;
     amountText.remove(QLatin1Char(' ')).remove(QLatin1Char(','));
     const double qty = ParseAmount(amountText) * 0.01 / levelPrice;
@@ -243,8 +244,7 @@ bool TItemEntryRoads::AddUnpricedItem(const QString &entry) {
     const double consRate = dmFCustomer->GetConsignmentRate(item);
     sale.ParseEntryQty(entry, m("M_SALEUNIT")->AsFloat());
     if (m_screen.Settings.ApplyQtyPerReceipt)
-        sale.CheckPluQtyLimit(m("M_PLULINKID")->AsString(), m("M_QTY_PER_RCPT")->AsInteger(), false,
-                              sale.EnteredQty);
+        sale.CheckPluQtyLimit(m("M_PLULINKID")->AsString(), m("M_QTY_PER_RCPT")->AsInteger(), false, sale.EnteredQty);
     const QString belowCostFlag = m("M_BELOWCOST")->AsString();
     const QString note = sale.ColourSizeText() + S(",") + m("M_TYPE")->AsString() + S(",\n") +
                          m("M_NO_RECEIPT")->AsString() + S(",\n") + belowCostFlag + S(",");
@@ -257,8 +257,9 @@ bool TItemEntryRoads::AddUnpricedItem(const QString &entry) {
     func = SetFlagChar(func, 40, 4, BoolDigit(belowCostFlag == QLatin1String("T")));
     func = SetFlagChar(func, 40, 5, BoolDigit(disc == QLatin1String("T")));
     l("SDTL_FUNCSTATUS")->SetAsString(func);
-    l("SDTL_STK_STATUS")->SetAsString(
-        SetFlagChar(m("M_STATUS")->AsString(), 20, 7, BoolDigit(m("M_EDITDESC")->AsString() == QLatin1String("T"))));
+    l("SDTL_STK_STATUS")
+        ->SetAsString(SetFlagChar(m("M_STATUS")->AsString(), 20, 7,
+                                  BoolDigit(m("M_EDITDESC")->AsString() == QLatin1String("T"))));
     CompleteItemLine(sale, cost, consRate, sale.EnteredQty);
 
     sale.AskOpenPrice(S("Open Pricing"));

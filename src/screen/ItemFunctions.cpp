@@ -95,8 +95,8 @@ double RoundedAmount(double amount) { return RoundAmount(AmtDecimals, Currency::
 
 const QList<TTaxExemptAction> &TaxExemptActions() {
     static const QList<TTaxExemptAction> actions = {
-        A("Tax Exempt All", "EXMP07", 7),  A("Tax Exempt 1", "EXMP01", 1),   A("Tax Exempt 2", "EXMP02", 2),
-        A("Tax Exempt 3", "EXMP03", 3),    A("Tax Exempt 4", "EXMP04", 4),   A("Tax Exempt 1,2", "EXMP12", 12),
+        A("Tax Exempt All", "EXMP07", 7),  A("Tax Exempt 1", "EXMP01", 1),    A("Tax Exempt 2", "EXMP02", 2),
+        A("Tax Exempt 3", "EXMP03", 3),    A("Tax Exempt 4", "EXMP04", 4),    A("Tax Exempt 1,2", "EXMP12", 12),
         A("Tax Exempt 1,3", "EXMP13", 13), A("Tax Exempt 1,4", "EXMP14", 14), A("Tax Exempt 2,3", "EXMP23", 23),
     };
     return actions;
@@ -165,9 +165,9 @@ void StartPwpMode(TSalesScreen &screen, double amount, bool analyse) {
         const QVariant count = FrontDb().SelectValue(
             S("Select count(*)") + S(kStoredLines) + S("and coalesce(trim(sdtl_WithPurchase), '') <> ''"), params);
         if (count.toInt() == 0) return;
-        const QVariant sum = FrontDb().SelectValue(
-            S("Select Sum(SDTL_NETPRICE)") + S(kStoredLines) + S("and coalesce(trim(sdtl_WithPurchase), '') = ''"),
-            params);
+        const QVariant sum = FrontDb().SelectValue(S("Select Sum(SDTL_NETPRICE)") + S(kStoredLines) +
+                                                       S("and coalesce(trim(sdtl_WithPurchase), '') = ''"),
+                                                   params);
         amount = RoundedAmount(sum.toDouble());
     }
 
@@ -195,9 +195,7 @@ void StartPwpMode(TSalesScreen &screen, double amount, bool analyse) {
         ui::ShowError(S("Purchase With Purchase Code Not Found !"));
         return;
     }
-    {
-        TProgress progress(screen, kPwp);
-    }
+    { TProgress progress(screen, kPwp); }
     SetPwpMode(screen, true);
     PrintOnline(screen, {QString(40, QLatin1Char(' ')), sale.Settings.PwpWording, QString(27, QLatin1Char('-'))});
 }

@@ -26,12 +26,10 @@ QString VoidedLineColourSize(const QString &memoMisc) {
     return comma < 0 ? QString() : memoMisc.left(comma);
 }
 
-void LogPermission(TdmKELV &sale, const QString &authoriser, const QString &functionCode,
-                   const QString &description) {
+void LogPermission(TdmKELV &sale, const QString &authoriser, const QString &functionCode, const QString &description) {
     const int index = IndexOfText(functionCode, PermissionFunctionCodes());
     if (index < 0)
-        throw EPosError(QStringLiteral("Activity log: unknown function code \"") + functionCode +
-                        QStringLiteral("\""));
+        throw EPosError(QStringLiteral("Activity log: unknown function code \"") + functionCode + QStringLiteral("\""));
 
     TDataSet &header = sale.tblSales;
     TDataSet &line = sale.TblSalesDtl;

@@ -18,8 +18,7 @@ const QStringList &PermissionFunctionCodes();
 // error propagates to the calling action. A code outside the list writes
 // nothing and raises an EPosError naming it, so a wrong caller is seen at
 // once instead of leaving a row that no report reads.
-void LogPermission(TdmKELV &sale, const QString &authoriser, const QString &functionCode,
-                   const QString &description);
+void LogPermission(TdmKELV &sale, const QString &authoriser, const QString &functionCode, const QString &description);
 
 // The colour and size logged for a void of the line: the line's note text
 // up to its first ","; empty without one (embedded-price lines, whose note

@@ -149,8 +149,7 @@ TEntryResult TItemPriceDiscEntry::Confirm(const QString &text) {
         L(sale, "SDTL_DISCBYPCN")->SetAsFloat(percent);
 
         if (percent > LimitPercent) {
-            ui::ShowError(DiscountOverLimitText(LimitPercent) + S("\n\r") +
-                          FoundPercentText(percent));
+            ui::ShowError(DiscountOverLimitText(LimitPercent) + S("\n\r") + FoundPercentText(percent));
             CancelLineEdit(sale);
             return TEntryResult::Refused;
         }

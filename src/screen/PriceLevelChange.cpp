@@ -82,8 +82,7 @@ void SelectPriceLevel(TSalesScreen &screen, const TPriceLevelHooks &hooks, bool 
         spec.LookupTable = &list;
         spec.Settings.Caption = S("Price Level");
         spec.Settings.Selected = QStringList{S("M_CODE\t10\tCODE"), S("M_DESC\t20\tDESCRIPTION")};
-        if (list.FindField(S("M_ODESC")))
-            spec.Settings.Selected << S("M_ODESC\t20\tOTHER_DESCRIPTION");
+        if (list.FindField(S("M_ODESC"))) spec.Settings.Selected << S("M_ODESC\t20\tOTHER_DESCRIPTION");
         // A group without levels of its own sees an empty list.
         if (!hooks.PickLevel || !hooks.PickLevel(spec) || list.IsEmpty()) return;
         code = list.FieldByName(S("M_CODE"))->AsString();

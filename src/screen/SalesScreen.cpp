@@ -126,9 +126,7 @@ bool TSalesScreen::EntryKey(int key) {
         }
         break;
     }
-    case EntryAction::SalesDiscount:
-        try {
-            SalesDiscount();
+    case EntryAction::SalesDiscount: try { SalesDiscount();
         } catch (...) {
             ClearEntry();
             throw;
@@ -333,7 +331,8 @@ bool TSalesScreen::OfferChoice() {
     if ((Sale.Settings.PromotionPriorityOffer == 2 || !Sale.HasQtyPriceRows) && Promotions.FindPwpOffer) {
         const QString link = dmFCustomer->QryStock.FieldByName(S("M_PLULINKID"))->AsString();
         const auto offer = Promotions.FindPwpOffer(link, Sale.tblSales.FieldByName(S("SALES_PRICELVL"))->AsString());
-        if (offer && (Sale.Settings.AllowMultiPwpReceipt || Sale.ReceiptPwpLinkId.isEmpty()) && Promotions.AddPwpItemLines) {
+        if (offer && (Sale.Settings.AllowMultiPwpReceipt || Sale.ReceiptPwpLinkId.isEmpty()) &&
+            Promotions.AddPwpItemLines) {
             Promotions.AddPwpItemLines(offer->code, link, offer->entitledQty);
             if (Promotions.ShowItemOffers) Promotions.ShowItemOffers();
             return true;

@@ -12,12 +12,16 @@
 TCompanionSpec CompanionSpec(TCompanion companion) {
     switch (companion) {
     case TCompanion::SalesReporting:
-        return {QStringLiteral("Sales Reporting"), QStringLiteral("SALES_REPORTING"), {},
+        return {QStringLiteral("Sales Reporting"),
+                QStringLiteral("SALES_REPORTING"),
+                {},
                 QStringLiteral("-%USER% -%PASSWORD% -%SHIFT% -0")};
     case TCompanion::TimeManagement:
         return {QStringLiteral("Time Management"), QStringLiteral("TIME_MANAGEMENT"), {}, {}};
     case TCompanion::ShutDown:
-        return {QStringLiteral("Shut Down PC"), QStringLiteral("SHUT_DOWN"), {QStringLiteral("systemctl")},
+        return {QStringLiteral("Shut Down PC"),
+                QStringLiteral("SHUT_DOWN"),
+                {QStringLiteral("systemctl")},
                 QStringLiteral("poweroff")};
     case TCompanion::Backup: return {QStringLiteral("Backup Data"), QStringLiteral("BACKUP"), {}, {}};
     case TCompanion::TaskManager:
@@ -78,7 +82,8 @@ TCompanionLaunch ResolveCompanion(TCompanion companion, const TCompanionValues &
     if (!set.isEmpty()) {
         launch.Program = FindProgram(set);
         if (launch.Program.isEmpty()) {
-            launch.Problem = spec.Caption + QStringLiteral(": program \"") + set + QStringLiteral("\" not found.\n") + change;
+            launch.Problem =
+                spec.Caption + QStringLiteral(": program \"") + set + QStringLiteral("\" not found.\n") + change;
             return launch;
         }
     } else {
@@ -89,7 +94,8 @@ TCompanionLaunch ResolveCompanion(TCompanion companion, const TCompanionValues &
         if (launch.Program.isEmpty()) {
             launch.Problem = spec.DefaultPrograms.isEmpty()
                                  ? spec.Caption + QStringLiteral(" is not set up.\n") + change
-                                 : spec.Caption + QStringLiteral(": none of ") + spec.DefaultPrograms.join(QStringLiteral(", ")) +
+                                 : spec.Caption + QStringLiteral(": none of ") +
+                                       spec.DefaultPrograms.join(QStringLiteral(", ")) +
                                        QStringLiteral(" is installed.\n") + change;
             return launch;
         }

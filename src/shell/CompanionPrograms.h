@@ -30,9 +30,9 @@ TCompanionSpec CompanionSpec(TCompanion companion);
 
 // What would be started, or why nothing can be.
 struct TCompanionLaunch {
-    QString Program;       // the program's full path; empty when there is none
+    QString Program; // the program's full path; empty when there is none
     QStringList Arguments;
-    QString Problem;       // for the cashier, naming the setting to change; empty when it can start
+    QString Problem; // for the cashier, naming the setting to change; empty when it can start
 };
 // Values for the place-holders, by name without the percent signs.
 using TCompanionValues = QMap<QString, QString>;

@@ -181,13 +181,11 @@ TUpdateResult RunDatabaseUpdate(const QList<TUpdateEntry> &entries, const std::f
                 if (db && AddedColumn(e.Sql, &table, &column)) {
                     try {
                         done = ColumnExists(*db, table, column);
-                    } catch (const EDatabaseError &) {
-                    }
+                    } catch (const EDatabaseError &) {}
                 }
             }
             if (!error.isEmpty()) {
-                if (log)
-                    log(QStringLiteral("         Error    (") + QString::number(n) + QStringLiteral(") ") + label);
+                if (log) log(QStringLiteral("         Error    (") + QString::number(n) + QStringLiteral(") ") + label);
                 ui::MessageBox(error + QLatin1Char('\r') + e.Sql, ui::MsgType::Error);
             }
             if (!done) {
@@ -226,8 +224,7 @@ TUpdateResult RunDatabaseUpdate(const QList<TUpdateEntry> &entries, const std::f
         dmFBackEnd->DB_VERSION.Close();
         dmFBackEnd->DB_VERSION.Open();
     } catch (const EDatabaseError &err) {
-        if (log)
-            log(Now() + QStringLiteral(" Error    (") + sql + QStringLiteral(") ") + lastLabel);
+        if (log) log(Now() + QStringLiteral(" Error    (") + sql + QStringLiteral(") ") + lastLabel);
         ui::MessageBox(err.Message() + QLatin1Char('\r') + sql, ui::MsgType::Error);
         ++result.Failed;
     }

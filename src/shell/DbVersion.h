@@ -30,9 +30,9 @@ struct TUpdateEntry {
 QList<TUpdateEntry> UpdateEntries(const QString &dbVersion);
 
 struct TUpdateResult {
-    int Run = 0;            // ticked entries run
-    int Failed = 0;         // of which failed
-    QString VersionSet;     // the version written, empty when none
+    int Run = 0;        // ticked entries run
+    int Failed = 0;     // of which failed
+    QString VersionSet; // the version written, empty when none
 };
 
 // Runs the ticked entries in order, logging each as the update screen shows

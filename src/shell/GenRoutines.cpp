@@ -342,16 +342,14 @@ void CleanFolder(const QString &folder, const QString &mask, bool withSubfolders
         // A link to a folder is not followed: it may lead anywhere.
         const QStringList subfolders =
             dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
-        for (const QString &sub : subfolders)
-            CleanFolder(dir.filePath(sub), mask, true);
+        for (const QString &sub : subfolders) CleanFolder(dir.filePath(sub), mask, true);
     }
     if (mask.isEmpty()) return;
     // "*.*" means every file, also one without an extension.
     const QString pattern = mask == QLatin1String("*.*") ? QStringLiteral("*") : mask;
     const QStringList files = dir.entryList({pattern}, QDir::Files | QDir::Hidden);
     const QString prefix = WithBackslash(dir.absolutePath());
-    for (const QString &name : files)
-        DeleteFileWarn(prefix, name);
+    for (const QString &name : files) DeleteFileWarn(prefix, name);
 }
 
 bool AppendLine(const QString &fileName, const QString &line, bool startAnew) {

@@ -36,8 +36,7 @@ std::optional<int32_t> TextToInt32(const QString &text) {
     if (!pattern.match(s).hasMatch()) return std::nullopt;
     bool ok = false;
     const qlonglong v = s.toLongLong(&ok);
-    if (!ok || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        return std::nullopt;
+    if (!ok || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return std::nullopt;
     return int32_t(v);
 }
 
@@ -94,7 +93,7 @@ double RoundCurrencyImpl(const QString &method, Currency amount, Currency value,
     const int64_t w = raw / unit; // integer part of T, toward zero
     int64_t d;                    // first decimal of |T| when it is a whole digit
     bool dIsDigit;
-    int64_t rest; // r in thousandths of a tenth (k = 1 only)
+    int64_t rest;    // r in thousandths of a tenth (k = 1 only)
     int64_t fracOfT; // decimal part of |T| in thousandths
     if (byTenths) {
         d = (absRaw / 1000) % 10;
@@ -176,9 +175,7 @@ QString PadCenter(const QString &text, int width, const QString &fill) {
     return result;
 }
 
-QString PadNumber(int64_t value, int width, QChar fill) {
-    return QString::number(value).rightJustified(width, fill);
-}
+QString PadNumber(int64_t value, int width, QChar fill) { return QString::number(value).rightJustified(width, fill); }
 
 QString ReplaceAll(const QString &text, const QString &find, const QString &replacement) {
     if (find.isEmpty()) return text;
@@ -394,8 +391,8 @@ QString NetAmountInWords(Currency amount, const QString &dollarWord, const QStri
 }
 
 QString AmountInWords(int32_t n) {
-    static const char *const ones[] = {"",     "One",     "Two",      "Three",    "Four",    "Five",   "Six",
-                                       "Seven", "Eight",  "Nine",     "Ten",      "Eleven",  "Twelve", "Thirteen",
+    static const char *const ones[] = {"",         "One",     "Two",     "Three",     "Four",     "Five",    "Six",
+                                       "Seven",    "Eight",   "Nine",    "Ten",       "Eleven",   "Twelve",  "Thirteen",
                                        "Fourteen", "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
     static const char *const tens[] = {"",      "",      "Twenty",  "Thirty", "Forty",
                                        "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
@@ -405,8 +402,8 @@ QString AmountInWords(int32_t n) {
     };
     // "Bllion" is the word as it has always been printed on the program's
     // amounts in words.
-    static const Scale scales[] = {{1000000000, " Bllion "}, {1000000, " Million "}, {1000, " Thousand "},
-                                   {100, " Hundred"}};
+    static const Scale scales[] = {
+        {1000000000, " Bllion "}, {1000000, " Million "}, {1000, " Thousand "}, {100, " Hundred"}};
 
     QString words = n < 0 ? QStringLiteral("Minus ") : QString();
     int64_t a = n < 0 ? -int64_t(n) : int64_t(n);
@@ -436,8 +433,7 @@ QString CurrencyText(Currency value, int decimals, bool withSymbol) {
     const bool negative = digits.startsWith(QLatin1Char('-'));
     if (negative) digits.remove(0, 1);
     const qsizetype point = digits.indexOf(QLatin1Char('.'));
-    for (qsizetype at = (point < 0 ? digits.size() : point) - 3; at > 0; at -= 3)
-        digits.insert(at, QLatin1Char(','));
+    for (qsizetype at = (point < 0 ? digits.size() : point) - 3; at > 0; at -= 3) digits.insert(at, QLatin1Char(','));
     QString text = (negative ? QStringLiteral("-") : QString()) + g_currencySymbol + digits;
     if (!withSymbol && !g_currencySymbol.isEmpty()) text.remove(g_currencySymbol);
     return text;

@@ -198,15 +198,15 @@ QString AddSearchCondition(const QString &sql, const QString &condition) {
     }
     for (const QStringList *k : {&kGroupBy, &kOrderBy}) {
         const Span s = FindKeyword(sql, *k);
-        if (s.found()) return sql.left(s.start) + QStringLiteral(" WHERE ") + condition + QLatin1Char(' ') + sql.mid(s.start);
+        if (s.found())
+            return sql.left(s.start) + QStringLiteral(" WHERE ") + condition + QLatin1Char(' ') + sql.mid(s.start);
     }
     return sql + QStringLiteral(" WHERE ") + condition;
 }
 
 QString AddOrderBy(const QString &sql, const QString &field) {
     const Span s = FindKeyword(sql, kOrderBy);
-    if (s.found() && s.end < sql.size())
-        return sql.left(s.end + 1) + field + QLatin1Char(',') + sql.mid(s.end);
+    if (s.found() && s.end < sql.size()) return sql.left(s.end + 1) + field + QLatin1Char(',') + sql.mid(s.end);
     if (s.found()) return sql + QLatin1Char(' ') + field;
     return sql + QStringLiteral(" ORDER BY ") + field;
 }
@@ -247,7 +247,7 @@ QString LookupPattern(const QString &text, bool partial) {
 namespace {
 QDateTime ReadDateTime(const QString &text, TFieldType type) {
     const QString t = text.trimmed();
-    static const char *const formats[] = {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "d/M/yyyy",
+    static const char *const formats[] = {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm",    "dd/MM/yyyy", "d/M/yyyy",
                                           "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"};
     if (type == TFieldType::ftTime) {
         for (const char *f : {"HH:mm:ss", "HH:mm", "H:mm"}) {
@@ -280,8 +280,7 @@ QVariant TextToFieldValue(const QString &text, TFieldType type) {
         }
         return v;
     }
-    case TFieldType::ftBoolean:
-        return !text.isEmpty() && QStringLiteral("TtYy").contains(text[0]);
+    case TFieldType::ftBoolean: return !text.isEmpty() && QStringLiteral("TtYy").contains(text[0]);
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency: {
         bool ok = false;
@@ -296,8 +295,7 @@ QVariant TextToFieldValue(const QString &text, TFieldType type) {
     }
 }
 
-bool LocateSelected(TDataSet &dataSet, const QString &fieldNames, const QVariantList &values,
-                    TLocateOptions options) {
+bool LocateSelected(TDataSet &dataSet, const QString &fieldNames, const QVariantList &values, TLocateOptions options) {
     QString names = fieldNames;
     names.replace(QLatin1Char(','), QLatin1Char(';'));
     const QStringList list = SplitFieldNames(names);

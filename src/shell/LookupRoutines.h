@@ -82,8 +82,7 @@ QVariant TextToFieldValue(const QString &text, TFieldType type);
 // Locates on the named fields (";" or "," separated) with the non-null values
 // whose field exists and is a plain data field other than a memo. False when
 // no value is usable.
-bool LocateSelected(TDataSet &dataSet, const QString &fieldNames, const QVariantList &values,
-                    TLocateOptions options);
+bool LocateSelected(TDataSet &dataSet, const QString &fieldNames, const QVariantList &values, TLocateOptions options);
 
 // Search of a dataset that is not a query: begin match locates the text as a
 // value of the field's type (case-blind, partial key); partial match finds

@@ -147,7 +147,9 @@ QDate AutoDayEndDate(const QDate &businessDate, const QString &cutoffTime, bool 
 
 void CreateStartUpFolders() {
     const QDate today = Clock::Today();
-    const QString ym = QStringLiteral("%1M%2").arg(today.year() - 2000, 2, 10, QLatin1Char('0')).arg(today.month(), 2, 10, QLatin1Char('0'));
+    const QString ym = QStringLiteral("%1M%2")
+                           .arg(today.year() - 2000, 2, 10, QLatin1Char('0'))
+                           .arg(today.month(), 2, 10, QLatin1Char('0'));
     MakeFolder(AppFile(QStringLiteral("CRM_Data/Upload")));
     MakeFolder(AppFile(QStringLiteral("CRM_Data/Download")));
     MakeFolder(AppFile(QStringLiteral("Log/CRM_Log/")) + ym);
@@ -156,7 +158,9 @@ void CreateStartUpFolders() {
 
 QString ReceiptLogFolder(const QString &store, const QDate &today) {
     return AppFile(QStringLiteral("Log/RCPT/")) + store + QLatin1Char('/') +
-           QStringLiteral("%1M%2").arg(today.year() - 2000, 2, 10, QLatin1Char('0')).arg(today.month(), 2, 10, QLatin1Char('0'));
+           QStringLiteral("%1M%2")
+               .arg(today.year() - 2000, 2, 10, QLatin1Char('0'))
+               .arg(today.month(), 2, 10, QLatin1Char('0'));
 }
 
 bool ReadCounterPoints(double *pointAmount, double *points) {

@@ -19,9 +19,21 @@ TCommandLine ParseCommandLine(const QStringList &arguments);
 
 // Menu functions, in the order of the tiles.
 enum class TMenuFunction {
-    PointOfSales, SalesReporting, DayEnd, EndOfShift, SwitchUser,
-    StockReceiving, ReturnOutward, StockAdjustment, PosSetup, SystemQuit,
-    StockOrder, StockTransfer, TimeManagement, ShutDownPC, BackupData,
+    PointOfSales,
+    SalesReporting,
+    DayEnd,
+    EndOfShift,
+    SwitchUser,
+    StockReceiving,
+    ReturnOutward,
+    StockAdjustment,
+    PosSetup,
+    SystemQuit,
+    StockOrder,
+    StockTransfer,
+    TimeManagement,
+    ShutDownPC,
+    BackupData,
 };
 constexpr int kMenuFunctionCount = 15;
 
@@ -72,4 +84,3 @@ QString MenuClockText(const QDateTime &when);
 
 // The orderly end: each step's memo line goes to progress, whatever fails.
 void ShutDownProgram(const std::function<void(const QString &)> &progress);
-

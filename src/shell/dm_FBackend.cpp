@@ -54,8 +54,8 @@ TdmFBackEnd::TdmFBackEnd() {
     FrontPosUser = vevu.ReadString(kRegistration, QStringLiteral("USERNAME"), QStringLiteral("SYSDBA"));
     FrontPosPassword = StoredPassword(vevu, kRegistration);
     if (KelvIniFile)
-        SaveAuditToFile = KelvIniFile->ReadBool(QStringLiteral("FRONT POS SETTING"),
-                                                QStringLiteral("SAVE_AUDITTRAIL_EOD"), false);
+        SaveAuditToFile =
+            KelvIniFile->ReadBool(QStringLiteral("FRONT POS SETTING"), QStringLiteral("SAVE_AUDITTRAIL_EOD"), false);
 
     qryTempGavSys.DatabaseName = QStringLiteral("dbGavSys");
     qryTempGavSys.SetSQL(QStringLiteral("Select * from Mas_Store where m_Default = 'T'"));
@@ -65,8 +65,8 @@ TdmFBackEnd::TdmFBackEnd() {
     qryTempApp.DatabaseName = QStringLiteral("dbGavApp");
     for (TQuery *q : {&qryCounter, &qryAudit}) {
         q->DatabaseName = QStringLiteral("DBData");
-        q->SetSQL(QStringList{QStringLiteral("Select * from Pos_Counter "), QStringLiteral("Where Ctr_Store = :cStore "),
-                              QStringLiteral("and Ctr_Code = :cCode ")});
+        q->SetSQL(QStringList{QStringLiteral("Select * from Pos_Counter "),
+                              QStringLiteral("Where Ctr_Store = :cStore "), QStringLiteral("and Ctr_Code = :cCode ")});
     }
     qryAudit.UpdateTable = QStringLiteral("POS_COUNTER");
     spUpdTerminal.DatabaseName = QStringLiteral("DBData");
@@ -105,9 +105,10 @@ TdmFBackEnd::~TdmFBackEnd() {
 
 void TdmFBackEnd::DisconnectAll() {
     for (TDataSet *ds : std::initializer_list<TDataSet *>{
-             &qryTempGavSys, &qryTempGavo, &qryTempGavo1, &qryTempGavo2, &qryTempGavStk, &qryTempGavStk1,
-             &qryStkCosting, &qryStk, &qryTempApp, &qryCounter, &qryAudit, &spUpdTerminal, &spClearPromotion,
-             &tblPlu, &qryMasPayment, &tblMasLocPymt, &DB_VERSION, &qryHis, &qrySys, &qryBlank})
+             &qryTempGavSys,  &qryTempGavo,   &qryTempGavo1,     &qryTempGavo2, &qryTempGavStk,
+             &qryTempGavStk1, &qryStkCosting, &qryStk,           &qryTempApp,   &qryCounter,
+             &qryAudit,       &spUpdTerminal, &spClearPromotion, &tblPlu,       &qryMasPayment,
+             &tblMasLocPymt,  &DB_VERSION,    &qryHis,           &qrySys,       &qryBlank})
         ds->Close();
     for (TDatabase *db : {&dbGavAppData, &dbGavSysData, &dbGavStkData, &DBGavo, &dbFrontPosCtr}) db->Close();
 }
@@ -140,8 +141,8 @@ void TdmFBackEnd::ConnectDatabases() {
     UsingBackupLocation = false;
     TIniFile vevu(SysUtil ? SysUtil->AppsIni : AppFile(QStringLiteral("VEVU.ini")));
     // How long a write waits for a row another counter holds.
-    LockTimeout = std::max(0, vevu.ReadInteger(kRegistration, QStringLiteral("LOCK_TIMEOUT"),
-                                                TDatabase::kDefaultLockTimeout));
+    LockTimeout =
+        std::max(0, vevu.ReadInteger(kRegistration, QStringLiteral("LOCK_TIMEOUT"), TDatabase::kDefaultLockTimeout));
 
     // Front POS database: live ("C") or training ("T").
     const QString mode = vevu.ReadString(kRegistration, QStringLiteral("FRONT_POS_RUNNING_MODE"), QString());
@@ -150,7 +151,8 @@ void TdmFBackEnd::ConnectDatabases() {
         frontPos = vevu.ReadString(kRegistration, QStringLiteral("FRONT_POS_APPLICATION_FILE"), QString());
     else if (mode == QLatin1String("T"))
         frontPos = vevu.ReadString(kRegistration, QStringLiteral("FRONT_POS_TRAINING_FILE"), QString());
-    if (frontPos.isEmpty()) ui::MessageBox(QStringLiteral("Invalid Path / Filename For Front Pos !"), ui::MsgType::Error);
+    if (frontPos.isEmpty())
+        ui::MessageBox(QStringLiteral("Invalid Path / Filename For Front Pos !"), ui::MsgType::Error);
     // A relative file lies in the home (which a server on this machine sees
     // at the same path), so a home can be moved or copied.
     frontPos = HomeDatabasePath(frontPos);
@@ -170,12 +172,13 @@ void TdmFBackEnd::ConnectDatabases() {
             setupFile =
                 HomePath(vevu.ReadString(kRegistration, QStringLiteral("BACKUP_OFFICE_REMOTE_SETUPINI"), QString()));
             if (!QFile::exists(setupFile))
-                throw EPosError(QStringLiteral("Application Mode : Unable To Locate Remote Master And Backup Database"));
-            ui::MessageBox(QStringLiteral("Back End Data Switch To Backup Location of ") + QLatin1Char('"') +
-                               vevu.ReadString(kRegistration, QStringLiteral("BACKUP_OFFICE_REMOTE_SERVER_NAME"),
-                                               QString()) +
-                               QLatin1Char('"'),
-                           ui::MsgType::Information);
+                throw EPosError(
+                    QStringLiteral("Application Mode : Unable To Locate Remote Master And Backup Database"));
+            ui::MessageBox(
+                QStringLiteral("Back End Data Switch To Backup Location of ") + QLatin1Char('"') +
+                    vevu.ReadString(kRegistration, QStringLiteral("BACKUP_OFFICE_REMOTE_SERVER_NAME"), QString()) +
+                    QLatin1Char('"'),
+                ui::MsgType::Information);
             UsingBackupLocation = true;
         }
     }
@@ -193,8 +196,8 @@ void TdmFBackEnd::ConnectDatabases() {
 
     // Register.ini: licensee, office server and database files.
     TIniFile reg(registerIni);
-    const QString licensee = reg.ReadString(QStringLiteral("LICENSEE"), QStringLiteral("LICENSEE_NAME"),
-                                            QStringLiteral("POINT OF SALES"));
+    const QString licensee =
+        reg.ReadString(QStringLiteral("LICENSEE"), QStringLiteral("LICENSEE_NAME"), QStringLiteral("POINT OF SALES"));
     if (SysUtil) {
         SysUtil->ReportHeader = reg.ReadString(QStringLiteral("LICENSEE"), QStringLiteral("LICENSEE_NAME"), QString()) +
                                 QLatin1Char(' ') +
@@ -243,8 +246,8 @@ void TdmFBackEnd::ConnectDatabases() {
     QtyPicture = setup.ReadString(general, QStringLiteral("QTY_PICTURE"), QStringLiteral("#0"));
     AmtPicture = setup.ReadString(general, QStringLiteral("AMT_PICTURE"), QStringLiteral("#0.00"));
     CosPicture = setup.ReadString(general, QStringLiteral("COS_PICTURE"), QStringLiteral("#0.00"));
-    BalancePicture = setup.ReadString(general, QStringLiteral("BALANCE CHANGE FIGURE PICTURE"),
-                                      QStringLiteral("#,###,###,##0"));
+    BalancePicture =
+        setup.ReadString(general, QStringLiteral("BALANCE CHANGE FIGURE PICTURE"), QStringLiteral("#,###,###,##0"));
     CurPicture = setup.ReadString(general, QStringLiteral("CUR_PICTURE"), QStringLiteral("#,###,###,##0.0000"));
     RatPicture = setup.ReadString(general, QStringLiteral("RAT_PICTURE"), QStringLiteral("#0.00")) + QLatin1Char('%');
     QtyDecimals = DecimalsOfPicture(QtyPicture);
@@ -260,7 +263,8 @@ void TdmFBackEnd::ConnectDatabases() {
     EnableAdvancePassword = setup.ReadString(general, QStringLiteral("ENABLE_ADVANCE_PASSWORD"), QStringLiteral("F"));
     if (SysUtil) {
         SysUtil->CustCalculate =
-            setup.ReadString(pos, QStringLiteral("CUST_CALCULATE"), QStringLiteral("Y")).toUpper() == QLatin1String("Y");
+            setup.ReadString(pos, QStringLiteral("CUST_CALCULATE"), QStringLiteral("Y")).toUpper() ==
+            QLatin1String("Y");
         SysUtil->PointCalculation = setup.ReadInteger(pos, QStringLiteral("POINT_CALCULATION"), 0);
     }
 

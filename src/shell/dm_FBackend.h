@@ -21,11 +21,11 @@ public:
     ~TdmFBackEnd() override;
 
     // Connections (alias in brackets).
-    TDatabase DBGavo{QStringLiteral("DBData")};            // front POS (live or training)
-    TDatabase dbGavAppData{QStringLiteral("dbGavApp")};    // office application
-    TDatabase dbGavSysData{QStringLiteral("dbGavSys")};    // office system
-    TDatabase dbGavStkData{QStringLiteral("dbGavStk")};    // office stock
-    TDatabase dbFrontPosCtr{QStringLiteral("DBPosCtr")};   // office history
+    TDatabase DBGavo{QStringLiteral("DBData")};          // front POS (live or training)
+    TDatabase dbGavAppData{QStringLiteral("dbGavApp")};  // office application
+    TDatabase dbGavSysData{QStringLiteral("dbGavSys")};  // office system
+    TDatabase dbGavStkData{QStringLiteral("dbGavStk")};  // office stock
+    TDatabase dbFrontPosCtr{QStringLiteral("DBPosCtr")}; // office history
     TDatabase DBRemoteApp{QStringLiteral("RemoteApp")};
     TDatabase DBRemoteStk{QStringLiteral("RemoteStk")};
     TDatabase DBEpay{QStringLiteral("DBGHL")};
@@ -80,11 +80,11 @@ public:
     void WriteTenderLog(const QString &message);
 
     // --- Terminal registration, counter, store and user rows ---------------
-    QString TerminalText;  // [TERMINAL SETTING] "STORE / TERMINAL / DESCRIPTION" as read
+    QString TerminalText; // [TERMINAL SETTING] "STORE / TERMINAL / DESCRIPTION" as read
     QString TerminalClass;
-    int UserLinkType = 0;     // 1 brand, 2 category, 3 group, 4 department, 0 none
+    int UserLinkType = 0;      // 1 brand, 2 category, 3 group, 4 department, 0 none
     QStringList UserLinkCodes; // the user's link codes, in code order
-    QString UserLinkUser;     // whose links these are
+    QString UserLinkUser;      // whose links these are
     // Opens the counter selection dialog; the user interface installs it.
     std::function<void()> OnShowSelectCounter;
 
@@ -119,8 +119,8 @@ public:
     // Adds amount to one field of the customer's open row of today in the
     // office stock database, folding the customer's open rows of earlier
     // days into it first. All of it commits together or not at all.
-    void UpdateCustomerBal(const QString &tableName, const QString &customer, const QString &fieldName,
-                           Currency amount, Currency openingPoints);
+    void UpdateCustomerBal(const QString &tableName, const QString &customer, const QString &fieldName, Currency amount,
+                           Currency openingPoints);
     // Empty promType and promCode clear every promotion record of the
     // transaction.
     void ClearPromotion(const QString &store, const QString &counter, int transNo, const QString &promType,

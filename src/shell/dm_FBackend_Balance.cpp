@@ -125,8 +125,7 @@ void TdmFBackEnd::UpdateCustomerBal(const QString &tableName, const QString &cus
             if (withOpening) {
                 db.ExecSQL(QStringLiteral("Insert Into Sal_Customer_Log ( cb_Store, cb_TransDate, cb_Code, ") + field +
                                QStringLiteral(", cb_Update, CB_OPoint, cb_UpdateFlag ) Values ( ?, ?, ?, ?, ?, ?, ? )"),
-                           {storeV, todayV, customerV, amount.ToDouble(), updateFlag, openingPoints.ToDouble(),
-                            flags});
+                           {storeV, todayV, customerV, amount.ToDouble(), updateFlag, openingPoints.ToDouble(), flags});
             } else {
                 db.ExecSQL(QStringLiteral("Insert Into Sal_Customer_Log ( cb_Store, cb_TransDate, cb_Code, ") + field +
                                QStringLiteral(", cb_Update, cb_UpdateFlag ) Values ( ?, ?, ?, ?, ?, ? )"),
@@ -235,12 +234,12 @@ void TdmFBackEnd::RefreshLocalPayments() {
 
 const QStringList &LocalPaymentColumns() {
     static const QStringList columns = {
-        QStringLiteral("M_CODE"),       QStringLiteral("M_DESC"),          QStringLiteral("M_PAYTYPE"),
-        QStringLiteral("M_DRAWER"),     QStringLiteral("M_REMARK1"),       QStringLiteral("M_REMARK2"),
-        QStringLiteral("M_REMARK3"),    QStringLiteral("M_NEED_REMARK"),   QStringLiteral("M_POINT"),
-        QStringLiteral("M_DEFAULT_VALUE"), QStringLiteral("M_ROUND"),      QStringLiteral("M_ROUND_METHOD"),
-        QStringLiteral("M_ROUND_AMT"),  QStringLiteral("M_ODESC"),         QStringLiteral("M_REMNOTE1"),
-        QStringLiteral("M_REMNOTE2"),   QStringLiteral("M_REMNOTE3")};
+        QStringLiteral("M_CODE"),          QStringLiteral("M_DESC"),        QStringLiteral("M_PAYTYPE"),
+        QStringLiteral("M_DRAWER"),        QStringLiteral("M_REMARK1"),     QStringLiteral("M_REMARK2"),
+        QStringLiteral("M_REMARK3"),       QStringLiteral("M_NEED_REMARK"), QStringLiteral("M_POINT"),
+        QStringLiteral("M_DEFAULT_VALUE"), QStringLiteral("M_ROUND"),       QStringLiteral("M_ROUND_METHOD"),
+        QStringLiteral("M_ROUND_AMT"),     QStringLiteral("M_ODESC"),       QStringLiteral("M_REMNOTE1"),
+        QStringLiteral("M_REMNOTE2"),      QStringLiteral("M_REMNOTE3")};
     return columns;
 }
 
@@ -267,7 +266,8 @@ void StoreLocalPayments(TDatabase &front, const std::vector<QVariantList> &rows)
     {
         QSqlQuery q(front.Connection());
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from MAS_PAYMENT")))
+        if (!q.exec(QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
+                    QStringLiteral(" from MAS_PAYMENT")))
             throw EDatabaseError(QStringLiteral("MAS_PAYMENT: ") + q.lastError().text());
         while (q.next()) {
             QVariantList v;
@@ -280,7 +280,8 @@ void StoreLocalPayments(TDatabase &front, const std::vector<QVariantList> &rows)
     const QString update = QStringLiteral("Update MAS_PAYMENT set ") + sets.join(QStringLiteral(", ")) +
                            QStringLiteral(" Where M_CODE = ?");
     const QString insert = QStringLiteral("Update or Insert into MAS_PAYMENT (") + columns.join(QStringLiteral(", ")) +
-                           QStringLiteral(") values (") + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                           QStringLiteral(") values (") +
+                           QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
                            QStringLiteral(") matching (M_CODE)");
     std::set<QString> wanted;
     for (const QVariantList &r : rows) {
@@ -320,10 +321,11 @@ void AddToCustomerBalance(TDatabase &stock, const QString &customer, std::initia
         marks << QStringLiteral("?");
         insertValues << lastTransDate;
     }
-    const int rows = stock.ExecSQL(QStringLiteral("Update SAL_CUSTOMER_BAL set ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" Where CB_CODE = ?"),
+    const int rows = stock.ExecSQL(QStringLiteral("Update SAL_CUSTOMER_BAL set ") + sets.join(QStringLiteral(", ")) +
+                                       QStringLiteral(" Where CB_CODE = ?"),
                                    values + QVariantList{customer});
     if (rows == 0)
-        stock.ExecSQL(QStringLiteral("Insert into SAL_CUSTOMER_BAL (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
-                          marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
+        stock.ExecSQL(QStringLiteral("Insert into SAL_CUSTOMER_BAL (") + columns.join(QStringLiteral(", ")) +
+                          QStringLiteral(") values (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
                       insertValues);
 }

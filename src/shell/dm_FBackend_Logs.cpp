@@ -94,8 +94,8 @@ void TdmFBackEnd::WriteAuditRollFile(const QString &message) {
     // Before the counter is applied its codes come from Kelv.ini.
     QString store = StoreCode(), counter = CounterCode();
     if (store.isEmpty() || counter.isEmpty()) {
-        const QString terminal = KelvString(QStringLiteral("TERMINAL SETTING"),
-                                            QStringLiteral("STORE / TERMINAL / DESCRIPTION"), QString());
+        const QString terminal =
+            KelvString(QStringLiteral("TERMINAL SETTING"), QStringLiteral("STORE / TERMINAL / DESCRIPTION"), QString());
         if (store.isEmpty()) store = GetToken(terminal, QStringLiteral(","), 0).trimmed();
         if (counter.isEmpty()) counter = GetToken(terminal, QStringLiteral(","), 1).trimmed();
     }

@@ -81,8 +81,7 @@ void TdmFBackEnd::SelectTerminal(bool reselect) {
     bool chosen = false;
     if (!KelvBool(kFrontPosSetting, QStringLiteral("SELECT COUNTER ON STARTUP"), true)) {
         const bool checkConnection = KelvBool(kFrontPosSetting, QStringLiteral("CHECK COUNTER CONNECTION"), true);
-        const bool unproperShutdown =
-            KelvBool(kTerminalSetting, QStringLiteral("TERMINAL UNPROPER SHUTDOWN"), true);
+        const bool unproperShutdown = KelvBool(kTerminalSetting, QStringLiteral("TERMINAL UNPROPER SHUTDOWN"), true);
         const TTerminalInfo configured = ParseTerminal(TerminalText);
         auto countWorkstations = [&](bool connectedOnly) {
             qryTempApp.Close();
@@ -238,8 +237,10 @@ void TdmFBackEnd::CheckCloseDate(const QDate &businessDate) {
     qryTempGavStk.Close();
     qryTempGavStk.SetSQL(QStringLiteral("Select count(*) from Pos_CloseInfo Where ci_Store = :store "
                                         "and ci_CtrNo = :counter and ci_CloseDate = :day and ci_ResetNo > 0"));
-    qryTempGavStk.ParamByName(QStringLiteral("store"))->SetAsString(qryCounter.FieldByName(QStringLiteral("CTR_STORE"))->AsString());
-    qryTempGavStk.ParamByName(QStringLiteral("counter"))->SetAsString(qryCounter.FieldByName(QStringLiteral("CTR_CODE"))->AsString());
+    qryTempGavStk.ParamByName(QStringLiteral("store"))
+        ->SetAsString(qryCounter.FieldByName(QStringLiteral("CTR_STORE"))->AsString());
+    qryTempGavStk.ParamByName(QStringLiteral("counter"))
+        ->SetAsString(qryCounter.FieldByName(QStringLiteral("CTR_CODE"))->AsString());
     qryTempGavStk.ParamByName(QStringLiteral("day"))->SetAsDate(businessDate);
     qryTempGavStk.Open();
     const int closed = qryTempGavStk.Fields(0)->AsInteger();
@@ -258,7 +259,8 @@ bool TdmFBackEnd::LoadStoreInfo() {
     qryTempGavSys.ParamByName(QStringLiteral("code"))->SetAsString(CurrentStore());
     qryTempGavSys.Open();
     if (qryTempGavSys.RecordCount() > 1) {
-        ui::ShowError(QStringLiteral("More Than One Default Store Detected !\nPlease Contact Database Administrator !"));
+        ui::ShowError(
+            QStringLiteral("More Than One Default Store Detected !\nPlease Contact Database Administrator !"));
     } else if (qryTempGavSys.IsEmpty()) {
         ui::ShowError(QStringLiteral("Unable Locate Default Store and Price Level!\nPlease Define Store Properly !"));
         qryTempGavSys.Close();

@@ -22,8 +22,8 @@ QString UpperTrim(const QString &s) { return s.trimmed().toUpper(); }
 constexpr int kCardIdWidth = 40;
 
 bool AutoShiftRunning() {
-    return KelvIniFile && KelvIniFile->ReadBool(QStringLiteral("CLOSING REPORT"), QStringLiteral("AUTO_SHIFT_RUNNING"),
-                                                false);
+    return KelvIniFile &&
+           KelvIniFile->ReadBool(QStringLiteral("CLOSING REPORT"), QStringLiteral("AUTO_SHIFT_RUNNING"), false);
 }
 
 QString ClosedShift() {
@@ -93,8 +93,10 @@ TCardLogin LookupCardLogin(const QString &card) {
     // A swipe longer than the card column cannot be stored there; it is bound
     // as null (which matches nothing) rather than cut to another card's number.
     const auto bindCard = [&q](const QString &name, const QString &value) {
-        if (value.size() <= kCardIdWidth) q.ParamByName(name)->SetAsString(value);
-        else q.ParamByName(name)->Clear();
+        if (value.size() <= kCardIdWidth)
+            q.ParamByName(name)->SetAsString(value);
+        else
+            q.ParamByName(name)->Clear();
     };
     bindCard(QStringLiteral("card"), text);
     bindCard(QStringLiteral("scrambled"), EncodePassword(text, kUserPasswordKey));
@@ -139,7 +141,8 @@ TdmSystemLogin::TdmSystemLogin(QObject *owner) : QObject(owner) {
     tblShift2.TableName = QStringLiteral("MAS_SHIFT");
     tblShift2.SetIndexFieldNames(QStringLiteral("M_CODE"));
     qryCounter.DatabaseName = QStringLiteral("DBData");
-    qryCounter.SetSQL(QStringList{QStringLiteral("Select * from Pos_Counter "), QStringLiteral("Where Ctr_Store = :cStore "),
+    qryCounter.SetSQL(QStringList{QStringLiteral("Select * from Pos_Counter "),
+                                  QStringLiteral("Where Ctr_Store = :cStore "),
                                   QStringLiteral("and Ctr_Code = :cCode ")});
     qryRight.DatabaseName = QStringLiteral("dbGavSys");
     qryRight.SetSQL(QStringLiteral("Select m_Code, m_Access from mas_UserGroupAccess Where m_Code = :UserGroup"));

@@ -97,9 +97,8 @@ TEST_F(CashierSale, RingsUpASalePaysItInCashAndAStopVoidsTheNext) {
     // payment screen takes the keyboard with cash highlighted.
     ASSERT_EQ(x.Focus(), screen) << "the keyboard left the sales screen for " << x.FocusText().toStdString();
     ASSERT_TRUE(x.Key(TXClient::kF12));
-    const xcb_window_t payment =
-        x.WaitForFocus([screen](xcb_window_t w, const QString &title) { return w != screen && title.startsWith("Payment"); },
-                       30000);
+    const xcb_window_t payment = x.WaitForFocus(
+        [screen](xcb_window_t w, const QString &title) { return w != screen && title.startsWith("Payment"); }, 30000);
     ASSERT_NE(payment, 0u) << "F12 did not bring up the payment screen; the keyboard is at "
                            << x.FocusText().toStdString() << "; shown: " << shown();
 

@@ -33,8 +33,8 @@ xcb_window_t StartAndOpenScreen(TXClient &x, QProcess &till, const QString &disp
     }
     xcb_window_t login = 0;
     for (QDeadlineTimer deadline(90000); !login && !deadline.hasExpired();) {
-        login = x.WaitForFocus([](xcb_window_t, const QString &title) { return title.contains("Security Login"); },
-                               3000);
+        login =
+            x.WaitForFocus([](xcb_window_t, const QString &title) { return title.contains("Security Login"); }, 3000);
         // A question of the start after a stop (the counter's connection):
         // the cashier takes what it offers.
         if (!login && x.Focus() != 0 && !x.FocusText().isEmpty()) x.Type("\r");
@@ -130,8 +130,8 @@ TEST_F(KilledPartPayment, TheSaleComesBackAfterTheRestartAndIsPaidInFull) {
         ASSERT_TRUE(x.Type("920\r", 120));
         ASSERT_EQ(x.WaitForFocus([screen](xcb_window_t w, const QString &) { return w == screen; }, 30000), screen)
             << "after the payment the keyboard went to " << x.FocusText().toStdString();
-        EXPECT_TRUE(WaitUntil([&] { return DemoTenderLog(home).mid(before).contains("==== Payment COMPLETED ===="); },
-                              10000))
+        EXPECT_TRUE(
+            WaitUntil([&] { return DemoTenderLog(home).mid(before).contains("==== Payment COMPLETED ===="); }, 10000))
             << DemoTenderLog(home).mid(before).toStdString();
         ::kill(pid_t(till.processId()), SIGTERM);
         till.waitForFinished(60000);

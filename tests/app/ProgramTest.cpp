@@ -92,7 +92,8 @@ protected:
         return false;
     }
     QString Flag() {
-        return TIniFile(QDir(home).filePath("Kelv.ini")).ReadString("TERMINAL SETTING", "TERMINAL UNPROPER SHUTDOWN", "");
+        return TIniFile(QDir(home).filePath("Kelv.ini"))
+            .ReadString("TERMINAL SETTING", "TERMINAL UNPROPER SHUTDOWN", "");
     }
 
     TempDir dir;
@@ -144,8 +145,8 @@ namespace {
 struct StopCase {
     const char *name;
     bool commandLine; // logged in from the command line, so the menu runs
-    const char *keys;  // pressed on the menu
-    const char *open;  // the dialog on screen when the stop comes
+    const char *keys; // pressed on the menu
+    const char *open; // the dialog on screen when the stop comes
 };
 class StopRequest : public Program, public ::testing::WithParamInterface<StopCase> {};
 } // namespace
@@ -183,9 +184,9 @@ TEST_P(StopRequest, ClosesTheOpenDialogAndEndsInOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Program, StopRequest,
-    ::testing::Values(StopCase{"AtTheStartUpLogin", false, "", "TfrmSystemLogin/frmSystemLogin"},
-                      StopCase{"WithSwitchUserOpen", true, "F5", "TfrmSystemLogin/frmSystemLogin"},
-                      StopCase{"WithTheEmailArmedAndItsMessageOpen", true, "email,F10", "QMessageBox/"}),
-    [](const ::testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Program, StopRequest,
+                         ::testing::Values(StopCase{"AtTheStartUpLogin", false, "", "TfrmSystemLogin/frmSystemLogin"},
+                                           StopCase{"WithSwitchUserOpen", true, "F5", "TfrmSystemLogin/frmSystemLogin"},
+                                           StopCase{"WithTheEmailArmedAndItsMessageOpen", true, "email,F10",
+                                                    "QMessageBox/"}),
+                         [](const ::testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });

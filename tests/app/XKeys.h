@@ -318,4 +318,3 @@ inline QProcessEnvironment XEnvironment(const QString &display) {
     env.remove("WAYLAND_DISPLAY");
     return env;
 }
-

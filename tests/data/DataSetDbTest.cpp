@@ -317,14 +317,13 @@ TEST(Database, UnknownAliasIsReported) {
 }
 
 TEST(Database, ScriptSplitterHonoursTerminatorsQuotesAndComments) {
-    const QString script = QStringLiteral(
-        "create table a (x varchar(10)); -- trailing; comment\n"
-        "insert into a values ('semi;colon');\n"
-        "/* block ; comment */\n"
-        "SET TERM ^ ;\n"
-        "create procedure p as begin x = 1; end^\n"
-        "SET TERM ; ^\n"
-        "insert into a values ('it''s');");
+    const QString script = QStringLiteral("create table a (x varchar(10)); -- trailing; comment\n"
+                                          "insert into a values ('semi;colon');\n"
+                                          "/* block ; comment */\n"
+                                          "SET TERM ^ ;\n"
+                                          "create procedure p as begin x = 1; end^\n"
+                                          "SET TERM ; ^\n"
+                                          "insert into a values ('it''s');");
     const QStringList s = SplitSqlScript(script);
     ASSERT_EQ(s.size(), 4);
     EXPECT_EQ(s[1], QStringLiteral("insert into a values ('semi;colon')"));
@@ -335,8 +334,7 @@ TEST(Database, ScriptSplitterHonoursTerminatorsQuotesAndComments) {
 TEST_F(DataTest, QueryFollowsItsMasterThroughParameters) {
     db().ExecSQL("insert into T_HEAD (H_STORE, H_NO) values ('01', 1)");
     db().ExecSQL("insert into T_HEAD (H_STORE, H_NO) values ('01', 2)");
-    for (int line : {1, 2, 3})
-        db().ExecSQL("insert into T_LINE (L_STORE, L_NO, L_LINE) values ('01', 1, ?)", {line});
+    for (int line : {1, 2, 3}) db().ExecSQL("insert into T_LINE (L_STORE, L_NO, L_LINE) values ('01', 1, ?)", {line});
     auto hp = Table("tblHead", "T_HEAD");
     TTable &h = *hp;
     TQuery last(QStringLiteral("QryLastItemNo"));

@@ -14,7 +14,9 @@ protected:
         : tdb(QStringLiteral("TESTDB"), {TempDatabase::DbScript(QStringLiteral("domains.sql")),
                                          QStringLiteral(POS_SOURCE_DIR "/tests/data/schema.sql")}) {}
     TDatabase &db() { return tdb.Db(); }
-    int Count(const QString &table) { return db().SelectValue(QStringLiteral("select count(*) from ") + table).toInt(); }
+    int Count(const QString &table) {
+        return db().SelectValue(QStringLiteral("select count(*) from ") + table).toInt();
+    }
 
     TempDatabase tdb;
 };

@@ -234,7 +234,8 @@ TEST_P(KilledDistributedTransaction, LeavesNeitherDatabaseChanged) {
     env.insert(QStringLiteral("DTX_CHILD_STEP"), step);
     const TKilledChild child = RunChildAndKill(QStringLiteral("DistributedTransactionChild.WritesAndWaitsToBeKilled"),
                                                env, QStringLiteral("HANG ") + step);
-    ASSERT_TRUE(child.reached) << "output: " << child.output.toStdString() << "; errors: " << child.errors.toStdString();
+    ASSERT_TRUE(child.reached) << "output: " << child.output.toStdString()
+                               << "; errors: " << child.errors.toStdString();
     EXPECT_EQ(child.status, QProcess::CrashExit);
     EXPECT_EQ(Sales(), 0);
     EXPECT_DOUBLE_EQ(Balance(), 100);

@@ -68,10 +68,10 @@ TEST(MemTable, EventsFireInTheirOrder) {
     t->Edit();
     t->Cancel();
     t->Delete();
-    const QStringList expected = {"BeforeInsert", "BeforeScroll", "OnNewRecord", "QTY.OnValidate", "QTY.OnChange",
-                                  "AfterInsert", "AfterScroll", "QTY.OnValidate", "QTY.OnChange", "BeforePost",
-                                  "AfterPost", "BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel",
-                                  "BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"};
+    const QStringList expected = {"BeforeInsert", "BeforeScroll", "OnNewRecord",    "QTY.OnValidate", "QTY.OnChange",
+                                  "AfterInsert",  "AfterScroll",  "QTY.OnValidate", "QTY.OnChange",   "BeforePost",
+                                  "AfterPost",    "BeforeEdit",   "AfterEdit",      "BeforeCancel",   "AfterCancel",
+                                  "BeforeDelete", "BeforeScroll", "AfterDelete",    "AfterScroll"};
     EXPECT_EQ(log, expected);
 }
 
@@ -157,8 +157,10 @@ TEST(MemTable, LocateLookupAndBookmarks) {
         t->First();
         bool found = t->Locate(c.fields, c.values, c.opts);
         EXPECT_EQ(found, !c.expect.isEmpty()) << c.fields.toStdString();
-        if (found) EXPECT_EQ(t->FieldByName("CODE")->AsString(), c.expect);
-        else EXPECT_EQ(t->FieldByName("CODE")->AsString(), QStringLiteral("A1")) << "a failed search does not move";
+        if (found)
+            EXPECT_EQ(t->FieldByName("CODE")->AsString(), c.expect);
+        else
+            EXPECT_EQ(t->FieldByName("CODE")->AsString(), QStringLiteral("A1")) << "a failed search does not move";
     }
     EXPECT_EQ(t->Lookup("CODE", {"B2"}, "DESC").toString(), QStringLiteral("Banana"));
     EXPECT_TRUE(t->Lookup("CODE", {"ZZ"}, "DESC").isNull());
@@ -293,8 +295,11 @@ TEST(MemTable, SavesAndLoadsItsFile) {
 
 TEST(FieldValues, ConversionsAndBadText) {
     TMemTable t(QStringLiteral("t"));
-    t.FieldDefs = {{"I", TFieldType::ftInteger}, {"F", TFieldType::ftFloat}, {"D", TFieldType::ftDateTime},
-                   {"S", TFieldType::ftString, 10}, {"C", TFieldType::ftCurrency}};
+    t.FieldDefs = {{"I", TFieldType::ftInteger},
+                   {"F", TFieldType::ftFloat},
+                   {"D", TFieldType::ftDateTime},
+                   {"S", TFieldType::ftString, 10},
+                   {"C", TFieldType::ftCurrency}};
     t.CreateDataSet();
     t.Append();
     EXPECT_EQ(t.FieldByName("I")->AsInteger(), 0) << "null reads as 0";

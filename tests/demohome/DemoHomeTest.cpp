@@ -136,41 +136,53 @@ TEST_P(HomeCheck, DecidesWhetherToMakeTheDemoShop) {
 
 const HomeCase kHomeCases[] = {
     {"NewFolder", [](const QString &, const QString &) {}, DemoHome::HomeState::MakeDemo, {}},
-    {"EmptyFolder", [](const QString &home, const QString &) { QDir().mkpath(home); },
-     DemoHome::HomeState::MakeDemo, {}},
+    {"EmptyFolder",
+     [](const QString &home, const QString &) { QDir().mkpath(home); },
+     DemoHome::HomeState::MakeDemo,
+     {}},
     {"FinishedHome",
      [](const QString &home, const QString &made) {
          for (const QString name : {"VEVU.ini", "Kelv.ini", "Data/FRONTPOS.FDB"}) CopyFile(made, home, name);
      },
-     DemoHome::HomeState::Ready, {}},
+     DemoHome::HomeState::Ready,
+     {}},
     // A first run stopped while its first database was being made.
     {"OnlyFoldersAndAHalfMadeDatabase",
      [](const QString &home, const QString &) {
          QDir().mkpath(QDir(home).filePath("Office"));
          Touch(QDir(home).filePath("Data/FRONTPOS.FDB.part"));
      },
-     DemoHome::HomeState::MakeDemo, {}},
+     DemoHome::HomeState::MakeDemo,
+     {}},
     // A configured home that lost its database settings and front database:
     // its counter settings and office databases are still there.
     {"LostSettingsAndFrontDatabase",
      [](const QString &home, const QString &made) {
-         for (const QString name : {"Kelv.ini", "Office/Register.ini", "Office/POSAPP.FDB"})
-             CopyFile(made, home, name);
+         for (const QString name : {"Kelv.ini", "Office/Register.ini", "Office/POSAPP.FDB"}) CopyFile(made, home, name);
      },
-     DemoHome::HomeState::Refuse, {"VEVU.ini", "FRONTPOS.FDB", "--home"}},
+     DemoHome::HomeState::Refuse,
+     {"VEVU.ini", "FRONTPOS.FDB", "--home"}},
     {"LostOnlySettings",
      [](const QString &home, const QString &made) {
          for (const QString name : {"Data/FRONTPOS.FDB", "Office/POSAPP.FDB"}) CopyFile(made, home, name);
      },
-     DemoHome::HomeState::Refuse, {"VEVU.ini"}},
+     DemoHome::HomeState::Refuse,
+     {"VEVU.ini"}},
     {"ProgramFolderWithoutSettings",
-     [](const QString &home, const QString &) { Touch(QDir(home).filePath("gavo-pos"), "\x7f" "ELF"); },
-     DemoHome::HomeState::Refuse, {"VEVU.ini", "FRONTPOS.FDB"}},
+     [](const QString &home, const QString &) {
+         Touch(QDir(home).filePath("gavo-pos"), "\x7f"
+                                                "ELF");
+     },
+     DemoHome::HomeState::Refuse,
+     {"VEVU.ini", "FRONTPOS.FDB"}},
     {"LogsLeftInTheLogFolder",
      [](const QString &home, const QString &) { Touch(QDir(home).filePath("Log/TOV.txt")); },
-     DemoHome::HomeState::Refuse, {"VEVU.ini"}},
-    {"AFileInPlaceOfTheFolder", [](const QString &home, const QString &) { Touch(home); },
-     DemoHome::HomeState::Refuse, {"not a folder"}},
+     DemoHome::HomeState::Refuse,
+     {"VEVU.ini"}},
+    {"AFileInPlaceOfTheFolder",
+     [](const QString &home, const QString &) { Touch(home); },
+     DemoHome::HomeState::Refuse,
+     {"not a folder"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Folders, HomeCheck, ::testing::ValuesIn(kHomeCases),

@@ -37,8 +37,8 @@ const QByteArray kGood = "[HARDWARE SETTING]\r\nDisplayLDN=MYPOLE\r\n";
 struct DamagedCase {
     const char *name;
     QByteArray bytes;
-    const char *reason;   // in the message
-    QByteArray repaired;  // the readable part that must be left before defaults are added
+    const char *reason;  // in the message
+    QByteArray repaired; // the readable part that must be left before defaults are added
 };
 
 class DamagedKelv : public SettingsDamage, public ::testing::WithParamInterface<DamagedCase> {};

@@ -170,9 +170,7 @@ protected:
                      {engine->SaleStore(), engine->SaleCtrNo(), engine->SaleTransNo(), code});
     }
 
-    void ExpectHeaderEqualsLines() {
-        ::ExpectHeaderEqualsLines(*dm);
-    }
+    void ExpectHeaderEqualsLines() { ::ExpectHeaderEqualsLines(*dm); }
 
     std::unique_ptr<TdmNewSalesDisc> engine;
 };

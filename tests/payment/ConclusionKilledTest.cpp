@@ -90,7 +90,8 @@ TEST_P(KilledConclusion, LeavesTheWholePaidSaleOrNoneOfIt) {
         TDatabase app(QStringLiteral("KilledSetup"));
         app.SetParam(QStringLiteral("SERVER NAME"), QDir(home).filePath(QStringLiteral("Office/POSAPP.FDB")));
         app.Open();
-        app.ExecSQL(QStringLiteral("Insert into MAS_CUSTOMER (M_CODE, M_DESC, M_LIMITTYPE) values ('K1', 'MEMBER', 'S')"));
+        app.ExecSQL(
+            QStringLiteral("Insert into MAS_CUSTOMER (M_CODE, M_DESC, M_LIMITTYPE) values ('K1', 'MEMBER', 'S')"));
         app.Close();
     }
 
@@ -99,7 +100,8 @@ TEST_P(KilledConclusion, LeavesTheWholePaidSaleOrNoneOfIt) {
     env.insert(QString::fromLatin1(kStepVariable), step);
     const TKilledChild child =
         RunChildAndKill(QStringLiteral("ConclusionChild.*"), env, QStringLiteral("HANG ") + step);
-    ASSERT_TRUE(child.reached) << "output: " << child.output.toStdString() << "; errors: " << child.errors.toStdString();
+    ASSERT_TRUE(child.reached) << "output: " << child.output.toStdString()
+                               << "; errors: " << child.errors.toStdString();
     EXPECT_EQ(child.status, QProcess::CrashExit);
 
     // The restart finishes a commit cut between its phases before anything

@@ -290,8 +290,9 @@ TEST_F(DepositSuspendTest, TenderingTheDepositCompletesTheDepositStep) {
     const QVariantList key = {trans};
     EXPECT_EQ(front.SelectValue("select SALES_STATUS from POS_SALES where SALES_TRANSNO = ?", key).toString().trimmed(),
               QStringLiteral("SP"));
-    EXPECT_EQ(front.SelectValue("select SALES_COMPLETE from POS_SALES where SALES_TRANSNO = ?", key).toString().trimmed(),
-              QStringLiteral("T"));
+    EXPECT_EQ(
+        front.SelectValue("select SALES_COMPLETE from POS_SALES where SALES_TRANSNO = ?", key).toString().trimmed(),
+        QStringLiteral("T"));
     EXPECT_DOUBLE_EQ(front.SelectValue("select SALES_DEPAMT from POS_SALES where SALES_TRANSNO = ?", key).toDouble(),
                      2.00);
     EXPECT_DOUBLE_EQ(

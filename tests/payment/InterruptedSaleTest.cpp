@@ -70,8 +70,7 @@ TEST(InterruptedSaleChild, PaysPartAndWaitsToBeKilled) {
     front.ExecSQL(QStringLiteral("Update POS_SALES set SALES_STATUS = 'SP', SALES_COMPLETE = 'T'") + keys, {recalled});
     const int suspended = till.PostCashSale({6.00});
     till.Complete();
-    front.ExecSQL(QStringLiteral("Update POS_SALES set SALES_STATUS = 'SP', SALES_COMPLETE = 'F'") + keys,
-                  {suspended});
+    front.ExecSQL(QStringLiteral("Update POS_SALES set SALES_STATUS = 'SP', SALES_COMPLETE = 'F'") + keys, {suspended});
     Q_UNUSED(finished);
 
     till.StartSale();
@@ -93,8 +92,10 @@ TEST(InterruptedSale, ComesBackWithItsPaymentAfterAKillAndIsPaidInFull) {
     QProcessEnvironment env;
     env.insert(QString::fromLatin1(kHomeVariable), home);
     const TKilledChild child = RunChildAndKill(QStringLiteral("InterruptedSaleChild.*"), env, QStringLiteral("PAID "));
-    ASSERT_TRUE(child.reached) << "output: " << child.output.toStdString() << "; errors: " << child.errors.toStdString();
-    const int trans = child.output.section(QStringLiteral("PAID "), 1).trimmed().section(QLatin1Char('\n'), 0, 0).toInt();
+    ASSERT_TRUE(child.reached) << "output: " << child.output.toStdString()
+                               << "; errors: " << child.errors.toStdString();
+    const int trans =
+        child.output.section(QStringLiteral("PAID "), 1).trimmed().section(QLatin1Char('\n'), 0, 0).toInt();
     ASSERT_GT(trans, 0);
 
     ui::ScriptedUi cashier;

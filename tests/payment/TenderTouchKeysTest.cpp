@@ -53,7 +53,7 @@ TEST_F(TenderKeyMap, RowsShowTheirCountOfKeysAtTheirWidths) {
     // Shown rows and their keys: 3, 3, 2, 1, none, 3 (count "x"), none.
     const bool shownRows[7] = {true, true, true, true, false, true, false};
     for (int r = 0; r < 7; ++r) EXPECT_EQ(l.Rows[size_t(r)].Shown, shownRows[r]) << "row " << r + 1;
-    const bool visible[21] = {true, true,  true,  true,  true,  true,  true,  true,  false, true, false,
+    const bool visible[21] = {true,  true,  true,  true,  true, true, true, true,  false, true, false,
                               false, false, false, false, true, true, true, false, false, false};
     for (int k = 0; k < 21; ++k) EXPECT_EQ(l.Visible[size_t(k)], visible[k]) << "key P" << k + 1;
     // Row 1: three of 111; row 3: two of 167; row 4: one of 333.
@@ -146,22 +146,19 @@ TEST_P(TouchCodes, CodeRunsItsTenderAction) {
 using K = TTenderTouchFunction::TKind;
 INSTANTIATE_TEST_SUITE_P(
     Tender, TouchCodes,
-    ::testing::Values(CodeCase{"0901", K::Action, "acPymtDeposit"}, CodeCase{"0902", K::Action, "acPymtSuspend"},
-                      CodeCase{"0903", K::Action, "acPymtCompleteDep"},
-                      CodeCase{"0904", K::Action, "acPymtDiscountPcn"},
-                      CodeCase{"0905", K::Action, "acPymtDiscountAmt"}, CodeCase{"0906", K::Action, "acPymtPremium"},
-                      CodeCase{"0907", K::Action, "acPymtPremiumAmt"},
-                      CodeCase{"0908", K::Action, "acPymtDiscountVoid"},
-                      CodeCase{"0909", K::Action, "acForeignCurr"}, CodeCase{"0910", K::Action, "acCustomerAddress"},
-                      CodeCase{"0911", K::FastCash, ""}, CodeCase{"0912", K::Action, "acPymtSelect_Customer"},
-                      CodeCase{"0913", K::Action, "acPymtStoreVoucherPcn"},
-                      CodeCase{"0914", K::Action, "acPymtStoreVoucherAmt"},
-                      CodeCase{"0915", K::Action, "acPymtGiftVoucher"},
-                      CodeCase{"0916", K::Action, "acCustomerAddress"}, CodeCase{"0917", K::Action, "acTaxExemptAll"},
-                      CodeCase{"0918", K::Action, "acTaxExempt1"}, CodeCase{"0921", K::Action, "acTaxExempt4"},
-                      CodeCase{"0922", K::Action, "acTaxExempt12"}, CodeCase{"0925", K::Action, "acTaxExempt23"},
-                      CodeCase{"0998", K::Close, ""}, CodeCase{"0999", K::Conclude, ""},
-                      CodeCase{"0926", K::None, ""}, CodeCase{"", K::None, ""}, CodeCase{"0101", K::None, ""}),
+    ::testing::Values(
+        CodeCase{"0901", K::Action, "acPymtDeposit"}, CodeCase{"0902", K::Action, "acPymtSuspend"},
+        CodeCase{"0903", K::Action, "acPymtCompleteDep"}, CodeCase{"0904", K::Action, "acPymtDiscountPcn"},
+        CodeCase{"0905", K::Action, "acPymtDiscountAmt"}, CodeCase{"0906", K::Action, "acPymtPremium"},
+        CodeCase{"0907", K::Action, "acPymtPremiumAmt"}, CodeCase{"0908", K::Action, "acPymtDiscountVoid"},
+        CodeCase{"0909", K::Action, "acForeignCurr"}, CodeCase{"0910", K::Action, "acCustomerAddress"},
+        CodeCase{"0911", K::FastCash, ""}, CodeCase{"0912", K::Action, "acPymtSelect_Customer"},
+        CodeCase{"0913", K::Action, "acPymtStoreVoucherPcn"}, CodeCase{"0914", K::Action, "acPymtStoreVoucherAmt"},
+        CodeCase{"0915", K::Action, "acPymtGiftVoucher"}, CodeCase{"0916", K::Action, "acCustomerAddress"},
+        CodeCase{"0917", K::Action, "acTaxExemptAll"}, CodeCase{"0918", K::Action, "acTaxExempt1"},
+        CodeCase{"0921", K::Action, "acTaxExempt4"}, CodeCase{"0922", K::Action, "acTaxExempt12"},
+        CodeCase{"0925", K::Action, "acTaxExempt23"}, CodeCase{"0998", K::Close, ""}, CodeCase{"0999", K::Conclude, ""},
+        CodeCase{"0926", K::None, ""}, CodeCase{"", K::None, ""}, CodeCase{"0101", K::None, ""}),
     [](const auto &info) {
         const std::string code = info.param.code;
         return code.empty() ? std::string("Empty") : "Code" + code;

@@ -172,24 +172,24 @@ TEST_F(TenderTouchDeposit, DepositKeyAsksTheAmountAndProposesIt) {
         [](TfrmDeposit &d) { QTest::keyClicks(d.cedAmount, QStringLiteral("200")); },
         [](TfrmDeposit &d) { d.OkClicked(); }});
     auto wait = [](TfrmPaymtClose &) {};
-    ModalAnswer<TfrmPaymtClose> answer(std::vector<ModalAnswer<TfrmPaymtClose>::Step>{
-        [&](TfrmPaymtClose &) {
-            ASSERT_TRUE(KeyPanel(1)->isVisible());
-            Touch(KeyLabel(1));
-        },
-        wait, wait, wait, wait, wait,
-        [&](TfrmPaymtClose &d) {
-            proposed = d.DBEdAmt->text();
-            depositMode = d.Screen().DepositMode;
-            balanceCaption = d.lblBalance->text();
-            // Until its deposit is paid the screen stays; Delete resets the
-            // tender, then it may leave.
-            d.btnCloseClick();
-            stayedWhileDue = d.isVisible();
-            QTest::keyClick(d.lbPayment, Qt::Key_Delete);
-            leftDepositMode = !d.Screen().DepositMode;
-            d.btnCloseClick();
-        }});
+    ModalAnswer<TfrmPaymtClose> answer(
+        std::vector<ModalAnswer<TfrmPaymtClose>::Step>{[&](TfrmPaymtClose &) {
+                                                           ASSERT_TRUE(KeyPanel(1)->isVisible());
+                                                           Touch(KeyLabel(1));
+                                                       },
+                                                       wait, wait, wait, wait, wait,
+                                                       [&](TfrmPaymtClose &d) {
+                                                           proposed = d.DBEdAmt->text();
+                                                           depositMode = d.Screen().DepositMode;
+                                                           balanceCaption = d.lblBalance->text();
+                                                           // Until its deposit is paid the screen stays; Delete resets the
+                                                           // tender, then it may leave.
+                                                           d.btnCloseClick();
+                                                           stayedWhileDue = d.isVisible();
+                                                           QTest::keyClick(d.lbPayment, Qt::Key_Delete);
+                                                           leftDepositMode = !d.Screen().DepositMode;
+                                                           d.btnCloseClick();
+                                                       }});
     tender->ShowForSale();
     EXPECT_EQ(amount.shown, 1);
     EXPECT_TRUE(depositMode) << "messages: " << Messages().toStdString();

@@ -44,7 +44,9 @@ TEST(IniFile, LooksUpNamesIgnoringCaseAndBlanks) {
                                        "[ Hardware Setting ]\n"
                                        "Printer Port=COM2\n"
                                        "[NO KEYS]\n"));
-    struct Case { const char *section, *key, *expected; };
+    struct Case {
+        const char *section, *key, *expected;
+    };
     const Case cases[] = {
         {"FRONT POS SETTING", "ITEM SEARCH METHOD", "1"},
         {"front pos setting", "item search method", "1"},
@@ -75,17 +77,21 @@ TEST(IniFile, LooksUpNamesIgnoringCaseAndBlanks) {
 
 TEST(IniFile, RewriteKeepsEverythingElseByteForByte) {
     using Op = std::function<void(TIniFile &)>;
-    struct Case { const char *name; QByteArray before; Op op; QByteArray after; };
+    struct Case {
+        const char *name;
+        QByteArray before;
+        Op op;
+        QByteArray after;
+    };
     const Case cases[] = {
         {"update keeps comments, spacing and the name's case",
          "# top\n[Receipt Setting]\n; the feed\nfeed line = 2   \n\n[B]\nX=1\n",
          [](TIniFile &i) { i.WriteInteger("RECEIPT SETTING", "FEED LINE", 5); },
          "# top\n[Receipt Setting]\n; the feed\nfeed line = 5\n\n[B]\nX=1\n"},
-        {"new key after the section's last key",
-         "[A]\nX=1\n; about B\n\n[B]\nY=2\n", [](TIniFile &i) { i.WriteString("a", "New Key", "v"); },
-         "[A]\nX=1\nNew Key=v\n; about B\n\n[B]\nY=2\n"},
-        {"new key under a last header without line end", "[A]",
-         [](TIniFile &i) { i.WriteString("A", "K", "v"); }, "[A]\nK=v\n"},
+        {"new key after the section's last key", "[A]\nX=1\n; about B\n\n[B]\nY=2\n",
+         [](TIniFile &i) { i.WriteString("a", "New Key", "v"); }, "[A]\nX=1\nNew Key=v\n; about B\n\n[B]\nY=2\n"},
+        {"new key under a last header without line end", "[A]", [](TIniFile &i) { i.WriteString("A", "K", "v"); },
+         "[A]\nK=v\n"},
         {"new section at the end after a blank line", "[A]\nX=1",
          [](TIniFile &i) { i.WriteString("New One", "K", "v"); }, "[A]\nX=1\n\n[New One]\nK=v\n"},
         {"CR LF kept for new lines", "[A]\r\nX=1\r\n",
@@ -107,11 +113,9 @@ TEST(IniFile, RewriteKeepsEverythingElseByteForByte) {
          B("\x01\x02\xff junk\n[A\nno equals\n[A]\nX=2\ncaf\xe9=latin\nName=Caf\xc3\xa9\n\x00\n")},
         {"same value leaves the line alone", "[A]\nX =  1  \n", [](TIniFile &i) { i.WriteString("A", "x", " 1"); },
          "[A]\nX =  1  \n"},
-        {"erase a middle section keeps the comment of the next",
-         "; top\n[A]\nX=1\n[B]\nY=2\n; about C\n\n[C]\nZ=3\n", [](TIniFile &i) { i.EraseSection("b"); },
-         "; top\n[A]\nX=1\n; about C\n\n[C]\nZ=3\n"},
-        {"erase the last section", "[A]\nX=1\n\n[B]\nY=2\n", [](TIniFile &i) { i.EraseSection("B"); },
-         "[A]\nX=1\n"},
+        {"erase a middle section keeps the comment of the next", "; top\n[A]\nX=1\n[B]\nY=2\n; about C\n\n[C]\nZ=3\n",
+         [](TIniFile &i) { i.EraseSection("b"); }, "; top\n[A]\nX=1\n; about C\n\n[C]\nZ=3\n"},
+        {"erase the last section", "[A]\nX=1\n\n[B]\nY=2\n", [](TIniFile &i) { i.EraseSection("B"); }, "[A]\nX=1\n"},
         {"erase every copy of a section", "[A]\nX=1\n[B]\nY=2\n[a]\nX=3\n", [](TIniFile &i) { i.EraseSection("A"); },
          "[B]\nY=2\n"},
         {"delete every copy of a key, header stays", "[A]\nX=1\n; c\nY=2\nx=3\n[B]\nX=4\n",
@@ -187,7 +191,11 @@ TEST(IniFile, MissingFolderIsAnErrorNamingTheFile) {
 }
 
 TEST(IniFile, GarbledFilesReadWhatTheyCan) {
-    struct Case { const char *name; QByteArray bytes; const char *section, *key, *expected; };
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *section, *key, *expected;
+    };
     const Case cases[] = {
         {"binary junk", B("\x00\x01\xff\xfe[A]\x00\n\x7f\x80\n[A]\nK=1\n"), "A", "K", "1"},
         {"[ without ]", "[A\nK=1\n", "A", "K", "<none>"},
@@ -260,14 +268,33 @@ TEST(IniFile, AnUnreadableFileIsNeverOverwritten) {
 }
 
 TEST(IniFile, IntegersAndFlagsFallBackToTheDefault) {
-    struct Case { const char *text; int integer; int flag; }; // flag: 1, 0 or -1 for the default
+    struct Case {
+        const char *text;
+        int integer;
+        int flag;
+    }; // flag: 1, 0 or -1 for the default
     const Case cases[] = {
-        {"42", 42, 1},       {" 42 ", 42, 1},     {"-7", -7, 1},        {"+7", 7, 1},
-        {"0", 0, 0},         {"", -1, -1},        {"abc", -1, -1},      {"12abc", -1, -1},
-        {"1.5", -1, -1},     {"--5", -1, -1},     {"- 5", -1, -1},      {"99999999999", -1, -1},
-        {"2147483647", 2147483647, 1},            {"$1F", 31, 1},       {"0x10", 16, 1},
-        {"T", -1, 1},        {"true", -1, 1},     {"F", -1, 0},         {"False", -1, 0},
-        {"Y", -1, -1},       {"yes", -1, -1},
+        {"42", 42, 1},
+        {" 42 ", 42, 1},
+        {"-7", -7, 1},
+        {"+7", 7, 1},
+        {"0", 0, 0},
+        {"", -1, -1},
+        {"abc", -1, -1},
+        {"12abc", -1, -1},
+        {"1.5", -1, -1},
+        {"--5", -1, -1},
+        {"- 5", -1, -1},
+        {"99999999999", -1, -1},
+        {"2147483647", 2147483647, 1},
+        {"$1F", 31, 1},
+        {"0x10", 16, 1},
+        {"T", -1, 1},
+        {"true", -1, 1},
+        {"F", -1, 0},
+        {"False", -1, 0},
+        {"Y", -1, -1},
+        {"yes", -1, -1},
     };
     TempDir dir;
     const QString path = dir.File("Kelv.ini");
@@ -296,8 +323,12 @@ TEST(IniFile, FloatsUseAPointWhateverTheLocale) {
     EXPECT_EQ(dir.Read("Kelv.ini"), "[S]\nRate=1234.5\nTenth=0.1\n");
     EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "Tenth", 0), 0.1);
 
-    struct Case { const char *text; double expected; };
-    const Case cases[] = {{"2.25", 2.25}, {"-0.5", -0.5}, {"1e3", 1000}, {"2,5", -1}, {"1.234,5", -1}, {"abc", -1}, {"", -1}};
+    struct Case {
+        const char *text;
+        double expected;
+    };
+    const Case cases[] = {{"2.25", 2.25},  {"-0.5", -0.5}, {"1e3", 1000}, {"2,5", -1},
+                          {"1.234,5", -1}, {"abc", -1},    {"", -1}};
     for (const auto &c : cases) {
         ini.WriteString("S", "X", c.text);
         EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "X", -1), c.expected) << c.text;
@@ -319,11 +350,21 @@ TEST(IniFile, DatesRoundTrip) {
 }
 
 TEST(IniFile, RefusesLineBreaksAndBadNamesLeavingTheFileAlone) {
-    struct Case { const char *section, *key, *value; };
+    struct Case {
+        const char *section, *key, *value;
+    };
     const Case cases[] = {
-        {"A", "K", "FOOTER\nFOOTER"}, {"A", "K", "a\r\nb"}, {"A", "K", "a\rb"}, {"A", "K=1", "v"},
-        {"A", "", "v"},               {"A", "  ", "v"},     {"A", "[K", "v"},  {"A", ";K", "v"},
-        {"", "K", "v"},               {"A]B", "K", "v"},    {"A\nB", "K", "v"},
+        {"A", "K", "FOOTER\nFOOTER"},
+        {"A", "K", "a\r\nb"},
+        {"A", "K", "a\rb"},
+        {"A", "K=1", "v"},
+        {"A", "", "v"},
+        {"A", "  ", "v"},
+        {"A", "[K", "v"},
+        {"A", ";K", "v"},
+        {"", "K", "v"},
+        {"A]B", "K", "v"},
+        {"A\nB", "K", "v"},
     };
     TempDir dir;
     const QByteArray before = "; keep\n[A]\nK=old\n";

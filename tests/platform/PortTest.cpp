@@ -31,8 +31,7 @@ protected:
                       {QStringLiteral("pty,raw,echo=0,link=") + m_a, QStringLiteral("pty,raw,echo=0,link=") + m_b});
         ASSERT_TRUE(m_socat.waitForStarted()) << m_socat.errorString().toStdString();
         QDeadlineTimer deadline(10000);
-        while (!(QFileInfo::exists(m_a) && QFileInfo::exists(m_b)) && !deadline.hasExpired())
-            QThread::msleep(20);
+        while (!(QFileInfo::exists(m_a) && QFileInfo::exists(m_b)) && !deadline.hasExpired()) QThread::msleep(20);
         ASSERT_TRUE(QFileInfo::exists(m_a) && QFileInfo::exists(m_b)) << "socat did not make its terminals";
     }
     void TearDown() override {
@@ -100,8 +99,7 @@ TEST(PortNames, MappingWins) {
 TEST_F(SerialPair, BytesPassUnchangedBothWays) {
     // Every byte value, and line ends that a cooked terminal would rewrite.
     QByteArray all;
-    for (int i = 0; i < 256; ++i)
-        all.append(static_cast<char>(i));
+    for (int i = 0; i < 256; ++i) all.append(static_cast<char>(i));
     all += "\n\r\n";
 
     Port a(m_a);
@@ -112,8 +110,7 @@ TEST_F(SerialPair, BytesPassUnchangedBothWays) {
     a.Write(all);
     QByteArray got;
     QDeadlineTimer deadline(10000);
-    while (got.size() < all.size() && !deadline.hasExpired())
-        got += b.Read(1024, 1000, 100);
+    while (got.size() < all.size() && !deadline.hasExpired()) got += b.Read(1024, 1000, 100);
     EXPECT_EQ(got, all);
 
     b.Write("ACK\r");
@@ -138,8 +135,7 @@ TEST_F(SerialPair, ReadStopsAtLimitAndTimesOutEmpty) {
     EXPECT_EQ(first.size(), 16);
     QByteArray rest;
     QDeadlineTimer deadline(10000);
-    while (rest.size() < 24 && !deadline.hasExpired())
-        rest += b.Read(1024, 1000, 100);
+    while (rest.size() < 24 && !deadline.hasExpired()) rest += b.Read(1024, 1000, 100);
     EXPECT_EQ(rest.size(), 24);
 }
 

@@ -50,8 +50,7 @@ TEST(Process, ArgumentsArriveUnchanged) {
     const process::Result r = process::RunAndWait(script, args);
     ASSERT_TRUE(r.Succeeded()) << r.error.toStdString();
     QString expected;
-    for (const QString &a : args)
-        expected += QLatin1Char('[') + a + QLatin1Char(']');
+    for (const QString &a : args) expected += QLatin1Char('[') + a + QLatin1Char(']');
     EXPECT_EQ(QString::fromUtf8(r.output), expected);
 }
 
@@ -70,8 +69,7 @@ TEST(Process, TimeOutKillsTheProgramAndWhatItStarted) {
     const qint64 childPid = dir.Read(QStringLiteral("child.pid")).trimmed().toLongLong();
     ASSERT_GT(childPid, 0);
     QDeadlineTimer deadline(10000);
-    while (!ProcessEnded(childPid) && !deadline.hasExpired())
-        QThread::msleep(20);
+    while (!ProcessEnded(childPid) && !deadline.hasExpired()) QThread::msleep(20);
     EXPECT_TRUE(ProcessEnded(childPid)) << "the sleeping child of a timed-out program still runs";
 }
 
@@ -105,8 +103,7 @@ TEST(Process, StartDetachedReturnsAtOnce) {
     const QString script = WriteScript(dir, QStringLiteral("mark.sh"), "printf '%s' \"$2\" > \"$1\"\n");
     ASSERT_TRUE(process::StartDetached(script, {mark, QStringLiteral("a b")}));
     QDeadlineTimer deadline(10000);
-    while (dir.Read(QStringLiteral("mark.txt")) != "a b" && !deadline.hasExpired())
-        QThread::msleep(20);
+    while (dir.Read(QStringLiteral("mark.txt")) != "a b" && !deadline.hasExpired()) QThread::msleep(20);
     EXPECT_EQ(dir.Read(QStringLiteral("mark.txt")), "a b");
 
     QString error;
@@ -125,6 +122,5 @@ TEST(Process, SplitCommandLine) {
         {"prog $HOME;ls|wc", {"prog", "$HOME;ls|wc"}},
         {"", {}},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(process::SplitCommandLine(QString::fromUtf8(c.line)), c.parts) << c.line;
+    for (const auto &c : cases) EXPECT_EQ(process::SplitCommandLine(QString::fromUtf8(c.line)), c.parts) << c.line;
 }

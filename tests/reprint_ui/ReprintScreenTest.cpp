@@ -113,8 +113,12 @@ TEST_F(ReprintScreen, ValidatePrintsTheLastPaymentOnTheSlipStationWhenTheSaleIsE
     const QByteArray bytes = PortBytes();
     // The slip station is selected, the validation line of the last payment
     // follows, and the printer is reset after it.
-    ASSERT_TRUE(bytes.contains(QByteArray("\x1b" "c0\x04"))) << bytes.toHex().toStdString();
-    const int at = int(bytes.indexOf(QByteArray("\x1b" "c0\x04"))) + 4;
+    ASSERT_TRUE(bytes.contains(QByteArray("\x1b"
+                                          "c0\x04")))
+        << bytes.toHex().toStdString();
+    const int at = int(bytes.indexOf(QByteArray("\x1b"
+                                                "c0\x04"))) +
+                   4;
     const QString slip = QString::fromLatin1(bytes.mid(at));
     EXPECT_TRUE(slip.contains(rcptNo)) << slip.toStdString();
     EXPECT_TRUE(slip.contains(S("CASH"))) << slip.toStdString();

@@ -33,7 +33,9 @@ public:
                        .arg(QString::fromLatin1(table), QString::fromLatin1(prefix)),
                    {trans});
     }
-    int CounterTrans() { return Int("select CTR_TRANSNO from POS_COUNTER where CTR_STORE = 'S01' and CTR_CODE = 'C01'"); }
+    int CounterTrans() {
+        return Int("select CTR_TRANSNO from POS_COUNTER where CTR_STORE = 'S01' and CTR_CODE = 'C01'");
+    }
     int CounterRcpt() { return Int("select CTR_RCPTNO from POS_COUNTER where CTR_STORE = 'S01' and CTR_CODE = 'C01'"); }
 
     // A whole sale: its header, every line and the payment, the header
@@ -116,8 +118,7 @@ protected:
     // then kills it as a power cut would. Returns the marker line seen.
     QString PostAndKill(int sales, int hangSale, const QString &step) {
         QProcess p;
-        p.start(QStringLiteral(SALE_POSTER_BINARY),
-                Args(sales) << QStringLiteral("%1:%2").arg(hangSale).arg(step));
+        p.start(QStringLiteral(SALE_POSTER_BINARY), Args(sales) << QStringLiteral("%1:%2").arg(hangSale).arg(step));
         const QString marker = QStringLiteral("HANG sale %1 step %2").arg(hangSale).arg(step);
         QString out;
         const QDeadlineTimer deadline(300000);
@@ -179,9 +180,7 @@ TEST_P(CrashSafety, AKilledPostingLeavesNothingOfTheSaleAndItsNumbersAreReused) 
 // transaction is not committed yet.
 INSTANTIATE_TEST_SUITE_P(Steps, CrashSafety,
                          ::testing::Values("lines", "payments", "counter", "header", "complete", "copy"),
-                         [](const ::testing::TestParamInfo<const char *> &info) {
-                             return std::string(info.param);
-                         });
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 // Killed once the paid sale is committed, before the payment screen's later
 // steps: the sale is stored whole and completed, and the restarted till

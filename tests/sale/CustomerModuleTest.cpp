@@ -352,8 +352,8 @@ TEST_F(CustomerModule, CreationSetsTheLookupsAndOpensTheMasters) {
     }
     EXPECT_EQ(cust->ldMultipleBarcode.Settings.Selected,
               QStringList({"M_BARCODE\t15\tBAR CODE", "M_DESC\t30\tDESCRIPTION"}));
-    for (TDataSet *ds : std::initializer_list<TDataSet *>{&cust->tblMeasure, &cust->tblShift, &cust->TblMasPymt,
-                                                          &cust->tblUser})
+    for (TDataSet *ds :
+         std::initializer_list<TDataSet *>{&cust->tblMeasure, &cust->tblShift, &cust->TblMasPymt, &cust->tblUser})
         EXPECT_TRUE(ds->Active());
 
     // The "Apply All" button of the discount list marks every line.

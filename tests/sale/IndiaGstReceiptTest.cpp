@@ -326,7 +326,7 @@ TEST_F(IndiaGstReceipt, EightyColumnsHandsTheSaleToTheTemplate) {
     const int trans = PrintCase(IndiaCase{
         "Eighty", "", true, 0, [](IndiaGstReceipt &t) {
             t.Views().OnPrint80ColReceipt = [](int source, bool reprint, const QString &store, const QString &ctrNo,
-                                             const QString &transNo, const QString &customer, bool preview) {
+                                               const QString &transNo, const QString &customer, bool preview) {
                 calls << QString::number(source) + S(reprint ? "|reprint|" : "|new|") + store + S("|") + ctrNo +
                              S("|") + transNo + S("|") + customer + S(preview ? "|preview" : "|print");
             };

@@ -23,8 +23,8 @@ struct Line {
 };
 
 std::ostream &operator<<(std::ostream &os, const Line &l) {
-    return os << "{" << l.qty << " x " << l.price << " mix " << l.mix.toStdString() << " "
-              << l.linkId.toStdString() << "}";
+    return os << "{" << l.qty << " x " << l.price << " mix " << l.mix.toStdString() << " " << l.linkId.toStdString()
+              << "}";
 }
 
 bool operator==(const Line &a, const Line &b) {
@@ -139,13 +139,11 @@ TEST_P(ComboRest, TheRestOfAComboIsAPlainLineOnlyWithPwpPricingOutsideRefunds) {
     EXPECT_EQ(Lines(), (std::vector<Line>{{3.0 * sign, 3.00, "T"}, {1.0 * sign, 3.00, c.restFlag}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ComboRest,
-                         ::testing::Values(ComboCase{0, false, "T"}, ComboCase{1, false, "F"},
-                                           ComboCase{1, true, "T"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ComboRest, ::testing::Values(ComboCase{0, false, "T"}, ComboCase{1, false, "F"}, ComboCase{1, true, "T"}),
     [](const ::testing::TestParamInfo<ComboCase> &i) {
-                             return CaseName({QStringLiteral("Pwp%1").arg(i.param.calculatePwp),
-                                              i.param.refund ? "Refund" : "Sale"});
-                         });
+        return CaseName({QStringLiteral("Pwp%1").arg(i.param.calculatePwp), i.param.refund ? "Refund" : "Sale"});
+    });
 
 // ---------------------------------------------------------------- offer windows
 
@@ -173,18 +171,20 @@ TEST_P(OfferWindow, TheSetPriceFollowsTheActiveWindow) {
     EXPECT_EQ(Lines(), (std::vector<Line>{{3, c.unitPrice, "T"}})) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OfferWindow,
-    ::testing::Values(
-        WindowCase{"inside the hours", "2026-03-31 00:00:00", "1899-12-30 08:00:00", "1899-12-30 09:00:00", false, 2.00},
-        WindowCase{"hours passed", "2026-03-31 00:00:00", "1899-12-30 08:00:00", "1899-12-30 08:59:59", false,
-                   10.0 / 3},
-        WindowCase{"hours passed, window 2 on", "2026-03-31 00:00:00", "1899-12-30 08:00:00", "1899-12-30 08:30:00",
-                   true, 3.00},
-        WindowCase{"ended yesterday", "2026-03-09 00:00:00", "1899-12-30 00:00:00", "1899-12-30 23:59:59", false,
-                   10.0 / 3},
-        WindowCase{"ends today", "2026-03-10 00:00:00", "1899-12-30 00:00:00", "1899-12-30 23:59:59", false, 2.00}),
-    [](const ::testing::TestParamInfo<WindowCase> &i) { return CaseName({QString::fromLatin1(i.param.name)}); });
+INSTANTIATE_TEST_SUITE_P(Cases, OfferWindow,
+                         ::testing::Values(WindowCase{"inside the hours", "2026-03-31 00:00:00", "1899-12-30 08:00:00",
+                                                      "1899-12-30 09:00:00", false, 2.00},
+                                           WindowCase{"hours passed", "2026-03-31 00:00:00", "1899-12-30 08:00:00",
+                                                      "1899-12-30 08:59:59", false, 10.0 / 3},
+                                           WindowCase{"hours passed, window 2 on", "2026-03-31 00:00:00",
+                                                      "1899-12-30 08:00:00", "1899-12-30 08:30:00", true, 3.00},
+                                           WindowCase{"ended yesterday", "2026-03-09 00:00:00", "1899-12-30 00:00:00",
+                                                      "1899-12-30 23:59:59", false, 10.0 / 3},
+                                           WindowCase{"ends today", "2026-03-10 00:00:00", "1899-12-30 00:00:00",
+                                                      "1899-12-30 23:59:59", false, 2.00}),
+                         [](const ::testing::TestParamInfo<WindowCase> &i) {
+                             return CaseName({QString::fromLatin1(i.param.name)});
+                         });
 
 // ---------------------------------------------------------------- price level change
 
@@ -195,18 +195,18 @@ TEST_F(MixMatchFixture, ALevelChangeAddsEachGroupAgainAndLeavesOtherLinesAlone) 
     m.AddMixMatchItem(4, "MM-A");
     AddLine("X", 1, 2.00);
     m.AddMixMatchItem(2, "MM-B");
-    ASSERT_EQ(Lines(), (std::vector<Line>{{3, 10.0 / 3, "T", "MM-A"}, {1, 4.00, "T", "MM-A"}, {1, 2.00, "F", "LX"},
-                                          {2, 3.00, "T", "MM-B"}}));
+    ASSERT_EQ(Lines(),
+              (std::vector<Line>{
+                  {3, 10.0 / 3, "T", "MM-A"}, {1, 4.00, "T", "MM-A"}, {1, 2.00, "F", "LX"}, {2, 3.00, "T", "MM-B"}}));
 
     TDataSet &h = m.tblSales;
     if (h.State() == TDataSetState::dsBrowse) h.Edit();
     h.FieldByName("SALES_PRICELVL")->SetAsString("2");
     m.RepriceMixMatchLines();
 
-    EXPECT_EQ(Lines(), (std::vector<Line>{{1, 2.00, "F", "LX"},
-                                          {3, 3.00, "T", "MM-A"},
-                                          {1, 3.50, "T", "MM-A"},
-                                          {2, 2.50, "T", "MM-B"}}));
+    EXPECT_EQ(Lines(),
+              (std::vector<Line>{
+                  {1, 2.00, "F", "LX"}, {3, 3.00, "T", "MM-A"}, {1, 3.50, "T", "MM-A"}, {2, 2.50, "T", "MM-B"}}));
 }
 
 TEST_F(MixMatchFixture, TheRestLinesOfASetGoWithItsGroup) {

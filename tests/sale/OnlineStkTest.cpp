@@ -28,19 +28,43 @@ struct LineRow {
 };
 
 void PutLine(TOnlineStkArray &a, const LineRow &l) {
-    const QString cols[16] = {QStringLiteral("S01"), QStringLiteral("C01"), l.trans, QString::number(l.seq), l.link,
-                              QLatin1Char('P') + l.link, QLatin1Char('K') + l.link, l.type, QString(), l.qty,
-                              QStringLiteral("2.5"), QStringLiteral("T"), QStringLiteral("0.5"),
-                              QStringLiteral("9.5"), kToday, QStringLiteral("0.25")};
+    const QString cols[16] = {QStringLiteral("S01"),
+                              QStringLiteral("C01"),
+                              l.trans,
+                              QString::number(l.seq),
+                              l.link,
+                              QLatin1Char('P') + l.link,
+                              QLatin1Char('K') + l.link,
+                              l.type,
+                              QString(),
+                              l.qty,
+                              QStringLiteral("2.5"),
+                              QStringLiteral("T"),
+                              QStringLiteral("0.5"),
+                              QStringLiteral("9.5"),
+                              kToday,
+                              QStringLiteral("0.25")};
     for (int k = 0; k < 16; ++k) a.SetLine(l.seq, k, cols[k]);
 }
 
 void PutComp(TOnlineStkArray &a, int seq, int j, const QString &link, const QString &qty,
              const QString &trans = QStringLiteral("7")) {
-    const QString cols[16] = {QStringLiteral("S01"), QStringLiteral("C01"), trans, QString::number(seq), link,
-                              QLatin1Char('P') + link, QLatin1Char('K') + link, QStringLiteral("HMI"),
-                              QStringLiteral("NM"), qty, QStringLiteral("1.5"), QString(), QStringLiteral("0.1"),
-                              QStringLiteral("3.9"), kToday, QString()};
+    const QString cols[16] = {QStringLiteral("S01"),
+                              QStringLiteral("C01"),
+                              trans,
+                              QString::number(seq),
+                              link,
+                              QLatin1Char('P') + link,
+                              QLatin1Char('K') + link,
+                              QStringLiteral("HMI"),
+                              QStringLiteral("NM"),
+                              qty,
+                              QStringLiteral("1.5"),
+                              QString(),
+                              QStringLiteral("0.1"),
+                              QStringLiteral("3.9"),
+                              kToday,
+                              QString()};
     for (int k = 0; k < 16; ++k) a.SetComp(seq, j, k, cols[k]);
 }
 
@@ -90,11 +114,11 @@ protected:
         for (int seq = 1; seq <= lastLine; ++seq) {
             const QString link = dm.OnlineStk.Line(seq, 4);
             if (link.isEmpty()) continue;
-            Front().ExecSQL("insert into POS_SALESDTL (SDTL_STORE, SDTL_CTRNO, SDTL_TRANSNO, SDTL_SEQNO, "
-                            "SDTL_DTLLINK, SDTL_PLUNO, SDTL_SHORTDESC, SDTL_PLULINKID, SDTL_ITEMTYPE, SDTL_QTY, "
-                            "SDTL_SELLPRICE) values ('S01', 'C01', ?, ?, ?, 'P', 'ITEM', ?, ?, 1, 5)",
-                            {trans, seq, TdmKELV::MakeLineKey("S01", "C01", trans, seq), link,
-                             dm.OnlineStk.Line(seq, 7)});
+            Front().ExecSQL(
+                "insert into POS_SALESDTL (SDTL_STORE, SDTL_CTRNO, SDTL_TRANSNO, SDTL_SEQNO, "
+                "SDTL_DTLLINK, SDTL_PLUNO, SDTL_SHORTDESC, SDTL_PLULINKID, SDTL_ITEMTYPE, SDTL_QTY, "
+                "SDTL_SELLPRICE) values ('S01', 'C01', ?, ?, ?, 'P', 'ITEM', ?, ?, 1, 5)",
+                {trans, seq, TdmKELV::MakeLineKey("S01", "C01", trans, seq), link, dm.OnlineStk.Line(seq, 7)});
         }
     }
 
@@ -151,7 +175,8 @@ protected:
     }
     // Handles this thread's events until the condition holds (bounded, so a
     // broken end notice fails instead of hanging).
-    template <typename Cond> bool PumpUntil(Cond cond) {
+    template <typename Cond>
+    bool PumpUntil(Cond cond) {
         for (int i = 0; i < 20000 && !cond(); ++i) {
             QCoreApplication::processEvents();
             if (!cond()) QThread::msleep(1);
@@ -311,12 +336,11 @@ TEST_F(OnlineStkTest, UpdateLowersTheStockMarksTheSaleAndAVoidPutsItBack) {
     StoreSale(7, 4);
     DeleteLine(dm.OnlineStk, 4);
     StoreSale(8, 0); // another sale, left alone
-    Front().ExecSQL("update POS_SALES set SALES_ONLINEBUFF = ? where SALES_TRANSNO = 7",
-                    {[&] {
-                         QStringList l;
-                         dm.GetOnlineStkLines("7", 4, l);
-                         return l.join("\r\n");
-                     }()});
+    Front().ExecSQL("update POS_SALES set SALES_ONLINEBUFF = ? where SALES_TRANSNO = 7", {[&] {
+                        QStringList l;
+                        dm.GetOnlineStkLines("7", 4, l);
+                        return l.join("\r\n");
+                    }()});
 
     Update(7);
     // Nothing runs until this thread handles the update's calls.
@@ -454,7 +478,7 @@ namespace {
 // Where a database refuses the update the first time.
 struct FailureCase {
     const char *name;
-    const char *failOn; // stock item link, "line:N" for a line's mark, "header" for the header's mark
+    const char *failOn;      // stock item link, "line:N" for a line's mark, "header" for the header's mark
     double l1After, c1After; // stock after the failed try
 };
 
@@ -528,11 +552,12 @@ TEST_P(StkFailureTest, DatabaseErrorIsLoggedAndTheNextSaleRetriesWithoutCounting
     EXPECT_EQ(HeaderMark(8), "T");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Where, StkFailureTest,
-    ::testing::Values(FailureCase{"FirstStockRow", "L1", 10, 5}, FailureCase{"SecondHamperComponent", "C2", 8, 3},
-                      FailureCase{"MarkOfTheFirstLine", "line:1", 8, 5}, FailureCase{"HeaderMark", "header", 8, 3}),
-    [](const ::testing::TestParamInfo<FailureCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Where, StkFailureTest,
+                         ::testing::Values(FailureCase{"FirstStockRow", "L1", 10, 5},
+                                           FailureCase{"SecondHamperComponent", "C2", 8, 3},
+                                           FailureCase{"MarkOfTheFirstLine", "line:1", 8, 5},
+                                           FailureCase{"HeaderMark", "header", 8, 3}),
+                         [](const ::testing::TestParamInfo<FailureCase> &i) { return std::string(i.param.name); });
 
 TEST_F(OnlineStkTest, LineBeyondTheArrayIsRefused) {
     TMemTable lines(QStringLiteral("lines"));

@@ -53,7 +53,8 @@ TEST_F(PriceLevel, DemoCatalogueLoads) {
     // Eight plain items, the weighed, cut-to-order, unpriced and serial-numbered
     // ones, and the T-shirt's matrix row with its five variants.
     EXPECT_EQ(AppDb().SelectValue("select count(*) from MAS_STOCK").toInt(), 28);
-    EXPECT_EQ(AppDb().SelectValue("select count(*) from MAS_STOCK where M_PLUCODE = '1012' and M_CS_ROW > 0").toInt(), 5);
+    EXPECT_EQ(AppDb().SelectValue("select count(*) from MAS_STOCK where M_PLUCODE = '1012' and M_CS_ROW > 0").toInt(),
+              5);
     EXPECT_EQ(AppDb().SelectValue("select count(*) from MAS_STOCK_PRICE where M_PLULINKID = '1011-1011'").toInt(), 0);
     EXPECT_EQ(AppDb().SelectValue("select M_PLULINKID from MAS_STOCK where M_BARCODE = '9555000010012'").toString(),
               "1001-1001");
@@ -145,8 +146,7 @@ TEST_F(PriceLevel, RecordShapesAndNumberFormats) {
         {"blank promotion type is a period offer", with({{"M_PRICE", 12.5}, {"M_PROMTYPE", "  "}}, window1),
          "12.50|10.00|1.25|PO|PERIOD|PERIOD OFFER|0|11.25|"},
         {"promotion",
-         with({{"M_PRICE", 12.5}, {"M_PROMTYPE", "QP"}, {"M_PROMCODE", " P01 "}, {"M_PROMDESC", "BUY MORE "}},
-              window1),
+         with({{"M_PRICE", 12.5}, {"M_PROMTYPE", "QP"}, {"M_PROMCODE", " P01 "}, {"M_PROMDESC", "BUY MORE "}}, window1),
          "12.50|10.00|1.25|QP|P01|BUY MORE|1|"},
         {"a separator in a text cannot shift the tokens",
          with({{"M_PRICE", 12.5}, {"M_PROMTYPE", "QP"}, {"M_PROMCODE", "P|1"}, {"M_PROMDESC", "A|B"}}, window1),
@@ -298,7 +298,7 @@ TEST_F(PriceLevel, AnswersFromTheSetTheSaleOpened) {
     p.Last();
     const int recNo = p.RecNo();
     EXPECT_EQ(Record("1004-1004"), "3.8|0|0|0|0|0|0|");
-    EXPECT_EQ(p.RecNo(), recNo); // the set's position is left alone
+    EXPECT_EQ(p.RecNo(), recNo);                      // the set's position is left alone
     EXPECT_EQ(cust->GetLevelPrice("1001-1001"), 1.4); // another item: at the set's level
 
     // An item without a row at the sale's level has no price.
@@ -426,13 +426,13 @@ TEST_F(PriceLevel, PromotionValidInStore) {
         bool valid;
     };
     const Case cases[] = {
-        {"QP", "ALL", "1", true},     // every store, no store rows needed
-        {"QP", "ALL", "2", false},    // every store only at its own level
-        {"QP", "MINE", "1", true},    // listed for S01
-        {"QP", "MINE", "2", true},    // the store list holds for every level
-        {"QP", "OTHER", "1", false},  // listed for another store
-        {"QP", "NOHEAD", "1", true},  // store row without a promotion row
-        {"PD", "MINE", "1", false},   // another type
+        {"QP", "ALL", "1", true},    // every store, no store rows needed
+        {"QP", "ALL", "2", false},   // every store only at its own level
+        {"QP", "MINE", "1", true},   // listed for S01
+        {"QP", "MINE", "2", true},   // the store list holds for every level
+        {"QP", "OTHER", "1", false}, // listed for another store
+        {"QP", "NOHEAD", "1", true}, // store row without a promotion row
+        {"PD", "MINE", "1", false},  // another type
         {"QP", "NONE", "1", false},
     };
     for (const Case &c : cases)

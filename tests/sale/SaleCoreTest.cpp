@@ -28,8 +28,9 @@ class CounterRepair : public SaleCoreFixture, public ::testing::WithParamInterfa
 
 TEST_P(CounterRepair, TakesTheHighestOfCounterFrontAndStock) {
     const RepairCase c = GetParam();
-    Front().ExecSQL("update POS_COUNTER set CTR_TRANSNO = ?, CTR_RCPTNO = ? where CTR_STORE = 'S01' and CTR_CODE = 'C01'",
-                    {c.counter, c.counter});
+    Front().ExecSQL(
+        "update POS_COUNTER set CTR_TRANSNO = ?, CTR_RCPTNO = ? where CTR_STORE = 'S01' and CTR_CODE = 'C01'",
+        {c.counter, c.counter});
     if (c.front) InsertSale(Front(), "C01", c.front);
     if (c.stock) InsertSale(be->dbGavStkData, "C01", c.stock);
     // Another counter's higher numbers are not ours.
@@ -37,10 +38,13 @@ TEST_P(CounterRepair, TakesTheHighestOfCounterFrontAndStock) {
     Create();
     EXPECT_EQ(CounterTrans(), c.expected);
     EXPECT_EQ(CounterRcpt(), c.expected);
-    const QString audit = Front().SelectValue("select CTR_AUDITLST from POS_COUNTER where CTR_STORE = 'S01' and "
-                                              "CTR_CODE = 'C01'").toString();
+    const QString audit = Front()
+                              .SelectValue("select CTR_AUDITLST from POS_COUNTER where CTR_STORE = 'S01' and "
+                                           "CTR_CODE = 'C01'")
+                              .toString();
     if (c.expected != c.counter)
-        EXPECT_TRUE(audit.contains(QStringLiteral("Trn# %1 To %2").arg(c.counter).arg(c.expected))) << audit.toStdString();
+        EXPECT_TRUE(audit.contains(QStringLiteral("Trn# %1 To %2").arg(c.counter).arg(c.expected)))
+            << audit.toStdString();
     else
         EXPECT_FALSE(audit.contains("Trn# ")) << audit.toStdString();
 }
@@ -48,9 +52,10 @@ TEST_P(CounterRepair, TakesTheHighestOfCounterFrontAndStock) {
 INSTANTIATE_TEST_SUITE_P(Cases, CounterRepair,
                          ::testing::Values(RepairCase{100, 120, 150, 151}, RepairCase{100, 99, 100, 101},
                                            RepairCase{130, 120, 110, 130}, RepairCase{1, 0, 0, 1}),
-    [](const ::testing::TestParamInfo<RepairCase> &i) {
+                         [](const ::testing::TestParamInfo<RepairCase> &i) {
                              const RepairCase &c = i.param;
-                             return CaseName({QStringLiteral("Counter%1").arg(c.counter), QStringLiteral("Front%1").arg(c.front),
+                             return CaseName({QStringLiteral("Counter%1").arg(c.counter),
+                                              QStringLiteral("Front%1").arg(c.front),
                                               QStringLiteral("Stock%1").arg(c.stock)});
                          });
 
@@ -221,8 +226,10 @@ TEST_P(Finalise, MoneyFieldsOfANormalSale) {
     m.tblSales.Post();
     EXPECT_DOUBLE_EQ(Front().SelectValue("select SALES_CHANGE from POS_SALES").toDouble(), c.change);
     if (c.payments.size() > 1) {
-        EXPECT_EQ(Front().SelectValue("select coalesce(PYMT_ACTPAID, 0) from POS_PAYMENT where PYMT_SEQNO = 0").toDouble(),
-                  0.0) << "the earlier payments keep their own";
+        EXPECT_EQ(
+            Front().SelectValue("select coalesce(PYMT_ACTPAID, 0) from POS_PAYMENT where PYMT_SEQNO = 0").toDouble(),
+            0.0)
+            << "the earlier payments keep their own";
     }
 }
 

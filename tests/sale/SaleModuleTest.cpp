@@ -27,27 +27,46 @@ void Unwire(TdmKELV &dm) {
 
 void AppendHeader(TdmKELV &dm, int trans) {
     dm.tblSales.Append();
-    SetFields(dm.tblSales, {{"SALES_STORE", "S01"}, {"SALES_CTRNO", "C01"}, {"SALES_TRANSNO", trans},
-                            {"SALES_OPERID", "U01"}, {"SALES_DATETIME", At9()}, {"SALES_RCPTNO", trans},
-                            {"SALES_SHIFT", "SH1"}, {"SALES_STATUS", "NS"}, {"SALES_QTY", 3.0},
+    SetFields(dm.tblSales, {{"SALES_STORE", "S01"},
+                            {"SALES_CTRNO", "C01"},
+                            {"SALES_TRANSNO", trans},
+                            {"SALES_OPERID", "U01"},
+                            {"SALES_DATETIME", At9()},
+                            {"SALES_RCPTNO", trans},
+                            {"SALES_SHIFT", "SH1"},
+                            {"SALES_STATUS", "NS"},
+                            {"SALES_QTY", 3.0},
                             {"SALES_NETSALES", 30.5}});
     dm.tblSales.Post();
 }
 
 void AppendLine(TdmKELV &dm, int trans, int seq, double qty, double price) {
     dm.TblSalesDtl.Append();
-    SetFields(dm.TblSalesDtl,
-              {{"SDTL_STORE", "S01"}, {"SDTL_CTRNO", "C01"}, {"SDTL_TRANSNO", trans}, {"SDTL_SEQNO", seq},
-               {"SDTL_DTLLINK", QStringLiteral("S01-C01-%1-%2").arg(trans, 10, 10, QChar('0')).arg(seq, 6, 10, QChar('0'))},
-               {"SDTL_STATUS", "NS"}, {"SDTL_PLUNO", "P1"}, {"SDTL_SHORTDESC", "ITEM"}, {"SDTL_PLULINKID", "L1"},
-               {"SDTL_ITEMTYPE", "NM"}, {"SDTL_QTY", qty}, {"SDTL_SELLPRICE", price}});
+    SetFields(
+        dm.TblSalesDtl,
+        {{"SDTL_STORE", "S01"},
+         {"SDTL_CTRNO", "C01"},
+         {"SDTL_TRANSNO", trans},
+         {"SDTL_SEQNO", seq},
+         {"SDTL_DTLLINK", QStringLiteral("S01-C01-%1-%2").arg(trans, 10, 10, QChar('0')).arg(seq, 6, 10, QChar('0'))},
+         {"SDTL_STATUS", "NS"},
+         {"SDTL_PLUNO", "P1"},
+         {"SDTL_SHORTDESC", "ITEM"},
+         {"SDTL_PLULINKID", "L1"},
+         {"SDTL_ITEMTYPE", "NM"},
+         {"SDTL_QTY", qty},
+         {"SDTL_SELLPRICE", price}});
     dm.TblSalesDtl.Post();
 }
 
 void AppendPayment(TdmKELV &dm, int trans, int seq, double amount) {
     dm.tblsPymt.Append();
-    SetFields(dm.tblsPymt, {{"PYMT_STORE", "S01"}, {"PYMT_CTRNO", "C01"}, {"PYMT_TRANSNO", trans},
-                            {"PYMT_SEQNO", seq}, {"PYMT_STATUS", "NS"}, {"PYMT_PAYBYCODE", "CA"},
+    SetFields(dm.tblsPymt, {{"PYMT_STORE", "S01"},
+                            {"PYMT_CTRNO", "C01"},
+                            {"PYMT_TRANSNO", trans},
+                            {"PYMT_SEQNO", seq},
+                            {"PYMT_STATUS", "NS"},
+                            {"PYMT_PAYBYCODE", "CA"},
                             {"PYMT_PAYAMT", amount}});
     dm.tblsPymt.Post();
 }

@@ -34,9 +34,8 @@ std::vector<TableCase> SaleTables() {
         "SALES_GSTTAX_S SALES_GSTAMT_Z SALES_GSTTAX_Z SALES_GSTAMT_E SALES_GSTTAX_E SALES_GSTAMT_O SALES_GSTTAX_O");
     sales << Range("SALES_CUSTOMERADD%1", 1, 4) << Range("SALES_REMARK%1", 1, 3) << Range("SALES_SURVEY%1", 1, 5)
           << Range("SALES_TAX%1", 1, 4) << Range("SALES_TAXABLEAMT%1", 1, 4) << Range("SALES_TAX%1PCN", 1, 4)
-          << Range("SALES_TAXEXEMPT%1", 1, 4) << Range("SALES_TAXEXEMPT%1TOT", 1, 4)
-          << Range("SALES_TAX%1STATUS", 1, 4) << Range("SALES_TAXABLE%1CTOT", 1, 4)
-          << Range("SALES_TAXONTAX%1", 1, 3);
+          << Range("SALES_TAXEXEMPT%1", 1, 4) << Range("SALES_TAXEXEMPT%1TOT", 1, 4) << Range("SALES_TAX%1STATUS", 1, 4)
+          << Range("SALES_TAXABLE%1CTOT", 1, 4) << Range("SALES_TAXONTAX%1", 1, 3);
     QStringList dtl = Words(
         "SDTL_STORE SDTL_CTRNO SDTL_TRANSNO SDTL_SEQNO SDTL_DTLLINK SDTL_STATUS SDTL_STATUSDESC SDTL_FUNCSTATUS "
         "SDTL_PLUNO SDTL_BARCODE SDTL_ALU SDTL_ALTBARCODE SDTL_SHORTDESC SDTL_UOM SDTL_PLULINKID SDTL_ITEMTYPE "
@@ -134,8 +133,8 @@ TEST_F(SaleFixture, EveryColumnOfTheUpdateListExists) {
     int checked = 0;
     for (const TUpdateEntry &e : UpdateEntries("0000")) {
         if (auto p = procedure.match(e.Sql); p.hasMatch()) {
-            EXPECT_EQ(Count("select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = ?", {p.captured(1).toUpper()}),
-                      1)
+            EXPECT_EQ(
+                Count("select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = ?", {p.captured(1).toUpper()}), 1)
                 << e.Sql.toStdString();
             continue;
         }

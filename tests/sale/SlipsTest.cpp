@@ -35,24 +35,26 @@ TEST_P(CardMask, HidesAllButFourCharacters) {
     EXPECT_EQ(m.MaskCardNumber(c.number), QString(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CardMask,
-    ::testing::Values(MaskCase{"4111222233334444", false, false, "************4444"},
-                      MaskCase{"4111222233334444", false, true, "4111************"},
-                      MaskCase{"4111222233334444", true, true, "************4444"},
-                      MaskCase{"4111222233334444", true, false, "************4444"},
-                      MaskCase{"1234", false, false, "1234"}, MaskCase{"123", false, true, "123"},
-                      MaskCase{"", false, false, ""}),
-    [](const ::testing::TestParamInfo<MaskCase> &i) {
-        const MaskCase &c = i.param;
-        return CaseName({QString::fromLatin1(c.number), c.section1 ? "Section1" : "NoSection1",
-                         c.section4 ? "Section4" : "NoSection4"});
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, CardMask,
+                         ::testing::Values(MaskCase{"4111222233334444", false, false, "************4444"},
+                                           MaskCase{"4111222233334444", false, true, "4111************"},
+                                           MaskCase{"4111222233334444", true, true, "************4444"},
+                                           MaskCase{"4111222233334444", true, false, "************4444"},
+                                           MaskCase{"1234", false, false, "1234"}, MaskCase{"123", false, true, "123"},
+                                           MaskCase{"", false, false, ""}),
+                         [](const ::testing::TestParamInfo<MaskCase> &i) {
+                             const MaskCase &c = i.param;
+                             return CaseName({QString::fromLatin1(c.number), c.section1 ? "Section1" : "NoSection1",
+                                              c.section4 ? "Section4" : "NoSection4"});
+                         });
 
 TEST(SlipTextRoutines, DigitsOnlyKeepsAsciiDigitsInOrder) {
-    EXPECT_EQ(TdmKELV::DigitsOnly("%B4111-2222 3333^x44?"), "411122223333" "44");
+    EXPECT_EQ(TdmKELV::DigitsOnly("%B4111-2222 3333^x44?"), "411122223333"
+                                                            "44");
     // Digits of other scripts are no card digits.
-    EXPECT_EQ(TdmKELV::DigitsOnly(QString::fromUtf8("1\u0663\u0664" "2")), "12");
+    EXPECT_EQ(TdmKELV::DigitsOnly(QString::fromUtf8("1\u0663\u0664"
+                                                    "2")),
+              "12");
     EXPECT_EQ(TdmKELV::DigitsOnly(""), "");
 }
 
@@ -126,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Dates, LineValidation,
                          ::testing::Values(ValidationDate{QDate(2026, 3, 5), "5326"},
                                            ValidationDate{QDate(2026, 12, 12), "121226"},
                                            ValidationDate{QDate(2005, 1, 9), "9105"}),
-    [](const ::testing::TestParamInfo<ValidationDate> &i) {
+                         [](const ::testing::TestParamInfo<ValidationDate> &i) {
                              return CaseName({i.param.date.toString(Qt::ISODate)});
                          });
 
@@ -185,7 +187,8 @@ TEST_F(SaleCoreFixture, VoidAllSlipIsSavedPrintedAndKeptWithTheCompletedSale) {
     EXPECT_EQ(ReadFile(AppPath + "Log/TempRcpt.Txt"), expected);
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed[0], expected);
-    EXPECT_EQ(Front().SelectValue("select SALES_COMPLETE from POS_SALES where SALES_TRANSNO = ?", {trans}).toString(), "T");
+    EXPECT_EQ(Front().SelectValue("select SALES_COMPLETE from POS_SALES where SALES_TRANSNO = ?", {trans}).toString(),
+              "T");
     EXPECT_EQ(Front().SelectValue("select SALES_RCPT from POS_SALES where SALES_TRANSNO = ?", {trans}).toString(),
               "\r\n" + expected);
     EXPECT_EQ(Count("select count(*) from POS_SALESDTL where SDTL_TRANSNO = ?", {trans}), 1);
@@ -222,8 +225,8 @@ TEST_F(SaleCoreFixture, EveryTrackedVoucherOfTheConcludedSaleIsUsedUp) {
     AddLine("P1", 1, 40);
     Total();
     // A cash payment first: the vouchers are not on the sale's first row.
-    for (auto [code, type, id] : {std::tuple{"CS", "", ""}, std::tuple{"VC", "VST", "V1"},
-                                  std::tuple{"VC", "VC", "V2"}, std::tuple{"VC", "VST", "V3"}}) {
+    for (auto [code, type, id] : {std::tuple{"CS", "", ""}, std::tuple{"VC", "VST", "V1"}, std::tuple{"VC", "VC", "V2"},
+                                  std::tuple{"VC", "VST", "V3"}}) {
         TDataSet &p = m.tblsPymt;
         p.Append();
         p.FieldByName("PYMT_PAYBYCODE")->SetAsString(code);
@@ -274,7 +277,8 @@ TEST_F(SaleCoreFixture, PaymentTypesAreFoundByUpperCaseDescriptionAndByType) {
     Front().ExecSQL("delete from MAS_PAYMENT");
     Front().ExecSQL("insert into MAS_PAYMENT (M_CODE, M_DESC, M_PAYTYPE, M_REMARK2) values ('GC', 'GIFT CARD', "
                     "'GIFT', 'T')");
-    Front().ExecSQL("insert into MAS_PAYMENT (M_CODE, M_DESC, M_PAYTYPE, M_REMARK1) values ('CS', 'CASH', 'CASH', 'F')");
+    Front().ExecSQL(
+        "insert into MAS_PAYMENT (M_CODE, M_DESC, M_PAYTYPE, M_REMARK1) values ('CS', 'CASH', 'CASH', 'F')");
     TdmKELV &m = Create();
     QString type = "stale";
     bool remarks = false;

@@ -33,29 +33,49 @@ void MakeLines(TMemTable &t) {
 // quantity change of a new line finds it).
 void StartLine(TMemTable &t, int seq, const QString &type, double qty, const QString &sn = "T") {
     t.Append();
-    SetFields(t, {{"SDTL_STORE", "S01"}, {"SDTL_CTRNO", "C01"}, {"SDTL_TRANSNO", 5}, {"SDTL_SEQNO", seq},
-                  {"SDTL_DTLLINK", TdmKELV::MakeLineKey("S01", "C01", 5, seq)}, {"SDTL_STATUS", "NS"},
-                  {"SDTL_PLUNO", "P" + QString::number(seq)}, {"SDTL_BARCODE", "B" + QString::number(seq)},
-                  {"SDTL_ALU", "A" + QString::number(seq)}, {"SDTL_SHORTDESC", "LINE " + QString::number(seq)},
-                  {"SDTL_PLULINKID", "ITEM" + QString::number(seq)}, {"SDTL_ITEMTYPE", type},
-                  {"SDTL_STK_SN", sn}, {"SDTL_UOM", "PCS"}, {"SDTL_SALES_OPERID", "U01"},
-                  {"SDTL_SALES_SHIFT", "SH1"}, {"SDTL_SALES_RCPTNO", 0}, {"SDTL_QTY", qty},
-                  {"SDTL_SELLPRICE", 9.9}, {"SDTL_UNITCOST", 4.126}});
+    SetFields(t, {{"SDTL_STORE", "S01"},
+                  {"SDTL_CTRNO", "C01"},
+                  {"SDTL_TRANSNO", 5},
+                  {"SDTL_SEQNO", seq},
+                  {"SDTL_DTLLINK", TdmKELV::MakeLineKey("S01", "C01", 5, seq)},
+                  {"SDTL_STATUS", "NS"},
+                  {"SDTL_PLUNO", "P" + QString::number(seq)},
+                  {"SDTL_BARCODE", "B" + QString::number(seq)},
+                  {"SDTL_ALU", "A" + QString::number(seq)},
+                  {"SDTL_SHORTDESC", "LINE " + QString::number(seq)},
+                  {"SDTL_PLULINKID", "ITEM" + QString::number(seq)},
+                  {"SDTL_ITEMTYPE", type},
+                  {"SDTL_STK_SN", sn},
+                  {"SDTL_UOM", "PCS"},
+                  {"SDTL_SALES_OPERID", "U01"},
+                  {"SDTL_SALES_SHIFT", "SH1"},
+                  {"SDTL_SALES_RCPTNO", 0},
+                  {"SDTL_QTY", qty},
+                  {"SDTL_SELLPRICE", 9.9},
+                  {"SDTL_UNITCOST", 4.126}});
 }
 
 // A hamper or component item's component record.
 void MakeComponent(TMemTable &c, const QString &link, double qty, const QString &sn, double unitCost = 0) {
     c.Close();
     c.FieldDefs.clear();
-    for (const char *n : {"M_HMPLULINKID", "M_PLUCODE_1", "M_BARCODE", "M_ALU", "M_DESC", "M_TYPE", "M_SN",
-                          "M_SIZE", "M_CS", "M_STOCKPACK", "M_LINKCODE_1"})
+    for (const char *n : {"M_HMPLULINKID", "M_PLUCODE_1", "M_BARCODE", "M_ALU", "M_DESC", "M_TYPE", "M_SN", "M_SIZE",
+                          "M_CS", "M_STOCKPACK", "M_LINKCODE_1"})
         c.FieldDefs.push_back({QString::fromLatin1(n), TFieldType::ftString, 60});
     for (const char *n : {"M_QTY", "M_UNITCOST"}) c.FieldDefs.push_back({QString::fromLatin1(n), TFieldType::ftFloat});
     c.CreateDataSet();
     c.Append();
-    SetFields(c, {{"M_HMPLULINKID", link}, {"M_PLUCODE_1", "C-" + link}, {"M_BARCODE", "CB"}, {"M_ALU", "CA"},
-                  {"M_DESC", "COMPONENT " + link}, {"M_TYPE", "NM"}, {"M_SN", sn}, {"M_SIZE", "XL"},
-                  {"M_STOCKPACK", "BOX"}, {"M_QTY", qty}, {"M_UNITCOST", unitCost}});
+    SetFields(c, {{"M_HMPLULINKID", link},
+                  {"M_PLUCODE_1", "C-" + link},
+                  {"M_BARCODE", "CB"},
+                  {"M_ALU", "CA"},
+                  {"M_DESC", "COMPONENT " + link},
+                  {"M_TYPE", "NM"},
+                  {"M_SN", sn},
+                  {"M_SIZE", "XL"},
+                  {"M_STOCKPACK", "BOX"},
+                  {"M_QTY", qty},
+                  {"M_UNITCOST", unitCost}});
     c.Post();
 }
 
@@ -107,18 +127,31 @@ TEST(LineKey, StoreCounterTransactionAndLineArePaddedAndJoined) {
 TEST_F(SubDtlTest, TheKeptLineKeyFollowsTheCurrentLineOfBothLineViews) {
     dm.OpenDataSets();
     dm.tblSales.Append();
-    SetFields(dm.tblSales, {{"SALES_STORE", "S01"}, {"SALES_CTRNO", "C01"}, {"SALES_TRANSNO", 123},
-                            {"SALES_OPERID", "U01"}, {"SALES_DATETIME", QDateTime(QDate(2026, 3, 10), QTime(9, 0))},
-                            {"SALES_RCPTNO", 1}, {"SALES_SHIFT", "SH1"}, {"SALES_STATUS", "NS"}, {"SALES_QTY", 2.0},
+    SetFields(dm.tblSales, {{"SALES_STORE", "S01"},
+                            {"SALES_CTRNO", "C01"},
+                            {"SALES_TRANSNO", 123},
+                            {"SALES_OPERID", "U01"},
+                            {"SALES_DATETIME", QDateTime(QDate(2026, 3, 10), QTime(9, 0))},
+                            {"SALES_RCPTNO", 1},
+                            {"SALES_SHIFT", "SH1"},
+                            {"SALES_STATUS", "NS"},
+                            {"SALES_QTY", 2.0},
                             {"SALES_NETSALES", 2.0}});
     dm.tblSales.Post();
     for (int seq : {4, 5}) {
         dm.TblSalesDtl.Append();
-        SetFields(dm.TblSalesDtl,
-                  {{"SDTL_STORE", "S01"}, {"SDTL_CTRNO", "C01"}, {"SDTL_TRANSNO", 123}, {"SDTL_SEQNO", seq},
-                   {"SDTL_DTLLINK", TdmKELV::MakeLineKey("S01", "C01", 123, seq)}, {"SDTL_STATUS", "NS"},
-                   {"SDTL_PLUNO", "P1"}, {"SDTL_SHORTDESC", "ITEM"}, {"SDTL_PLULINKID", "L1"},
-                   {"SDTL_ITEMTYPE", "NM"}, {"SDTL_QTY", 1.0}, {"SDTL_SELLPRICE", 1.0}});
+        SetFields(dm.TblSalesDtl, {{"SDTL_STORE", "S01"},
+                                   {"SDTL_CTRNO", "C01"},
+                                   {"SDTL_TRANSNO", 123},
+                                   {"SDTL_SEQNO", seq},
+                                   {"SDTL_DTLLINK", TdmKELV::MakeLineKey("S01", "C01", 123, seq)},
+                                   {"SDTL_STATUS", "NS"},
+                                   {"SDTL_PLUNO", "P1"},
+                                   {"SDTL_SHORTDESC", "ITEM"},
+                                   {"SDTL_PLULINKID", "L1"},
+                                   {"SDTL_ITEMTYPE", "NM"},
+                                   {"SDTL_QTY", 1.0},
+                                   {"SDTL_SELLPRICE", 1.0}});
         dm.TblSalesDtl.Post();
     }
     dm.TblSalesDtl.First();
@@ -198,14 +231,15 @@ TEST_F(SubDtlTest, SerialNumberedUnitsGetOneRowEachAndKeepTypedNumbersWhenTheQua
     // A refund of a serial-numbered line: its units come back, one row each.
     StartLine(lines, 2, "NM", -2);
     dm.AddLineSubDtl("NM", 2, dm.qryBlank, lines, 0);
+    EXPECT_EQ(Front()
+                  .SelectValue("select SD_TYPE from POS_SUBDTL where SD_DTLLINK = ? and SD_SNSEQNO = 0", {kLink2})
+                  .toString(),
+              "NMI");
     EXPECT_EQ(
-        Front().SelectValue("select SD_TYPE from POS_SUBDTL where SD_DTLLINK = ? and SD_SNSEQNO = 0", {kLink2}).toString(),
-        "NMI");
-    EXPECT_EQ(Count("select count(*) from POS_SUBDTL where SD_DTLLINK = ? and SD_TYPE = 'SNI' and SD_QTY = -1",
-                    {kLink2}),
-              2);
+        Count("select count(*) from POS_SUBDTL where SD_DTLLINK = ? and SD_TYPE = 'SNI' and SD_QTY = -1", {kLink2}), 2);
     EXPECT_DOUBLE_EQ(
-        Front().SelectValue("select SD_UNITCOST from POS_SUBDTL where SD_DTLLINK = ? and SD_SNSEQNO = 0", {kLink2})
+        Front()
+            .SelectValue("select SD_UNITCOST from POS_SUBDTL where SD_DTLLINK = ? and SD_SNSEQNO = 0", {kLink2})
             .toDouble(),
         4.13);
 }
@@ -278,8 +312,8 @@ TEST_F(SubDtlTest, SerialNumberStatusesFollowTheOperationAndTheSignOfTheQuantity
         double qty;
         const char *before, *after;
     } cases[] = {
-        {"NM", 1, "F", "T"},  {"NM", -1, "T", "F"}, {"SP", 1, "F", "S"}, {"SP", -1, "T", "S"},
-        {"TV", 1, "T", "F"},  {"TV", -1, "F", "T"}, {"SV", 1, "S", "F"}, {"SV", -1, "S", "T"},
+        {"NM", 1, "F", "T"}, {"NM", -1, "T", "F"}, {"SP", 1, "F", "S"}, {"SP", -1, "T", "S"},
+        {"TV", 1, "T", "F"}, {"TV", -1, "F", "T"}, {"SV", 1, "S", "F"}, {"SV", -1, "S", "T"},
     };
     TMemTable row{QStringLiteral("row")};
     for (const char *n : {"SD_STORE", "SD_PLULINKID", "SD_HMPLULINKID", "SD_SN"})
@@ -292,8 +326,9 @@ TEST_F(SubDtlTest, SerialNumberStatusesFollowTheOperationAndTheSignOfTheQuantity
         const QString sn = QStringLiteral("SN%1").arg(++n);
         StockSn("ITEM1", sn, c.before);
         row.Append();
-        SetFields(row, {{"SD_STORE", "S01"}, {"SD_PLULINKID", "ITEM1"}, {"SD_HMPLULINKID", ""}, {"SD_SN", sn},
-                        {"SD_QTY", c.qty}});
+        SetFields(
+            row,
+            {{"SD_STORE", "S01"}, {"SD_PLULINKID", "ITEM1"}, {"SD_HMPLULINKID", ""}, {"SD_SN", sn}, {"SD_QTY", c.qty}});
         row.Post();
         dm.UpdateSerialNo(row, c.status);
         EXPECT_EQ(SnStatus("ITEM1", sn), c.after);
@@ -303,7 +338,10 @@ TEST_F(SubDtlTest, SerialNumberStatusesFollowTheOperationAndTheSignOfTheQuantity
     StockSn("HAMPER", "H1", "F");
     StockSn("COMPA", "H1", "F");
     row.Append();
-    SetFields(row, {{"SD_STORE", "S01"}, {"SD_PLULINKID", "HAMPER"}, {"SD_HMPLULINKID", "COMPA"}, {"SD_SN", "H1"},
+    SetFields(row, {{"SD_STORE", "S01"},
+                    {"SD_PLULINKID", "HAMPER"},
+                    {"SD_HMPLULINKID", "COMPA"},
+                    {"SD_SN", "H1"},
                     {"SD_QTY", 1.0}});
     row.Post();
     dm.UpdateSerialNo(row, "NM");
@@ -400,18 +438,31 @@ TEST_F(SubDtlTest, OpenSubDtlShowsTheRowsOfTheCurrentLineWithOnlineStockOnly) {
     Sni(5, kLink2, 2, 2, "C", "NS");
     dm.OpenDataSets();
     dm.tblSales.Append();
-    SetFields(dm.tblSales, {{"SALES_STORE", "S01"}, {"SALES_CTRNO", "C01"}, {"SALES_TRANSNO", 5},
-                            {"SALES_OPERID", "U01"}, {"SALES_DATETIME", QDateTime(QDate(2026, 3, 10), QTime(9, 0))},
-                            {"SALES_RCPTNO", 1}, {"SALES_SHIFT", "SH1"}, {"SALES_STATUS", "NS"}, {"SALES_QTY", 2.0},
+    SetFields(dm.tblSales, {{"SALES_STORE", "S01"},
+                            {"SALES_CTRNO", "C01"},
+                            {"SALES_TRANSNO", 5},
+                            {"SALES_OPERID", "U01"},
+                            {"SALES_DATETIME", QDateTime(QDate(2026, 3, 10), QTime(9, 0))},
+                            {"SALES_RCPTNO", 1},
+                            {"SALES_SHIFT", "SH1"},
+                            {"SALES_STATUS", "NS"},
+                            {"SALES_QTY", 2.0},
                             {"SALES_NETSALES", 2.0}});
     dm.tblSales.Post();
     for (int seq : {1, 2}) {
         dm.TblSalesDtl.Append();
-        SetFields(dm.TblSalesDtl,
-                  {{"SDTL_STORE", "S01"}, {"SDTL_CTRNO", "C01"}, {"SDTL_TRANSNO", 5}, {"SDTL_SEQNO", seq},
-                   {"SDTL_DTLLINK", TdmKELV::MakeLineKey("S01", "C01", 5, seq)}, {"SDTL_STATUS", "NS"},
-                   {"SDTL_PLUNO", "P1"}, {"SDTL_SHORTDESC", "ITEM"}, {"SDTL_PLULINKID", "ITEM1"},
-                   {"SDTL_ITEMTYPE", "NM"}, {"SDTL_QTY", 1.0}, {"SDTL_SELLPRICE", 1.0}});
+        SetFields(dm.TblSalesDtl, {{"SDTL_STORE", "S01"},
+                                   {"SDTL_CTRNO", "C01"},
+                                   {"SDTL_TRANSNO", 5},
+                                   {"SDTL_SEQNO", seq},
+                                   {"SDTL_DTLLINK", TdmKELV::MakeLineKey("S01", "C01", 5, seq)},
+                                   {"SDTL_STATUS", "NS"},
+                                   {"SDTL_PLUNO", "P1"},
+                                   {"SDTL_SHORTDESC", "ITEM"},
+                                   {"SDTL_PLULINKID", "ITEM1"},
+                                   {"SDTL_ITEMTYPE", "NM"},
+                                   {"SDTL_QTY", 1.0},
+                                   {"SDTL_SELLPRICE", 1.0}});
         dm.TblSalesDtl.Post();
     }
     dm.OpenSubDtl();
@@ -428,9 +479,9 @@ TEST_F(SubDtlTest, OpenSubDtlShowsTheRowsOfTheCurrentLineWithOnlineStockOnly) {
 TEST_F(SubDtlTest, ASalesSerialNumbersAreValidOnlyWhenCompleteUniqueAndFreeToMove) {
     struct Case {
         const char *name;
-        double qty;           // the line's quantity (2 units)
+        double qty;            // the line's quantity (2 units)
         const char *sn1, *sn2; // numbers typed
-        const char *status2;  // stock status of sn2; "" not held by the store
+        const char *status2;   // stock status of sn2; "" not held by the store
         const char *saleFlag;
         bool valid;
     } cases[] = {

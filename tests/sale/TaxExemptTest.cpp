@@ -21,7 +21,9 @@ protected:
                     {4, Master(mode, "500", 2, 6)}});
         AddTaxLine({.qty = 1, .price = 10.00, .taxable = {1, 2, 3, 4}});
     }
-    bool Exempted(int n) { return FlagIsOn(LS(QStringLiteral("SDTL_TAX%1STATUS").arg(n).toLatin1().constData()), 10, 8); }
+    bool Exempted(int n) {
+        return FlagIsOn(LS(QStringLiteral("SDTL_TAX%1STATUS").arg(n).toLatin1().constData()), 10, 8);
+    }
     void OnLinePrinting(bool on) { KelvIniFile->WriteBool("FRONT POS SETTING", "ON-LINE PRINTING", on); }
 
     QList<QStringList> printed;
@@ -39,10 +41,9 @@ protected:
 
 TEST_F(TaxExempt, EachCodeExemptsItsSlotsInTheModesThatKnowIt) {
     const ExemptCase cases[] = {
-        {1, 1, {1}},          {1, 2, {2}},       {1, 3, {3}},          {1, 4, {}},       {1, 7, {1, 2, 3}},
-        {1, 12, {1, 2}},      {1, 13, {1, 3}},   {1, 14, {}},          {1, 23, {2, 3}},  {2, 4, {4}},
-        {2, 7, {1, 2, 3, 4}}, {2, 14, {1, 4}},   {2, 23, {}},          {3, 23, {2, 3}},  {3, 7, {1, 2, 3}},
-        {3, 4, {}},           {2, 99, {}},
+        {1, 1, {1}},     {1, 2, {2}},     {1, 3, {3}},       {1, 4, {}},  {1, 7, {1, 2, 3}},    {1, 12, {1, 2}},
+        {1, 13, {1, 3}}, {1, 14, {}},     {1, 23, {2, 3}},   {2, 4, {4}}, {2, 7, {1, 2, 3, 4}}, {2, 14, {1, 4}},
+        {2, 23, {}},     {3, 23, {2, 3}}, {3, 7, {1, 2, 3}}, {3, 4, {}},  {2, 99, {}},
     };
     for (const ExemptCase &c : cases) {
         SCOPED_TRACE(QStringLiteral("mode %1 code %2").arg(c.mode).arg(c.code).toStdString());

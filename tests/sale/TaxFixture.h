@@ -59,7 +59,8 @@ protected:
         for (const auto &[n, master] : slotMasters) {
             ini.WriteString("TAX SETTING", QStringLiteral("TAX%1 ACTIVE").arg(n), "1");
             ini.WriteString("TAX SETTING", QStringLiteral("TAX%1 STATUS").arg(n), master);
-            h.FieldByName(QStringLiteral("SALES_TAX%1STATUS").arg(n))->SetAsString(TdmKELV::HeaderTaxStatus(master, addIn));
+            h.FieldByName(QStringLiteral("SALES_TAX%1STATUS").arg(n))
+                ->SetAsString(TdmKELV::HeaderTaxStatus(master, addIn));
             h.FieldByName(QStringLiteral("SALES_TAX%1PCN").arg(n))->SetAsCurrency(TdmKELV::MasterTaxRate(master));
         }
     }
@@ -68,10 +69,10 @@ protected:
         double qty = 1;
         double price = 0;
         std::vector<int> taxable = {}; // slots the item is taxable in
-        double net = -1;                   // qty x price when negative
+        double net = -1;               // qty x price when negative
         double subtotalShare = 0;
         double discMoney = 0;
-        std::vector<double> rates = {};    // SDTL_TAX1PCN.. as the item gives them (India GST)
+        std::vector<double> rates = {}; // SDTL_TAX1PCN.. as the item gives them (India GST)
     };
 
     // Appends and posts a line of an item taxable in the given slots.

@@ -72,8 +72,9 @@ TEST_P(TaxGstSummary, TheVoucherExcessIsSpreadOverTheBuckets) {
     }
     // The values reach the database with the rest of the conclusion.
     dm->tblSales.Post();
-    EXPECT_EQ(Front().SelectValue("select SALES_FUNCSTATUS from POS_SALES where SALES_TRANSNO = ?",
-                                  {dm->tblSales.FieldByName("SALES_TRANSNO")->AsInteger()})
+    EXPECT_EQ(Front()
+                  .SelectValue("select SALES_FUNCSTATUS from POS_SALES where SALES_TRANSNO = ?",
+                               {dm->tblSales.FieldByName("SALES_TRANSNO")->AsInteger()})
                   .toString(),
               flags);
 }
@@ -81,21 +82,55 @@ TEST_P(TaxGstSummary, TheVoucherExcessIsSpreadOverTheBuckets) {
 INSTANTIATE_TEST_SUITE_P(
     Tax, TaxGstSummary,
     ::testing::Values(
-        GstCase{"excess of 20 on a standard sale", {{100, 1}}, {{"VC", 120}}, true, true,
-                {"113.21", "6.79"}, {"0", "0"}, {"0", "0"}, "0002000"},
+        GstCase{"excess of 20 on a standard sale",
+                {{100, 1}},
+                {{"VC", 120}},
+                true,
+                true,
+                {"113.21", "6.79"},
+                {"0", "0"},
+                {"0", "0"},
+                "0002000"},
         GstCase{"no excess", {{100, 1}}, {{"VC", 50}, {"CS", 50}}, true, false, {}, {}, {}, nullptr},
-        GstCase{"no excess, spread all the same", {{100, 1}}, {{"VC", 50}, {"CS", 50}}, false, true,
-                {"94.34", "5.66"}, {"0", "0"}, {"0", "0"}, "0000000"},
-        GstCase{"a negative excess takes its share off", {{100, 1}}, {{"VC", 30}, {"CS", 60}}, false, true,
-                {"84.91", "5.09"}, {"0", "0"}, {"0", "0"}, "1001000"},
+        GstCase{"no excess, spread all the same",
+                {{100, 1}},
+                {{"VC", 50}, {"CS", 50}},
+                false,
+                true,
+                {"94.34", "5.66"},
+                {"0", "0"},
+                {"0", "0"},
+                "0000000"},
+        GstCase{"a negative excess takes its share off",
+                {{100, 1}},
+                {{"VC", 30}, {"CS", 60}},
+                false,
+                true,
+                {"84.91", "5.09"},
+                {"0", "0"},
+                {"0", "0"},
+                "1001000"},
         GstCase{"the zero-rated and exempt buckets are split at the standard rate",
-                {{100, 1}, {50, 2}, {30, 3}}, {{"VC", 200}}, true, true,
-                {"104.82", "6.29"}, {"52.42", "3.14"}, {"31.44", "1.89"}, "0002000"},
-        GstCase{"an excess with a fraction of a cent", {{100, 1}}, {{"VC", 112.345}}, true, true,
-                {"105.99", "6.36"}, {"0", "0"}, {"0", "0"}, "01234.5"},
+                {{100, 1}, {50, 2}, {30, 3}},
+                {{"VC", 200}},
+                true,
+                true,
+                {"104.82", "6.29"},
+                {"52.42", "3.14"},
+                {"31.44", "1.89"},
+                "0002000"},
+        GstCase{"an excess with a fraction of a cent",
+                {{100, 1}},
+                {{"VC", 112.345}},
+                true,
+                true,
+                {"105.99", "6.36"},
+                {"0", "0"},
+                {"0", "0"},
+                "01234.5"},
         GstCase{"no voucher", {{100, 1}}, {{"CS", 120}}, false, false, {}, {}, {}, nullptr},
-        GstCase{"nothing taxable keeps the tender values", {{100, 0}}, {{"VC", 120}}, true, false, {}, {}, {},
-                "0012000"}),
+        GstCase{
+            "nothing taxable keeps the tender values", {{100, 0}}, {{"VC", 120}}, true, false, {}, {}, {}, "0012000"}),
     [](const ::testing::TestParamInfo<GstCase> &info) {
         std::string name;
         for (const char *p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
@@ -109,10 +144,11 @@ TEST_F(TaxGstBuckets, TheTenderFillsTheBucketsFromTheSlots) {
         SCOPED_TRACE(bir);
         TdmKELV &m = CreateTax(1);
         m.Settings.EnableBir = bir;
-        const char *values[][2] = {{"SALES_TAXABLEAMT1", "10"}, {"SALES_TAX1", "1"},       {"SALES_TAXABLEAMT2", "20"},
-                                   {"SALES_TAX2", "2"},         {"SALES_TAXABLEAMT3", "100"}, {"SALES_TAX3", "3"},
-                                   {"SALES_TAXABLEAMT4", "40"}, {"SALES_TAX4", "4"},       {"SALES_TAXEXEMPT1TOT", "20"},
-                                   {"SALES_TAXEXEMPT1", "2.40"}};
+        const char *values[][2] = {{"SALES_TAXABLEAMT1", "10"},   {"SALES_TAX1", "1"},
+                                   {"SALES_TAXABLEAMT2", "20"},   {"SALES_TAX2", "2"},
+                                   {"SALES_TAXABLEAMT3", "100"},  {"SALES_TAX3", "3"},
+                                   {"SALES_TAXABLEAMT4", "40"},   {"SALES_TAX4", "4"},
+                                   {"SALES_TAXEXEMPT1TOT", "20"}, {"SALES_TAXEXEMPT1", "2.40"}};
         for (const auto &v : values) SetH(v[0], M(v[1]).ToDouble());
         m.FillGstBuckets();
         EXPECT_EQ(H("SALES_GSTAMT_S"), Currency(10));

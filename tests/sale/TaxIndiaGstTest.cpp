@@ -22,7 +22,8 @@ protected:
     }
     // Statuses of slots 1-3 set up as the India header set-up does: no rate.
     void IndiaSlots(int mode, const char *code, int method) {
-        SetUpSlots({{1, Master(mode, code, method, 0)}, {2, Master(mode, code, method, 0)},
+        SetUpSlots({{1, Master(mode, code, method, 0)},
+                    {2, Master(mode, code, method, 0)},
                     {3, Master(mode, code, method, 0)}});
     }
     // Price rows of two items with their GST rates and HSN codes.
@@ -50,8 +51,8 @@ TEST_F(TaxIndiaGst, GstOfSlot) {
         const char *baseRate, *rate, *amount, *expected;
     };
     const Case cases[] = {
-        {"13", St("500", 3), "12", "6", "112.00", "6.00"},  // SGST of an inclusive price
-        {"13", St("500", 2), "12", "6", "112.00", "6.72"},  // exclusive
+        {"13", St("500", 3), "12", "6", "112.00", "6.00"},   // SGST of an inclusive price
+        {"13", St("500", 2), "12", "6", "112.00", "6.72"},   // exclusive
         {"13", St("500", 3), "12", "12", "112.00", "12.00"}, // IGST on its own rate
         {"13", St("000", 2), "12", "6", "10.09", "0.60"},
         {"13", St("004", 2), "12", "6", "10.09", "0.60"},
@@ -68,8 +69,8 @@ TEST_F(TaxIndiaGst, GstOfSlot) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.modeText, c.status, c.amount).toStdString());
-        const Currency got = TdmKELV::GstOfSlot(QString::fromLatin1(c.modeText), c.status, M(c.baseRate), M(c.rate),
-                                                M(c.amount));
+        const Currency got =
+            TdmKELV::GstOfSlot(QString::fromLatin1(c.modeText), c.status, M(c.baseRate), M(c.rate), M(c.amount));
         EXPECT_EQ(got, M(c.expected));
     }
     EXPECT_THROW(TdmKELV::GstOfSlot("13", "1X0030", Currency(12), Currency(6), Currency(100)), EConvertError);
@@ -84,9 +85,8 @@ TEST_F(TaxIndiaGst, TheLineRecordHoldsTheGstOfEachSlot) {
         const char *record;
     };
     const Case cases[] = {
-        {1, "500", 3, {6, 6, 12}, "6|6|12|0"},
-        {1, "500", 2, {6, 6, 12}, "6.72|6.72|13.44|0"},
-        {1, "500", 3, {0, 0, 0}, "0|0|0|0"},  // no price row: no GST although the slots are taxable
+        {1, "500", 3, {6, 6, 12}, "6|6|12|0"},         {1, "500", 2, {6, 6, 12}, "6.72|6.72|13.44|0"},
+        {1, "500", 3, {0, 0, 0}, "0|0|0|0"},      // no price row: no GST although the slots are taxable
         {2, "500", 3, {6, 6, 12, 2}, "6|6|12|2"}, // slot 4 on the amount net of SGST and CGST: 100 x 2 %
         {3, "500", 2, {2.5, 2.5, 5}, "2.8|2.8|5.6|0"},
     };
@@ -159,18 +159,12 @@ TEST_F(TaxIndiaGst, TaxByStatusCode) {
     };
     const Case cases[] = {
         {1, St("000", 2), "100", "10.555", "10.56"}, // exclusive: B to cents, whatever the code
-        {2, St("904", 4, 2), "100", "10.555", "10.56"},
-        {1, St("000", 3), "100.00", "106.005", "6.01"},
-        {1, St("004", 3), "100.00", "106.009", "6.00"},
-        {1, St("504", 3), "100.00", "106.005", "6.01"},
-        {1, St("900", 3), "100.00", "106.004", "6.00"},
-        {3, St("904", 3), "100.00", "106.001", "6.01"},
-        {2, St("000", 3, 2), "100.00", "106.009", "6.00"},
-        {2, St("004", 3, 2), "100.00", "106.01", "6.05"},
-        {2, St("500", 3, 2), "100.00", "106.005", "6.01"},
-        {2, St("900", 3, 2), "100.00", "106.001", "6.01"},
-        {2, St("123", 3, 2), "100.00", "106.00", "0"},
-        {0, St("500", 3), "100.00", "106.00", "0"},
+        {2, St("904", 4, 2), "100", "10.555", "10.56"},    {1, St("000", 3), "100.00", "106.005", "6.01"},
+        {1, St("004", 3), "100.00", "106.009", "6.00"},    {1, St("504", 3), "100.00", "106.005", "6.01"},
+        {1, St("900", 3), "100.00", "106.004", "6.00"},    {3, St("904", 3), "100.00", "106.001", "6.01"},
+        {2, St("000", 3, 2), "100.00", "106.009", "6.00"}, {2, St("004", 3, 2), "100.00", "106.01", "6.05"},
+        {2, St("500", 3, 2), "100.00", "106.005", "6.01"}, {2, St("900", 3, 2), "100.00", "106.001", "6.01"},
+        {2, St("123", 3, 2), "100.00", "106.00", "0"},     {0, St("500", 3), "100.00", "106.00", "0"},
         {1, St("500", 0), "100.00", "106.00", "0"},
     };
     for (const Case &c : cases) {

@@ -5,17 +5,17 @@
 
 namespace {
 
-const char *kLineFields[] = {"SDTL_TAXABLEAMT1", "SDTL_TAXABLEAMT2", "SDTL_TAXABLEAMT3", "SDTL_TAXABLEAMT4",
-                             "SDTL_TAXEXEMPT1",  "SDTL_TAXEXEMPT2",  "SDTL_TAXEXEMPT3",  "SDTL_TAXEXEMPT4",
+const char *kLineFields[] = {"SDTL_TAXABLEAMT1",   "SDTL_TAXABLEAMT2",   "SDTL_TAXABLEAMT3",   "SDTL_TAXABLEAMT4",
+                             "SDTL_TAXEXEMPT1",    "SDTL_TAXEXEMPT2",    "SDTL_TAXEXEMPT3",    "SDTL_TAXEXEMPT4",
                              "SDTL_TAXEXEMPT1TOT", "SDTL_TAXEXEMPT2TOT", "SDTL_TAXEXEMPT3TOT", "SDTL_TAXEXEMPT4TOT",
-                             "SDTL_TAXONTAX1",   "SDTL_TAXONTAX2",   "SDTL_TAXONTAX3"};
-const char *kHeaderFields[] = {"SALES_TAXABLE1CTOT", "SALES_TAXABLE2CTOT", "SALES_TAXABLE3CTOT", "SALES_TAXABLE4CTOT",
-                               "SALES_TAXEXEMPT1",   "SALES_TAXEXEMPT2",   "SALES_TAXEXEMPT3",   "SALES_TAXEXEMPT4",
-                               "SALES_TAXEXEMPT1TOT", "SALES_TAXEXEMPT2TOT", "SALES_TAXEXEMPT3TOT", "SALES_TAXEXEMPT4TOT",
-                               "SALES_TAXONTAX1",    "SALES_TAXONTAX2",    "SALES_TAXONTAX3"};
-const char *kResultFields[] = {"SALES_TAX1",        "SALES_TAX2",        "SALES_TAX3",        "SALES_TAX4",
-                               "SALES_TAXABLEAMT1", "SALES_TAXABLEAMT2", "SALES_TAXABLEAMT3", "SALES_TAXABLEAMT4",
-                               "SALES_TAXAMT"};
+                             "SDTL_TAXONTAX1",     "SDTL_TAXONTAX2",     "SDTL_TAXONTAX3"};
+const char *kHeaderFields[] = {
+    "SALES_TAXABLE1CTOT",  "SALES_TAXABLE2CTOT",  "SALES_TAXABLE3CTOT", "SALES_TAXABLE4CTOT",  "SALES_TAXEXEMPT1",
+    "SALES_TAXEXEMPT2",    "SALES_TAXEXEMPT3",    "SALES_TAXEXEMPT4",   "SALES_TAXEXEMPT1TOT", "SALES_TAXEXEMPT2TOT",
+    "SALES_TAXEXEMPT3TOT", "SALES_TAXEXEMPT4TOT", "SALES_TAXONTAX1",    "SALES_TAXONTAX2",     "SALES_TAXONTAX3"};
+const char *kResultFields[] = {"SALES_TAX1",        "SALES_TAX2",        "SALES_TAX3",
+                               "SALES_TAX4",        "SALES_TAXABLEAMT1", "SALES_TAXABLEAMT2",
+                               "SALES_TAXABLEAMT3", "SALES_TAXABLEAMT4", "SALES_TAXAMT"};
 
 } // namespace
 
@@ -70,8 +70,8 @@ TEST_F(TaxMixedSale, TheHeaderIsTheSumOfItsLinesAfterEveryPosting) {
     EXPECT_EQ(H("SALES_TAX1"), M("0.26"));            // 0.2613
     EXPECT_EQ(H("SALES_TAX2"), M("2.39"));            // 26.28 - 23.8909, 0.91 of a cent up
     EXPECT_EQ(H("SALES_TAXABLEAMT2"), M("23.89"));
-    EXPECT_EQ(H("SALES_TAX3"), M("1.37"));            // 1.37921 truncated
-    EXPECT_EQ(H("SALES_TAXAMT"), M("1.63"));          // the two exclusive taxes
+    EXPECT_EQ(H("SALES_TAX3"), M("1.37"));   // 1.37921 truncated
+    EXPECT_EQ(H("SALES_TAXAMT"), M("1.63")); // the two exclusive taxes
 
     // Exempting slots 1 and 3 of the third line; the contained tax of slot 2
     // is not touched.
@@ -104,15 +104,17 @@ TEST_F(TaxMixedSale, TheHeaderIsTheSumOfItsLinesAfterEveryPosting) {
     dm->FinaliseSale("NS");
     dm->tblSales.Post();
     for (int n = 1; n <= 4; ++n) {
-        const QString sql = QStringLiteral("select (select SALES_TAXABLE%1CTOT from POS_SALES where SALES_TRANSNO = ?) - "
-                                           "(select coalesce(sum(SDTL_TAXABLEAMT%1), 0) from POS_SALESDTL where "
-                                           "SDTL_TRANSNO = ?) from RDB$DATABASE")
-                                .arg(n);
+        const QString sql =
+            QStringLiteral("select (select SALES_TAXABLE%1CTOT from POS_SALES where SALES_TRANSNO = ?) - "
+                           "(select coalesce(sum(SDTL_TAXABLEAMT%1), 0) from POS_SALESDTL where "
+                           "SDTL_TRANSNO = ?) from RDB$DATABASE")
+                .arg(n);
         EXPECT_EQ(Front().SelectValue(sql, {trans, trans}).toDouble(), 0.0) << "slot " << n;
     }
-    EXPECT_EQ(Currency::FromDouble(
-                  Front().SelectValue("select SALES_TAXAMT from POS_SALES where SALES_TRANSNO = ?", {trans}).toDouble()),
-              H("SALES_TAXAMT"));
+    EXPECT_EQ(
+        Currency::FromDouble(
+            Front().SelectValue("select SALES_TAXAMT from POS_SALES where SALES_TRANSNO = ?", {trans}).toDouble()),
+        H("SALES_TAXAMT"));
 }
 
 TEST_F(TaxMixedSale, TheOrderOfTheLinesDoesNotMatter) {
@@ -132,7 +134,9 @@ TEST_F(TaxMixedSale, TheOrderOfTheLinesDoesNotMatter) {
 
 TEST_F(TaxMixedSale, FourSlotsWithTaxOnTax) {
     CreateTax(2);
-    SetUpSlots({{1, Master(2, "500", 4, 10)}, {2, Master(2, "500", 4, 6)}, {3, Master(2, "904", 4, 5)},
+    SetUpSlots({{1, Master(2, "500", 4, 10)},
+                {2, Master(2, "500", 4, 6)},
+                {3, Master(2, "904", 4, 5)},
                 {4, Master(2, "000", 2, 1)}});
     AddTaxLine({.qty = 1, .price = 1.25, .taxable = {1, 2}});
     AddTaxLine({.qty = 3, .price = 3.33, .taxable = {1, 3}});
@@ -140,9 +144,9 @@ TEST_F(TaxMixedSale, FourSlotsWithTaxOnTax) {
     AddTaxLine({.qty = 1, .price = 20.00, .taxable = {4}});
     ExpectHeaderIsSumOfLines();
     // Slot 1's tax on each line: 0.125, 0.999, 0.198 rounded half up.
-    EXPECT_EQ(H("SALES_TAXONTAX1"), M("0.33")); // lines 1 and 3, charged by slot 2
-    EXPECT_EQ(H("SALES_TAXONTAX2"), M("1.20")); // lines 2 and 3, charged by slot 3
-    EXPECT_EQ(H("SALES_TAXONTAX3"), Currency()); // slot 4 is not method 4
+    EXPECT_EQ(H("SALES_TAXONTAX1"), M("0.33"));    // lines 1 and 3, charged by slot 2
+    EXPECT_EQ(H("SALES_TAXONTAX2"), M("1.20"));    // lines 2 and 3, charged by slot 3
+    EXPECT_EQ(H("SALES_TAXONTAX3"), Currency());   // slot 4 is not method 4
     EXPECT_EQ(H("SALES_TAXABLEAMT2"), M("3.56"));  // 1.25 + 1.98 + 0.33
     EXPECT_EQ(H("SALES_TAXABLEAMT3"), M("13.17")); // 9.99 + 1.98 + 1.20
     EXPECT_EQ(H("SALES_TAX1"), M("1.32"));         // 13.22 x 10 %
@@ -161,8 +165,8 @@ TEST_F(TaxMixedSale, TheLinePostingOfTheSaleCoreKeepsTheTaxTotals) {
     AddTaxLine({.qty = 2, .price = 10.00, .taxable = {1, 2}});
     AddTaxLine({.qty = 1, .price = 5.55, .taxable = {1}});
     EXPECT_EQ(H("SALES_TAXABLE1CTOT"), M("25.55"));
-    EXPECT_EQ(H("SALES_TAX1"), M("1.53"));  // 1.533
-    EXPECT_EQ(H("SALES_TAX2"), M("1.82"));  // 20.00 - 18.1818
+    EXPECT_EQ(H("SALES_TAX1"), M("1.53")); // 1.533
+    EXPECT_EQ(H("SALES_TAX2"), M("1.82")); // 20.00 - 18.1818
     EXPECT_EQ(H("SALES_TAXAMT"), M("1.53"));
     EXPECT_EQ(H("SALES_GROSS"), M("25.55"));
     EXPECT_EQ(H("SALES_NETSALES"), M("27.08"));

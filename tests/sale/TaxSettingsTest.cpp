@@ -40,14 +40,26 @@ TEST_F(TaxSettings, RebuildGivesTheModeOfTheActiveRows) {
     const std::vector<RebuildCase> cases = {
         {"no active row", {{"TAX1", "F", "150020600001"}, {"TAX2", "F", "250020600001"}}, 0, 0, {"1", "2"}},
         {"one mode everywhere", {{"TAX1", "T", "250040600001"}, {"TAX2", "T", "250041000001"}}, 2, 0, {"1", "2"}},
-        {"modes 1 and 3 in that order", {{"TAX1", "T", "150020600001"}, {"TAX2", "T", "350020600001"}}, 3, 1, {"1", "2"}},
+        {"modes 1 and 3 in that order",
+         {{"TAX1", "T", "150020600001"}, {"TAX2", "T", "350020600001"}},
+         3,
+         1,
+         {"1", "2"}},
         {"three rows, two disagree",
          {{"TAX1", "T", "150020600001"}, {"TAX2", "T", "250020600001"}, {"TAX3", "T", "350020600001"}},
-         3, 2, {"1", "2", "3"}},
-        {"an active row of another code sets the mode", {{"TAX1", "F", "150020600001"}, {"VAT", "T", "250020600001"}}, 2,
-         0, {"1"}},
+         3,
+         2,
+         {"1", "2", "3"}},
+        {"an active row of another code sets the mode",
+         {{"TAX1", "F", "150020600001"}, {"VAT", "T", "250020600001"}},
+         2,
+         0,
+         {"1"}},
         {"another tax system is invisible",
-         {{"TAX1", "T", "150020600001"}, {"TAX3", "T", "350020600001", "1"}}, 1, 0, {"1"}},
+         {{"TAX1", "T", "150020600001"}, {"TAX3", "T", "350020600001", "1"}},
+         1,
+         0,
+         {"1"}},
     };
     Create();
     for (const RebuildCase &c : cases) {
@@ -64,9 +76,8 @@ TEST_F(TaxSettings, RebuildGivesTheModeOfTheActiveRows) {
         }
         for (int n = 1; n <= 4; ++n) {
             const QString slot = QString::number(n);
-            const auto row = std::find_if(c.rows.begin(), c.rows.end(), [&](const TaxRow &r) {
-                return QString::fromLatin1(r.code) == "TAX" + slot;
-            });
+            const auto row = std::find_if(c.rows.begin(), c.rows.end(),
+                                          [&](const TaxRow &r) { return QString::fromLatin1(r.code) == "TAX" + slot; });
             if (c.present.contains(slot)) {
                 EXPECT_EQ(Key("TAX" + slot + " DESCRIPTION"), "DESC TAX" + slot);
                 EXPECT_EQ(Key("TAX" + slot + " ACTIVE"), QString::fromLatin1(row->active) == "T" ? "1" : "0");
@@ -203,8 +214,7 @@ TEST_P(DamagedTaxIni, IsReportedAndMadeAgainBeforeAnyTaxIsTakenFromIt) {
     EXPECT_EQ(File(), good);
 
     // The line is taxed as the master says: 6 % added to 15.00.
-    EXPECT_EQ(dm->tblSales.FieldByName("SALES_TAX1STATUS")->AsString(),
-              TdmKELV::HeaderTaxStatus("150020600001", "0"));
+    EXPECT_EQ(dm->tblSales.FieldByName("SALES_TAX1STATUS")->AsString(), TdmKELV::HeaderTaxStatus("150020600001", "0"));
     EXPECT_EQ(H("SALES_TAX1PCN"), M("6"));
     EXPECT_EQ(L("SDTL_TAXABLEAMT1"), M("15.00"));
     EXPECT_EQ(H("SALES_TAX1"), M("0.90"));
@@ -222,13 +232,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"StatusCutShort", [](QByteArray f) { return Replaced(f, kTax1Status, "TAX1 STATUS=15002"); }},
         DamageCase{"LettersInTheStatus",
                    [](QByteArray f) { return Replaced(f, kTax1Status, "TAX1 STATUS=15002O6OOOO1"); }},
-        DamageCase{"NulBytesInTheStatus",
-                   [](QByteArray f) {
-                       return Replaced(f, kTax1Status, QByteArray("TAX1 STATUS=1500\0\0\0\0\0\0\0\0", 20));
-                   }},
+        DamageCase{
+            "NulBytesInTheStatus",
+            [](QByteArray f) { return Replaced(f, kTax1Status, QByteArray("TAX1 STATUS=1500\0\0\0\0\0\0\0\0", 20)); }},
         DamageCase{"NulBytesOverTheWholeFile", [](QByteArray f) { return QByteArray(f.size(), '\0'); }},
-        DamageCase{"LettersForActive",
-                   [](QByteArray f) { return Replaced(f, "TAX1 ACTIVE=1", "TAX1 ACTIVE=yes"); }},
+        DamageCase{"LettersForActive", [](QByteArray f) { return Replaced(f, "TAX1 ACTIVE=1", "TAX1 ACTIVE=yes"); }},
         DamageCase{"ActiveOfAnotherNumber", [](QByteArray f) { return Replaced(f, "TAX1 ACTIVE=1", "TAX1 ACTIVE=2"); }},
         DamageCase{"ActiveKeyMissing", [](QByteArray f) { return Replaced(f, "TAX1 ACTIVE=1\n", ""); }},
         DamageCase{"StatusKeyMissing", [](QByteArray f) { return Replaced(f, kTax1Status + "\n", ""); }},

@@ -48,8 +48,8 @@ TEST_F(ItemFunc, BandWindowsByDateAndTime) {
         {"date window holds today", "T", "2026-12-14 00:00:00", "2026-12-14 00:00:00", "F", none, none, true},
         {"date window ended yesterday", "T", "2026-12-01 00:00:00", "2026-12-13 23:59:59", "F", none, none, false},
         {"date window starts tomorrow", "T", "2026-12-15 00:00:00", "2026-12-31 00:00:00", "F", none, none, false},
-        {"time window ends this second", "F", "2000-01-01 00:00:00", "2000-01-01 00:00:00", "T",
-         "1899-12-30 09:00:00", "1899-12-30 10:00:00", true},
+        {"time window ends this second", "F", "2000-01-01 00:00:00", "2000-01-01 00:00:00", "T", "1899-12-30 09:00:00",
+         "1899-12-30 10:00:00", true},
         {"time window starts a second late", "F", "2000-01-01 00:00:00", "2000-01-01 00:00:00", "T",
          "1899-12-30 10:00:01", "1899-12-30 11:00:00", false},
         {"both on, time outside", "T", "2026-12-01 00:00:00", "2026-12-31 00:00:00", "T", "1899-12-30 11:00:00",
@@ -160,7 +160,8 @@ TEST_F(ItemFunc, VatZeroRatedRules) {
         const char *mark;
         QString message;
     };
-    for (const Case &c : {Case{"SC", "Sales already given to Senior Citizen !"}, Case{"PWD", "Sales already given to PWD !"}}) {
+    for (const Case &c :
+         {Case{"SC", "Sales already given to Senior Citizen !"}, Case{"PWD", "Sales already given to PWD !"}}) {
         screen->Settings.AllowEitherOscaOrPwdDiscount = false;
         screen->ReceiptCopyMark = QString::fromLatin1(c.mark);
         script.Clear();

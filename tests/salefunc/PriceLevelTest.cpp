@@ -109,10 +109,17 @@ TEST_F(PriceLevel, Refusals) {
         QString message; // empty: silent
     };
     const std::vector<Case> cases = {
-        {"loan sale", [&] { EnsureEdit(Sale().tblSales); Sale().tblSales.FieldByName("SALES_STATUS")->SetAsString("LO"); },
+        {"loan sale",
+         [&] {
+             EnsureEdit(Sale().tblSales);
+             Sale().tblSales.FieldByName("SALES_STATUS")->SetAsString("LO");
+         },
          "Function Not Allow For Loan Out !"},
         {"promotion item",
-         [&] { EnsureEdit(Sale().tblSales); Sale().tblSales.FieldByName("SALES_FUNCSTATUS")->SetAsString("01"); },
+         [&] {
+             EnsureEdit(Sale().tblSales);
+             Sale().tblSales.FieldByName("SALES_FUNCSTATUS")->SetAsString("01");
+         },
          "Promotion Item Found !\r\nSystem Abort !"},
         {"on-line printing with a line",
          [&] {

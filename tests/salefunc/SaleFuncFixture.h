@@ -21,8 +21,9 @@ protected:
     // Puts a stored bill of counter C01 on another counter of the store.
     static void MoveToCounter(int trans, const QString &ctr) {
         TDatabase &db = *TDatabase::FindByAlias(QStringLiteral("DBData"));
-        db.ExecSQL(QStringLiteral("Update POS_SALES set SALES_CTRNO = ? where SALES_CTRNO = 'C01' and SALES_TRANSNO = ?"),
-                   {ctr, trans});
+        db.ExecSQL(
+            QStringLiteral("Update POS_SALES set SALES_CTRNO = ? where SALES_CTRNO = 'C01' and SALES_TRANSNO = ?"),
+            {ctr, trans});
         db.ExecSQL(
             QStringLiteral("Update POS_SALESDTL set SDTL_CTRNO = ? where SDTL_CTRNO = 'C01' and SDTL_TRANSNO = ?"),
             {ctr, trans});

@@ -31,8 +31,8 @@ protected:
     std::function<void()> customerLimit;
 };
 
-const QStringList kSalesRecalc = {"SALES: UpdateSalesDiscountableAmt", "SALES: UpdateNet",
-                                  "SALES: CalcItemSubDiscount", "SALES: chkCustSalesLimit"};
+const QStringList kSalesRecalc = {"SALES: UpdateSalesDiscountableAmt", "SALES: UpdateNet", "SALES: CalcItemSubDiscount",
+                                  "SALES: chkCustSalesLimit"};
 
 // ---- the size of the sale
 
@@ -118,8 +118,7 @@ TEST_F(TenderCheck, CompletedSaleIsReportedAsAnError) {
 
     EXPECT_FALSE(Check());
 
-    EXPECT_EQ(script.Texts(),
-              QStringList{"EPosError error raised, with message : Completed Sale\nEdit not allow"});
+    EXPECT_EQ(script.Texts(), QStringList{"EPosError error raised, with message : Completed Sale\nEdit not allow"});
     ASSERT_FALSE(TenderMessages().isEmpty());
     EXPECT_EQ(TenderMessages().first(), "ERR: Completed Sale");
     EXPECT_TRUE(limitChecks.isEmpty());
@@ -152,7 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
         RecalcCase{"StatusTextWithoutOrderPurchase", false, true, "ORDER 12", kSalesRecalc, true},
         RecalcCase{"OrderPurchaseOnOrdinarySale", true, false, "", kSalesRecalc, true},
         RecalcCase{"StockOrderWithoutCustomerDiscount", true, false, "ORDER 12", {"SALES: chkCustSalesLimit"}, false},
-        RecalcCase{"StockOrderWithCustomerDiscount", true, true, "ORDER 12",
+        RecalcCase{"StockOrderWithCustomerDiscount",
+                   true,
+                   true,
+                   "ORDER 12",
                    {"STOCK ORDER: UpdateSalesDiscountableAmt", "STOCK ORDER: UpdateNet",
                     "STOCK ORDER: CalcItemSubDiscount", "SALES: chkCustSalesLimit"},
                    true}),
@@ -175,7 +177,8 @@ TEST_P(TenderCheckRaised, CustomerLimitRefusalIsReportedAndStopsTheTender) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, TenderCheckRaised,
     ::testing::Values(
-        RaisedCase{"OverLimit", [] { throw EPosError(QStringLiteral("Customer Sales Exceed Limit 500.00 System Abort !")); },
+        RaisedCase{"OverLimit",
+                   [] { throw EPosError(QStringLiteral("Customer Sales Exceed Limit 500.00 System Abort !")); },
                    "EPosError error raised, with message : Customer Sales Exceed Limit 500.00 System Abort !",
                    "ERR: Customer Sales Exceed Limit 500.00 System Abort !"},
         RaisedCase{"SilentAbortAfterItsMessage", [] { Abort(); },

@@ -12,14 +12,14 @@ namespace {
 
 struct GateCase {
     QString name;
-    QString right;        // guarding the function; empty: unguarded
+    QString right; // guarding the function; empty: unguarded
     bool fromAction;
-    bool cashierHolds;    // the right is in the cashier's list
-    bool supervisorOk;    // the override dialog closes with OK for "SUP1"
+    bool cashierHolds; // the right is in the cashier's list
+    bool supervisorOk; // the override dialog closes with OK for "SUP1"
     // expected
     bool aborted;
     QString approver;
-    bool logged;          // "Login To Void Item" in the TOV log and audit trail
+    bool logged; // "Login To Void Item" in the TOV log and audit trail
     bool dialogShown;
 };
 
@@ -65,12 +65,11 @@ TEST_P(FunctionGate, LogsTheUseThenChecksTheRight) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FunctionGate,
-    ::testing::Values(
-        GateCase{"CashierHoldsTheRight", "VOIDIT", true, true, false, false, "C01", true, false},
-        GateCase{"SupervisorOverrides", "VOIDIT", true, false, true, false, "SUP1", true, true},
-        GateCase{"OverrideRefused", "VOIDIT", true, false, false, true, "", true, true},
-        GateCase{"Unguarded", "", true, false, false, false, "C01", true, false},
-        GateCase{"CalledWithoutItsAction", "VOIDIT", false, false, false, false, "C01", false, false}),
+    ::testing::Values(GateCase{"CashierHoldsTheRight", "VOIDIT", true, true, false, false, "C01", true, false},
+                      GateCase{"SupervisorOverrides", "VOIDIT", true, false, true, false, "SUP1", true, true},
+                      GateCase{"OverrideRefused", "VOIDIT", true, false, false, true, "", true, true},
+                      GateCase{"Unguarded", "", true, false, false, false, "C01", true, false},
+                      GateCase{"CalledWithoutItsAction", "VOIDIT", false, false, false, false, "C01", false, false}),
     [](const ::testing::TestParamInfo<GateCase> &info) { return CaseName({info.param.name}); });
 
 // The whole road of a guarded function: the supervisor's override reaches

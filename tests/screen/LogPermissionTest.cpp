@@ -6,13 +6,12 @@
 #include "screen/LogPermission.h"
 #include "support/CaseName.h"
 
-
 namespace {
 
 struct ColourSizeCase {
-    QString code;        // as the caller passes it
-    QString memo;        // the line's note text
-    QString colourSize;  // logged
+    QString code;       // as the caller passes it
+    QString memo;       // the line's note text
+    QString colourSize; // logged
 };
 
 std::ostream &operator<<(std::ostream &os, const ColourSizeCase &c) {
@@ -25,12 +24,11 @@ protected:
     QVariantMap OnlyRow() {
         TDatabase &db = till->be->DBGavo;
         EXPECT_EQ(db.SelectValue(QStringLiteral("select count(*) from POS_ACTIVITIESLOG"), {}).toInt(), 1);
-        const QStringList columns = {"AL_CODE",        "AL_DATE",         "AL_DATETIME",    "AL_STORE",
-                                     "AL_CTRNO",       "AL_OPERID",       "AL_SHIFT",       "AL_TRANSNO",
-                                     "AL_SEQNO",       "AL_DESCRIPTION",  "AL_FRMPRICELVL", "AL_TOPRICELVL",
-                                     "AL_GROSS",       "AL_PLUNO",        "AL_ITEMQTY",     "AL_ITEMNETPRICE",
-                                     "AL_TOTAL",       "AL_ITEMUNITCOST", "AL_ITEMCOLORSIZE", "AL_AUTHORISEID",
-                                     "AL_REMARK1",     "AL_SHORTDESC"};
+        const QStringList columns = {
+            "AL_CODE",          "AL_DATE",        "AL_DATETIME", "AL_STORE",        "AL_CTRNO",       "AL_OPERID",
+            "AL_SHIFT",         "AL_TRANSNO",     "AL_SEQNO",    "AL_DESCRIPTION",  "AL_FRMPRICELVL", "AL_TOPRICELVL",
+            "AL_GROSS",         "AL_PLUNO",       "AL_ITEMQTY",  "AL_ITEMNETPRICE", "AL_TOTAL",       "AL_ITEMUNITCOST",
+            "AL_ITEMCOLORSIZE", "AL_AUTHORISEID", "AL_REMARK1",  "AL_SHORTDESC"};
         QVariantMap row;
         for (const QString &c : columns)
             row[c] = db.SelectValue(QStringLiteral("select ") + c + QStringLiteral(" from POS_ACTIVITIESLOG"), {});
@@ -63,11 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
     Codes, LogPermissionColourSize,
     ::testing::Values(ColourSizeCase{"VOIDIT", "RED XL,2 PCS", "RED XL"},
                       ColourSizeCase{"voidit", "RED XL,2 PCS", "RED XL"},
-                      ColourSizeCase{"VOIDIT", ",12.50", ""},       // embedded-price line
-                      ColourSizeCase{"VOIDIT", "NO COMMA", ""},
-                      ColourSizeCase{"VOIDIT", "", ""},
-                      ColourSizeCase{"VOIDAL", "RED XL,2 PCS", ""},
-                      ColourSizeCase{"REFUND", "RED XL,2 PCS", ""},
+                      ColourSizeCase{"VOIDIT", ",12.50", ""}, // embedded-price line
+                      ColourSizeCase{"VOIDIT", "NO COMMA", ""}, ColourSizeCase{"VOIDIT", "", ""},
+                      ColourSizeCase{"VOIDAL", "RED XL,2 PCS", ""}, ColourSizeCase{"REFUND", "RED XL,2 PCS", ""},
                       ColourSizeCase{"VvCaMt", "RED XL,2 PCS", ""}),
     [](const ::testing::TestParamInfo<ColourSizeCase> &info) {
         return CaseName({info.param.code, info.param.memo.isEmpty() ? QStringLiteral("NoMemo") : info.param.memo});

@@ -224,9 +224,9 @@ void PointHomeAtServer(const QString &home, const TestFbServer &server, const QS
         office.WriteString("DATABASE", QString::fromLatin1(k) + "_FILE_R",
                            ':' + data.filePath("Office/" + QString::fromLatin1(k) + ".FDB"));
     office.WriteString("DATABASE", "USERNAME", "SYSDBA");
-    office.WriteString("DATABASE", "PASSWORD",
-                       EncodePassword(officePassword.isEmpty() ? TestFbServer::kPassword : officePassword,
-                                      kDbPasswordKey));
+    office.WriteString(
+        "DATABASE", "PASSWORD",
+        EncodePassword(officePassword.isEmpty() ? TestFbServer::kPassword : officePassword, kDbPasswordKey));
 }
 
 QString MakeCounterHomes(const QString &folder, const TestFbServer &server, const QStringList &counters) {

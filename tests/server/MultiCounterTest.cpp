@@ -92,9 +92,9 @@ TEST(MultiCounter, TwoCountersPostingAtOnceKeepTheirOwnNumbersAndLoseNothing) {
         EXPECT_EQ(n("select min(SALES_TRANSNO) from POS_SALES where SALES_STORE = 'S01' and SALES_CTRNO = ?", key), 1);
         EXPECT_EQ(n("select max(SALES_TRANSNO) from POS_SALES where SALES_STORE = 'S01' and SALES_CTRNO = ?", key),
                   kSales);
-        EXPECT_EQ(n("select count(distinct SALES_RCPTNO) from POS_SALES where SALES_STORE = 'S01' and SALES_CTRNO = ?",
-                    key),
-                  kSales);
+        EXPECT_EQ(
+            n("select count(distinct SALES_RCPTNO) from POS_SALES where SALES_STORE = 'S01' and SALES_CTRNO = ?", key),
+            kSales);
         EXPECT_EQ(n("select max(SALES_RCPTNO) from POS_SALES where SALES_STORE = 'S01' and SALES_CTRNO = ?", key),
                   kSales);
         EXPECT_EQ(n("select CTR_TRANSNO from POS_COUNTER where CTR_STORE = 'S01' and CTR_CODE = ?", key), kSales + 1);

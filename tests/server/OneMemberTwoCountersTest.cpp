@@ -39,7 +39,8 @@ TEST(OneMemberTwoCounters, BothCountersConcludeEverySaleOfTheMember) {
         return db;
     };
     database(QStringLiteral("Office/POSAPP.FDB"))
-        ->ExecSQL(QStringLiteral("Insert into MAS_CUSTOMER (M_CODE, M_DESC, M_LIMITTYPE) values ('K1', 'MEMBER', 'S')"));
+        ->ExecSQL(
+            QStringLiteral("Insert into MAS_CUSTOMER (M_CODE, M_DESC, M_LIMITTYPE) values ('K1', 'MEMBER', 'S')"));
 
     const std::vector<TPosterRun> runs =
         RunPosters(dir.Path(), counters, {QString::number(kSales), QStringLiteral("1"), QStringLiteral("MEMBER=K1")});
@@ -50,14 +51,16 @@ TEST(OneMemberTwoCounters, BothCountersConcludeEverySaleOfTheMember) {
     }
 
     auto front = database(QStringLiteral("Data/FRONTPOS.FDB"));
-    EXPECT_EQ(front->SelectValue("select count(*) from POS_SALES where SALES_COMPLETE = 'T' and SALES_CUSTOMERID = 'K1'")
-                  .toInt(),
-              2 * kSales);
+    EXPECT_EQ(
+        front->SelectValue("select count(*) from POS_SALES where SALES_COMPLETE = 'T' and SALES_CUSTOMERID = 'K1'")
+            .toInt(),
+        2 * kSales);
     EXPECT_EQ(front->SelectValue("select count(*) from POS_PAYMENT").toInt(), 2 * kSales);
     auto stock = database(QStringLiteral("Office/POSSTK.FDB"));
     // Each sale is one line of 1.00.
     EXPECT_DOUBLE_EQ(stock->SelectValue("select CB_TSALESAMT from SAL_CUSTOMER_BAL where CB_CODE = 'K1'").toDouble(),
                      2.0 * kSales);
-    EXPECT_DOUBLE_EQ(stock->SelectValue("select sum(CB_SALESAMT) from SAL_CUSTOMER_LOG where CB_CODE = 'K1'").toDouble(),
-                     2.0 * kSales);
+    EXPECT_DOUBLE_EQ(
+        stock->SelectValue("select sum(CB_SALESAMT) from SAL_CUSTOMER_LOG where CB_CODE = 'K1'").toDouble(),
+        2.0 * kSales);
 }

@@ -114,8 +114,9 @@ TEST_F(ServerBackEnd, TwoCountersShareTheDatabasesThroughTheServer) {
         EXPECT_EQ(counter2.DBGavo.SelectValue(counterRow, {"S01", "C01"}).toInt(), 57);
         // And the other way round on an office database.
         counter2.dbGavSysData.ExecSQL("update MAS_STORE set M_ADDR3 = ? where M_CODE = ?", {"SHARED BY TWO", "S01"});
-        EXPECT_EQ(counter1.dbGavSysData.SelectValue("select M_ADDR3 from MAS_STORE where M_CODE = ?", {"S01"}).toString(),
-                  QStringLiteral("SHARED BY TWO"));
+        EXPECT_EQ(
+            counter1.dbGavSysData.SelectValue("select M_ADDR3 from MAS_STORE where M_CODE = ?", {"S01"}).toString(),
+            QStringLiteral("SHARED BY TWO"));
 
         for (const Connection &c : Connections()) seenThroughServer[c.file] = RowCounts(counter1.*c.db);
     }

@@ -58,8 +58,7 @@ protected:
         m_socat.start(socat, {QStringLiteral("pty,raw,echo=0,link=") + m_port, QStringLiteral("EXEC:") + device});
         ASSERT_TRUE(m_socat.waitForStarted()) << m_socat.errorString().toStdString();
         QDeadlineTimer deadline(10000);
-        while (!QFileInfo::exists(m_port) && !deadline.hasExpired())
-            QThread::msleep(20);
+        while (!QFileInfo::exists(m_port) && !deadline.hasExpired()) QThread::msleep(20);
         ASSERT_TRUE(QFileInfo::exists(m_port)) << "socat did not make its terminal";
     }
     void TearDown() override {
@@ -69,8 +68,7 @@ protected:
     }
     QByteArray WaitForFile(const QString &name, qsizetype size) {
         QDeadlineTimer deadline(10000);
-        while (m_dir.Read(name).size() < size && !deadline.hasExpired())
-            QThread::msleep(20);
+        while (m_dir.Read(name).size() < size && !deadline.hasExpired()) QThread::msleep(20);
         return m_dir.Read(name);
     }
 
@@ -100,8 +98,7 @@ TEST(ControlCodes, DecodeHexEscapes) {
         {"abcd#$41", QByteArray("A")}, // characters before a marker are passed over
         {"abcdefgh", QByteArray()},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(DecodeHexEscapes(QString::fromUtf8(c.text)), c.bytes) << c.text;
+    for (const auto &c : cases) EXPECT_EQ(DecodeHexEscapes(QString::fromUtf8(c.text)), c.bytes) << c.text;
 }
 
 TEST(IniNewLines, EscapeEveryKindOfLineBreak) {
@@ -183,8 +180,7 @@ TEST(Cards, LuhnOnTrackAndPlainNumbers) {
         {"1", false},
         {"4111111111111111 ", false}, // a blank counts by its code
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(IsLuhnValid(QString::fromUtf8(c.number)), c.valid) << c.number;
+    for (const auto &c : cases) EXPECT_EQ(IsLuhnValid(QString::fromUtf8(c.number)), c.valid) << c.number;
 }
 
 TEST(Cards, TypeNameFromLeadingDigits) {
@@ -504,8 +500,7 @@ TEST(OutsidePrograms, RunProgramReturnsAtOnce) {
     const QString script = WriteScript(dir, QStringLiteral("mark.sh"), "printf done > \"$1\"\n");
     EXPECT_TRUE(RunProgram(QStringLiteral("%1 %2").arg(script, dir.File(QStringLiteral("mark.txt")))));
     QDeadlineTimer deadline(10000);
-    while (dir.Read(QStringLiteral("mark.txt")) != "done" && !deadline.hasExpired())
-        QThread::msleep(20);
+    while (dir.Read(QStringLiteral("mark.txt")) != "done" && !deadline.hasExpired()) QThread::msleep(20);
     EXPECT_EQ(dir.Read(QStringLiteral("mark.txt")), "done");
     EXPECT_FALSE(RunProgram(dir.File(QStringLiteral("missing"))));
 }

@@ -9,9 +9,10 @@ const QString kCond = QStringLiteral("upper(M_DESC) LIKE  upper('%ab%')");
 }
 
 TEST(LookupSql, ConditionAndOrderGoBeforeAnExistingOrderBy) {
-    EXPECT_EQ(ApplySearchCondition(QStringLiteral("SELECT * FROM MAS_SHIFT ORDER BY M_CODE"), kCond,
-                                   QStringLiteral("M_DESC")),
-              QStringLiteral("SELECT * FROM MAS_SHIFT  WHERE upper(M_DESC) LIKE  upper('%ab%') ORDER BY M_DESC, M_CODE"));
+    EXPECT_EQ(
+        ApplySearchCondition(QStringLiteral("SELECT * FROM MAS_SHIFT ORDER BY M_CODE"), kCond,
+                             QStringLiteral("M_DESC")),
+        QStringLiteral("SELECT * FROM MAS_SHIFT  WHERE upper(M_DESC) LIKE  upper('%ab%') ORDER BY M_DESC, M_CODE"));
 }
 
 TEST(LookupSql, Rewrites) {
@@ -20,8 +21,7 @@ TEST(LookupSql, Rewrites) {
     } cases[] = {
         {"SELECT * FROM T", "C=1", "", "SELECT * FROM T WHERE C=1"},
         {"SELECT * FROM T", "", "F", "SELECT * FROM T ORDER BY F"},
-        {"SELECT A, COUNT(*) FROM T GROUP BY A", "C=1", "",
-         "SELECT A, COUNT(*) FROM T  WHERE C=1 GROUP BY A"},
+        {"SELECT A, COUNT(*) FROM T GROUP BY A", "C=1", "", "SELECT A, COUNT(*) FROM T  WHERE C=1 GROUP BY A"},
         // The old condition is bracketed so its OR cannot bypass the search.
         {"SELECT * FROM T WHERE A=1 OR B=2 ORDER BY X", "C=1", "F",
          "SELECT * FROM T WHERE C=1 AND (A=1 OR B=2) ORDER BY F, X"},

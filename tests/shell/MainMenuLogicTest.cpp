@@ -37,7 +37,8 @@ TEST(MainMenuLogic, RightsShowAndEnableTheFunctions) {
         QStringList rights = c.rights;
         TMenuState m = ComputeMenuRights("U1", rights, {});
         for (int i = 0; i < kMenuFunctionCount; ++i) {
-            EXPECT_EQ(m.Visible[i], c.visible.contains(F(i))) << "function " << i << " rights " << c.rights.join("").toStdString();
+            EXPECT_EQ(m.Visible[i], c.visible.contains(F(i)))
+                << "function " << i << " rights " << c.rights.join("").toStdString();
             EXPECT_EQ(m.Enabled[i], m.Visible[i]);
         }
     }

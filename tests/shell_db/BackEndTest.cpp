@@ -127,7 +127,8 @@ TEST_F(BackEnd, RemoteSetupFileFallsBackToTheBackupOrFails) {
             be.ConnectDatabases();
             FAIL() << "no set-up file anywhere";
         } catch (const EPosError &e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Application Mode : Unable To Locate Remote Master And Backup Database"));
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Application Mode : Unable To Locate Remote Master And Backup Database"));
         }
     }
     Vevu().WriteString("DATABASE REGISTRATION", "BACKUP_OFFICE_REMOTE_SETUPINI",
@@ -137,8 +138,7 @@ TEST_F(BackEnd, RemoteSetupFileFallsBackToTheBackupOrFails) {
     TdmFBackEnd be;
     be.ConnectDatabases();
     EXPECT_TRUE(UsingBackupLocation);
-    EXPECT_EQ(script.messages.at(0).text,
-              QStringLiteral("Back End Data Switch To Backup Location of \"backup-host\""));
+    EXPECT_EQ(script.messages.at(0).text, QStringLiteral("Back End Data Switch To Backup Location of \"backup-host\""));
     EXPECT_TRUE(be.Connected());
 }
 

@@ -43,9 +43,9 @@ protected:
                       {store, code, day, closeDate, Amt(sales).ToDouble(), Amt(opoint).ToDouble()});
     }
     QVariant Value(const QString &column, const QString &code = "C100", const QDate &day = QDate(2026, 3, 10)) {
-        return Stk().SelectValue("select " + column +
-                                     " from Sal_Customer_Log where cb_Store = 'S01' and cb_Code = ? and cb_TransDate = ?",
-                                 {code, day});
+        return Stk().SelectValue(
+            "select " + column + " from Sal_Customer_Log where cb_Store = 'S01' and cb_Code = ? and cb_TransDate = ?",
+            {code, day});
     }
     Currency Money(const QString &column, const QString &code = "C100") {
         return Currency::FromDouble(Value(column, code).toDouble());
@@ -117,8 +117,8 @@ TEST_F(Balance, OpenRowsOfEarlierDaysAreFoldedIntoToday) {
     LogRow("S01", "C100", QDate(2026, 3, 9), "5.50", "3");
     Stk().ExecSQL("update Sal_Customer_Log set cb_TPoint = 1.005, cb_PointAdjust = -2.125 where cb_Code = 'C100'");
     LogRow("S01", "C100", QDate(2026, 3, 1), "100", "1", QDate(2026, 3, 2)); // closed by the office
-    LogRow("S01", "C200", QDate(2026, 3, 9), "40", "0");                    // another customer
-    LogRow("S02", "C100", QDate(2026, 3, 9), "30", "0");                    // another store
+    LogRow("S01", "C200", QDate(2026, 3, 9), "40", "0");                     // another customer
+    LogRow("S02", "C100", QDate(2026, 3, 9), "30", "0");                     // another store
 
     be->UpdateCustomerBal(kLog, "C100", "CB_DEBTAMT", Amt("3.00"), Amt("99"));
     EXPECT_TRUE(script.messages.empty()) << script.LastText().toStdString();
@@ -250,9 +250,10 @@ protected:
 } // namespace
 
 TEST_F(LocalPayments, StoreWithoutOwnListGetsEveryOfficeType) {
-    be->dbGavAppData.ExecSQL("insert into Mas_Payment (m_Code, m_Desc, m_PayType, m_Round, m_Round_Method, m_SeqNo, "
-                             "m_ODesc, m_Remark1, m_Need_Remark, m_Remnote2) values ('DB', 'Debit', 'card', null, null, "
-                             "0, 'Debit Card', 'Ref', 'T', 'note')");
+    be->dbGavAppData.ExecSQL(
+        "insert into Mas_Payment (m_Code, m_Desc, m_PayType, m_Round, m_Round_Method, m_SeqNo, "
+        "m_ODesc, m_Remark1, m_Need_Remark, m_Remnote2) values ('DB', 'Debit', 'card', null, null, "
+        "0, 'Debit Card', 'Ref', 'T', 'note')");
     be->DBGavo.ExecSQL("insert into Mas_Payment (m_Code, m_Desc) values ('OLD', 'GONE')");
     be->RefreshLocalPayments();
     EXPECT_EQ(LocalCodes(), (QStringList{"DB", "CS", "CR", "VC"}));

@@ -40,10 +40,10 @@ protected:
     }
     // The refund reference columns as a database of version 12 or 13 has them.
     void AddReferenceColumns(const char *type) {
-        for (const char *column : {"POS_SALES ADD SALES_TRANSNO_RF", "POS_SALESDTL ADD SDTL_TRANSNO_RF",
-                                   "POS_PAYMENT ADD PYMT_TRANSNO_RF"})
-            be.DBGavo.ExecSQL(QStringLiteral("ALTER TABLE %1 %2 DEFAULT ''").arg(QString::fromLatin1(column),
-                                                                               QString::fromLatin1(type)));
+        for (const char *column :
+             {"POS_SALES ADD SALES_TRANSNO_RF", "POS_SALESDTL ADD SDTL_TRANSNO_RF", "POS_PAYMENT ADD PYMT_TRANSNO_RF"})
+            be.DBGavo.ExecSQL(QStringLiteral("ALTER TABLE %1 %2 DEFAULT ''")
+                                  .arg(QString::fromLatin1(column), QString::fromLatin1(type)));
     }
     int Width(const char *column) {
         return be.DBGavo
@@ -53,8 +53,9 @@ protected:
             .toInt();
     }
     int Columns(const char *table) {
-        return be.DBGavo.SelectValue("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ?",
-                                     {QString::fromLatin1(table)})
+        return be.DBGavo
+            .SelectValue("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ?",
+                         {QString::fromLatin1(table)})
             .toInt();
     }
 

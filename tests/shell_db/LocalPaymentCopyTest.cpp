@@ -13,9 +13,23 @@
 namespace {
 
 QVariantList Type(const QString &code, const QString &desc, const QString &payType, double rounding, int seq) {
-    return {code,    desc,          payType, QStringLiteral("T"), QString(), QString(), QString(), QStringLiteral("F"),
-            QStringLiteral("T"), 0.0, QStringLiteral("T"), QStringLiteral("N"), rounding,
-            QString::number(seq) + QStringLiteral("|"), QString(), QString(), QString()};
+    return {code,
+            desc,
+            payType,
+            QStringLiteral("T"),
+            QString(),
+            QString(),
+            QString(),
+            QStringLiteral("F"),
+            QStringLiteral("T"),
+            0.0,
+            QStringLiteral("T"),
+            QStringLiteral("N"),
+            rounding,
+            QString::number(seq) + QStringLiteral("|"),
+            QString(),
+            QString(),
+            QString()};
 }
 
 class LocalPaymentCopy : public ::testing::Test {

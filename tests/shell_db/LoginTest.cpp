@@ -35,7 +35,7 @@ TEST(LoginHours, BothEndsCountAndDatesAreIgnored) {
         {Hours(8, 0), Hours(17, 0), Tod(7, 59, 59), false},
         {Hours(22, 0), Hours(6, 0), Tod(23, 0), false}, // across midnight admits nobody
         {Hours(22, 0), Hours(6, 0), Tod(3, 0), false},
-        {QVariant(), QVariant(), Tod(0, 0), true},      // empty fields are midnight
+        {QVariant(), QVariant(), Tod(0, 0), true}, // empty fields are midnight
         {QVariant(), QVariant(), Tod(0, 0, 1), false},
     };
     for (const auto &c : cases)
@@ -67,8 +67,7 @@ TEST(LoginPasswords, ScrambledStoredTextIsNoPassword) {
         {"SECRET", "secret", true},
         {"SECRE", "SECRET", false},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(PasswordMatches(c.typed, c.stored), c.match) << c.typed.toStdString();
+    for (const auto &c : cases) EXPECT_EQ(PasswordMatches(c.typed, c.stored), c.match) << c.typed.toStdString();
 }
 
 TEST_F(LoginCheck, PlainAndScrambledStoredPasswordsLogIn) {
@@ -80,7 +79,8 @@ TEST_F(LoginCheck, PlainAndScrambledStoredPasswordsLogIn) {
 }
 
 TEST_F(LoginCheck, TypingTheStoredScrambledTextIsAWrongPassword) {
-    const QString stored = be->dbGavAppData.SelectValue("select M_PASSWORD from MAS_USER where M_CODE = 'C01'").toString();
+    const QString stored =
+        be->dbGavAppData.SelectValue("select M_PASSWORD from MAS_USER where M_CODE = 'C01'").toString();
     ASSERT_FALSE(stored.isEmpty());
     EXPECT_EQ(Fails("C01", stored.toUpper()), 1);
     EXPECT_FALSE(last);
@@ -198,7 +198,10 @@ TEST_F(LoginCheck, AutomaticShiftFollowsTheClosedOne) {
     KelvIniFile->WriteBool("CLOSING REPORT", "AUTO_SHIFT_RUNNING", true);
     struct Case {
         const char *closed, *code, *desc;
-    } cases[] = {{"S1", "S2", "EVENING"}, {"S2", "S3", "NIGHT"}, {"S3", "S3", "NIGHT"}, {"XX", "S1", "MORNING"},
+    } cases[] = {{"S1", "S2", "EVENING"},
+                 {"S2", "S3", "NIGHT"},
+                 {"S3", "S3", "NIGHT"},
+                 {"XX", "S1", "MORNING"},
                  {"", "S1", "MORNING"}};
     for (const auto &c : cases) {
         KelvIniFile->WriteString("EOS", "EOS_SHIFT_CLOSED", c.closed);
@@ -232,8 +235,7 @@ TEST(UserStatusFilter, ByNotMemAndNotDeb) {
 
 TEST_F(LoginCheck, CardSwipeFindsPlainAndScrambledCardsAndLogsIn) {
     App("update MAS_USER set M_CARDID = 'CARD-01' where M_CODE = 'C01'");
-    App("update MAS_USER set M_CARDID = ? where M_CODE = 'C02'",
-        {EncodePassword("5555", kUserPasswordKey)});
+    App("update MAS_USER set M_CARDID = ? where M_CODE = 'C02'", {EncodePassword("5555", kUserPasswordKey)});
     App("update MAS_USER set M_PASSWORD = 'PLAIN7' where M_CODE = 'C02'");
     struct Case {
         const char *card, *user, *password;
@@ -253,8 +255,9 @@ TEST_F(LoginCheck, UnknownCardIsReportedAndQuotesStayText) {
     App("update MAS_USER set M_CARDID = 'CARD-01' where M_CODE = 'C01'");
     // A swipe longer than the card column (a whole track, a scanner burst)
     // is an unknown card too, not a database error.
-    for (const QString &card : {QStringLiteral("NOPE"), QStringLiteral("x' or M_CARDID = 'CARD-01"),
-                                QStringLiteral("CARD-01") + QString(40, QLatin1Char('9')), QString(31, QLatin1Char('7'))}) {
+    for (const QString &card :
+         {QStringLiteral("NOPE"), QStringLiteral("x' or M_CARDID = 'CARD-01"),
+          QStringLiteral("CARD-01") + QString(40, QLatin1Char('9')), QString(31, QLatin1Char('7'))}) {
         script.Clear();
         EXPECT_FALSE(LookupCardLogin(card).Found);
         EXPECT_EQ(script.Texts(), QStringList{"Card No. not found !\n\r" + card});

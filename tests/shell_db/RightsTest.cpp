@@ -119,8 +119,8 @@ TEST_F(Rights, SupervisorOkDecision) {
         {"SUP01", " ", "VOIDAL", TOverrideVerdict::FocusPassword},
         {"NOBODY", "9999", "VOIDAL", TOverrideVerdict::Refused},
         {"SUP01", "9998", "VOIDAL", TOverrideVerdict::Refused},
-        {"C01", "1111", "VOIDAL", TOverrideVerdict::Refused},  // group lacks the code
-        {"SUP01", "9999", "VOIDA", TOverrideVerdict::Refused}, // the group's code must be equal
+        {"C01", "1111", "VOIDAL", TOverrideVerdict::Refused},   // group lacks the code
+        {"SUP01", "9999", "VOIDA", TOverrideVerdict::Refused},  // the group's code must be equal
         {"ADMIN", "1234", "VOIDAL", TOverrideVerdict::Refused}, // inactive
     };
     for (const auto &c : cases)

@@ -55,7 +55,8 @@ protected:
     }
     int Count(TDatabase &db, const QString &sql) { return db.SelectValue(sql).toInt(); }
     // The refusal's text when the call aborted, empty when it went through.
-    template <class F> QString Refusal(F &&call) {
+    template <class F>
+    QString Refusal(F &&call) {
         script.Clear();
         try {
             call();
@@ -102,9 +103,12 @@ TEST_F(Terminal, ConfiguredCounterIsAcceptedRegisteredAndItsUnfinishedWorkCleare
     Kelv("FRONT POS SETTING", "SHOW TENDER LOG", "0");
     Kelv("TERMINAL SETTING", kTermKey, "S01,C01,FRONT DESK,POS,GAVO DEMO MART");
     be->dbGavAppData.ExecSQL("update mas_Workstation set m_Connect = 'T' where m_Code = 'C01'");
-    be->DBGavo.ExecSQL("insert into Pos_SubDtl (sd_Store, sd_CtrNo, sd_RcptNo, sd_DtlLink, sd_DtlSeqNo) values ('S01','C01',0,'A',1)");
-    be->DBGavo.ExecSQL("insert into Pos_SubDtl (sd_Store, sd_CtrNo, sd_RcptNo, sd_DtlLink, sd_DtlSeqNo) values ('S01','C01',7,'B',1)");
-    be->DBGavo.ExecSQL("insert into Pos_SubDtl (sd_Store, sd_CtrNo, sd_RcptNo, sd_DtlLink, sd_DtlSeqNo) values ('S01','C02',0,'C',1)");
+    be->DBGavo.ExecSQL(
+        "insert into Pos_SubDtl (sd_Store, sd_CtrNo, sd_RcptNo, sd_DtlLink, sd_DtlSeqNo) values ('S01','C01',0,'A',1)");
+    be->DBGavo.ExecSQL(
+        "insert into Pos_SubDtl (sd_Store, sd_CtrNo, sd_RcptNo, sd_DtlLink, sd_DtlSeqNo) values ('S01','C01',7,'B',1)");
+    be->DBGavo.ExecSQL(
+        "insert into Pos_SubDtl (sd_Store, sd_CtrNo, sd_RcptNo, sd_DtlLink, sd_DtlSeqNo) values ('S01','C02',0,'C',1)");
     for (int t : {1, 2})
         be->DBGavo.ExecSQL("insert into PRCS_PROMOTION (pm_Store, pm_CtrNo, pm_TransNo, pm_PromType, pm_PromCode) "
                            "values ('S01','C01',?,'MM','P1')",
@@ -172,7 +176,8 @@ TEST_F(Terminal, ReselectSkipsTheConnectionCheckTheMarkAndTheClearing) {
     NoStartupChoice(true);
     Kelv("TERMINAL SETTING", kTermKey, "S01,C02,SECOND");
     be->dbGavAppData.ExecSQL("update mas_Workstation set m_Connect = 'T' where m_Code = 'C02'");
-    be->DBGavo.ExecSQL("insert into Pos_SubDtl (sd_Store, sd_CtrNo, sd_RcptNo, sd_DtlLink, sd_DtlSeqNo) values ('S01','C02',0,'C',1)");
+    be->DBGavo.ExecSQL(
+        "insert into Pos_SubDtl (sd_Store, sd_CtrNo, sd_RcptNo, sd_DtlLink, sd_DtlSeqNo) values ('S01','C02',0,'C',1)");
     be->SelectTerminal(true);
     EXPECT_TRUE(script.messages.empty()) << script.LastText().toStdString();
     EXPECT_EQ(dialogs, 0);
@@ -261,9 +266,10 @@ TEST_F(Terminal, OpeningADayDropsEarlierUnclosedDaysOnly) {
     EXPECT_EQ(count("C01", d.addDays(-1)), 1);
     EXPECT_EQ(count("C02", d.addDays(-2)), 1) << "another counter's days are its own";
     EXPECT_EQ(count("C01", d), 1);
-    EXPECT_EQ(be->dbGavStkData.SelectValue("select ci_ResetNo from Pos_CloseInfo where ci_CtrNo = 'C01' and "
-                                           "ci_CloseDate = ?",
-                                           {d})
+    EXPECT_EQ(be->dbGavStkData
+                  .SelectValue("select ci_ResetNo from Pos_CloseInfo where ci_CtrNo = 'C01' and "
+                               "ci_CloseDate = ?",
+                               {d})
                   .toInt(),
               0);
 }
@@ -280,7 +286,8 @@ TEST_F(Terminal, StoreRowFillsTheSystemObject) {
     su->StoreCode = "S77";
     su->StoreAddr1 = "kept";
     be->LoadStoreInfo();
-    EXPECT_EQ(script.Texts(), QStringList{"Unable Locate Default Store and Price Level!\nPlease Define Store Properly !"});
+    EXPECT_EQ(script.Texts(),
+              QStringList{"Unable Locate Default Store and Price Level!\nPlease Define Store Properly !"});
     EXPECT_EQ(su->StoreAddr1, "kept");
 
     script.Clear();
@@ -350,8 +357,10 @@ TEST_F(Terminal, UserLinksMakeTheStockFilter) {
     EXPECT_EQ(categories().size(), 5);
 
     // Each link type restricts its own column.
-    const std::pair<int, const char *> kinds[] = {
-        {1, "Mas_Stock.m_Brand)"}, {2, "Mas_Stock.m_Category)"}, {3, "Mas_Stock.m_Group)"}, {4, "Mas_Stock.m_Department)"}};
+    const std::pair<int, const char *> kinds[] = {{1, "Mas_Stock.m_Brand)"},
+                                                  {2, "Mas_Stock.m_Category)"},
+                                                  {3, "Mas_Stock.m_Group)"},
+                                                  {4, "Mas_Stock.m_Department)"}};
     for (const auto &[type, column] : kinds) {
         be->UserLinkType = type;
         EXPECT_TRUE(be->UserStockFilter().contains(QString::fromLatin1(column))) << type;

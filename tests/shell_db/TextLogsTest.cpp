@@ -110,7 +110,8 @@ TEST_F(TextLogsTest, RollHeaderIsTwelveHourEnglishWhateverTheLocale) {
     EXPECT_EQ(QString::fromUtf8(Read(QString::fromLatin1(kRoll))), expected);
     // The trail keeps the 24-hour clock and the trimmed user.
     EXPECT_TRUE(Read(QString::fromLatin1(kTrail)).startsWith("00:05:09[C01]:  Sub Total"));
-    EXPECT_TRUE(Read(QStringLiteral("Log/RCPT/S1/AUDITTRAIL/T01_20251228.txt")).startsWith("23:59:59[C01]:  Sub Total"));
+    EXPECT_TRUE(
+        Read(QStringLiteral("Log/RCPT/S1/AUDITTRAIL/T01_20251228.txt")).startsWith("23:59:59[C01]:  Sub Total"));
 }
 
 TEST_F(TextLogsTest, TovMessageIsPaddedOrCutToThirty) {
@@ -190,7 +191,8 @@ TEST_F(TextLogsTest, TrailMessageIsCutToTwentySevenMinusTheUserLength) {
 
 TEST_F(TextLogsTest, StarredRollMessageSkipsTheTrail) {
     be->WriteAuditRoll(QStringLiteral("*Reprint Receipt"));
-    EXPECT_TRUE(QString::fromUtf8(Read(QString::fromLatin1(kRoll))).contains(QStringLiteral("\r\n*Reprint Receipt\r\n")));
+    EXPECT_TRUE(
+        QString::fromUtf8(Read(QString::fromLatin1(kRoll))).contains(QStringLiteral("\r\n*Reprint Receipt\r\n")));
     EXPECT_FALSE(Exists(QString::fromLatin1(kTrail)));
     be->WriteAuditRoll(QStringLiteral("Reprint Receipt"));
     EXPECT_TRUE(Exists(QString::fromLatin1(kTrail)));
@@ -235,7 +237,8 @@ TEST_F(TextLogsTest, FolderThatCannotBeCreatedRaisesItsName) {
             c.write(*be);
             ADD_FAILURE() << c.name << ": no error";
         } catch (const EPosError &e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Cannot create ") + AppPath + QString::fromLatin1(c.folder)) << c.name;
+            EXPECT_EQ(e.Message(), QStringLiteral("Cannot create ") + AppPath + QString::fromLatin1(c.folder))
+                << c.name;
         }
     }
 }

@@ -13,10 +13,14 @@ inline std::string CaseName(std::initializer_list<QString> parts) {
         std::string piece;
         const QString text = part.isEmpty() ? QStringLiteral("Empty") : part;
         for (const QChar c : text) {
-            if (c == QLatin1Char('-')) piece += "Minus";
-            else if (c == QLatin1Char('*')) piece += 'x';
-            else if (c.unicode() < 128 && c.isLetterOrNumber()) piece += char(c.unicode());
-            else if (!piece.empty() && piece.back() != '_') piece += '_';
+            if (c == QLatin1Char('-'))
+                piece += "Minus";
+            else if (c == QLatin1Char('*'))
+                piece += 'x';
+            else if (c.unicode() < 128 && c.isLetterOrNumber())
+                piece += char(c.unicode());
+            else if (!piece.empty() && piece.back() != '_')
+                piece += '_';
         }
         while (!piece.empty() && piece.back() == '_') piece.pop_back();
         if (piece.empty()) piece = "Blank";

@@ -11,8 +11,8 @@
 #include <csignal>
 
 struct TKilledChild {
-    QString output;   // what the child printed before it was killed
-    QString errors;   // its error output
+    QString output;       // what the child printed before it was killed
+    QString errors;       // its error output
     bool reached = false; // it printed the marker
     QProcess::ExitStatus status = QProcess::NormalExit;
 };

@@ -39,7 +39,8 @@ QString TempDatabase::TemplateFor(const QStringList &scripts) {
         TDatabase db(QStringLiteral("TEMPLATE-BUILD"));
         db.SetParam(QStringLiteral("SERVER NAME"), path);
         db.Open();
-        for (const QString &s : scripts) db.RunScript(ScriptText(s), s.startsWith(QLatin1String("sql:")) ? QString() : s);
+        for (const QString &s : scripts)
+            db.RunScript(ScriptText(s), s.startsWith(QLatin1String("sql:")) ? QString() : s);
         db.Close();
     }
     built.insert(key, path);

@@ -84,10 +84,9 @@ Options ParseArguments(QStringList args) {
     o.lines = ToCount(args[4], "LINES", 1);
     if (args.size() == 6) {
         const QStringList hang = args[5].split(QLatin1Char(':'));
-        static const QStringList steps = {QStringLiteral("lines"),    QStringLiteral("payments"),
-                                          QStringLiteral("counter"),  QStringLiteral("header"),
-                                          QStringLiteral("complete"), QStringLiteral("copy"),
-                                          QStringLiteral("commit")};
+        static const QStringList steps = {
+            QStringLiteral("lines"),    QStringLiteral("payments"), QStringLiteral("counter"), QStringLiteral("header"),
+            QStringLiteral("complete"), QStringLiteral("copy"),     QStringLiteral("commit")};
         if (hang.size() != 2 || !steps.contains(hang[1]))
             throw EPosError(QStringLiteral("the hang point is SALE:STEP with STEP one of %1, not \"%2\"")
                                 .arg(steps.join(QLatin1Char(',')), args[5]));

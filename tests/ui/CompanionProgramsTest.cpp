@@ -16,8 +16,9 @@ namespace {
 // A companion stand-in: writes each argument it gets on a line of its own
 // into <itself>.args (renamed into place, so a reader never sees half; by
 // its full path, as some tests leave the PATH empty).
-const QByteArray kRecorder = "#!/bin/sh\n"
-                             "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\" && /bin/mv \"$0.tmp\" \"$0.args\"\n";
+const QByteArray kRecorder =
+    "#!/bin/sh\n"
+    "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\" && /bin/mv \"$0.tmp\" \"$0.args\"\n";
 
 class Companions : public ::testing::Test {
 protected:
@@ -89,15 +90,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The reporting program gets the cashier's login as it always did; a
         // blank or a place-holder inside a value stays part of that value.
-        StartCase{"SalesReportingGetsTheLogin", TCompanion::SalesReporting, "SALES_REPORTING", "report.sh", nullptr,
+        StartCase{"SalesReportingGetsTheLogin",
+                  TCompanion::SalesReporting,
+                  "SALES_REPORTING",
+                  "report.sh",
+                  nullptr,
                   {{"USER", "C01"}, {"PASSWORD", "a b;%SHIFT%"}, {"SHIFT", "S1"}},
                   {"-C01", "-a b;%SHIFT%", "-S1", "-0"}},
         StartCase{"ShutDownPowersOff", TCompanion::ShutDown, "SHUT_DOWN", "bin/off.sh", nullptr, {}, {"poweroff"}},
-        StartCase{"QuotedArgumentsStayWhole", TCompanion::TimeManagement, "TIME_MANAGEMENT", "tms.sh",
-                  "--kiosk \"two words\" $HOME", {}, {"--kiosk", "two words", "$HOME"}},
+        StartCase{"QuotedArgumentsStayWhole",
+                  TCompanion::TimeManagement,
+                  "TIME_MANAGEMENT",
+                  "tms.sh",
+                  "--kiosk \"two words\" $HOME",
+                  {},
+                  {"--kiosk", "two words", "$HOME"}},
         StartCase{"BackslashPathUnderTheHome", TCompanion::Backup, "BACKUP", "tools\\backup.sh", "", {}, {}},
-        StartCase{"KeyboardWithoutArguments", TCompanion::OnScreenKeyboard, "ON_SCREEN_KEYBOARD", "osk.sh", nullptr,
-                  {}, {}}),
+        StartCase{
+            "KeyboardWithoutArguments", TCompanion::OnScreenKeyboard, "ON_SCREEN_KEYBOARD", "osk.sh", nullptr, {}, {}}),
     [](const ::testing::TestParamInfo<StartCase> &info) { return std::string(info.param.name); });
 
 namespace {
@@ -121,20 +131,33 @@ TEST_P(CompanionProblems, NameTheSettingToChange) {
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0].type, ui::MsgType::Warning);
     for (const QString &part : c.mustSay)
-        EXPECT_TRUE(script.LastText().contains(part)) << script.LastText().toStdString() << "\nlacks: " << part.toStdString();
+        EXPECT_TRUE(script.LastText().contains(part))
+            << script.LastText().toStdString() << "\nlacks: " << part.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Companions, CompanionProblems,
     ::testing::Values(
-        ProblemCase{"SetProgramMissing", TCompanion::Backup, "BackUtil.exe", nullptr,
+        ProblemCase{"SetProgramMissing",
+                    TCompanion::Backup,
+                    "BackUtil.exe",
+                    nullptr,
                     {"Backup Data", "\"BackUtil.exe\" not found", "[COMPANION PROGRAMS] BACKUP in Kelv.ini"}},
-        ProblemCase{"NothingSetAndNoDefault", TCompanion::SalesReporting, nullptr, nullptr,
+        ProblemCase{"NothingSetAndNoDefault",
+                    TCompanion::SalesReporting,
+                    nullptr,
+                    nullptr,
                     {"Sales Reporting is not set up", "[COMPANION PROGRAMS] SALES_REPORTING in Kelv.ini"}},
-        ProblemCase{"NoDefaultInstalled", TCompanion::TaskManager, nullptr, nullptr,
+        ProblemCase{"NoDefaultInstalled",
+                    TCompanion::TaskManager,
+                    nullptr,
+                    nullptr,
                     {"none of gnome-system-monitor, xfce4-taskmanager, lxtask is installed",
                      "[COMPANION PROGRAMS] TASK_MANAGER in Kelv.ini"}},
-        ProblemCase{"SetFileIsNotAProgram", TCompanion::TimeManagement, "tms.txt", "plain",
+        ProblemCase{"SetFileIsNotAProgram",
+                    TCompanion::TimeManagement,
+                    "tms.txt",
+                    "plain",
                     {"is not a program that can be run", "[COMPANION PROGRAMS] TIME_MANAGEMENT in Kelv.ini"}}),
     [](const ::testing::TestParamInfo<ProblemCase> &info) { return std::string(info.param.name); });
 

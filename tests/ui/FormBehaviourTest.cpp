@@ -40,8 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         RectCase{"SetRectIsKept", {0, 0, 1024, 768}, QRect(0, 0, 1366, 768), QRect(0, 0, 1024, 768)},
         RectCase{"OnlyTheWidthSet", {{}, {}, 800, {}}, QRect(0, 0, 1366, 768), QRect(0, 0, 800, 768)},
         RectCase{"LargerThanTheScreenIsCut", {0, 0, 1280, 1024}, QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768)},
-        RectCase{"PlacePastTheEdgeIsPulledBack", {500, 100, 1024, 768}, QRect(0, 0, 1366, 768),
-                 QRect(342, 0, 1024, 768)},
+        RectCase{
+            "PlacePastTheEdgeIsPulledBack", {500, 100, 1024, 768}, QRect(0, 0, 1366, 768), QRect(342, 0, 1024, 768)},
         RectCase{"ZeroSizeMeansNotSet", {0, 0, 0, 0}, QRect(0, 0, 1366, 768), QRect(0, 0, 1366, 768)},
         RectCase{"SecondScreenFilled", {}, QRect(1366, 0, 1920, 1080), QRect(1366, 0, 1920, 1080)},
         RectCase{"PanelAtTheTopKeptFree", {}, QRect(0, 28, 1366, 740), QRect(0, 28, 1366, 740)}),
@@ -64,8 +64,8 @@ struct TTestDialog : QDialog {
         check = new QCheckBox(QStringLiteral("Remember"), this);
         ok = new QPushButton(QStringLiteral("OK"), this);
         ok->setAutoDefault(false);
-        for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(second),
-                           static_cast<QWidget *>(check), static_cast<QWidget *>(ok)})
+        for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(second), static_cast<QWidget *>(check),
+                           static_cast<QWidget *>(ok)})
             v->addWidget(w);
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     }

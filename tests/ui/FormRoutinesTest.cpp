@@ -24,10 +24,13 @@ public slots:
     void Takes(int) { ++refreshed; }
 signals:
     void Changed();
+
 protected:
     void closeEvent(QCloseEvent *e) override {
-        if (refuseClose) e->ignore();
-        else QDialog::closeEvent(e);
+        if (refuseClose)
+            e->ignore();
+        else
+            QDialog::closeEvent(e);
     }
 private slots:
     void Hidden() { ++hidden; }
@@ -65,7 +68,10 @@ TEST(FormRoutines, FindFormByNameIgnoresCase) {
 TEST(FormRoutines, OpenFormCreatesShowsModallyUnderWaitCursor) {
     QWidget owner;
     int made = 0;
-    auto factory = [&made](QWidget *o) { ++made; return new TCountingForm(o); };
+    auto factory = [&made](QWidget *o) {
+        ++made;
+        return new TCountingForm(o);
+    };
     TModalSeen seen;
     CloseModalSoon(seen);
     QWidget *form = OpenForm(&owner, factory, "frmOpenNew");
@@ -82,7 +88,10 @@ TEST(FormRoutines, OpenFormCreatesShowsModallyUnderWaitCursor) {
 TEST(FormRoutines, OpenFormShowsAnOpenFormAgainInsteadOfASecond) {
     QWidget owner;
     int made = 0;
-    auto factory = [&made](QWidget *o) { ++made; return new TCountingForm(o); };
+    auto factory = [&made](QWidget *o) {
+        ++made;
+        return new TCountingForm(o);
+    };
     TModalSeen first, second;
     CloseModalSoon(first);
     QWidget *a = OpenForm(&owner, factory, "frmOnce");
@@ -98,7 +107,8 @@ TEST(FormRoutines, OpenFormRunsAMainWindowModallyUntilClosed) {
     auto owned = std::make_unique<QMainWindow>();
     TModalSeen seen;
     CloseModalSoon(seen);
-    QWidget *form = OpenForm(nullptr, [&owned](QWidget *) { return owned.get(); }, "frmMainLike");
+    QWidget *form = OpenForm(
+        nullptr, [&owned](QWidget *) { return owned.get(); }, "frmMainLike");
     EXPECT_EQ(form, owned.get());
     EXPECT_EQ(seen.modal, owned.get());
     EXPECT_FALSE(owned->isVisible());
@@ -106,7 +116,8 @@ TEST(FormRoutines, OpenFormRunsAMainWindowModallyUntilClosed) {
 }
 
 TEST(FormRoutines, OpenFormRestoresTheCursorWhenTheFactoryThrows) {
-    EXPECT_THROW(OpenForm(nullptr, [](QWidget *) -> QWidget * { throw std::runtime_error("no form"); }, "frmBroken"),
+    EXPECT_THROW(OpenForm(
+                     nullptr, [](QWidget *) -> QWidget * { throw std::runtime_error("no form"); }, "frmBroken"),
                  std::runtime_error);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(FindFormByName("frmBroken"), nullptr);
@@ -115,11 +126,14 @@ TEST(FormRoutines, OpenFormRestoresTheCursorWhenTheFactoryThrows) {
 TEST(FormRoutines, OpenFormOfAFormThatDeletesItselfOnClose) {
     TModalSeen seen;
     CloseModalSoon(seen);
-    QWidget *form = OpenForm(nullptr, [](QWidget *) {
-        auto *d = new QDialog;
-        d->setAttribute(Qt::WA_DeleteOnClose);
-        return d;
-    }, "frmGone");
+    QWidget *form = OpenForm(
+        nullptr,
+        [](QWidget *) {
+            auto *d = new QDialog;
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            return d;
+        },
+        "frmGone");
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_NE(seen.modal, nullptr);
     EXPECT_EQ(FindFormByName("frmGone"), nullptr);

@@ -31,9 +31,10 @@ class LookupDb : public ::testing::Test {
 protected:
     LookupDb()
         : tdb(QStringLiteral("LOOKDB"),
-              {QStringLiteral("sql:CREATE TABLE MAS_SHIFT (M_CODE VARCHAR(10) NOT NULL PRIMARY KEY, M_DESC VARCHAR(40));")}) {
+              {QStringLiteral(
+                  "sql:CREATE TABLE MAS_SHIFT (M_CODE VARCHAR(10) NOT NULL PRIMARY KEY, M_DESC VARCHAR(40));")}) {
         const char *rows[][2] = {{"S1", "O'Brien shift"}, {"S2", "Half 50% off"}, {"S3", "Half 50x off"},
-                                 {"S4", "a_b night"},     {"S5", "axb night"},     {"S6", "Überstunden"},
+                                 {"S4", "a_b night"},     {"S5", "axb night"},    {"S6", "Überstunden"},
                                  {"S7", "Late ab"}};
         for (auto &r : rows)
             tdb.Db().ExecSQL(QStringLiteral("insert into MAS_SHIFT values (?, ?)"),
@@ -63,14 +64,8 @@ TEST_F(LookupDb, TypedTextIsFoundLiterally) {
         bool partial;
         QStringList codes;
     } cases[] = {
-        {"o'brien", false, {"S1"}},
-        {"50%", true, {"S2"}},
-        {"a_b", false, {"S4"}},
-        {"überst", false, {"S6"}},
-        {"ab", true, {"S7"}},
-        {"half", false, {"S2", "S3"}},
-        {"ALF", false, {}},
-        {"ALF", true, {"S2", "S3"}},
+        {"o'brien", false, {"S1"}}, {"50%", true, {"S2"}},         {"a_b", false, {"S4"}}, {"überst", false, {"S6"}},
+        {"ab", true, {"S7"}},       {"half", false, {"S2", "S3"}}, {"ALF", false, {}},     {"ALF", true, {"S2", "S3"}},
     };
     std::vector<QStringList> seen;
     OnWindow([&](TfrmLookupDlg &d) {

@@ -31,8 +31,10 @@ namespace {
 // Runs the action on the keyboard login form once it shows.
 void OnLoginForm(std::function<void(TfrmSystemLogin *)> action) {
     QTimer::singleShot(10, [action] {
-        if (auto *form = qobject_cast<TfrmSystemLogin *>(QApplication::activeModalWidget())) action(form);
-        else OnLoginForm(action);
+        if (auto *form = qobject_cast<TfrmSystemLogin *>(QApplication::activeModalWidget()))
+            action(form);
+        else
+            OnLoginForm(action);
     });
 }
 

@@ -42,8 +42,10 @@ void LoginWith(QStringList answers) {
         form->edPassword->setText(a[1]);
         form->cbShift->setCurrentIndex(form->cbShift->findText("MORNING"));
         form->OKClick();
-        if (form->isVisible() && !answers.isEmpty()) LoginWith(answers);
-        else if (form->isVisible()) form->reject();
+        if (form->isVisible() && !answers.isEmpty())
+            LoginWith(answers);
+        else if (form->isVisible())
+            form->reject();
     });
 }
 
@@ -88,7 +90,8 @@ TEST_F(MainMenu, CancelledLoginLeavesOnlyTheFunctionsWithoutRights) {
     EXPECT_EQ(menu.WelcomeLabel()->text(), QStringLiteral("Welcome, "));
     for (int i = 0; i < kMenuFunctionCount; ++i) {
         const auto f = TMenuFunction(i);
-        const bool free = f == TMenuFunction::SalesReporting || f == TMenuFunction::SwitchUser || f == TMenuFunction::SystemQuit;
+        const bool free =
+            f == TMenuFunction::SalesReporting || f == TMenuFunction::SwitchUser || f == TMenuFunction::SystemQuit;
         EXPECT_EQ(!menu.KeyboardTile(f)->isHidden(), free) << i;
     }
     menu.close();
@@ -167,7 +170,7 @@ struct SwitchCase {
     const char *name;
     QStringList answers; // cashier/password of each try
     QString welcome;
-    bool pointOfSales;   // the tile shows and F1 is enabled
+    bool pointOfSales; // the tile shows and F1 is enabled
 };
 void PrintTo(const SwitchCase &c, std::ostream *os) { *os << c.name; }
 class SwitchUser : public MainMenu, public ::testing::WithParamInterface<SwitchCase> {};
@@ -194,8 +197,8 @@ TEST_P(SwitchUser, GreetsAndServesWhoeverIsLoggedInNow) {
         EXPECT_TRUE(UserRights.isEmpty());
         for (int i = 0; i < kMenuFunctionCount; ++i) {
             const auto f = TMenuFunction(i);
-            const bool free = f == TMenuFunction::SalesReporting || f == TMenuFunction::SwitchUser ||
-                              f == TMenuFunction::SystemQuit;
+            const bool free =
+                f == TMenuFunction::SalesReporting || f == TMenuFunction::SwitchUser || f == TMenuFunction::SystemQuit;
             EXPECT_EQ(!menu.KeyboardTile(f)->isHidden(), free) << i;
         }
         EXPECT_FALSE(menu.MenuAction(TMenuFunction::EndOfShift)->isEnabled());
@@ -206,7 +209,8 @@ TEST_P(SwitchUser, GreetsAndServesWhoeverIsLoggedInNow) {
 INSTANTIATE_TEST_SUITE_P(
     MainMenu, SwitchUser,
     ::testing::Values(SwitchCase{"ThreeRefusalsLeaveNobody", {"C01/0000", "C01/0000", "C01/0000"}, "Welcome, ", false},
-                      SwitchCase{"AnotherCashierTakesOver", {"C02/0000", "ADMIN/1234"}, "Welcome, ADMINISTRATOR", true}),
+                      SwitchCase{
+                          "AnotherCashierTakesOver", {"C02/0000", "ADMIN/1234"}, "Welcome, ADMINISTRATOR", true}),
     [](const ::testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.name); });
 
 TEST_F(MainMenu, FillsTheScreenUnlessTheSettingsSayOtherwise) {
@@ -232,7 +236,8 @@ TEST_F(MainMenu, FillsTheScreenUnlessTheSettingsSayOtherwise) {
 }
 
 TEST_F(MainMenu, SalesReportingStartsTheSetProgramWithTheCashiersLogin) {
-    const QString recorder = dir.Write("report.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
+    const QString recorder =
+        dir.Write("report.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
     QFile::setPermissions(recorder, QFile::permissions(recorder) | QFileDevice::ExeOwner);
     KelvIniFile->WriteString(kCompanionSection, "SALES_REPORTING", recorder);
     TfrmMainMenu menu(TCommandLine{});

@@ -39,8 +39,8 @@ TEST(MessageDlg, LooksByKind) {
     EXPECT_FALSE(dlg.btnCancel->isHidden());
     EXPECT_TRUE(dlg.btnErrorOK->isHidden());
     dlg.Prepare(QStringLiteral("x"), QStringLiteral("mtInformation"));
-    for (QWidget *w : std::initializer_list<QWidget *>{dlg.btnOK, dlg.btnCancel, dlg.btnErrorOK, dlg.imgError,
-                                                       dlg.imgConfirm})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{dlg.btnOK, dlg.btnCancel, dlg.btnErrorOK, dlg.imgError, dlg.imgConfirm})
         EXPECT_TRUE(w->isHidden());
 }
 

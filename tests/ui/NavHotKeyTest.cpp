@@ -96,7 +96,7 @@ TEST(NavHotKey, KeyTable) {
         const char *state; // afterwards
         int recNo;         // afterwards, while browsing
         FocusAt focusAfter;
-        bool focusMoved;   // Enter moved on to the second edit
+        bool focusMoved; // Enter moved on to the second edit
     };
     const auto N = Qt::NoModifier, S = Qt::ShiftModifier, C = Qt::ControlModifier, A = Qt::AltModifier;
     const auto SC = Qt::ShiftModifier | Qt::ControlModifier;
@@ -161,7 +161,8 @@ TEST(NavHotKey, CtrlRRefreshes) {
     f.Press(Qt::Key_R, Qt::ControlModifier);
     f.Press(Qt::Key_R);
     EXPECT_EQ(refreshes, 1);
-    f.nav->SetVisibleButtons({TNavigateBtn::nbFirst, TNavigateBtn::nbPrior, TNavigateBtn::nbNext, TNavigateBtn::nbLast});
+    f.nav->SetVisibleButtons(
+        {TNavigateBtn::nbFirst, TNavigateBtn::nbPrior, TNavigateBtn::nbNext, TNavigateBtn::nbLast});
     f.Press(Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(refreshes, 1);
 }
@@ -343,7 +344,8 @@ TEST(DBNavigator, ButtonsFollowTheDataSet) {
     using B = TNavigateBtn;
     auto enabled = [](const TDBNavigator &nav) {
         QString s;
-        for (int i = 0; i < NavigateBtnCount; ++i) s += nav.Button(B(i))->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        for (int i = 0; i < NavigateBtnCount; ++i)
+            s += nav.Button(B(i))->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
         return s;
     };
     EntryForm f;

@@ -59,8 +59,8 @@ TEST_F(Override, RefusalsCloseTheDialogAndEmptyFieldsKeepItOpen) {
         const char *id, *password;
         int result; // QDialog result; 0 while the dialog stays open
     } cases[] = {
-        {"", "9999", 0},          // no ID
-        {"SUP01", " ", 0},        // no password
+        {"", "9999", 0},                      // no ID
+        {"SUP01", " ", 0},                    // no password
         {"SUP01", "1111", QDialog::Rejected}, // wrong password
         {"NOBODY", "9999", QDialog::Rejected},
         {"C01", "1111", QDialog::Rejected},   // group lacks the code

@@ -36,7 +36,8 @@ TEST_F(PrinterCodes, EveryDriverDefaultIsCodeTheDriverCanSend) {
     const TPrinterCodeValues v = LoadPrinterDriverCodes(drv);
     for (const TPrinterCodeField &f : PrinterDriverFields()) {
         if (f.Kind == TPrinterCodeField::TKind::Code) {
-            EXPECT_TRUE(IsControlCodeText(v.Value(f.Key))) << f.Key.toStdString() << "=" << v.Value(f.Key).toStdString();
+            EXPECT_TRUE(IsControlCodeText(v.Value(f.Key)))
+                << f.Key.toStdString() << "=" << v.Value(f.Key).toStdString();
         }
     }
     EXPECT_EQ(CheckPrinterDriverCodes(v), QString());
@@ -79,13 +80,29 @@ TEST_F(PrinterCodes, ModelPageWritesTheModelInUseAndItsKeysInOrder) {
     EXPECT_EQ(kelv.ReadString("NEW MODEL", "USE SLIP PRINTER", ""), "1");
     EXPECT_EQ(kelv.ReadString("NEW MODEL", "PRINT DOWNLOADED IMAGE", ""), "0");
     EXPECT_EQ(kelv.ReadString("NEW MODEL", "SLIP INITIAL FEED LINE", ""), "-3");
-    EXPECT_EQ(KeysOf(kelvPath, "NEW MODEL"),
-              QStringList({"PRINT DOWNLOADED IMAGE", "PRINT DOWNLOADED IMAGE COMMAND", "INITIAL 1", "INITIAL 2",
-                           "INITIAL 3", "CUT PAPER", "FEED SINGLE LINE", "FEED MULTI LINE", "REVERSE SINGLE LINE",
-                           "REVERSE MULTI LINE", "PRINT DOUBLE_HEIGHT DOUBLE WIDTH",
-                           "RELEASE DOUBLE HEIGHT DOUBLE WIDTH", "FINALISE 1", "FINALISE 2", "USE SLIP PRINTER",
-                           "SLIP INITIAL FEED LINE", "SLIP TOTAL LINE", "SLIP RELEASE CODE", "SLIP PAPER OUT CODE",
-                           "SLIP PAPER READY", "SLIP EJECT CUT SHEET", "SLIP BOF", "CHECK SLIP PAPER INSERTION"}));
+    EXPECT_EQ(KeysOf(kelvPath, "NEW MODEL"), QStringList({"PRINT DOWNLOADED IMAGE",
+                                                          "PRINT DOWNLOADED IMAGE COMMAND",
+                                                          "INITIAL 1",
+                                                          "INITIAL 2",
+                                                          "INITIAL 3",
+                                                          "CUT PAPER",
+                                                          "FEED SINGLE LINE",
+                                                          "FEED MULTI LINE",
+                                                          "REVERSE SINGLE LINE",
+                                                          "REVERSE MULTI LINE",
+                                                          "PRINT DOUBLE_HEIGHT DOUBLE WIDTH",
+                                                          "RELEASE DOUBLE HEIGHT DOUBLE WIDTH",
+                                                          "FINALISE 1",
+                                                          "FINALISE 2",
+                                                          "USE SLIP PRINTER",
+                                                          "SLIP INITIAL FEED LINE",
+                                                          "SLIP TOTAL LINE",
+                                                          "SLIP RELEASE CODE",
+                                                          "SLIP PAPER OUT CODE",
+                                                          "SLIP PAPER READY",
+                                                          "SLIP EJECT CUT SHEET",
+                                                          "SLIP BOF",
+                                                          "CHECK SLIP PAPER INSERTION"}));
 
     SavePrinterModelCodes(kelv, "  ", v);
     EXPECT_EQ(kelv.ReadString("RECEIPT SETTING", "RECEIPT PRINTER", ""), "NEW MODEL") << "a blank model writes nothing";
@@ -114,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
     Codes, ModelRefusal,
     ::testing::Values(RefusalCase{"ShortGroup", "CUT PAPER", "#$1B#$6", false, "Invalid printer code in \"Cut Paper\""},
                       RefusalCase{"NotHex", "INITIAL 2", "#$1G", false, "Invalid printer code in \"Initial [ 2 ]\""},
-                      RefusalCase{"PlainText", "FINALISE 1", "ESC @", false, "Invalid printer code in \"Finalise [ 1 ]\""},
+                      RefusalCase{"PlainText", "FINALISE 1", "ESC @", false,
+                                  "Invalid printer code in \"Finalise [ 1 ]\""},
                       RefusalCase{"FeedWithoutCount", "FEED MULTI LINE", "#$1B#$64", false,
                                   "Invalid printer code in \"Feed Multi Line\""},
                       RefusalCase{"ImageWithoutCommand", "PRINT DOWNLOADED IMAGE COMMAND", " ", false,
@@ -141,7 +159,8 @@ TEST_F(PrinterCodes, DialogRefusesBadNotationAndSavesGoodCodes) {
     dlg.Edit("CUT PAPER")->setText("#$1D#$5");
     dlg.bbtnokClick();
     EXPECT_EQ(dlg.result(), QDialog::Rejected) << "still open";
-    EXPECT_TRUE(script.LastText().startsWith("Invalid printer code in \"Cut Paper\"")) << script.LastText().toStdString();
+    EXPECT_TRUE(script.LastText().startsWith("Invalid printer code in \"Cut Paper\""))
+        << script.LastText().toStdString();
     EXPECT_EQ(kelv.ReadString("M2", "CUT PAPER", ""), "#$1D#$56#$00");
 
     dlg.Edit("CUT PAPER")->setText("#$1D#$56#$01");

@@ -26,8 +26,9 @@ protected:
         KelvIniFile->WriteBool("FRONT POS SETTING", "SELECT COUNTER ON STARTUP", true);
     }
     QString Connect(const char *code) {
-        return be->dbGavAppData.SelectValue("select m_Connect from mas_Workstation where m_Code = ?",
-                                            {QString::fromLatin1(code)}).toString();
+        return be->dbGavAppData
+            .SelectValue("select m_Connect from mas_Workstation where m_Code = ?", {QString::fromLatin1(code)})
+            .toString();
     }
     QString Terminal() const {
         return KelvIniFile->ReadString("TERMINAL SETTING", "STORE / TERMINAL / DESCRIPTION", "");

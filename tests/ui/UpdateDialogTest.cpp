@@ -46,8 +46,10 @@ protected:
         return n;
     }
     bool HasColumn(const char *column) {
-        return be.DBGavo.SelectValue("select count(*) from RDB$RELATION_FIELDS where RDB$FIELD_NAME = ?",
-                                     {QString::fromLatin1(column)}).toInt() > 0;
+        return be.DBGavo
+                   .SelectValue("select count(*) from RDB$RELATION_FIELDS where RDB$FIELD_NAME = ?",
+                                {QString::fromLatin1(column)})
+                   .toInt() > 0;
     }
 
     TempDir home;

@@ -64,8 +64,7 @@ HomeState Check(const QString &home) {
     const QFileInfo info(home);
     if (!info.exists() && !info.isSymLink()) return {HomeState::MakeDemo, QString()};
     const QString shown = QDir::toNativeSeparators(home);
-    if (!info.isDir())
-        return {HomeState::Refuse, QStringLiteral("The program folder %1 is not a folder.").arg(shown)};
+    if (!info.isDir()) return {HomeState::Refuse, QStringLiteral("The program folder %1 is not a folder.").arg(shown)};
     QDir dir(home);
     if (QFile::exists(dir.filePath(kUnfinishedMark))) return {HomeState::MakeDemo, QString()};
     if (Exists(home)) return {HomeState::Ready, QString()};
@@ -181,7 +180,8 @@ void WriteSettings(const QString &home) {
     TIniFile kelv(dir.filePath(QStringLiteral("Kelv.ini")));
     Default(kelv, QStringLiteral("TERMINAL SETTING"), QStringLiteral("STORE / TERMINAL / DESCRIPTION"),
             QStringLiteral("S01,C01,COUNTER 1,POS,GAVO DEMO MART"));
-    Default(kelv, QStringLiteral("FRONT POS SETTING"), QStringLiteral("SELECT COUNTER ON STARTUP"), QStringLiteral("0"));
+    Default(kelv, QStringLiteral("FRONT POS SETTING"), QStringLiteral("SELECT COUNTER ON STARTUP"),
+            QStringLiteral("0"));
     Default(kelv, QStringLiteral("FRONT POS SETTING"), QStringLiteral("LOGIN_SCREEN"), QStringLiteral("ID"));
     Default(kelv, QStringLiteral("FRONT POS SETTING"), QStringLiteral("Enable TOV_Log"), QStringLiteral("1"));
     Default(kelv, QStringLiteral("FRONT POS SETTING"), QStringLiteral("TOV_Log FileName"),
@@ -326,9 +326,18 @@ void WriteSettings(const QString &home) {
 
     // The sales screen's everyday functions on F1 to F12, stored as key codes
     // (F1 is 112); the functions not named here have no key.
-    const char *const onFunctionKeys[] = {"Help Screen", "Search Item By Code", "Recall", "Void Item",
-                                          "Void All", "Select Customer", "Select Price Level", "Refund",
-                                          "Discount (%)", "Reprint Receipt", "No Sales (O.Drawer)", "Tender"};
+    const char *const onFunctionKeys[] = {"Help Screen",
+                                          "Search Item By Code",
+                                          "Recall",
+                                          "Void Item",
+                                          "Void All",
+                                          "Select Customer",
+                                          "Select Price Level",
+                                          "Refund",
+                                          "Discount (%)",
+                                          "Reprint Receipt",
+                                          "No Sales (O.Drawer)",
+                                          "Tender"};
     for (int i = 0; i < 12; ++i)
         Default(kelv, QStringLiteral("P.O.S FUNCTION KEY"), QString::fromLatin1(onFunctionKeys[i]),
                 QString::number(0x70 + i));
@@ -376,8 +385,7 @@ void Make(const QString &home, const std::function<void(const QString &)> &progr
     CopyReportTemplates(home);
     // Settings last: with them written the home is finished.
     WriteSettings(home);
-    if (!QFile::remove(mark) && QFile::exists(mark))
-        throw EPosError(QStringLiteral("Cannot remove %1").arg(mark));
+    if (!QFile::remove(mark) && QFile::exists(mark)) throw EPosError(QStringLiteral("Cannot remove %1").arg(mark));
 }
 
 } // namespace DemoHome

@@ -136,7 +136,7 @@ devices::TPrinterCodeValues TdlgSelPrintr::Values(const std::vector<devices::TPr
         if (QCheckBox *b = m_boxes.value(f.Key)) {
             const bool on = b->isChecked();
             v.Set(f.Key, f.Key == QLatin1String("Cut_Paper_TrueFalse") ? (on ? S("True") : S("False"))
-                                                                        : (on ? S("1") : S("0")));
+                                                                       : (on ? S("1") : S("0")));
         } else if (QLineEdit *e = m_edits.value(f.Key)) {
             v.Set(f.Key, e->text());
         }
@@ -152,8 +152,8 @@ void TdlgSelPrintr::bbtnokClick() {
             return;
         }
         const devices::TPrinterCodeValues v = Values(devices::PrinterModelFields(model));
-        const QString refusal =
-            devices::CheckPrinterModelCodes(v, m_kelv.ReadBool(S("RECEIPT SETTING"), S("PRINT LOGO ON RECEIPT"), false));
+        const QString refusal = devices::CheckPrinterModelCodes(
+            v, m_kelv.ReadBool(S("RECEIPT SETTING"), S("PRINT LOGO ON RECEIPT"), false));
         if (!refusal.isEmpty()) {
             ui::ShowError(refusal);
             return;

@@ -34,8 +34,7 @@ QString ColourCss(const QString &text, const char *property) {
 // The key panels and their labels, and the press that runs them.
 class TTouchKeys : public QObject {
 public:
-    TTouchKeys(QObject *owner, std::function<void(const QString &hint)> run)
-        : QObject(owner), m_run(std::move(run)) {}
+    TTouchKeys(QObject *owner, std::function<void(const QString &hint)> run) : QObject(owner), m_run(std::move(run)) {}
 
     void Watch(QWidget *w) { w->installEventFilter(this); }
 
@@ -179,7 +178,8 @@ void TfrmPaymtClose::WireTouchKeys() {
         QPushButton *b = fixed[i];
         disconnect(b, &QPushButton::clicked, nullptr, nullptr);
         b->setProperty(kHintProperty, fixedDefault[i]);
-        connect(b, &QPushButton::clicked, this, [b, RunTouchHint] { RunTouchHint(b->property(kHintProperty).toString()); });
+        connect(b, &QPushButton::clicked, this,
+                [b, RunTouchHint] { RunTouchHint(b->property(kHintProperty).toString()); });
     }
     if (!m_touch) return;
     layOut();

@@ -20,7 +20,8 @@ TFieldType TypeOfColumn(const TDatabase::ColumnInfo &c) {
     switch (c.fbType) {
     case 7: return c.scale < 0 ? TFieldType::ftFloat : TFieldType::ftSmallint;
     case 8: return c.scale < 0 ? (c.scale == -4 ? TFieldType::ftCurrency : TFieldType::ftFloat) : TFieldType::ftInteger;
-    case 16: return c.scale < 0 ? (c.scale == -4 ? TFieldType::ftCurrency : TFieldType::ftFloat) : TFieldType::ftLargeint;
+    case 16:
+        return c.scale < 0 ? (c.scale == -4 ? TFieldType::ftCurrency : TFieldType::ftFloat) : TFieldType::ftLargeint;
     case 10:
     case 27: return TFieldType::ftFloat;
     case 12: return TFieldType::ftDate;
@@ -145,7 +146,8 @@ QSqlQuery TDBDataSet::Exec(const QString &sql, const QVariantList &params, bool 
     return q;
 }
 
-void TDBDataSet::FetchRows(QSqlQuery &q, std::vector<TRecordPtr> &records, bool defineFields, const QString &layoutKey) {
+void TDBDataSet::FetchRows(QSqlQuery &q, std::vector<TRecordPtr> &records, bool defineFields,
+                           const QString &layoutKey) {
     TDatabase *db = Database();
     std::shared_ptr<const TDatabase::ResultLayout> layout = db->FindLayout(layoutKey);
     if (!layout) {
@@ -412,8 +414,7 @@ void TTable::InternalOpen(std::vector<TRecordPtr> &records) {
         haveWhere = !parts.isEmpty();
     }
     if (!ServerFilter.trimmed().isEmpty()) {
-        sql += (haveWhere ? QStringLiteral(" and (") : QStringLiteral(" where ("))
-               + ServerFilter + QLatin1Char(')');
+        sql += (haveWhere ? QStringLiteral(" and (") : QStringLiteral(" where (")) + ServerFilter + QLatin1Char(')');
         params << ServerFilterParams;
     }
     if (!info.primaryKey.isEmpty()) {
@@ -436,9 +437,7 @@ void TQuery::SetSQL(const QString &sql) {
     Params.Rebuild(names);
 }
 
-void TQuery::AddSQL(const QString &line) {
-    SetSQL(m_sql.isEmpty() ? line : m_sql + QLatin1Char('\n') + line);
-}
+void TQuery::AddSQL(const QString &line) { SetSQL(m_sql.isEmpty() ? line : m_sql + QLatin1Char('\n') + line); }
 
 QVariantList TQuery::BoundValues(QStringList *names) {
     QVariantList values;

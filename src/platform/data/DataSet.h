@@ -269,12 +269,14 @@ private:
     void RestoreRecord(TRecordData &r);
     std::vector<TRecordData *> PendingInOrder() const;
     QVector<QVariant> *ActiveValues() const;
-    void Fire(const TDataSetNotifyEvent &ev) { if (ev) ev(this); }
+    void Fire(const TDataSetNotifyEvent &ev) {
+        if (ev) ev(this);
+    }
 
     TDataSetState m_state = TDataSetState::dsInactive;
     std::vector<std::unique_ptr<TField>> m_fields;
     QHash<QString, TField *> m_fieldIndex; // upper-case name (and name as spelled) to field
-    std::vector<TFieldDef> m_extraDefs; // calculated and lookup fields
+    std::vector<TFieldDef> m_extraDefs;    // calculated and lookup fields
     struct LookupDef {
         QString name;
         TDataSet *ds;

@@ -117,7 +117,8 @@ QList<QStringList> TDataSetModel::ReadRows(const QList<QStringList> *before) {
         if (fields[size_t(c)] && fields[size_t(c)]->IsCalculated()) calculated.push_back(c);
     m_reading = true;
     ++g_modelsReading;
-    TDataSetNotifyEvent beforeScroll = std::move(m_dataSet->BeforeScroll), afterScroll = std::move(m_dataSet->AfterScroll);
+    TDataSetNotifyEvent beforeScroll = std::move(m_dataSet->BeforeScroll),
+                        afterScroll = std::move(m_dataSet->AfterScroll);
     m_dataSet->BeforeScroll = nullptr;
     m_dataSet->AfterScroll = nullptr;
     const int recNo = m_dataSet->RecNo();

@@ -217,7 +217,8 @@ void TDatabase::StartTransaction() {
         return;
     }
     if (!Connected()) Open();
-    if (m_inTransaction) throw EDatabaseError(QStringLiteral("Database %1: a transaction is already active").arg(m_alias));
+    if (m_inTransaction)
+        throw EDatabaseError(QStringLiteral("Database %1: a transaction is already active").arg(m_alias));
     m_readStatements.clear();
     if (!QSqlDatabase::database(m_connName, false).transaction())
         throw EDatabaseError(QStringLiteral("Database %1: cannot start a transaction: %2")
@@ -260,8 +261,7 @@ int TDatabase::ExecSQL(const QString &sql, const QVariantList &params) {
     if (!Connected()) Open();
     m_readStatements.clear(); // kept reads would not see this change
     QSqlQuery q(QSqlDatabase::database(m_connName, false));
-    if (!q.prepare(sql))
-        throw EDatabaseError(QStringLiteral("%1: %2").arg(m_alias, ErrorText(q.lastError())));
+    if (!q.prepare(sql)) throw EDatabaseError(QStringLiteral("%1: %2").arg(m_alias, ErrorText(q.lastError())));
     for (const QVariant &v : params) q.addBindValue(v);
     if (!q.exec()) throw EDatabaseError(QStringLiteral("%1: %2").arg(m_alias, ErrorText(q.lastError())));
     // A change of tables or procedures makes the kept catalogue stale.
@@ -275,8 +275,7 @@ QVariant TDatabase::SelectValue(const QString &sql, const QVariantList &params) 
     if (!Connected()) Open();
     QSqlQuery q(QSqlDatabase::database(m_connName, false));
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw EDatabaseError(QStringLiteral("%1: %2").arg(m_alias, ErrorText(q.lastError())));
+    if (!q.prepare(sql)) throw EDatabaseError(QStringLiteral("%1: %2").arg(m_alias, ErrorText(q.lastError())));
     for (const QVariant &v : params) q.addBindValue(v);
     if (!q.exec()) throw EDatabaseError(QStringLiteral("%1: %2").arg(m_alias, ErrorText(q.lastError())));
     if (!q.next()) return QVariant();
@@ -311,14 +310,13 @@ const TDatabase::TableInfo &TDatabase::GetTableInfo(const QString &tableName) {
     info.name = key;
     QSqlQuery q(QSqlDatabase::database(m_connName, false));
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "select trim(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, coalesce(f.RDB$FIELD_SUB_TYPE, 0), "
-        "coalesce(f.RDB$FIELD_SCALE, 0), coalesce(f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_LENGTH), "
-        "coalesce(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0), "
-        "iif(rf.RDB$DEFAULT_SOURCE is null and f.RDB$DEFAULT_SOURCE is null, 0, 1), "
-        "iif(f.RDB$COMPUTED_BLR is null, 0, 1) "
-        "from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-        "where rf.RDB$RELATION_NAME = ? order by rf.RDB$FIELD_POSITION"));
+    q.prepare(QStringLiteral("select trim(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, coalesce(f.RDB$FIELD_SUB_TYPE, 0), "
+                             "coalesce(f.RDB$FIELD_SCALE, 0), coalesce(f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_LENGTH), "
+                             "coalesce(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0), "
+                             "iif(rf.RDB$DEFAULT_SOURCE is null and f.RDB$DEFAULT_SOURCE is null, 0, 1), "
+                             "iif(f.RDB$COMPUTED_BLR is null, 0, 1) "
+                             "from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                             "where rf.RDB$RELATION_NAME = ? order by rf.RDB$FIELD_POSITION"));
     q.addBindValue(key);
     if (!q.exec()) throw EDatabaseError(QStringLiteral("%1: %2").arg(m_alias, ErrorText(q.lastError())));
     while (q.next()) {
@@ -459,9 +457,9 @@ void TDatabase::RunScript(const QString &scriptText, const QString &scriptName) 
             continue;
         QSqlQuery q(db);
         if (!q.exec(stmt))
-            throw EDatabaseError(QStringLiteral("%1: %2\nin statement: %3")
-                                     .arg(scriptName.isEmpty() ? m_alias : scriptName, ErrorText(q.lastError()),
-                                          stmt.left(300)));
+            throw EDatabaseError(
+                QStringLiteral("%1: %2\nin statement: %3")
+                    .arg(scriptName.isEmpty() ? m_alias : scriptName, ErrorText(q.lastError()), stmt.left(300)));
     }
     SchemaChanged();
 }
@@ -494,7 +492,8 @@ QString ConvertNamedParams(const QString &sql, QStringList *names) {
         }
         if (c == QLatin1Char(':') && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
             int e = i + 1;
-            while (e < n && (sql[e].isLetterOrNumber() || sql[e] == QLatin1Char('_') || sql[e] == QLatin1Char('$'))) ++e;
+            while (e < n && (sql[e].isLetterOrNumber() || sql[e] == QLatin1Char('_') || sql[e] == QLatin1Char('$')))
+                ++e;
             if (names) *names << sql.mid(i + 1, e - i - 1);
             out += QLatin1Char('?');
             i = e;

@@ -68,9 +68,9 @@ public:
     // Column catalogue of a table, cached per connection.
     struct ColumnInfo {
         QString name;
-        int fbType = 0;   // RDB$FIELD_TYPE
-        int subType = 0;  // RDB$FIELD_SUB_TYPE
-        int scale = 0;    // RDB$FIELD_SCALE (negative)
+        int fbType = 0;  // RDB$FIELD_TYPE
+        int subType = 0; // RDB$FIELD_SUB_TYPE
+        int scale = 0;   // RDB$FIELD_SCALE (negative)
         int charLength = 0;
         bool notNull = false;
         bool hasDefault = false;
@@ -133,10 +133,10 @@ public:
     // none did. A transaction whose other parts are in none of the
     // databases, or whose program is still at work on it, is left alone.
     struct TLimboOutcome {
-        QString alias;       // the database
+        QString alias; // the database
         qint64 transaction = 0;
         enum { Committed, RolledBack, Left } action = Left;
-        QString reason;      // why it was left, or what failed
+        QString reason; // why it was left, or what failed
     };
     static std::vector<TLimboOutcome> ResolveLimbo(const QList<TDatabase *> &databases);
 

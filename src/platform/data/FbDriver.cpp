@@ -947,7 +947,8 @@ bool TransactionIdentity(isc_tr_handle *tr, qint64 *number, QByteArray *path, QS
         const char item = *p;
         const int len = int(isc_vax_integer(p + 1, 2));
         if (p + 3 + len > end) break;
-        if (item == isc_info_tra_id) *number = isc_portable_integer(reinterpret_cast<const ISC_UCHAR *>(p + 3), short(len));
+        if (item == isc_info_tra_id)
+            *number = isc_portable_integer(reinterpret_cast<const ISC_UCHAR *>(p + 3), short(len));
         if (item == char(fb_info_tra_dbpath)) *path = QByteArray(p + 3, len);
         p += 3 + len;
     }

@@ -12,10 +12,8 @@ bool IsNumericType(TFieldType t) {
     case TFieldType::ftWord:
     case TFieldType::ftLargeint:
     case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-        return true;
-    default:
-        return false;
+    case TFieldType::ftCurrency: return true;
+    default: return false;
     }
 }
 
@@ -24,8 +22,7 @@ bool IsStringType(TFieldType t) { return t == TFieldType::ftString || t == TFiel
 namespace {
 
 [[noreturn]] void ConversionFailed(const QVariant &v, const QString &what, const QString &field) {
-    throw EConvertError(QStringLiteral("'%1' is not a valid %2 value for field '%3'")
-                            .arg(v.toString(), what, field));
+    throw EConvertError(QStringLiteral("'%1' is not a valid %2 value for field '%3'").arg(v.toString(), what, field));
 }
 
 double ToDouble(const QVariant &v, const QString &field) {

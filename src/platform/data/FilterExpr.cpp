@@ -19,10 +19,8 @@ bool IsNumberVariant(const QVariant &v) {
     case QMetaType::Float:
     case QMetaType::Short:
     case QMetaType::UShort:
-    case QMetaType::Long:
-        return true;
-    default:
-        return false;
+    case QMetaType::Long: return true;
+    default: return false;
     }
 }
 

@@ -63,11 +63,11 @@ TState PartState(TDatabase *db, qint64 number, const QList<qint64> &limbo) {
     if (limbo.contains(number)) return TState::Limbo;
     try {
         const QVariant row = db->SelectValue(
-            QStringLiteral("select RDB$TRANSACTION_STATE from RDB$TRANSACTIONS where RDB$TRANSACTION_ID = ?"), {number});
+            QStringLiteral("select RDB$TRANSACTION_STATE from RDB$TRANSACTIONS where RDB$TRANSACTION_ID = ?"),
+            {number});
         if (row.toInt() == 2) return TState::Committed;
         if (row.toInt() == 3) return TState::RolledBack;
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
     return DriverOf(db)->TransactionState(number);
 }
 

@@ -57,40 +57,29 @@ int OpenForWriting(const QString &path, bool nonBlocking) {
 
 QSerialPort::Parity ToQt(Parity p) {
     switch (p) {
-    case Parity::Even:
-        return QSerialPort::EvenParity;
-    case Parity::Odd:
-        return QSerialPort::OddParity;
-    case Parity::Mark:
-        return QSerialPort::MarkParity;
-    case Parity::Space:
-        return QSerialPort::SpaceParity;
-    case Parity::None:
-        break;
+    case Parity::Even: return QSerialPort::EvenParity;
+    case Parity::Odd: return QSerialPort::OddParity;
+    case Parity::Mark: return QSerialPort::MarkParity;
+    case Parity::Space: return QSerialPort::SpaceParity;
+    case Parity::None: break;
     }
     return QSerialPort::NoParity;
 }
 
 QSerialPort::StopBits ToQt(StopBits s) {
     switch (s) {
-    case StopBits::OneAndHalf:
-        return QSerialPort::OneAndHalfStop;
-    case StopBits::Two:
-        return QSerialPort::TwoStop;
-    case StopBits::One:
-        break;
+    case StopBits::OneAndHalf: return QSerialPort::OneAndHalfStop;
+    case StopBits::Two: return QSerialPort::TwoStop;
+    case StopBits::One: break;
     }
     return QSerialPort::OneStop;
 }
 
 QSerialPort::FlowControl ToQt(FlowControl f) {
     switch (f) {
-    case FlowControl::Hardware:
-        return QSerialPort::HardwareControl;
-    case FlowControl::Software:
-        return QSerialPort::SoftwareControl;
-    case FlowControl::None:
-        break;
+    case FlowControl::Hardware: return QSerialPort::HardwareControl;
+    case FlowControl::Software: return QSerialPort::SoftwareControl;
+    case FlowControl::None: break;
     }
     return QSerialPort::NoFlowControl;
 }
@@ -183,8 +172,7 @@ void Port::Open(const SerialSettings &settings) {
         m_serial = std::move(serial);
         return;
     }
-    case PortTarget::File:
-        break;
+    case PortTarget::File: break;
     }
     m_fd = OpenForWriting(m_target.location, false);
     if (m_fd < 0) {

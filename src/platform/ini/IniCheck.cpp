@@ -121,10 +121,9 @@ Damage Check(const QString &fileName) {
     }
     if (d.lineCount > 0) {
         d.kind = Damage::BadLines;
-        d.reason = d.lineCount == 1 ? QStringLiteral("line %1 cannot be read").arg(d.firstLine)
-                                    : QStringLiteral("line %1 and %2 more cannot be read")
-                                          .arg(d.firstLine)
-                                          .arg(d.lineCount - 1);
+        d.reason = d.lineCount == 1
+                       ? QStringLiteral("line %1 cannot be read").arg(d.firstLine)
+                       : QStringLiteral("line %1 and %2 more cannot be read").arg(d.firstLine).arg(d.lineCount - 1);
     }
     return d;
 }

@@ -23,9 +23,7 @@ constexpr char DateTimeFormat[] = "yyyy-MM-dd HH:mm:ss";
 
 bool SameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-bool HasLineBreak(const QString &text) {
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-}
+bool HasLineBreak(const QString &text) { return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')); }
 
 // Decimal with an optional sign, or hexadecimal as "$1F" / "0x1F".
 std::optional<int> ParseInteger(const QString &text) {
@@ -263,7 +261,8 @@ QStringList TIniFile::ReadSections() const {
 void TIniFile::PrepareWrite(const QString &section) const {
     const QString name = section.trimmed();
     if (name.isEmpty() || name.contains(QLatin1Char(']')) || HasLineBreak(name))
-        throw EPosError(QStringLiteral("Invalid section name \"%1\" for settings file \"%2\"").arg(section, m_fileName));
+        throw EPosError(
+            QStringLiteral("Invalid section name \"%1\" for settings file \"%2\"").arg(section, m_fileName));
     Refresh();
     // Never replace a file whose content we could not read: that would lose it.
     if (!m_readError.isEmpty())
@@ -293,8 +292,8 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
         if (found->value == v) return; // already on disk
         Line &line = m_lines[size_t(found - m_lines.data())];
         // Keep the name's spelling and the spacing around "=" as they were.
-        const QString text = QByteArrayView(line.raw).isValidUtf8() ? QString::fromUtf8(line.raw)
-                                                                    : QString::fromLatin1(line.raw);
+        const QString text =
+            QByteArrayView(line.raw).isValidUtf8() ? QString::fromUtf8(line.raw) : QString::fromLatin1(line.raw);
         qsizetype start = text.indexOf(QLatin1Char('=')) + 1;
         while (start < text.size() && text.at(start).isSpace()) ++start;
         line = ParseLine((text.left(start) + v).toUtf8(), line.eol);

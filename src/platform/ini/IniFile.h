@@ -100,8 +100,8 @@ private:
         QByteArray raw; // the line's bytes without its line end
         QByteArray eol; // "\n", "\r\n" or "" (last line without a line end)
         Kind kind = Kind::Other;
-        QString name;   // section or key name, trimmed
-        QString value;  // key value, trimmed
+        QString name;  // section or key name, trimmed
+        QString value; // key value, trimmed
     };
     struct Stamp {
         bool valid = false;

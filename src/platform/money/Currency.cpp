@@ -93,15 +93,12 @@ QString Currency::ToString(int decimals) const {
     uint64_t p = 1;
     for (int i = 0; i < decimals; ++i) p *= 10;
     QString s = QString::number(a / p);
-    if (decimals > 0)
-        s += QLatin1Char('.') + QString::number(a % p).rightJustified(decimals, QLatin1Char('0'));
+    if (decimals > 0) s += QLatin1Char('.') + QString::number(a % p).rightJustified(decimals, QLatin1Char('0'));
     if (neg) s.prepend(QLatin1Char('-'));
     return s;
 }
 
-Currency Currency::operator*(Currency o) const {
-    return FromRaw(DivRoundHalfAway(__int128(m_raw) * o.m_raw, Scale));
-}
+Currency Currency::operator*(Currency o) const { return FromRaw(DivRoundHalfAway(__int128(m_raw) * o.m_raw, Scale)); }
 
 Currency Currency::operator/(Currency o) const {
     if (o.m_raw == 0) throw EPosError(QStringLiteral("Division by zero"));

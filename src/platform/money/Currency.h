@@ -41,8 +41,14 @@ public:
     Currency operator/(Currency o) const;
     Currency operator*(double factor) const;
     Currency operator/(double divisor) const;
-    Currency &operator+=(Currency o) { m_raw += o.m_raw; return *this; }
-    Currency &operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
+    Currency &operator+=(Currency o) {
+        m_raw += o.m_raw;
+        return *this;
+    }
+    Currency &operator-=(Currency o) {
+        m_raw -= o.m_raw;
+        return *this;
+    }
     Currency &operator*=(Currency o) { return *this = *this * o; }
     Currency &operator/=(Currency o) { return *this = *this / o; }
 

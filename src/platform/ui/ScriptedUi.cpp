@@ -26,8 +26,7 @@ std::optional<Currency> ScriptedUi::EnterAmount(const QString &caption, const QS
     return a;
 }
 
-std::optional<QString> ScriptedUi::EnterText(const QString &caption, const QString &prompt, const QString &,
-                                             bool) {
+std::optional<QString> ScriptedUi::EnterText(const QString &caption, const QString &prompt, const QString &, bool) {
     prompts << (prompt.isEmpty() ? caption : prompt);
     if (m_texts.empty()) return std::nullopt;
     const QueuedText t = m_texts.front();

@@ -18,7 +18,7 @@ struct RecordedMessage {
 
 class ScriptedUi : public IUiService {
 public:
-    ScriptedUi();  // installs itself
+    ScriptedUi();           // installs itself
     ~ScriptedUi() override; // puts back the previous service
 
     Button MessageBox(const QString &text, MsgType type, Buttons buttons, const QString &caption) override;
@@ -35,7 +35,11 @@ public:
 
     QStringList Texts() const;
     QString LastText() const { return messages.empty() ? QString() : messages.back().text; }
-    void Clear() { messages.clear(); prompts.clear(); beeps = 0; }
+    void Clear() {
+        messages.clear();
+        prompts.clear();
+        beeps = 0;
+    }
 
     std::vector<RecordedMessage> messages;
     QStringList prompts;

@@ -35,8 +35,7 @@ std::optional<Currency> EnterAmount(const QString &caption, const QString &promp
     return g_service->EnterAmount(caption, prompt, initial);
 }
 
-std::optional<QString> EnterText(const QString &caption, const QString &prompt, const QString &initial,
-                                 bool password) {
+std::optional<QString> EnterText(const QString &caption, const QString &prompt, const QString &initial, bool password) {
     if (!g_service) return std::nullopt;
     return g_service->EnterText(caption, prompt, initial, password);
 }

@@ -31,11 +31,10 @@ public:
     // Shows a modal box; returns the button pressed.
     virtual Button MessageBox(const QString &text, MsgType type, Buttons buttons, const QString &caption) = 0;
     // Asks for an amount; no value when cancelled.
-    virtual std::optional<Currency> EnterAmount(const QString &caption, const QString &prompt,
-                                                Currency initial) = 0;
+    virtual std::optional<Currency> EnterAmount(const QString &caption, const QString &prompt, Currency initial) = 0;
     // Asks for a line of text; no value when cancelled.
-    virtual std::optional<QString> EnterText(const QString &caption, const QString &prompt,
-                                             const QString &initial, bool password) = 0;
+    virtual std::optional<QString> EnterText(const QString &caption, const QString &prompt, const QString &initial,
+                                             bool password) = 0;
     virtual void Beep() = 0;
 };
 

@@ -37,7 +37,7 @@ class TSaleSlipPrinter;
 namespace screen {
 class TSalesScreen;
 class TLineDiscounts;
-}
+} // namespace screen
 
 // The loading window shown while the sales screen is made.
 class TfrmStartLoad : public QDialog {

@@ -69,8 +69,7 @@ void TFrmKELV::WireItemFunctions() {
     for (QLabel *picture : {imItem, imTS_Item}) {
         if (!picture) continue;
         picture->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(picture, &QWidget::customContextMenuRequested, this,
-                [this] { RunAction(S("Display Item Photo")); });
+        connect(picture, &QWidget::customContextMenuRequested, this, [this] { RunAction(S("Display Item Photo")); });
     }
 
     const screen::TItemFunctionHooks enquiries;

@@ -39,8 +39,8 @@ void TFrmKELV::WireItemSearch() {
         QWidget *target = QApplication::focusWidget();
         if (!target) return;
         for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-            QCoreApplication::postEvent(target, new QKeyEvent(type, Qt::Key_Asterisk, Qt::ShiftModifier,
-                                                               QStringLiteral("*")));
+            QCoreApplication::postEvent(target,
+                                        new QKeyEvent(type, Qt::Key_Asterisk, Qt::ShiftModifier, QStringLiteral("*")));
     });
     // The shop's survey asks nothing on this till; on a sale with lines the
     // cashier is put back into the code field.

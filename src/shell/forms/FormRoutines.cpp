@@ -181,7 +181,8 @@ QString KeyToChar(int key, Qt::KeyboardModifiers modifiers) {
         const QChar c{char16_t(key)};
         return QString(shift ? c : c.toLower());
     }
-    if ((key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) || (key >= Qt::Key_nobreakspace && key <= Qt::Key_ydiaeresis))
+    if ((key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) ||
+        (key >= Qt::Key_nobreakspace && key <= Qt::Key_ydiaeresis))
         return QString(QChar(char16_t(key)));
     return {};
 }
@@ -221,9 +222,7 @@ TScreenSettings ReadScreenSettings() {
 
 QRect FullScreenFormRect(const TScreenSettings &settings, const QRect &screen) {
     // A size larger than the screen would put part of the form out of reach.
-    auto size = [](const std::optional<int> &set, int whole) {
-        return set && *set > 0 ? qMin(*set, whole) : whole;
-    };
+    auto size = [](const std::optional<int> &set, int whole) { return set && *set > 0 ? qMin(*set, whole) : whole; };
     const int w = size(settings.Width, screen.width());
     const int h = size(settings.Height, screen.height());
     const int x = qBound(screen.x(), settings.Left.value_or(screen.x()), screen.x() + screen.width() - w);

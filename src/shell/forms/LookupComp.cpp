@@ -49,7 +49,6 @@ TLookupComboDg::TLookupComboDg(QWidget *parent) : QLineEdit(parent), m_button(ne
     setTextMargins(0, 0, m_button->sizeHint().width(), 0);
 }
 
-
 void TLookupComboDg::SetReadOnly(bool ro) {
     setReadOnly(ro);
     m_button->setVisible(!ro);

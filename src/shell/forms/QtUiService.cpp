@@ -26,9 +26,12 @@ Button QtUiService::MessageBox(const QString &text, MsgType type, Buttons button
     case MsgType::Error: box.setIcon(QMessageBox::Critical); break;
     case MsgType::Confirmation: box.setIcon(QMessageBox::Question); break;
     }
-    static const struct { Button b; QMessageBox::StandardButton q; } map[] = {
-        {mbOK, QMessageBox::Ok},       {mbCancel, QMessageBox::Cancel}, {mbYes, QMessageBox::Yes},
-        {mbNo, QMessageBox::No},       {mbAbort, QMessageBox::Abort},   {mbRetry, QMessageBox::Retry},
+    static const struct {
+        Button b;
+        QMessageBox::StandardButton q;
+    } map[] = {
+        {mbOK, QMessageBox::Ok},         {mbCancel, QMessageBox::Cancel}, {mbYes, QMessageBox::Yes},
+        {mbNo, QMessageBox::No},         {mbAbort, QMessageBox::Abort},   {mbRetry, QMessageBox::Retry},
         {mbIgnore, QMessageBox::Ignore},
     };
     QMessageBox::StandardButtons qb;

@@ -111,7 +111,8 @@ TdlgSelCtR::~TdlgSelCtR() {
 void TdlgSelCtR::OKClick() {
     if (!qryCounter.Active() || qryCounter.IsEmpty()) return;
     auto text = [this](const char *field) { return qryCounter.FieldByName(QString::fromLatin1(field))->AsString(); };
-    const TTerminalInfo counter{text("M_STORE"), text("M_CODE"), text("M_DESC"), text("M_WSCLASS"), text("DESCRIPTION")};
+    const TTerminalInfo counter{text("M_STORE"), text("M_CODE"), text("M_DESC"), text("M_WSCLASS"),
+                                text("DESCRIPTION")};
     try {
         if (BackEnd().TakeCounter(counter, text("M_CONNECT"), chkSelectOnStartup->isChecked())) accept();
     } catch (const EAbort &) {

@@ -339,8 +339,7 @@ bool RunLookupForm(TDataSet *dataSet, const TLookupSettings &settings, QVariantL
         dlg.SetDataSet(nullptr);
         try {
             restore();
-        } catch (...) {
-        }
+        } catch (...) {}
         throw;
     }
     if (picked) {

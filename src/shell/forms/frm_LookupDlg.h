@@ -70,7 +70,7 @@ private:
     TDataSetModel *m_model;
     QString m_pattern;
     bool m_firstShow = true;
-    bool m_searched = false;      // Enter was pressed at least once
+    bool m_searched = false; // Enter was pressed at least once
     bool m_changedSinceEnter = true;
     bool m_closing = false;
 };

@@ -159,8 +159,8 @@ void TfrmMainMenu::BuildMenus() {
     QMenu *tools = setup->addMenu(QStringLiteral("POS Tools"));
     m_acPosTools = tools->menuAction();
     for (const char *item : {"&1. Delete Not Completed Closing Data", "&2. Change The Closing Date",
-                             "&3. Clear Sales History", "&4. Reset Database - ALL DATA CLEAR", "5. Change Counter Detail",
-                             "6.Sales Payment patch", "7.Query patch"}) {
+                             "&3. Clear Sales History", "&4. Reset Database - ALL DATA CLEAR",
+                             "5. Change Counter Detail", "6.Sales Payment patch", "7.Query patch"}) {
         QAction *a = tools->addAction(QString::fromLatin1(item));
         const QString caption = QString::fromLatin1(item).remove(QLatin1Char('&'));
         connect(a, &QAction::triggered, this, [this, caption] { NotAvailable(caption); });
@@ -206,9 +206,9 @@ void TfrmMainMenu::BuildLayouts() {
     m_touchPanel->setMinimumHeight(3 * 130 + 70);
     for (int i = 0; i < kMenuFunctionCount; ++i) {
         const TMenuFunction f = TMenuFunction(i);
-        auto *k = new QPushButton(QStringLiteral("%1\n%2").arg(QString::fromLatin1(kTiles[i].key),
-                                                                QString::fromLatin1(kTiles[i].caption)),
-                                  m_keyboardPanel);
+        auto *k = new QPushButton(
+            QStringLiteral("%1\n%2").arg(QString::fromLatin1(kTiles[i].key), QString::fromLatin1(kTiles[i].caption)),
+            m_keyboardPanel);
         k->setObjectName(QStringLiteral("tile_%1").arg(i));
         k->setFixedSize(170, 84);
         k->setFocusPolicy(Qt::NoFocus);
@@ -300,10 +300,12 @@ void TfrmMainMenu::NotAvailable(const QString &caption) {
 }
 
 void TfrmMainMenu::ReadStartSettings() {
-    const QString title = KelvString(kFrontPos, QStringLiteral("APPLICATION_TITLE"), QStringLiteral("Gavo Point Of Sale System"));
+    const QString title =
+        KelvString(kFrontPos, QStringLiteral("APPLICATION_TITLE"), QStringLiteral("Gavo Point Of Sale System"));
     QApplication::setApplicationDisplayName(title);
     setWindowTitle(title);
-    m_acTransferCumPosting->setChecked(KelvString(QStringLiteral("MENU_CAPTION"), QStringLiteral("STOCK_TRANSFER_CUM_POSTING"),
+    m_acTransferCumPosting->setChecked(KelvString(QStringLiteral("MENU_CAPTION"),
+                                                  QStringLiteral("STOCK_TRANSFER_CUM_POSTING"),
                                                   QStringLiteral("F")) == QLatin1String("T"));
     m_autoEodAfterEos = KelvBool(kFrontPos, QStringLiteral("AUTO_EOD_AFTER_EOS"), false);
     m_eosShift = KelvString(kFrontPos, QStringLiteral("EOS_SHIFT"), QString());
@@ -314,7 +316,7 @@ void TfrmMainMenu::ReadStartSettings() {
     TouchScreenMode = KelvBool(kFrontPos, QStringLiteral("ENABLE TOUCHSCREEN"), false);
     m_softwareText = title + QStringLiteral(" v") +
                      (KelvBool(kFrontPos, QStringLiteral("ENABLE_BIR"), false) ? QStringLiteral("10")
-                                                                              : QStringLiteral("10.13.93.3"));
+                                                                               : QStringLiteral("10.13.93.3"));
     m_software->setText(m_softwareText);
 }
 
@@ -350,7 +352,8 @@ bool TfrmMainMenu::StartCounter(int *exitCode) {
                                                                    : QStringLiteral("Remote Client Data"));
         backEnd->SelectTerminal(false);
         if (m_stopRequested) return false;
-        if (!ReadCounterPoints(&CounterPointAmount, &CounterPoints)) ui::ShowError(QStringLiteral("Counter Not Found !"));
+        if (!ReadCounterPoints(&CounterPointAmount, &CounterPoints))
+            ui::ShowError(QStringLiteral("Counter Not Found !"));
         backEnd->ApplyTerminal();
 
         if (!m_commandLine.Given) {
@@ -392,7 +395,8 @@ bool TfrmMainMenu::StartCounter(int *exitCode) {
                             QStringLiteral("Please Define Counter Properly !"));
         ApplyMenuRights();
         ReadStartSettings();
-        const bool crm = KelvString(QStringLiteral("POS_INTERFACE"), QStringLiteral("EOD_CRM"), QString()) != QLatin1String("F");
+        const bool crm =
+            KelvString(QStringLiteral("POS_INTERFACE"), QStringLiteral("EOD_CRM"), QString()) != QLatin1String("F");
         m_acCrmDownload->setEnabled(crm);
         m_acCrmUpload->setEnabled(crm);
         KelvIniFile->WriteBool(kTerminal, QStringLiteral("TERMINAL UNPROPER SHUTDOWN"), true);
@@ -407,7 +411,8 @@ bool TfrmMainMenu::StartCounter(int *exitCode) {
         if (!QDir().mkpath(rcpt)) throw EPosError(QStringLiteral("Cannot create ") + rcpt);
 
         if (CommandLineMode) {
-            Receipt80Column = KelvIniFile->ReadInteger(QStringLiteral("RECEIPT SETTING"), QStringLiteral("RECEIPT COLUMN"), 0) == 80;
+            Receipt80Column =
+                KelvIniFile->ReadInteger(QStringLiteral("RECEIPT SETTING"), QStringLiteral("RECEIPT COLUMN"), 0) == 80;
             const QString f = m_commandLine.Function;
             if (f == QLatin1String("POSEND") || f == QLatin1String("POSEOS") || f == QLatin1String("HARDST")) {
                 const QString caption = f == QLatin1String("POSEND")   ? QStringLiteral("Day End Closing")
@@ -443,7 +448,8 @@ void TfrmMainMenu::FormShow() {
     }
     ClockTick();
     m_clockTimer->start();
-    if (m_commandLine.Store.toUpper() == QLatin1String("POS") && m_actions[int(TMenuFunction::PointOfSales)]->isEnabled())
+    if (m_commandLine.Store.toUpper() == QLatin1String("POS") &&
+        m_actions[int(TMenuFunction::PointOfSales)]->isEnabled())
         PointOfSales();
 }
 
@@ -472,7 +478,8 @@ bool TfrmMainMenu::RunLogin(bool relogin) {
 void TfrmMainMenu::ShowTerminalInfo() {
     const QString store = SysUtil ? SysUtil->StoreCode : QString();
     const QString counter = SysUtil ? SysUtil->CounterCode : QString();
-    m_status->setText(QStringLiteral("STORE : ") + store + QStringLiteral("   ") + QStringLiteral("Counter : ") + counter);
+    m_status->setText(QStringLiteral("STORE : ") + store + QStringLiteral("   ") + QStringLiteral("Counter : ") +
+                      counter);
     m_storeCounter->setText(QStringLiteral("Store ") + store + QStringLiteral("  Counter ") + counter);
 }
 
@@ -485,7 +492,8 @@ void TfrmMainMenu::ClockTick() {
         if (timeNow == m_emailTime->text() && KelvIniFile) {
             // The mail-out folder is sent by the closing reports' mailer.
             KelvIniFile->WriteString(kTerminal, QStringLiteral("SENT_TIME"), m_emailTime->text());
-            const QString last = QStringLiteral("Last Sent at ") + QLocale(QLocale::English).toString(now, QLocale::ShortFormat);
+            const QString last =
+                QStringLiteral("Last Sent at ") + QLocale(QLocale::English).toString(now, QLocale::ShortFormat);
             KelvIniFile->WriteString(kTerminal, QStringLiteral("SENT_LAST"), last);
             m_lastSent->setText(last);
         }
@@ -544,8 +552,8 @@ void TfrmMainMenu::PointOfSales() {
 void TfrmMainMenu::SalesReporting() {
     if (!SysUtil || SysUtil->UserID.isEmpty()) return;
     StartCompanionProgram(TCompanion::SalesReporting, {{QStringLiteral("USER"), SysUtil->UserID},
-                                                        {QStringLiteral("PASSWORD"), SysUtil->UserPassword},
-                                                        {QStringLiteral("SHIFT"), SysUtil->ShiftCode}});
+                                                       {QStringLiteral("PASSWORD"), SysUtil->UserPassword},
+                                                       {QStringLiteral("SHIFT"), SysUtil->ShiftCode}});
 }
 
 void TfrmMainMenu::DayEndClosing() {
@@ -639,8 +647,10 @@ void TfrmMainMenu::StopStep() {
     if (QWidget *modal = QApplication::activeModalWidget()) {
         // As its Cancel or Close would: a form ends cancelled, a message
         // box unanswered (which the caller takes as Cancel).
-        if (auto *dialog = qobject_cast<QDialog *>(modal)) dialog->reject();
-        else modal->close();
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
         return;
     }
     // Still starting (the start-up ends itself when its dialogs return),

@@ -40,7 +40,6 @@ public:
 const QString kFrontPos = QStringLiteral("FRONT POS SETTING");
 const QString kLoginScreen = QStringLiteral("LOGIN_SCREEN");
 
-
 // The touch form's own error box: the program's box with the "ERROR" caption.
 void ErrorBox(const QString &text) { ui::MessageBox(text, ui::MsgType::Error, ui::mbOK, QStringLiteral("ERROR")); }
 
@@ -237,8 +236,7 @@ void TfrmTSLogin::changeEvent(QEvent *event) {
 void TfrmTSLogin::ResetLogin() {
     SetStep(Step::UserID);
     pnlShiftList->hide();
-    const QString screen =
-        KelvString(kFrontPos, kLoginScreen, QStringLiteral("SC"));
+    const QString screen = KelvString(kFrontPos, kLoginScreen, QStringLiteral("SC"));
     SetCardMode(screen == QLatin1String("SC"), false);
 }
 
