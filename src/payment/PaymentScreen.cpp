@@ -65,13 +65,11 @@ TPaymentScreen::TPaymentScreen(TdmKELV &sale) : m_sale(sale), m_multi(sale) {
 
 TPaymentScreen::~TPaymentScreen() = default;
 
-void TPaymentScreen::SetDepositEnabled(bool on) {
-    if (View.SetDepositEnabled) View.SetDepositEnabled(on);
-}
+// The payment form keeps its Deposit action and its closing to itself: the
+// deposit and suspend roads enable and close it (frm_PaymtClose_Deposit.cpp).
+void TPaymentScreen::SetDepositEnabled(bool) {}
 
-void TPaymentScreen::ClosePaymentScreen() {
-    if (View.CloseScreen) View.CloseScreen();
-}
+void TPaymentScreen::ClosePaymentScreen() {}
 
 void TPaymentScreen::FocusPaymentList() {
     if (View.FocusList) View.FocusList();

@@ -68,10 +68,6 @@ struct TPaymentView {
     std::function<void(const QString &caption)> ShowMultiCurrencyEntry;
     std::function<void(const QString &memoText)> ShowMemoText;
     std::function<void(const QString &convertText, const QString &message)> ShowConvertText;
-    // The sale module's asks the form does not answer yet: the Deposit
-    // action enabled, the screen closed.
-    std::function<void(bool)> SetDepositEnabled;
-    std::function<void()> CloseScreen;
 };
 
 // Settings of the payment validation and the devices it may need.
