@@ -12,7 +12,7 @@ class DataTest : public ::testing::Test {
 protected:
     DataTest()
         : tdb(QStringLiteral("TESTDB"), {TempDatabase::DbScript(QStringLiteral("domains.sql")),
-                                         QStringLiteral(POS_SOURCE_DIR "/tests/data/schema.sql")}) {}
+                                         QStringLiteral(POS_SOURCE_DIR "/tests/platform_data/schema.sql")}) {}
     TDatabase &db() { return tdb.Db(); }
     int Count(const QString &table) {
         return db().SelectValue(QStringLiteral("select count(*) from ") + table).toInt();
