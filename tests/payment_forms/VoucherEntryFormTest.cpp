@@ -25,10 +25,11 @@ protected:
         tender.reset(); // before the sales screen that owns it
         ScreenFormFixture::TearDown();
     }
-    // Waters rung up, "VST" tracking on (two head characters, four price
-    // digits), and the tender screen over the sale.
+    // Waters scanned (typing forty of them by hand would take the case half
+    // a minute), "VST" tracking on (two head characters, four price digits),
+    // and the tender screen over the sale.
     void RingUp(int waters) {
-        for (int i = 0; i < waters; ++i) Type(kWater);
+        for (int i = 0; i < waters; ++i) Scan(kWater);
         ASSERT_GT(Lines().RecordCount(), 0) << Messages().toStdString();
         auto &s = form->Sale().Settings;
         s.RunVoucherTracking = true;

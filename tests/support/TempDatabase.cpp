@@ -1,6 +1,7 @@
 #include "support/TempDatabase.h"
 
 #include "platform/Errors.h"
+#include "support/TestHome.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -35,6 +36,8 @@ QString TempDatabase::TemplateFor(const QStringList &scripts) {
     if (built.contains(key)) return built[key];
     const QString path = RunDir().filePath(QStringLiteral("template-%1.fdb").arg(key));
     TDatabase::CreateDatabaseFile(path, QStringLiteral("SYSDBA"), QString());
+    // The copies inherit it, and the scripts run without waiting for the disk.
+    MakeTestDatabaseCheap(path);
     {
         TDatabase db(QStringLiteral("TEMPLATE-BUILD"));
         db.SetParam(QStringLiteral("SERVER NAME"), path);

@@ -1,6 +1,7 @@
 // Test entry point: a Qt application object exists for every test so that
 // Qt SQL, timers and files behave as in the program.
 #include "platform/data/Database.h"
+#include "support/TestHome.h"
 
 #ifdef POS_GUI_TESTS
 #include <QApplication>
@@ -86,6 +87,7 @@ int CaseTimeLimit() {
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     TestApplication app(argc, argv);
+    UseCheapTestDatabases();
     ::testing::InitGoogleTest(&argc, argv);
     const int limit = CaseTimeLimit();
     CaseWatchdog *watchdog = limit > 0 ? new CaseWatchdog(limit) : nullptr;
