@@ -171,7 +171,7 @@ void TDepositSuspend::Deposit(bool fromAction) {
     m_screen.DepositMode = true;
     // The amount proposed is the deposit, for the type highlighted.
     m_screen.FillDueAmount();
-    if (m_screen.View.FocusList) m_screen.View.FocusList();
+    m_screen.View().FocusList();
     m_screen.LastProposedAmount = m_screen.AmountText;
 }
 

@@ -273,7 +273,6 @@ TEST_F(DepositSuspendTest, CompleteDepositWithAnAmountStillDueFails) {
 // what the deposit still lacks, not the whole sale.
 TEST_F(DepositSuspendTest, TenderingTheDepositCompletesTheDepositStep) {
     conclusion->Settings.CustCalculate = false;
-    conclusion->Hooks.PrintSaleReceipt = [] {};
     ASSERT_EQ(Deposit(), QString()) << Messages().toStdString();
     const int trans = Sale().tblSales.FieldByName("SALES_TRANSNO")->AsInteger();
 
