@@ -230,8 +230,6 @@ TEST_F(PaymentValidationTest, NothingIsAppliedToASaleWithoutLines) {
     EXPECT_EQ(PymtText("PYMT_PAYBYCODE"), QString());
 }
 
-} // namespace
-
 // A payment screen cannot be made without one of what it asks: the form,
 // the devices or the programs. The sale module keeps the tender view it had.
 TEST_F(PaymentValidationTest, AScreenWithoutItsFormDevicesOrProgramsIsRefused) {
@@ -245,3 +243,5 @@ TEST_F(PaymentValidationTest, AScreenWithoutItsFormDevicesOrProgramsIsRefused) {
         EXPECT_EQ(&till->sale->TenderView(), before);
     }
 }
+
+} // namespace

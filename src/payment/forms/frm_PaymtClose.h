@@ -5,6 +5,7 @@
 // What the keys decide is TPaymentScreen's; the conclusion of the sale is
 // TConclusion's.
 #include "payment/Conclusion.h"
+#include "payment/DepositSuspend.h"
 #include "payment/PaymentScreen.h"
 #include "payment/VoucherEntry.h"
 
@@ -79,7 +80,7 @@ private:
     TfrmPaymtClose &m_form;
 };
 
-class TfrmPaymtClose : public QDialog, public payment::IPaymentView {
+class TfrmPaymtClose : public QDialog, public payment::IPaymentView, public payment::IDepositView {
     Q_OBJECT
 public:
     // The sales screen makes one for its lifetime and lends it what it
@@ -183,6 +184,13 @@ public:
     QString ShowTwoCurrencyChange(Currency change) override;
     void ShowProgress(const QString &text) override;
     void ProcessPendingMessages() override;
+
+    // ---- the deposit view (frm_PaymtClose_Deposit.cpp)
+    double ReadDepositAmount() override;
+    bool AskSuspendRemarks() override;
+    void ShowDepositMode(bool on) override;
+    void CloseTender(bool suspended) override;
+    void Conclude() override { ConcludeClick(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
