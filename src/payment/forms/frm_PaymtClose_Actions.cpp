@@ -264,9 +264,7 @@ bool TfrmPaymtClose::PickMultiCurrency() {
     Label4->setText(S("TOTAL"));
     bool picked = false;
     Guarded([&] {
-        TdlgMultiCurrencyTender dlg(this, m_sale, m_screen.AmountText);
-        dlg.PoleDisplay = [](const QString &text) { devices::ShowCustomerDisplay(text, false); };
-        dlg.CustomerDisplay = [this](const QString &text) { m_devices.CustomerDisplay(text, 0); };
+        TdlgMultiCurrencyTender dlg(this, m_sale, m_screen.AmountText, m_devices);
         picked = dlg.exec() == QDialog::Accepted;
         if (picked) m_screen.MultiCurrencyPicked();
     });
