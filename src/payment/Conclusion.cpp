@@ -88,28 +88,19 @@ TConclusion::TConclusion(TPaymentScreen &screen) : m_screen(screen), m_sale(scre
 
 Currency TConclusion::Round(Currency v) const { return RoundAmount(m_screen.AmountDecimals, v); }
 
-void TConclusion::Pole(const QString &text) {
-    if (Hooks.PoleDisplay)
-        Hooks.PoleDisplay(text);
-    else
-        devices::ShowCustomerDisplay(text, false);
-}
+void TConclusion::Pole(const QString &text) { m_screen.Devices().PoleDisplay(text); }
 
 TConclusion::TResult TConclusion::Run() {
     TenderLog(S("PAYMENT: Conclude Proceed"));
     struct Progress {
-        TConclusionHooks &h;
-        explicit Progress(TConclusionHooks &hooks) : h(hooks) {
-            if (h.ShowProgress) h.ShowProgress(S("... PROCESSING ..."));
-        }
-        ~Progress() {
-            if (h.ShowProgress) h.ShowProgress(QString());
-        }
-    } progress(Hooks);
+        IPaymentView &view;
+        explicit Progress(IPaymentView &v) : view(v) { view.ShowProgress(S("... PROCESSING ...")); }
+        ~Progress() { view.ShowProgress(QString()); }
+    } progress(m_screen.View());
 
     // The address the special lines need.
     if ((SwPwdLineFound || DiplomatLineFound) && AddressCancelled) {
-        if (Hooks.CustomerAddress) AddressCancelled = !Hooks.CustomerAddress();
+        AddressCancelled = !m_screen.View().CustomerAddress();
         if (AddressCancelled) return TResult::NotRun;
     }
     m_screen.EscapePressed = 0;
@@ -127,7 +118,7 @@ TConclusion::TResult TConclusion::Run() {
     m_sale.ConcludedCtrNo = SaleCounterNo;
     m_sale.ConcludedTransNo = QString::number(SaleTransNo);
 
-    if (m_sale.Settings.MultiCurrencyChange && Hooks.RecordForeignTender) Hooks.RecordForeignTender();
+    if (m_sale.Settings.MultiCurrencyChange) m_screen.RecordForeignTender();
 
     // The amount as typed: without commas, and with decimal entry a text
     // without a point is cents.
@@ -140,10 +131,10 @@ TConclusion::TResult TConclusion::Run() {
         if (ok) text = FormatFloat(m_screen.AmountPicture, (Currency::FromDouble(v) / Currency(100)).ToDouble());
     }
     m_screen.AmountText = text;
-    if (m_screen.View.AmountChanged) m_screen.View.AmountChanged();
+    m_screen.View().AmountChanged();
     if (!IsValidAmount(text)) {
         m_sale.FillTenderAmount();
-        if (m_screen.View.FocusList) m_screen.View.FocusList();
+        m_screen.View().FocusList();
         m_screen.PaymentReady = true;
         return TResult::Refused;
     }
@@ -195,9 +186,7 @@ bool TConclusion::Checks(Currency typed, Currency paidBefore) {
     TDataSet &p = m_sale.tblsPymt;
     auto pf = [&p](const char *f) { return p.FieldByName(S(f)); };
     auto hf = [&h](const char *f) { return h.FieldByName(S(f)); };
-    auto focusList = [this] {
-        if (m_screen.View.FocusList) m_screen.View.FocusList();
-    };
+    auto focusList = [this] { m_screen.View().FocusList(); };
     const QString status = hf("SALES_STATUS")->AsString();
     const Currency net = Round(hf("SALES_NETSALES")->AsCurrency());
     const Currency roundAdj = pf("PYMT_ROUND_ADJ")->AsCurrency();
@@ -306,20 +295,15 @@ bool TConclusion::Checks(Currency typed, Currency paidBefore) {
 bool TConclusion::RunOutsidePrograms(const QString &payCode) {
     bool proceed = true;
     if (payCode == QLatin1String("EW")) {
-        if (!Hooks.RunEPayment) {
+        const std::optional<bool> approved = m_screen.Programs().RunEPayment();
+        if (!approved)
             m_sale.ShowErrorDlg(m_sale.Settings.EpayUseApi ? S("E-Wallet") : S("E-pay"), S("Application not found !"));
-            proceed = false;
-        } else {
-            proceed = Hooks.RunEPayment();
-        }
+        proceed = approved.value_or(false);
     }
     if (proceed && payCode == QLatin1String("EF") && Settings.CardTerminalChecked && m_screen.Validation.UseEdc) {
-        if (!Hooks.RunCardTerminal) {
-            m_sale.ShowErrorDlg(S("EDC"), S("Application not found !"));
-            proceed = false;
-        } else {
-            proceed = Hooks.RunCardTerminal();
-        }
+        const std::optional<bool> approved = m_screen.Programs().RunCardTerminal();
+        if (!approved) m_sale.ShowErrorDlg(S("EDC"), S("Application not found !"));
+        proceed = approved.value_or(false);
     }
     return proceed;
 }
@@ -436,7 +420,7 @@ TConclusion::TPosted TConclusion::WritePayment(Currency typed, bool &settled) {
                         S(". The sale is as it was before this payment; please tender again."));
     }
     step("commit");
-    if (customer.size() && !crm && Hooks.CalcCustomerBalance) Hooks.CalcCustomerBalance();
+    if (customer.size() && !crm) m_screen.Programs().CalcCustomerBalance();
     return posted;
 }
 
@@ -598,14 +582,14 @@ void TConclusion::AfterWrite(const TPosted &posted, const QString &amountText) {
 }
 
 void TConclusion::BalanceLeft(const TPosted &posted) {
-    if (m_screen.View.FocusList) m_screen.View.FocusList();
+    m_screen.View().FocusList();
     m_screen.PaymentReady = true;
     m_screen.LastProposedAmount = m_screen.AmountText;
     if (!m_screen.SelectCaption(m_screen.DefaultPayTypeDesc)) m_screen.Select(m_screen.Items().empty() ? -1 : 0);
     m_screen.FillDueAmount();
-    if (m_sale.Settings.MultiCurrencyChange && Hooks.ShowMultiCurrencyTotal) {
+    if (m_sale.Settings.MultiCurrencyChange) {
         m_sale.DisplayCaption = S("Balance");
-        Hooks.ShowMultiCurrencyTotal();
+        m_screen.View().ShowMultiCurrencyTotal();
         return;
     }
     const QString a = FormatFloat(m_screen.AmountPicture, posted.PayAmt.ToDouble());
@@ -630,15 +614,15 @@ void TConclusion::Complete(const TPosted &posted) {
               "and Pymt_TransNo = ? )"),
             {SaleStore, SaleCounterNo, SaleTransNo, SaleStore, SaleCounterNo, SaleTransNo});
         if (SameText(last.toString(), "CS")) {
-            if (m_sale.Settings.MultiCurrencyChange && Hooks.ShowTwoCurrencyChange) {
-                ChangeDisplayText = Hooks.ShowTwoCurrencyChange(change);
+            if (m_sale.Settings.MultiCurrencyChange) {
+                ChangeDisplayText = m_screen.View().ShowTwoCurrencyChange(change);
             } else {
                 const QString paid = FormatFloat(m_screen.AmountPicture, hf("SALES_PAID")->AsFloat());
                 const QString changeText = FormatFloat(m_screen.AmountPicture, change.ToDouble());
                 Pole(TwoLinePole(Settings.PoleWidth, S("Tendered"), paid, S("Changed"), changeText));
                 if (dmFBackEnd)
                     dmFBackEnd->WriteTovLog(ChangeDisplayText + S(" ") + Settings.DisplayCurrencySymbol + changeText);
-                if (Hooks.CustomerDisplay) Hooks.CustomerDisplay(QString(), change.ToDouble());
+                m_screen.Devices().CustomerDisplay(QString(), change.ToDouble());
                 ChangeDisplayText = m_screen.BalanceText();
             }
             EntryPromptArmed = false;
@@ -652,12 +636,11 @@ void TConclusion::Complete(const TPosted &posted) {
 
     // The house-bon mark of the completion: the payment just taken.
     const bool houseBonSale = posted.PayByCode == QLatin1String("HB");
-    if (Hooks.ProcessPendingMessages) Hooks.ProcessPendingMessages();
+    m_screen.View().ProcessPendingMessages();
 
     if (m_sale.Settings.EnableBir) m_sale.CalcGstSummary();
-    if (m_sale.Settings.CrmOn && status == QLatin1String("NS") && Hooks.ReportSaleToCrm) Hooks.ReportSaleToCrm();
-    if (OrderLoaded && Hooks.MarkLoadedOrders)
-        Hooks.MarkLoadedOrders(SaleStore, SaleCounterNo, QString::number(SaleTransNo));
+    if (m_sale.Settings.CrmOn && status == QLatin1String("NS")) m_screen.Programs().ReportSaleToCrm();
+    if (OrderLoaded) m_screen.Programs().MarkLoadedOrders(SaleStore, SaleCounterNo, QString::number(SaleTransNo));
     if (m_sale.Settings.CalculatePwp != 0 && !RefundAtTender) m_sale.ReceiptPwpLinkId.clear();
     m_screen.UsedVoucherNumbers.clear();
 
@@ -681,10 +664,7 @@ void TConclusion::Complete(const TPosted &posted) {
     m_sale.LastSplitLink = LastSplitLink;
     m_sale.DepositRequired = m_screen.DepositRequired;
     try {
-        if (Hooks.PrintSaleReceipt)
-            Hooks.PrintSaleReceipt();
-        else
-            m_sale.PrintSaleReceipt(QString());
+        m_screen.Devices().PrintSaleReceipt();
     } catch (const EAbort &) {
     } catch (const std::exception &e) {
         // The sale is stored and complete; its receipt can be printed again.

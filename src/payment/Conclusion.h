@@ -46,51 +46,12 @@ struct TConclusionSettings {
     static TConclusionSettings Read();
 };
 
-// What the conclusion asks of the screens and programs around it. Unset
-// hooks are skipped, except where said.
-struct TConclusionHooks {
-    // The progress window; an empty text closes it.
-    std::function<void(const QString &text)> ShowProgress;
-    // The customer-address action; true when an address was given.
-    std::function<bool()> CustomerAddress;
-    // The foreign tender recorded into the payment row (multi-currency change
-    // with a currency other than the till's own).
-    std::function<void()> RecordForeignTender;
-    // The e-wallet or e-payment program (pay code "EW") and the card
-    // terminal (pay code "EF" while the terminal is in use): true when the
-    // payment was approved and its answer put into the payment row. Unset,
-    // such a payment is declined with a message: it is never approved
-    // without the program.
-    std::function<bool()> RunEPayment;
-    std::function<bool()> RunCardTerminal;
-    // The multi-currency total shown again for the balance left.
-    std::function<void()> ShowMultiCurrencyTotal;
-    // The change in two currencies (multi-currency change): shows it and
-    // returns the change text the sales screen keeps.
-    std::function<QString(Currency change)> ShowTwoCurrencyChange;
-    // The pole display: two lines joined by CR LF. Default: the device's.
-    std::function<void(const QString &text)> PoleDisplay;
-    // The sales screen's own customer display: a caption and an amount.
-    std::function<void(const QString &caption, double amount)> CustomerDisplay;
-    // The sale report to the CRM program (status "NS" with CRM on).
-    std::function<void()> ReportSaleToCrm;
-    // The orders the sale was made from marked as delivered.
-    std::function<void(const QString &store, const QString &ctrNo, const QString &transNo)> MarkLoadedOrders;
-    // The receipt of the sale (it kicks the drawer itself). Unset: no receipt
-    // is printed and the drawer is kicked here when the payment opens it.
-    std::function<void()> PrintSaleReceipt;
-    // The customer module recomputes the loaded customer's balances.
-    std::function<void()> CalcCustomerBalance;
-    // Lets pending window messages run.
-    std::function<void()> ProcessPendingMessages;
-};
-
 class TConclusion {
 public:
     explicit TConclusion(TPaymentScreen &screen);
 
+    // The form, the devices and the programs it asks are the screen's.
     TConclusionSettings Settings;
-    TConclusionHooks Hooks;
 
     // How a conclusion ended.
     enum class TResult {

@@ -53,8 +53,8 @@ int NextSplitLink(TDatabase &front, const QString &store, const QString &ctrNo, 
     return top.isNull() ? 1 : top.toInt() + 1;
 }
 
-TDepositSuspend::TDepositSuspend(TPaymentScreen &screen, TConclusion &conclusion)
-    : m_screen(screen), m_conclusion(conclusion), m_sale(screen.Sale()) {}
+TDepositSuspend::TDepositSuspend(TPaymentScreen &screen, TConclusion &conclusion, IDepositView &view)
+    : m_screen(screen), m_conclusion(conclusion), m_view(view), m_sale(screen.Sale()) {}
 
 void TDepositSuspend::Enter(const QString &caption, const QString &right, bool fromAction) {
     if (!fromAction) return;
@@ -113,7 +113,7 @@ void TDepositSuspend::Deposit(bool fromAction) {
         DiscardPaymentEntry();
         keep.Restore(h);
         m_screen.PreparePayment();
-        if (Hooks.ShowDepositMode) Hooks.ShowDepositMode(false);
+        m_view.ShowDepositMode(false);
     };
 
     m_sale.DepositAmount = m_sale.DepositAmount2 = Currency();
@@ -121,7 +121,7 @@ void TDepositSuspend::Deposit(bool fromAction) {
     m_sale.LastSplitLink = 0;
     m_conclusion.LastSplitLink = 0;
     m_screen.DepositMode = true;
-    if (Hooks.ShowDepositMode) Hooks.ShowDepositMode(true);
+    m_view.ShowDepositMode(true);
 
     TDatabase &front = *m_sale.tblSales.Database();
     if (!front.Connected()) front.Open();
@@ -140,7 +140,7 @@ void TDepositSuspend::Deposit(bool fromAction) {
 
     double typed = -1;
     try {
-        typed = Hooks.ReadDepositAmount ? Hooks.ReadDepositAmount() : -1;
+        typed = m_view.ReadDepositAmount();
     } catch (...) {
         reset();
         throw;
@@ -171,7 +171,7 @@ void TDepositSuspend::Deposit(bool fromAction) {
     m_screen.DepositMode = true;
     // The amount proposed is the deposit, for the type highlighted.
     m_screen.FillDueAmount();
-    if (m_screen.View.FocusList) m_screen.View.FocusList();
+    m_screen.View().FocusList();
     m_screen.LastProposedAmount = m_screen.AmountText;
 }
 
@@ -199,12 +199,12 @@ void TDepositSuspend::Suspend(bool fromAction) {
         bool suspended = false;
         ~CloseAtEnd() {
             self.m_conclusion.ChangeDisplayText.clear();
-            if (self.Hooks.CloseTender) self.Hooks.CloseTender(suspended);
+            self.m_view.CloseTender(suspended);
         }
     } closeAtEnd{*this};
 
     EnsureEdit(h);
-    const bool ok = Hooks.AskSuspendRemarks && Hooks.AskSuspendRemarks();
+    const bool ok = m_view.AskSuspendRemarks();
     if (!ok) {
         EnsureEdit(h);
         for (int i = 0; i < 3; ++i) h.FieldByName(QStringLiteral("SALES_REMARK%1").arg(i + 1))->SetAsString(remarks[i]);
@@ -218,10 +218,7 @@ void TDepositSuspend::Suspend(bool fromAction) {
     closeAtEnd.suspended = true;
     m_sale.UpdateSerialNoStatus(SysUtil ? SysUtil->StoreCode : hf("SALES_STORE")->AsString(), ctrNo, S("SP"), transNo);
     try {
-        if (Hooks.PrintSuspendReceipt)
-            Hooks.PrintSuspendReceipt();
-        else
-            m_sale.PrintSaleReceipt(QString());
+        m_screen.Devices().PrintSaleReceipt();
     } catch (const EAbort &) {
         // A printer that is not set up was reported; the sale is suspended.
     } catch (const EPosError &e) {
@@ -245,7 +242,7 @@ void TDepositSuspend::CompleteDeposit(bool fromAction) {
     if (status.compare(QLatin1String("SP"), Qt::CaseInsensitive) == 0 && hf("SALES_CHANGE")->AsCurrency() != Currency())
         throw EPosError(S("Incomplete Payment !"));
     m_sale.DrawerToOpen = false;
-    if (Hooks.Conclude) Hooks.Conclude();
+    m_view.Conclude();
 }
 
 } // namespace payment

@@ -3,12 +3,12 @@
 // and suspends the sale with it as its first payment step; a suspend puts the
 // sale aside with its remarks; completing a deposit concludes the step once
 // its payments reach the deposit asked for. The forms (the deposit amount,
-// the remark entry) and the closing of the tender screen are the caller's,
-// reached through the hooks.
+// the remark entry) and the closing of the tender screen are the payment
+// form's, reached through its deposit view; the suspend receipt is the
+// screen's devices'.
 #include "platform/money/Currency.h"
 
 #include <QString>
-#include <functional>
 
 class TdmKELV;
 class TDatabase;
@@ -18,23 +18,25 @@ namespace payment {
 class TPaymentScreen;
 class TConclusion;
 
-struct TDepositSuspendHooks {
+// What the deposit and the suspend ask of the payment form.
+class IDepositView {
+public:
+    virtual ~IDepositView() = default;
+
     // The deposit amount entry: the amount, or a value not above 0 when it
     // was cancelled or refused.
-    std::function<double()> ReadDepositAmount;
+    virtual double ReadDepositAmount() = 0;
     // The remark entry of a suspend (the header is in edit): true on OK.
-    std::function<bool()> AskSuspendRemarks;
+    virtual bool AskSuspendRemarks() = 0;
     // Deposit mode shown on the screen or taken off.
-    std::function<void(bool on)> ShowDepositMode;
+    virtual void ShowDepositMode(bool on) = 0;
     // The tender screen leaves. suspended: the sale was put aside and the
     // next one started (not an Escape: the stored payments stay with the
     // suspended sale); otherwise the suspend failed and the screen leaves as
     // Escape does, back to the open sale.
-    std::function<void(bool suspended)> CloseTender;
+    virtual void CloseTender(bool suspended) = 0;
     // The conclusion key, for the completion of a deposit step.
-    std::function<void()> Conclude;
-    // The suspend receipt; unset, the sale module prints it.
-    std::function<void()> PrintSuspendReceipt;
+    virtual void Conclude() = 0;
 };
 
 // Settings of the two actions (Kelv.ini).
@@ -50,10 +52,9 @@ int NextSplitLink(TDatabase &front, const QString &store, const QString &ctrNo, 
 
 class TDepositSuspend {
 public:
-    TDepositSuspend(TPaymentScreen &screen, TConclusion &conclusion);
+    TDepositSuspend(TPaymentScreen &screen, TConclusion &conclusion, IDepositView &view);
 
     TDepositSettings Settings;
-    TDepositSuspendHooks Hooks;
 
     // Rights of the two actions (the supervisor may override either).
     static QString DepositRight() { return QStringLiteral("DEPOST"); }
@@ -79,6 +80,7 @@ private:
 
     TPaymentScreen &m_screen;
     TConclusion &m_conclusion;
+    IDepositView &m_view;
     TdmKELV &m_sale;
 };
 

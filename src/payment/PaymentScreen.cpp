@@ -3,6 +3,7 @@
 #include "payment/PaymentScreen.h"
 #include "payment/AmountText.h"
 #include "payment/PaymentDb.h"
+#include "payment/PaymentValidation.h"
 
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
@@ -15,6 +16,8 @@
 #include "shell/KwbLib.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
+
+#include <stdexcept>
 
 namespace payment {
 
@@ -55,7 +58,37 @@ TBorrowedTenderView::TBorrowedTenderView(TdmKELV &sale, ITenderView &view)
 
 TBorrowedTenderView::~TBorrowedTenderView() { m_sale.AttachTenderView(*m_before); }
 
-TPaymentScreen::TPaymentScreen(TdmKELV &sale) : m_sale(sale), m_multi(sale) {
+TPaymentViews TPaymentViews::Headless() {
+    static TNullPaymentView view;
+    static TNullPaymentDevices devices;
+    static TNullPaymentPrograms programs;
+    return {&view, &devices, &programs};
+}
+
+bool TNullPaymentView::ShowVoucherEntry() {
+    ui::ShowError(S(kMsgNoVoucherEntry));
+    return false;
+}
+
+bool TNullPaymentView::GiftVoucherAction() {
+    ui::ShowError(S(kMsgNoVoucherEntry));
+    return false;
+}
+
+std::optional<TCardRead> TNullPaymentDevices::SwipeCreditCard() { throw EPosError(S(kMsgNoCardReader)); }
+
+namespace {
+
+const TPaymentViews &Required(const TPaymentViews &views) {
+    if (!views.View || !views.Devices || !views.Programs)
+        throw std::invalid_argument("the payment screen is built without its form, its devices or its programs");
+    return views;
+}
+
+} // namespace
+
+TPaymentScreen::TPaymentScreen(TdmKELV &sale, const TPaymentViews &views)
+    : m_sale(sale), m_views(Required(views)), m_multi(sale) {
     AmountPicture = AmtPicture;
     AmountDecimals = AmtDecimals;
     DecimalEntry = NumberWithDecimalPlaces;
@@ -65,15 +98,11 @@ TPaymentScreen::TPaymentScreen(TdmKELV &sale) : m_sale(sale), m_multi(sale) {
 
 TPaymentScreen::~TPaymentScreen() = default;
 
-// The payment form keeps its Deposit action and its closing to itself: the
-// deposit and suspend roads enable and close it (frm_PaymtClose_Deposit.cpp).
-void TPaymentScreen::SetDepositEnabled(bool) {}
+void TPaymentScreen::SetDepositEnabled(bool on) { View().SetDepositEnabled(on); }
 
-void TPaymentScreen::ClosePaymentScreen() {}
+void TPaymentScreen::ClosePaymentScreen() { View().CloseScreen(); }
 
-void TPaymentScreen::FocusPaymentList() {
-    if (View.FocusList) View.FocusList();
-}
+void TPaymentScreen::FocusPaymentList() { View().FocusList(); }
 
 void TPaymentScreen::ReadSettings() {
     Validation.UseCardReader = KelvBool(S("HARDWARE SETTING"), S("USE Magnetic Stripe Reader"), false);
@@ -173,7 +202,7 @@ const TPayTypeItem *TPaymentScreen::Current() const {
 }
 
 void TPaymentScreen::SelectDefaultPayType() {
-    if (View.FocusList) View.FocusList();
+    View().FocusList();
     QString caption = DefaultPayTypeDesc;
     const QString customer = m_sale.tblSales.FieldByName(S("SALES_CUSTOMERID"))->AsString().trimmed();
     if (PointCustPayType && !customer.isEmpty() && dmFCustomer && dmFCustomer->qryCustomer.Active()) {
@@ -203,8 +232,8 @@ void TPaymentScreen::PreparePayment() {
     p.Append();
     m_sale.DepositAmount = m_sale.DepositAmount2 = Currency();
     DepositRequired = Currency();
-    if (View.SetDetailCaption) View.SetDetailCaption(S("Detail"));
-    if (View.ShowGrid) View.ShowGrid(true);
+    View().SetDetailCaption(S("Detail"));
+    View().ShowGrid(true);
     ShowRemarkFields(false, false, false);
     m_sale.ClearPymtVoucher();
     SelectDefaultPayType();
@@ -233,34 +262,34 @@ void TPaymentScreen::FillDueAmount() {
     const double rounded = RoundCurrency(it->RoundMethod, it->RoundAmt, RowAmount());
     AmountText = FormatFloat(AmountPicture, rounded);
     LastProposedAmount = AmountText;
-    if (View.AmountChanged) View.AmountChanged();
+    View().AmountChanged();
     if (m_multi.Active()) {
         m_multi.AmountPicture = AmountPicture;
         m_multi.ProposeRounded(AmountText, it);
         ShowMultiCurrency();
     }
-    if (View.ShowTotalDue) View.ShowTotalDue(AmountText);
+    View().ShowTotalDue(AmountText);
 }
 
 void TPaymentScreen::SetDueAmount(const QString &picture, Currency defaultValue) {
     AmountText = FormatFloat(picture, (defaultValue != Currency() ? defaultValue : RowAmount()).ToDouble());
     LastProposedAmount = AmountText;
-    if (View.AmountChanged) View.AmountChanged();
+    View().AmountChanged();
     if (m_multi.Active()) {
         m_multi.AmountPicture = AmountPicture;
         m_multi.ProposeDue(AmountText, Current());
         ShowMultiCurrency();
     }
-    if (View.ShowTotalDue) View.ShowTotalDue(AmountText);
+    View().ShowTotalDue(AmountText);
 }
 
 void TPaymentScreen::SetAmountText(const QString &text) {
     AmountText = text;
-    if (View.AmountChanged) View.AmountChanged();
+    View().AmountChanged();
 }
 
 void TPaymentScreen::ResetPaymentEntry() {
-    if (View.FocusList) View.FocusList();
+    View().FocusList();
     m_sale.FillTenderAmount();
     ClearPaymentType();
     LastProposedAmount = AmountText;
@@ -325,7 +354,7 @@ bool TPaymentScreen::AmountKey(QChar key) {
         ResetPaymentEntry();
         return true;
     }
-    if (View.AmountChanged) View.AmountChanged();
+    View().AmountChanged();
     return true;
 }
 
@@ -359,8 +388,8 @@ std::optional<Currency> TPaymentScreen::TypedAmountValue() const {
 // ---------------------------------------------------------------- multi-currency
 
 void TPaymentScreen::ShowMultiCurrency() {
-    if (View.ShowMemoText) View.ShowMemoText(m_multi.MemoText);
-    if (View.ShowConvertText) View.ShowConvertText(m_multi.ConvertText, m_multi.Message);
+    View().ShowMemoText(m_multi.MemoText);
+    View().ShowConvertText(m_multi.ConvertText, m_multi.Message);
     // The amount edit and the convert are one field of the payment row.
     if (m_multi.Converting() && AmountText != m_multi.ConvertText) SetAmountText(m_multi.ConvertText);
 }
@@ -369,7 +398,7 @@ void TPaymentScreen::MultiCurrencyPicked() {
     if (!m_multi.Active()) return;
     m_multi.AmountPicture = AmountPicture;
     m_multi.ShowPicked(AmountText);
-    if (View.ShowMultiCurrencyEntry) View.ShowMultiCurrencyEntry(m_multi.TotalCaption());
+    View().ShowMultiCurrencyEntry(m_multi.TotalCaption());
     ShowMultiCurrency();
 }
 
@@ -432,7 +461,7 @@ void TPaymentScreen::ShowRemarkFields(bool r1, bool r2, bool r3) {
     if (!r1 && !r2 && !r3 && p.Active() && Editing(p))
         for (const char *f : {"PYMT_REMARK1", "PYMT_REMARK2", "PYMT_REMARK3"})
             p.FieldByName(S(f))->SetAsString(QString());
-    if (View.ShowRemarkFields) View.ShowRemarkFields(r1, r2, r3);
+    View().ShowRemarkFields(r1, r2, r3);
 }
 
 TPaymentScreen::TAfterEnter TPaymentScreen::Enter() {
@@ -471,9 +500,7 @@ bool TPaymentScreen::CheckDepositComplete() {
 }
 
 bool TPaymentScreen::CloseScreen() {
-    auto status = [this](const char *text) {
-        if (View.ShowStatusText) View.ShowStatusText(S(text));
-    };
+    auto status = [this](const char *text) { View().ShowStatusText(S(text)); };
     status("Check Complete Deposit");
     if (!CheckDepositComplete()) return false;
     UsedVoucherNumbers.clear();

@@ -5,6 +5,7 @@
 // balance, the start state of each sale and what leaving the screen undoes.
 // The form shows what this holds and passes the cashier's keys to it.
 #include "payment/MultiCurrencyEntry.h"
+#include "payment/PaymentViews.h"
 #include "platform/money/Currency.h"
 #include "sale/SaleViews.h"
 
@@ -46,30 +47,6 @@ struct TStoredPayment {
     Currency PayAmt, ActPaid;
 };
 
-// A card read by the swipe reader.
-struct TCardRead {
-    QString Number, TypeLabel, Holder;
-};
-
-// What the screen asks of the form around it. Each is optional.
-struct TPaymentView {
-    std::function<void()> FocusList;
-    std::function<void()> AmountChanged; // the amount text changed
-    std::function<void(bool, bool, bool)> ShowRemarkFields;
-    std::function<void(const QString &)> SetDetailCaption; // "Detail" or "Payment REMARK"
-    std::function<void(bool)> ShowGrid;
-    std::function<void()> ShowPaymentGrid;                       // after an accepted voucher entry
-    std::function<void(const QString &amountText)> ShowTotalDue; // pole and customer display
-    std::function<void(const QString &)> ShowStatusText;
-    // The multi-currency change: the memo (the amount in the picked
-    // currency) shown in place of the amount edit under its caption
-    // ("TOTAL USD"); the memo's text; the amount it converts to (empty, with
-    // the reason in message, when it cannot be converted).
-    std::function<void(const QString &caption)> ShowMultiCurrencyEntry;
-    std::function<void(const QString &memoText)> ShowMemoText;
-    std::function<void(const QString &convertText, const QString &message)> ShowConvertText;
-};
-
 // Settings of the payment validation and the devices it may need.
 struct TValidationSettings {
     bool UseCardReader = false; // credit cards are read through the swipe reader
@@ -78,17 +55,6 @@ struct TValidationSettings {
     bool CheckCardType = false; // the card's type label must match the type's name
     bool VoucherTracking = false;
     QString VoucherScanType; // "VC", "VST" or empty
-};
-
-// Outside steps the validation calls. Unset, a payment that needs one is
-// refused with a message; none of them is ever taken as approved.
-struct TValidationHooks {
-    // The swipe form: the card read, or none when it was cancelled.
-    std::function<std::optional<TCardRead>()> SwipeCreditCard;
-    // The voucher entry started by the validation; true when accepted.
-    std::function<bool()> ShowVoucherEntry;
-    // The gift-voucher action that scans a voucher into the payment row.
-    std::function<void()> GiftVoucherAction;
 };
 
 // The sale module's tender view (amount due, list focus, balance text,
@@ -109,13 +75,19 @@ private:
 class TPaymentScreen : public ITenderView {
 public:
     // Is the sale module's tender view (proposal, balance, amount text, list
-    // focus); the destructor puts the old one back.
-    explicit TPaymentScreen(TdmKELV &sale);
+    // focus); the destructor puts the old one back. Raises
+    // std::invalid_argument when one of the views is missing.
+    TPaymentScreen(TdmKELV &sale, const TPaymentViews &views);
     ~TPaymentScreen() override;
     TPaymentScreen(const TPaymentScreen &) = delete;
     TPaymentScreen &operator=(const TPaymentScreen &) = delete;
 
     TdmKELV &Sale() { return m_sale; }
+    // The payment form, the devices and the outside programs it was built
+    // with.
+    IPaymentView &View() const { return *m_views.View; }
+    IPaymentDevices &Devices() const { return *m_views.Devices; }
+    IPaymentPrograms &Programs() const { return *m_views.Programs; }
 
     // ---- settings (read by the form's creation; defaults as the program's)
     bool DecimalEntry = true;                        // NUMBER WITH DECIMAL PLACES
@@ -123,8 +95,6 @@ public:
     int AmountDecimals = 2;
     bool PointCustPayType = false; // POINT CUST PAY TYPE
     TValidationSettings Validation;
-    TValidationHooks ValidationHooks;
-    TPaymentView View;
 
     // Reads the screen's settings from Kelv.ini: the card reader, the card
     // terminal, the card-type check and the customer's pay type.
@@ -249,6 +219,7 @@ private:
     Currency RowAmount() const;
 
     TdmKELV &m_sale;
+    TPaymentViews m_views;
     TMultiCurrencyEntry m_multi;
     std::vector<TPayTypeItem> m_items;
     int m_selected = -1;

@@ -105,17 +105,20 @@ bool TPaymentScreen::ValidatePayType(bool fromList) {
         EnsureEdit(p);
         if (Validation.UseCardReader) {
             auto emptyCard = [&] {
-                if (View.FocusList) View.FocusList();
+                View().FocusList();
                 PaymentReady = true;
                 for (const char *f :
                      {"PYMT_PAYBYCODEDESC", "PYMT_CC_NO", "PYMT_CC_TYPE", "PYMT_CC_HOLDER", "PYMT_CC_SLIPNO"})
                     pf(f)->SetAsString(QString());
             };
-            if (!ValidationHooks.SwipeCreditCard) {
+            std::optional<TCardRead> card;
+            try {
+                card = Devices().SwipeCreditCard();
+            } catch (...) {
+                // No reader (or a reader that failed): the card is refused.
                 emptyCard();
-                throw EPosError(S(kMsgNoCardReader));
+                throw;
             }
-            const std::optional<TCardRead> card = ValidationHooks.SwipeCreditCard();
             if (!card) {
                 emptyCard();
                 throw EPosError(S(kMsgCardValidation));
@@ -127,7 +130,7 @@ bool TPaymentScreen::ValidatePayType(bool fromList) {
             if (Validation.CheckCardType) {
                 const QString word = pf("PYMT_PAYBYCODEDESC")->AsString().toUpper().section(QLatin1Char(' '), 0, 0);
                 if (!pf("PYMT_CC_TYPE")->AsString().toUpper().contains(word.left(3))) {
-                    if (View.FocusList) View.FocusList();
+                    View().FocusList();
                     PaymentReady = true;
                     throw EPosError(S(kMsgCardMismatch));
                 }
@@ -146,26 +149,19 @@ bool TPaymentScreen::ValidatePayType(bool fromList) {
     NeedRemarks = asksRemarks;
     localPayType = localPayType.trimmed().toUpper();
     if (localPayType == QLatin1String("VC") && !Validation.VoucherTracking) {
-        if (!ValidationHooks.ShowVoucherEntry) {
-            ui::ShowError(S(kMsgNoVoucherEntry));
+        if (!View().ShowVoucherEntry()) {
             ResetPaymentEntry();
             Abort();
         }
-        if (!ValidationHooks.ShowVoucherEntry()) {
-            ResetPaymentEntry();
-            Abort();
-        }
-        if (View.ShowPaymentGrid) View.ShowPaymentGrid();
+        View().ShowPaymentGrid();
     }
     if (payType == QLatin1String("VC") && Validation.VoucherTracking && sale.UserHasRight(S("SCANVC")) &&
         pf("PYMT_VCTYPE")->AsString().isEmpty()) {
         if (Validation.VoucherScanType == QLatin1String("VC")) {
-            if (!ValidationHooks.GiftVoucherAction) {
-                ui::ShowError(S(kMsgNoVoucherEntry));
+            if (!View().GiftVoucherAction()) {
                 ResetPaymentEntry();
                 Abort();
             }
-            ValidationHooks.GiftVoucherAction();
         } else if (Validation.VoucherScanType == QLatin1String("VST")) {
             ui::ShowError(S(kMsgVoucherIdRequired));
             Select(m_items.empty() ? -1 : 0);
@@ -244,16 +240,16 @@ bool TPaymentScreen::ValidatePayType(bool fromList) {
     // 14. Remarks the type asks for.
     const bool r1 = master->AsksRemark(1), r2 = master->AsksRemark(2), r3 = master->AsksRemark(3);
     if (!r1 && !r2 && !r3) {
-        if (View.ShowGrid) View.ShowGrid(true);
-        if (View.SetDetailCaption) View.SetDetailCaption(S("Detail"));
+        View().ShowGrid(true);
+        View().SetDetailCaption(S("Detail"));
         ShowRemarkFields(false, false, false);
     } else {
-        if (View.SetDetailCaption) View.SetDetailCaption(S("Payment REMARK"));
+        View().SetDetailCaption(S("Payment REMARK"));
         for (int i = 0; i < 3; ++i)
             RemarkCaption[i] =
                 master->RemNote[i].isEmpty() ? QStringLiteral("Remark %1").arg(i + 1) : master->RemNote[i];
         ShowRemarkFields(r1, r2, r3);
-        if (View.ShowGrid) View.ShowGrid(payType == QLatin1String("VC") && !Validation.VoucherTracking);
+        View().ShowGrid(payType == QLatin1String("VC") && !Validation.VoucherTracking);
     }
     return true;
 }

@@ -118,7 +118,7 @@ void FastTender(TPaymentScreen &screen, Currency amount, const std::function<voi
         ConnectedDb("dbGavApp")
             .SelectValue(S("Select M_DESC from MAS_PAYMENT where M_PAYTYPE = ? order by M_SEQNO"), {S("CS")});
     if (cash.isNull() || !screen.SelectCaption(cash.toString())) {
-        if (screen.View.FocusList) screen.View.FocusList();
+        screen.View().FocusList();
         ui::ShowWarning(S("[CASH] Payment Type Not Define !"));
         Abort();
     }
@@ -129,7 +129,7 @@ void FastTender(TPaymentScreen &screen, Currency amount, const std::function<voi
     if (p.State() == TDataSetState::dsBrowse) p.Edit();
     p.FieldByName(S("PYMT_PAYAMT"))->SetAsCurrency(amount);
     screen.AmountText = FormatFloat(screen.AmountPicture, amount.ToDouble());
-    if (screen.View.AmountChanged) screen.View.AmountChanged();
+    screen.View().AmountChanged();
     conclude();
 }
 

@@ -243,7 +243,7 @@ TVoucherEntry::TCheck TVoucherEntry::PrefixCheck(const QString &text) {
         p.FieldByName(S("PYMT_PAYAMT"))->SetAsCurrency(*face);
         m_screen.AmountText = FormatFloat(m_screen.AmountPicture, face->ToDouble());
         m_screen.LastProposedAmount = m_screen.AmountText;
-        if (m_screen.View.AmountChanged) m_screen.View.AmountChanged();
+        m_screen.View().AmountChanged();
     }
     Take(number, false);
     return {true, AfterConclusion()};
@@ -326,7 +326,7 @@ TVoucherEntry::TCheck TVoucherEntry::TrackedCheck(const QString &text) {
     p.FieldByName(S("PYMT_PAYAMT"))->SetAsCurrency(price);
     m_screen.AmountText = FormatFloat(m_screen.AmountPicture, price.ToDouble());
     m_screen.LastProposedAmount = m_screen.AmountText;
-    if (m_screen.View.AmountChanged) m_screen.View.AmountChanged();
+    m_screen.View().AmountChanged();
     return {true, AfterConclusion()};
 }
 
@@ -369,7 +369,7 @@ TVoucherEntry::TOutcome TVoucherEntry::CrmCheck(const QString &text) {
         p.FieldByName(S("PYMT_PAYAMT"))->SetAsCurrency(*value);
         m_screen.AmountText = FormatFloat(m_screen.AmountPicture, value->ToDouble());
         m_screen.LastProposedAmount = m_screen.AmountText;
-        if (m_screen.View.AmountChanged) m_screen.View.AmountChanged();
+        m_screen.View().AmountChanged();
     }
     return AfterConclusion();
 }

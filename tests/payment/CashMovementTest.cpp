@@ -102,7 +102,7 @@ TEST_P(KeyedDigits, SameDigitsPostTheSameAmountOnEveryCashScreenAsAtTheTender) {
     box.Keys(QString::fromLatin1(c.keys));
 
     // The tender reads the keys as typed by the same rule.
-    payment::TPaymentScreen tender(*till->sale);
+    payment::TPaymentScreen tender(*till->sale, payment::TPaymentViews::Headless());
     tender.DecimalEntry = c.decimalEntry;
     tender.AmountText = QString::fromLatin1(c.keys);
     ASSERT_TRUE(tender.TypedAmountValue().has_value());

@@ -54,11 +54,6 @@ protected:
         SaleOf(first, second);
         conclusion = std::make_unique<TConclusion>(*screen);
         conclusion->Settings.CustCalculate = false;
-        conclusion->Hooks.PoleDisplay = [this](const QString &text) { pole << text; };
-        conclusion->Hooks.CustomerDisplay = [this](const QString &caption, double amount) {
-            customerDisplay.emplace_back(caption, amount);
-        };
-        conclusion->Hooks.PrintSaleReceipt = [this] { ++receipts; };
     }
     void SetCustomer(const QString &code) {
         TDataSet &h = till->sale->tblSales;
@@ -97,8 +92,6 @@ protected:
         till->TotalFromLines();
         OpenScreen();
         conclusion = std::make_unique<TConclusion>(*screen);
-        conclusion->Hooks.PrintSaleReceipt = [] {};
-        conclusion->Hooks.PoleDisplay = [](const QString &) {};
         conclusion->Settings.PointCalculation = 1;
     }
 
@@ -130,9 +123,10 @@ protected:
     }
 
     std::unique_ptr<TConclusion> conclusion;
-    QStringList pole;
-    std::vector<std::pair<QString, double>> customerDisplay;
-    int receipts = 0;
+    // The pole, the customer display and the receipts of the devices.
+    QStringList &pole = doubles.Devices.Pole;
+    std::vector<std::pair<QString, double>> &customerDisplay = doubles.Devices.Customer;
+    int &receipts = doubles.Devices.Receipts;
 };
 
 class ConclusionTest : public ConclusionFixture {};
@@ -319,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct EPaymentCase {
     const char *name;
-    int hook; // -1 unset, 0 declines, 1 approves
+    int hook; // -1 no program, 0 declines, 1 approves
     Result result;
     int stored;
     const char *message;
@@ -331,14 +325,9 @@ class EPayment : public ConclusionFixture, public ::testing::WithParamInterface<
 TEST_P(EPayment, IsStoredOnlyWhenTheProgramApproves) {
     const EPaymentCase &c = GetParam();
     Open(1.50, 1.72);
-    int runs = 0;
-    if (c.hook >= 0)
-        conclusion->Hooks.RunEPayment = [&runs, approve = c.hook == 1] {
-            ++runs;
-            return approve;
-        };
+    if (c.hook >= 0) doubles.Programs.EPayment = c.hook == 1;
     EXPECT_EQ(Tender("E-Wallet", "3.22"), c.result) << Messages().toStdString();
-    EXPECT_EQ(runs, c.hook >= 0 ? 1 : 0);
+    EXPECT_EQ(doubles.Programs.EPaymentRuns, c.hook >= 0 ? 1 : 0);
     EXPECT_EQ(StoredPayments(), c.stored);
     EXPECT_EQ(Messages(), L(c.message));
     if (c.stored == 0) {

@@ -19,6 +19,33 @@ namespace {
 
 const QString kRefused = QStringLiteral("Invalid User Level On Module Access !");
 
+// The payment form as the deposit and the suspend ask it: the amount typed,
+// the remark answered, the closings and conclusions counted.
+class DepositViewDouble : public IDepositView {
+public:
+    explicit DepositViewDouble(TdmKELV &sale) : m_sale(sale) {}
+    double ReadDepositAmount() override {
+        ++amountAsked;
+        return typedDeposit;
+    }
+    bool AskSuspendRemarks() override {
+        // The cashier types a remark, then answers.
+        m_sale.tblSales.FieldByName("SALES_REMARK1")->SetAsString(QStringLiteral("TYPED"));
+        return remarksOk;
+    }
+    void ShowDepositMode(bool) override {}
+    void CloseTender(bool suspended) override { closed.push_back(suspended); }
+    void Conclude() override { ++concluded; }
+
+    double typedDeposit = 2.00;
+    bool remarksOk = true;
+    int amountAsked = 0, concluded = 0;
+    std::vector<bool> closed;
+
+private:
+    TdmKELV &m_sale;
+};
+
 class DepositSuspendTest : public PaymentFixture {
 protected:
     QString Rights() const override { return QStringLiteral("POSLGI POSLGO DEPOST SUSPEN"); }
@@ -26,18 +53,8 @@ protected:
         PaymentFixture::SetUp();
         SaleOf(3.00, 2.00);
         conclusion = std::make_unique<TConclusion>(*screen);
-        ds = std::make_unique<TDepositSuspend>(*screen, *conclusion);
-        ds->Hooks.ReadDepositAmount = [this] {
-            ++amountAsked;
-            return typedDeposit;
-        };
-        ds->Hooks.AskSuspendRemarks = [this] {
-            // The cashier types a remark, then answers.
-            Sale().tblSales.FieldByName("SALES_REMARK1")->SetAsString(QStringLiteral("TYPED"));
-            return remarksOk;
-        };
-        ds->Hooks.CloseTender = [this](bool suspended) { closed.push_back(suspended); };
-        ds->Hooks.PrintSuspendReceipt = [this] { ++receipts; };
+        view = std::make_unique<DepositViewDouble>(Sale());
+        ds = std::make_unique<TDepositSuspend>(*screen, *conclusion, *view);
     }
     void TearDown() override {
         ds.reset();
@@ -72,11 +89,10 @@ protected:
     }
 
     std::unique_ptr<TConclusion> conclusion;
+    std::unique_ptr<DepositViewDouble> view;
     std::unique_ptr<TDepositSuspend> ds;
-    double typedDeposit = 2.00;
-    bool remarksOk = true;
-    int amountAsked = 0, receipts = 0;
-    std::vector<bool> closed;
+    // The receipts the devices printed.
+    int &receipts = doubles.Devices.Receipts;
 };
 
 TEST_F(DepositSuspendTest, DepositSuspendsTheSaleWithTheDepositAsItsFirstStep) {
@@ -115,13 +131,13 @@ TEST_P(DepositLimit, DepositUpToTheNetSale) {
     const OverCase &c = GetParam();
     const double net = Head("SALES_NETSALES");
     ASSERT_GT(net, c.depositBefore + 1);
-    typedDeposit = net - c.depositBefore + c.pastTheNet;
+    view->typedDeposit = net - c.depositBefore + c.pastTheNet;
     ds->Settings.AllowOverTender = c.allowOver;
     Sale().tblSales.FieldByName("SALES_DEPAMT")->SetAsFloat(c.depositBefore);
     const QString result = Deposit();
     if (c.accepted) {
         EXPECT_EQ(result, QString()) << Messages().toStdString();
-        EXPECT_NEAR(Pymt("PYMT_PAYAMT"), typedDeposit, 1e-9);
+        EXPECT_NEAR(Pymt("PYMT_PAYAMT"), view->typedDeposit, 1e-9);
         EXPECT_EQ(Status(), QStringLiteral("SP"));
     } else {
         EXPECT_EQ(result, QStringLiteral("Deposit Over Tender Not Allow "));
@@ -152,7 +168,7 @@ struct NoAmountCase {
 class NoDeposit : public DepositSuspendTest, public ::testing::WithParamInterface<NoAmountCase> {};
 
 TEST_P(NoDeposit, ResetsTheScreenAndLeavesTheSaleOpen) {
-    typedDeposit = GetParam().typed;
+    view->typedDeposit = GetParam().typed;
     EXPECT_EQ(Deposit(), QStringLiteral("abort"));
     EXPECT_EQ(script.LastText(), QStringLiteral("Invalid Deposit Amount Enter !\r\n...System Reset..."));
     EXPECT_EQ(Status(), QStringLiteral("NS"));
@@ -170,7 +186,7 @@ TEST_F(DepositSuspendTest, NoDepositOnceThePaymentsCoverTheSale) {
     Sale().tblSales.FieldByName("SALES_CHANGE")->SetAsFloat(1.00);
     EXPECT_EQ(Deposit(), QStringLiteral("abort"));
     EXPECT_EQ(script.LastText(), QStringLiteral("Deposit Not Allow !"));
-    EXPECT_EQ(amountAsked, 0);
+    EXPECT_EQ(view->amountAsked, 0);
 }
 
 TEST_F(DepositSuspendTest, DepositFromItsActionIsLoggedAndAsOneStepWithoutIt) {
@@ -195,7 +211,7 @@ TEST_F(DepositRight, RefusedWithoutTheRightBeforeAnythingChanges) {
     OnShowOverrideDialog = nullptr;
     EXPECT_EQ(Deposit(true), QStringLiteral("abort"));
     EXPECT_TRUE(script.Texts().contains(kRefused)) << Messages().toStdString();
-    EXPECT_EQ(amountAsked, 0);
+    EXPECT_EQ(view->amountAsked, 0);
     EXPECT_EQ(Status(), QStringLiteral("NS"));
     EXPECT_FALSE(screen->DepositMode);
 }
@@ -209,14 +225,14 @@ TEST_F(DepositRight, SupervisorOverrideLetsTheDepositThrough) {
     };
     EXPECT_EQ(Deposit(true), QString()) << Messages().toStdString();
     EXPECT_EQ(asked, QStringLiteral("DEPOST"));
-    EXPECT_EQ(amountAsked, 1);
+    EXPECT_EQ(view->amountAsked, 1);
     EXPECT_EQ(Status(), QStringLiteral("SP"));
 }
 
 TEST_F(DepositSuspendTest, CancelledSuspendFormStillSuspendsWithTheRemarksItHad) {
     Sale().tblSales.FieldByName("SALES_REMARK1")->SetAsString(QStringLiteral("BEFORE"));
     const int trans = int(Head("SALES_TRANSNO"));
-    remarksOk = false;
+    view->remarksOk = false;
     EXPECT_EQ(Run([&] { ds->Suspend(true); }), QString()) << Messages().toStdString();
     auto stored = [&](const char *f) {
         return Front(QStringLiteral("select %1 from POS_SALES where SALES_TRANSNO = ?").arg(QLatin1String(f)), {trans});
@@ -224,7 +240,7 @@ TEST_F(DepositSuspendTest, CancelledSuspendFormStillSuspendsWithTheRemarksItHad)
     EXPECT_EQ(stored("SALES_STATUS").toString(), QStringLiteral("SP"));
     EXPECT_EQ(stored("SALES_REMARK1").toString().trimmed(), QStringLiteral("BEFORE"));
     EXPECT_EQ(receipts, 1);
-    EXPECT_EQ(closed, std::vector<bool>{true});
+    EXPECT_EQ(view->closed, std::vector<bool>{true});
     EXPECT_NE(int(Head("SALES_TRANSNO")), trans) << "the next sale is on the screen";
 }
 
@@ -243,28 +259,24 @@ TEST_F(DepositSuspendTest, SuspendRefusedWithoutTheRightLeavesTheSaleOnTheScreen
     const int trans = int(Head("SALES_TRANSNO"));
     EXPECT_EQ(Run([&] { ds->Suspend(true); }), QStringLiteral("abort"));
     EXPECT_TRUE(script.Texts().contains(kRefused));
-    EXPECT_TRUE(closed.empty()) << "the screen stays";
+    EXPECT_TRUE(view->closed.empty()) << "the screen stays";
     EXPECT_EQ(int(Head("SALES_TRANSNO")), trans);
     EXPECT_EQ(Status(), QStringLiteral("NS"));
 }
 
 TEST_F(DepositSuspendTest, CompleteDepositOnANormalSaleIsRefused) {
-    int concluded = 0;
-    ds->Hooks.Conclude = [&] { ++concluded; };
     EXPECT_EQ(Run([&] { ds->CompleteDeposit(true); }), QStringLiteral("abort"));
     EXPECT_EQ(script.LastText(), QStringLiteral("Transaction not in suspend mode."));
-    EXPECT_EQ(concluded, 0);
+    EXPECT_EQ(view->concluded, 0);
 }
 
 TEST_F(DepositSuspendTest, CompleteDepositWithAnAmountStillDueFails) {
-    int concluded = 0;
-    ds->Hooks.Conclude = [&] { ++concluded; };
     Sale().tblSales.FieldByName("SALES_STATUS")->SetAsString(QStringLiteral("SP"));
     Sale().tblSales.FieldByName("SALES_CHANGE")->SetAsFloat(-1.00);
     EXPECT_EQ(Run([&] { ds->CompleteDeposit(true); }), QStringLiteral("Incomplete Payment !"));
     Sale().tblSales.FieldByName("SALES_CHANGE")->SetAsFloat(0);
     EXPECT_EQ(Run([&] { ds->CompleteDeposit(true); }), QString());
-    EXPECT_EQ(concluded, 1);
+    EXPECT_EQ(view->concluded, 1);
 }
 
 // The deposit is tendered: paid in full it completes the deposit step (the
@@ -273,7 +285,6 @@ TEST_F(DepositSuspendTest, CompleteDepositWithAnAmountStillDueFails) {
 // what the deposit still lacks, not the whole sale.
 TEST_F(DepositSuspendTest, TenderingTheDepositCompletesTheDepositStep) {
     conclusion->Settings.CustCalculate = false;
-    conclusion->Hooks.PrintSaleReceipt = [] {};
     ASSERT_EQ(Deposit(), QString()) << Messages().toStdString();
     const int trans = Sale().tblSales.FieldByName("SALES_TRANSNO")->AsInteger();
 

@@ -9,6 +9,7 @@
 
 #include "payment/Conclusion.h"
 #include "payment/PaymentScreen.h"
+#include "support/PaymentViewDoubles.h"
 #include "promotions/dm_FCustomer.h"
 #include "screen/LineDiscounts.h"
 #include "screen/SaleFunctions.h"
@@ -120,15 +121,12 @@ protected:
     // The tender screen over the sale as the tender key opens it, and the
     // conclusion over it.
     void OpenTender() {
-        pay = std::make_unique<payment::TPaymentScreen>(Sale());
+        pay = std::make_unique<payment::TPaymentScreen>(Sale(), doubles.Views());
         pay->LoadPaymentTypes(L("S01"));
         pay->PreparePayment();
         pay->PaymentReady = true;
         conclusion = std::make_unique<TConclusion>(*pay);
         conclusion->Settings.CustCalculate = false;
-        conclusion->Hooks.PoleDisplay = [](const QString &) {};
-        conclusion->Hooks.CustomerDisplay = [](const QString &, double) {};
-        conclusion->Hooks.PrintSaleReceipt = [this] { ++receipts; };
     }
     // The type highlighted, the amount typed over the proposal, CONCLUDE;
     // the message raised, if any.
@@ -192,12 +190,14 @@ protected:
 
     std::unique_ptr<screen::TLineDiscounts> disc;
     std::unique_ptr<screen::TSaleFunctions> funcs;
+    // What the tender screen shows, prints and runs.
+    TPaymentDoubles doubles;
     std::unique_ptr<payment::TPaymentScreen> pay;
     std::unique_ptr<TConclusion> conclusion;
     QString pick;
     std::optional<QString> typed;
     int recallTrans = 0;
-    int receipts = 0;
+    int &receipts = doubles.Devices.Receipts;
     QString proposal; // the amount the tender proposed before the cashier typed
 };
 

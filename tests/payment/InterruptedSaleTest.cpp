@@ -5,6 +5,7 @@
 // nothing shows.
 #include "payment/Conclusion.h"
 #include "payment/PaymentScreen.h"
+#include "support/PaymentViewDoubles.h"
 #include "platform/data/Database.h"
 #include "platform/ui/ScriptedUi.h"
 #include "sale/dm_KElv.h"
@@ -35,13 +36,15 @@ TillOptions OnHome(const QString &home) {
 // Pays the current sale of the till through the payment screen's conclusion,
 // as the tender does with the amount typed.
 void PayThroughTender(TdmKELV &sale, const QString &amount) {
-    payment::TPaymentScreen screen(sale);
+    // The receipt printed by the sale module, as the program prints it.
+    TPaymentDoubles doubles;
+    doubles.Devices.PrintingSale = &sale;
+    payment::TPaymentScreen screen(sale, doubles.Views());
     screen.DecimalEntry = false;
     screen.LoadPaymentTypes(QStringLiteral("S01"));
     screen.PreparePayment();
     screen.PaymentReady = true;
     payment::TConclusion conclusion(screen);
-    conclusion.Hooks.PoleDisplay = [](const QString &) {};
     screen.AmountText = amount;
     conclusion.Run();
 }

@@ -83,9 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MultiCurrencyFixture, TheMemoShowsThePickUnderTheCurrencysCaption) {
     OpenMulti(100.04);
-    QString caption, memo;
-    screen->View.ShowMultiCurrencyEntry = [&](const QString &c) { caption = c; };
-    screen->View.ShowMemoText = [&](const QString &m) { memo = m; };
+    const QString &caption = doubles.View.MemoCaption;
+    const QString &memo = doubles.View.Memo;
     Pick("RIEL", "410200", "1", "1000");
     EXPECT_EQ(caption, L("TOTAL RIEL"));
     EXPECT_EQ(memo, L("410,200"));
@@ -159,8 +158,7 @@ class MissingRate : public MultiCurrencyFixture, public ::testing::WithParamInte
 TEST_P(MissingRate, IsNeverDividedByAndNothingIsPaid) {
     OpenMulti(100.04);
     Choose(L("Cash"));
-    QString message;
-    screen->View.ShowConvertText = [&](const QString &, const QString &m) { message = m; };
+    const QString &message = doubles.View.ConvertMessage;
     Pick("SGD", "31.27", GetParam().local, GetParam().foreign, "SINGAPORE DOLLAR");
     Keys("3127");
     EXPECT_EQ(Entry().MemoText, L("31.27"));
@@ -224,9 +222,6 @@ TEST_F(ForeignTenderStored, TheRowHoldsTheForeignTenderAndTheConvertedAmount) {
     OpenMulti(100.04);
     payment::TConclusion conclusion(*screen);
     conclusion.Settings.CustCalculate = false;
-    conclusion.Hooks.PrintSaleReceipt = [] {};
-    conclusion.Hooks.PoleDisplay = [](const QString &) {};
-    conclusion.Hooks.RecordForeignTender = [this] { screen->RecordForeignTender(); };
     Pick("SGD", "31.27", "3.20", "1", "SINGAPORE DOLLAR");
     Keys("3130");
     ASSERT_EQ(Entry().MemoText, L("31.30"));

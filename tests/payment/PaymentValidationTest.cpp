@@ -145,7 +145,7 @@ TEST_F(PaymentValidationTest, CardReaderWithoutSwipeFormRefusesTheCard) {
 TEST_F(PaymentValidationTest, CancelledSwipeIsAValidationError) {
     SaleOf(1.50, 1.72);
     screen->Validation.UseCardReader = true;
-    screen->ValidationHooks.SwipeCreditCard = [] { return std::optional<TCardRead>(); };
+    doubles.Devices.Reader = true; // the swipe is cancelled
     Choose(QStringLiteral("Credit Card"));
     EXPECT_EQ(Validate(), QStringLiteral("Credit Card Validation Error."));
     EXPECT_EQ(PymtText("PYMT_PAYBYCODE"), QString());
@@ -156,19 +156,16 @@ TEST_F(PaymentValidationTest, SwipedCardIsMaskedAndItsTypeCheckedAgainstTheName)
     SaleOf(1.50, 1.72);
     screen->Validation.UseCardReader = true;
     screen->Validation.CheckCardType = true;
-    int swipes = 0;
-    QString label = QStringLiteral("MasterCard");
-    screen->ValidationHooks.SwipeCreditCard = [&] {
-        ++swipes;
-        return std::optional<TCardRead>(
-            TCardRead{QStringLiteral("3714-4963-5398-431"), label, QStringLiteral("Ann Lee")});
-    };
+    const int &swipes = doubles.Devices.Swipes;
+    doubles.Devices.Reader = true;
+    doubles.Devices.Card =
+        TCardRead{QStringLiteral("3714-4963-5398-431"), QStringLiteral("MasterCard"), QStringLiteral("Ann Lee")};
     Choose(QStringLiteral("VISA CARD"));
     EXPECT_EQ(Validate(), QStringLiteral("Credit Card Mismatch")) << "VIS is not in MASTERCARD";
     EXPECT_EQ(PymtText("PYMT_CC_NO"), QStringLiteral("***********8431"));
     EXPECT_EQ(PymtText("PYMT_CC_HOLDER"), QStringLiteral("ANN LEE"));
 
-    label = QStringLiteral("Visa Classic");
+    doubles.Devices.Card->TypeLabel = QStringLiteral("Visa Classic");
     EXPECT_EQ(Validate(), QString());
     EXPECT_EQ(swipes, 2);
     EXPECT_EQ(PymtText("PYMT_PAYBYCODE"), QStringLiteral("CR"));
@@ -180,14 +177,13 @@ TEST_F(PaymentValidationTest, SwipedCardIsMaskedAndItsTypeCheckedAgainstTheName)
 
 TEST_F(PaymentValidationTest, AcceptedVoucherEntryAppliesTheVoucherType) {
     SaleOf(1.50, 1.72);
-    bool asked = false;
-    screen->ValidationHooks.ShowVoucherEntry = [&] { return asked = true; };
+    doubles.View.VoucherAnswer = true;
     Choose(QStringLiteral("Cash Voucher"));
     EXPECT_EQ(Validate(), QString());
-    EXPECT_TRUE(asked);
+    EXPECT_EQ(doubles.View.VoucherEntries, 1);
     EXPECT_EQ(PymtText("PYMT_PAYBYCODE"), QStringLiteral("VC"));
 
-    screen->ValidationHooks.ShowVoucherEntry = [] { return false; };
+    doubles.View.VoucherAnswer = false;
     EXPECT_EQ(Validate(), QStringLiteral("abort"));
     EXPECT_EQ(PymtText("PYMT_PAYBYCODE"), QString()) << "a refused voucher clears the type";
 }
@@ -232,6 +228,20 @@ TEST_F(PaymentValidationTest, NothingIsAppliedToASaleWithoutLines) {
     OpenScreen();
     EXPECT_EQ(Validate(), QStringLiteral("not applied"));
     EXPECT_EQ(PymtText("PYMT_PAYBYCODE"), QString());
+}
+
+// A payment screen cannot be made without one of what it asks: the form,
+// the devices or the programs. The sale module keeps the tender view it had.
+TEST_F(PaymentValidationTest, AScreenWithoutItsFormDevicesOrProgramsIsRefused) {
+    ITenderView *before = &till->sale->TenderView();
+    for (int missing = 0; missing < 3; ++missing) {
+        payment::TPaymentViews views = doubles.Views();
+        if (missing == 0) views.View = nullptr;
+        if (missing == 1) views.Devices = nullptr;
+        if (missing == 2) views.Programs = nullptr;
+        EXPECT_THROW({ payment::TPaymentScreen made(*till->sale, views); }, std::invalid_argument) << missing;
+        EXPECT_EQ(&till->sale->TenderView(), before);
+    }
 }
 
 } // namespace

@@ -180,8 +180,6 @@ protected:
         Track("VST");
         conclusion = std::make_unique<payment::TConclusion>(*screen);
         conclusion->Settings.CustCalculate = false;
-        conclusion->Hooks.PoleDisplay = [](const QString &) {};
-        conclusion->Hooks.PrintSaleReceipt = [] {};
         entry->SkipConclusion = false;
         entry->Conclude = [this] {
             try {

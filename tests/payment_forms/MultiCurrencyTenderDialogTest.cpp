@@ -5,6 +5,7 @@
 #include "support/ScreenLogicFixture.h"
 #include "support/ScreenFormFixture.h"
 #include "payment/forms/dlg_MultiCurrencyTender.h"
+#include "support/PaymentViewDoubles.h"
 #include "platform/ini/IniFile.h"
 #include "shell/u_SysUtil.h"
 
@@ -38,11 +39,15 @@ protected:
 
     // Shows the dialog for 12.34 due and answers it with the steps; the result.
     int Run(std::vector<Step> steps) {
-        TdlgMultiCurrencyTender dlg(nullptr, *sale, S("12.34"));
-        dlg.PoleDisplay = [this](const QString &text) { pole << text; };
-        dlg.CustomerDisplay = [this](const QString &text) { display << text; };
+        TPaymentDevicesDouble devices;
+        TdlgMultiCurrencyTender dlg(nullptr, *sale, S("12.34"), devices);
         ModalAnswer<TdlgMultiCurrencyTender> answer(std::move(steps));
         const int result = dlg.exec();
+        pole << devices.Pole;
+        for (const auto &[text, amount] : devices.Customer) {
+            EXPECT_EQ(amount, 0) << "the customer display shows no amount";
+            display << text;
+        }
         EXPECT_TRUE(answer.Ran());
         EXPECT_FALSE(answer.closedLeftOver);
         return result;

@@ -38,7 +38,7 @@ protected:
         Type(kWater);
         Scan(kBread);
         ASSERT_EQ(Lines().RecordCount(), 2) << Messages().toStdString();
-        tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale());
+        tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale(), noSalesScreen);
     }
     int TransNo() { return Header().FieldByName("SALES_TRANSNO")->AsInteger(); }
     int StoredPayments(int trans) {
@@ -54,6 +54,8 @@ protected:
         QTest::keyClick(d.dbePymtRemark[i], Qt::Key_Return);
     }
 
+    // The tender screen made on its own, without the sales screen's links.
+    TNullTenderSalesScreen noSalesScreen;
     std::unique_ptr<TfrmPaymtClose> tender;
 };
 
@@ -110,7 +112,7 @@ TEST_F(PaymtCloseForm, KeypadAmountTwoPaymentsThenEscapeLeavesNoPaymentRows) {
 TEST_F(PaymtCloseForm, TheDemoCashRefusesAnAmountOverItsLimitAndTheCardAsksItsRemarks) {
     Scan(kBread);
     ASSERT_EQ(Lines().RecordCount(), 1) << Messages().toStdString();
-    tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale());
+    tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale(), noSalesScreen);
     const int trans = TransNo();
     QString typed, refused;
     int storedAfterCash = -1;
@@ -278,7 +280,7 @@ TEST_P(PaymtCloseLeaveAfterFailure, LeavesTheSaleOpenAndItIsPaidNextTime) {
     EXPECT_EQ(form->Sale().tblsPymt.RecordCount(), 0);
     Unlock();
 
-    tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale());
+    tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale(), noSalesScreen);
     ModalAnswer<TfrmPaymtClose> again([&](TfrmPaymtClose &d) {
         Keypad(d, QStringLiteral("1000"));
         Key(d, Qt::Key_Return);
@@ -428,6 +430,58 @@ TEST_F(PaymtCloseForm, CustomerAddressOfAnotherStateMakesTheSaleInterState) {
         EXPECT_FALSE(form->Sale().InterStateSale);
         EXPECT_EQ(Header().FieldByName("SALES_CUSTOMERGSTNO")->AsString(), QStringLiteral("29ABCDE1234F1Z5"));
     }
+}
+
+// The sale module asks the payment screen to close (a failed serial-number
+// check that took the subtotal discount off, a suspended sale): the screen
+// stays until the key that led to the ask has returned, then leaves as
+// Escape does, taking the stored payments back; the sale stays open.
+TEST_F(PaymtCloseForm, TheSaleModulesCloseLeavesAsEscapeOnceTheKeyHasReturned) {
+    RingUpTwoItems();
+    const int trans = TransNo();
+    int storedBeforeAsk = -1;
+    bool openAfterAsk = false;
+    ModalAnswer<TfrmPaymtClose> answer(
+        std::vector<ModalAnswer<TfrmPaymtClose>::Step>{[&](TfrmPaymtClose &d) {
+                                                           Keypad(d, QStringLiteral("100"));
+                                                           Key(d, Qt::Key_Return);
+                                                       },
+                                                       [&](TfrmPaymtClose &d) {
+                                                           storedBeforeAsk = StoredPayments(trans);
+                                                           form->Sale().TenderView().ClosePaymentScreen();
+                                                           openAfterAsk = d.isVisible();
+                                                           // A key handled by the screen: once it returns, the screen goes.
+                                                           Key(d, Qt::Key_5);
+                                                       }});
+    EXPECT_EQ(tender->ShowForSale(), QDialog::Rejected);
+    EXPECT_FALSE(answer.closedLeftOver) << Messages().toStdString();
+    EXPECT_EQ(storedBeforeAsk, 1) << Messages().toStdString();
+    EXPECT_TRUE(openAfterAsk) << "closed in the middle of the step that asked";
+    EXPECT_EQ(StoredPayments(trans), 0) << "left as Escape leaves";
+    EXPECT_EQ(TransNo(), trans) << "back to the same sale";
+    EXPECT_EQ(Lines().RecordCount(), 2);
+}
+
+// The sale module enables the Deposit action each time its header is
+// posted while the payment screen is open.
+TEST_F(PaymtCloseForm, PostingTheSaleHeaderEnablesTheDepositAction) {
+    RingUpTwoItems();
+    bool offBefore = false, onAfterPost = false;
+    ModalAnswer<TfrmPaymtClose> answer([&](TfrmPaymtClose &d) {
+        QAction *deposit = d.Action(QStringLiteral("acPymtDeposit"));
+        ASSERT_NE(deposit, nullptr);
+        deposit->setEnabled(false);
+        offBefore = !deposit->isEnabled();
+        TDataSet &h = Header();
+        if (h.State() == TDataSetState::dsBrowse) h.Edit();
+        h.Post();
+        onAfterPost = deposit->isEnabled();
+        d.btnCloseClick();
+    });
+    tender->ShowForSale();
+    EXPECT_FALSE(answer.closedLeftOver);
+    EXPECT_TRUE(offBefore);
+    EXPECT_TRUE(onAfterPost) << Messages().toStdString();
 }
 
 } // namespace

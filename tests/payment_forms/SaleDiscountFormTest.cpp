@@ -40,7 +40,7 @@ protected:
         ASSERT_EQ(Lines().RecordCount(), 2) << Messages().toStdString();
         // What the tender key's check does before the screen shows.
         form->Sale().UpdateDiscountableAmt();
-        tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale());
+        tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale(), noSalesScreen);
     }
     static QString Tov() {
         QFile f(AppPath + QStringLiteral("Log/TOV.txt"));
@@ -48,6 +48,8 @@ protected:
     }
     double Head(const char *f) { return Header().FieldByName(f)->AsFloat(); }
 
+    // The tender screen made on its own, without the sales screen's links.
+    TNullTenderSalesScreen noSalesScreen;
     std::unique_ptr<TfrmPaymtClose> tender;
 };
 

@@ -58,7 +58,7 @@ protected:
         Type(kWater);
         Scan(kBread);
         ASSERT_EQ(Lines().RecordCount(), 2) << Messages().toStdString();
-        tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale(), true);
+        tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale(), noSalesScreen, true);
     }
     QFrame *KeyPanel(int n) const {
         return tender->findChild<QFrame *>(QStringLiteral("panel_TS_KeyMap_P_%1").arg(n, 2, 10, QLatin1Char('0')));
@@ -73,6 +73,8 @@ protected:
     static void Touch(QLabel *key) { QTest::mouseClick(key, Qt::LeftButton); }
     int TransNo() { return Header().FieldByName("SALES_TRANSNO")->AsInteger(); }
 
+    // The tender screen made on its own, without the sales screen's links.
+    TNullTenderSalesScreen noSalesScreen;
     std::unique_ptr<TfrmPaymtClose> tender;
 };
 

@@ -36,7 +36,7 @@ protected:
         s.VoucherScanType = QStringLiteral("VST");
         s.VoucherHeadFlagDigit = 2;
         s.VoucherPriceFlagDigit = 4;
-        tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale());
+        tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale(), noSalesScreen);
     }
     QString VoucherStatus(const char *id) {
         return TDatabase::FindByAlias(QStringLiteral("dbGavStk"))
@@ -55,6 +55,8 @@ protected:
         };
     }
 
+    // The tender screen made on its own, without the sales screen's links.
+    TNullTenderSalesScreen noSalesScreen;
     std::unique_ptr<TfrmPaymtClose> tender;
 };
 

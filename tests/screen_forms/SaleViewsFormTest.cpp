@@ -1,7 +1,8 @@
 // The sales screen made as the program makes it (the main menu's Sales
 // function makes the same screen): the sale module it holds asks the
 // screen itself, its slip printer and, while it is open, the payment
-// screen; none of them is a null version.
+// screen; none of them is a null version. The payment screen in turn asks
+// the payment form, the devices and the programs of the program.
 #include "support/ScreenFormFixture.h"
 
 #include "payment/forms/frm_PaymtClose.h"
@@ -49,4 +50,32 @@ TEST_F(SaleViewsForm, TheSaleModuleAsksTheScreensAndThePrinterOfTheProgram) {
     ASSERT_TRUE(pay.Ran()) << Messages().toStdString();
     EXPECT_EQ(atPayment, paymentScreen);
     EXPECT_FALSE(IsNull<TNullTenderView>(*atPayment));
+}
+
+// The payment screen the tender key makes, as the program makes it: it asks
+// the payment form itself, the till's devices and the outside programs,
+// and the sales screen lends it its own answers; none is a null version.
+TEST_F(SaleViewsForm, ThePaymentScreenAsksTheFormTheDevicesAndTheProgramsOfTheProgram) {
+    Scan(kWater);
+    ASSERT_EQ(Lines().RecordCount(), 1) << Messages().toStdString();
+    form->Screen().ReceiptCopyMark = QStringLiteral("PWD");
+    bool viewIsForm = false, devicesReal = false, programsReal = false, linksReal = false;
+    QString birKind;
+    ModalAnswer<TfrmPaymtClose> pay([&](TfrmPaymtClose &d) {
+        payment::TPaymentScreen &screen = d.Screen();
+        viewIsForm = &screen.View() == static_cast<payment::IPaymentView *>(&d);
+        devicesReal = dynamic_cast<TPaymentFormDevices *>(&screen.Devices()) != nullptr;
+        programsReal = dynamic_cast<TPaymentFormPrograms *>(&screen.Programs()) != nullptr;
+        linksReal = !IsNull<TNullTenderSalesScreen>(d.SalesScreen());
+        birKind = d.SalesScreen().BirDiscountKind();
+        d.reject();
+    });
+    ASSERT_TRUE(form->RunAction(QStringLiteral("Tender")));
+    Settle();
+    ASSERT_TRUE(pay.Ran()) << Messages().toStdString();
+    EXPECT_TRUE(viewIsForm);
+    EXPECT_TRUE(devicesReal);
+    EXPECT_TRUE(programsReal);
+    EXPECT_TRUE(linksReal);
+    EXPECT_EQ(birKind, QStringLiteral("PWD")) << "the sales screen's own receipt mark";
 }

@@ -5,6 +5,7 @@
 #include "support/ScreenLogicFixture.h"
 #include "payment/PaymentScreen.h"
 #include "payment/PaymentValidation.h"
+#include "support/PaymentViewDoubles.h"
 #include "platform/Errors.h"
 
 #include <memory>
@@ -34,7 +35,7 @@ protected:
         OpenScreen();
     }
     void OpenScreen() {
-        screen = std::make_unique<payment::TPaymentScreen>(*till->sale);
+        screen = std::make_unique<payment::TPaymentScreen>(*till->sale, doubles.Views());
         screen->DecimalEntry = decimalEntry;
         screen->LoadPaymentTypes(QStringLiteral("S01"));
         screen->PreparePayment();
@@ -68,5 +69,7 @@ protected:
     }
 
     bool decimalEntry = false;
+    // What the screen shows, prints and runs.
+    TPaymentDoubles doubles;
     std::unique_ptr<payment::TPaymentScreen> screen;
 };

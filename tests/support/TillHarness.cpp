@@ -3,6 +3,7 @@
 #include "payment/Conclusion.h"
 #include "payment/PaymentDb.h"
 #include "payment/PaymentScreen.h"
+#include "support/PaymentViewDoubles.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/DataSet.h"
 #include "platform/money/Currency.h"
@@ -185,13 +186,15 @@ int TillHarness::ConcludeCashSale(const std::vector<double> &prices, double tend
         h.FieldByName(QStringLiteral("SALES_CUSTOMERID"))->SetAsString(customerCode);
     }
     const int transNo = h.FieldByName(QStringLiteral("SALES_TRANSNO"))->AsInteger();
-    payment::TPaymentScreen screen(*sale);
+    // The receipt printed by the sale module, as the program prints it.
+    TPaymentDoubles doubles;
+    doubles.Devices.PrintingSale = sale.get();
+    payment::TPaymentScreen screen(*sale, doubles.Views());
     screen.DecimalEntry = false;
     screen.LoadPaymentTypes(su->StoreCode);
     screen.PreparePayment();
     screen.PaymentReady = true;
     payment::TConclusion conclusion(screen);
-    conclusion.Hooks.PoleDisplay = [](const QString &) {};
     conclusion.OnWriteStep = onWriteStep;
     screen.AmountText = QString::number(tendered, 'f', 2);
     conclusion.Run();

@@ -27,8 +27,9 @@ QString Named(const char *stem, int index) { return QString::fromLatin1(stem) + 
 
 } // namespace
 
-TdlgMultiCurrencyTender::TdlgMultiCurrencyTender(QWidget *parent, TdmKELV &sale, const QString &amountDue)
-    : QDialog(parent), m_tender(sale), m_amountDue(amountDue) {
+TdlgMultiCurrencyTender::TdlgMultiCurrencyTender(QWidget *parent, TdmKELV &sale, const QString &amountDue,
+                                                 payment::IPaymentDevices &devices)
+    : QDialog(parent), m_tender(sale), m_devices(devices), m_amountDue(amountDue) {
     setObjectName(S("dlgMultiCurrencyTender"));
     setWindowTitle(S("Multi Currency"));
 
@@ -148,9 +149,9 @@ void TdlgMultiCurrencyTender::FillButtons() {
     }
     for (int i = 0; i < 4; ++i) ShowButton(i);
     const QString pole = m_tender.PoleText();
-    if (PoleDisplay && !pole.isEmpty()) PoleDisplay(pole);
+    if (!pole.isEmpty()) m_devices.PoleDisplay(pole);
     const QString display = m_tender.DisplayText();
-    if (CustomerDisplay && !display.isEmpty()) CustomerDisplay(display);
+    if (!display.isEmpty()) m_devices.CustomerDisplay(display, 0);
 }
 
 void TdlgMultiCurrencyTender::ShowButton(int i) {

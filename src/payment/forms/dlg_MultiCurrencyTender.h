@@ -5,6 +5,7 @@
 // customer pays in and closes with OK, Esc and Cancel close without a pick.
 // What the buttons show and what a pick writes is TMultiCurrencyTender's.
 #include "payment/MultiCurrencyTender.h"
+#include "payment/PaymentViews.h"
 
 #include <QDialog>
 #include <array>
@@ -19,13 +20,11 @@ class TdmKELV;
 class TdlgMultiCurrencyTender : public QDialog {
     Q_OBJECT
 public:
-    TdlgMultiCurrencyTender(QWidget *parent, TdmKELV &sale, const QString &amountDue);
-
-    // Where the first two currencies go when the dialog shows (an unset hook
-    // is skipped): the pole display's two lines, and the sales screen's
-    // customer display (halves split by kChangeDisplaySplit).
-    std::function<void(const QString &)> PoleDisplay;
-    std::function<void(const QString &)> CustomerDisplay;
+    // The first two currencies go to the devices when the dialog shows: the
+    // pole display's two lines, and the sales screen's customer display
+    // (halves split by kChangeDisplaySplit, no amount).
+    TdlgMultiCurrencyTender(QWidget *parent, TdmKELV &sale, const QString &amountDue,
+                            payment::IPaymentDevices &devices);
 
     // The currencies shown (filled when the dialog shows).
     payment::TMultiCurrencyTender &Tender() { return m_tender; }
@@ -48,6 +47,7 @@ private:
     void Choose(int index);
 
     payment::TMultiCurrencyTender m_tender;
+    payment::IPaymentDevices &m_devices;
     QString m_amountDue;
     bool m_filled = false;
 };

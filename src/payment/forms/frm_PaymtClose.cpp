@@ -19,6 +19,7 @@
 #include "shell/u_SysUtil.h"
 #include "shell/forms/dlg_ProgressLog.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -54,8 +55,64 @@ QPushButton *Button(QWidget *parent, const char *name, const QString &caption) {
 
 } // namespace
 
-TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, bool touch)
-    : QDialog(parent), m_sale(sale), m_touch(touch), m_screen(sale) {
+// ---------------------------------------------------------------- devices and programs
+
+std::optional<payment::TCardRead> TPaymentFormDevices::SwipeCreditCard() { return ::SwipeCreditCard(); }
+
+void TPaymentFormDevices::PoleDisplay(const QString &text) { devices::ShowCustomerDisplay(text, false); }
+
+void TPaymentFormDevices::CustomerDisplay(const QString &caption, double amount) {
+    m_salesScreen.CustomerDisplay(caption, amount);
+}
+
+void TPaymentFormDevices::PrintSaleReceipt() { m_sale.PrintSaleReceipt(QString()); }
+
+namespace {
+
+// The card terminal and the e-payment programs: outside programs whose
+// countdown shows in the progress window.
+payment::TOutsidePaymentView OutsideView(TfrmPaymtClose &form) {
+    payment::TOutsidePaymentView outside;
+    outside.MerchantId = [&form] { return form.Links.MerchantId; };
+    outside.TerminalId = [&form] { return form.Links.TerminalId; };
+    outside.ShowProgress = [&form](const QString &text) {
+        form.ShowProgress(text);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    return outside;
+}
+
+} // namespace
+
+std::optional<bool> TPaymentFormPrograms::RunEPayment() {
+    return payment::RunEPayment(m_form.Screen(), payment::TOutsidePaymentSettings::Read(), OutsideView(m_form));
+}
+
+std::optional<bool> TPaymentFormPrograms::RunCardTerminal() {
+    return payment::RunCardTerminal(m_form.Screen(), payment::TOutsidePaymentSettings::Read(), OutsideView(m_form));
+}
+
+void TPaymentFormPrograms::ReportSaleToCrm() {
+    // The program the cashier chose for this sale, else the one the
+    // settings name.
+    TdmKELV &sale = m_form.Screen().Sale();
+    const QString chosen = sale.CrmChosenPath;
+    payment::ReportSaleToCrm(sale, chosen.isEmpty() ? CrmProgramPath(sale.Settings, AppPath) : chosen);
+}
+
+void TPaymentFormPrograms::MarkLoadedOrders(const QString &store, const QString &ctrNo, const QString &transNo) {
+    payment::MarkLoadedOrders(m_form.Screen().Sale(), store, ctrNo, transNo);
+}
+
+void TPaymentFormPrograms::CalcCustomerBalance() {
+    if (dmFCustomer) dmFCustomer->CalcCustomerBalance();
+}
+
+// ---------------------------------------------------------------- the form
+
+TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, ITenderSalesScreen &salesScreen, bool touch)
+    : QDialog(parent), m_sale(sale), m_salesScreen(salesScreen), m_touch(touch),
+      m_screen(sale, payment::TPaymentViews{this, &m_devices, &m_programs}) {
     setObjectName(S("frmPaymtClose"));
     setWindowTitle(S("Payment"));
     m_screen.ReadSettings();
@@ -70,73 +127,34 @@ TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, bool touch)
         m_sale.MinimumChangeAmt = two.MinimumChangeAmt;
         m_sale.BalanceChangeRoundTo = two.BalanceChangeRoundTo;
     }
-    m_conclusion.Hooks.ShowProgress = [](const QString &text) {
-        if (text.isEmpty())
-            CloseProgressLog();
-        else
-            ShowProgressLog(text, false);
-    };
-    m_conclusion.Hooks.ShowTwoCurrencyChange = [this](Currency change) {
-        std::unique_ptr<TIniFile> setup;
-        if (SysUtil && !SysUtil->SetupIni.isEmpty()) setup = std::make_unique<TIniFile>(SysUtil->SetupIni);
-        payment::TTwoCurrencySettings settings =
-            KelvIniFile ? payment::ReadTwoCurrencySettings(*KelvIniFile, setup.get()) : payment::TTwoCurrencySettings{};
-        settings.BalanceChangeRate = m_sale.BalanceChangeRate;
-        settings.PoleWidth = m_conclusion.Settings.PoleWidth;
-        settings.AmountPicture = m_screen.AmountPicture;
-        payment::TChangeOutputs out;
-        out.PoleDisplay = [](const QString &text) { devices::ShowCustomerDisplay(text, false); };
-        out.CustomerDisplay = [this](const QString &text) {
-            if (m_conclusion.Hooks.CustomerDisplay) m_conclusion.Hooks.CustomerDisplay(text, 0);
-        };
-        out.TovLog = [](const QString &text) {
-            if (dmFBackEnd) dmFBackEnd->WriteTovLog(text);
-        };
-        return payment::ShowChangeInTwoCurrencies(payment::SplitChange(change, settings), out);
-    };
-    // The sale report to the CRM program.
-    m_conclusion.Hooks.ReportSaleToCrm = [this] {
-        // The program the cashier chose for this sale, else the one the
-        // settings name.
-        const QString chosen = m_sale.CrmChosenPath;
-        payment::ReportSaleToCrm(m_sale, chosen.isEmpty() ? CrmProgramPath(m_sale.Settings, AppPath) : chosen);
-    };
-    // Credit cards read through the swipe reader.
-    m_screen.ValidationHooks.SwipeCreditCard = [] { return SwipeCreditCard(); };
-    // The card terminal and the e-payment programs: outside programs whose
-    // countdown shows in the progress window.
-    payment::TOutsidePaymentView outside;
-    outside.MerchantId = [this] { return Links.MerchantId; };
-    outside.TerminalId = [this] { return Links.TerminalId; };
-    outside.ShowProgress = [this](const QString &text) {
-        m_conclusion.Hooks.ShowProgress(text);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    m_conclusion.Hooks.RunCardTerminal = [this, outside] {
-        return payment::RunCardTerminal(m_screen, payment::TOutsidePaymentSettings::Read(), outside);
-    };
-    m_conclusion.Hooks.RunEPayment = [this, outside] {
-        return payment::RunEPayment(m_screen, payment::TOutsidePaymentSettings::Read(), outside);
-    };
-    m_conclusion.Hooks.ProcessPendingMessages = [] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    // The customer's balances after the sale.
-    m_conclusion.Hooks.CalcCustomerBalance = [] {
-        if (dmFCustomer) dmFCustomer->CalcCustomerBalance();
-    };
-    // The customer address the special lines of a BIR sale need.
-    m_conclusion.Hooks.CustomerAddress = [this] { return CustomerAddress(false); };
-    // The multi-currency tender: the currency picked for each tender, and
-    // the foreign amount recorded with the payment.
-    m_conclusion.Hooks.ShowMultiCurrencyTotal = [this] { ShowMultiCurrencyTotal(); };
-    m_conclusion.Hooks.RecordForeignTender = [this] { m_screen.RecordForeignTender(); };
-    m_conclusion.Hooks.MarkLoadedOrders = [this](const QString &store, const QString &ctrNo, const QString &transNo) {
-        payment::MarkLoadedOrders(m_sale, store, ctrNo, transNo);
-    };
     Build();
-    WireView();
     BuildActions();
+}
+
+void TfrmPaymtClose::ShowProgress(const QString &text) {
+    if (text.isEmpty())
+        CloseProgressLog();
+    else
+        ShowProgressLog(text, false);
+}
+
+void TfrmPaymtClose::ProcessPendingMessages() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+QString TfrmPaymtClose::ShowTwoCurrencyChange(Currency change) {
+    std::unique_ptr<TIniFile> setup;
+    if (SysUtil && !SysUtil->SetupIni.isEmpty()) setup = std::make_unique<TIniFile>(SysUtil->SetupIni);
+    payment::TTwoCurrencySettings settings =
+        KelvIniFile ? payment::ReadTwoCurrencySettings(*KelvIniFile, setup.get()) : payment::TTwoCurrencySettings{};
+    settings.BalanceChangeRate = m_sale.BalanceChangeRate;
+    settings.PoleWidth = m_conclusion.Settings.PoleWidth;
+    settings.AmountPicture = m_screen.AmountPicture;
+    payment::TChangeOutputs out;
+    out.PoleDisplay = [this](const QString &text) { m_devices.PoleDisplay(text); };
+    out.CustomerDisplay = [this](const QString &text) { m_devices.CustomerDisplay(text, 0); };
+    out.TovLog = [](const QString &text) {
+        if (dmFBackEnd) dmFBackEnd->WriteTovLog(text);
+    };
+    return payment::ShowChangeInTwoCurrencies(payment::SplitChange(change, settings), out);
 }
 
 TfrmPaymtClose::~TfrmPaymtClose() {
@@ -318,42 +336,57 @@ void TfrmPaymtClose::Build() {
     resize(1024, 768);
 }
 
-void TfrmPaymtClose::WireView() {
-    payment::TPaymentView &v = m_screen.View;
-    v.FocusList = [this] { lbPayment->setFocus(); };
-    v.AmountChanged = [this] { DBEdAmt->setText(m_screen.AmountText); };
-    v.ShowRemarkFields = [this](bool r1, bool r2, bool r3) {
-        const bool on[3] = {r1, r2, r3};
-        for (int i = 0; i < 3; ++i) {
-            dbePymtRemark[i]->setVisible(on[i]);
-            dbtRemark[i]->setText(m_screen.RemarkCaption[i]);
-            dbtRemark[i]->setVisible(on[i]);
-        }
-        tsRemark->setVisible(r1 || r2 || r3);
-    };
-    v.SetDetailCaption = [this](const QString &text) { Label5->setText(text); };
-    v.ShowMultiCurrencyEntry = [this](const QString &caption) {
-        Label4->setText(caption);
-        DBEdAmt->hide();
-        DBEdit_MultiCurChange->show();
-    };
-    v.ShowMemoText = [this](const QString &memo) { DBEdit_MultiCurChange->setText(memo); };
-    v.ShowConvertText = [this](const QString &, const QString &message) {
-        lblMultiCurNote->setText(message);
-        lblMultiCurNote->setVisible(!message.isEmpty());
-    };
-    v.ShowGrid = [this](bool on) { TeDBGrid1->setVisible(on); };
-    v.ShowPaymentGrid = [this] { TeDBGrid1->setVisible(true); };
-    // The amount due on the pole and on the sales screen's display.
-    v.ShowTotalDue = [this](const QString &amountText) {
-        const double due =
-            std::abs(payment::ParseScreenAmount(amountText, m_screen.AmountDecimals).value_or(Currency()).ToDouble());
-        const QString a = FormatFloat(m_screen.AmountPicture, due);
-        devices::ShowCustomerDisplay(
-            S("Total Due\r\n") + payment::LabelledAmount(QString(), a, m_conclusion.Settings.PoleWidth), false);
-        if (m_conclusion.Hooks.CustomerDisplay) m_conclusion.Hooks.CustomerDisplay(S("Total Due"), due);
-    };
+void TfrmPaymtClose::FocusList() { lbPayment->setFocus(); }
+
+void TfrmPaymtClose::AmountChanged() { DBEdAmt->setText(m_screen.AmountText); }
+
+void TfrmPaymtClose::ShowRemarkFields(bool r1, bool r2, bool r3) {
+    const bool on[3] = {r1, r2, r3};
+    for (int i = 0; i < 3; ++i) {
+        dbePymtRemark[i]->setVisible(on[i]);
+        dbtRemark[i]->setText(m_screen.RemarkCaption[i]);
+        dbtRemark[i]->setVisible(on[i]);
+    }
+    tsRemark->setVisible(r1 || r2 || r3);
 }
+
+void TfrmPaymtClose::SetDetailCaption(const QString &text) { Label5->setText(text); }
+
+void TfrmPaymtClose::ShowMultiCurrencyEntry(const QString &caption) {
+    Label4->setText(caption);
+    DBEdAmt->hide();
+    DBEdit_MultiCurChange->show();
+}
+
+void TfrmPaymtClose::ShowMemoText(const QString &memo) { DBEdit_MultiCurChange->setText(memo); }
+
+void TfrmPaymtClose::ShowConvertText(const QString &, const QString &message) {
+    lblMultiCurNote->setText(message);
+    lblMultiCurNote->setVisible(!message.isEmpty());
+}
+
+void TfrmPaymtClose::ShowGrid(bool on) { TeDBGrid1->setVisible(on); }
+
+void TfrmPaymtClose::ShowPaymentGrid() { TeDBGrid1->setVisible(true); }
+
+// The amount due on the pole and on the sales screen's display.
+void TfrmPaymtClose::ShowTotalDue(const QString &amountText) {
+    const double due =
+        std::abs(payment::ParseScreenAmount(amountText, m_screen.AmountDecimals).value_or(Currency()).ToDouble());
+    const QString a = FormatFloat(m_screen.AmountPicture, due);
+    m_devices.PoleDisplay(S("Total Due\r\n") + payment::LabelledAmount(QString(), a, m_conclusion.Settings.PoleWidth));
+    m_devices.CustomerDisplay(S("Total Due"), due);
+}
+
+void TfrmPaymtClose::SetDepositEnabled(bool on) {
+    if (QAction *deposit = Action(S("acPymtDeposit"))) deposit->setEnabled(on);
+}
+
+// Only marked here: the guarded step that asked closes the screen once it has
+// returned. Not a zero-time timer: the text printer lets window messages run
+// while a suspend prints its receipt, and a timer would leave the screen as
+// Escape there, in the middle of the suspend, before the suspend closes it.
+void TfrmPaymtClose::CloseScreen() { m_closeAsked = true; }
 
 QPushButton *TfrmPaymtClose::KeypadKey(const QString &text) const {
     for (QPushButton *b : m_keypad)
@@ -362,14 +395,23 @@ QPushButton *TfrmPaymtClose::KeypadKey(const QString &text) const {
 }
 
 void TfrmPaymtClose::Guarded(const std::function<void()> &run) {
+    ++m_guardDepth;
     ui::RunReportingFailures(run);
+    --m_guardDepth;
     ShowState();
+    // A close the sale module asked for during the step: the screen leaves
+    // as Escape leaves it once the outermost step has returned.
+    if (m_guardDepth == 0 && m_closeAsked) {
+        m_closeAsked = false;
+        if (isVisible() && !m_closing) btnCloseClick();
+    }
 }
 
 int TfrmPaymtClose::ShowForSale() {
     int result = QDialog::Rejected;
     bool ready = false;
     m_closing = false;
+    m_closeAsked = false;
     Guarded([&] {
         lbPayment->blockSignals(true);
         lbPayment->clear();
@@ -405,7 +447,7 @@ int TfrmPaymtClose::ShowForSale() {
     Label4->setText(S("TOTAL"));
     if (m_sale.Settings.MultiCurrencyChange) {
         m_sale.DisplayCaption = S("Total Due");
-        ShowMultiCurrencyTotal();
+        PickMultiCurrency();
     }
     // The customer's address or information, when the sale asks for it; a
     // refused entry in BIR mode leaves the screen at once.
@@ -575,12 +617,14 @@ void TfrmPaymtClose::btnCloseClick() {
     m_screen.EscapePressed = 1;
     if (m_screen.PaymentReady) m_screen.AppendNextSale = false;
     // A refund rung up at the tender goes back to a sale.
-    if (m_conclusion.RefundAtTender && Links.SwitchRefundMode) Links.SwitchRefundMode();
+    if (m_conclusion.RefundAtTender) m_salesScreen.SwitchRefundMode();
     reject();
 }
 
 void TfrmPaymtClose::done(int result) {
     if (m_closing) return;
+    // The screen leaves now: a close asked for before is done by this one.
+    m_closeAsked = false;
     // Any way out but a conclusion is an Escape: the stored payments go.
     if (result != QDialog::Accepted) m_screen.EscapePressed = 1;
     bool closed = false;

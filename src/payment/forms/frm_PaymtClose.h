@@ -5,11 +5,15 @@
 // What the keys decide is TPaymentScreen's; the conclusion of the sale is
 // TConclusion's.
 #include "payment/Conclusion.h"
+#include "payment/DepositSuspend.h"
 #include "payment/PaymentScreen.h"
+#include "payment/VoucherEntry.h"
 
 #include <QDialog>
 #include <QHash>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -21,17 +25,73 @@ class QPushButton;
 class QTableView;
 class TDataSetModel;
 class TdmKELV;
+class TfrmPaymtClose;
 
-class TfrmPaymtClose : public QDialog {
+// What the sales screen lends the tender screen.
+class ITenderSalesScreen {
+public:
+    virtual ~ITenderSalesScreen() = default;
+
+    virtual void SwitchRefundMode() = 0;   // the refund mode turned over (with the payment check)
+    virtual void HelpScreen() = 0;         // the sales screen's help screen
+    virtual QString BirDiscountKind() = 0; // "SC", "PWD", "DIPLOMAT" or empty
+    // The sales screen's customer display: a caption and an amount.
+    virtual void CustomerDisplay(const QString &caption, double amount) = 0;
+};
+
+// A tender screen without a sales screen: nothing switched or shown.
+class TNullTenderSalesScreen : public ITenderSalesScreen {
+public:
+    void SwitchRefundMode() override {}
+    void HelpScreen() override {}
+    QString BirDiscountKind() override { return {}; }
+    void CustomerDisplay(const QString &, double) override {}
+};
+
+// The till's devices as the tender screen reaches them: the swipe form, the
+// pole display, the sales screen's customer display and the sale module's
+// receipt.
+class TPaymentFormDevices : public payment::IPaymentDevices {
+public:
+    TPaymentFormDevices(TdmKELV &sale, ITenderSalesScreen &salesScreen) : m_sale(sale), m_salesScreen(salesScreen) {}
+    std::optional<payment::TCardRead> SwipeCreditCard() override;
+    void PoleDisplay(const QString &text) override;
+    void CustomerDisplay(const QString &caption, double amount) override;
+    void PrintSaleReceipt() override;
+
+private:
+    TdmKELV &m_sale;
+    ITenderSalesScreen &m_salesScreen;
+};
+
+// The outside programs the tender screen runs: the e-payment program and the
+// card terminal (their countdown in the progress window), the CRM program,
+// the order book and the customer module.
+class TPaymentFormPrograms : public payment::IPaymentPrograms {
+public:
+    explicit TPaymentFormPrograms(TfrmPaymtClose &form) : m_form(form) {}
+    std::optional<bool> RunEPayment() override;
+    std::optional<bool> RunCardTerminal() override;
+    void ReportSaleToCrm() override;
+    void MarkLoadedOrders(const QString &store, const QString &ctrNo, const QString &transNo) override;
+    void CalcCustomerBalance() override;
+
+private:
+    TfrmPaymtClose &m_form;
+};
+
+class TfrmPaymtClose : public QDialog, public payment::IPaymentView, public payment::IDepositView {
     Q_OBJECT
 public:
-    // The sales screen makes one for its lifetime; touch chooses the touch
-    // layout (PAID and Cancel keys) over the keyboard one (function bar).
-    TfrmPaymtClose(QWidget *parent, TdmKELV &sale, bool touch = false);
+    // The sales screen makes one for its lifetime and lends it what it
+    // answers; touch chooses the touch layout (PAID and Cancel keys) over
+    // the keyboard one (function bar).
+    TfrmPaymtClose(QWidget *parent, TdmKELV &sale, ITenderSalesScreen &salesScreen, bool touch = false);
     ~TfrmPaymtClose() override;
 
     payment::TPaymentScreen &Screen() { return m_screen; }
     payment::TConclusion &Conclusion() { return m_conclusion; }
+    ITenderSalesScreen &SalesScreen() { return m_salesScreen; }
 
     // Shows the screen modally for the current sale; QDialog::Accepted when
     // the sale was concluded.
@@ -71,13 +131,10 @@ public:
     void EscapeKey();
     // The multi-currency change: the customer picks the currency to pay in;
     // a cancelled pick leaves the screen. False when it was cancelled.
-    bool ShowMultiCurrencyTotal();
+    bool PickMultiCurrency();
 
-    // What the sales screen lends the tender screen.
+    // The sales screen's settings the tender screen follows.
     struct TSalesScreenLinks {
-        std::function<void()> SwitchRefundMode;   // the refund mode turned over (with the payment check)
-        std::function<void()> HelpScreen;         // the sales screen's help screen
-        std::function<QString()> BirDiscountKind; // "SC", "PWD", "DIPLOMAT" or empty
         bool RefundOnSingleItem = false;
         bool EdcTerminalChecked = false; // the main menu's card-terminal item
         // The e-payment gateway's merchant and terminal IDs, sent to the
@@ -101,6 +158,40 @@ public:
     QPushButton *panel_TS_KeyMap_P_98 = nullptr, *panel_TS_KeyMap_P_99 = nullptr; // Cancel, PAID
     QPushButton *KeypadKey(const QString &text) const;
 
+    // ---- the payment view (what the screen and its conclusion ask)
+    void FocusList() override;
+    void AmountChanged() override;
+    void ShowRemarkFields(bool r1, bool r2, bool r3) override;
+    void SetDetailCaption(const QString &text) override;
+    void ShowGrid(bool on) override;
+    void ShowPaymentGrid() override;
+    void ShowTotalDue(const QString &amountText) override;
+    // The form has no status line: the steps of leaving are not shown.
+    void ShowStatusText(const QString &) override {}
+    void ShowMultiCurrencyEntry(const QString &caption) override;
+    void ShowMemoText(const QString &memoText) override;
+    void ShowConvertText(const QString &convertText, const QString &message) override;
+    // The Deposit action.
+    void SetDepositEnabled(bool on) override;
+    // Closes as Escape does once the key or action that asked has
+    // returned; nothing when that step closed the screen itself (a
+    // suspend leaves without an Escape).
+    void CloseScreen() override;
+    bool ShowVoucherEntry() override;
+    bool GiftVoucherAction() override;
+    bool CustomerAddress() override { return CustomerAddress(false); }
+    void ShowMultiCurrencyTotal() override;
+    QString ShowTwoCurrencyChange(Currency change) override;
+    void ShowProgress(const QString &text) override;
+    void ProcessPendingMessages() override;
+
+    // ---- the deposit view (frm_PaymtClose_Deposit.cpp)
+    double ReadDepositAmount() override;
+    bool AskSuspendRemarks() override;
+    void ShowDepositMode(bool on) override;
+    void CloseTender(bool suspended) override;
+    void Conclude() override { ConcludeClick(); }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -114,6 +205,10 @@ private:
     void WireDepositActions();
     void WireDiscountActions();
     void WireTouchKeys();
+    // The voucher entry (skipConclusion: the entry does not conclude) and
+    // the gift-voucher action (frm_PaymtClose_Voucher.cpp).
+    bool VoucherEntry(bool skipConclusion);
+    void GiftVoucher(bool fromAction);
 
     void Build();
     void BuildActions();
@@ -121,7 +216,6 @@ private:
     void ForeignCurrencyKey();
     void CardTerminalKey();
     void CustomerPrompts();
-    void WireView();
     void Guarded(const std::function<void()> &run);
     void KeyOnList(int key, const QString &text, bool &handled);
     void AmountKey(QChar key);
@@ -130,7 +224,10 @@ private:
     bool KeysOpen() const;
 
     TdmKELV &m_sale;
+    ITenderSalesScreen &m_salesScreen;
     bool m_touch = false;
+    TPaymentFormDevices m_devices{m_sale, m_salesScreen};
+    TPaymentFormPrograms m_programs{*this};
     payment::TPaymentScreen m_screen;
     payment::TConclusion m_conclusion{m_screen};
     TDataSetModel *m_gridModel = nullptr;
@@ -140,4 +237,10 @@ private:
     QHash<QString, std::function<void()>> m_runners;
     std::vector<std::function<void()>> m_showSteps;
     bool m_useEdc = false;
+    // The sale module asked for the screen to close; the outermost guarded
+    // step closes it when it returns.
+    bool m_closeAsked = false;
+    int m_guardDepth = 0;
+    // The vouchers this screen took, kept as long as the screen lives.
+    std::shared_ptr<payment::TTakenVouchers> m_taken = std::make_shared<payment::TTakenVouchers>();
 };

@@ -119,7 +119,7 @@ void TfrmPaymtClose::RunAction(const QString &name) {
     } else if (name == QLatin1String("acCustomerAddress")) {
         CustomerAddress(true);
     } else if (name == QLatin1String("acHelpScreen")) {
-        if (Links.HelpScreen) Links.HelpScreen();
+        m_salesScreen.HelpScreen();
         if (isMinimized()) showNormal();
         raise();
         activateWindow();
@@ -177,7 +177,7 @@ bool TfrmPaymtClose::CustomerAddress(bool fromAction) {
         if (h.State() == TDataSetState::dsBrowse) h.Edit();
         form.HideAmountAndRemarks();
         if (bir) {
-            const QString kind = Links.BirDiscountKind ? Links.BirDiscountKind() : QString();
+            const QString kind = m_salesScreen.BirDiscountKind();
             form.ShowBirLayout(payment::PrepareCustomerInformation(m_sale, kind));
             form.SetCaption(S("Customer Information"));
             form.SetHeading(S("Customer Information"));
@@ -251,22 +251,20 @@ void TfrmPaymtClose::EscapeKey() {
                               m_screen.PaymentReady, m_conclusion.RefundAtTender, Links.RefundOnSingleItem);
     if (d.Close)
         btnCloseClick();
-    else if (d.SwitchRefundOnly && Links.SwitchRefundMode)
-        Links.SwitchRefundMode();
+    else if (d.SwitchRefundOnly)
+        m_salesScreen.SwitchRefundMode();
 }
 
-bool TfrmPaymtClose::ShowMultiCurrencyTotal() {
+void TfrmPaymtClose::ShowMultiCurrencyTotal() { PickMultiCurrency(); }
+
+bool TfrmPaymtClose::PickMultiCurrency() {
     DBEdAmt->show();
     DBEdit_MultiCurChange->hide();
     lblMultiCurNote->hide();
     Label4->setText(S("TOTAL"));
     bool picked = false;
     Guarded([&] {
-        TdlgMultiCurrencyTender dlg(this, m_sale, m_screen.AmountText);
-        dlg.PoleDisplay = [](const QString &text) { devices::ShowCustomerDisplay(text, false); };
-        dlg.CustomerDisplay = [this](const QString &text) {
-            if (m_conclusion.Hooks.CustomerDisplay) m_conclusion.Hooks.CustomerDisplay(text, 0);
-        };
+        TdlgMultiCurrencyTender dlg(this, m_sale, m_screen.AmountText, m_devices);
         picked = dlg.exec() == QDialog::Accepted;
         if (picked) m_screen.MultiCurrencyPicked();
     });

@@ -23,37 +23,39 @@ QString S(const char *text) { return QString::fromLatin1(text); }
 
 } // namespace
 
+double TfrmPaymtClose::ReadDepositAmount() { return ::ReadDepositAmount(this, m_sale); }
+
+bool TfrmPaymtClose::AskSuspendRemarks() {
+    TfrmDeposit form(this, m_sale);
+    form.NextGstRefNo = [] { return dmFCustomer ? dmFCustomer->NextGstRefNo() : QString(); };
+    form.HideAmount();
+    form.SetHeading(S("Suspend Remark"));
+    form.SetCaption(S("Suspend"));
+    return form.exec() == QDialog::Accepted;
+}
+
+void TfrmPaymtClose::ShowDepositMode(bool on) {
+    // The balance shows the deposit still to pay while the mode is on.
+    lblBalance->setText(on ? S("DEPOSIT") : S("CHANGE"));
+    lblBalance->setStyleSheet(on ? S("background: aqua;") : QString());
+}
+
+void TfrmPaymtClose::CloseTender(bool suspended) {
+    if (!suspended) {
+        btnCloseClick();
+        return;
+    }
+    // The next sale is already on the sales screen: leaving must neither
+    // undo the stored payments nor start another sale.
+    m_screen.EscapePressed = 0;
+    m_screen.AppendNextSale = false;
+    accept();
+}
+
 void TfrmPaymtClose::WireDepositActions() {
     auto make = [this] {
-        auto ds = std::make_shared<payment::TDepositSuspend>(m_screen, m_conclusion);
+        auto ds = std::make_shared<payment::TDepositSuspend>(m_screen, m_conclusion, *this);
         ds->Settings = payment::TDepositSettings::Read();
-        payment::TDepositSuspendHooks &h = ds->Hooks;
-        h.ReadDepositAmount = [this] { return ReadDepositAmount(this, m_sale); };
-        h.AskSuspendRemarks = [this] {
-            TfrmDeposit form(this, m_sale);
-            form.NextGstRefNo = [] { return dmFCustomer ? dmFCustomer->NextGstRefNo() : QString(); };
-            form.HideAmount();
-            form.SetHeading(S("Suspend Remark"));
-            form.SetCaption(S("Suspend"));
-            return form.exec() == QDialog::Accepted;
-        };
-        h.ShowDepositMode = [this](bool on) {
-            // The balance shows the deposit still to pay while the mode is on.
-            lblBalance->setText(on ? S("DEPOSIT") : S("CHANGE"));
-            lblBalance->setStyleSheet(on ? S("background: aqua;") : QString());
-        };
-        h.CloseTender = [this](bool suspended) {
-            if (!suspended) {
-                btnCloseClick();
-                return;
-            }
-            // The next sale is already on the sales screen: leaving must
-            // neither undo the stored payments nor start another sale.
-            m_screen.EscapePressed = 0;
-            m_screen.AppendNextSale = false;
-            accept();
-        };
-        h.Conclude = [this] { ConcludeClick(); };
         return ds;
     };
     AddActionRunner(S("acPymtDeposit"), [make] { make()->Deposit(true); });

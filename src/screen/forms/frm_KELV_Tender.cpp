@@ -8,18 +8,31 @@
 #include "sale/dm_KElv.h"
 #include "shell/u_SysUtil.h"
 
+namespace {
+
+// What this screen lends the payment screen; a child of the screen, so it
+// outlives the payment screen the screen holds.
+class TTenderSalesScreen : public QObject, public ITenderSalesScreen {
+public:
+    explicit TTenderSalesScreen(TFrmKELV &form) : QObject(&form), m_form(form) {}
+    void SwitchRefundMode() override { m_form.Screen().SetRefundMode(!m_form.Sale().RefundMode, true); }
+    void HelpScreen() override { m_form.RunAction(QStringLiteral("Help Screen")); }
+    QString BirDiscountKind() override { return m_form.Screen().ReceiptCopyMark; }
+    void CustomerDisplay(const QString &caption, double amount) override {
+        m_form.Screen().ShowCustomerDisplay(caption, amount, 0);
+    }
+
+private:
+    TFrmKELV &m_form;
+};
+
+} // namespace
+
 void TFrmKELV::WireTender() {
     m_screen->View.ShowTenderForm = [this] {
         if (!m_tender) {
-            m_tender = std::make_unique<TfrmPaymtClose>(this, *m_sale, m_touch);
-            payment::TConclusionHooks &h = m_tender->Conclusion().Hooks;
-            h.CustomerDisplay = [this](const QString &caption, double amount) {
-                m_screen->ShowCustomerDisplay(caption, amount, 0);
-            };
+            m_tender = std::make_unique<TfrmPaymtClose>(this, *m_sale, *new TTenderSalesScreen(*this), m_touch);
             TfrmPaymtClose::TSalesScreenLinks &links = m_tender->Links;
-            links.SwitchRefundMode = [this] { m_screen->SetRefundMode(!m_sale->RefundMode, true); };
-            links.HelpScreen = [this] { RunAction(QStringLiteral("Help Screen")); };
-            links.BirDiscountKind = [this] { return m_screen->ReceiptCopyMark; };
             // The e-payment gateway's identity of this till.
             const TIniFile epay(AppFile(QStringLiteral("Epay/EPAY.ini")));
             links.MerchantId =

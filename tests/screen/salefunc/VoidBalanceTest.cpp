@@ -8,6 +8,7 @@
 
 #include "payment/Conclusion.h"
 #include "payment/PaymentScreen.h"
+#include "support/PaymentViewDoubles.h"
 #include "support/CaseName.h"
 
 #include <map>
@@ -103,7 +104,7 @@ protected:
         EnsureEdit(h);
         h.FieldByName("SALES_CUSTOMERID")->SetAsString(kMember);
 
-        payScreen = std::make_unique<payment::TPaymentScreen>(Sale());
+        payScreen = std::make_unique<payment::TPaymentScreen>(Sale(), doubles.Views());
         payScreen->DecimalEntry = false;
         payScreen->LoadPaymentTypes(S("S01"));
         payScreen->PreparePayment();
@@ -116,9 +117,6 @@ protected:
         s.CustAmount = S("1"); // a point for every whole 1.00 paid
         s.CustPoint = S("1");
         s.CustCalculateFlag = S("Y");
-        conclusion->Hooks.PrintSaleReceipt = [] {};
-        conclusion->Hooks.PoleDisplay = [](const QString &) {};
-        conclusion->Hooks.CustomerDisplay = [](const QString &, double) {};
 
         payment::TConclusion::TResult result = payment::TConclusion::TResult::Refused;
         for (const Tender &t : tenders) {
@@ -149,6 +147,7 @@ protected:
     }
 
     const QString kMember = S("V101");
+    TPaymentDoubles doubles;
     std::unique_ptr<payment::TPaymentScreen> payScreen;
     std::unique_ptr<payment::TConclusion> conclusion;
 };
