@@ -280,7 +280,7 @@ int main(int argc, char **argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Gavo Front Pos System"));
     InstallShellDialogs();
     InstallAmountEntryDialog();
-    InstallTextPrinterHooks();
+    InstallDeviceWindows();
     const TCommandLine commandLine = ParseCommandLine(app.arguments());
     // Not freed on close: a close can come while a dialog opened over the
     // menu is still on the stack; the menu is freed after the event loop.
