@@ -196,6 +196,13 @@ void RunTestKeys(TfrmMainMenu *menu, QStringList keys) {
     });
 }
 
+// The start-up steps of the program: once the databases are open the stop
+// handler goes back in front of the engine's.
+class TProgramStartUp : public IMenuStartUp {
+public:
+    void DatabasesOpen() override { ArmTerminationSignals(); }
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -280,12 +287,12 @@ int main(int argc, char **argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Gavo Front Pos System"));
     InstallShellDialogs();
     InstallAmountEntryDialog();
-    InstallTextPrinterHooks();
+    InstallDeviceWindows();
     const TCommandLine commandLine = ParseCommandLine(app.arguments());
     // Not freed on close: a close can come while a dialog opened over the
     // menu is still on the stack; the menu is freed after the event loop.
-    auto *menu = new TfrmMainMenu(commandLine);
-    menu->OnDatabasesOpen = ArmTerminationSignals;
+    TProgramStartUp startUp;
+    auto *menu = new TfrmMainMenu(commandLine, startUp);
     TScaler::SetMainForm(menu); // other forms open just below it
     if (g_stopRequested) menu->RequestStop();
     int exitCode = 0;

@@ -13,13 +13,22 @@ namespace {
 constexpr int kPixelsPerCharacter = 8;
 }
 
-TMediaScreenHooks &MediaScreen() {
-    static TMediaScreenHooks hooks;
-    return hooks;
+namespace {
+IMediaScreenView *g_view = nullptr;
+}
+
+IMediaScreenView &MediaScreen() {
+    static TNullMediaScreenView none;
+    return g_view ? *g_view : none;
+}
+
+void ShowMediaScreenView(IMediaScreenView &view) { g_view = &view; }
+
+void RemoveMediaScreenView(IMediaScreenView &view) {
+    if (g_view == &view) g_view = nullptr;
 }
 
 void ShowMediaDisplayText(const QString &text) {
-    if (!MediaScreen().ShowDisplayText) return;
     const qsizetype at = text.indexOf(QLatin1String("\r\n"));
     if (at < 0)
         MediaScreen().ShowDisplayText(QString(), text);
@@ -28,7 +37,6 @@ void ShowMediaDisplayText(const QString &text) {
 }
 
 void ShowMediaPhoto(const QString &fileName) {
-    if (!MediaScreen().ShowPhoto) return;
     const QString name = fileName.trimmed();
     MediaScreen().ShowPhoto(!name.isEmpty() && QFileInfo(name).isFile() ? name : QString());
 }
@@ -56,12 +64,9 @@ QList<TMediaGridColumn> ReadMediaGridColumns(const QString &path) {
 }
 
 void LoadMediaGridColumns() {
-    if (!MediaScreen().SetGridColumns) return;
     MediaScreen().SetGridColumns(ReadMediaGridColumns(AppFile(QStringLiteral("Media/CDField.txt"))));
 }
 
-void ShowMediaGrid(bool visible) {
-    if (MediaScreen().ShowGrid) MediaScreen().ShowGrid(visible);
-}
+void ShowMediaGrid(bool visible) { MediaScreen().ShowGrid(visible); }
 
 } // namespace devices

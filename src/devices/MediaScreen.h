@@ -1,14 +1,13 @@
 #pragma once
 // What the till shows on the customer's second screen: the two customer-
 // display lines, the photo of the line's item, and the sales grid with the
-// columns of "Media/CDField.txt". The second screen sets its hooks while it
-// is shown and clears them when it goes; without it (no hooks) every routine
-// here returns at once.
+// columns of "Media/CDField.txt". The second screen puts itself in as the
+// view while it exists and takes itself out when it goes; without it the
+// null view answers and nothing is shown.
 //
 // Called from the screens' thread only.
 #include <QList>
 #include <QString>
-#include <functional>
 
 namespace devices {
 
@@ -18,17 +17,34 @@ struct TMediaGridColumn {
     QString title;
 };
 
-struct TMediaScreenHooks {
-    std::function<void(const QString &line1, const QString &line2)> ShowDisplayText;
+// The second screen's view.
+class IMediaScreenView {
+public:
+    virtual ~IMediaScreenView() = default;
+
+    virtual void ShowDisplayText(const QString &line1, const QString &line2) = 0;
     // An existing photo file, or "" to clear the photo.
-    std::function<void(const QString &file)> ShowPhoto;
+    virtual void ShowPhoto(const QString &file) = 0;
     // Replaces every column of the sales grid.
-    std::function<void(const QList<TMediaGridColumn> &columns)> SetGridColumns;
-    std::function<void(bool visible)> ShowGrid;
+    virtual void SetGridColumns(const QList<TMediaGridColumn> &columns) = 0;
+    virtual void ShowGrid(bool visible) = 0;
 };
 
-// The hooks of the second screen now shown; all empty when there is none.
-TMediaScreenHooks &MediaScreen();
+// No second screen: nothing is shown.
+class TNullMediaScreenView : public IMediaScreenView {
+public:
+    void ShowDisplayText(const QString &, const QString &) override {}
+    void ShowPhoto(const QString &) override {}
+    void SetGridColumns(const QList<TMediaGridColumn> &) override {}
+    void ShowGrid(bool) override {}
+};
+
+// The view of the second screen now shown; the null view when there is none.
+IMediaScreenView &MediaScreen();
+// The second screen puts itself in as it is made (view) and takes itself out
+// as it goes; taking out a view that is not the one shown changes nothing.
+void ShowMediaScreenView(IMediaScreenView &view);
+void RemoveMediaScreenView(IMediaScreenView &view);
 
 // Line 1 is the text before the first CR LF, line 2 all after it (further
 // line breaks included). A text without CR LF is all line 2.

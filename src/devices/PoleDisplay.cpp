@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <exception>
+#include <stdexcept>
 #include <typeinfo>
 
 namespace devices {
@@ -27,7 +28,7 @@ struct PoleState {
     QByteArray initial;
     QSet<QString> reportedCodes;    // initial strings already reported as unreadable
     QSet<QString> reportedCheckers; // advertisement tables whose update failed
-    TCheckerWriter checkerWriter;
+    ICheckerTable *checker = nullptr;
 };
 
 PoleState &State() {
@@ -59,15 +60,21 @@ void Guarded(TComPort &port, Write write) {
 
 void WriteChecker(const QString &path, const QString &message, int width) {
     PoleState &s = State();
-    if (!s.checkerWriter) return;
+    QString kind, text;
     try {
-        s.checkerWriter(path, CheckerAdvertisementLines(message, width));
+        CheckerTable().Write(path, CheckerAdvertisementLines(message, width));
         s.reportedCheckers.remove(path);
+        return;
     } catch (const EPosError &e) {
-        if (s.reportedCheckers.contains(path)) return;
-        s.reportedCheckers.insert(path);
-        ReportCustomerDisplayFailure(QStringLiteral("EPosError"), e.Message());
+        kind = QStringLiteral("EPosError");
+        text = e.Message();
+    } catch (const std::exception &e) {
+        kind = QString::fromLatin1(typeid(e).name());
+        text = QString::fromLocal8Bit(e.what());
     }
+    if (s.reportedCheckers.contains(path)) return;
+    s.reportedCheckers.insert(path);
+    ReportCustomerDisplayFailure(kind, text);
 }
 
 } // namespace
@@ -91,7 +98,13 @@ void SetDisplayParams(int width, bool sendInitial, const QString &initialCodes) 
 
 int PoleDisplayWidth() { return State().width; }
 
-void SetCheckerAdvertisementWriter(TCheckerWriter writer) { State().checkerWriter = std::move(writer); }
+void InstallCheckerTable(ICheckerTable &table) { State().checker = &table; }
+
+ICheckerTable &CheckerTable() {
+    if (!State().checker)
+        throw std::logic_error("the price checker's table is used before the program installed its table layer");
+    return *State().checker;
+}
 
 void ReportCustomerDisplayFailure(const QString &kind, const QString &message) {
     qWarning("Customer display: %s: %s", qPrintable(kind), qPrintable(message));

@@ -20,7 +20,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <functional>
 
 namespace devices {
 
@@ -65,11 +64,25 @@ struct TCheckerLines {
     QString line1, line2;
 };
 TCheckerLines CheckerAdvertisementLines(const QString &message, int width);
-// Writes the two lines to the table file (path); set by the price checker's
-// table layer. While unset, the table is left as it is. A failing write is
-// reported once, like a failing port, and the sale goes on.
-using TCheckerWriter = std::function<void(const QString &path, const TCheckerLines &lines)>;
-void SetCheckerAdvertisementWriter(TCheckerWriter writer);
+// The price checker's advertisement table: writes the two lines to the
+// table file (path). A failing write raises EPosError; it is reported once,
+// like a failing port, and the sale goes on.
+class ICheckerTable {
+public:
+    virtual ~ICheckerTable() = default;
+    virtual void Write(const QString &path, const TCheckerLines &lines) = 0;
+};
+// No table layer: the table is left as it is (the program has none; see
+// devices/forms/PrintWindowHooks.h).
+class TNullCheckerTable : public ICheckerTable {
+public:
+    void Write(const QString &, const TCheckerLines &) override {}
+};
+// Puts in the table every message uses from now on; the caller keeps it
+// alive. A message for the table before one is installed is reported as a
+// failing table.
+void InstallCheckerTable(ICheckerTable &table);
+ICheckerTable &CheckerTable(); // raises std::logic_error when none is installed
 
 // Shows the plain message the display's failures get: the failure's kind and
 // text and "Please check your customer display". Never raises.

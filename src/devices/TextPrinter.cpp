@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
@@ -493,10 +494,10 @@ bool ClaimPort() {
 class ProgressWindow {
 public:
     explicit ProgressWindow(bool show) : m_shown(show) {
-        if (m_shown && TextPrinterHooks().ShowProgress) TextPrinterHooks().ShowProgress();
+        if (m_shown) TextPrinterWindows().ShowProgress();
     }
     ~ProgressWindow() {
-        if (m_shown && TextPrinterHooks().FreeProgress) TextPrinterHooks().FreeProgress();
+        if (m_shown) TextPrinterWindows().FreeProgress();
     }
     ProgressWindow(const ProgressWindow &) = delete;
     ProgressWindow &operator=(const ProgressWindow &) = delete;
@@ -709,9 +710,15 @@ bool PrintDirect(const DirectJob &job, const QString &text, bool askFirst) {
 
 // ---------------------------------------------------------------- public routines
 
-TTextPrinterHooks &TextPrinterHooks() {
-    static TTextPrinterHooks hooks;
-    return hooks;
+namespace {
+ITextPrinterWindows *g_windows = nullptr;
+}
+
+void InstallTextPrinterWindows(ITextPrinterWindows &windows) { g_windows = &windows; }
+
+ITextPrinterWindows &TextPrinterWindows() {
+    if (!g_windows) throw std::logic_error("the text printer is used before the program installed its windows");
+    return *g_windows;
 }
 
 bool IsControlCodeText(const QString &text) {
@@ -737,10 +744,7 @@ bool PrintTextReceipt(bool reprint, const QString &fileName, bool reverseLines, 
         if (receiptRecord) {
             WriteAudit(text);
             if (Receipt40ColOnLPT) {
-                if (TextPrinterHooks().PrintReceiptOnPage) {
-                    TextPrinterHooks().PrintReceiptOnPage(TextLines(text));
-                    return true;
-                }
+                if (TextPrinterWindows().PrintReceiptOnPage(TextLines(text))) return true;
                 qWarning("Receipt printer: no page report is set up for 40-column receipts");
                 return false;
             }
@@ -920,8 +924,7 @@ QByteArray LogoBitImageBytes(const TLogoPicture &picture, int mode) {
 bool PrintLogoBitImage(const QString &pictureFile, const QString &deviceName, int mode) {
     if (Receipt80Column) return false;
     TLogoPicture picture;
-    const auto &load = TextPrinterHooks().LoadLogoPicture;
-    if (!load || !load(pictureFile, picture) || picture.width <= 0 || picture.height <= 0) {
+    if (!TextPrinterWindows().LoadLogoPicture(pictureFile, picture) || picture.width <= 0 || picture.height <= 0) {
         ReportPrinterFailure(
             QStringLiteral("The logo picture %1 cannot be read; the receipt prints without it.").arg(pictureFile));
         return false;

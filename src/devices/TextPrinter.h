@@ -36,7 +36,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 namespace devices {
 
@@ -49,20 +48,40 @@ struct TLogoPicture {
     quint32 Pixel(int x, int y) const { return pixels.value(qsizetype(y) * width + x); }
 };
 
-// What the printer needs of the user interface; the forms install these.
-// Unset hooks do nothing.
-struct TTextPrinterHooks {
+// What the printer needs of the user interface. The program installs its
+// windows at start (devices/forms/PrintWindowHooks.h); a till without
+// windows (the test programs, the benchmarks, the sale poster) installs
+// TNullTextPrinterWindows. Printing before either is installed is a fault of
+// the program's wiring and raises std::logic_error from TextPrinterWindows().
+class ITextPrinterWindows {
+public:
+    virtual ~ITextPrinterWindows() = default;
+
     // The "Print In Progress" window, shown while a receipt prints.
-    std::function<void()> ShowProgress;
-    std::function<void()> FreeProgress;
+    virtual void ShowProgress() = 0;
+    virtual void FreeProgress() = 0;
     // The 80-column page report that takes 40-column receipts when
-    // [FRONT POS SETTING] "40COL_RECEIPT_ON LPT" is on.
-    std::function<void(const QStringList &lines)> PrintReceiptOnPage;
-    // Reads a picture file; false when it cannot be read. Without it no logo
-    // picture can be printed.
-    std::function<bool(const QString &file, TLogoPicture &picture)> LoadLogoPicture;
+    // [FRONT POS SETTING] "40COL_RECEIPT_ON LPT" is on; false when there is
+    // none to take them.
+    virtual bool PrintReceiptOnPage(const QStringList &lines) = 0;
+    // Reads a picture file; false when it cannot be read.
+    virtual bool LoadLogoPicture(const QString &file, TLogoPicture &picture) = 0;
 };
-TTextPrinterHooks &TextPrinterHooks();
+
+// No windows: no progress window, no page report, no logo picture.
+class TNullTextPrinterWindows : public ITextPrinterWindows {
+public:
+    void ShowProgress() override {}
+    void FreeProgress() override {}
+    bool PrintReceiptOnPage(const QStringList &) override { return false; }
+    bool LoadLogoPicture(const QString &, TLogoPicture &) override { return false; }
+};
+
+// Puts in the windows every print uses from now on; the caller keeps them
+// alive until the end of the run or the next installation.
+void InstallTextPrinterWindows(ITextPrinterWindows &windows);
+// The windows installed; raises std::logic_error when none are.
+ITextPrinterWindows &TextPrinterWindows();
 
 // A whole receipt, slip or report from a text file. copyNumber 0 is the plain
 // receipt, 1 to 3 the copy whose title goes on the copy-title box line.

@@ -312,12 +312,9 @@ bool TCashMovement::Print40(const QStringList &lines, bool claimPort) {
         throw EPosError(S("Cannot write %1: %2").arg(QDir::toNativeSeparators(file), out.errorString()));
     out.close();
     if (m_settings.Receipt40ColOnLpt) {
-        const auto &page = devices::TextPrinterHooks().PrintReceiptOnPage;
-        if (!page) return false;
         QStringList pageLines = text.split(kCrLf);
         if (!pageLines.isEmpty() && pageLines.last().isEmpty()) pageLines.removeLast();
-        page(pageLines);
-        return true;
+        return devices::TextPrinterWindows().PrintReceiptOnPage(pageLines);
     }
     return devices::PrintTextReceipt(false, file, !m_settings.OnLinePrinting, true, m_settings.AskPrintReceipt,
                                      QString(), true, claimPort, true, true, false, 0);

@@ -686,7 +686,7 @@ void TCustomerPayment::PrintPaymentSlip() {
     if (Hooks.PrintSlip) {
         printed = Hooks.PrintSlip(lines, file);
     } else if (Settings.Receipt40ColOnLpt) {
-        if (devices::TextPrinterHooks().PrintReceiptOnPage) devices::TextPrinterHooks().PrintReceiptOnPage(lines);
+        devices::TextPrinterWindows().PrintReceiptOnPage(lines);
         printed = true;
     } else {
         printed = devices::PrintTextReceipt(false, file, !Settings.OnLinePrinting, true, Settings.AskPrintReceipt,

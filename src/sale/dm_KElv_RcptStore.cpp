@@ -154,14 +154,14 @@ void TdmKELV::StoreAndPrintReceipt(const QString &paymentNames, QStringList &rec
         return;
     }
     if (!onLine && Receipt40ColOnLPT) {
-        const auto &page = devices::TextPrinterHooks().PrintReceiptOnPage;
-        if (page) {
-            Guarded([&] {
-                page(receipt);
-                return true;
-            });
-            return;
-        }
+        // The page report takes the receipt when the till has one; a failure
+        // there is shown and the receipt goes nowhere else.
+        bool onPage = true;
+        Guarded([&] {
+            onPage = devices::TextPrinterWindows().PrintReceiptOnPage(receipt);
+            return onPage;
+        });
+        if (onPage) return;
     }
 
     const bool ask = KelvBool(kReceipt, S("ASKING FOR PRINT RECEIPT"), false);

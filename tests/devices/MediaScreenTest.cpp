@@ -1,6 +1,7 @@
 // The second customer screen's parts that the till feeds: the sales grid's
 // columns from the column file, the item photo, and nothing at all while no
 // second screen is shown.
+#include "RecordingMediaView.h"
 #include "devices/MediaScreen.h"
 #include "support/TempDir.h"
 
@@ -12,7 +13,6 @@ namespace {
 
 class MediaScreenTest : public ::testing::Test {
 protected:
-    void TearDown() override { MediaScreen() = TMediaScreenHooks{}; }
     TempDir dir;
 };
 
@@ -46,18 +46,31 @@ TEST_F(MediaScreenTest, MissingOrEmptyColumnFileLeavesNoColumns) {
 }
 
 TEST_F(MediaScreenTest, PhotoThatIsMissingOrBlankClearsThePicture) {
-    QStringList shown;
-    MediaScreen().ShowPhoto = [&](const QString &file) { shown << file; };
+    RecordingMediaView screen;
     const QString photo = dir.Write(QStringLiteral("1001.jpg"), "jpeg");
     ShowMediaPhoto(photo);
     ShowMediaPhoto(dir.File(QStringLiteral("1002.jpg")));
     ShowMediaPhoto(QStringLiteral("  "));
-    EXPECT_EQ(shown, (QStringList{photo, QString(), QString()}));
+    EXPECT_EQ(screen.photos, (QStringList{photo, QString(), QString()}));
 }
 
 TEST_F(MediaScreenTest, WithoutASecondScreenNothingHappens) {
+    EXPECT_NE(dynamic_cast<TNullMediaScreenView *>(&MediaScreen()), nullptr);
     EXPECT_NO_THROW(ShowMediaDisplayText(QStringLiteral("A\r\nB")));
     EXPECT_NO_THROW(ShowMediaPhoto(QStringLiteral("x.jpg")));
     EXPECT_NO_THROW(LoadMediaGridColumns());
     EXPECT_NO_THROW(ShowMediaGrid(true));
+}
+
+TEST_F(MediaScreenTest, ScreenThatGoesTakesItsViewWithItButLeavesANewerOne) {
+    auto first = std::make_unique<RecordingMediaView>();
+    {
+        RecordingMediaView second;
+        ShowMediaDisplayText(QStringLiteral("A\r\nB"));
+        EXPECT_EQ(second.texts, QStringList{QStringLiteral("A|B")});
+        first.reset(); // the older screen goes while the newer one is shown
+        ShowMediaGrid(false);
+        EXPECT_EQ(second.grid, QList<bool>{false});
+    }
+    EXPECT_NE(dynamic_cast<TNullMediaScreenView *>(&MediaScreen()), nullptr);
 }

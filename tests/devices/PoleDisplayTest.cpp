@@ -2,6 +2,7 @@
 // ports: the standing and scrolling texts by width, the initial string, the
 // TOV copy, the price checker's table in its place, and ports that fail.
 #include "DeviceHome.h"
+#include "RecordingMediaView.h"
 #include "devices/MediaScreen.h"
 
 #include <QFile>
@@ -20,8 +21,24 @@ const KelvSettings kDisplayOn{{kHw, "Enable Customer Display", "1"},
                               {kFront, "COUNTER CLOSE MESSAGE 1", "CLOSED"},
                               {kFront, "COUNTER CLOSE MESSAGE 2", "NEXT"}};
 
+// Stands for the price checker's advertisement table: notes each write as
+// "file|line1|line2", or fails with the given text.
+struct RecordingTable : ICheckerTable {
+    QStringList rows;
+    QString failure;
+    void Write(const QString &path, const TCheckerLines &l) override {
+        if (!failure.isEmpty()) throw EPosError(failure);
+        rows << QFileInfo(path).fileName() + QLatin1Char('|') + l.line1 + QLatin1Char('|') + l.line2;
+    }
+};
+
 class PoleDisplay : public DeviceHome {
 protected:
+    void TearDown() override {
+        static TNullCheckerTable none;
+        InstallCheckerTable(none);
+        DeviceHome::TearDown();
+    }
     // The display prepared as the main menu does; what it was sent from
     // here on is Pole().
     void Prepare(const KelvSettings &more = {}) {
@@ -184,34 +201,28 @@ TEST_F(PoleDisplay, PortThatStopsTakingBytesIsReportedOnceAndClosed) {
 }
 
 TEST_F(PoleDisplay, SecondScreenShowsEveryMessageSplitAtTheFirstLineBreak) {
-    QStringList shown;
-    MediaScreen().ShowDisplayText = [&](const QString &a, const QString &b) { shown << a + QLatin1Char('|') + b; };
+    RecordingMediaView screen;
     Prepare();
     ShowCustomerDisplay(QStringLiteral("ONE\r\nTWO\r\nTHREE"), false);
     ShowCustomerDisplay(QStringLiteral("ALONE"), false);
-    MediaScreen() = TMediaScreenHooks{};
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("CLOSED|NEXT"), QStringLiteral("ONE|TWO\r\nTHREE"),
-                                  QStringLiteral("|ALONE")}));
+    EXPECT_EQ(screen.texts, (QStringList{QStringLiteral("CLOSED|NEXT"), QStringLiteral("ONE|TWO\r\nTHREE"),
+                                         QStringLiteral("|ALONE")}));
 }
 
 TEST_F(PoleDisplay, CheckerAdvertisementTableTakesTheLinesInsteadOfThePole) {
     dir.Write(QStringLiteral("Checker.db"), "table");
-    QStringList table, screen;
-    SetCheckerAdvertisementWriter([&](const QString &path, const TCheckerLines &l) {
-        table << QFileInfo(path).fileName() + QLatin1Char('|') + l.line1 + QLatin1Char('|') + l.line2;
-    });
-    MediaScreen().ShowDisplayText = [&](const QString &a, const QString &b) { screen << a + QLatin1Char('|') + b; };
+    RecordingTable table;
+    InstallCheckerTable(table);
+    RecordingMediaView screen;
     Prepare({{kFront, "DISPLAY LENGTH", "6"},
              {kFront, "ACTIVE CHECKER ADVERTISEMENT", "1"},
              {kFront, "CHECKER ADVERTISEMENT DATABASE", "Checker.db"}});
     ShowCustomerDisplay(QStringLiteral("AB\r\nCD"), false);
     ShowCustomerDisplay(QStringLiteral("WHOLE"), false);
-    SetCheckerAdvertisementWriter({});
-    MediaScreen() = TMediaScreenHooks{};
     EXPECT_EQ(Sent(QStringLiteral("pole.txt")), QByteArray());
-    EXPECT_EQ(table, (QStringList{QStringLiteral("Checker.db|CLOSED|NEXT"), QStringLiteral("Checker.db|AB    |CD"),
-                                  QStringLiteral("Checker.db|      |WHOLE")}));
-    EXPECT_EQ(screen.size(), 3);
+    EXPECT_EQ(table.rows, (QStringList{QStringLiteral("Checker.db|CLOSED|NEXT"), QStringLiteral("Checker.db|AB    |CD"),
+                                       QStringLiteral("Checker.db|      |WHOLE")}));
+    EXPECT_EQ(screen.texts.size(), 3);
 }
 
 TEST_F(PoleDisplay, CheckerAdvertisementWithoutItsFileLeavesThePoleOn) {
@@ -224,11 +235,12 @@ TEST_F(PoleDisplay, CheckerAdvertisementWithoutItsFileLeavesThePoleOn) {
 
 TEST_F(PoleDisplay, FailingCheckerTableIsReportedOnce) {
     dir.Write(QStringLiteral("Checker.db"), "table");
-    SetCheckerAdvertisementWriter(
-        [](const QString &, const TCheckerLines &) { throw EPosError(QStringLiteral("table is locked")); });
+    RecordingTable table;
+    table.failure = QStringLiteral("table is locked");
+    InstallCheckerTable(table);
     Prepare({{kFront, "ACTIVE CHECKER ADVERTISEMENT", "1"}, {kFront, "CHECKER ADVERTISEMENT DATABASE", "Checker.db"}});
     EXPECT_NO_THROW(ShowCustomerDisplay(QStringLiteral("A\r\nB"), false));
-    SetCheckerAdvertisementWriter({});
+    EXPECT_NO_THROW(ShowCustomerDisplay(QStringLiteral("C\r\nD"), false));
     ASSERT_EQ(cashier.messages.size(), 1u);
     EXPECT_TRUE(Texts().first().contains(QStringLiteral("table is locked")));
 }

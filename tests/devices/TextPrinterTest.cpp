@@ -65,10 +65,29 @@ QStringList ReceiptPrinted() {
            QStringList{"MODE 48", "TEXT TOTAL 4.70", "MODE 0", "NL"} + Line("THANK YOU") + kEnd;
 }
 
+// Stands for the program's windows and notes what the printer asks of them.
+struct RecordingWindows : ITextPrinterWindows {
+    QStringList progress; // "show" and "free" in order
+    bool hasPageReport = false;
+    QStringList page; // what the page report took
+    void ShowProgress() override { progress << QStringLiteral("show"); }
+    void FreeProgress() override { progress << QStringLiteral("free"); }
+    bool PrintReceiptOnPage(const QStringList &lines) override {
+        if (hasPageReport) page = lines;
+        return hasPageReport;
+    }
+    bool LoadLogoPicture(const QString &, TLogoPicture &) override { return false; }
+};
+
 class TextPrinter : public DeviceHome {
 protected:
+    void SetUp() override {
+        DeviceHome::SetUp();
+        InstallTextPrinterWindows(windows);
+    }
     void TearDown() override {
-        TextPrinterHooks() = {};
+        static TNullTextPrinterWindows none;
+        InstallTextPrinterWindows(none);
         Clock::Set(QDateTime());
         DeviceHome::TearDown();
     }
@@ -82,6 +101,7 @@ protected:
         return escpos::Decode(Sent(file));
     }
     QString Messages() const { return Texts().join(QStringLiteral(" | ")); }
+    RecordingWindows windows;
 };
 
 } // namespace
@@ -256,14 +276,11 @@ TEST_F(TextPrinter, NoPrinterModelIsReportedAndNothingIsSent) {
 
 TEST_F(TextPrinter, PortInAMissingFolderIsReportedOnceAndTheCallReturns) {
     StartPrinter({{kHw, "Printer Port", "no/such/folder/printer.txt"}, {kHw, "CLAIM PORT BEFORE PRINTING", "0"}});
-    QStringList progress;
-    TextPrinterHooks().ShowProgress = [&] { progress << QStringLiteral("show"); };
-    TextPrinterHooks().FreeProgress = [&] { progress << QStringLiteral("free"); };
     EXPECT_FALSE(PrintReceipt(kReceipt));
     ASSERT_EQ(cashier.messages.size(), 1u) << Messages().toStdString();
     EXPECT_TRUE(cashier.LastText().startsWith(QStringLiteral("Receipt Printer Not Ready !")));
     EXPECT_TRUE(cashier.LastText().contains(QStringLiteral("no/such/folder/printer.txt")));
-    EXPECT_EQ(progress, (QStringList{"show", "free"})) << "the print window goes even when the print fails";
+    EXPECT_EQ(windows.progress, (QStringList{"show", "free"})) << "the print window goes even when the print fails";
     EXPECT_FALSE(QFileInfo::exists(dir.File(QStringLiteral("no/such/folder"))));
 }
 
@@ -405,10 +422,15 @@ TEST_F(TextPrinter, DriverProgramGetsTheReceiptFileWithTitlesAndNoGreaterThan) {
 
 TEST_F(TextPrinter, FortyColumnReceiptsGoToThePageReportEvenWithPrintingOff) {
     StartPrinter({{kHw, "DirectToPrinter", "0"}, {kFp, "40COL_RECEIPT_ON LPT", "1"}});
-    QStringList page;
-    TextPrinterHooks().PrintReceiptOnPage = [&](const QStringList &lines) { page = lines; };
+    windows.hasPageReport = true;
     EXPECT_TRUE(PrintReceipt("A\r\nB\r\n"));
-    EXPECT_EQ(page, (QStringList{"A", "B"}));
+    EXPECT_EQ(windows.page, (QStringList{"A", "B"}));
+    EXPECT_FALSE(Exists(QStringLiteral("printer.txt")));
+}
+
+TEST_F(TextPrinter, FortyColumnReceiptWithoutAPageReportIsNotPrintedAtAll) {
+    StartPrinter({{kFp, "40COL_RECEIPT_ON LPT", "1"}});
+    EXPECT_FALSE(PrintReceipt("A\r\nB\r\n"));
     EXPECT_FALSE(Exists(QStringLiteral("printer.txt")));
 }
 

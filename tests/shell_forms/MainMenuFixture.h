@@ -4,6 +4,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
 #include "shell/dm_FBackend.h"
+#include "shell/forms/frm_MainMenu.h"
 #include "shell/u_SysUtil.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
@@ -36,8 +37,15 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
+    // Notes whether the databases were open when the start-up said so.
+    struct RecordingStartUp : IMenuStartUp {
+        QList<bool> databasesOpen;
+        void DatabasesOpen() override { databasesOpen << (dmFBackEnd && dmFBackEnd->Connected()); }
+    };
+
     TempDir dir;
     QString home;
     std::unique_ptr<TSysUtil> su;
     ui::ScriptedUi script;
+    RecordingStartUp startUp;
 };

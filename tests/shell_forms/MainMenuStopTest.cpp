@@ -76,7 +76,7 @@ protected:
 } // namespace
 
 TEST_F(MenuStop, AStopAtTheStartUpLoginEndsTheStartInOrder) {
-    TfrmMainMenu menu(TCommandLine{});
+    TfrmMainMenu menu(TCommandLine{}, startUp);
     OnLoginForm([&menu](TfrmSystemLogin *) { menu.RequestStop(); });
     int rc = -1;
     EXPECT_FALSE(menu.FormCreate(&rc));
@@ -89,7 +89,7 @@ TEST_F(MenuStop, AStopAtTheStartUpLoginEndsTheStartInOrder) {
 }
 
 TEST_F(MenuStop, AStopWithADialogOpenClosesTheDialogFirstThenTheMenuInOrder) {
-    TfrmMainMenu menu(TCommandLine{});
+    TfrmMainMenu menu(TCommandLine{}, startUp);
     Start(menu);
     QPointer<TfrmSystemLogin> login;
     OnLoginForm([&](TfrmSystemLogin *form) {
@@ -120,7 +120,7 @@ TEST_F(MenuStop, AStopWithADialogOpenClosesTheDialogFirstThenTheMenuInOrder) {
 }
 
 TEST_F(MenuStop, TheArmedEmailHoldsSystemQuitWithAMessageButNotAStop) {
-    TfrmMainMenu menu(TCommandLine{});
+    TfrmMainMenu menu(TCommandLine{}, startUp);
     Start(menu);
     menu.SendEmailBox()->setChecked(true);
 
@@ -145,7 +145,7 @@ TEST_F(MenuStop, TheArmedEmailHoldsSystemQuitWithAMessageButNotAStop) {
 }
 
 TEST_F(MenuStop, AStoreThatIsNotDefinedEndsTheStartWithoutLeavingTheCounterInUse) {
-    TfrmMainMenu menu(TCommandLine{true, "S02", "x", "ADMIN", "1234", "S1", "POSLGI"});
+    TfrmMainMenu menu(TCommandLine{true, "S02", "x", "ADMIN", "1234", "S1", "POSLGI"}, startUp);
     int rc = -1;
     EXPECT_FALSE(menu.FormCreate(&rc)) << "the menu opened for a store that does not exist";
     EXPECT_NE(rc, 0);

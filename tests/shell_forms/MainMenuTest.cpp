@@ -54,11 +54,12 @@ using MainMenu = MainMenuFixture;
 } // namespace
 
 TEST_F(MainMenu, KeyboardLoginLeadsToTheMenuOfTheCashiersRights) {
-    TfrmMainMenu menu(TCommandLine{});
+    TfrmMainMenu menu(TCommandLine{}, startUp);
     LoginWith({"C01/1111"});
     int rc = -1;
     ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
     EXPECT_EQ(rc, 0);
+    EXPECT_EQ(startUp.databasesOpen, QList<bool>{true}) << "told once, with the databases open";
     EXPECT_EQ(menu.WelcomeLabel()->text(), QStringLiteral("Welcome, CASHIER 1"));
     EXPECT_EQ(su->StoreCode, "S01");
     EXPECT_EQ(su->CounterCode, "C01");
@@ -81,7 +82,7 @@ TEST_F(MainMenu, KeyboardLoginLeadsToTheMenuOfTheCashiersRights) {
 }
 
 TEST_F(MainMenu, CancelledLoginLeavesOnlyTheFunctionsWithoutRights) {
-    TfrmMainMenu menu(TCommandLine{});
+    TfrmMainMenu menu(TCommandLine{}, startUp);
     LoginWith({"C01/0000", "C01/0000", "C01/0000"});
     int rc = -1;
     ASSERT_TRUE(menu.FormCreate(&rc));
@@ -102,7 +103,7 @@ TEST_F(MainMenu, CommandLineDayEndChecksLoginAndRight) {
     KelvIniFile->WriteString("FRONT POS SETTING", "CHECK COUNTER CONNECTION", "0");
     // A wrong password: refused, nothing opens.
     {
-        TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "9999", "S1", "POSEND"});
+        TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "9999", "S1", "POSEND"}, startUp);
         int rc = -1;
         EXPECT_FALSE(menu.FormCreate(&rc));
         EXPECT_NE(rc, 0);
@@ -111,7 +112,7 @@ TEST_F(MainMenu, CommandLineDayEndChecksLoginAndRight) {
     }
     // A cashier without the right: refused the same way.
     {
-        TfrmMainMenu menu(TCommandLine{true, "S01", "x", "C01", "1111", "S1", "POSEND"});
+        TfrmMainMenu menu(TCommandLine{true, "S01", "x", "C01", "1111", "S1", "POSEND"}, startUp);
         int rc = -1;
         EXPECT_FALSE(menu.FormCreate(&rc));
         EXPECT_EQ(script.LastText(), QStringLiteral("Access Denied !"));
@@ -120,7 +121,7 @@ TEST_F(MainMenu, CommandLineDayEndChecksLoginAndRight) {
     // The administrator holds it: the run reaches the day end, which says it
     // is not there yet, and ends with a failure code after an orderly close.
     script.Clear();
-    TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "1234", "S1", "POSEND"});
+    TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "1234", "S1", "POSEND"}, startUp);
     int rc = -1;
     EXPECT_FALSE(menu.FormCreate(&rc));
     EXPECT_EQ(rc, 3);
@@ -132,7 +133,7 @@ TEST_F(MainMenu, AfterAKilledRunTheNextStartAsksForTheCounterAndGoesOn) {
     {
         // A run that never closed: the counter stays marked in use and the
         // shut-down mark stays set.
-        TfrmMainMenu menu(TCommandLine{});
+        TfrmMainMenu menu(TCommandLine{}, startUp);
         LoginWith({"C01/1111"});
         int rc = -1;
         ASSERT_TRUE(menu.FormCreate(&rc));
@@ -154,7 +155,7 @@ TEST_F(MainMenu, AfterAKilledRunTheNextStartAsksForTheCounterAndGoesOn) {
         };
         pick();
     });
-    TfrmMainMenu menu(TCommandLine{});
+    TfrmMainMenu menu(TCommandLine{}, startUp);
     QTimer::singleShot(0, [] { LoginWith({"C01/1111"}); });
     int rc = -1;
     ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
@@ -178,7 +179,7 @@ class SwitchUser : public MainMenu, public ::testing::WithParamInterface<SwitchC
 
 TEST_P(SwitchUser, GreetsAndServesWhoeverIsLoggedInNow) {
     const SwitchCase &c = GetParam();
-    TfrmMainMenu menu(TCommandLine{});
+    TfrmMainMenu menu(TCommandLine{}, startUp);
     LoginWith({"C01/1111"});
     int rc = -1;
     ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
@@ -216,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainMenu, FillsTheScreenUnlessTheSettingsSayOtherwise) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     {
-        TfrmMainMenu menu(TCommandLine{});
+        TfrmMainMenu menu(TCommandLine{}, startUp);
         LoginWith({"C01/1111"});
         int rc = -1;
         ASSERT_TRUE(menu.FormCreate(&rc));
@@ -227,7 +228,7 @@ TEST_F(MainMenu, FillsTheScreenUnlessTheSettingsSayOtherwise) {
     KelvIniFile->WriteInteger("FRONT POS SETTING", "SCREEN_RESOLUTION_WIDTH", screen.width() - 100);
     KelvIniFile->WriteInteger("FRONT POS SETTING", "SCREEN_RESOLUTION_HEIGHT", screen.height() - 50);
     KelvIniFile->WriteInteger("FRONT POS SETTING", "SCREEN_RESOLUTION_LEFT", screen.x() + 10);
-    TfrmMainMenu menu(TCommandLine{});
+    TfrmMainMenu menu(TCommandLine{}, startUp);
     LoginWith({"C01/1111"});
     int rc = -1;
     ASSERT_TRUE(menu.FormCreate(&rc));
@@ -240,7 +241,7 @@ TEST_F(MainMenu, SalesReportingStartsTheSetProgramWithTheCashiersLogin) {
         dir.Write("report.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
     QFile::setPermissions(recorder, QFile::permissions(recorder) | QFileDevice::ExeOwner);
     KelvIniFile->WriteString(kCompanionSection, "SALES_REPORTING", recorder);
-    TfrmMainMenu menu(TCommandLine{});
+    TfrmMainMenu menu(TCommandLine{}, startUp);
     LoginWith({"C01/1111"});
     int rc = -1;
     ASSERT_TRUE(menu.FormCreate(&rc));

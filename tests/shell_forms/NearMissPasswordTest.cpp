@@ -167,7 +167,7 @@ protected:
 TEST_F(NearMissCommandLine, RefusesTheNearMissesOfTheAdministratorsPassword) {
     for (const QString &miss : NearMisses("1234")) {
         script.Clear();
-        TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", miss, "S1", "POSLGI"});
+        TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", miss, "S1", "POSLGI"}, startUp);
         int rc = -1;
         EXPECT_FALSE(menu.FormCreate(&rc)) << miss.toStdString();
         EXPECT_EQ(script.LastText(), QStringLiteral("Access Denied !")) << miss.toStdString();

@@ -10,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -172,8 +174,17 @@ TEST_F(PrinterCodes, DialogRefusesBadNotationAndSavesGoodCodes) {
 
     TdlgSelPrintr drvDlg(nullptr, kelv, drv);
     drvDlg.ShowPage(TdlgSelPrintr::TPage::Driver);
-    drvDlg.PrintQueues = [] { return QStringList(); };
-    drvDlg.PickPrinter();
+    {
+        // A computer without print queues: "lpstat -e" lists none.
+        const QString bin = dir.File("bin");
+        QDir().mkpath(bin);
+        const QString lpstat = dir.Write("bin/lpstat", "#!/bin/sh\nexit 0\n");
+        QFile::setPermissions(lpstat, QFile::permissions(lpstat) | QFileDevice::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin) + ":" + path);
+        drvDlg.PickPrinter();
+        qputenv("PATH", path);
+    }
     EXPECT_EQ(script.LastText(), "No print queue was found on this computer.");
     drvDlg.Edit("Printer_Driver_Name")->setText("receipt-queue");
     drvDlg.Box("Cut_Paper_TrueFalse")->setChecked(true);

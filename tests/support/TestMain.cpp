@@ -1,5 +1,7 @@
 // Test entry point: a Qt application object exists for every test so that
 // Qt SQL, timers and files behave as in the program.
+#include "devices/PoleDisplay.h"
+#include "devices/TextPrinter.h"
 #include "platform/data/Database.h"
 #include "support/TestHome.h"
 
@@ -88,6 +90,12 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     TestApplication app(argc, argv);
     UseCheapTestDatabases();
+    // A test program is a till without windows or price checker table;
+    // tests that watch them put in their own.
+    devices::TNullTextPrinterWindows noPrinterWindows;
+    devices::InstallTextPrinterWindows(noPrinterWindows);
+    devices::TNullCheckerTable noCheckerTable;
+    devices::InstallCheckerTable(noCheckerTable);
     ::testing::InitGoogleTest(&argc, argv);
     const int limit = CaseTimeLimit();
     CaseWatchdog *watchdog = limit > 0 ? new CaseWatchdog(limit) : nullptr;

@@ -1,5 +1,7 @@
 #include "support/TillHarness.h"
 
+#include "devices/PoleDisplay.h"
+#include "devices/TextPrinter.h"
 #include "payment/Conclusion.h"
 #include "payment/PaymentDb.h"
 #include "payment/PaymentScreen.h"
@@ -35,6 +37,12 @@ TillOptions &TillOptions::DemoCashier() {
 }
 
 TillHarness::TillHarness(TillOptions options) : m_home(options.home) {
+    // No windows: the printer shows no progress and has no page report; no
+    // price checker table.
+    static devices::TNullTextPrinterWindows noPrinterWindows;
+    devices::InstallTextPrinterWindows(noPrinterWindows);
+    static devices::TNullCheckerTable noCheckerTable;
+    devices::InstallCheckerTable(noCheckerTable);
     if (m_home.isEmpty()) {
         m_folder = std::make_unique<TempDir>();
         m_home = m_folder->File(QStringLiteral("home"));

@@ -1,25 +1,37 @@
 #include "devices/forms/PrintWindowHooks.h"
 
-#include "devices/TextPrinter.h"
+#include "devices/PoleDisplay.h"
 #include "devices/forms/dlg_Printg.h"
 #include "devices/forms/u_80ColRc.h"
 
 #include <QImage>
 
-void InstallTextPrinterHooks() {
-    devices::TTextPrinterHooks &hooks = devices::TextPrinterHooks();
-    hooks.ShowProgress = [] { ShowPrintWindow(); };
-    hooks.FreeProgress = [] { FreePrintWindow(); };
-    hooks.PrintReceiptOnPage = [](const QStringList &lines) { PrintRcpt40To80(lines, false); };
-    hooks.LoadLogoPicture = [](const QString &file, devices::TLogoPicture &picture) {
-        const QImage image(file);
-        if (image.isNull()) return false;
-        picture.width = image.width();
-        picture.height = image.height();
-        picture.pixels.clear();
-        picture.pixels.reserve(qsizetype(image.width()) * image.height());
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) picture.pixels << (image.pixel(x, y) & 0xFFFFFFu);
-        return true;
-    };
+void TTextPrinterWindows::ShowProgress() { ShowPrintWindow(); }
+
+void TTextPrinterWindows::FreeProgress() { FreePrintWindow(); }
+
+bool TTextPrinterWindows::PrintReceiptOnPage(const QStringList &lines) {
+    PrintRcpt40To80(lines, false);
+    return true;
+}
+
+bool TTextPrinterWindows::LoadLogoPicture(const QString &file, devices::TLogoPicture &picture) {
+    const QImage image(file);
+    if (image.isNull()) return false;
+    picture.width = image.width();
+    picture.height = image.height();
+    picture.pixels.clear();
+    picture.pixels.reserve(qsizetype(image.width()) * image.height());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) picture.pixels << (image.pixel(x, y) & 0xFFFFFFu);
+    return true;
+}
+
+void InstallDeviceWindows() {
+    static TTextPrinterWindows printer;
+    devices::InstallTextPrinterWindows(printer);
+    // The program has no table layer for the price checker: its
+    // advertisement table is left as it is.
+    static devices::TNullCheckerTable checker;
+    devices::InstallCheckerTable(checker);
 }

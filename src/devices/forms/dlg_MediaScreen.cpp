@@ -144,7 +144,7 @@ TdlgMediaScreen::TdlgMediaScreen(QWidget *parent) : QWidget(parent, Qt::Window |
     cd.setBold(KelvString(kFrontPos, QStringLiteral("POS CD BOLD"), QStringLiteral("T")) == QLatin1String("T"));
     RxLabelC1->setFont(cd);
     RxLabelC2->setFont(cd);
-    InstallHooks();
+    devices::ShowMediaScreenView(*this);
     if (g_boundSale) BindSale(g_boundSale);
 }
 
@@ -153,10 +153,8 @@ TdlgMediaScreen::~TdlgMediaScreen() {
     // The model goes before the grid it resizes on every reset.
     delete m_lines;
     m_lines = nullptr;
-    if (dlgMediaScreen == this) {
-        devices::MediaScreen() = devices::TMediaScreenHooks{};
-        dlgMediaScreen = nullptr;
-    }
+    devices::RemoveMediaScreenView(*this);
+    if (dlgMediaScreen == this) dlgMediaScreen = nullptr;
 }
 
 void TdlgMediaScreen::BuildLayout() {
@@ -299,20 +297,18 @@ void TdlgMediaScreen::BuildLayout() {
     });
 }
 
-void TdlgMediaScreen::InstallHooks() {
-    devices::TMediaScreenHooks &h = devices::MediaScreen();
-    h.ShowDisplayText = [this](const QString &line1, const QString &line2) {
-        RxLabelC1->setText(line1);
-        RxLabelC2->setText(line2);
-    };
-    h.ShowPhoto = [this](const QString &file) {
-        m_photo = QPixmap();
-        if (!file.isEmpty()) m_photo.load(file);
-        ShowScaled(ImagePhoto, m_photo);
-    };
-    h.SetGridColumns = [this](const QList<devices::TMediaGridColumn> &columns) { SetGridColumns(columns); };
-    h.ShowGrid = [this](bool visible) { DBGrid1->setVisible(visible); };
+void TdlgMediaScreen::ShowDisplayText(const QString &line1, const QString &line2) {
+    RxLabelC1->setText(line1);
+    RxLabelC2->setText(line2);
 }
+
+void TdlgMediaScreen::ShowPhoto(const QString &file) {
+    m_photo = QPixmap();
+    if (!file.isEmpty()) m_photo.load(file);
+    ShowScaled(ImagePhoto, m_photo);
+}
+
+void TdlgMediaScreen::ShowGrid(bool visible) { DBGrid1->setVisible(visible); }
 
 void TdlgMediaScreen::SetGridColumns(const QList<devices::TMediaGridColumn> &columns) {
     QList<TDataSetModel::Column> cols;
@@ -576,7 +572,7 @@ void TdlgMediaScreen::closeEvent(QCloseEvent *event) {
 #endif
     BindSale(nullptr);
     if (dlgMediaScreen == this) {
-        devices::MediaScreen() = devices::TMediaScreenHooks{};
+        devices::RemoveMediaScreenView(*this);
         dlgMediaScreen = nullptr;
     }
     event->accept();

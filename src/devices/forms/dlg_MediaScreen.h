@@ -7,8 +7,8 @@
 // [SECOND_DISPLAY]; the area sizes the cashier drags are kept there when the
 // screen closes.
 //
-// While it exists it answers the till's display routines (devices::
-// MediaScreen()); it frees itself on closing and takes its answers with it.
+// While it exists it is the view of the till's display routines (devices::
+// MediaScreen()); it frees itself on closing and takes itself out.
 //
 // Videos play through Qt Multimedia where the program was built with it. A
 // video that cannot play, or any video without it, leaves the video area
@@ -57,7 +57,7 @@ private:
     QTimer *m_scroll = nullptr;
 };
 
-class TdlgMediaScreen : public QWidget {
+class TdlgMediaScreen : public QWidget, public devices::IMediaScreenView {
     Q_OBJECT
 public:
     explicit TdlgMediaScreen(QWidget *parent = nullptr);
@@ -108,6 +108,12 @@ public:
     void NextVideo();
     void NewsTick();
 
+    // ---- the view of the display routines
+    void ShowDisplayText(const QString &line1, const QString &line2) override;
+    void ShowPhoto(const QString &file) override;
+    void SetGridColumns(const QList<devices::TMediaGridColumn> &columns) override;
+    void ShowGrid(bool visible) override;
+
 signals:
     // A video's turn ended: played to its end, or given up because it could
     // not be played.
@@ -119,12 +125,10 @@ protected:
 
 private:
     void BuildLayout();
-    void InstallHooks();
     void ProgressTick();
     void ShowStill();
     void EndVideo(bool played);
     void RefreshTotals();
-    void SetGridColumns(const QList<devices::TMediaGridColumn> &columns);
 
     std::unique_ptr<TIniFile> m_ini;
     devices::TMediaScreenSettings m_settings;

@@ -172,7 +172,7 @@ void TdlgSelPrintr::bbtnokClick() {
 }
 
 void TdlgSelPrintr::PickPrinter() {
-    const QStringList queues = PrintQueues ? PrintQueues() : devices::SystemPrintQueues();
+    const QStringList queues = devices::SystemPrintQueues();
     if (queues.isEmpty()) {
         ui::ShowInfo(S("No print queue was found on this computer."));
         return;

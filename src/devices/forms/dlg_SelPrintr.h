@@ -38,10 +38,9 @@ public:
 
     // OK: checks and writes the page shown; a refusal keeps the dialog open.
     void bbtnokClick();
-    // "...": the print queues of this computer; the pick becomes the
-    // printer name. The list is asked of the hook when set (tests).
+    // "...": the print queues of this computer (devices::SystemPrintQueues);
+    // the pick becomes the printer name.
     void PickPrinter();
-    std::function<QStringList()> PrintQueues;
 
 private:
     QWidget *BuildPage(const std::vector<devices::TPrinterCodeField> &fields, bool driver);

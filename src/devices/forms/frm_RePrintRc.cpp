@@ -51,7 +51,7 @@ QAction *MakeAction(QWidget *owner, const QString &name, const QKeySequence &key
 
 } // namespace
 
-TfrmRePrintRc::TfrmRePrintRc(QWidget *parent) : QDialog(parent) {
+TfrmRePrintRc::TfrmRePrintRc(IReprintActions &actions, QWidget *parent) : QDialog(parent), m_actions(actions) {
     setObjectName(S("fm_RPrint"));
     setWindowTitle(S("Re-Print Receipt"));
     Settings = screen::TReprintSettings::Read(dmKELV && dmKELV->Settings.EnableBir);
@@ -229,10 +229,7 @@ void TfrmRePrintRc::PrintFound(const screen::TReprintSale &sale, TRole role, boo
 
     if (!sale.HasText) {
         ui::MessageBox(S("Nothing To Print !"), ui::MsgType::Information);
-        if (ReprintReceipt)
-            ReprintReceipt(QString::number(sale.RcptNo));
-        else
-            ui::ShowError(S("The receipt cannot be made again here; nothing was printed."));
+        m_actions.ReprintReceipt(QString::number(sale.RcptNo));
         ui::MessageBox(S("Try Reprint Again !"), ui::MsgType::Information);
         return;
     }
@@ -240,7 +237,7 @@ void TfrmRePrintRc::PrintFound(const screen::TReprintSale &sale, TRole role, boo
     screen::WriteReprintFile(file, sale.Text);
     if (role == TRole::Print) {
         if (Settings.Receipt40ColOnLpt) {
-            if (PrintOnPage) PrintOnPage(screen::ReceiptTextLines(sale.Text), false);
+            m_actions.PrintOnPage(screen::ReceiptTextLines(sale.Text), false);
         } else {
             const bool ticked[3] = {chkCopy[0]->isChecked(), chkCopy[1]->isChecked(), chkCopy[2]->isChecked()};
             screen::RunTextReprint(file, Settings, screen::PlanTextReprint(Settings, ticked),
@@ -248,8 +245,8 @@ void TfrmRePrintRc::PrintFound(const screen::TReprintSale &sale, TRole role, boo
         }
         ShowText(file);
     } else if (role == TRole::Preview) {
-        if (Settings.Receipt40ColOnLpt && PrintOnPage)
-            PrintOnPage(screen::ReceiptTextLines(sale.Text), true);
+        if (Settings.Receipt40ColOnLpt)
+            m_actions.PrintOnPage(screen::ReceiptTextLines(sale.Text), true);
         else
             ShowText(file);
     }
@@ -308,7 +305,7 @@ void TfrmRePrintRc::CustGstChange() {
     const TFoundSale found = *m_found;
     ui::RunReportingFailures([&] {
         SaveMemo();
-        if (OpenCustomerChange) OpenCustomerChange(this, found);
+        m_actions.OpenCustomerChange(this, found);
     });
     ExecProcess(TRole::Preview, true);
 }
@@ -319,7 +316,7 @@ void TfrmRePrintRc::ChgPaymentDetail() {
     // The change checks its right and the sale's payments itself.
     ui::RunReportingFailures([&] {
         SaveMemo();
-        if (OpenPaymentChange) OpenPaymentChange(this, found, PaymentChangeAuthorisedBy);
+        m_actions.OpenPaymentChange(this, found, PaymentChangeAuthorisedBy);
     });
     if (Settings.ReceiptColumn == 40) ExecProcess(TRole::Preview, true);
 }

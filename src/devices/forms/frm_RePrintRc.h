@@ -9,7 +9,6 @@
 #include "screen/ReceiptReprint.h"
 
 #include <QDialog>
-#include <functional>
 #include <optional>
 
 class QAction;
@@ -21,11 +20,40 @@ class QPushButton;
 class QToolButton;
 class TLookupComboDg;
 
+// What the re-print form does beyond finding and showing a receipt.
+class IReprintActions {
+public:
+    virtual ~IReprintActions() = default;
+
+    // The sales screen's composition of a receipt from the sale tables, for
+    // a sale without stored text.
+    virtual void ReprintReceipt(const QString &rcptNo) = 0;
+    // The two after-sale changes; each checks its own right.
+    virtual bool OpenPaymentChange(QWidget *owner, const TFoundSale &sale, const QString &authorisedBy) = 0;
+    virtual bool OpenCustomerChange(QWidget *owner, const TFoundSale &sale) = 0;
+    // A 40-column text on the 80-column page ("40COL_RECEIPT_ON LPT"),
+    // printed or previewed.
+    virtual void PrintOnPage(const QStringList &lines, bool preview) = 0;
+};
+
+// The program's: the after-sale change dialogs and the page report (fixed
+// here); the composition of a receipt is the sales screen's own.
+class TReprintActions : public IReprintActions {
+public:
+    bool OpenPaymentChange(QWidget *owner, const TFoundSale &sale, const QString &authorisedBy) final {
+        return OpenPaymentTypeChange(owner, sale, authorisedBy);
+    }
+    bool OpenCustomerChange(QWidget *owner, const TFoundSale &sale) final { return OpenCustGstChange(owner, sale); }
+    void PrintOnPage(const QStringList &lines, bool preview) final { PrintRcpt40To80(lines, preview); }
+};
+
 class TfrmRePrintRc : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmRePrintRc(QWidget *parent = nullptr);
+    // The actions stay with the opener and outlive the form.
+    explicit TfrmRePrintRc(IReprintActions &actions, QWidget *parent = nullptr);
     ~TfrmRePrintRc() override;
+    IReprintActions &Actions() const { return m_actions; }
 
     // ---- set by the opener before the form shows
 
@@ -35,15 +63,6 @@ public:
     // Who allowed the payment change when the sales screen opened the form
     // for it: the change asks no second time during this run.
     QString PaymentChangeAuthorisedBy;
-    // The sales screen's composition of a receipt from the sale tables, for
-    // a sale without stored text.
-    std::function<void(const QString &rcptNo)> ReprintReceipt;
-    // The two after-sale changes; each checks its own right.
-    std::function<bool(QWidget *, const TFoundSale &, const QString &)> OpenPaymentChange = OpenPaymentTypeChange;
-    std::function<bool(QWidget *, const TFoundSale &)> OpenCustomerChange = OpenCustGstChange;
-    // A 40-column text on the 80-column page ("40COL_RECEIPT_ON LPT"),
-    // printed or previewed.
-    std::function<void(const QStringList &lines, bool preview)> PrintOnPage = PrintRcpt40To80;
     // Read when the form is made; the opener may put its own values in.
     screen::TReprintSettings Settings;
 
@@ -95,6 +114,7 @@ private:
     QString Store() const;
     QString CtrNo() const;
 
+    IReprintActions &m_actions;
     std::optional<TFoundSale> m_found;
     bool m_shown = false;
 };

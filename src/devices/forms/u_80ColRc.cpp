@@ -40,20 +40,27 @@ report::TPrintTarget SettingsTarget() {
 
 } // namespace
 
-TPageReportHooks &PageReportHooks() {
-    static TPageReportHooks hooks;
-    return hooks;
+namespace {
+IPageReportWindows *g_pageWindows = nullptr;
 }
+
+void TPageReportWindows::Preview(report::TReport &report) {
+    ShowReportPreview(report, QApplication::activeWindow(), SettingsTarget(), true, AppFile(S("Log")));
+}
+
+bool TPageReportWindows::PrintDialog(report::TPrintTarget &target) { return AskPrintTarget(target); }
+
+IPageReportWindows &PageReportWindows() {
+    static TPageReportWindows program;
+    return g_pageWindows ? *g_pageWindows : program;
+}
+
+void UsePageReportWindows(IPageReportWindows *windows) { g_pageWindows = windows; }
 
 bool OutputPageReport(report::TReport &report, TReceiptOutput output, const QString &workName, bool printDialog) {
     switch (output) {
     case TReceiptOutput::Nothing: return false;
-    case TReceiptOutput::Preview:
-        if (PageReportHooks().Preview)
-            PageReportHooks().Preview(report);
-        else
-            ShowReportPreview(report, QApplication::activeWindow(), SettingsTarget(), true, AppFile(S("Log")));
-        return true;
+    case TReceiptOutput::Preview: PageReportWindows().Preview(report); return true;
     case TReceiptOutput::AskThenPrint:
         if (ui::MessageBox(S("Print Receipt ?"), ui::MsgType::Confirmation, ui::mbOK | ui::mbCancel) != ui::mbOK)
             return false;
@@ -62,9 +69,7 @@ bool OutputPageReport(report::TReport &report, TReceiptOutput output, const QStr
     }
     report::TPrintTarget target = SettingsTarget();
     if (printDialog) {
-        const bool chosen =
-            PageReportHooks().PrintDialog ? PageReportHooks().PrintDialog(target) : AskPrintTarget(target);
-        if (!chosen) return false;
+        if (!PageReportWindows().PrintDialog(target)) return false;
     }
     // The page goes to the print command as a file of the home's log
     // folder; it stays there until the next print of the same kind.

@@ -68,14 +68,27 @@ private:
 // The one instance of the sales screen; null without one.
 extern Tu80ColRc *u80ColRc;
 
-// What the page reports need of the screen around them; the tests replace
-// them. Unset: the preview window and the printer dialog.
-struct TPageReportHooks {
-    std::function<void(report::TReport &report)> Preview;
+// What the page reports need of the screen around them.
+class IPageReportWindows {
+public:
+    virtual ~IPageReportWindows() = default;
+
+    virtual void Preview(report::TReport &report) = 0;
     // Asks for the printer and copies; false when the cashier cancels.
-    std::function<bool(report::TPrintTarget &target)> PrintDialog;
+    virtual bool PrintDialog(report::TPrintTarget &target) = 0;
 };
-TPageReportHooks &PageReportHooks();
+
+// The program's: the preview window and the printer dialog.
+class TPageReportWindows : public IPageReportWindows {
+public:
+    void Preview(report::TReport &report) override;
+    bool PrintDialog(report::TPrintTarget &target) override;
+};
+
+// The windows the page reports use: the program's, unless a test has put
+// in its own (UsePageReportWindows; null puts the program's back).
+IPageReportWindows &PageReportWindows();
+void UsePageReportWindows(IPageReportWindows *windows);
 
 // Sends a report where the output says: a PDF under the home's Log/ named
 // after workName, handed to the print command of [HARDWARE SETTING]

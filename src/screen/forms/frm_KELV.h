@@ -27,6 +27,7 @@ class QStatusBar;
 class QTableView;
 class QTimer;
 class QTreeWidget;
+class IReprintActions;
 class TDataSetModel;
 class TdmFCustomer;
 class TdmKELV;
@@ -123,9 +124,11 @@ public:
     void ReprintReceipt(const QString &rcptNo);
     // With on-line printing, prints a titled block at once; nothing otherwise.
     void PrintOnlineText(const QString &title, int width, const QStringList &lines);
-    // Called by the re-print functions with the form before it shows; the
-    // tests answer it.
-    std::function<void(class TfrmRePrintRc &)> OnReprintFormMade;
+    // What the re-print form does beyond showing a receipt: the screen's
+    // own (its composition of a receipt, the after-sale changes, the page
+    // report) unless a test has put in its own; null puts the screen's back.
+    IReprintActions &ReprintActions();
+    void UseReprintActions(IReprintActions *actions);
 
     // ---- widgets, also for the tests
     QLineEdit *lcdSearchCode = nullptr; // keyboard layout's code field
@@ -291,6 +294,8 @@ private:
     std::unique_ptr<TdmFCustomer> m_customer;
     // Made before the sale module, which prints on it, and freed after it.
     std::unique_ptr<TSaleSlipPrinter> m_printer;
+    std::shared_ptr<IReprintActions> m_ownReprintActions;
+    IReprintActions *m_reprintActions = nullptr;
     std::unique_ptr<TdmKELV> m_sale;
     std::unique_ptr<screen::TSalesScreen> m_screen;
     TDataSetModel *m_lines = nullptr;

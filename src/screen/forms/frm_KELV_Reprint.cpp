@@ -24,18 +24,37 @@ QString S(const char *s) { return QString::fromLatin1(s); }
 
 } // namespace
 
+namespace {
+
+// The screen's re-print actions: its own composition of a receipt.
+class TScreenReprintActions : public TReprintActions {
+public:
+    explicit TScreenReprintActions(TFrmKELV &screen) : m_screen(screen) {}
+    void ReprintReceipt(const QString &rcptNo) override { m_screen.ReprintReceipt(rcptNo); }
+
+private:
+    TFrmKELV &m_screen;
+};
+
+} // namespace
+
+IReprintActions &TFrmKELV::ReprintActions() {
+    if (!m_ownReprintActions) m_ownReprintActions = std::make_shared<TScreenReprintActions>(*this);
+    return m_reprintActions ? *m_reprintActions : *m_ownReprintActions;
+}
+
+void TFrmKELV::UseReprintActions(IReprintActions *actions) { m_reprintActions = actions; }
+
 void TFrmKELV::WireReprint() {
     const auto saleHasLines = [this] { return m_sale->TblSalesDtl.Active() && !m_sale->TblSalesDtl.IsEmpty(); };
     // The re-print form over the screen; after it closes the next receipt's
     // head is printed at once when receipts are printed line by line.
     const auto runForm = [this](bool paymentChange, const QString &authorisedBy) {
-        TfrmRePrintRc form(this);
+        TfrmRePrintRc form(ReprintActions(), this);
         form.PaymentChangeMode = paymentChange;
         form.PaymentChangeAuthorisedBy = authorisedBy;
         form.Settings.ReceiptColumn = m_screen->Settings.ReceiptColumn;
         form.Settings.OnLinePrinting = m_screen->Settings.OnLinePrinting;
-        form.ReprintReceipt = [this](const QString &rcptNo) { ReprintReceipt(rcptNo); };
-        if (OnReprintFormMade) OnReprintFormMade(form);
         form.exec();
         if (m_screen->Settings.OnLinePrinting) m_sale->PrintReceiptHeader(false, false);
     };

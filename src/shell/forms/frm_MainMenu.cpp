@@ -79,7 +79,8 @@ void LogUse(const QString &tov, const QString &audit) {
 
 } // namespace
 
-TfrmMainMenu::TfrmMainMenu(const TCommandLine &commandLine) : m_commandLine(commandLine) {
+TfrmMainMenu::TfrmMainMenu(const TCommandLine &commandLine, IMenuStartUp &startUp)
+    : m_commandLine(commandLine), m_startUp(startUp) {
     frmMainMenu = this;
     // The menu takes the keyboard by itself, also on a till without a window manager.
     InstallFormBehaviour();
@@ -345,7 +346,7 @@ bool TfrmMainMenu::StartCounter(int *exitCode) {
         backEnd->setParent(this);
         backEnd->ConnectDatabases();
         if (!backEnd->Connected()) return false;
-        if (OnDatabasesOpen) OnDatabasesOpen();
+        m_startUp.DatabasesOpen();
         backEnd->OnShowSelectCounter = [this] { ExecSelectCounterDialog(this); };
         m_licensee->setText(QStringLiteral("Licensee : ") + SysUtil->ShopName);
         m_mode->setText(OfficeServerKind == QLatin1String("LOCAL") ? QStringLiteral("Standalone/Master Data")

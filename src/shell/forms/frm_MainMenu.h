@@ -17,10 +17,26 @@ class QPushButton;
 class QTimer;
 class QWidget;
 
+// What the program does at the steps of the menu's start-up.
+class IMenuStartUp {
+public:
+    virtual ~IMenuStartUp() = default;
+    // The databases are open (the program puts its stop handler back in
+    // front of the database engine's).
+    virtual void DatabasesOpen() = 0;
+};
+
+// Nothing at any step.
+class TNullMenuStartUp : public IMenuStartUp {
+public:
+    void DatabasesOpen() override {}
+};
+
 class TfrmMainMenu : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmMainMenu(const TCommandLine &commandLine);
+    // The start-up steps stay with the caller and outlive the menu.
+    TfrmMainMenu(const TCommandLine &commandLine, IMenuStartUp &startUp);
     ~TfrmMainMenu() override;
 
     // The start-up of the counter. False when the program must end; the exit
@@ -28,9 +44,6 @@ public:
     // databases were opened closes them in order (the counter is not left
     // marked in use).
     bool FormCreate(int *exitCode);
-    // Called by the start-up once the databases are open (the program puts
-    // its stop handler back in front of the engine's).
-    std::function<void()> OnDatabasesOpen;
     // The first showing: customer display, "Program [START]".
     void FormShow();
 
@@ -101,6 +114,7 @@ private:
     void ShowLayout();
 
     TCommandLine m_commandLine;
+    IMenuStartUp &m_startUp;
     TMenuState m_menu;
     bool m_shuttingDown = false;
     bool m_stopRequested = false;

@@ -48,7 +48,6 @@ protected:
     void TearDown() override {
         SwitchMediaScreen(false);
         Settle();
-        devices::MediaScreen() = devices::TMediaScreenHooks{};
         AppPath = m_appPath;
     }
     QString Picture(const QString &name, Qt::GlobalColor colour) const {
@@ -75,6 +74,7 @@ TEST_F(MediaScreenForm, ShowsTheTillsTextsPhotoAndGridUntilClosedAndKeepsItsGeom
     SwitchMediaScreen(true);
     ASSERT_NE(dlgMediaScreen, nullptr);
     TdlgMediaScreen *screen = dlgMediaScreen;
+    EXPECT_EQ(&devices::MediaScreen(), static_cast<devices::IMediaScreenView *>(screen));
     Settle();
     EXPECT_EQ(screen->size(), QSize(800, 600)) << "the default size";
     EXPECT_EQ(CentreOf(screen->ImagePicture), 0x0000FFu) << "the slide show's picture, its extension in capitals";
@@ -104,10 +104,8 @@ TEST_F(MediaScreenForm, ShowsTheTillsTextsPhotoAndGridUntilClosedAndKeepsItsGeom
     SwitchMediaScreen(false);
     Settle();
     EXPECT_EQ(dlgMediaScreen, nullptr);
-    EXPECT_FALSE(devices::MediaScreen().ShowDisplayText);
-    EXPECT_FALSE(devices::MediaScreen().ShowPhoto);
-    EXPECT_FALSE(devices::MediaScreen().SetGridColumns);
-    EXPECT_FALSE(devices::MediaScreen().ShowGrid);
+    EXPECT_NE(dynamic_cast<devices::TNullMediaScreenView *>(&devices::MediaScreen()), nullptr)
+        << "the screen took itself out as it went";
     EXPECT_EQ(IniValue("SECOND_DISPLAY_WIDTH"), QStringLiteral("1000"));
     EXPECT_EQ(IniValue("SECOND_DISPLAY_HEIGHT"), QStringLiteral("700"));
     EXPECT_EQ(IniValue("SECOND_DISPLAY_LEFT"), QStringLiteral("12"));

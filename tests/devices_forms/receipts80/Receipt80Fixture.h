@@ -162,6 +162,26 @@ inline QString LineWith(const QString &text, const QString &words) {
 
 using namespace receipts80;
 
+// Stands for the preview window and the printer dialog while it exists:
+// notes the reports previewed and answers the dialog as set.
+struct RecordingPageWindows : IPageReportWindows {
+    RecordingPageWindows() { UsePageReportWindows(this); }
+    ~RecordingPageWindows() override { UsePageReportWindows(nullptr); }
+    RecordingPageWindows(const RecordingPageWindows &) = delete;
+    RecordingPageWindows &operator=(const RecordingPageWindows &) = delete;
+
+    QStringList previewed; // the reports' files
+    int printDialogs = 0;
+    int dialogCopies = 1;
+    bool dialogAnswer = true;
+    void Preview(report::TReport &r) override { previewed << r.FileName(); }
+    bool PrintDialog(report::TPrintTarget &t) override {
+        ++printDialogs;
+        t.copies = dialogCopies;
+        return dialogAnswer;
+    }
+};
+
 // The till of these tests, with its sale module made and printing off.
 class Receipt80Fixture : public DemoTill {
 protected:
@@ -169,7 +189,6 @@ protected:
         DemoTill::SetUp();
         Keep(DirectToPrinter);
         Keep(Receipt40ColOnLPT);
-        Keep(PageReportHooks());
         DirectToPrinter = false;
         till->CreateSale();
         EnsureTemplates();

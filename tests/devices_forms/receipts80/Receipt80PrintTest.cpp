@@ -17,12 +17,6 @@ protected:
         rc->Settings.Header80 = {S("GAVO DEMO MART"), S("12 JALAN BESAR")};
         rc->Settings.Header802 = {S("TEL 03-1111111")};
         rc->Settings.Footer80 = {S("THANK YOU, COME AGAIN")};
-        PageReportHooks().Preview = [this](report::TReport &r) { previewed << r.FileName(); };
-        PageReportHooks().PrintDialog = [this](report::TPrintTarget &t) {
-            ++printDialogs;
-            t.copies = dialogCopies;
-            return dialogAnswer;
-        };
     }
     void TearDown() override {
         rc.reset();
@@ -35,10 +29,11 @@ protected:
     }
 
     std::unique_ptr<Tu80ColRc> rc;
-    QStringList previewed;
-    int printDialogs = 0;
-    int dialogCopies = 1;
-    bool dialogAnswer = true;
+    RecordingPageWindows page;
+    QStringList &previewed = page.previewed;
+    int &printDialogs = page.printDialogs;
+    int &dialogCopies = page.dialogCopies;
+    bool &dialogAnswer = page.dialogAnswer;
 };
 
 TEST_F(Receipt80Print, SaleReceiptWithWordsMaskedCardAndUnsignedChange) {

@@ -21,11 +21,8 @@ protected:
     }
     void BeforeForm() override {
         Keep(DirectToPrinter);
-        Keep(PageReportHooks());
         DirectToPrinter = false;
         receipts80::EnsureTemplates();
-        PageReportHooks().Preview = [this](report::TReport &r) { previewed << r.FileName(); };
-        PageReportHooks().PrintDialog = [](report::TPrintTarget &) { return true; };
     }
     // A print command that keeps a copy of the file it was given as
     // lp-copy.pdf of the home.
@@ -41,7 +38,8 @@ protected:
         KelvIniFile->WriteString(S("HARDWARE SETTING"), S("80 COLUMN PRINT COMMAND"), script);
     }
     const char *columns = "80";
-    QStringList previewed;
+    RecordingPageWindows page;
+    QStringList &previewed = page.previewed;
 };
 
 TEST_F(Receipt80Screen, TheScreenWiresTheTemplateReceiptsAndFreesThemWithItself) {

@@ -3,6 +3,7 @@
 // as people see it, the copy panel and the copies printed, the 40-column
 // re-print reaching the printer with its reprint title and the printing flag
 // put back, and the sales screen's new composition of a receipt.
+#include "RecordingReprintActions.h"
 #include "ReprintPrinter.h"
 #include "support/ScreenLogicFixture.h"
 
@@ -285,19 +286,20 @@ TEST_F(ReprintLogic, ANormalSaleWithoutTextIsComposedAndStoredAgain) {
 
 // ---------------------------------------------------------------- the form's 40-column roads
 
-class ReprintFormAlone : public ReprintLogic {};
+class ReprintFormAlone : public ReprintLogic {
+protected:
+    RecordingReprintActions actions;
+};
 
 TEST_F(ReprintFormAlone, NothingToPrintComposesAgainThroughTheScreenAndSaysSo) {
     const int trans = FinishedSale();
     Exec(S("update POS_SALES set SALES_RCPT = null where SALES_TRANSNO = ?"), {trans});
-    TfrmRePrintRc form;
+    TfrmRePrintRc form(actions);
     form.Settings.ReceiptColumn = 40;
-    QStringList composed;
-    form.ReprintReceipt = [&](const QString &rcptNo) { composed << rcptNo; };
     form.show();
     QApplication::processEvents();
     // The opening shows the newest sale, which has no text.
-    EXPECT_EQ(composed, QStringList{QString::number(RcptNo(trans))});
+    EXPECT_EQ(actions.composed, QStringList{QString::number(RcptNo(trans))});
     EXPECT_EQ(script.Texts(), (QStringList{S("Nothing To Print !"), S("Try Reprint Again !")}));
     ASSERT_TRUE(form.FoundSale());
     EXPECT_EQ(form.FoundSale()->transNo, QString::number(trans));
@@ -305,7 +307,7 @@ TEST_F(ReprintFormAlone, NothingToPrintComposesAgainThroughTheScreenAndSaysSo) {
 
 TEST_F(ReprintFormAlone, AnUnknownNumberIsRecordNotFoundAndTheFormStaysUsable) {
     const int trans = FinishedSale();
-    TfrmRePrintRc form;
+    TfrmRePrintRc form(actions);
     form.Settings.ReceiptColumn = 40;
     form.show();
     QApplication::processEvents();
@@ -324,7 +326,7 @@ TEST_F(ReprintFormAlone, AWorkFileThatCannotBeWrittenIsShown) {
     // A folder where the work file should be.
     QDir().mkpath(screen::ReprintWorkFile());
     AtEnd([] { QDir(screen::ReprintWorkFile()).removeRecursively(); });
-    TfrmRePrintRc form;
+    TfrmRePrintRc form(actions);
     form.Settings.ReceiptColumn = 40;
     form.show();
     QApplication::processEvents();
@@ -360,7 +362,7 @@ protected:
         };
     }
     std::unique_ptr<TfrmRePrintRc> OpenForm() {
-        auto form = std::make_unique<TfrmRePrintRc>();
+        auto form = std::make_unique<TfrmRePrintRc>(actions);
         form->Settings.ReceiptColumn = 80;
         form->show();
         QApplication::processEvents();
@@ -368,6 +370,7 @@ protected:
     }
     std::vector<Print80> prints;
     TestSaleViews views;
+    RecordingReprintActions actions;
 };
 
 TEST_F(ReprintForm80, EnterPreviewsWhileThePreviewPanelAndF11Print) {
@@ -439,15 +442,9 @@ TEST_F(ReprintFormAlone, FortyColumnsOnThePageGoToThePagePrintingWithoutTouching
     PrinterToFile();
     DirectToPrinter = false;
     Receipt40ColOnLPT = true;
-    QList<QStringList> pages;
-    QList<bool> previews;
-    bool flagWhilePrinting = true;
-    TfrmRePrintRc form;
-    form.PrintOnPage = [&](const QStringList &lines, bool preview) {
-        flagWhilePrinting = DirectToPrinter;
-        pages << lines;
-        previews << preview;
-    };
+    const QList<QStringList> &pages = actions.pages;
+    const QList<bool> &previews = actions.previews;
+    TfrmRePrintRc form(actions);
     form.Settings.ReceiptColumn = 40;
     form.show();
     QApplication::processEvents();
@@ -457,7 +454,7 @@ TEST_F(ReprintFormAlone, FortyColumnsOnThePageGoToThePagePrintingWithoutTouching
     ASSERT_EQ(pages.size(), 2) << Messages().toStdString();
     EXPECT_EQ(pages[1], screen::ReceiptTextLines(kStoredText));
     EXPECT_EQ(previews, (QList<bool>{true, false}));
-    EXPECT_FALSE(flagWhilePrinting);
+    EXPECT_EQ(actions.printingFlags, (QList<bool>{false, false}));
     EXPECT_FALSE(DirectToPrinter);
     EXPECT_TRUE(PortBytes().isEmpty());
 }

@@ -3,6 +3,7 @@
 // its number in 40 columns to the printer port file; nothing at all with a
 // line on the sale; the printer switched off and on; the page eject; the
 // payment-change road through the form; the on-line titled block.
+#include "RecordingReprintActions.h"
 #include "ReprintPrinter.h"
 #include "support/ScreenFormFixture.h"
 
@@ -183,28 +184,18 @@ TEST_F(ReprintScreen, OnlineTextPrintsOnlyWithOnLinePrinting) {
 
 TEST_F(ReprintScreen, CtrlTwoHandsTheFoundSaleToThePaymentChangeAndCtrlOneNeedsItsButton) {
     const int trans = PaidWater();
-    std::vector<TFoundSale> payment, customer;
-    QString paymentAllowedBy = S("not called");
-    bool defaultsAreTheDialogs = false;
-    form->OnReprintFormMade = [&](TfrmRePrintRc &f) {
-        using Opener = bool (*)(QWidget *, const TFoundSale &);
-        using PaymentOpener = bool (*)(QWidget *, const TFoundSale &, const QString &);
-        const PaymentOpener *pay = f.OpenPaymentChange.target<PaymentOpener>();
-        const Opener *cust = f.OpenCustomerChange.target<Opener>();
-        defaultsAreTheDialogs = pay && *pay == &OpenPaymentTypeChange && cust && *cust == &OpenCustGstChange;
-        f.OpenPaymentChange = [&](QWidget *, const TFoundSale &s, const QString &allowedBy) {
-            payment.push_back(s);
-            paymentAllowedBy = allowedBy;
-            return false;
-        };
-        f.OpenCustomerChange = [&](QWidget *, const TFoundSale &s) {
-            customer.push_back(s);
-            return false;
-        };
-    };
+    // The screen's own actions are the program's after-sale dialogs; a
+    // double stands in for them here.
+    EXPECT_NE(dynamic_cast<TReprintActions *>(&form->ReprintActions()), nullptr);
+    RecordingReprintActions changes;
+    form->UseReprintActions(&changes);
+    const std::vector<TFoundSale> &payment = changes.payment, &customer = changes.customer;
+    const QString &paymentAllowedBy = changes.paymentAllowedBy;
+    bool formHasTheActions = false;
     bool payButtonShown = true, custButtonShown = true;
     ModalAnswer<TfrmRePrintRc> answer(
         std::vector<ModalAnswer<TfrmRePrintRc>::Step>{[&](TfrmRePrintRc &f) {
+                                                          formHasTheActions = &f.Actions() == &changes;
                                                           payButtonShown = f.PanelChgPaymentDetail->isVisible();
                                                           custButtonShown = f.PanelCustAddr->isVisible();
                                                           f.acCustGSTChange->trigger();
@@ -213,8 +204,9 @@ TEST_F(ReprintScreen, CtrlTwoHandsTheFoundSaleToThePaymentChangeAndCtrlOneNeedsI
                                                       [](TfrmRePrintRc &f) { f.reject(); }});
     form->RunAction(S("Reprint Receipt"));
     Settle();
+    form->UseReprintActions(nullptr);
     ASSERT_TRUE(answer.Ran());
-    EXPECT_TRUE(defaultsAreTheDialogs);
+    EXPECT_TRUE(formHasTheActions);
     EXPECT_FALSE(payButtonShown);
     EXPECT_FALSE(custButtonShown);
     EXPECT_TRUE(customer.empty()) << "Ctrl+1 works only where its button shows";

@@ -1,0 +1,64 @@
+// The program's own wiring of the device routines, made by the routine main
+// calls: each interface the routines use is the program's implementation,
+// and the one the program has nothing for is the declared null version.
+#include "devices/MediaScreen.h"
+#include "devices/PoleDisplay.h"
+#include "devices/TextPrinter.h"
+#include "devices/forms/PrintWindowHooks.h"
+#include "devices/forms/u_80ColRc.h"
+#include "support/TempDir.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename Real, typename Interface>
+bool Is(Interface &answer) {
+    return dynamic_cast<Real *>(&answer) != nullptr;
+}
+
+class ProgramWiring : public ::testing::Test {
+protected:
+    void SetUp() override { InstallDeviceWindows(); }
+    // The rest of this test program runs without windows again.
+    void TearDown() override {
+        static devices::TNullTextPrinterWindows noPrinterWindows;
+        static devices::TNullCheckerTable noCheckerTable;
+        devices::InstallTextPrinterWindows(noPrinterWindows);
+        devices::InstallCheckerTable(noCheckerTable);
+    }
+};
+
+} // namespace
+
+TEST_F(ProgramWiring, DeviceRoutinesAnswerWithTheProgramsWindows) {
+    EXPECT_TRUE(Is<TTextPrinterWindows>(devices::TextPrinterWindows()));
+    EXPECT_TRUE(Is<TPageReportWindows>(PageReportWindows()));
+    // The program has no table layer for the price checker's advertisement.
+    EXPECT_TRUE(Is<devices::TNullCheckerTable>(devices::CheckerTable()));
+    // No second screen has been made.
+    EXPECT_TRUE(Is<devices::TNullMediaScreenView>(devices::MediaScreen()));
+}
+
+TEST_F(ProgramWiring, TheReceiptLogoIsReadFromItsPictureFile) {
+    TempDir dir;
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setPixel(0, 0, qRgb(0, 0, 0));
+    image.setPixel(2, 1, qRgb(0x12, 0x34, 0x56));
+    const QString file = dir.File(QStringLiteral("logo.bmp"));
+    ASSERT_TRUE(image.save(file, "BMP"));
+
+    devices::TLogoPicture picture;
+    ASSERT_TRUE(devices::TextPrinterWindows().LoadLogoPicture(file, picture));
+    EXPECT_EQ(picture.width, 3);
+    EXPECT_EQ(picture.height, 2);
+    EXPECT_EQ(picture.Pixel(0, 0), 0x000000u);
+    EXPECT_EQ(picture.Pixel(1, 0), 0xFFFFFFu);
+    EXPECT_EQ(picture.Pixel(2, 1), 0x123456u);
+
+    devices::TLogoPicture none;
+    EXPECT_FALSE(devices::TextPrinterWindows().LoadLogoPicture(dir.File(QStringLiteral("missing.bmp")), none));
+}
