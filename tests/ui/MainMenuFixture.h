@@ -1,9 +1,13 @@
 #pragma once
 // A demo home with its settings loaded, for tests that start the main menu
-// themselves (the menu connects the databases in its start-up).
+// themselves (the menu connects the databases in its start-up). The menu
+// gets the sales screen and the media screen as the program gives them.
+#include "devices/forms/dlg_MediaScreen.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
+#include "screen/forms/frm_KELV.h"
 #include "shell/dm_FBackend.h"
+#include "shell/forms/frm_MainMenu.h"
 #include "shell/u_SysUtil.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
@@ -19,6 +23,11 @@ protected:
         home = dir.File("home");
         MakeTestHome(home);
         su = std::make_unique<TSysUtil>(home);
+        SetMenuForms({[](QWidget *menu, bool touchLayout) {
+                          TFrmKELV screen(menu, touchLayout);
+                          screen.exec();
+                      },
+                      &SwitchMediaScreen});
     }
     ~MainMenuFixture() override {
         delete dmFBackEnd;

@@ -2,15 +2,17 @@
 
 #include "devices/TextPrinter.h"
 #include "devices/forms/dlg_Printg.h"
-#include "devices/forms/u_80ColRc.h"
 
 #include <QImage>
 
-void InstallTextPrinterHooks() {
+#include <stdexcept>
+
+void InstallTextPrinterHooks(std::function<void(const QStringList &lines)> printReceiptOnPage) {
+    if (!printReceiptOnPage) throw std::logic_error("InstallTextPrinterHooks needs the page print of a receipt");
     devices::TTextPrinterHooks &hooks = devices::TextPrinterHooks();
     hooks.ShowProgress = [] { ShowPrintWindow(); };
     hooks.FreeProgress = [] { FreePrintWindow(); };
-    hooks.PrintReceiptOnPage = [](const QStringList &lines) { PrintRcpt40To80(lines, false); };
+    hooks.PrintReceiptOnPage = std::move(printReceiptOnPage);
     hooks.LoadLogoPicture = [](const QString &file, devices::TLogoPicture &picture) {
         const QImage image(file);
         if (image.isNull()) return false;

@@ -17,6 +17,18 @@ class QPushButton;
 class QTimer;
 class QWidget;
 
+// The forms above the menu that it opens. The program gives them when it is
+// put together, before it makes the menu; a menu made without them refuses
+// to be made.
+struct TMenuForms {
+    // Opens the sales screen over the menu, touch or keyboard layout, and
+    // returns when it closes.
+    std::function<void(QWidget *menu, bool touchLayout)> RunSalesScreen;
+    // Shows (true) or closes (false) the second screen of the customer display.
+    std::function<void(bool on)> SwitchMediaScreen;
+};
+void SetMenuForms(TMenuForms forms);
+
 class TfrmMainMenu : public QMainWindow {
     Q_OBJECT
 public:
