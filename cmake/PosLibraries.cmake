@@ -12,3 +12,18 @@ function(pos_core_library name)
   endif()
   set_property(GLOBAL APPEND PROPERTY POS_CORE_LIBRARIES ${name})
 endfunction()
+
+# The forms libraries: one static library per subsystem's forms/ folder, the
+# only libraries with widgets. They sit above the whole core, one over the
+# other (platform < shell < devices < payment < screen forms), each linking
+# only the core libraries and the forms libraries below it that it names.
+# Recorded like the core ones, so tools/structure links each alone.
+#
+#   pos_forms_library(<name> [BELOW <lower libraries>...])
+function(pos_forms_library name)
+  cmake_parse_arguments(ARG "" "" "BELOW" ${ARGN})
+  add_library(${name} STATIC)
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC Qt6::Widgets ${ARG_BELOW})
+  set_property(GLOBAL APPEND PROPERTY POS_FORMS_LIBRARIES ${name})
+endfunction()

@@ -2,10 +2,16 @@
 // start, and brings up the main window.
 #include "demohome/DemoHome.h"
 #include "devices/forms/PrintWindowHooks.h"
+#include "devices/forms/dlg_MediaScreen.h"
 #include "payment/forms/frm_EntDlg.h"
+#include "payment/forms/u_80ColRc.h"
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
 #include "platform/forms/Scaler.h"
+#include "platform/forms/TouchDialog.h"
+#include "screen/forms/ProgramForms.h"
+#include "screen/forms/frm_KELV.h"
+#include "shell/CompanionPrograms.h"
 #include "platform/ui/UiService.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
@@ -287,7 +293,9 @@ int main(int argc, char **argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Gavo Front Pos System"));
     InstallShellDialogs();
     InstallAmountEntryDialog();
-    InstallDeviceWindows();
+    // The program put together: each lower form is given the higher ones it
+    // opens or prints through.
+    InstallProgramForms();
     const TCommandLine commandLine = ParseCommandLine(app.arguments());
     // Not freed on close: a close can come while a dialog opened over the
     // menu is still on the stack; the menu is freed after the event loop.

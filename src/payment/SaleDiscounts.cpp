@@ -11,7 +11,7 @@
 #include "sale/dm_KElv.h"
 #include "shell/DataRoutines.h"
 #include "shell/KwbLib.h"
-#include "shell/LookupRoutines.h"
+#include "platform/data/LookupRoutines.h"
 #include "shell/RightsCheck.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"

@@ -3,7 +3,7 @@
 // persons, the item record and the stock-database scratch work the sale core
 // asks of it. Created and freed with the sales screen, like the sale module.
 #include "platform/data/DBDataSet.h"
-#include "shell/LookupRoutines.h"
+#include "platform/data/LookupRoutines.h"
 
 class TdmFCustomer {
 public:

@@ -8,7 +8,7 @@
 #include "screen/FunctionGate.h"
 #include "screen/SalesScreen.h"
 #include "screen/ScreenCodeEntry.h"
-#include "shell/LookupRoutines.h"
+#include "platform/data/LookupRoutines.h"
 
 #include <QScopeGuard>
 

@@ -10,7 +10,7 @@
 #include "screen/SalesScreen.h"
 #include "shell/DataRoutines.h"
 #include "shell/KwbLib.h"
-#include "shell/LookupRoutines.h"
+#include "platform/data/LookupRoutines.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 

@@ -13,7 +13,7 @@
 #include "screen/SalesScreen.h"
 #include "shell/DataRoutines.h"
 #include "shell/KwbLib.h"
-#include "shell/LookupRoutines.h"
+#include "platform/data/LookupRoutines.h"
 #include "shell/u_SysUtil.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // The sale's price level chosen from the levels the cashier's group may
 // use (the lines already rung up are priced again at the new level), and
 // the refund key that switches refund mode on and off.
-#include "shell/LookupRoutines.h"
+#include "platform/data/LookupRoutines.h"
 
 #include <QString>
 #include <functional>

@@ -126,3 +126,9 @@ bool StartCompanionProgram(TCompanion companion, const TCompanionValues &values)
                     SettingName(spec.Key) + QStringLiteral("."));
     return false;
 }
+
+void StartOnScreenKeyboardQuietly() {
+    const TCompanionLaunch launch = ResolveCompanion(TCompanion::OnScreenKeyboard);
+    if (!launch.Problem.isEmpty() || launch.Program.isEmpty()) return;
+    process::StartDetached(launch.Program, launch.Arguments, AppPath);
+}

@@ -41,3 +41,8 @@ TCompanionLaunch ResolveCompanion(TCompanion companion, const TCompanionValues &
 // Starts the companion without waiting. When it is missing or cannot start,
 // the cashier is told which setting to change, and the result is false.
 bool StartCompanionProgram(TCompanion companion, const TCompanionValues &values = {});
+
+// The touch dialogs' keyboard picture: the on-screen keyboard, started when
+// it is there. Nothing starts, and nothing is said, when it is not: the
+// keyboard is a convenience.
+void StartOnScreenKeyboardQuietly();

@@ -2,10 +2,11 @@
 // Shared routines that work on datasets and on amount entry: the
 // error-box-and-abort idiom, table checks by alias, variant arrays, local
 // work tables built from a field list, fields added to a query at run time,
-// the order of sale lines on receipts, the touch-keypad amount entry and the
-// number pictures ("#,##0.00") used to show amounts.
+// the order of sale lines on receipts and the touch-keypad amount entry. The
+// number pictures ("#,##0.00") come with it from platform/money.
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/money/NumberPicture.h"
 
 #include <QChar>
 #include <QString>
@@ -105,17 +106,6 @@ void RemoveRuntimeFields(TDataSet &query, bool reopen);
 void SetReceiptItemOrder(TDataSet &saleLines, int codeSequence);
 
 // ---------------------------------------------------------------- keypad entry
-
-// Formats a number by a picture: "0" a digit always shown, "#" a digit shown
-// when significant, "." the decimal point (the first one), "," anywhere turns
-// on thousands grouping; text in '...' or "..." and any other character is
-// copied. Up to three sections "positive;negative;zero": a negative value
-// with a second section is shown by it without a minus sign, a value that
-// rounds to zero by the third. The value is rounded half away from zero (on
-// its 15 significant digits) to the picture's decimals. Always "." and ","
-// whatever the machine's locale; a result of zero has no minus sign. An empty
-// picture gives the shortest form of the number ("1.5").
-QString FormatFloat(const QString &picture, double value);
 
 // The amount text a touch-keypad key makes of an amount edit's text, the way
 // a cash register takes digits: with numberWithDecimalPlaces 1 each digit

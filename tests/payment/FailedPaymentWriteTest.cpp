@@ -13,7 +13,7 @@
 #include "promotions/dm_FCustomer.h"
 #include "screen/LineDiscounts.h"
 #include "screen/SaleFunctions.h"
-#include "shell/LookupRoutines.h"
+#include "platform/data/LookupRoutines.h"
 #include "support/CaseName.h"
 
 #include <QDir>

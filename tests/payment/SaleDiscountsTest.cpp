@@ -6,7 +6,7 @@
 #include "payment/SaleDiscounts.h"
 #include "shell/KwbLib.h"
 #include "promotions/dm_FCustomer.h"
-#include "shell/LookupRoutines.h"
+#include "platform/data/LookupRoutines.h"
 #include "support/SaleViewDoubles.h"
 
 #include <deque>

@@ -7,7 +7,7 @@
 #include "platform/data/Database.h"
 #include "sale/dm_KElv.h"
 #include "shell/RightsCheck.h"
-#include "shell/forms/frm_LookupDlg.h"
+#include "platform/forms/frm_LookupDlg.h"
 #include "shell/u_SysUtil.h"
 
 #include <QFile>

@@ -12,7 +12,7 @@
 #include "platform/data/Database.h"
 #include "sale/dm_KElv.h"
 #include "screen/forms/frm_SelectCustomer.h"
-#include "shell/forms/LookupComp.h"
+#include "platform/forms/LookupComp.h"
 
 #include <QFile>
 #include <QLineEdit>

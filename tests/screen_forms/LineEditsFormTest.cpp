@@ -6,7 +6,7 @@
 #include "screen/forms/dlg_DescChange.h"
 #include "screen/forms/frm_ItmRemark.h"
 #include "screen/forms/frm_SalesPerson.h"
-#include "shell/forms/LookupComp.h"
+#include "platform/forms/LookupComp.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

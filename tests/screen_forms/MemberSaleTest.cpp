@@ -8,7 +8,7 @@
 #include "platform/ini/IniFile.h"
 #include "sale/dm_KElv.h"
 #include "screen/forms/frm_SelectCustomer.h"
-#include "shell/forms/LookupComp.h"
+#include "platform/forms/LookupComp.h"
 
 #include <QDir>
 #include <QLabel>

@@ -4,7 +4,7 @@
 // choice of the CRM program among the slots of Kelv.ini.
 #include "support/ScreenFormFixture.h"
 #include "sale/dm_KElv.h"
-#include "screen/forms/dlg_CustomerCRM.h"
+#include "payment/forms/dlg_CustomerCRM.h"
 #include "screen/forms/frm_OpenMember.h"
 #include "shell/u_SysUtil.h"
 

@@ -8,7 +8,7 @@
 
 #include "payment/forms/fm_Redeem.h"
 #include "payment/forms/fm_RedeemPymt.h"
-#include "shell/forms/frm_LookupDlg.h"
+#include "platform/forms/frm_LookupDlg.h"
 #include "shell/u_SysUtil.h"
 
 #include <QLineEdit>

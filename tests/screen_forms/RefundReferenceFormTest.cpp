@@ -4,8 +4,8 @@
 #include "support/ScreenFormFixture.h"
 #include "platform/ini/IniFile.h"
 #include "screen/forms/frm_RFRef.h"
-#include "shell/forms/LookupComp.h"
-#include "shell/forms/frm_LookupDlg.h"
+#include "platform/forms/LookupComp.h"
+#include "platform/forms/frm_LookupDlg.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 #include "payment/forms/frm_PaymtClose.h"
 #include "platform/data/Database.h"
 #include "sale/dm_KElv.h"
-#include "shell/forms/frm_LookupDlg.h"
+#include "platform/forms/frm_LookupDlg.h"
 #include "shell/u_SysUtil.h"
 
 #include <QAction>

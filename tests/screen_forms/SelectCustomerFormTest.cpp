@@ -6,7 +6,7 @@
 #include "platform/clock/Clock.h"
 #include "sale/dm_KElv.h"
 #include "screen/forms/frm_SelectCustomer.h"
-#include "shell/forms/LookupComp.h"
+#include "platform/forms/LookupComp.h"
 #include "shell/u_SysUtil.h"
 
 #include <QLabel>

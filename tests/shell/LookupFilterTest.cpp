@@ -1,4 +1,4 @@
-#include "shell/LookupRoutines.h"
+#include "platform/data/LookupRoutines.h"
 
 #include "platform/Errors.h"
 

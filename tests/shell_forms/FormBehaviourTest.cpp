@@ -1,5 +1,5 @@
 // Placing, focus and Enter that every form shares (InstallFormBehaviour).
-#include "shell/forms/FormRoutines.h"
+#include "platform/forms/FormRoutines.h"
 #include "shell/forms/dlg_MessageDlg.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "shell/forms/FormRoutines.h"
+#include "platform/forms/FormRoutines.h"
 
 #include <QApplication>
 #include <QCloseEvent>

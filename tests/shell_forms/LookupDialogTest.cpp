@@ -1,4 +1,4 @@
-#include "shell/forms/LookupComp.h"
+#include "platform/forms/LookupComp.h"
 
 #include "platform/data/DBDataSet.h"
 #include "platform/ui/ScriptedUi.h"

@@ -1,8 +1,11 @@
 #pragma once
 // A demo home with its settings loaded, for tests that start the main menu
-// themselves (the menu connects the databases in its start-up).
+// themselves (the menu connects the databases in its start-up). The menu
+// gets the sales screen and the media screen as the program gives them.
+#include "devices/forms/dlg_MediaScreen.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
+#include "screen/forms/ProgramForms.h"
 #include "shell/dm_FBackend.h"
 #include "shell/forms/frm_MainMenu.h"
 #include "shell/u_SysUtil.h"
@@ -20,8 +23,10 @@ protected:
         home = dir.File("home");
         MakeTestHome(home);
         su = std::make_unique<TSysUtil>(home);
+        SetMenuForms(&menuForms);
     }
     ~MainMenuFixture() override {
+        SetMenuForms(nullptr);
         delete dmFBackEnd;
         su.reset();
         UserRights.clear();
@@ -48,4 +53,5 @@ protected:
     std::unique_ptr<TSysUtil> su;
     ui::ScriptedUi script;
     RecordingStartUp startUp;
+    TProgramMenuForms menuForms;
 };

@@ -25,6 +25,7 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -79,6 +80,13 @@ TEST_F(MainMenu, KeyboardLoginLeadsToTheMenuOfTheCashiersRights) {
     const QString lines = QString::fromUtf8(tov.readAll());
     EXPECT_TRUE(lines.contains("Program [START]"));
     EXPECT_TRUE(lines.contains("Program [SHUTDOWN]"));
+}
+
+TEST_F(MainMenu, IsNotMadeWithoutTheFormsItOpens) {
+    // A program put together without the sales screen or the media screen
+    // finds out when it makes the menu, not when a cashier presses F1.
+    SetMenuForms(nullptr);
+    EXPECT_THROW(TfrmMainMenu menu(TCommandLine{}, startUp), std::logic_error);
 }
 
 TEST_F(MainMenu, CancelledLoginLeavesOnlyTheFunctionsWithoutRights) {

@@ -15,7 +15,7 @@
 #include "platform/data/DataSet.h"
 #include "promotions/dm_FCustomer.h"
 #include "screen/LineDiscounts.h"
-#include "shell/LookupRoutines.h"
+#include "platform/data/LookupRoutines.h"
 #include "support/SaleViewDoubles.h"
 
 #include <QVariantMap>

@@ -2,18 +2,12 @@
 
 #include "devices/PoleDisplay.h"
 #include "devices/forms/dlg_Printg.h"
-#include "devices/forms/u_80ColRc.h"
 
 #include <QImage>
 
 void TTextPrinterWindows::ShowProgress() { ShowPrintWindow(); }
 
 void TTextPrinterWindows::FreeProgress() { FreePrintWindow(); }
-
-bool TTextPrinterWindows::PrintReceiptOnPage(const QStringList &lines) {
-    PrintRcpt40To80(lines, false);
-    return true;
-}
 
 bool TTextPrinterWindows::LoadLogoPicture(const QString &file, devices::TLogoPicture &picture) {
     const QImage image(file);
@@ -27,11 +21,11 @@ bool TTextPrinterWindows::LoadLogoPicture(const QString &file, devices::TLogoPic
     return true;
 }
 
-void InstallDeviceWindows() {
-    static TTextPrinterWindows printer;
+void InstallDeviceWindows(TTextPrinterWindows &printer) {
     devices::InstallTextPrinterWindows(printer);
     // The program has no table layer for the price checker: its
     // advertisement table is left as it is.
     static devices::TNullCheckerTable checker;
     devices::InstallCheckerTable(checker);
+}
 }

@@ -14,7 +14,7 @@
 #include "screen/SalesScreenSettings.h"
 #include "screen/ScreenFunctionKeys.h"
 #include "shell/DataRoutines.h"
-#include "shell/forms/LookupComp.h"
+#include "platform/forms/LookupComp.h"
 #include "shell/u_SysUtil.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 // without a payment.
 #include "payment/AmountEntry.h"
 #include "payment/Redemption.h"
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 #include <optional>
 

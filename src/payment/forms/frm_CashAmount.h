@@ -6,7 +6,7 @@
 // the cash movement, which reads it by the tender's rule and posts once.
 #include "payment/AmountEntry.h"
 #include "payment/CashMovement.h"
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 class QLineEdit;
 class QTimer;

@@ -1,5 +1,5 @@
 #include "payment/forms/frm_DebtPd.h"
-#include "shell/forms/FormRoutines.h"
+#include "platform/forms/FormRoutines.h"
 
 #include "payment/forms/frm_EntDlg.h"
 #include "platform/data/DataSet.h"

@@ -12,7 +12,7 @@
 // is made and when it shows. The panel checks nothing: the caller writes the
 // limit type and the proposed amount, and reads and checks the amount typed.
 #include "payment/AmountEntry.h"
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 class QFrame;
 class QLabel;

@@ -8,7 +8,7 @@
 // Cancel leaves the header as it was. The caller picks the layout with the
 // Show/Hide functions before it shows the form.
 #include "payment/AmountEntry.h"
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 #include <QHash>
 #include <functional>

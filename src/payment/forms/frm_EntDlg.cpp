@@ -1,5 +1,5 @@
 #include "payment/forms/frm_EntDlg.h"
-#include "shell/forms/FormRoutines.h"
+#include "platform/forms/FormRoutines.h"
 
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"

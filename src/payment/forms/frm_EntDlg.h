@@ -5,7 +5,7 @@
 // discount: the bar code, the description and the quantity line). What a
 // key does to the amount is TAmountEntry's; the dialog shows it.
 #include "payment/AmountEntry.h"
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 // scanned, and, with the CRM on, the customer the CRM program checks the
 // voucher for. What an entry decides is payment::TVoucherEntry's.
 #include "payment/VoucherEntry.h"
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 #include <functional>
 

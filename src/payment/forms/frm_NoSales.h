@@ -1,7 +1,7 @@
 #pragma once
 // The no sale: only the cashier's remark; the sales screen posts the row
 // once the screen has closed with OK.
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 class QLabel;
 class QLineEdit;

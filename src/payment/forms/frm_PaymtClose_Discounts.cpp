@@ -5,7 +5,7 @@
 #include "payment/TenderActions.h"
 #include "payment/forms/frm_EntDlg.h"
 #include "payment/forms/frm_PaymtClose.h"
-#include "shell/forms/LookupComp.h"
+#include "platform/forms/LookupComp.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -7,7 +7,7 @@
 #include "payment/forms/frm_EnterVoucher.h"
 #include "sale/dm_KElv.h"
 #include "screen/FunctionGate.h"
-#include "screen/forms/dlg_CustomerCRM.h"
+#include "payment/forms/dlg_CustomerCRM.h"
 #include "shell/RightsCheck.h"
 
 #include <QFrame>

@@ -5,9 +5,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QWidget>
 #include <optional>
-
-class QWidget;
 
 // The screen rectangles a form is fitted to.
 struct TScreenArea {

@@ -5,7 +5,7 @@
 #include "platform/money/Currency.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportTemplate.h"
-#include "shell/DataRoutines.h"
+#include "platform/money/NumberPicture.h"
 
 #include <QFileInfo>
 #include <QImage>

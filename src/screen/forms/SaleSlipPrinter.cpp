@@ -1,7 +1,7 @@
 #include "screen/forms/SaleSlipPrinter.h"
 
 #include "devices/TextPrinter.h"
-#include "devices/forms/u_80ColRc.h"
+#include "payment/forms/u_80ColRc.h"
 #include "payment/Receipt80.h"
 #include "platform/ui/UiService.h"
 #include "shell/u_SysUtil.h"

@@ -2,7 +2,7 @@
 // The sale module's receipt printer and slip station on a till with windows:
 // the validation and ALL VOID slips go to the text printer, the 80-column
 // receipts and slips to the page templates when the till prints on them.
-#include "devices/forms/u_80ColRc.h"
+#include "payment/forms/u_80ColRc.h"
 #include "sale/SaleViews.h"
 
 #include <QPointer>

@@ -1,5 +1,5 @@
 #include "screen/forms/dlg_Colour.h"
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

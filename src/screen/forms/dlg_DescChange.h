@@ -1,7 +1,7 @@
 #pragma once
 // A new short description for the current sale line, over the one it has.
 // OK writes it to the line with the line's mark of a changed description.
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 class QFrame;
 class QLineEdit;

@@ -6,7 +6,7 @@
 // What is typed and marked is written to the line's sub-detail rows at once
 // and stays there whatever the result.
 #include "screen/SerialNumbers.h"
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 #include <QAbstractTableModel>
 #include <QList>

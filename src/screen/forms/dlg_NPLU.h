@@ -5,7 +5,7 @@
 // checks and rows are SaveNonFoundItem's). It closes with OK only once the
 // item is written.
 #include "screen/NonFoundItem.h"
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,5 +1,5 @@
 #include "screen/forms/dlg_SchCode.h"
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

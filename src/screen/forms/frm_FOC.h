@@ -2,7 +2,7 @@
 // Free of charge: the current sale line given away, with up to three
 // remarks, which are also the sale's header remarks. What the OK does is
 // ConfirmFreeOfCharge's.
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 class QLineEdit;
 

@@ -2,7 +2,7 @@
 // The remark of the current sale line: free text the receipt prints under
 // the item. The dialog only collects the text; the sales screen stores it
 // on the line when the dialog ends with OK.
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 class QFrame;
 class QPlainTextEdit;

@@ -7,11 +7,12 @@
 #include "devices/PoleDisplay.h"
 #include "devices/TextPrinter.h"
 #include "devices/forms/dlg_MediaScreen.h"
-#include "devices/forms/u_80ColRc.h"
+#include "payment/forms/u_80ColRc.h"
 #include "platform/Errors.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
+#include "platform/forms/TouchDialog.h"
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
 #include "screen/CloseTrace.h"
@@ -23,9 +24,9 @@
 #include "shell/DataRoutines.h"
 #include "shell/RightsCheck.h"
 #include "shell/dm_FBackend.h"
-#include "shell/forms/FormRoutines.h"
+#include "platform/forms/FormRoutines.h"
 #include "shell/forms/dlg_ProgressLog.h"
-#include "shell/forms/frm_LookupDlg.h"
+#include "platform/forms/frm_LookupDlg.h"
 #include "shell/forms/frm_MainMenu.h"
 #include "shell/u_SysUtil.h"
 
@@ -135,6 +136,7 @@ TFrmKELV::TFrmKELV(QWidget *parent, bool touchLayout) : QDialog(parent), m_touch
     setObjectName(S("FrmKELV"));
     setWindowTitle(S("Point Of Sales"));
     FrmKELV = this;
+    SetTouchDialogCover(this);
     try {
         FormCreate();
     } catch (...) {

@@ -11,7 +11,7 @@
 #include "screen/SalesScreen.h"
 #include "screen/forms/frm_SelectCustomer.h"
 #include "shell/KwbLib.h"
-#include "shell/forms/LookupComp.h"
+#include "platform/forms/LookupComp.h"
 
 #include <QAction>
 #include <QLabel>

@@ -15,7 +15,7 @@
 #include "sale/dm_NewSalesDisc.h"
 #include "screen/CustomerFunctions.h"
 #include "screen/forms/CrmAnswers.h"
-#include "screen/forms/dlg_CustomerCRM.h"
+#include "payment/forms/dlg_CustomerCRM.h"
 #include "shell/u_SysUtil.h"
 
 #include <QLabel>

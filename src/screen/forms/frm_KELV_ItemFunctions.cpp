@@ -6,7 +6,7 @@
 #include "screen/ItemFunctions.h"
 #include "screen/PriceLevelChange.h"
 #include "screen/SalesScreen.h"
-#include "shell/forms/LookupComp.h"
+#include "platform/forms/LookupComp.h"
 
 #include <QAction>
 #include <QLabel>

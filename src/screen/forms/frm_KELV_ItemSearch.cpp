@@ -5,8 +5,8 @@
 #include "sale/dm_KElv.h"
 #include "screen/ItemSearch.h"
 #include "screen/SalesScreen.h"
-#include "shell/LookupRoutines.h"
-#include "shell/forms/LookupComp.h"
+#include "platform/data/LookupRoutines.h"
+#include "platform/forms/LookupComp.h"
 
 #include <QApplication>
 #include <QKeyEvent>

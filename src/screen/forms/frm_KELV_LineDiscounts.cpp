@@ -8,8 +8,8 @@
 #include "screen/LineDiscounts.h"
 #include "screen/SalesScreen.h"
 #include "screen/TouchFunctionCodes.h"
-#include "shell/LookupRoutines.h"
-#include "shell/forms/LookupComp.h"
+#include "platform/data/LookupRoutines.h"
+#include "platform/forms/LookupComp.h"
 
 namespace {
 QString S(const char *s) { return QString::fromLatin1(s); }

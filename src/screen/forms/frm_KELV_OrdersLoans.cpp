@@ -9,8 +9,8 @@
 #include "screen/SalesScreen.h"
 #include "screen/ScreenFieldLists.h"
 #include "screen/StockOrder.h"
-#include "shell/LookupRoutines.h"
-#include "shell/forms/LookupComp.h"
+#include "platform/data/LookupRoutines.h"
+#include "platform/forms/LookupComp.h"
 #include "shell/u_SysUtil.h"
 
 #include <QAction>

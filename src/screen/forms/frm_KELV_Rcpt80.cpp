@@ -5,7 +5,7 @@
 // goes no further.
 #include "screen/forms/frm_KELV.h"
 
-#include "devices/forms/u_80ColRc.h"
+#include "payment/forms/u_80ColRc.h"
 #include "sale/dm_KElv.h"
 #include "screen/SalesScreen.h"
 #include "screen/forms/SaleSlipPrinter.h"

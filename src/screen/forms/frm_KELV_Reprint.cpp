@@ -6,7 +6,7 @@
 
 #include "devices/PoleDisplay.h"
 #include "devices/TextPrinter.h"
-#include "devices/forms/frm_RePrintRc.h"
+#include "screen/forms/frm_RePrintRc.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
 #include "screen/FunctionGate.h"

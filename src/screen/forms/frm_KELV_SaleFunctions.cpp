@@ -10,7 +10,7 @@
 #include "screen/SalesScreen.h"
 #include "screen/forms/CrmAnswers.h"
 #include "screen/SalesScreenSettings.h"
-#include "shell/forms/frm_LookupDlg.h"
+#include "platform/forms/frm_LookupDlg.h"
 #include "shell/u_SysUtil.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 #include "payment/TenderTouchKeys.h"
 #include "platform/ui/UiService.h"
 #include "screen/TouchKeyMap.h"
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 #include "shell/u_SysUtil.h"
 
 #include <QFrame>

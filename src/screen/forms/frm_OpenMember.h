@@ -5,7 +5,7 @@
 // The form edits the header in place: the caller keeps the three fields and
 // puts them back unless the form closes with OK.
 #include "screen/OpenMemberCard.h"
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,7 +1,7 @@
 #include "screen/forms/frm_PluPriceDisc.h"
 
 #include "platform/ui/UiService.h"
-#include "screen/forms/TouchNumPad.h"
+#include "platform/forms/TouchNumPad.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>

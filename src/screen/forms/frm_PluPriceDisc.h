@@ -3,7 +3,7 @@
 // unit price to be paid; the discount and the new total follow as it is
 // typed. What the OK decides is TItemPriceDiscEntry's.
 #include "screen/PriceEntry.h"
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 class QLabel;
 class QLineEdit;

@@ -2,7 +2,7 @@
 
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
-#include "screen/forms/TouchNumPad.h"
+#include "platform/forms/TouchNumPad.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>

@@ -5,7 +5,7 @@
 // its keys as typed. What the OK decides is TPriceEntry's.
 #include "payment/AmountEntry.h"
 #include "screen/PriceEntry.h"
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 class QLineEdit;
 class TTouchNumPad;

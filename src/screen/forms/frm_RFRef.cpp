@@ -3,7 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/ui/UiService.h"
 #include "screen/RefundReference.h"
-#include "shell/forms/LookupComp.h"
+#include "platform/forms/LookupComp.h"
 #include "shell/u_SysUtil.h"
 
 #include <QFormLayout>

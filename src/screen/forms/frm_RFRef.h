@@ -5,7 +5,7 @@
 // database, terminals from the application database, limited to the chosen
 // store.
 #include "platform/data/DBDataSet.h"
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 class QLabel;
 class QLineEdit;

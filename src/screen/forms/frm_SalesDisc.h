@@ -4,7 +4,7 @@
 // screen shows it while its Sales Discount function runs and applies the
 // discount by the code the cashier typed, so its OK and Cancel panels stay
 // disabled.
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -6,7 +6,7 @@
 #include "platform/ui/UiService.h"
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
-#include "shell/forms/LookupComp.h"
+#include "platform/forms/LookupComp.h"
 #include "shell/u_SysUtil.h"
 
 #include <QFormLayout>

@@ -5,7 +5,7 @@
 // applies it after OK.
 #include "platform/data/DBDataSet.h"
 #include "screen/LineEdits.h"
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 class QGroupBox;
 class QRadioButton;

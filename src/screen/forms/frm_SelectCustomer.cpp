@@ -6,7 +6,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
 #include "promotions/dm_FCustomer.h"
-#include "shell/forms/LookupComp.h"
+#include "platform/forms/LookupComp.h"
 #include "shell/u_SysUtil.h"
 
 #include <QKeyEvent>

@@ -6,7 +6,7 @@
 // replaced by its customer's) as the combo's text, or with Cancel.
 #include "platform/data/DBDataSet.h"
 #include "screen/SwipeTiming.h"
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 class QLabel;
 class TLookupComboDg;

@@ -1,7 +1,7 @@
 #include "shell/forms/LoginForms.h"
 
 #include "shell/RightsCheck.h"
-#include "shell/forms/FormRoutines.h"
+#include "platform/forms/FormRoutines.h"
 #include "shell/forms/dlg_Override.h"
 #include "shell/forms/frm_SystemLogin.h"
 #include "shell/forms/frm_TSLogin.h"

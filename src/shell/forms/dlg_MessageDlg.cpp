@@ -1,6 +1,6 @@
 #include "shell/forms/dlg_MessageDlg.h"
 
-#include "shell/forms/FormRoutines.h"
+#include "platform/forms/FormRoutines.h"
 
 #include <QKeyEvent>
 #include <QLabel>

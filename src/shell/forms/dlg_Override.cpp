@@ -1,6 +1,6 @@
 #include "shell/forms/dlg_Override.h"
 
-#include "shell/forms/FormRoutines.h"
+#include "platform/forms/FormRoutines.h"
 #include "shell/forms/LoginWidgets.h"
 
 #include "platform/Errors.h"

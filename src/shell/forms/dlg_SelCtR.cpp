@@ -5,7 +5,7 @@
 #include "platform/ui/UiService.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
-#include "shell/forms/FormRoutines.h"
+#include "platform/forms/FormRoutines.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "platform/ui/UiService.h"
 #include "shell/DbVersion.h"
 #include "shell/dm_FBackend.h"
-#include "shell/forms/FormRoutines.h"
+#include "platform/forms/FormRoutines.h"
 #include "shell/forms/LoginForms.h"
 
 #include <QHBoxLayout>

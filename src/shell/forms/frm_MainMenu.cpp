@@ -1,9 +1,7 @@
 #include "shell/forms/frm_MainMenu.h"
+#include "devices/MediaCycle.h"
 #include "devices/dm_DeviceMgR.h"
-#include "devices/forms/dlg_MediaScreen.h"
 #include "platform/ini/IniFile.h"
-
-#include "screen/forms/frm_KELV.h"
 
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
@@ -14,7 +12,7 @@
 #include "shell/dm_SystemLogin.h"
 #include "shell/u_SysUtil.h"
 #include "shell/CompanionPrograms.h"
-#include "shell/forms/FormRoutines.h"
+#include "shell/forms/ScreenSettings.h"
 #include "shell/forms/LoginForms.h"
 
 #include <QAction>
@@ -34,6 +32,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 TfrmMainMenu *frmMainMenu = nullptr;
 
@@ -79,8 +79,25 @@ void LogUse(const QString &tov, const QString &audit) {
 
 } // namespace
 
+namespace {
+
+IMenuForms *menuForms = nullptr;
+
+IMenuForms &MenuForms() {
+    if (!menuForms)
+        throw std::logic_error("The main menu needs the sales screen and the media screen (SetMenuForms) first");
+    return *menuForms;
+}
+
+void SwitchMediaScreen(bool on) { MenuForms().SwitchMediaScreen(on); }
+
+} // namespace
+
+void SetMenuForms(IMenuForms *forms) { menuForms = forms; }
+
 TfrmMainMenu::TfrmMainMenu(const TCommandLine &commandLine, IMenuStartUp &startUp)
     : m_commandLine(commandLine), m_startUp(startUp) {
+    MenuForms();
     frmMainMenu = this;
     // The menu takes the keyboard by itself, also on a till without a window manager.
     InstallFormBehaviour();
@@ -404,7 +421,7 @@ bool TfrmMainMenu::StartCounter(int *exitCode) {
         m_lastLogin->setText(KelvString(kTerminal, QStringLiteral("LAST_LOGIN"), LastLoginText(Clock::Now())));
         m_emailTime->setText(KelvString(kTerminal, QStringLiteral("SENT_TIME"), QStringLiteral("00:00:00")));
         m_lastSent->setText(KelvString(kTerminal, QStringLiteral("SENT_LAST"), QString()));
-        PlaceFullScreenForm(this);
+        PlaceFullScreenForm(this, ReadScreenSettings());
         ArrangeMenuPanels(qRound(width() / 2.0) - 432);
         backEnd->RefreshLocalPayments();
         QFile::remove(AppFile(QStringLiteral("Log/TraceLog.Txt")));
@@ -539,8 +556,7 @@ void TfrmMainMenu::PointOfSales() {
            QStringLiteral("Login To ") + QStringLiteral("Point Of Sales"));
     // The sales screen is made anew each time and freed when it closes.
     try {
-        TFrmKELV screen(this, TouchScreenMode);
-        screen.exec();
+        MenuForms().RunSalesScreen(this, TouchScreenMode);
     } catch (const EAbort &) {
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());

@@ -32,6 +32,22 @@ public:
     void DatabasesOpen() override {}
 };
 
+// The forms above the menu that it opens. The program gives them when it is
+// put together, before it makes the menu; a menu made without them refuses
+// to be made.
+class IMenuForms {
+public:
+    virtual ~IMenuForms() = default;
+    // Opens the sales screen over the menu, touch or keyboard layout, and
+    // returns when it closes.
+    virtual void RunSalesScreen(QWidget *menu, bool touchLayout) = 0;
+    // Shows (true) or closes (false) the second screen of the customer display.
+    virtual void SwitchMediaScreen(bool on) = 0;
+};
+// The forms stay with the caller for the whole run; none (nullptr) until
+// the program is put together.
+void SetMenuForms(IMenuForms *forms);
+
 class TfrmMainMenu : public QMainWindow {
     Q_OBJECT
 public:

@@ -5,7 +5,7 @@
 #include "shell/DbVersion.h"
 #include "shell/dm_SystemLogin.h"
 #include "shell/u_SysUtil.h"
-#include "shell/forms/FormRoutines.h"
+#include "platform/forms/FormRoutines.h"
 #include "shell/forms/LoginForms.h"
 #include "shell/forms/LoginWidgets.h"
 

@@ -1,7 +1,7 @@
 #include "shell/forms/frm_TSLogin.h"
 
 #include "shell/CompanionPrograms.h"
-#include "shell/forms/FormRoutines.h"
+#include "shell/forms/ScreenSettings.h"
 #include "shell/forms/LoginWidgets.h"
 
 #include "platform/Errors.h"
@@ -172,7 +172,7 @@ TfrmTSLogin::TfrmTSLogin(QWidget *parent, bool checkGroup) : QDialog(parent), m_
     m_login = new TdmSystemLogin(this);
     if (KelvIniFile) KelvIniFile->WriteBool(QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_RESET"), false);
     lblShift->setText(m_login->ProposeShift());
-    PlaceFullScreenForm(this);
+    PlaceFullScreenForm(this, ReadScreenSettings());
     if (DatabaseOutOfDate()) ErrorBox(QStringLiteral("Database found out-date"));
 
     connect(edInput, &QLineEdit::textChanged, this, &TfrmTSLogin::EchoInput);

@@ -4,9 +4,9 @@
 // checks and colours.
 #include "AfterSaleFixture.h"
 #include "support/ScreenFormFixture.h"
-#include "devices/forms/AfterSaleDialogs.h"
-#include "devices/forms/dlg_SelctPymt.h"
-#include "devices/forms/frm_CustGSTChange.h"
+#include "payment/forms/AfterSaleDialogs.h"
+#include "payment/forms/dlg_SelctPymt.h"
+#include "payment/forms/frm_CustGSTChange.h"
 #include "shell/RightsCheck.h"
 
 #include <QComboBox>

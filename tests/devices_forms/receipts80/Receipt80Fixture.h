@@ -4,7 +4,7 @@
 // lines, payments and serial numbers of one sale each, numbered from 9001 so
 // that they meet no demo sale.
 #include "support/ScreenLogicFixture.h"
-#include "devices/forms/u_80ColRc.h"
+#include "payment/forms/u_80ColRc.h"
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 

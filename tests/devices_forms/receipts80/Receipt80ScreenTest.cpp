@@ -4,11 +4,11 @@
 #include "support/ScreenFormFixture.h"
 #include "Receipt80Fixture.h"
 
-#include "devices/forms/frm_RePrintRc.h"
+#include "screen/forms/frm_RePrintRc.h"
 #include "screen/forms/SaleSlipPrinter.h"
 
 #include <QAction>
-#include "shell/forms/LookupComp.h"
+#include "platform/forms/LookupComp.h"
 
 namespace {
 QString S(const char *s) { return QString::fromUtf8(s); }

@@ -8,10 +8,10 @@
 #include "support/ScreenLogicFixture.h"
 
 #include "devices/TextPrinter.h"
-#include "devices/forms/frm_RePrintRc.h"
+#include "screen/forms/frm_RePrintRc.h"
 #include "platform/data/Database.h"
 #include "screen/ReceiptReprint.h"
-#include "shell/forms/LookupComp.h"
+#include "platform/forms/LookupComp.h"
 #include "support/CaseName.h"
 #include "support/SaleViewDoubles.h"
 

@@ -7,11 +7,11 @@
 #include "ReprintPrinter.h"
 #include "support/ScreenFormFixture.h"
 
-#include "devices/forms/frm_RePrintRc.h"
+#include "screen/forms/frm_RePrintRc.h"
 #include "payment/forms/frm_PaymtClose.h"
 #include "sale/dm_KElv.h"
 #include "screen/SalesScreen.h"
-#include "shell/forms/LookupComp.h"
+#include "platform/forms/LookupComp.h"
 
 #include <QAction>
 #include <QListWidget>

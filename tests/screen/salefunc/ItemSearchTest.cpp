@@ -9,7 +9,7 @@
 #include "platform/data/DataSet.h"
 #include "promotions/dm_FCustomer.h"
 #include "screen/ItemSearch.h"
-#include "shell/LookupRoutines.h"
+#include "platform/data/LookupRoutines.h"
 
 #include <QFile>
 #include <QSet>

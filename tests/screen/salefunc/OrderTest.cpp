@@ -6,7 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/data/DataSet.h"
 #include "screen/StockOrder.h"
-#include "shell/LookupRoutines.h"
+#include "platform/data/LookupRoutines.h"
 
 namespace {
 

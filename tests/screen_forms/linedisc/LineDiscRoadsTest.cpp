@@ -11,7 +11,7 @@
 #include "screen/forms/frm_PluPriceDisc.h"
 #include "screen/forms/frm_PriceChange.h"
 #include "shell/RightsCheck.h"
-#include "shell/forms/frm_LookupDlg.h"
+#include "platform/forms/frm_LookupDlg.h"
 
 #include <QAction>
 #include <QLineEdit>

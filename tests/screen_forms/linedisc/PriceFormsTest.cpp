@@ -3,7 +3,7 @@
 #include "support/ScreenFormFixture.h"
 
 #include "sale/dm_KElv.h"
-#include "screen/forms/TouchNumPad.h"
+#include "platform/forms/TouchNumPad.h"
 #include "screen/forms/frm_FOC.h"
 #include "screen/forms/frm_PluPriceDisc.h"
 #include "screen/forms/frm_PriceChange.h"

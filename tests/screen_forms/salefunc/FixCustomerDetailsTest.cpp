@@ -10,8 +10,8 @@
 #include "platform/ini/IniFile.h"
 #include "screen/forms/frm_SelectCustomer.h"
 #include "shell/DataRoutines.h"
-#include "shell/forms/LookupComp.h"
-#include "shell/forms/frm_LookupDlg.h"
+#include "platform/forms/LookupComp.h"
+#include "platform/forms/frm_LookupDlg.h"
 #include "shell/u_SysUtil.h"
 
 #include <QLabel>

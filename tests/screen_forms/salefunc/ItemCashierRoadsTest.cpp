@@ -17,8 +17,8 @@
 #include "screen/forms/frm_SelectCustomer.h"
 #include "shell/GenRoutines.h"
 #include "shell/RightsCheck.h"
-#include "shell/forms/LookupComp.h"
-#include "shell/forms/frm_LookupDlg.h"
+#include "platform/forms/LookupComp.h"
+#include "platform/forms/frm_LookupDlg.h"
 #include "shell/u_SysUtil.h"
 #include "support/TempDir.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/data/DataSet.h"
 #include "shell/RightsCheck.h"
-#include "shell/forms/frm_LookupDlg.h"
+#include "platform/forms/frm_LookupDlg.h"
 #include "shell/u_SysUtil.h"
 
 #include <QLabel>

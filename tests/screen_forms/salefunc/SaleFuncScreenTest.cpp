@@ -4,7 +4,7 @@
 #include "support/ScreenFormFixture.h"
 
 #include "platform/data/Database.h"
-#include "shell/forms/frm_LookupDlg.h"
+#include "platform/forms/frm_LookupDlg.h"
 
 namespace {
 QString S(const char *s) { return QString::fromLatin1(s); }

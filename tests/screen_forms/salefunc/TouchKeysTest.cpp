@@ -6,7 +6,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/data/DataSet.h"
 #include "platform/ini/IniFile.h"
-#include "shell/forms/frm_LookupDlg.h"
+#include "platform/forms/frm_LookupDlg.h"
 #include "shell/forms/frm_TSLogin.h"
 #include "shell/u_SysUtil.h"
 

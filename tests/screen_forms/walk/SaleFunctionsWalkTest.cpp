@@ -21,7 +21,7 @@
 #include "shell/RightsCheck.h"
 #include "shell/forms/LoginForms.h"
 #include "shell/forms/dlg_Override.h"
-#include "shell/forms/frm_LookupDlg.h"
+#include "platform/forms/frm_LookupDlg.h"
 #include "shell/forms/frm_TSLogin.h"
 #include "shell/u_SysUtil.h"
 

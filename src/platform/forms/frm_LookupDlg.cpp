@@ -1,11 +1,11 @@
-#include "shell/forms/frm_LookupDlg.h"
+#include "platform/forms/frm_LookupDlg.h"
 
 #include "platform/Errors.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/ui/UiService.h"
-#include "shell/DataRoutines.h"
-#include "shell/LookupRoutines.h"
-#include "shell/forms/FormRoutines.h"
+#include "platform/money/NumberPicture.h"
+#include "platform/data/LookupRoutines.h"
+#include "platform/forms/FormRoutines.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,11 +1,11 @@
-#include "devices/forms/frm_RePrintRc.h"
+#include "screen/forms/frm_RePrintRc.h"
 
 #include "devices/TextPrinter.h"
 #include "platform/Errors.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
-#include "screen/forms/TouchDialog.h"
-#include "shell/forms/LookupComp.h"
+#include "platform/forms/TouchDialog.h"
+#include "platform/forms/LookupComp.h"
 #include "shell/u_SysUtil.h"
 
 #include <QAction>

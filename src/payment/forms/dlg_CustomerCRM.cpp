@@ -1,4 +1,4 @@
-#include "screen/forms/dlg_CustomerCRM.h"
+#include "payment/forms/dlg_CustomerCRM.h"
 
 #include "sale/dm_KElv.h"
 #include "screen/CrmChoice.h"

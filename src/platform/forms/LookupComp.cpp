@@ -1,8 +1,8 @@
-#include "shell/forms/LookupComp.h"
+#include "platform/forms/LookupComp.h"
 
 #include "platform/Errors.h"
 #include "platform/ui/UiService.h"
-#include "shell/LookupRoutines.h"
+#include "platform/data/LookupRoutines.h"
 
 #include <QKeyEvent>
 #include <QStyle>

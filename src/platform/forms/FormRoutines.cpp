@@ -1,6 +1,4 @@
-#include "shell/forms/FormRoutines.h"
-
-#include "shell/u_SysUtil.h"
+#include "platform/forms/FormRoutines.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -200,24 +198,12 @@ QScreen *ScreenOf(const QWidget *form) {
     QScreen *s = form ? form->screen() : nullptr;
     return s ? s : QGuiApplication::primaryScreen();
 }
-
-std::optional<int> ScreenSetting(const char *key) {
-    bool ok = false;
-    const int value =
-        KelvString(QStringLiteral("FRONT POS SETTING"), QString::fromLatin1(key), QString()).trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
 } // namespace
 
 void CentreOnScreen(QWidget *form) {
     const QScreen *screen = ScreenOf(form);
     if (!form || !screen) return;
     form->move(CentredRect(form->frameGeometry().size(), screen->availableGeometry()).topLeft());
-}
-
-TScreenSettings ReadScreenSettings() {
-    return {ScreenSetting("SCREEN_RESOLUTION_LEFT"), ScreenSetting("SCREEN_RESOLUTION_TOP"),
-            ScreenSetting("SCREEN_RESOLUTION_WIDTH"), ScreenSetting("SCREEN_RESOLUTION_HEIGHT")};
 }
 
 QRect FullScreenFormRect(const TScreenSettings &settings, const QRect &screen) {
@@ -230,9 +216,8 @@ QRect FullScreenFormRect(const TScreenSettings &settings, const QRect &screen) {
     return QRect(x, y, w, h);
 }
 
-void PlaceFullScreenForm(QWidget *form) {
+void PlaceFullScreenForm(QWidget *form, const TScreenSettings &settings) {
     if (!form) return;
-    const TScreenSettings settings = ReadScreenSettings();
     QScreen *screen = nullptr;
     if (settings.Left || settings.Top)
         screen = QGuiApplication::screenAt(QPoint(settings.Left.value_or(0), settings.Top.value_or(0)));

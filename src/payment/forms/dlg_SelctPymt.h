@@ -3,7 +3,7 @@
 // sale from the re-print form. Only the type changes (code, description and
 // kind), never an amount; the sale's stored receipt text gets a change note
 // (payment/AfterSaleChange).
-#include "devices/forms/AfterSaleDialogs.h"
+#include "payment/forms/AfterSaleDialogs.h"
 #include "payment/AfterSaleChange.h"
 
 #include <QDialog>

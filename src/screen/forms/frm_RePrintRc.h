@@ -3,8 +3,8 @@
 // receipt number, shown again, printed again in 40 or 80 columns, previewed
 // as a full tax invoice, and the door to the two after-sale changes, which
 // act on the sale the form found.
-#include "devices/forms/AfterSaleDialogs.h"
-#include "devices/forms/u_80ColRc.h"
+#include "payment/forms/AfterSaleDialogs.h"
+#include "payment/forms/u_80ColRc.h"
 #include "platform/data/DataSet.h"
 #include "screen/ReceiptReprint.h"
 

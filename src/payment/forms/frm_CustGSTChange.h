@@ -4,9 +4,9 @@
 // layout for BIR receipts. OK checks the address, writes the sale and its
 // stored receipt text (payment/AfterSaleChange) and closes; anything that
 // fails keeps the dialog open with the sale as it was.
-#include "devices/forms/AfterSaleDialogs.h"
+#include "payment/forms/AfterSaleDialogs.h"
 #include "payment/AfterSaleChange.h"
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
 #include <QColor>
 #include <QHash>

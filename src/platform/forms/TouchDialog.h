@@ -5,6 +5,8 @@
 // for Cancel, and a keyboard picture that starts the on-screen keyboard.
 #include <QDialog>
 
+#include <functional>
+
 class QBoxLayout;
 class QLabel;
 class QPushButton;
@@ -41,7 +43,15 @@ private:
 // of its layout: OK (the default) accepts, Close rejects.
 void AddOkCloseButtons(QDialog *dialog, QBoxLayout *layout, QPushButton *&ok, QPushButton *&close);
 
-// The on-screen keyboard program of the till, the companion program the menu
-// starts too (Kelv.ini [COMPANION PROGRAMS] ON_SCREEN_KEYBOARD): started and
-// not waited for when it is there, nothing otherwise.
+// The window every touch dialog covers while it is open: the sales screen
+// names itself for its lifetime. Without one a dialog covers its parent.
+void SetTouchDialogCover(QWidget *cover);
+QWidget *TouchDialogCover();
+
+// The on-screen keyboard of the till, the companion program the menu starts
+// too (Kelv.ini [COMPANION PROGRAMS] ON_SCREEN_KEYBOARD). Starting it reads
+// the till's settings, which sit above these widgets, so the program gives
+// the starter when it is put together; a press in a program put together
+// without one says so in an error message.
+void SetOnScreenKeyboardStarter(std::function<void()> starter);
 void StartOnScreenKeyboard();

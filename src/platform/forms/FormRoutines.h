@@ -100,18 +100,18 @@ QRect CentredRect(const QSize &size, const QRect &area);
 // screen when it has none yet).
 void CentreOnScreen(QWidget *form);
 
-// [FRONT POS SETTING] SCREEN_RESOLUTION_LEFT, _TOP, _WIDTH and _HEIGHT of
-// Kelv.ini; a key not set (or not a number) is empty.
+// Where a full-screen form goes: [FRONT POS SETTING] SCREEN_RESOLUTION_LEFT,
+// _TOP, _WIDTH and _HEIGHT of Kelv.ini (shell/forms/ScreenSettings.h reads
+// them); a key not set (or not a number) is empty.
 struct TScreenSettings {
     std::optional<int> Left, Top, Width, Height;
 };
-TScreenSettings ReadScreenSettings();
 // Where a full-screen form goes on a screen with that available area: the
 // settings' rectangle, where a size not set fills the screen and a place not
 // set is the screen's top left; the form is kept inside the screen.
 QRect FullScreenFormRect(const TScreenSettings &settings, const QRect &screen);
 // Sizes and places the form by the settings on the screen they point at.
-void PlaceFullScreenForm(QWidget *form);
+void PlaceFullScreenForm(QWidget *form, const TScreenSettings &settings);
 
 // Raises the window, asks for the keyboard focus and, when none of its
 // controls holds the focus yet, gives it to the first one.

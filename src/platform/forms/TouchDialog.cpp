@@ -1,13 +1,11 @@
-#include "screen/forms/TouchDialog.h"
+#include "platform/forms/TouchDialog.h"
 
-#include "platform/process/Process.h"
-#include "screen/forms/frm_KELV.h"
-#include "shell/CompanionPrograms.h"
-#include "shell/u_SysUtil.h"
+#include "platform/ui/UiService.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,6 +13,16 @@
 namespace {
 
 QString S(const char *s) { return QString::fromLatin1(s); }
+
+QPointer<QWidget> &Cover() {
+    static QPointer<QWidget> cover;
+    return cover;
+}
+
+std::function<void()> &KeyboardStarter() {
+    static std::function<void()> starter;
+    return starter;
+}
 
 // A panel of the dialog: its frame is blue, white while it is pressed.
 QPushButton *MakePanel(QWidget *parent, const QString &name, const QString &text) {
@@ -63,7 +71,7 @@ TTouchDialog::TTouchDialog(QWidget *parent, const QString &name, const QString &
 
 void TTouchDialog::showEvent(QShowEvent *event) {
     // Over the sales screen, as large as it is.
-    if (QWidget *screen = FrmKELV ? static_cast<QWidget *>(FrmKELV) : parentWidget()) resize(screen->size());
+    if (QWidget *screen = TouchDialogCover() ? TouchDialogCover() : parentWidget()) resize(screen->size());
     QDialog::showEvent(event);
 }
 
@@ -91,10 +99,16 @@ void AddOkCloseButtons(QDialog *dialog, QBoxLayout *layout, QPushButton *&ok, QP
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
+void SetTouchDialogCover(QWidget *cover) { Cover() = cover; }
+
+QWidget *TouchDialogCover() { return Cover().data(); }
+
+void SetOnScreenKeyboardStarter(std::function<void()> starter) { KeyboardStarter() = std::move(starter); }
+
 void StartOnScreenKeyboard() {
-    // The same program the menu starts. Nothing starts, and nothing is said,
-    // when it is not there: the keyboard is a convenience.
-    const TCompanionLaunch launch = ResolveCompanion(TCompanion::OnScreenKeyboard);
-    if (!launch.Problem.isEmpty() || launch.Program.isEmpty()) return;
-    process::StartDetached(launch.Program, launch.Arguments, AppPath);
+    if (!KeyboardStarter()) {
+        ui::ShowError(S("This program was put together without a way to start the on-screen keyboard."));
+        return;
+    }
+    KeyboardStarter()();
 }

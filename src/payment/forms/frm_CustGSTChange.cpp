@@ -1,5 +1,5 @@
-#include "devices/forms/frm_CustGSTChange.h"
-#include "shell/forms/FormRoutines.h"
+#include "payment/forms/frm_CustGSTChange.h"
+#include "platform/forms/FormRoutines.h"
 
 #include "platform/Errors.h"
 #include "platform/ui/UiService.h"

@@ -1,4 +1,4 @@
-#include "devices/forms/u_80ColRc.h"
+#include "payment/forms/u_80ColRc.h"
 
 #include "devices/forms/dlg_Print80.h"
 #include "platform/forms/ReportPreview.h"

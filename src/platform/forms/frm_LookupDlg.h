@@ -3,7 +3,7 @@
 // rewriting its SQL with a case-blind LIKE on the search field (the typed
 // text bound as a parameter); any other dataset by locating.
 #include "platform/data/DataSetModel.h"
-#include "shell/LookupRoutines.h"
+#include "platform/data/LookupRoutines.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // with Execute, and TLookupComboDg, an edit whose drop-down button runs the
 // window and takes one field of the picked record as its text (and writes it
 // to its bound field).
-#include "shell/forms/frm_LookupDlg.h"
+#include "platform/forms/frm_LookupDlg.h"
 
 #include <QLineEdit>
 #include <QObject>

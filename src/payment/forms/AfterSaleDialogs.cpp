@@ -1,7 +1,7 @@
-#include "devices/forms/AfterSaleDialogs.h"
+#include "payment/forms/AfterSaleDialogs.h"
 
-#include "devices/forms/dlg_SelctPymt.h"
-#include "devices/forms/frm_CustGSTChange.h"
+#include "payment/forms/dlg_SelctPymt.h"
+#include "payment/forms/frm_CustGSTChange.h"
 #include "platform/Errors.h"
 #include "platform/ui/UiService.h"
 #include "screen/FunctionGate.h"

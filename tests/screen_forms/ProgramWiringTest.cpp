@@ -4,8 +4,8 @@
 #include "devices/MediaScreen.h"
 #include "devices/PoleDisplay.h"
 #include "devices/TextPrinter.h"
-#include "devices/forms/PrintWindowHooks.h"
-#include "devices/forms/u_80ColRc.h"
+#include "payment/forms/u_80ColRc.h"
+#include "screen/forms/ProgramForms.h"
 #include "support/TempDir.h"
 
 #include <QImage>
@@ -21,20 +21,21 @@ bool Is(Interface &answer) {
 
 class ProgramWiring : public ::testing::Test {
 protected:
-    void SetUp() override { InstallDeviceWindows(); }
+    void SetUp() override { InstallProgramForms(); }
     // The rest of this test program runs without windows again.
     void TearDown() override {
         static devices::TNullTextPrinterWindows noPrinterWindows;
         static devices::TNullCheckerTable noCheckerTable;
         devices::InstallTextPrinterWindows(noPrinterWindows);
         devices::InstallCheckerTable(noCheckerTable);
+        SetMenuForms(nullptr);
     }
 };
 
 } // namespace
 
 TEST_F(ProgramWiring, DeviceRoutinesAnswerWithTheProgramsWindows) {
-    EXPECT_TRUE(Is<TTextPrinterWindows>(devices::TextPrinterWindows()));
+    EXPECT_TRUE(Is<TProgramPrinterWindows>(devices::TextPrinterWindows()));
     EXPECT_TRUE(Is<TPageReportWindows>(PageReportWindows()));
     // The program has no table layer for the price checker's advertisement.
     EXPECT_TRUE(Is<devices::TNullCheckerTable>(devices::CheckerTable()));

@@ -1,4 +1,4 @@
-#include "screen/forms/TouchNumPad.h"
+#include "platform/forms/TouchNumPad.h"
 
 #include <QGridLayout>
 #include <QLineEdit>

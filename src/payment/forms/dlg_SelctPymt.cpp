@@ -1,8 +1,8 @@
-#include "devices/forms/dlg_SelctPymt.h"
+#include "payment/forms/dlg_SelctPymt.h"
 
 #include "platform/Errors.h"
 #include "platform/ui/UiService.h"
-#include "screen/forms/frm_KELV.h"
+#include "platform/forms/TouchDialog.h"
 #include "shell/u_SysUtil.h"
 
 #include <QComboBox>
@@ -99,7 +99,7 @@ bool TdlgSelctPymt::ShowForReceipt(const TFoundSale &sale) {
 
 void TdlgSelctPymt::showEvent(QShowEvent *event) {
     // As high as the sales screen, 1024 wide.
-    const QWidget *screen = FrmKELV ? static_cast<QWidget *>(FrmKELV) : parentWidget();
+    const QWidget *screen = TouchDialogCover() ? TouchDialogCover() : parentWidget();
     if (screen) resize(kWidth, screen->height());
     QDialog::showEvent(event);
     ListView1->setFocus();
