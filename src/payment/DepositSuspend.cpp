@@ -209,7 +209,7 @@ void TDepositSuspend::Suspend(bool fromAction) {
         EnsureEdit(h);
         for (int i = 0; i < 3; ++i) h.FieldByName(QStringLiteral("SALES_REMARK%1").arg(i + 1))->SetAsString(remarks[i]);
     } else if (m_sale.tblsPymt.RecordCount() > 0) {
-        if (Editing(h)) h.Post();
+        if (Editing(h)) m_sale.WriteSale();
         DiscardPaymentEntry();
     }
     const int transNo = hf("SALES_TRANSNO")->AsInteger();

@@ -37,10 +37,11 @@ private:
 // a payment, the conclusion, a customer payment, a redemption, the take-back
 // of stored payments, a void, a loan) goes through one of these.
 //
-// Made, it takes a snapshot of the sale, holds the sale's rows back from
-// being written on their own (posting the header then keeps them cached),
-// and opens one transaction over the databases given (two-phase over
-// several). Inside it the writer posts what it changes, calls WriteSale or
+// Made, it takes a snapshot of the sale, marks the sale held (a write is
+// under way) and opens one transaction over the databases given (two-phase
+// over several). Posting the header writes nothing by itself, inside a
+// write or outside one: the rows stay cached until a write puts them on
+// its transaction. Inside it the writer posts what it changes, calls WriteSale or
 // WriteRows to put the sale's cached rows on the transaction, runs its own
 // statements, and calls Commit, which commits and marks the rows written.
 // Left without Commit (a failure, an abort), the transaction is rolled back,

@@ -514,9 +514,10 @@ public:
     // --- posting and finalising ----------------------------------------------------
     void CancelSaleUpdates();
     // The sale reaches its databases only through a TSaleWrite
-    // (sale/SaleWrite.h): posting the header outside one writes the sale in
-    // a write of its own; inside one the rows stay cached until the writer
-    // writes them on its transaction and commits.
+    // (sale/SaleWrite.h), never from a dataset event: posting the header
+    // writes nothing, the rows stay cached until a writer writes them on its
+    // transaction and commits (WriteSale below is the plain one). True while
+    // a write is under way.
     bool WriteHeld() const { return m_writeHeld; }
     void FinaliseSale(const QString &status);
     void ClearLineMarks(const QString &clearWithPurchase, const QString &resetGstSlots);
@@ -565,9 +566,16 @@ public:
     // India GST: the customer's GST number is of another state than the
     // sale's store, so the sale is taxed as an inter-state supply.
     bool InterStateSale = false;
+    // Posts the header if it is being edited and writes the sale (lines,
+    // payments, counter row, header, the header's values copied into the
+    // rows) in one TSaleWrite; refused, the rows stay pending. Posting the
+    // header alone writes nothing.
+    void WriteSale();
     // Called after each step of applying the sale ("lines", "payments",
     // "counter", "header", "complete", "copy", and "commit" once the
-    // transaction is committed): the trace of the posting steps.
+    // transaction is committed): the trace of the posting steps. An event,
+    // not wiring: only observers (the kill test's poster, the benchmark's
+    // phase clock) listen, and the write is the same without one.
     std::function<void(const QString &step)> OnPostStep;
 
     // --- recall and suspend ----------------------------------------------------------
@@ -712,7 +720,6 @@ private:
     void ReadSettings();
     void TblSalesNewRecord();
     void TblSalesAfterPost();
-    void ApplySale(bool copyHeader);
     void TblSalesBeforeEdit();
     void TblSalesDtlNewRecord();
     void PymtNewRecord();
@@ -747,7 +754,7 @@ private:
     bool m_paidInFull = false;
     friend class TSaleSnapshot;
     friend class TSaleWrite;
-    // A TSaleWrite is under way: posting the header keeps the rows cached.
+    // A TSaleWrite is under way.
     bool m_writeHeld = false;
     void WriteSaleRows(bool copyHeader);
     void CommitSaleCache();

@@ -124,7 +124,12 @@ void TdmKELV::StoreAndPrintReceipt(const QString &paymentNames, QStringList &rec
                 m->tblSales.SetCachedUpdates(true);
             }
         } restore{this, before};
-        tblSales.CheckBrowseMode();
+        // A change still open is the sale's own: it is written with its
+        // rows; an edit that changed nothing is given up.
+        if (Editing(tblSales) && tblSales.Modified())
+            WriteSale();
+        else
+            tblSales.CheckBrowseMode();
         tblSales.SetCachedUpdates(false);
         tblSales.Edit();
         tblSales.FieldByName(S("SALES_RCPT"))->SetAsString(text);

@@ -275,7 +275,7 @@ void TdmKELV::SuspendSale() {
     tblsPymt.CancelUpdates();
     tblsPymt.Close();
     tblsPymt.Open();
-    tblSales.Post();
+    WriteSale();
     RunSetStatus(CounterStore(), CounterCode(), transNo, S("SP"), S("F"));
     TblSalesDtl.Refresh();
     tblSales.Refresh();
@@ -306,7 +306,7 @@ void TdmKELV::UpdateDepositPaid(const QString &status, Currency depositPaid) {
     h("SALES_STATUS")->SetAsString(status);
     h("SALES_DATETIME")->SetAsDateTime(Clock::Now());
     h("SALES_ONLINEBUFF")->SetAsString(lines.join(QLatin1Char('\n')));
-    tblSales.Post();
+    WriteSale();
     spUpdPaid.ExecProc();
     if (status.compare(QLatin1String("SP"), Qt::CaseInsensitive) == 0) {
         RunSetStatus(CounterStore(), CounterCode(), transNo, status, QString());

@@ -254,10 +254,6 @@ void TdmKELV::WireEvents() {
     tblSales.BeforeEdit = [this](TDataSet *) { TblSalesBeforeEdit(); };
     tblSales.AfterPost = [this](TDataSet *) { TblSalesAfterPost(); };
     tblSales.AfterCancel = [this](TDataSet *) { CancelSaleUpdates(); };
-    tblSales.AfterDelete = [this](TDataSet *) {
-        ApplySale(false);
-        CancelSaleUpdates();
-    };
     tblSales.OnCalcFields = [this](TDataSet *) { SalesCalcFields(); };
     tblSalesSdw.OnCalcFields = [this](TDataSet *) { SalesSdwCalcFields(); };
 
@@ -546,18 +542,17 @@ void TdmKELV::FixCounterNumbers() {
 
 // ---------------------------------------------------------------- writing the sale
 
-void TdmKELV::TblSalesAfterPost() {
-    TenderView().SetDepositEnabled(true);
-    if (tblSales.CachedUpdates() && !m_writeHeld) ApplySale(true);
-}
+// Posting the header writes nothing: whoever posts it and wants the sale
+// stored writes it through a TSaleWrite (WriteSale).
+void TdmKELV::TblSalesAfterPost() { TenderView().SetDepositEnabled(true); }
 
 // Lines, payments, counter row and header go to the database in one
 // transaction, and so does the copy of the header's values into the stored
 // lines, sub-details and payments: a sale is either wholly stored and
 // stamped or not stored at all, and its cache stays pending on failure.
-void TdmKELV::ApplySale(bool copyHeader) {
+void TdmKELV::WriteSale() {
     TSaleWrite write(*this, {tblSales.Database()}, TSaleWrite::TOnFailure::Keep);
-    write.WriteRows(copyHeader);
+    write.WriteSale();
     write.Commit();
     if (OnPostStep) OnPostStep(S("commit"));
 }

@@ -156,7 +156,7 @@ void TdmKELV::PrintAllVoidSlip() {
     tblSales.FieldByName(S("SALES_COMPLETE"))->SetAsString(S("T"));
     TField *rcpt = tblSales.FieldByName(S("SALES_RCPT"));
     rcpt->SetAsString(rcpt->AsString() + kCrLf + text);
-    tblSales.Post();
+    WriteSale();
 
     if (KelvInt(S("RECEIPT SETTING"), S("RECEIPT COLUMN"), 40) == 40) Printer().PrintVoidSlip(path);
 }

@@ -27,7 +27,7 @@ TEST_P(SaleCompletion, TheWriteOfAPaidSaleStoresItCompleted) {
     Pay(c.paid);
     const int trans = m.tblSales.FieldByName("SALES_TRANSNO")->AsInteger();
     m.FinaliseSale(QString::fromLatin1(c.status));
-    m.tblSales.Post();
+    m.WriteSale();
     // Read before the payment screen's own completing step.
     EXPECT_EQ(Front().SelectValue("select SALES_COMPLETE from POS_SALES where SALES_TRANSNO = ?", {trans}).toString(),
               QString::fromLatin1(c.stored));
@@ -51,7 +51,7 @@ TEST_F(SaleCoreFixture, AChangeAfterFinalisingLeavesTheSaleOpen) {
     const int trans = m.tblSales.FieldByName("SALES_TRANSNO")->AsInteger();
     m.FinaliseSale("NS");
     AddLine("P2", 1, 5);
-    m.tblSales.Post();
+    m.WriteSale();
     EXPECT_EQ(Front().SelectValue("select SALES_COMPLETE from POS_SALES where SALES_TRANSNO = ?", {trans}).toString(),
               "F");
 }

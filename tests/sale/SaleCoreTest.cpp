@@ -111,7 +111,7 @@ TEST_F(SaleCoreFixture, AnOpenNormalSaleStaysCurrent) {
     m.StartNextSale();
     AddLine("P1", 1, 1);
     Total();
-    m.tblSales.Post(); // written, not completed
+    m.WriteSale(); // written, not completed
     EXPECT_EQ(CounterTrans(), 2);
     m.StartNextSale();
     EXPECT_EQ(m.tblSales.State(), TDataSetState::dsBrowse);
@@ -168,7 +168,7 @@ TEST_F(SaleCoreFixture, AFailureWhileStampingLeavesNoSaleAndKeepsTheCache) {
     Total();
     Pay(3);
     m.FinaliseSale("NS");
-    EXPECT_THROW(m.tblSales.Post(), EDatabaseError);
+    EXPECT_THROW(m.WriteSale(), EDatabaseError);
     EXPECT_EQ(Count("select count(*) from POS_SALES"), 0);
     EXPECT_EQ(Count("select count(*) from POS_SALESDTL"), 0);
     EXPECT_EQ(Count("select count(*) from POS_PAYMENT"), 0);
@@ -178,7 +178,7 @@ TEST_F(SaleCoreFixture, AFailureWhileStampingLeavesNoSaleAndKeepsTheCache) {
     // Once the cause is gone the same sale is written whole.
     m.tblSales.Edit();
     m.tblSales.FieldByName("SALES_CUSTOMERID")->SetAsString("CASH");
-    m.tblSales.Post();
+    m.WriteSale();
     EXPECT_EQ(Count("select count(*) from POS_SALES"), 1);
     EXPECT_EQ(Count("select count(*) from POS_SALESDTL"), 1);
     EXPECT_EQ(Count("select count(*) from POS_PAYMENT"), 1);
@@ -193,7 +193,7 @@ TEST_F(SaleCoreFixture, ACounterMovedByAnotherProgramRefusesTheSale) {
     Pay(3);
     m.FinaliseSale("NS");
     Front().ExecSQL("update POS_COUNTER set CTR_TRANSNO = 5, CTR_RCPTNO = 5 where CTR_CODE = 'C01'");
-    EXPECT_THROW(m.tblSales.Post(), EDatabaseError);
+    EXPECT_THROW(m.WriteSale(), EDatabaseError);
     EXPECT_EQ(Count("select count(*) from POS_SALES"), 0);
     EXPECT_EQ(CounterTrans(), 5);
 }
@@ -223,7 +223,7 @@ TEST_P(Finalise, MoneyFieldsOfANormalSale) {
     EXPECT_EQ(h("SALES_ROUND_ADJ"), Currency::FromDouble(c.roundAdj));
     m.tblsPymt.Last();
     EXPECT_EQ(m.tblsPymt.FieldByName("PYMT_ACTPAID")->AsCurrency(), Currency::FromDouble(c.lastActPaid));
-    m.tblSales.Post();
+    m.WriteSale();
     EXPECT_DOUBLE_EQ(Front().SelectValue("select SALES_CHANGE from POS_SALES").toDouble(), c.change);
     if (c.payments.size() > 1) {
         EXPECT_EQ(

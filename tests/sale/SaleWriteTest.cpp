@@ -41,6 +41,30 @@ TEST_F(SaleCoreFixture, TheHeaderPostedInsideAWriteWaitsForItsCommit) {
               "held");
 }
 
+// Posting the header is no write: the sale stays in the cache, whole, until
+// it is written explicitly.
+TEST_F(SaleCoreFixture, PostingTheHeaderAloneWritesNothing) {
+    TdmKELV &m = Start();
+    AddLine("P1", 1, 2.50);
+    Total();
+    Pay(2.50);
+    m.FinaliseSale("NS");
+    const int trans = m.tblSales.FieldByName("SALES_TRANSNO")->AsInteger();
+    m.tblSales.Post();
+    EXPECT_EQ(Count(kSaleRows, {trans}), 0) << "the header's post wrote the sale";
+    EXPECT_EQ(Count(kLineRows, {trans}), 0);
+    EXPECT_EQ(Count("select count(*) from POS_PAYMENT where PYMT_TRANSNO = ?", {trans}), 0);
+    EXPECT_TRUE(m.tblSales.UpdatesPending());
+    EXPECT_TRUE(m.TblSalesDtl.UpdatesPending());
+    EXPECT_TRUE(m.tblsPymt.UpdatesPending());
+
+    m.WriteSale();
+    EXPECT_EQ(Count(kSaleRows, {trans}), 1);
+    EXPECT_EQ(Count(kLineRows, {trans}), 1);
+    EXPECT_EQ(Count("select count(*) from POS_PAYMENT where PYMT_TRANSNO = ?", {trans}), 1);
+    EXPECT_FALSE(m.TblSalesDtl.UpdatesPending());
+}
+
 struct FailedWriteCase {
     const char *name;
     TSaleWrite::TOnFailure onFailure;

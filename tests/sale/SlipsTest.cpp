@@ -147,7 +147,7 @@ TEST_F(SaleCoreFixture, PaymentValidationTakesTheLastOpenPaymentOfTheSale) {
         p.Post();
     }
     m.FinaliseSale("NS");
-    m.tblSales.Post();
+    m.WriteSale();
     m.PaymentValidationList = QStringList{"old"};
 
     m.MakePymtValidation();
@@ -238,7 +238,7 @@ TEST_F(SaleCoreFixture, EveryTrackedVoucherOfTheConcludedSaleIsUsedUp) {
     m.ConcludedCtrNo = "C01";
     m.ConcludedTransNo = m.tblSales.FieldByName("SALES_TRANSNO")->AsString();
     m.FinaliseSale("NS");
-    m.tblSales.Post();
+    m.WriteSale();
 
     m.UpdateVoucherStatus();
 

@@ -137,7 +137,7 @@ TEST_F(SubDtlTest, TheKeptLineKeyFollowsTheCurrentLineOfBothLineViews) {
                             {"SALES_STATUS", "NS"},
                             {"SALES_QTY", 2.0},
                             {"SALES_NETSALES", 2.0}});
-    dm.tblSales.Post();
+    dm.WriteSale();
     for (int seq : {4, 5}) {
         dm.TblSalesDtl.Append();
         SetFields(dm.TblSalesDtl, {{"SDTL_STORE", "S01"},
@@ -171,7 +171,7 @@ TEST_F(SubDtlTest, TheKeptLineKeyFollowsTheCurrentLineOfBothLineViews) {
     EXPECT_EQ(dm.LineKeySeqNo, "5");
 
     // The redemption view of the stored lines rebuilds it too.
-    dm.tblSales.Post(); // writes the sale
+    dm.WriteSale(); // writes the sale
     ASSERT_FALSE(dm.TblSalesDtl.UpdatesPending());
     dm.tblPointDtl.Open();
     dm.tblPointDtl.First();
@@ -448,7 +448,7 @@ TEST_F(SubDtlTest, OpenSubDtlShowsTheRowsOfTheCurrentLineWithOnlineStockOnly) {
                             {"SALES_STATUS", "NS"},
                             {"SALES_QTY", 2.0},
                             {"SALES_NETSALES", 2.0}});
-    dm.tblSales.Post();
+    dm.WriteSale();
     for (int seq : {1, 2}) {
         dm.TblSalesDtl.Append();
         SetFields(dm.TblSalesDtl, {{"SDTL_STORE", "S01"},

@@ -49,7 +49,7 @@ TEST_P(TaxGstSummary, TheVoucherExcessIsSpreadOverTheBuckets) {
     const Currency tenderS = H("SALES_GSTAMT_S"), tenderSTax = H("SALES_GSTTAX_S");
     for (const Pymt &p : c.payments) Pay(p.amount, 0, p.code);
     dm->FinaliseSale("NS");
-    dm->tblSales.Post();
+    dm->WriteSale();
 
     dm->CalcGstSummary();
     if (c.changed) {
@@ -71,7 +71,7 @@ TEST_P(TaxGstSummary, TheVoucherExcessIsSpreadOverTheBuckets) {
         EXPECT_EQ(flags, kFlagsBefore);
     }
     // The values reach the database with the rest of the conclusion.
-    dm->tblSales.Post();
+    dm->WriteSale();
     EXPECT_EQ(Front()
                   .SelectValue("select SALES_FUNCSTATUS from POS_SALES where SALES_TRANSNO = ?",
                                {dm->tblSales.FieldByName("SALES_TRANSNO")->AsInteger()})

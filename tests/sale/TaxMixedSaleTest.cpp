@@ -102,7 +102,7 @@ TEST_F(TaxMixedSale, TheHeaderIsTheSumOfItsLinesAfterEveryPosting) {
     Pay(100);
     const int trans = dm->tblSales.FieldByName("SALES_TRANSNO")->AsInteger();
     dm->FinaliseSale("NS");
-    dm->tblSales.Post();
+    dm->WriteSale();
     for (int n = 1; n <= 4; ++n) {
         const QString sql =
             QStringLiteral("select (select SALES_TAXABLE%1CTOT from POS_SALES where SALES_TRANSNO = ?) - "
