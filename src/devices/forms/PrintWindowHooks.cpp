@@ -28,4 +28,3 @@ void InstallDeviceWindows(TTextPrinterWindows &printer) {
     static devices::TNullCheckerTable checker;
     devices::InstallCheckerTable(checker);
 }
-}

@@ -3,7 +3,7 @@
 // each call: the receipts composed again, the pages printed or previewed
 // (with the printing flag as it stood), and the two after-sale changes
 // asked for (none is opened).
-#include "devices/forms/frm_RePrintRc.h"
+#include "screen/forms/frm_RePrintRc.h"
 #include "shell/u_SysUtil.h"
 
 #include <QList>
