@@ -84,7 +84,7 @@ void TFrmKELV::ReLoginUser(bool fromAction) {
         ui::ShowInfo(S("Incomplete Transaction !"));
         return;
     }
-    if (CheckNoSaleInProgress && !CheckNoSaleInProgress()) return;
+    if (!m_screen->CanCloseSale()) return;
     if (!AskLogin()) return;
     // The open header still carries the previous cashier; the new sale takes
     // the new one.
@@ -96,7 +96,7 @@ void TFrmKELV::ReLoginUser(bool fromAction) {
 
 void TFrmKELV::LogOff(bool fromAction) {
     EnterScreenFunction({S("Log Off"), QString()}, fromAction);
-    if (CheckNoSaleInProgress && !CheckNoSaleInProgress()) return;
+    if (!m_screen->CanCloseSale()) return;
     if (!m_sale->TblSalesDtl.IsEmpty()) {
         ui::ShowInfo(S("Incomplete Transaction !"));
         return;
