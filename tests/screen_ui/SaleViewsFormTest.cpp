@@ -63,6 +63,7 @@ TEST_F(SaleViewsForm, TheScreenLogicAsksTheScreenOfTheProgram) {
     EXPECT_EQ(&logic.Promotions, static_cast<screen::ISalesScreenPromotions *>(form.get()));
     EXPECT_FALSE(IsNull<screen::TNullSalesScreenView>(logic.View));
     EXPECT_FALSE(IsNull<screen::TNullSalesScreenPromotions>(logic.Promotions));
+    EXPECT_EQ(&form->IdleTimers().Screen(), static_cast<screen::IIdleScreen *>(form.get()));
 }
 
 // Void All on the sales screen prints its ALL VOID receipt on the receipt

@@ -60,7 +60,8 @@ class TFrmKELV : public QDialog,
                  public ISalePromotions,
                  public ISaleProgress,
                  public screen::ISalesScreenView,
-                 public screen::ISalesScreenPromotions {
+                 public screen::ISalesScreenPromotions,
+                 public screen::IIdleScreen {
     Q_OBJECT
 public:
     // Creation: settings, modules and layout. Raises when a module cannot be
@@ -232,6 +233,14 @@ public:
     void RefreshDiscBoard() override;
     void SalesValueDiscounts() override;
 
+    // ---- the idle counters' questions (frm_KELV_LogOff.cpp)
+    bool SaleHasLines() const override;
+    bool ScreenActive() const override;
+    bool EntryFocused() const override;
+    QString DisplayMessage() const override;
+    void IdleLogOff() override;
+    void ShowIdleMessage(const screen::TDisplayLines &lines) override;
+
     // The receipt printer and slip station the sale module prints on.
     TSaleSlipPrinter &SlipPrinter() const { return *m_printer; }
 
@@ -349,7 +358,7 @@ private:
     QTimer *m_idleTimer = nullptr;
     QTimer *tmPos = nullptr;
     QLabel *StbPosClock = nullptr;
-    screen::TIdleTimers m_idle;
+    screen::TIdleTimers m_idle{*this};
     QString PressedPadKey, PressedFuncKey;
     QTimer *m_customerBlink = nullptr;
     QTimer *m_refundBlink = nullptr;
