@@ -25,26 +25,26 @@ void TIdleTimers::Tick() {
     m_lastTick = now;
     // A sale in progress stops both counters where they are; they go on
     // from there once the sale is done.
-    if (Holds(Hooks.SaleHasLines, false)) return;
+    if (m_screen.SaleHasLines()) return;
 
-    if (m_logOffRunning && Holds(Hooks.ScreenActive, true)) {
+    if (m_logOffRunning && m_screen.ScreenActive()) {
         m_logOff += elapsed;
         if (m_logOff >= qint64(LogOffSeconds) * 1000) {
             m_logOffRunning = false;
-            if (Hooks.LogOff) Hooks.LogOff();
+            m_screen.IdleLogOff();
             return;
         }
     }
 
-    if (m_displayRunning && Holds(Hooks.EntryFocused, true)) {
+    if (m_displayRunning && m_screen.EntryFocused()) {
         m_display += elapsed;
         if (m_display >= qint64(DisplayDuration) * 1000) {
-            const QString message = Hooks.DisplayMessage ? Hooks.DisplayMessage() : QString();
+            const QString message = m_screen.DisplayMessage();
             // Without a message the counter runs on, so one set later shows
             // at the next second.
             if (!message.isEmpty()) {
                 m_displayRunning = false;
-                if (Hooks.ShowIdleMessage) Hooks.ShowIdleMessage(IdleMessageLines(message, Clock::Today()));
+                m_screen.ShowIdleMessage(IdleMessageLines(message, Clock::Today()));
             }
         }
     }

@@ -10,23 +10,29 @@
 
 #include <QDate>
 #include <QString>
-#include <functional>
 
 namespace screen {
 
+// What the counters ask of the sales screen.
+class IIdleScreen {
+public:
+    virtual ~IIdleScreen() = default;
+    virtual bool SaleHasLines() const = 0;
+    virtual bool ScreenActive() const = 0;
+    virtual bool EntryFocused() const = 0;
+    // DISPLAY MESSAGE, read at each use.
+    virtual QString DisplayMessage() const = 0;
+    // Logs off without the function-use entry (no sender).
+    virtual void IdleLogOff() = 0;
+    // Shows the idle message on the pole display, scrolling.
+    virtual void ShowIdleMessage(const TDisplayLines &lines) = 0;
+};
+
 class TIdleTimers {
 public:
-    struct THooks {
-        std::function<bool()> SaleHasLines;
-        std::function<bool()> ScreenActive;
-        std::function<bool()> EntryFocused;
-        // DISPLAY MESSAGE, read at each use.
-        std::function<QString()> DisplayMessage;
-        // Logs off without the function-use entry (no sender).
-        std::function<void()> LogOff;
-        // Shows the idle message on the pole display, scrolling.
-        std::function<void(const TDisplayLines &)> ShowIdleMessage;
-    } Hooks;
+    explicit TIdleTimers(IIdleScreen &screen) : m_screen(screen) {}
+
+    IIdleScreen &Screen() const { return m_screen; }
 
     // TIME LOG OFF WHEN NO SALES IN SEC. (0: never) and DISPLAY MESSAGE
     // DURATION, in seconds.
@@ -52,8 +58,7 @@ public:
     static TDisplayLines IdleMessageLines(const QString &message, const QDate &day);
 
 private:
-    bool Holds(const std::function<bool()> &hook, bool absent) const { return hook ? hook() : absent; }
-
+    IIdleScreen &m_screen;
     bool m_logOffRunning = false, m_displayRunning = false;
     qint64 m_logOff = 0, m_display = 0;
     qint64 m_lastTick = 0;

@@ -31,12 +31,10 @@ TTaxExemptAction A(const char *caption, const char *right, int code) { return {S
 // ends.
 class TProgress {
 public:
-    TProgress(TSalesScreen &screen, const QString &text) : m_show(screen.View.ShowProgress) {
-        if (m_show) m_show(text);
-    }
+    TProgress(TSalesScreen &screen, const QString &text) : m_view(screen.View) { m_view.ShowProgress(text); }
     ~TProgress() {
         try {
-            if (m_show) m_show(QString());
+            m_view.ShowProgress(QString());
         } catch (const std::exception &) {
             // Only the window closes; what ended the step is on its way.
         }
@@ -45,12 +43,10 @@ public:
     TProgress &operator=(const TProgress &) = delete;
 
 private:
-    std::function<void(const QString &)> m_show;
+    ISalesScreenView &m_view;
 };
 
-void ShowStatus(TSalesScreen &screen, const QString &text) {
-    if (screen.View.ShowStatus) screen.View.ShowStatus(text);
-}
+void ShowStatus(TSalesScreen &screen, const QString &text) { screen.View.ShowStatus(text); }
 
 // The mode goes through the screen's action; what was taken under it counts
 // only while it is on.
@@ -247,24 +243,22 @@ bool ToggleItemPhoto(TSalesScreen &screen) {
     return screen.Sale.DisplayItemPhoto;
 }
 
-namespace {
-
-void Enquiry(const QString &caption, const std::function<void()> &show, bool fromAction) {
-    EnterScreenFunction({caption, QString()}, fromAction);
-    if (show)
-        show();
-    else
-        ui::ShowInfo(caption + S(" is not available in this version."));
+void TUnavailableItemEnquiries::ShowSerialNumberEnquiry() {
+    ui::ShowInfo(S("Serial Number Enquiry is not available in this version."));
 }
 
-} // namespace
-
-void SerialNumberEnquiry(const TItemFunctionHooks &hooks, bool fromAction) {
-    Enquiry(S("Serial Number Enquiry"), hooks.ShowSerialNumberEnquiry, fromAction);
+void TUnavailableItemEnquiries::ShowStockPriceEnquiry() {
+    ui::ShowInfo(S("Stock Price Enquiry is not available in this version."));
 }
 
-void StockPriceEnquiry(const TItemFunctionHooks &hooks, bool fromAction) {
-    Enquiry(S("Stock Price Enquiry"), hooks.ShowStockPriceEnquiry, fromAction);
+void SerialNumberEnquiry(IItemEnquiries &enquiries, bool fromAction) {
+    EnterScreenFunction({S("Serial Number Enquiry"), QString()}, fromAction);
+    enquiries.ShowSerialNumberEnquiry();
+}
+
+void StockPriceEnquiry(IItemEnquiries &enquiries, bool fromAction) {
+    EnterScreenFunction({S("Stock Price Enquiry"), QString()}, fromAction);
+    enquiries.ShowStockPriceEnquiry();
 }
 
 QString BatchItemFile() { return AppPath + S("BatchItem.Txt"); }
@@ -278,7 +272,7 @@ void BatchItems(TSalesScreen &screen, const QString &path) {
     while (!in.atEnd()) entries << in.readLine();
     file.close();
     for (const QString &entry : entries) {
-        if (screen.View.SetEntryText) screen.View.SetEntryText(entry);
+        screen.View.SetEntryText(entry);
         screen.EntryKey(KeyEnter);
     }
 }

@@ -25,11 +25,20 @@ const QList<TTaxExemptAction> &TaxExemptActions();
 // The action of an exemption code; none (empty caption) for another code.
 TTaxExemptAction TaxExemptActionOf(int code);
 
-// What the item functions ask of the widgets. Unset members: the form is
-// not there and the function says so.
-struct TItemFunctionHooks {
-    std::function<void()> ShowSerialNumberEnquiry;
-    std::function<void()> ShowStockPriceEnquiry;
+// The enquiry forms of the item functions.
+class IItemEnquiries {
+public:
+    virtual ~IItemEnquiries() = default;
+    virtual void ShowSerialNumberEnquiry() = 0;
+    virtual void ShowStockPriceEnquiry() = 0;
+};
+
+// The till has neither enquiry form: each function says it is not
+// available.
+class TUnavailableItemEnquiries : public IItemEnquiries {
+public:
+    void ShowSerialNumberEnquiry() override;
+    void ShowStockPriceEnquiry() override;
 };
 
 // A tax-exemption action: the function-use entry and its right when started
@@ -65,8 +74,8 @@ void RepricePwpLines(TSalesScreen &screen);
 bool ToggleItemPhoto(TSalesScreen &screen);
 
 // The two enquiries: logged by their action, no right.
-void SerialNumberEnquiry(const TItemFunctionHooks &hooks, bool fromAction);
-void StockPriceEnquiry(const TItemFunctionHooks &hooks, bool fromAction);
+void SerialNumberEnquiry(IItemEnquiries &enquiries, bool fromAction);
+void StockPriceEnquiry(IItemEnquiries &enquiries, bool fromAction);
 
 // The batch file of item codes beside the program.
 QString BatchItemFile();

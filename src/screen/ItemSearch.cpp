@@ -106,7 +106,6 @@ QString TItemSearch::PriceLevel() const {
 }
 
 void TItemSearch::Run(TItemSearchKind kind, bool fromAction) {
-    if (Screen.View.ProcessPendingMessages) Screen.View.ProcessPendingMessages();
     const QString busy = Hooks.BusyLabelText ? Hooks.BusyLabelText() : QString();
     if (!busy.trimmed().isEmpty() || !Screen.BusyLabel.trimmed().isEmpty()) return;
     // A search opened from inside another one's window would enter its pick
@@ -116,7 +115,7 @@ void TItemSearch::Run(TItemSearchKind kind, bool fromAction) {
 
     m_running = true;
     const auto done = qScopeGuard([this] { m_running = false; });
-    const QString typed = Screen.View.EntryText ? Screen.View.EntryText() : QString();
+    const QString typed = Screen.View.EntryText();
     QString picked;
     switch (kind) {
     case TItemSearchKind::Group:
@@ -127,7 +126,7 @@ void TItemSearch::Run(TItemSearchKind kind, bool fromAction) {
     default: picked = DropDownItemList(kind); break;
     }
     if (picked.isEmpty()) return;
-    if (Screen.View.SetEntryText) Screen.View.SetEntryText(PickedEntry(typed, picked));
+    Screen.View.SetEntryText(PickedEntry(typed, picked));
     Screen.EntryKey(KeyEnter);
 }
 

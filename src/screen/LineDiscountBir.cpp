@@ -299,7 +299,6 @@ void TLineDiscounts::BirAllLinePass(bool seniorCitizen) {
 
     double lastPct = 0;
     for (l.First(); !l.Eof(); l.Next()) {
-        if (Screen.View.ProcessPendingMessages) Screen.View.ProcessPendingMessages();
         if (UserDiscLimit < 0 || l.FieldByName(S("SDTL_DISCOUNTABLE"))->AsString() != S("T") ||
             l.FieldByName(S("SDTL_CHANGEPRICE"))->AsString() != S("F"))
             continue;

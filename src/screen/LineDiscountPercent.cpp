@@ -202,7 +202,6 @@ void TLineDiscounts::DiscountAllLines() {
     const double entry = ParseAmount(DiscEntryText);
 
     for (l.First(); !l.Eof(); l.Next()) {
-        if (Screen.View.ProcessPendingMessages) Screen.View.ProcessPendingMessages();
         if (UserDiscLimit < Fixed4(entry) || l.FieldByName(S("SDTL_DISCOUNTABLE"))->AsString() != S("T") ||
             l.FieldByName(S("SDTL_CHANGEPRICE"))->AsString() != S("F"))
             continue;

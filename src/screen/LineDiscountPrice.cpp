@@ -122,7 +122,6 @@ void TLineDiscounts::ItemPriceDisc(bool fromAction) {
 
     sale.AskItemPriceDisc(S("Item Price Discount"));
     PostLine(sale);
-    if (Screen.View.ProcessPendingMessages) Screen.View.ProcessPendingMessages();
     LogUse(S("DISMIN"), S("Item Price Discount"));
     RefreshOffers();
 }

@@ -77,12 +77,9 @@ bool TLineDiscounts::HasCurrentLine() const {
 
 void TLineDiscounts::RefreshOffers() {
     const bool pwp = Sale.Settings.CalculatePwp == 1;
-    if (pwp && Screen.Promotions.RecalcOfferBalance) Screen.Promotions.RecalcOfferBalance();
+    if (pwp) Screen.Promotions.RecalcOfferBalance();
     if (pwp || Sale.Settings.PrintTotalSaving) {
-        if (Screen.Promotions.RefreshPeriodOffers)
-            Screen.Promotions.RefreshPeriodOffers();
-        else
-            Sale.RefreshPeriodOffers();
+        Screen.Promotions.RefreshPeriodOffers();
     }
 }
 
@@ -94,7 +91,7 @@ void TLineDiscounts::LogUse(const QString &code, const QString &description) {
 void TLineDiscounts::ShowOnPole(const QString &title, const QString &value) {
     const TDisplayLines lines{title, PadLeft(value, devices::PoleDisplayWidth())};
     Screen.ShowPole(lines);
-    if (Screen.View.ShowDisplayLines) Screen.View.ShowDisplayLines(lines);
+    Screen.View.ShowDisplayLines(lines);
 }
 
 void TLineDiscounts::PrintOnlineDiscount(const QString &description, const QString &amountText) {

@@ -56,12 +56,8 @@ bool TLoans::IsLoan() const {
 
 bool TLoans::HeaderIsNew() const { return Sale.tblSales.State() == TDataSetState::dsInsert; }
 
-void TLoans::CheckNoSaleInProgress() {
-    if (Hooks.CheckNoSaleInProgress)
-        Hooks.CheckNoSaleInProgress();
-    else
-        Screen.CanCloseSale();
-}
+// The sales screen's guard against an unfinished sale: "Incomplete Payment !".
+void TLoans::CheckNoSaleInProgress() { Screen.CanCloseSale(); }
 
 void TLoans::LoanOut(bool fromAction) {
     EnterScreenFunction({S("Loan Out"), QString()}, fromAction);
@@ -149,7 +145,6 @@ void TLoans::RecallLoan() {
         Sale.StartNextSale();
         return;
     }
-    if (Screen.View.ProcessPendingMessages) Screen.View.ProcessPendingMessages();
     const QString keys = S("SALES_STORE;SALES_CTRNO;SALES_TRANSNO");
     const QVariantList values = {shadow.FieldByName(S("SALES_STORE"))->Value(),
                                  shadow.FieldByName(S("SALES_CTRNO"))->Value(),

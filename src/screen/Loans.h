@@ -25,9 +25,6 @@ struct TLoanHooks {
     std::function<void(bool blocked)> SetActionsBlocked;
     // The line display, switched off while every line is marked.
     std::function<void(bool on)> SetLineDisplay;
-    // The screen's guard against an unfinished sale; unset: the sales
-    // screen's own (TSalesScreen::CanCloseSale).
-    std::function<void()> CheckNoSaleInProgress;
     // The screen's reload of a recalled sale's customer; unset: the sale
     // functions' own (TSaleFunctions::ReloadSaleCustomer).
     std::function<void()> ReloadSaleCustomer;

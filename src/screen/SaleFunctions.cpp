@@ -412,13 +412,9 @@ void TSaleFunctions::TransactionVoid(bool fromAction) {
     }
 
     struct Progress {
-        TSalesScreenView &v;
-        explicit Progress(TSalesScreenView &view) : v(view) {
-            if (v.ShowProgress) v.ShowProgress(S("* TRANSACTION VOID *"));
-        }
-        ~Progress() {
-            if (v.ShowProgress) v.ShowProgress(QString());
-        }
+        ISalesScreenView &v;
+        explicit Progress(ISalesScreenView &view) : v(view) { v.ShowProgress(S("* TRANSACTION VOID *")); }
+        ~Progress() { v.ShowProgress(QString()); }
     } progress(Screen.View);
 
     if (!target || !VoidSerialsAllowed(*target) || !VoidDepositAllowed(*target)) {
@@ -471,7 +467,6 @@ void TSaleFunctions::ReloadSaleCustomer() {
         ui::Beep();
         throw EPosError(S("Error Loading Customer Info"));
     }
-    if (Screen.View.ProcessPendingMessages) Screen.View.ProcessPendingMessages();
 }
 
 void TSaleFunctions::Recall(bool fromAction) {
@@ -519,7 +514,6 @@ void TSaleFunctions::Recall(bool fromAction) {
     Sale.tblRecall.Open();
     const bool chosen = View.PickSuspendedSale && View.PickSuspendedSale(Sale) && !Sale.tblRecall.IsEmpty();
     if (chosen) {
-        if (Screen.View.ProcessPendingMessages) Screen.View.ProcessPendingMessages();
         if (Sale.RecallSale()) {
             ReloadSaleCustomer();
             // Its with-purchase lines come back with the band of what was bought.
@@ -537,7 +531,7 @@ void TSaleFunctions::Recall(bool fromAction) {
     if (Screen.Settings.NewSalesDisc && dmNewSalesDisc) {
         dmNewSalesDisc->RenameTemp(S("sp"), S("db"));
         dmNewSalesDisc->CheckValidTemp();
-        if (Screen.Promotions.RefreshDiscBoard) Screen.Promotions.RefreshDiscBoard();
+        Screen.Promotions.RefreshDiscBoard();
     }
 }
 

@@ -14,7 +14,7 @@
 namespace screen {
 
 void TSalesScreen::SalesDiscount() {
-    const QString entry = View.EntryText ? View.EntryText() : QString();
+    const QString entry = View.EntryText();
     TDataSet &lines = Sale.TblSalesDtl;
     if (!lines.Active() || lines.IsEmpty() || Settings.OnLinePrinting) return;
     Sale.CheckNotLoanSale();
@@ -26,18 +26,16 @@ void TSalesScreen::SalesDiscount() {
 
     TSalesValueDiscount discounts(Sale);
     discounts.OpenDiscountList();
-    // The form finds the discounts as it is shown.
-    std::shared_ptr<void> form;
-    if (View.ShowSalesDiscountForm)
-        form = View.ShowSalesDiscountForm(discounts);
-    else
-        discounts.FindQualifyingDiscounts();
+    // The form finds the discounts as it is shown; without one they are
+    // found here.
+    const std::shared_ptr<void> form = View.ShowSalesDiscountForm(discounts);
+    if (!form) discounts.FindQualifyingDiscounts();
 
     const TDisplayLines display{
         QStringLiteral("Sales-Discount"),
         PadLeft(lines.FieldByName(QStringLiteral("SDTL_DISCDESC"))->AsString(), devices::PoleDisplayWidth())};
     ShowPole(display);
-    if (View.ShowDisplayLines) View.ShowDisplayLines(display);
+    View.ShowDisplayLines(display);
 
     if (entry.trimmed().isEmpty()) return;
     if (discounts.LocateCode(entry.mid(2, 6)))

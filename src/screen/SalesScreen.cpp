@@ -55,11 +55,10 @@ double RoundPlaces(double value) { return RoundAmount(AmtPlaces, Currency::FromD
 
 } // namespace
 
-TSalesScreen::TSalesScreen(TdmKELV &sale, const TSalesScreenSettings &settings) : Sale(sale), Settings(settings) {
-    const auto roads = std::make_shared<TItemEntryRoads>(*this);
-    ItemRoads.AddUnpricedItem = [roads](const QString &entry) { return roads->AddUnpricedItem(entry); };
-    ItemRoads.AddPriceCodeItem = [roads](const QString &code) { return roads->AddPriceCodeItem(code); };
-    ItemRoads.AddWeightCodeItem = [roads](const QString &code) { return roads->AddWeightCodeItem(code); };
+TSalesScreen::TSalesScreen(TdmKELV &sale, const TSalesScreenSettings &settings, ISalesScreenView &view,
+                           ISalesScreenPromotions &promotions)
+    : Sale(sale), Settings(settings), View(view), Promotions(promotions),
+      m_itemRoads(std::make_unique<TItemEntryRoads>(*this)) {
     switch (Settings.DefaultCode) {
     case 0:
         SearchField = S("M_PLUCode");
@@ -105,7 +104,7 @@ bool TSalesScreen::EntryKey(int key) {
     state.tenderEnabled = TenderEnabled && !m_busy;
     state.onOrderLine = Settings.EnableOrderPurchase && Sale.TblSalesDtl.Active() && !Sale.TblSalesDtl.IsEmpty() &&
                         !Sale.TblSalesDtl.FieldByName(S("SDTL_STATUSDESC"))->AsString().trimmed().isEmpty();
-    const QString text = View.EntryText ? View.EntryText() : QString();
+    const QString text = View.EntryText();
     const CodeEntryDecision d = DecideCodeEntry(key, text, s, state);
     for (const EntryMessage &m : d.messages) ui::MessageBox(m.text, m.type);
     // The sales discount reads its code from the field before it is emptied.
@@ -119,9 +118,9 @@ bool TSalesScreen::EntryKey(int key) {
         if (Sale.TblSalesDtl.Active()) Sale.TblSalesDtl.Prior();
         break;
     case EntryAction::OpenItemList: {
-        const QString picked = View.PickItem ? View.PickItem() : QString();
+        const QString picked = View.PickItem();
         if (!picked.trimmed().isEmpty()) {
-            if (View.SetEntryText) View.SetEntryText(PickedEntry(text, picked));
+            View.SetEntryText(PickedEntry(text, picked));
             ProcessCodeEntry();
         }
         break;
@@ -138,22 +137,21 @@ bool TSalesScreen::EntryKey(int key) {
     return d.consumeKey;
 }
 
+TSalesScreen::~TSalesScreen() = default;
+
 void TSalesScreen::ProcessCodeEntry() {
     SelectionPrefix.clear();
     AddSalesItem();
     if (!Settings.NewSalesDisc || Sale.RefundMode) {
-        if (Promotions.RecalcOfferBalance) Promotions.RecalcOfferBalance();
-        if ((Sale.Settings.CalculatePwp == 1 || Sale.Settings.PrintTotalSaving) && Promotions.RefreshPeriodOffers)
-            Promotions.RefreshPeriodOffers();
-    } else if (Promotions.RefreshDiscBoard) {
+        Promotions.RecalcOfferBalance();
+        if ((Sale.Settings.CalculatePwp == 1 || Sale.Settings.PrintTotalSaving)) Promotions.RefreshPeriodOffers();
+    } else {
         Promotions.RefreshDiscBoard();
     }
     ShowCurrentLine();
 }
 
-void TSalesScreen::ClearEntry() {
-    if (View.SetEntryText) View.SetEntryText(QString());
-}
+void TSalesScreen::ClearEntry() { View.SetEntryText(QString()); }
 
 void TSalesScreen::SetRefundMode(bool on, bool checkPayment) {
     TDataSet &h = Sale.tblSales;
@@ -169,10 +167,10 @@ void TSalesScreen::SetRefundMode(bool on, bool checkPayment) {
             h.FieldByName(S("SALES_TRANSNO_RF"))->SetAsString(QString());
         }
     }
-    if (View.ShowRefund) View.ShowRefund(on);
+    View.ShowRefund(on);
     // However the mode came on, a receipt that may hold only refunds names
     // the receipt it gives back.
-    if (on && View.AskRefundReference) View.AskRefundReference();
+    if (on) View.AskRefundReference();
 }
 
 // Turns one entry of the code field into sale lines. Whatever happens, the
@@ -183,10 +181,10 @@ void TSalesScreen::AddSalesItem() {
     bool offerRefresh = false;
     bool connectionLost = false;
     try {
-        QString entry = View.EntryText ? View.EntryText() : QString();
+        QString entry = View.EntryText();
         if (!SelectionPrefix.isEmpty()) {
             entry = SelectionPrefix + entry;
-            if (View.SetEntryText) View.SetEntryText(entry);
+            View.SetEntryText(entry);
         }
         const bool prefixRefund = IsPrefixRefund(entry) && !Sale.RefundMode;
         if (prefixRefund && !::UserHasRight(S("REFUND"))) {
@@ -204,11 +202,11 @@ void TSalesScreen::AddSalesItem() {
             refundByPrefix = true;
             RefundAuthoriserId = SysUtil ? SysUtil->UserID : QString();
             entry = entry.mid(1);
-            if (View.SetEntryText) View.SetEntryText(entry);
+            View.SetEntryText(entry);
         }
         const QString code = CodeOfEntry(entry);
         if (Settings.NewSalesDisc && !Sale.RefundMode) {
-            if (Promotions.AddItemNew) Promotions.AddItemNew(code, entry);
+            Promotions.AddItemNew(code, entry);
         } else {
             try {
                 AddBySaleCore(entry, code, offerRefresh);
@@ -222,15 +220,14 @@ void TSalesScreen::AddSalesItem() {
     }
     FinishAdd(offerRefresh, refundByPrefix);
     if (connectionLost) {
-        if (View.CloseScreen) View.CloseScreen();
+        View.CloseScreen();
         return;
     }
     Sale.ReopenStockQuery();
 }
 
 void TSalesScreen::FinishAdd(bool offerRefresh, bool refundByPrefix) {
-    if (offerRefresh && (Sale.Settings.CalculatePwp != 0 || Sale.Settings.PrintTotalSaving) && !Sale.RefundMode &&
-        Promotions.ShowItemOffers)
+    if (offerRefresh && (Sale.Settings.CalculatePwp != 0 || Sale.Settings.PrintTotalSaving) && !Sale.RefundMode)
         Promotions.ShowItemOffers();
     if (refundByPrefix)
         SetRefundMode(false, false);
@@ -249,12 +246,11 @@ void TSalesScreen::AddBySaleCore(const QString &entry, const QString &code, bool
         // An item sold at a keyed price ends as any other entry; a label's
         // line leaves the offers as they are.
         const bool unpriced = !item.IsEmpty();
-        const bool taken = unpriced ? ItemRoads.AddUnpricedItem && ItemRoads.AddUnpricedItem(entry)
-                                    : (ItemRoads.AddPriceCodeItem && ItemRoads.AddPriceCodeItem(code)) ||
-                                          (ItemRoads.AddWeightCodeItem && ItemRoads.AddWeightCodeItem(code));
+        const bool taken = unpriced ? m_itemRoads->AddUnpricedItem(entry)
+                                    : m_itemRoads->AddPriceCodeItem(code) || m_itemRoads->AddWeightCodeItem(code);
         offerRefresh = taken && unpriced;
         if (!taken) {
-            if (View.SelectEntryText) View.SelectEntryText();
+            View.SelectEntryText();
             Sale.ShowErrorDlg(SearchCaption + S(" Not Found !"), code);
         }
         return;
@@ -300,10 +296,8 @@ bool TSalesScreen::AddWithPurchase(const QString &entry, const QString &code) {
     Sale.ParseEntryQty(entry, item.FieldByName(S("M_SALEUNIT"))->AsFloat());
     const QString link = item.FieldByName(S("M_PLULINKID"))->AsString();
     const QString level = Sale.tblSales.FieldByName(S("SALES_PRICELVL"))->AsString();
-    std::optional<double> price;
-    if (Promotions.GetPwpPurchasePrice)
-        price = Promotions.GetPwpPurchasePrice(PwpCode, item.FieldByName(S("M_PLUCODE"))->AsString(), Sale.EnteredQty,
-                                               level, link);
+    const std::optional<double> price = Promotions.GetPwpPurchasePrice(
+        PwpCode, item.FieldByName(S("M_PLUCODE"))->AsString(), Sale.EnteredQty, level, link);
     if (!price) {
         ui::ShowInfo(S("Purchase With Purchase is not available in this version."));
         Abort();
@@ -325,16 +319,15 @@ bool TSalesScreen::OfferChoice() {
     if (Sale.Settings.CalculatePwp == 0 || Sale.RefundMode) return false;
     if (Sale.Settings.PromotionPriorityOffer == 0 && Sale.LevelPriceHasOffer) {
         Sale.AddItemLine(S("F"), QString(), 0, 0, true, true);
-        if (Promotions.ShowItemOffers) Promotions.ShowItemOffers();
+        Promotions.ShowItemOffers();
         return true;
     }
-    if ((Sale.Settings.PromotionPriorityOffer == 2 || !Sale.HasQtyPriceRows) && Promotions.FindPwpOffer) {
+    if ((Sale.Settings.PromotionPriorityOffer == 2 || !Sale.HasQtyPriceRows)) {
         const QString link = dmFCustomer->QryStock.FieldByName(S("M_PLULINKID"))->AsString();
         const auto offer = Promotions.FindPwpOffer(link, Sale.tblSales.FieldByName(S("SALES_PRICELVL"))->AsString());
-        if (offer && (Sale.Settings.AllowMultiPwpReceipt || Sale.ReceiptPwpLinkId.isEmpty()) &&
-            Promotions.AddPwpItemLines) {
+        if (offer && (Sale.Settings.AllowMultiPwpReceipt || Sale.ReceiptPwpLinkId.isEmpty())) {
             Promotions.AddPwpItemLines(offer->code, link, offer->entitledQty);
-            if (Promotions.ShowItemOffers) Promotions.ShowItemOffers();
+            Promotions.ShowItemOffers();
             return true;
         }
     }
@@ -364,7 +357,7 @@ void TSalesScreen::MergeIntoMixMatch() {
     }
     double tested = Sale.EnteredQty;
     if (Sale.Settings.CalculatePwp != 0 && Sale.Settings.PromotionPriorityOffer == 3 &&
-        (Sale.Settings.AllowMultiPwpReceipt || Sale.ReceiptPwpLinkId.isEmpty()) && Promotions.SplitOffPwpQuantity) {
+        (Sale.Settings.AllowMultiPwpReceipt || Sale.ReceiptPwpLinkId.isEmpty())) {
         total = Promotions.SplitOffPwpQuantity(link.trimmed(), total);
         tested = total;
     }
@@ -398,7 +391,7 @@ void TSalesScreen::AddAsNewLines() {
     double tested = Sale.EnteredQty;
     const QString link = dmFCustomer->QryStock.FieldByName(S("M_PLULINKID"))->AsString();
     if (Sale.Settings.CalculatePwp != 0 && Sale.Settings.PromotionPriorityOffer == 3 &&
-        (Sale.Settings.AllowMultiPwpReceipt || Sale.ReceiptPwpLinkId.isEmpty()) && Promotions.SplitOffPwpQuantity) {
+        (Sale.Settings.AllowMultiPwpReceipt || Sale.ReceiptPwpLinkId.isEmpty())) {
         Sale.EnteredQty = Promotions.SplitOffPwpQuantity(link.trimmed(), Sale.EnteredQty);
         tested = Sale.EnteredQty;
     }
@@ -482,8 +475,7 @@ bool TSalesScreen::StepLineQty(int delta) {
 void TSalesScreen::ShowCustomerDisplay(const QString &text, double amount, double qty) {
     const TDisplayLines lines = CustomerDisplayLines(text, amount, qty, Settings.CustomerDisplayWidth(),
                                                      Settings.AmountPrefix(), CashierName, QtyPicture, AmtPicture);
-    if (View.ShowDisplayLines) View.ShowDisplayLines(lines);
-    if (View.ProcessPendingMessages) View.ProcessPendingMessages();
+    View.ShowDisplayLines(lines);
 }
 
 void TSalesScreen::ShowPole(const TDisplayLines &lines) { devices::ShowCustomerDisplay(PoleMessage(lines), false); }
@@ -569,7 +561,7 @@ void TSalesScreen::VoidItem(bool fromAction) {
     }
     const QString authoriser = EnterScreenFunction({S("Void Item"), S("VOIDIT")}, fromAction);
     if (lines.IsEmpty()) {
-        if (View.FocusEntry) View.FocusEntry();
+        View.FocusEntry();
         return;
     }
     lines.CheckBrowseMode();
@@ -678,9 +670,9 @@ void TSalesScreen::VoidItem(bool fromAction) {
     // The offer the voided line held goes to the next line that may take it.
     if (singleLine && !withPurchase.isEmpty() && !Settings.NewSalesDisc && Sale.Settings.CalculatePwp != 0 &&
         !Sale.RefundMode)
-        HandOnPwpOffer(Sale, View.ShowStatus);
+        HandOnPwpOffer(Sale, [this](const QString &text) { View.ShowStatus(text); });
     AfterLinesVoided();
-    if (View.FocusEntry) View.FocusEntry();
+    View.FocusEntry();
 }
 
 void TSalesScreen::AfterLinesVoided() {
@@ -691,20 +683,19 @@ void TSalesScreen::AfterLinesVoided() {
         ReceiptCopyMark.clear();
         Sale.ResetSaleTax();
         Sale.ReceiptPwpLinkId.clear();
-        if (View.ClearOfferList) View.ClearOfferList();
-        if (View.ClearItemPictures) View.ClearItemPictures();
+        View.ClearOfferList();
+        View.ClearItemPictures();
         ShowCustomerDisplay(QString(), 0, 0);
         return;
     }
     if (!Settings.NewSalesDisc) {
-        if (Sale.Settings.CalculatePwp == 1 && Promotions.RecalcOfferBalance) Promotions.RecalcOfferBalance();
-        if ((Sale.Settings.CalculatePwp == 1 || Sale.Settings.PrintTotalSaving) && Promotions.RefreshPeriodOffers)
-            Promotions.RefreshPeriodOffers();
+        if (Sale.Settings.CalculatePwp == 1) Promotions.RecalcOfferBalance();
+        if ((Sale.Settings.CalculatePwp == 1 || Sale.Settings.PrintTotalSaving)) Promotions.RefreshPeriodOffers();
     } else if (engine) {
         dmNewSalesDisc->CalculatePWP();
         dmNewSalesDisc->CalculateBal();
         dmNewSalesDisc->CalculateBal_SalesValue();
-        if (Promotions.RefreshDiscBoard) Promotions.RefreshDiscBoard();
+        Promotions.RefreshDiscBoard();
     }
     ShowCurrentLine();
 }
@@ -801,14 +792,14 @@ void TSalesScreen::VoidAll(bool fromAction) {
     QFile out(file);
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(receipt.join(S("\r\n")).toLocal8Bit());
     out.close();
-    if (View.PrintReceiptFile) View.PrintReceiptFile(file);
+    View.PrintReceiptFile(file);
 
     Sale.StartNextSale();
     Sale.CurrentPromoter.clear();
     Sale.ReceiptPwpLinkId.clear();
-    if (View.ClearOfferList) View.ClearOfferList();
+    View.ClearOfferList();
     ShowCustomerDisplay(QString(), 0, 0);
-    if (View.FocusEntry) View.FocusEntry();
+    View.FocusEntry();
 }
 
 // With the BIR receipts on, Void All empties the sale but keeps it open
@@ -845,10 +836,10 @@ void TSalesScreen::VoidAllBir(const QString &authoriser) {
             }
         }
         Sale.ResetSaleTax();
-        if (View.ClearItemPictures) View.ClearItemPictures();
+        View.ClearItemPictures();
         ShowCustomerDisplay(QString(), 0, 0);
     }
-    if (View.FocusEntry) View.FocusEntry();
+    View.FocusEntry();
 }
 
 // ---------------------------------------------------------------- new sale and tender
@@ -873,7 +864,7 @@ bool TSalesScreen::NewSales() {
         h.Cancel();
     }
     if (h.State() != TDataSetState::dsInsert) Sale.StartNextSale();
-    if (View.FocusEntry) View.FocusEntry();
+    View.FocusEntry();
     PwpActionChecked = false;
     Sale.ScreenView().SetPurchaseWithPurchase(false);
     return true;
@@ -881,22 +872,18 @@ bool TSalesScreen::NewSales() {
 
 void TSalesScreen::TenderKey(bool fromAction) {
     if (m_busy) return;
-    const QString typed = View.EntryText ? View.EntryText().trimmed() : QString();
+    const QString typed = View.EntryText().trimmed();
     struct GridBack {
-        TSalesScreenView &v;
-        explicit GridBack(TSalesScreenView &view) : v(view) {
-            if (v.SetGridEnabled) v.SetGridEnabled(false);
-        }
-        ~GridBack() {
-            if (v.SetGridEnabled) v.SetGridEnabled(true);
-        }
+        ISalesScreenView &v;
+        explicit GridBack(ISalesScreenView &view) : v(view) { v.SetGridEnabled(false); }
+        ~GridBack() { v.SetGridEnabled(true); }
     } grid(View);
-    if (View.FocusEntry) View.FocusEntry();
+    View.FocusEntry();
     if (!typed.isEmpty()) return;
 
     auto tenderOn = [this](bool on) {
         TenderEnabled = on;
-        if (View.SetTenderEnabled) View.SetTenderEnabled(on);
+        View.SetTenderEnabled(on);
     };
     auto log = [](const QString &text) {
         if (dmFBackEnd) dmFBackEnd->WriteTenderLog(text);
@@ -937,16 +924,11 @@ void TSalesScreen::TenderKey(bool fromAction) {
     log(S("SALES: Checking Passed"));
     if (Settings.NewSalesDisc) {
         log(S("SALES VALUE DISC: Start"));
-        if (Promotions.SalesValueDiscounts) Promotions.SalesValueDiscounts();
+        Promotions.SalesValueDiscounts();
         log(S("SALES VALUE DISC: Done"));
     }
     log(S("PAYMENT: Screen"));
     TIniFile printerDrv(AppPath + S("PrinterDrv.ini"));
-    if (!View.ShowTenderForm) {
-        ui::ShowInfo(S("The sale is checked and ready; payment is not available in this version."));
-        log(S("==== Payment CANCELLED ===="));
-        return;
-    }
     TenderFormOpen = true;
     bool concluded = false;
     try {
@@ -958,12 +940,12 @@ void TSalesScreen::TenderKey(bool fromAction) {
     TenderFormOpen = false;
     printerDrv.WriteString(S("SETTINGS"), S("PRINT_IN_USE"), S("F"));
     if (!concluded) {
-        if (Sale.TblSalesDtl.IsEmpty() && View.ClearOfferList) View.ClearOfferList();
+        if (Sale.TblSalesDtl.IsEmpty()) View.ClearOfferList();
         log(S("==== Payment CANCELLED ===="));
         return;
     }
     SetRefundMode(false, false);
-    if (Sale.TblSalesDtl.IsEmpty() && View.ClearOfferList) View.ClearOfferList();
+    if (Sale.TblSalesDtl.IsEmpty()) View.ClearOfferList();
     log(S("==== Payment COMPLETED ===="));
 }
 
@@ -974,16 +956,12 @@ void TSalesScreen::GetWeight(bool fromAction) {
     EnterScreenFunction({S("Get Weight"), QString()}, fromAction);
     const TScaleSettings scale = KelvIniFile ? TScaleSettings::Read(*KelvIniFile) : TScaleSettings{};
     struct ProgressScope {
-        TSalesScreenView &v;
-        explicit ProgressScope(TSalesScreenView &view) : v(view) {
-            if (v.ShowProgress) v.ShowProgress(S("... Getting Weight..."));
-        }
-        ~ProgressScope() {
-            if (v.ShowProgress) v.ShowProgress(QString());
-        }
+        ISalesScreenView &v;
+        explicit ProgressScope(ISalesScreenView &view) : v(view) { v.ShowProgress(S("... Getting Weight...")); }
+        ~ProgressScope() { v.ShowProgress(QString()); }
     } progress(View);
     const QString weight = ReadScaleWeight(scale);
-    if (View.SetEntryText) View.SetEntryText(weight + S("*"));
+    View.SetEntryText(weight + S("*"));
     ui::Beep();
 }
 
@@ -1024,16 +1002,15 @@ void TSalesScreen::ShowCashierAndShift() {
         }
     }
     ShowCustomerDisplay(S("*"), 0, 0);
-    if (View.ShowLoginDetails)
-        View.ShowLoginDetails(CashierName.left(16), SysUtil ? SysUtil->StoreCode : QString(),
-                              SysUtil ? SysUtil->CounterCode : QString(), shift.left(16));
+    View.ShowLoginDetails(CashierName.left(16), SysUtil ? SysUtil->StoreCode : QString(),
+                          SysUtil ? SysUtil->CounterCode : QString(), shift.left(16));
     if (Settings.ReceiveAmountWhenShiftLogin) {
         const QVariant sum = Sale.tblSales.Database()->SelectValue(
             S("Select Sum(PySumm_Total) from Pos_Paysumm Where Pysumm_Store = ? and PySumm_CtrNo = ? and "
               "PySumm_Shift = ? and PySumm_Code = ? and PySumm_OperID = ?"),
             {SysUtil ? SysUtil->StoreCode : QString(), SysUtil ? SysUtil->CounterCode : QString(), shiftCode, S("RA"),
              user});
-        if (!(sum.toDouble() > 0) && View.ReceiveAmount) View.ReceiveAmount();
+        if (!(sum.toDouble() > 0)) View.ReceiveAmount();
     }
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 // The sales screen without its widgets: the code field's entries turned into
 // sale lines, the display lines, the two voids, the tender key, and the
-// show and close sequences. The form (frm_KELV) owns one and hands it what
-// only the widgets can do through TSalesScreenView; tests drive it headless.
+// show and close sequences. The form (frm_KELV) owns one and answers what
+// only the widgets can do as its ISalesScreenView; tests drive it headless.
+#include "screen/ItemEntryRoads.h"
 #include "screen/SalesScreenSettings.h"
 #include "screen/ScreenCodeEntry.h"
 #include "screen/ScreenDisplay.h"
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,96 +19,143 @@ namespace screen {
 
 class TSalesValueDiscount;
 
-// What the logic asks of the widgets. Every member is optional.
-struct TSalesScreenView {
+// What the logic asks of the widgets. The program's sales screen (TFrmKELV)
+// answers every member; a screen without widgets hands TNullSalesScreenView.
+class ISalesScreenView {
+public:
+    virtual ~ISalesScreenView() = default;
+
     // The code field of the active layout (lcdSearchCode or edInputValue).
-    std::function<QString()> EntryText;
-    std::function<void(const QString &)> SetEntryText;
-    std::function<void()> SelectEntryText;
-    std::function<void()> FocusEntry;
+    virtual QString EntryText() const = 0;
+    virtual void SetEntryText(const QString &text) = 0;
+    virtual void SelectEntryText() = 0;
+    virtual void FocusEntry() = 0;
     // The screen's own two customer-display lines.
-    std::function<void(const TDisplayLines &)> ShowDisplayLines;
+    virtual void ShowDisplayLines(const TDisplayLines &lines) = 0;
     // Panel 4 of the status bar.
-    std::function<void(const QString &)> ShowStatus;
+    virtual void ShowStatus(const QString &text) = 0;
     // The refund label of the active layout: shown in red with its text, or
     // hidden and emptied.
-    std::function<void(bool on)> ShowRefund;
+    virtual void ShowRefund(bool on) = 0;
     // The refund reference of a refund-only receipt, asked as the refund
-    // mode comes on (the form decides whether it applies).
-    std::function<void()> AskRefundReference;
-    std::function<void()> ClearOfferList;
-    std::function<void()> ClearItemPictures;
+    // mode comes on (the screen decides whether it applies).
+    virtual void AskRefundReference() = 0;
+    virtual void ClearOfferList() = 0;
+    virtual void ClearItemPictures() = 0;
     // The Tender menu item; scanning works only while it is enabled.
-    std::function<void(bool)> SetTenderEnabled;
+    virtual void SetTenderEnabled(bool on) = 0;
     // The line grid is taken out of use while the tender key runs.
-    std::function<void(bool)> SetGridEnabled;
-    // The tender form, modal; true when the sale was concluded. Absent: the
-    // tender key stops after the check with a message.
-    std::function<bool()> ShowTenderForm;
+    virtual void SetGridEnabled(bool on) = 0;
+    // The tender form, modal; true when the sale was concluded.
+    virtual bool ShowTenderForm() = 0;
     // Closes the screen (after a lost database connection).
-    std::function<void()> CloseScreen;
+    virtual void CloseScreen() = 0;
     // The Receive Amount function (opening cash of the shift).
-    std::function<void()> ReceiveAmount;
+    virtual void ReceiveAmount() = 0;
     // The cashier, store, counter and shift labels.
-    std::function<void(const QString &cashier, const QString &store, const QString &counter, const QString &shift)>
-        ShowLoginDetails;
+    virtual void ShowLoginDetails(const QString &cashier, const QString &store, const QString &counter,
+                                  const QString &shift) = 0;
     // The item selection list, dropped down for an entry "q*": the picked
     // item's code, empty when it was closed without a pick.
-    std::function<QString()> PickItem;
+    virtual QString PickItem() = 0;
     // The progress window, without its Close button; an empty text closes it.
-    std::function<void(const QString &)> ShowProgress;
+    virtual void ShowProgress(const QString &text) = 0;
     // Prints a receipt file through the receipt printer.
-    std::function<void(const QString &file)> PrintReceiptFile;
-    // Lets pending window messages run (the labels repaint).
-    std::function<void()> ProcessPendingMessages;
+    virtual void PrintReceiptFile(const QString &file) = 0;
     // The sales discount form over the discounts the sale qualifies for,
     // shown without a modal loop while the Sales Discount function runs; it
-    // goes when the handle is let go.
-    std::function<std::shared_ptr<void>(TSalesValueDiscount &)> ShowSalesDiscountForm;
+    // goes when the handle is let go. None: no form, the discounts are found
+    // without it.
+    virtual std::shared_ptr<void> ShowSalesDiscountForm(TSalesValueDiscount &discounts) = 0;
 };
 
-// What the promotion engines answer; each absent member answers "no
+// A purchase-with-purchase offer of an item.
+struct TPwpOffer {
+    QString code;
+    double entitledQty = 0;
+    double price = 0;
+};
+
+// What the promotion engines answer: the sale's offer list and, with
+// NEW_SALES_DISC, the newer engine. TNullSalesScreenPromotions answers "no
 // promotion", which is what a till without promotions does.
-struct TSalesScreenPromotions {
+class ISalesScreenPromotions {
+public:
+    virtual ~ISalesScreenPromotions() = default;
+
     // The newer engine's item entry (code, whole entry).
-    std::function<void(const QString &code, const QString &entry)> AddItemNew;
+    virtual void AddItemNew(const QString &code, const QString &entry) = 0;
     // The with-purchase price of an item in with-purchase mode, or none.
-    std::function<std::optional<double>(const QString &pwpCode, const QString &pluCode, double qty,
-                                        const QString &level, const QString &pluLinkId)>
-        GetPwpPurchasePrice;
-    struct Offer {
-        QString code;
-        double entitledQty = 0;
-        double price = 0;
-    };
-    std::function<std::optional<Offer>(const QString &pluLinkId, const QString &level)> FindPwpOffer;
-    std::function<void(const QString &offerCode, const QString &pluLinkId, double qty)> AddPwpItemLines;
-    std::function<double(const QString &pluLinkId, double qty)> SplitOffPwpQuantity;
-    std::function<void()> ShowItemOffers;
-    std::function<void()> RefreshPeriodOffers;
-    std::function<void()> RecalcOfferBalance;
-    std::function<void()> RefreshDiscBoard;
-    std::function<void()> SalesValueDiscounts;
+    virtual std::optional<double> GetPwpPurchasePrice(const QString &pwpCode, const QString &pluCode, double qty,
+                                                      const QString &level, const QString &pluLinkId) = 0;
+    virtual std::optional<TPwpOffer> FindPwpOffer(const QString &pluLinkId, const QString &level) = 0;
+    virtual void AddPwpItemLines(const QString &offerCode, const QString &pluLinkId, double qty) = 0;
+    // The quantity left to the line once the offers took theirs.
+    virtual double SplitOffPwpQuantity(const QString &pluLinkId, double qty) = 0;
+    virtual void ShowItemOffers() = 0;
+    virtual void RefreshPeriodOffers() = 0;
+    virtual void RecalcOfferBalance() = 0;
+    virtual void RefreshDiscBoard() = 0;
+    virtual void SalesValueDiscounts() = 0;
 };
 
-// The item entries past the sale core's own lookup (TItemEntryRoads by
-// default): each answers whether it took the entry.
-struct TSalesScreenItemRoads {
-    // The item found without a price at the sale's level.
-    std::function<bool(const QString &entry)> AddUnpricedItem;
-    std::function<bool(const QString &code)> AddPriceCodeItem;
-    std::function<bool(const QString &code)> AddWeightCodeItem;
+// ---- the null versions: nothing shown, the answer of a missing screen
+
+class TNullSalesScreenView : public ISalesScreenView {
+public:
+    QString EntryText() const override { return {}; }
+    void SetEntryText(const QString &) override {}
+    void SelectEntryText() override {}
+    void FocusEntry() override {}
+    void ShowDisplayLines(const TDisplayLines &) override {}
+    void ShowStatus(const QString &) override {}
+    void ShowRefund(bool) override {}
+    void AskRefundReference() override {}
+    void ClearOfferList() override {}
+    void ClearItemPictures() override {}
+    void SetTenderEnabled(bool) override {}
+    void SetGridEnabled(bool) override {}
+    // No payment screen: the sale is not concluded.
+    bool ShowTenderForm() override { return false; }
+    void CloseScreen() override {}
+    void ReceiveAmount() override {}
+    void ShowLoginDetails(const QString &, const QString &, const QString &, const QString &) override {}
+    QString PickItem() override { return {}; }
+    void ShowProgress(const QString &) override {}
+    void PrintReceiptFile(const QString &) override {}
+    std::shared_ptr<void> ShowSalesDiscountForm(TSalesValueDiscount &) override { return {}; }
+};
+
+class TNullSalesScreenPromotions : public ISalesScreenPromotions {
+public:
+    void AddItemNew(const QString &, const QString &) override {}
+    std::optional<double> GetPwpPurchasePrice(const QString &, const QString &, double, const QString &,
+                                              const QString &) override {
+        return std::nullopt;
+    }
+    std::optional<TPwpOffer> FindPwpOffer(const QString &, const QString &) override { return std::nullopt; }
+    void AddPwpItemLines(const QString &, const QString &, double) override {}
+    double SplitOffPwpQuantity(const QString &, double qty) override { return qty; }
+    void ShowItemOffers() override {}
+    void RefreshPeriodOffers() override {}
+    void RecalcOfferBalance() override {}
+    void RefreshDiscBoard() override {}
+    void SalesValueDiscounts() override {}
 };
 
 class TSalesScreen {
 public:
-    TSalesScreen(TdmKELV &sale, const TSalesScreenSettings &settings);
+    // The screen and the promotions answer for as long as the screen lives.
+    TSalesScreen(TdmKELV &sale, const TSalesScreenSettings &settings, ISalesScreenView &view,
+                 ISalesScreenPromotions &promotions);
+    ~TSalesScreen();
 
     TdmKELV &Sale;
     TSalesScreenSettings Settings;
-    TSalesScreenView View;
-    TSalesScreenPromotions Promotions;
-    TSalesScreenItemRoads ItemRoads;
+    ISalesScreenView &View;
+    ISalesScreenPromotions &Promotions;
+    // The item entries past the sale core's own lookup.
+    TItemEntryRoads &ItemRoads() { return *m_itemRoads; }
 
     // ---- state of the screen
     QString SelectionPrefix;
@@ -210,6 +257,7 @@ private:
     void Trace(const QString &line);
 
     bool m_busy = false;
+    std::unique_ptr<TItemEntryRoads> m_itemRoads;
 };
 
 } // namespace screen

@@ -50,7 +50,6 @@ void TStockOrder::SelectOrder(bool fromAction) {
         ui::ShowWarning(S("Order select function is allowed at this moment !"));
         return;
     }
-    if (Screen.View.ProcessPendingMessages) Screen.View.ProcessPendingMessages();
     if (!Screen.BusyLabel.isEmpty()) return;
     EnterScreenFunction({S("Search By Order"), S("SEARCH")}, fromAction);
 
@@ -104,7 +103,7 @@ void TStockOrder::TakeOrderCustomer(const QString &orderId, QString &customer, Q
     // Customer: the name on the customer label, name over code on the
     // screen's display.
     Sale.ScreenView().CustomerOnSale(true);
-    if (Screen.View.ShowDisplayLines) Screen.View.ShowDisplayLines({name.trimmed(), code.trimmed()});
+    Screen.View.ShowDisplayLines({name.trimmed(), code.trimmed()});
 }
 
 void TStockOrder::LoadOrder(const QString &orderId) {

@@ -106,7 +106,9 @@ TEST(InterruptedSale, ComesBackWithItsPaymentAfterAKillAndIsPaidInFull) {
     TdmKELV &sale = till.CreateSale();
     {
         TSalesScreenSettings settings;
-        screen::TSalesScreen screen(sale, settings);
+        screen::TNullSalesScreenView view;
+        screen::TNullSalesScreenPromotions promotions;
+        screen::TSalesScreen screen(sale, settings, view, promotions);
         screen.Show();
         TDataSet &h = sale.tblSales;
         EXPECT_EQ(h.FieldByName("SALES_TRANSNO")->AsInteger(), trans) << "the screen opened another sale";

@@ -35,7 +35,6 @@ protected:
                            "M_DATEFROM, M_DATETO, M_TIMEACTIVE) values (?, 10, 999999.99, 'T', "
                            "'2026-01-01 00:00:00', '2030-12-31 23:59:59', 'F')"),
             {kCode});
-        Wire();
     }
 
     // The item under the offer at level 1.
@@ -45,33 +44,37 @@ protected:
             {kCode, link, price, limit});
     }
 
-    // The screen's promotion hooks on the sale module, as the sales screen
-    // sets them.
-    void Wire() {
-        TdmKELV *sale = till->sale.get();
-        screen::TSalesScreenPromotions &p = screen->Promotions;
-        p.FindPwpOffer = [sale](const QString &link,
-                                const QString &level) -> std::optional<screen::TSalesScreenPromotions::Offer> {
+    // The offer list's answers on the sale module, as the sales screen gives
+    // them.
+    class OfferListPromotions : public screen::TNullSalesScreenPromotions {
+    public:
+        explicit OfferListPromotions(std::unique_ptr<TillHarness> &till) : m_till(till) {}
+        std::optional<screen::TPwpOffer> FindPwpOffer(const QString &link, const QString &level) override {
             int limit = 0;
             double price = 0;
             QString code;
-            if (!sale->FindPwpOffer(link, level, limit, price, code)) return std::nullopt;
-            return screen::TSalesScreenPromotions::Offer{code, double(limit), price};
-        };
-        p.AddPwpItemLines = [sale](const QString &code, const QString &link, double limit) {
-            sale->AddPwpItemLines(code, link, int(limit));
-        };
-        p.GetPwpPurchasePrice = [sale](const QString &code, const QString &pluCode, double qty, const QString &level,
-                                       const QString &link) -> std::optional<double> {
-            return sale->GetPwpPurchasePrice(code, pluCode, false, qty, level, link);
-        };
-        p.SplitOffPwpQuantity = [sale](const QString &link, double qty) {
-            return sale->OfferList.ApplyPwpToMixMatchQty(link, qty);
-        };
-        p.ShowItemOffers = [sale] { sale->OfferList.ShowItemOffers(); };
-        p.RecalcOfferBalance = [sale] { sale->OfferList.RecalcOfferBalance(); };
-        screen->View.ShowStatus = [this](const QString &text) { statusTexts << text; };
-    }
+            if (!Sale().FindPwpOffer(link, level, limit, price, code)) return std::nullopt;
+            return screen::TPwpOffer{code, double(limit), price};
+        }
+        void AddPwpItemLines(const QString &code, const QString &link, double limit) override {
+            Sale().AddPwpItemLines(code, link, int(limit));
+        }
+        std::optional<double> GetPwpPurchasePrice(const QString &code, const QString &pluCode, double qty,
+                                                  const QString &level, const QString &link) override {
+            return Sale().GetPwpPurchasePrice(code, pluCode, false, qty, level, link);
+        }
+        double SplitOffPwpQuantity(const QString &link, double qty) override {
+            return Sale().OfferList.ApplyPwpToMixMatchQty(link, qty);
+        }
+        void ShowItemOffers() override { Sale().OfferList.ShowItemOffers(); }
+        void RecalcOfferBalance() override { Sale().OfferList.RecalcOfferBalance(); }
+
+    private:
+        TdmKELV &Sale() { return *m_till->sale; }
+        std::unique_ptr<TillHarness> &m_till;
+    };
+    OfferListPromotions offerList{till};
+    screen::ISalesScreenPromotions &Promotions() override { return offerList; }
 
     TdmKELV &Sale() { return *till->sale; }
     TField *L(const char *name) { return Lines().FieldByName(QString::fromLatin1(name)); }
@@ -104,7 +107,7 @@ protected:
         return e.FieldByName(QStringLiteral("M_QTY"))->AsFloat();
     }
 
-    QStringList statusTexts;
+    QStringList &statusTexts = view.statusTexts;
 };
 
 // ---------------------------------------------------------------- with-purchase mode

@@ -192,8 +192,7 @@ TEST_F(SalesScreenLogic, AScaleThatCannotBeReachedLeavesTheEntryAlone) {
     MakeScreen();
     KelvIniFile->WriteString("HARDWARE SETTING", "WEIGHT PORT", AppPath + QStringLiteral("no/such/scale"));
     KelvIniFile->WriteString("HARDWARE SETTING", "CAPTURE WEIGHT IN SECONDS", "1");
-    QStringList progress;
-    screen->View.ShowProgress = [&progress](const QString &t) { progress << t; };
+    view.progressTexts.clear();
     entry = QStringLiteral("2");
     try {
         screen->GetWeight(true);
@@ -202,7 +201,7 @@ TEST_F(SalesScreenLogic, AScaleThatCannotBeReachedLeavesTheEntryAlone) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Weight Reading Error !"))) << e.Message().toStdString();
     }
     EXPECT_EQ(entry, QStringLiteral("2"));
-    EXPECT_EQ(progress, (QStringList{QStringLiteral("... Getting Weight..."), QString()}));
+    EXPECT_EQ(view.progressTexts, (QStringList{QStringLiteral("... Getting Weight..."), QString()}));
 }
 
 } // namespace

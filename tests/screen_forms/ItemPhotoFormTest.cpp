@@ -48,4 +48,17 @@ TEST_F(ItemPhotoForm, TheLinesItemShowsItsPhotoAndATouchEnlargesIt) {
     EXPECT_EQ(enlarged, QSize(40, 30));
 }
 
+// The photo goes with the last line: voiding it leaves both layouts' pictures
+// empty.
+TEST_F(ItemPhotoForm, VoidingTheLastLineClearsThePhoto) {
+    Scan(QStringLiteral("9555000010012")); // water: a blue picture
+    ASSERT_EQ(Lines().RecordCount(), 1) << Messages().toStdString();
+    ASSERT_FALSE(form->imTS_Item->pixmap().isNull());
+    ASSERT_TRUE(form->RunAction(QStringLiteral("Void Item")));
+    Settle();
+    ASSERT_EQ(Lines().RecordCount(), 0) << Messages().toStdString();
+    EXPECT_TRUE(form->imTS_Item->pixmap().isNull());
+    EXPECT_TRUE(form->imItem->pixmap().isNull());
+}
+
 } // namespace

@@ -1,13 +1,19 @@
 // The sales screen made as the program makes it (the main menu's Sales
 // function makes the same screen): the sale module it holds asks the
 // screen itself, its slip printer and, while it is open, the payment
-// screen; none of them is a null version. The payment screen in turn asks
-// the payment form, the devices and the programs of the program.
+// screen; the screen's logic asks the screen for its widgets and its
+// promotions. None of them is a null version. The payment screen in turn
+// asks the payment form, the devices and the programs of the program.
 #include "support/ScreenFormFixture.h"
 
 #include "payment/forms/frm_PaymtClose.h"
 #include "sale/dm_KElv.h"
+#include "screen/SalesScreen.h"
 #include "screen/forms/SaleSlipPrinter.h"
+#include "shell/u_SysUtil.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -78,4 +84,31 @@ TEST_F(SaleViewsForm, ThePaymentScreenAsksTheFormTheDevicesAndTheProgramsOfThePr
     EXPECT_TRUE(programsReal);
     EXPECT_TRUE(linksReal);
     EXPECT_EQ(birKind, QStringLiteral("PWD")) << "the sales screen's own receipt mark";
+}
+
+TEST_F(SaleViewsForm, TheScreenLogicAsksTheScreenOfTheProgram) {
+    screen::TSalesScreen &logic = form->Screen();
+    EXPECT_EQ(&logic.View, static_cast<screen::ISalesScreenView *>(form.get()));
+    EXPECT_EQ(&logic.Promotions, static_cast<screen::ISalesScreenPromotions *>(form.get()));
+    EXPECT_FALSE(IsNull<screen::TNullSalesScreenView>(logic.View));
+    EXPECT_FALSE(IsNull<screen::TNullSalesScreenPromotions>(logic.Promotions));
+    EXPECT_EQ(&form->IdleTimers().Screen(), static_cast<screen::IIdleScreen *>(form.get()));
+}
+
+// Void All on the sales screen prints its ALL VOID receipt on the receipt
+// printer: the demo home's printer file.
+TEST_F(SaleViewsForm, VoidAllPrintsTheVoidReceiptOnThePrinter) {
+    const QString port = QFileInfo(PrinterPort).isRelative() ? AppPath + PrinterPort : PrinterPort;
+    QFile::remove(port);
+    Scan(kWater);
+    ASSERT_EQ(Lines().RecordCount(), 1) << Messages().toStdString();
+    ASSERT_TRUE(form->RunAction(QStringLiteral("Void All")));
+    Settle();
+    ASSERT_EQ(Lines().RecordCount(), 0) << Messages().toStdString();
+
+    QFile printer(port);
+    ASSERT_TRUE(printer.open(QIODevice::ReadOnly)) << "nothing reached " << port.toStdString();
+    const QString printed = QString::fromLatin1(printer.readAll());
+    EXPECT_TRUE(printed.contains(QStringLiteral("**   ALL VOID   **"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("REC. NO. "))) << printed.toStdString();
 }

@@ -8,7 +8,9 @@
 //
 // ScreenLogicFixture: the sale module started and a TSalesScreen over it
 // whose code field is the string `entry`; Enter() types into it and presses
-// Enter.
+// Enter. Its widgets are a TTestScreenView, which keeps what the screen
+// showed; its promotions answer "no promotion" unless the test hands others
+// (Promotions()).
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
 #include "platform/ui/ScriptedUi.h"
@@ -91,6 +93,31 @@ private:
     std::vector<std::function<void()>> m_restore;
 };
 
+// The sales screen's widgets in a test: the code field is a string, and the
+// display lines, status texts and progress texts are kept in their order.
+class TTestScreenView : public screen::TNullSalesScreenView {
+public:
+    explicit TTestScreenView(QString &entry) : m_entry(entry) {}
+    QString EntryText() const override { return m_entry; }
+    void SetEntryText(const QString &text) override { m_entry = text; }
+    void ShowDisplayLines(const screen::TDisplayLines &lines) override { displayLines.push_back(lines); }
+    void ShowStatus(const QString &text) override { statusTexts << text; }
+    void ShowProgress(const QString &text) override { progressTexts << text; }
+
+    std::vector<screen::TDisplayLines> displayLines;
+    QStringList statusTexts, progressTexts;
+
+private:
+    QString &m_entry;
+};
+
+// No promotion, and the discount board's refreshes counted.
+class TTestScreenPromotions : public screen::TNullSalesScreenPromotions {
+public:
+    void RefreshDiscBoard() override { ++boardRefreshes; }
+    int boardRefreshes = 0;
+};
+
 class ScreenLogicFixture : public DemoTill {
 protected:
     void SetUp() override {
@@ -110,10 +137,11 @@ protected:
 
     // A new screen on the sale with the settings as they are now.
     void MakeScreen() {
-        screen = std::make_unique<screen::TSalesScreen>(*till->sale, settings);
-        screen->View.EntryText = [this] { return entry; };
-        screen->View.SetEntryText = [this](const QString &t) { entry = t; };
+        screen.reset();
+        screen = std::make_unique<screen::TSalesScreen>(*till->sale, settings, view, Promotions());
     }
+    // The promotions the screen is made with.
+    virtual screen::ISalesScreenPromotions &Promotions() { return promotions; }
     // The text in the code field, then Enter.
     void Enter(const QString &text) {
         entry = text;
@@ -131,6 +159,8 @@ protected:
     }
 
     TSalesScreenSettings settings;
-    std::unique_ptr<screen::TSalesScreen> screen;
     QString entry;
+    TTestScreenView view{entry};
+    TTestScreenPromotions promotions;
+    std::unique_ptr<screen::TSalesScreen> screen;
 };

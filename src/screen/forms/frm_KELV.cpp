@@ -187,7 +187,7 @@ void TFrmKELV::FormCreate() {
     m_sale->ItemDescField = settings.ItemDescription;
     m_sale->DataModuleCreate();
     m_sale->SyncTransVoidNo();
-    m_screen = std::make_unique<screen::TSalesScreen>(*m_sale, settings);
+    m_screen = std::make_unique<screen::TSalesScreen>(*m_sale, settings, *this, *this);
     m_screen->PwpActionEnabled = WithPurchaseActionEnabled(settings.PurchaseWithPurchase, m_sale->Settings.CalculatePwp,
                                                            settings.NewSalesDisc, m_sale->RefundMode);
 
@@ -512,79 +512,97 @@ void TFrmKELV::ApplyFonts() {
 QLineEdit *TFrmKELV::EntryField() const { return m_touch ? edInputValue : lcdSearchCode; }
 QTableView *TFrmKELV::Grid() const { return m_touch ? wwTS_DBGPos : wwDBGPos; }
 
+// The refund mode's label twinkles in red while the mode is on.
+static void PaintRefundLabel(QLabel *l, const QColor &colour) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+}
+
 void TFrmKELV::WireView() {
-    screen::TSalesScreenView &v = m_screen->View;
-    v.EntryText = [this] { return EntryField()->text(); };
-    v.SetEntryText = [this](const QString &t) { EntryField()->setText(t); };
-    v.SelectEntryText = [this] { EntryField()->selectAll(); };
-    v.FocusEntry = [this] {
-        if (isVisible()) EntryField()->setFocus();
-    };
-    v.ShowDisplayLines = [this](const screen::TDisplayLines &l) {
-        lblDispDesc->setText(l.line1);
-        lblDispQty->setText(l.line2);
-        lblTS_DispDesc->setText(l.line1);
-        lblTS_DispChange->setText(l.line2);
-    };
-    v.ShowStatus = [this](const QString &t) { StatusPanel4->setText(t); };
-    // The refund mode's label twinkles in red while the mode is on.
     m_refundBlink = new QTimer(this);
     m_refundBlink->setInterval(500);
-    const auto paintRefund = [](QLabel *l, const QColor &colour) {
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, colour);
-        l->setPalette(p);
-    };
-    connect(m_refundBlink, &QTimer::timeout, this, [this, paintRefund] {
+    connect(m_refundBlink, &QTimer::timeout, this, [this] {
         QLabel *l = m_touch ? lblTS_Refund : lblRefund;
         const bool red = l->palette().color(QPalette::WindowText) == QColor(Qt::red);
-        paintRefund(l, red ? l->palette().color(QPalette::Window) : QColor(Qt::red));
+        PaintRefundLabel(l, red ? l->palette().color(QPalette::Window) : QColor(Qt::red));
     });
-    v.ShowRefund = [this, paintRefund](bool on) {
-        QLabel *l = m_touch ? lblTS_Refund : lblRefund;
-        l->setText(on ? S("* REFUND *") : QString());
-        paintRefund(l, on ? QColor(Qt::red) : QColor(Qt::white));
-        QFont f = l->font();
-        f.setBold(on);
-        l->setFont(f);
-        l->setVisible(on);
-        if (on)
-            m_refundBlink->start();
-        else
-            m_refundBlink->stop();
-        if (QAction *a = m_actions.value(S("Refund"))) {
-            a->setCheckable(true);
-            a->setChecked(on);
-        }
-    };
-    v.SetTenderEnabled = [this](bool on) {
-        if (Tender1) Tender1->setEnabled(on);
-    };
-    v.SetGridEnabled = [this](bool on) {
-        wwDBGPos->setEnabled(on);
-        wwTS_DBGPos->setEnabled(on);
-    };
-    v.CloseScreen = [this] { QTimer::singleShot(0, this, [this] { reject(); }); };
-    v.ShowLoginDetails = [this](const QString &cashier, const QString &store, const QString &counter,
-                                const QString &shift) {
-        lblClerk->setText(cashier);
-        lblTS_Clerk->setText(cashier);
-        lblSt->setText(store);
-        lblCtr->setText(counter);
-        lblTS_Ctr->setText(counter);
-        lblSalesShift->setText(shift);
-        lblTS_SalesShift->setText(shift);
-    };
-    v.ReceiveAmount = [this] { NotAvailable(S("Receive Amount")); };
-    v.PickItem = [this] { return PickItem(); };
-    v.ShowProgress = [](const QString &text) {
-        if (text.isEmpty())
-            CloseProgressLog();
-        else
-            ShowProgressLog(text, false);
-    };
-    v.ProcessPendingMessages = [] {};
 }
+
+QString TFrmKELV::EntryText() const { return EntryField()->text(); }
+void TFrmKELV::SetEntryText(const QString &text) { EntryField()->setText(text); }
+void TFrmKELV::SelectEntryText() { EntryField()->selectAll(); }
+
+void TFrmKELV::FocusEntry() {
+    if (isVisible()) EntryField()->setFocus();
+}
+
+void TFrmKELV::ShowDisplayLines(const screen::TDisplayLines &l) {
+    lblDispDesc->setText(l.line1);
+    lblDispQty->setText(l.line2);
+    lblTS_DispDesc->setText(l.line1);
+    lblTS_DispChange->setText(l.line2);
+}
+
+void TFrmKELV::ShowStatus(const QString &text) { StatusPanel4->setText(text); }
+
+void TFrmKELV::ShowRefund(bool on) {
+    QLabel *l = m_touch ? lblTS_Refund : lblRefund;
+    l->setText(on ? S("* REFUND *") : QString());
+    PaintRefundLabel(l, on ? QColor(Qt::red) : QColor(Qt::white));
+    QFont f = l->font();
+    f.setBold(on);
+    l->setFont(f);
+    l->setVisible(on);
+    if (on)
+        m_refundBlink->start();
+    else
+        m_refundBlink->stop();
+    if (QAction *a = m_actions.value(S("Refund"))) {
+        a->setCheckable(true);
+        a->setChecked(on);
+    }
+}
+
+// A new sale starts with an empty offer list.
+void TFrmKELV::ClearOfferList() { m_sale->OfferList.Clear(); }
+
+void TFrmKELV::ClearItemPictures() { ShowItemPicture(QPixmap()); }
+
+void TFrmKELV::SetGridEnabled(bool on) {
+    wwDBGPos->setEnabled(on);
+    wwTS_DBGPos->setEnabled(on);
+}
+
+void TFrmKELV::CloseScreen() {
+    QTimer::singleShot(0, this, [this] { reject(); });
+}
+
+// The shift check at login asks for the opening cash through the function
+// itself, so that its entry and its right apply as on its key.
+void TFrmKELV::ReceiveAmount() { RunAction(S("Receive Amount")); }
+
+void TFrmKELV::ShowLoginDetails(const QString &cashier, const QString &store, const QString &counter,
+                                const QString &shift) {
+    lblClerk->setText(cashier);
+    lblTS_Clerk->setText(cashier);
+    lblSt->setText(store);
+    lblCtr->setText(counter);
+    lblTS_Ctr->setText(counter);
+    lblSalesShift->setText(shift);
+    lblTS_SalesShift->setText(shift);
+}
+
+void TFrmKELV::ShowProgress(const QString &text) {
+    if (text.isEmpty())
+        CloseProgressLog();
+    else
+        ShowProgressLog(text, false);
+}
+
+// The ALL VOID receipt goes to the receipt printer as the sale module's
+// ALL VOID slip does.
+void TFrmKELV::PrintReceiptFile(const QString &file) { m_sale->Printer().PrintVoidSlip(file); }
 
 void TFrmKELV::WireSaleHooks() {
     // The sale module's blocks printed at once (item void, exemption, line
@@ -596,9 +614,7 @@ void TFrmKELV::WireSaleHooks() {
     m_sale->PurchaseInfoText = [this](double netSales) { return m_screen->Settings.GetPurchaseInfoText(netSales); };
     // A zero-rated diplomat sale marks the receipt copy as BIR discounts do.
     m_sale->OnReceiptCopyMark = [this](const QString &kind) { m_screen->ReceiptCopyMark = kind; };
-    m_sale->ShowProgressWindow = [this](const QString &text) {
-        if (m_screen->View.ShowProgress) m_screen->View.ShowProgress(text);
-    };
+    m_sale->ShowProgressWindow = [this](const QString &text) { ShowProgress(text); };
     // The header changes field by field while a line is posted; the totals
     // are shown once, when the event loop next runs.
     m_salesObserver = m_sale->tblSales.AddObserver([this](TDataEvent) {
@@ -896,6 +912,7 @@ void TFrmKELV::FreeModules() {
     screen::WriteCloseTrace(S("10 )Frezing fm_Login"));
     screen::WriteCloseTrace(S("11 )Frezing dmKELV"));
     m_screen.reset();
+    m_promotionEngine.reset();
     m_sale.reset();
     screen::WriteCloseTrace(S("12 )Frezing dmFCustomer"));
     m_customer.reset();

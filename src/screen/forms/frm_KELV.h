@@ -4,6 +4,7 @@
 // customer and sale modules when it is created and frees them when it
 // closes; what it decides lives in TSalesScreen.
 #include "sale/SaleViews.h"
+#include "screen/SalesScreen.h"
 #include "screen/IdleTimers.h"
 #include "screen/ScanBurst.h"
 #include "screen/ScreenFieldLists.h"
@@ -36,7 +37,6 @@ class TfrmPaymtClose;
 class TSaleSlipPrinter;
 
 namespace screen {
-class TSalesScreen;
 class TLineDiscounts;
 } // namespace screen
 
@@ -54,8 +54,15 @@ private:
 
 // The screen answers the sale module's questions for the sales screen, its
 // offer list and promotion engine, and its progress windows; its slip printer
-// answers for the receipt printer.
-class TFrmKELV : public QDialog, public ISaleScreenView, public ISalePromotions, public ISaleProgress {
+// answers for the receipt printer. It answers its own logic (TSalesScreen)
+// for the widgets and the promotions too.
+class TFrmKELV : public QDialog,
+                 public ISaleScreenView,
+                 public ISalePromotions,
+                 public ISaleProgress,
+                 public screen::ISalesScreenView,
+                 public screen::ISalesScreenPromotions,
+                 public screen::IIdleScreen {
     Q_OBJECT
 public:
     // Creation: settings, modules and layout. Raises when a module cannot be
@@ -80,10 +87,6 @@ public:
     // Set while a function must not be interrupted (the void-all runs): every
     // action, by menu, short cut or touch key, is refused meanwhile.
     bool ActionsBlocked = false;
-    // The guard against an unfinished payment on the sale (the sale-level
-    // functions set it): false refuses the re-login and the log off. Absent:
-    // nothing is in progress.
-    std::function<bool()> CheckNoSaleInProgress;
     // Shows the login form of the layout with the screen as owner; true when a
     // cashier logged in. The tests may answer it in place of the form.
     std::function<bool()> ShowLogin;
@@ -116,8 +119,6 @@ public:
     // The cashier's line discounts (made by WireLineDiscounts).
     screen::TLineDiscounts &LineDiscounts() { return *m_lineDiscounts; }
 
-    // Asked after refund mode was switched on from the Refund function.
-    std::function<void()> AfterRefundOn;
     // Composes and prints the receipt of the counter's sale with that number
     // again from the sale tables (a normal sale only), then starts a new
     // sale. The re-print form calls it for a sale without stored text.
@@ -198,6 +199,51 @@ public:
     void ShowStartLoad(const QString &text) override;
     void StkProgress(int slot, int maximum, int position) override;
 
+    // ---- the screen logic's widgets (frm_KELV.cpp, the tender, refund and
+    // sales discount in their own files)
+    QString EntryText() const override;
+    void SetEntryText(const QString &text) override;
+    void SelectEntryText() override;
+    void FocusEntry() override;
+    void ShowDisplayLines(const screen::TDisplayLines &lines) override;
+    void ShowStatus(const QString &text) override;
+    void ShowRefund(bool on) override;
+    void AskRefundReference() override;
+    void ClearOfferList() override;
+    void ClearItemPictures() override;
+    void SetGridEnabled(bool on) override;
+    bool ShowTenderForm() override;
+    void CloseScreen() override;
+    void ReceiveAmount() override;
+    void ShowLoginDetails(const QString &cashier, const QString &store, const QString &counter,
+                          const QString &shift) override;
+    QString PickItem() override;
+    void ShowProgress(const QString &text) override;
+    void PrintReceiptFile(const QString &file) override;
+    std::shared_ptr<void> ShowSalesDiscountForm(screen::TSalesValueDiscount &discounts) override;
+
+    // ---- the screen logic's promotions: the offer list, and the newer engine
+    // with NEW_SALES_DISC (frm_KELV_Promotions.cpp, frm_KELV_NewSalesDisc.cpp)
+    void AddItemNew(const QString &code, const QString &entry) override;
+    std::optional<double> GetPwpPurchasePrice(const QString &pwpCode, const QString &pluCode, double qty,
+                                              const QString &level, const QString &pluLinkId) override;
+    std::optional<screen::TPwpOffer> FindPwpOffer(const QString &pluLinkId, const QString &level) override;
+    void AddPwpItemLines(const QString &offerCode, const QString &pluLinkId, double qty) override;
+    double SplitOffPwpQuantity(const QString &pluLinkId, double qty) override;
+    void ShowItemOffers() override;
+    void RefreshPeriodOffers() override;
+    void RecalcOfferBalance() override;
+    void RefreshDiscBoard() override;
+    void SalesValueDiscounts() override;
+
+    // ---- the idle counters' questions (frm_KELV_LogOff.cpp)
+    bool SaleHasLines() const override;
+    bool ScreenActive() const override;
+    bool EntryFocused() const override;
+    QString DisplayMessage() const override;
+    void IdleLogOff() override;
+    void ShowIdleMessage(const screen::TDisplayLines &lines) override;
+
     // The receipt printer and slip station the sale module prints on.
     TSaleSlipPrinter &SlipPrinter() const { return *m_printer; }
 
@@ -223,6 +269,9 @@ private:
     void WireItemSearch();
     void WireItemRoads();
     void WireTender();
+    // The payment screen over the sale, made at the first tender; true when
+    // the sale was concluded.
+    bool OpenTenderForm();
     void WireCustomer();
     void WireMembers();
     void WireCashFunctions();
@@ -275,7 +324,6 @@ private:
     bool GridKey(QKeyEvent *event);
     void LeaveGrid();
     void NotAvailable(const QString &caption);
-    QString PickItem();
     void Guarded(const std::function<void()> &run);
     void ResetIdleTimers();
     void WireIdleTimers();
@@ -315,7 +363,7 @@ private:
     QTimer *m_idleTimer = nullptr;
     QTimer *tmPos = nullptr;
     QLabel *StbPosClock = nullptr;
-    screen::TIdleTimers m_idle;
+    screen::TIdleTimers m_idle{*this};
     QString PressedPadKey, PressedFuncKey;
     QTimer *m_customerBlink = nullptr;
     QTimer *m_refundBlink = nullptr;
@@ -327,8 +375,9 @@ private:
     std::unique_ptr<screen::TLineDiscounts> m_lineDiscounts;
     // The Select Salesperson function, asked for by the sale module too.
     std::function<void(bool fromAction)> m_selectSalesPerson;
-    // The newer promotion engine, held by the screen logic's promotion calls.
-    std::weak_ptr<TdmNewSalesDisc> m_promotionEngine;
+    // The newer promotion engine (NEW_SALES_DISC only); freed before the
+    // sale module.
+    std::shared_ptr<TdmNewSalesDisc> m_promotionEngine;
     // The tax-exemption actions checked as the sale module marks them.
     void SyncExemptMarks();
 };

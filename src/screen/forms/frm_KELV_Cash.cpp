@@ -105,8 +105,4 @@ void TFrmKELV::WireCashFunctions() {
         dlg.SetAmount(payment::StartAmountText(Currency(), movement.Settings()));
         dlg.exec();
     });
-
-    // The shift check at login asks for the opening cash through the
-    // function itself, so that its entry and its right apply as on its key.
-    m_screen->View.ReceiveAmount = [this] { RunAction(S("Receive Amount")); };
 }

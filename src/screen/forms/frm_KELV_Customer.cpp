@@ -52,7 +52,7 @@ QString LoadedCustomerName() {
 
 void TFrmKELV::CustomerOnSale(bool on) {
     // Promotions for a customer group match the type of the sale's customer.
-    if (const std::shared_ptr<TdmNewSalesDisc> engine = m_promotionEngine.lock()) {
+    if (const std::shared_ptr<TdmNewSalesDisc> engine = m_promotionEngine) {
         engine->CustomerGroup.clear();
         if (on && dmFCustomer && dmFCustomer->qryCustomer.Active() && !dmFCustomer->qryCustomer.IsEmpty())
             if (TField *type = dmFCustomer->qryCustomer.FindField(QStringLiteral("M_TYPE")))

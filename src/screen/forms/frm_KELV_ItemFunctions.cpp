@@ -72,9 +72,15 @@ void TFrmKELV::WireItemFunctions() {
         connect(picture, &QWidget::customContextMenuRequested, this, [this] { RunAction(S("Display Item Photo")); });
     }
 
-    const screen::TItemFunctionHooks enquiries;
-    AddRunner(S("Serial Number Enquiry"), [enquiries] { screen::SerialNumberEnquiry(enquiries, true); });
-    AddRunner(S("Stock Price Enquiry"), [enquiries] { screen::StockPriceEnquiry(enquiries, true); });
+    // Neither enquiry form exists on this till: each function says so.
+    AddRunner(S("Serial Number Enquiry"), [] {
+        screen::TUnavailableItemEnquiries enquiries;
+        screen::SerialNumberEnquiry(enquiries, true);
+    });
+    AddRunner(S("Stock Price Enquiry"), [] {
+        screen::TUnavailableItemEnquiries enquiries;
+        screen::StockPriceEnquiry(enquiries, true);
+    });
 
     // The hidden batch button: the codes of BatchItem.Txt rung up one by one.
     auto *batch = new QPushButton(S("Button1"), this);

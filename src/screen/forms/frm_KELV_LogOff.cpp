@@ -28,26 +28,32 @@ namespace {
 QString S(const char *s) { return QString::fromLatin1(s); }
 } // namespace
 
+bool TFrmKELV::SaleHasLines() const { return m_sale && m_sale->TblSalesDtl.Active() && !m_sale->TblSalesDtl.IsEmpty(); }
+
+bool TFrmKELV::ScreenActive() const { return isVisible() && isActiveWindow(); }
+
+bool TFrmKELV::EntryFocused() const {
+    const QWidget *focus = focusWidget();
+    return focus == lcdSearchCode || focus == edInputValue || focus == wwDBGPos || focus == wwTS_DBGPos;
+}
+
+// Read at each use, so a message set while the till runs shows.
+QString TFrmKELV::DisplayMessage() const {
+    return KelvIniFile ? KelvIniFile->ReadString(S("FRONT POS SETTING"), S("DISPLAY MESSAGE"), QString()) : QString();
+}
+
+void TFrmKELV::IdleLogOff() {
+    Guarded([this] { LogOff(false); });
+}
+
+void TFrmKELV::ShowIdleMessage(const screen::TDisplayLines &lines) {
+    devices::ShowCustomerDisplay(screen::PoleMessage(lines), true);
+}
+
 void TFrmKELV::WireIdleTimers() {
     const TSalesScreenSettings &settings = m_screen->Settings;
     m_idle.LogOffSeconds = settings.LogOffSeconds;
     m_idle.DisplayDuration = settings.DisplayMessageDuration;
-    screen::TIdleTimers::THooks &h = m_idle.Hooks;
-    h.SaleHasLines = [this] { return m_sale && m_sale->TblSalesDtl.Active() && !m_sale->TblSalesDtl.IsEmpty(); };
-    h.ScreenActive = [this] { return isVisible() && isActiveWindow(); };
-    h.EntryFocused = [this] {
-        const QWidget *focus = focusWidget();
-        return focus == lcdSearchCode || focus == edInputValue || focus == wwDBGPos || focus == wwTS_DBGPos;
-    };
-    // Read at each use, so a message set while the till runs shows.
-    h.DisplayMessage = [] {
-        return KelvIniFile ? KelvIniFile->ReadString(S("FRONT POS SETTING"), S("DISPLAY MESSAGE"), QString())
-                           : QString();
-    };
-    h.LogOff = [this] { Guarded([this] { LogOff(false); }); };
-    h.ShowIdleMessage = [](const screen::TDisplayLines &lines) {
-        devices::ShowCustomerDisplay(screen::PoleMessage(lines), true);
-    };
     m_idleTimer = new QTimer(this);
     m_idleTimer->setObjectName(S("TimerLogOff"));
     m_idleTimer->setInterval(1000);
@@ -84,7 +90,7 @@ void TFrmKELV::ReLoginUser(bool fromAction) {
         ui::ShowInfo(S("Incomplete Transaction !"));
         return;
     }
-    if (CheckNoSaleInProgress && !CheckNoSaleInProgress()) return;
+    if (!m_screen->CanCloseSale()) return;
     if (!AskLogin()) return;
     // The open header still carries the previous cashier; the new sale takes
     // the new one.
@@ -96,7 +102,7 @@ void TFrmKELV::ReLoginUser(bool fromAction) {
 
 void TFrmKELV::LogOff(bool fromAction) {
     EnterScreenFunction({S("Log Off"), QString()}, fromAction);
-    if (CheckNoSaleInProgress && !CheckNoSaleInProgress()) return;
+    if (!m_screen->CanCloseSale()) return;
     if (!m_sale->TblSalesDtl.IsEmpty()) {
         ui::ShowInfo(S("Incomplete Transaction !"));
         return;

@@ -40,8 +40,7 @@ void TFrmKELV::WireNewSalesDisc() {
     const TSalesScreenSettings &settings = m_screen->Settings;
     if (!settings.NewSalesDisc) return;
 
-    // The screen's promotion hooks hold the engine, so it goes with the
-    // screen logic, which the form frees before the sale module.
+    // The form frees the engine before the sale module.
     std::shared_ptr<TdmNewSalesDisc> engine(new TdmNewSalesDisc(*m_sale));
     const QString store = SysUtil && !SysUtil->StoreCode.trimmed().isEmpty() ? SysUtil->StoreCode.trimmed()
                                                                              : engine->SaleStore().trimmed();
@@ -50,54 +49,37 @@ void TFrmKELV::WireNewSalesDisc() {
     engine->PluWithWeight = settings.PluWithWeight;
     engine->ChangSpPwp = settings.ChangSpPwp;
 
-    screen::TSalesScreenPromotions &p = m_screen->Promotions;
-    p.AddItemNew = [this, engine](const QString &code, const QString &entry) {
-        // Search By may have changed the field since the last entry.
-        engine->SearchField = m_screen->SearchField;
-        engine->SearchCaption = m_screen->SearchCaption;
-        engine->addItem_New(code, entry);
-    };
-    p.RefreshDiscBoard = [this, engine] {
-        TDatabase *db = m_sale->tblSales.Database();
-        if (!db || !m_sale->tblSales.Active() || engine->SaleTransNo() <= 0) return;
-        m_sale->OfferList.Entries =
-            screen::DiscBoardEntries(*db, engine->SaleStore(), engine->SaleCtrNo(), engine->SaleTransNo(),
-                                     m_screen->Settings.DisplayCurrencySymbol, AmtPicture);
-        if (m_sale->OfferList.Changed) m_sale->OfferList.Changed();
-    };
-    // The tender key logs around this call; a failure leaves the lines as
-    // they were and keeps the payment screen closed.
-    p.SalesValueDiscounts = [engine] { engine->CalculateSalesValueDisc(); };
-
-    // Sales value discounts stay on the lines only when the payment is
-    // concluded: a payment screen left any other way takes them off again.
-    std::function<bool()> showTender = m_screen->View.ShowTenderForm;
-    if (showTender) {
-        m_screen->View.ShowTenderForm = [this, engine, showTender] {
-            auto takeOff = [this, engine] {
-                if (m_sale->TblSalesDtl.IsEmpty()) return;
-                try {
-                    engine->resetSalesDtl();
-                } catch (const std::exception &) {
-                    // The next tender computes the discounts again.
-                }
-            };
-            bool concluded = false;
-            try {
-                concluded = showTender();
-            } catch (...) {
-                takeOff();
-                throw;
-            }
-            if (!concluded) takeOff();
-            return concluded;
-        };
-    }
-
     // Promotions for a customer group match the type of the sale's
     // customer (CustomerOnSale); the purchase-with-purchase saving asks the
     // engine for its regular prices.
     m_promotionEngine = engine;
+}
+
+// ---- the screen logic's calls into the engine; nothing without it
+
+void TFrmKELV::AddItemNew(const QString &code, const QString &entry) {
+    if (!m_promotionEngine) return;
+    // Search By may have changed the field since the last entry.
+    m_promotionEngine->SearchField = m_screen->SearchField;
+    m_promotionEngine->SearchCaption = m_screen->SearchCaption;
+    m_promotionEngine->addItem_New(code, entry);
+}
+
+void TFrmKELV::RefreshDiscBoard() {
+    const std::shared_ptr<TdmNewSalesDisc> engine = m_promotionEngine;
+    if (!engine) return;
+    TDatabase *db = m_sale->tblSales.Database();
+    if (!db || !m_sale->tblSales.Active() || engine->SaleTransNo() <= 0) return;
+    m_sale->OfferList.Entries =
+        screen::DiscBoardEntries(*db, engine->SaleStore(), engine->SaleCtrNo(), engine->SaleTransNo(),
+                                 m_screen->Settings.DisplayCurrencySymbol, AmtPicture);
+    if (m_sale->OfferList.Changed) m_sale->OfferList.Changed();
+}
+
+// The tender key logs around this call; a failure leaves the lines as they
+// were and keeps the payment screen closed.
+void TFrmKELV::SalesValueDiscounts() {
+    if (m_promotionEngine) m_promotionEngine->CalculateSalesValueDisc();
 }
 
 void TFrmKELV::CreatePromotionTables(int) {
@@ -108,7 +90,7 @@ void TFrmKELV::CreatePromotionTables(int) {
 // row number) is the item's regular price; a row it does not hold adds
 // nothing to the saving.
 std::optional<double> TFrmKELV::EngineRegularPrice(const QString &code, const QString &pluLinkId, const QString &link) {
-    const std::shared_ptr<TdmNewSalesDisc> engine = m_promotionEngine.lock();
+    const std::shared_ptr<TdmNewSalesDisc> engine = m_promotionEngine;
     bool codeOk = false, rowOk = false;
     const qint64 promoCode = code.trimmed().toLongLong(&codeOk);
     const int row = link.trimmed().toInt(&rowOk);

@@ -60,10 +60,6 @@ void TFrmKELV::WireOrdersAndLoans() {
             m_sale->TblSalesDtl.DisableControls();
     };
     loans->Hooks.ReloadSaleCustomer = [this] { screen::TSaleFunctions(*m_screen).ReloadSaleCustomer(); };
-    // The sale-level functions set the guard once they are wired.
-    loans->Hooks.CheckNoSaleInProgress = [this] {
-        if (CheckNoSaleInProgress && !CheckNoSaleInProgress()) Abort();
-    };
     AddRunner(S("Loan Out"), [loans] { loans->LoanOut(true); });
     AddRunner(S("Loan Return"), [loans] { loans->LoanReturn(true); });
     AddRunner(S("Overall Loan Return"), [loans] { loans->OverallLoanReturn(true); });

@@ -119,37 +119,36 @@ void TFrmKELV::lvResultClick(QTreeWidget *list) {
 }
 
 void TFrmKELV::WirePromotions() {
-    TdmKELV *sale = m_sale.get();
-    TOfferList *offers = &sale->OfferList;
-    offers->Changed = [this] { ShowOfferList(); };
-
-    screen::TSalesScreenPromotions &p = m_screen->Promotions;
-    p.FindPwpOffer = [sale](const QString &pluLinkId,
-                            const QString &level) -> std::optional<screen::TSalesScreenPromotions::Offer> {
-        int limit = 0;
-        double price = 0;
-        QString code;
-        if (!sale->FindPwpOffer(pluLinkId, level, limit, price, code)) return std::nullopt;
-        return screen::TSalesScreenPromotions::Offer{code, double(limit), price};
-    };
-    p.AddPwpItemLines = [sale](const QString &code, const QString &pluLinkId, double limit) {
-        sale->AddPwpItemLines(code, pluLinkId, int(limit));
-    };
-    // Refusals abort the entry after their message.
-    p.GetPwpPurchasePrice = [sale](const QString &code, const QString &pluCode, double qty, const QString &level,
-                                   const QString &pluLinkId) -> std::optional<double> {
-        return sale->GetPwpPurchasePrice(code, pluCode, false, qty, level, pluLinkId);
-    };
-    p.SplitOffPwpQuantity = [offers](const QString &pluLinkId, double qty) {
-        return offers->ApplyPwpToMixMatchQty(pluLinkId, qty);
-    };
-    p.ShowItemOffers = [offers] { offers->ShowItemOffers(); };
-    p.RecalcOfferBalance = [offers] { offers->RecalcOfferBalance(); };
-    p.RefreshPeriodOffers = [sale] { sale->RefreshPeriodOffers(); };
-
-    // A new sale starts with an empty list.
-    m_screen->View.ClearOfferList = [offers] { offers->Clear(); };
+    m_sale->OfferList.Changed = [this] { ShowOfferList(); };
 }
+
+// ---- the screen logic's calls into the offer list
+
+std::optional<screen::TPwpOffer> TFrmKELV::FindPwpOffer(const QString &pluLinkId, const QString &level) {
+    int limit = 0;
+    double price = 0;
+    QString code;
+    if (!m_sale->FindPwpOffer(pluLinkId, level, limit, price, code)) return std::nullopt;
+    return screen::TPwpOffer{code, double(limit), price};
+}
+
+void TFrmKELV::AddPwpItemLines(const QString &code, const QString &pluLinkId, double limit) {
+    m_sale->AddPwpItemLines(code, pluLinkId, int(limit));
+}
+
+// Refusals abort the entry after their message.
+std::optional<double> TFrmKELV::GetPwpPurchasePrice(const QString &code, const QString &pluCode, double qty,
+                                                    const QString &level, const QString &pluLinkId) {
+    return m_sale->GetPwpPurchasePrice(code, pluCode, false, qty, level, pluLinkId);
+}
+
+double TFrmKELV::SplitOffPwpQuantity(const QString &pluLinkId, double qty) {
+    return m_sale->OfferList.ApplyPwpToMixMatchQty(pluLinkId, qty);
+}
+
+void TFrmKELV::ShowItemOffers() { m_sale->OfferList.ShowItemOffers(); }
+void TFrmKELV::RecalcOfferBalance() { m_sale->OfferList.RecalcOfferBalance(); }
+void TFrmKELV::RefreshPeriodOffers() { m_sale->RefreshPeriodOffers(); }
 
 void TFrmKELV::RemoveOffer(const QString &pluLinkId, const QString &kind) {
     m_sale->OfferList.RemoveOffer(pluLinkId, kind);

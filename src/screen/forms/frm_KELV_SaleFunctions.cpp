@@ -76,10 +76,6 @@ void TFrmKELV::WireSaleFunctions() {
         return crm.ReportVoid(screen::CrmSaleOf(t)).Message;
     };
 
-    // Re-login and log off ask the same guard; its refusal raises
-    // "Incomplete Payment !", shown where their function started.
-    CheckNoSaleInProgress = [functions] { return functions->CheckNoSaleInProgress(); };
-
     AddRunner(S("New Sales"), [functions] { functions->NewSales(true); });
     AddRunner(S("Transaction Void"), [functions] { functions->TransactionVoid(true); });
     // No other function may start in the middle of a recall.

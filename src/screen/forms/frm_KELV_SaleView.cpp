@@ -50,9 +50,7 @@ void TFrmKELV::ShowReceiptCount(int) {}
 bool TFrmKELV::IsPackagingItem(const QString &) const { return false; }
 QStringList TFrmKELV::LoadPackagingItems() { return {}; }
 
-void TFrmKELV::ShowStartLoad(const QString &text) {
-    if (m_screen->View.ShowProgress) m_screen->View.ShowProgress(text);
-}
+void TFrmKELV::ShowStartLoad(const QString &text) { ShowProgress(text); }
 
 // The screen shows no stock progress bars.
 void TFrmKELV::StkProgress(int, int, int) {}

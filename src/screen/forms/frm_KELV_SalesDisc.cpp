@@ -15,10 +15,10 @@ void TFrmKELV::WireSalesDiscount() {
     // From its action (menu, short cut, touch key) the function reads the
     // code field as it stands.
     AddRunner(S("Sales Discount"), [this] { m_screen->SalesDiscount(); });
-    screen::TSalesScreenView &v = m_screen->View;
-    v.ShowSalesDiscountForm = [this](screen::TSalesValueDiscount &discounts) -> std::shared_ptr<void> {
-        auto *form = new TfrmSalesDisc(this, discounts);
-        form->ShowQualifyingDiscounts();
-        return std::shared_ptr<void>(form, [](void *p) { delete static_cast<TfrmSalesDisc *>(p); });
-    };
+}
+
+std::shared_ptr<void> TFrmKELV::ShowSalesDiscountForm(screen::TSalesValueDiscount &discounts) {
+    auto *form = new TfrmSalesDisc(this, discounts);
+    form->ShowQualifyingDiscounts();
+    return std::shared_ptr<void>(form, [](void *p) { delete static_cast<TfrmSalesDisc *>(p); });
 }

@@ -110,7 +110,6 @@ void TFrmKELV::WireSearchAndHelp() {
     }
 
     AddRunner(S("Search By Code"), [this, tools] {
-        if (m_screen->View.ProcessPendingMessages) m_screen->View.ProcessPendingMessages();
         if (!LabelErr->text().trimmed().isEmpty() || !m_screen->BusyLabel.trimmed().isEmpty()) return;
         EnterScreenFunction({S("Search By Code"), QString()}, true);
         const int choice = TdlgSchCode::ChooseSearchCode(tools->SearchCodeKind, this);

@@ -34,8 +34,8 @@ TEST_P(SalesDiscLaunch, TheCodeBehindThePrefixIsAppliedOrDenied) {
         if (h.State() == TDataSetState::dsBrowse) h.Edit();
         h.FieldByName("SALES_TAXEXEMPT1TOT")->SetAsFloat(1.50);
     }
-    std::vector<screen::TDisplayLines> shown;
-    screen->View.ShowDisplayLines = [&shown](const screen::TDisplayLines &l) { shown.push_back(l); };
+    std::vector<screen::TDisplayLines> &shown = view.displayLines;
+    shown.clear();
     script.Clear();
 
     entry = c.entry;

@@ -66,7 +66,6 @@ protected:
                 {row[0], row[1], row[2], row[3]});
             App(QStringLiteral("insert into MAS_DISCOUNT_STORE (M_DISCCODE, M_STORE) values (?, ?)"), {row[0], row[4]});
         }
-        screen->View.ShowDisplayLines = [this](const screen::TDisplayLines &lines) { shown = lines; };
     }
 
     void MakeLines(const std::vector<AmountLine> &lines) {
@@ -104,5 +103,8 @@ protected:
                 LineText("SDTL_DISCCODE"), LineText("SDTL_DISCDESC"), LineNum("SDTL_NETPRICE")};
     }
 
-    screen::TDisplayLines shown;
+    // The screen's display lines last shown.
+    screen::TDisplayLines Shown() const {
+        return view.displayLines.empty() ? screen::TDisplayLines{} : view.displayLines.back();
+    }
 };

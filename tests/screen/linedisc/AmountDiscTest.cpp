@@ -46,7 +46,7 @@ TEST_P(AmountDiscTable, LinesAfterTheFunction) {
         EXPECT_NEAR(got.net, want.net, 0.00005);
     }
     if (!c.pole.isEmpty()) {
-        EXPECT_EQ(shown.line2.trimmed(), c.pole);
+        EXPECT_EQ(Shown().line2.trimmed(), c.pole);
     }
 }
 

@@ -9,19 +9,20 @@ using screen::TIdleTimers;
 
 namespace {
 
-class IdleTimers : public ::testing::Test {
+class IdleTimers : public ::testing::Test, public screen::IIdleScreen {
 protected:
+    bool SaleHasLines() const override { return hasLines; }
+    bool ScreenActive() const override { return active; }
+    bool EntryFocused() const override { return focused; }
+    QString DisplayMessage() const override { return message; }
+    void IdleLogOff() override { ++logOffs; }
+    void ShowIdleMessage(const screen::TDisplayLines &l) override { shown.push_back(l); }
+
     void SetUp() override {
         Clock::SetTicks(500000);
         Clock::Set(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
         idle.LogOffSeconds = 60;
         idle.DisplayDuration = 30;
-        idle.Hooks.SaleHasLines = [this] { return hasLines; };
-        idle.Hooks.ScreenActive = [this] { return active; };
-        idle.Hooks.EntryFocused = [this] { return focused; };
-        idle.Hooks.DisplayMessage = [this] { return message; };
-        idle.Hooks.LogOff = [this] { ++logOffs; };
-        idle.Hooks.ShowIdleMessage = [this](const screen::TDisplayLines &l) { shown.push_back(l); };
     }
     void TearDown() override {
         Clock::SetTicks(-1);
@@ -35,7 +36,7 @@ protected:
         }
     }
 
-    TIdleTimers idle;
+    TIdleTimers idle{*this};
     bool hasLines = false, active = true, focused = true;
     QString message;
     int logOffs = 0;

@@ -21,7 +21,6 @@ protected:
         LineDiscFixture::SetUp();
         App("delete from MAS_PURCHASE_AMOUNT");
         screen->PwpActionEnabled = true;
-        screen->View.ShowStatus = [this](const QString &t) { status = t; };
     }
     void Band(const QString &code, double from, double to, const char *dateOn = "T",
               const char *dateFrom = "2026-12-01 00:00:00", const char *dateTo = "2026-12-31 00:00:00",
@@ -31,7 +30,8 @@ protected:
             {code, from, to, QString::fromLatin1(dateOn), QString::fromLatin1(dateFrom), QString::fromLatin1(dateTo),
              QString::fromLatin1(timeOn), timeFrom, timeTo});
     }
-    QString status;
+    // The status text last shown.
+    QString Status() const { return view.statusTexts.isEmpty() ? QString() : view.statusTexts.last(); }
 };
 
 } // namespace
@@ -77,7 +77,7 @@ TEST_F(ItemFunc, NetPicksTheBand) {
     screen::PurchaseWithPurchase(*screen, true);
     EXPECT_EQ(screen->PwpCode, "B100");
     EXPECT_TRUE(screen->PwpActionChecked);
-    EXPECT_EQ(status, "Enter PWP Item");
+    EXPECT_EQ(Status(), "Enter PWP Item");
 }
 
 TEST_F(ItemFunc, NetBelowEveryBandIsRefused) {
@@ -114,7 +114,7 @@ TEST_F(ItemFunc, SecondPressAfterAnOrdinaryLineEndsTheMode) {
     screen::PurchaseWithPurchase(*screen, true);
     EXPECT_FALSE(screen->PwpActionChecked);
     EXPECT_EQ(Sale().cdsWithPurchase.RecordCount(), 0);
-    EXPECT_EQ(status, "");
+    EXPECT_EQ(Status(), "");
 }
 
 // Without PURPUR (and no override) the mode does not change.

@@ -49,8 +49,7 @@ TEST_F(SaleFuncRecall, BillOfAnotherCounterMovesToThisCounterAndTheBoardIsRefres
     // The newer promotion engine is on: its board is shown again for the bill.
     TdmNewSalesDisc engine(Sale());
     screen->Settings.NewSalesDisc = true;
-    int boardRefreshed = 0;
-    screen->Promotions.RefreshDiscBoard = [&] { ++boardRefreshed; };
+    promotions.boardRefreshes = 0;
     recallCtr = S("C02");
     recallTrans = trans;
     funcs->Recall(true);
@@ -63,7 +62,7 @@ TEST_F(SaleFuncRecall, BillOfAnotherCounterMovesToThisCounterAndTheBoardIsRefres
                   .toString()
                   .trimmed(),
               S("SO"));
-    EXPECT_EQ(boardRefreshed, 1);
+    EXPECT_EQ(promotions.boardRefreshes, 1);
 }
 
 TEST_F(SaleFuncRecall, CancelledListStartsTheNextSale) {
