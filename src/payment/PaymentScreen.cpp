@@ -56,11 +56,11 @@ TBorrowedTenderView::TBorrowedTenderView(TdmKELV &sale, ITenderView &view)
 TBorrowedTenderView::~TBorrowedTenderView() { m_sale.AttachTenderView(*m_before); }
 
 TPaymentScreen::TPaymentScreen(TdmKELV &sale) : m_sale(sale), m_multi(sale) {
-    AmountPicture = AmtPicture;
-    AmountDecimals = AmtDecimals;
+    AmountPicture = SysSettings().Formats.AmtPicture;
+    AmountDecimals = SysSettings().Formats.AmtDecimals;
     DecimalEntry = NumberWithDecimalPlaces;
     m_multi.AmountPicture = AmountPicture;
-    m_multi.ChangeFigurePicture = BalancePicture;
+    m_multi.ChangeFigurePicture = SysSettings().Formats.BalancePicture;
 }
 
 TPaymentScreen::~TPaymentScreen() = default;

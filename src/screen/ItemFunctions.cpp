@@ -87,7 +87,9 @@ TDatabase &FrontDb() {
 // mark.
 const char *kStoredLines = " from Pos_SalesDtl Where sdtl_Store = ? and Sdtl_CtrNo = ? and sdtl_TransNo = ? ";
 
-double RoundedAmount(double amount) { return RoundAmount(AmtDecimals, Currency::FromDouble(amount)).ToDouble(); }
+double RoundedAmount(double amount) {
+    return RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(amount)).ToDouble();
+}
 
 } // namespace
 
@@ -267,7 +269,7 @@ void StockPriceEnquiry(const TItemFunctionHooks &hooks, bool fromAction) {
     Enquiry(S("Stock Price Enquiry"), hooks.ShowStockPriceEnquiry, fromAction);
 }
 
-QString BatchItemFile() { return AppPath + S("BatchItem.Txt"); }
+QString BatchItemFile() { return SysSettings().Paths.AppPath + S("BatchItem.Txt"); }
 
 void BatchItems(TSalesScreen &screen, const QString &path) {
     QFile file(path);

@@ -120,7 +120,7 @@ bool StartCompanionProgram(TCompanion companion, const TCompanionValues &values)
         return false;
     }
     QString error;
-    if (process::StartDetached(launch.Program, launch.Arguments, AppPath, &error)) return true;
+    if (process::StartDetached(launch.Program, launch.Arguments, SysSettings().Paths.AppPath, &error)) return true;
     const TCompanionSpec spec = CompanionSpec(companion);
     ui::ShowWarning(spec.Caption + QStringLiteral(" could not be started: ") + error + QStringLiteral("\nCheck ") +
                     SettingName(spec.Key) + QStringLiteral("."));

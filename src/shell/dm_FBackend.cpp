@@ -53,9 +53,9 @@ TdmFBackEnd::TdmFBackEnd() {
     UseRemoteRedeem = vevu.ReadBool(kRegistration, QStringLiteral("USE REMOTE REDEEM"), false);
     FrontPosUser = vevu.ReadString(kRegistration, QStringLiteral("USERNAME"), QStringLiteral("SYSDBA"));
     FrontPosPassword = StoredPassword(vevu, kRegistration);
-    if (KelvIniFile)
-        SaveAuditToFile =
-            KelvIniFile->ReadBool(QStringLiteral("FRONT POS SETTING"), QStringLiteral("SAVE_AUDITTRAIL_EOD"), false);
+    if (SysSettings().Paths.KelvIniFile)
+        SaveAuditToFile = SysSettings().Paths.KelvIniFile->ReadBool(QStringLiteral("FRONT POS SETTING"),
+                                                                    QStringLiteral("SAVE_AUDITTRAIL_EOD"), false);
 
     qryTempGavSys.DatabaseName = QStringLiteral("dbGavSys");
     qryTempGavSys.SetSQL(QStringLiteral("Select * from Mas_Store where m_Default = 'T'"));
@@ -138,7 +138,7 @@ bool TdmFBackEnd::ConnectOne(TDatabase &db, const QString &user, const QString &
 void TdmFBackEnd::ConnectDatabases() {
     m_connected = true;
     DisconnectAll();
-    UsingBackupLocation = false;
+    SysSettings().Office.UsingBackupLocation = false;
     TIniFile vevu(SysUtil ? SysUtil->AppsIni : AppFile(QStringLiteral("VEVU.ini")));
     // How long a write waits for a row another counter holds.
     LockTimeout =
@@ -162,7 +162,7 @@ void TdmFBackEnd::ConnectDatabases() {
 
     // Office set-up file.
     const QString officeKind = vevu.ReadString(kRegistration, QStringLiteral("OFFICE_DATABASE_SERVER"), QString());
-    OfficeServerKind = officeKind.isEmpty() ? QStringLiteral("LOCAL") : officeKind;
+    SysSettings().Office.OfficeServerKind = officeKind.isEmpty() ? QStringLiteral("LOCAL") : officeKind;
     QString setupFile = frontPos;
     if (officeKind.compare(QLatin1String("LOCAL"), Qt::CaseInsensitive) == 0) {
         setupFile = HomePath(vevu.ReadString(kRegistration, QStringLiteral("OFFICE_LOCAL_SETUP_FILE"), QString()));
@@ -179,7 +179,7 @@ void TdmFBackEnd::ConnectDatabases() {
                     vevu.ReadString(kRegistration, QStringLiteral("BACKUP_OFFICE_REMOTE_SERVER_NAME"), QString()) +
                     QLatin1Char('"'),
                 ui::MsgType::Information);
-            UsingBackupLocation = true;
+            SysSettings().Office.UsingBackupLocation = true;
         }
     }
     const QString folder = FolderOf(setupFile);
@@ -205,7 +205,8 @@ void TdmFBackEnd::ConnectDatabases() {
         SysUtil->ShopName = licensee;
     }
     const QString db = QStringLiteral("DATABASE");
-    OfficeServerKind = reg.ReadString(db, QStringLiteral("DATABASE_SERVER"), QStringLiteral("LOCAL"));
+    SysSettings().Office.OfficeServerKind =
+        reg.ReadString(db, QStringLiteral("DATABASE_SERVER"), QStringLiteral("LOCAL"));
     const QString officeServer = reg.ReadString(db, QStringLiteral("SERVER_NAME"), QStringLiteral("localhost"));
     const QString photo = reg.ReadString(db, QStringLiteral("STOCK_PHOTO_LOADSAVE"), QStringLiteral("GDB"));
     StockPhotoPath = photo.compare(QLatin1String("PATH"), Qt::CaseInsensitive) == 0
@@ -214,53 +215,60 @@ void TdmFBackEnd::ConnectDatabases() {
     const QString def = reg.ReadString(db, QStringLiteral("DEFAULT"), QString()).trimmed();
     auto file = [&](const QString &key) { return reg.ReadString(db, key, QString()); };
     auto localFile = [&](const QString &key) { return HomeDatabasePath(file(key)); };
-    OfficeAppDb = OfficeSysDb = OfficeStkDb = OfficeHisDb = QString();
-    if (OfficeServerKind == QLatin1String("LOCAL") && def == QLatin1String("C")) {
-        OfficeAppDb = localFile(QStringLiteral("POSAPP_FILE"));
-        OfficeSysDb = localFile(QStringLiteral("POSSYS_FILE"));
-        OfficeStkDb = localFile(QStringLiteral("POSSTK_FILE"));
-        OfficeHisDb = localFile(QStringLiteral("POSHIS_FILE"));
-    } else if (OfficeServerKind == QLatin1String("LOCAL") && def == QLatin1String("T")) {
-        OfficeAppDb = localFile(QStringLiteral("TRAINAPP_FILE"));
-        OfficeSysDb = localFile(QStringLiteral("TRAINSYS_FILE"));
-        OfficeStkDb = localFile(QStringLiteral("TRAINSTK_FILE"));
-        OfficeHisDb = localFile(QStringLiteral("TRAINHIS_FILE"));
-    } else if (OfficeServerKind == QLatin1String("REMOTE") && def == QLatin1String("C")) {
-        OfficeAppDb = officeServer + file(QStringLiteral("POSAPP_FILE_R"));
-        OfficeSysDb = officeServer + file(QStringLiteral("POSSYS_FILE_R"));
-        OfficeStkDb = officeServer + file(QStringLiteral("POSSTK_FILE_R"));
-        OfficeHisDb = officeServer + file(QStringLiteral("POSHIS_FILE_R"));
-    } else if (OfficeServerKind == QLatin1String("REMOTE") && def == QLatin1String("T")) {
-        OfficeAppDb = officeServer + file(QStringLiteral("TRAINAPP_FILE"));
-        OfficeSysDb = officeServer + file(QStringLiteral("TRAINSYS_FILE"));
-        OfficeStkDb = officeServer + file(QStringLiteral("TRAINSTK_FILE"));
-        OfficeHisDb = officeServer + file(QStringLiteral("TRAINHIS_FILE"));
+    SysSettings().Office.OfficeAppDb = SysSettings().Office.OfficeSysDb = SysSettings().Office.OfficeStkDb =
+        SysSettings().Office.OfficeHisDb = QString();
+    if (SysSettings().Office.OfficeServerKind == QLatin1String("LOCAL") && def == QLatin1String("C")) {
+        SysSettings().Office.OfficeAppDb = localFile(QStringLiteral("POSAPP_FILE"));
+        SysSettings().Office.OfficeSysDb = localFile(QStringLiteral("POSSYS_FILE"));
+        SysSettings().Office.OfficeStkDb = localFile(QStringLiteral("POSSTK_FILE"));
+        SysSettings().Office.OfficeHisDb = localFile(QStringLiteral("POSHIS_FILE"));
+    } else if (SysSettings().Office.OfficeServerKind == QLatin1String("LOCAL") && def == QLatin1String("T")) {
+        SysSettings().Office.OfficeAppDb = localFile(QStringLiteral("TRAINAPP_FILE"));
+        SysSettings().Office.OfficeSysDb = localFile(QStringLiteral("TRAINSYS_FILE"));
+        SysSettings().Office.OfficeStkDb = localFile(QStringLiteral("TRAINSTK_FILE"));
+        SysSettings().Office.OfficeHisDb = localFile(QStringLiteral("TRAINHIS_FILE"));
+    } else if (SysSettings().Office.OfficeServerKind == QLatin1String("REMOTE") && def == QLatin1String("C")) {
+        SysSettings().Office.OfficeAppDb = officeServer + file(QStringLiteral("POSAPP_FILE_R"));
+        SysSettings().Office.OfficeSysDb = officeServer + file(QStringLiteral("POSSYS_FILE_R"));
+        SysSettings().Office.OfficeStkDb = officeServer + file(QStringLiteral("POSSTK_FILE_R"));
+        SysSettings().Office.OfficeHisDb = officeServer + file(QStringLiteral("POSHIS_FILE_R"));
+    } else if (SysSettings().Office.OfficeServerKind == QLatin1String("REMOTE") && def == QLatin1String("T")) {
+        SysSettings().Office.OfficeAppDb = officeServer + file(QStringLiteral("TRAINAPP_FILE"));
+        SysSettings().Office.OfficeSysDb = officeServer + file(QStringLiteral("TRAINSYS_FILE"));
+        SysSettings().Office.OfficeStkDb = officeServer + file(QStringLiteral("TRAINSTK_FILE"));
+        SysSettings().Office.OfficeHisDb = officeServer + file(QStringLiteral("TRAINHIS_FILE"));
     }
     OfficeUser = reg.ReadString(db, QStringLiteral("USERNAME"), QStringLiteral("SYSDBA"));
     OfficePassword = StoredPassword(reg, db);
-    RunningModeLabel = def == QLatin1String("C") ? QStringLiteral("Application Mode") : QStringLiteral("Training Mode");
+    SysSettings().Office.RunningModeLabel =
+        def == QLatin1String("C") ? QStringLiteral("Application Mode") : QStringLiteral("Training Mode");
 
     // Setup.ini: pictures, decimals, bar-code lengths and switches.
     TIniFile setup(setupIni);
     const QString general = QStringLiteral("GENERAL"), pos = QStringLiteral("POS");
-    QtyPicture = setup.ReadString(general, QStringLiteral("QTY_PICTURE"), QStringLiteral("#0"));
-    AmtPicture = setup.ReadString(general, QStringLiteral("AMT_PICTURE"), QStringLiteral("#0.00"));
-    CosPicture = setup.ReadString(general, QStringLiteral("COS_PICTURE"), QStringLiteral("#0.00"));
-    BalancePicture =
+    SysSettings().Formats.QtyPicture = setup.ReadString(general, QStringLiteral("QTY_PICTURE"), QStringLiteral("#0"));
+    SysSettings().Formats.AmtPicture =
+        setup.ReadString(general, QStringLiteral("AMT_PICTURE"), QStringLiteral("#0.00"));
+    SysSettings().Formats.CosPicture =
+        setup.ReadString(general, QStringLiteral("COS_PICTURE"), QStringLiteral("#0.00"));
+    SysSettings().Formats.BalancePicture =
         setup.ReadString(general, QStringLiteral("BALANCE CHANGE FIGURE PICTURE"), QStringLiteral("#,###,###,##0"));
-    CurPicture = setup.ReadString(general, QStringLiteral("CUR_PICTURE"), QStringLiteral("#,###,###,##0.0000"));
-    RatPicture = setup.ReadString(general, QStringLiteral("RAT_PICTURE"), QStringLiteral("#0.00")) + QLatin1Char('%');
-    QtyDecimals = DecimalsOfPicture(QtyPicture);
-    AmtDecimals = DecimalsOfPicture(AmtPicture);
-    CostDecimals = DecimalsOfPicture(CosPicture);
-    QtyPlaces = int(GetToken(QtyPicture, QStringLiteral("."), 1).size());
-    AmtPlaces = int(GetToken(AmtPicture, QStringLiteral("."), 1).size());
-    CostPlaces = int(GetToken(CosPicture, QStringLiteral("."), 1).size());
-    PriceCodePluLength = setup.ReadInteger(pos, QStringLiteral("PLUPRICE_FLAG"), 0);
-    PriceCodePriceLength = setup.ReadInteger(pos, QStringLiteral("PLUPRICE_PRICE"), 0);
-    WeightCodePluLength = setup.ReadInteger(pos, QStringLiteral("PLUWEIGHT_FLAG"), 0);
-    WeightCodeWeightLength = setup.ReadInteger(pos, QStringLiteral("PLUWEIGHT_WEIGHT"), 0);
-    EnableAdvancePassword = setup.ReadString(general, QStringLiteral("ENABLE_ADVANCE_PASSWORD"), QStringLiteral("F"));
+    SysSettings().Formats.CurPicture =
+        setup.ReadString(general, QStringLiteral("CUR_PICTURE"), QStringLiteral("#,###,###,##0.0000"));
+    SysSettings().Formats.RatPicture =
+        setup.ReadString(general, QStringLiteral("RAT_PICTURE"), QStringLiteral("#0.00")) + QLatin1Char('%');
+    SysSettings().Formats.QtyDecimals = DecimalsOfPicture(SysSettings().Formats.QtyPicture);
+    SysSettings().Formats.AmtDecimals = DecimalsOfPicture(SysSettings().Formats.AmtPicture);
+    SysSettings().Formats.CostDecimals = DecimalsOfPicture(SysSettings().Formats.CosPicture);
+    SysSettings().Formats.QtyPlaces = int(GetToken(SysSettings().Formats.QtyPicture, QStringLiteral("."), 1).size());
+    SysSettings().Formats.AmtPlaces = int(GetToken(SysSettings().Formats.AmtPicture, QStringLiteral("."), 1).size());
+    SysSettings().Formats.CostPlaces = int(GetToken(SysSettings().Formats.CosPicture, QStringLiteral("."), 1).size());
+    SysSettings().CodeLengths.PriceCodePluLength = setup.ReadInteger(pos, QStringLiteral("PLUPRICE_FLAG"), 0);
+    SysSettings().CodeLengths.PriceCodePriceLength = setup.ReadInteger(pos, QStringLiteral("PLUPRICE_PRICE"), 0);
+    SysSettings().CodeLengths.WeightCodePluLength = setup.ReadInteger(pos, QStringLiteral("PLUWEIGHT_FLAG"), 0);
+    SysSettings().CodeLengths.WeightCodeWeightLength = setup.ReadInteger(pos, QStringLiteral("PLUWEIGHT_WEIGHT"), 0);
+    SysSettings().Office.EnableAdvancePassword =
+        setup.ReadString(general, QStringLiteral("ENABLE_ADVANCE_PASSWORD"), QStringLiteral("F"));
     if (SysUtil) {
         SysUtil->CustCalculate =
             setup.ReadString(pos, QStringLiteral("CUST_CALCULATE"), QStringLiteral("Y")).toUpper() ==
@@ -269,10 +277,10 @@ void TdmFBackEnd::ConnectDatabases() {
     }
 
     // Office databases, then the history database with the front POS login.
-    if (!ConnectOne(dbGavAppData, OfficeUser, OfficePassword, OfficeAppDb)) return;
-    if (!ConnectOne(dbGavSysData, OfficeUser, OfficePassword, OfficeSysDb)) return;
-    if (!ConnectOne(dbGavStkData, OfficeUser, OfficePassword, OfficeStkDb)) return;
-    if (!ConnectOne(dbFrontPosCtr, FrontPosUser, FrontPosPassword, OfficeHisDb)) return;
+    if (!ConnectOne(dbGavAppData, OfficeUser, OfficePassword, SysSettings().Office.OfficeAppDb)) return;
+    if (!ConnectOne(dbGavSysData, OfficeUser, OfficePassword, SysSettings().Office.OfficeSysDb)) return;
+    if (!ConnectOne(dbGavStkData, OfficeUser, OfficePassword, SysSettings().Office.OfficeStkDb)) return;
+    if (!ConnectOne(dbFrontPosCtr, FrontPosUser, FrontPosPassword, SysSettings().Office.OfficeHisDb)) return;
 
     // Before the first write: a sale or payment whose commit over two
     // databases was cut between its phases is finished in both.

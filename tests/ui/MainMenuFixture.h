@@ -23,8 +23,8 @@ protected:
     ~MainMenuFixture() override {
         delete dmFBackEnd;
         su.reset();
-        UserRights.clear();
-        TerminalInfo = TTerminalInfo{};
+        SysSettings().Session.UserRights.clear();
+        SysSettings().Session.TerminalInfo = TTerminalInfo{};
     }
     QString Kelv(const char *section, const char *key) {
         return TIniFile(QDir(home).filePath("Kelv.ini")).ReadString(section, key, "");

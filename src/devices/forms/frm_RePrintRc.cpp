@@ -104,7 +104,7 @@ TfrmRePrintRc::TfrmRePrintRc(QWidget *parent) : QDialog(parent) {
 
     CheckBoxPrint = new QCheckBox(this);
     CheckBoxPrint->setObjectName(S("CheckBoxPrint"));
-    CheckBoxPrint->setChecked(DirectToPrinter);
+    CheckBoxPrint->setChecked(SysSettings().Devices.DirectToPrinter);
     CheckBoxPrint->hide();
 
     auto *panels = new QHBoxLayout;

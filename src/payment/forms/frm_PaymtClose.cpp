@@ -61,10 +61,12 @@ TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, bool touch)
     m_screen.ReadSettings();
     m_conclusion.Settings = payment::TConclusionSettings::Read();
     // The receipt header's alignment is fixed when this screen is made.
-    if (KelvIniFile) {
-        m_sale.ReceiptHeaderAlignment = KelvIniFile->ReadInteger(S("RECEIPT SETTING"), S("HEADER ALIGNMENT"), 0);
+    if (SysSettings().Paths.KelvIniFile) {
+        m_sale.ReceiptHeaderAlignment =
+            SysSettings().Paths.KelvIniFile->ReadInteger(S("RECEIPT SETTING"), S("HEADER ALIGNMENT"), 0);
         // The currencies of the multi-currency tender and its change.
-        const payment::TTwoCurrencySettings two = payment::ReadTwoCurrencySettings(*KelvIniFile, nullptr);
+        const payment::TTwoCurrencySettings two =
+            payment::ReadTwoCurrencySettings(*SysSettings().Paths.KelvIniFile, nullptr);
         m_sale.DefaultMultiCurrency = two.DefaultMultiCurrency;
         m_sale.BalanceChangeCurrency = two.BalanceChangeCurrency;
         m_sale.MinimumChangeAmt = two.MinimumChangeAmt;
@@ -80,7 +82,9 @@ TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, bool touch)
         std::unique_ptr<TIniFile> setup;
         if (SysUtil && !SysUtil->SetupIni.isEmpty()) setup = std::make_unique<TIniFile>(SysUtil->SetupIni);
         payment::TTwoCurrencySettings settings =
-            KelvIniFile ? payment::ReadTwoCurrencySettings(*KelvIniFile, setup.get()) : payment::TTwoCurrencySettings{};
+            SysSettings().Paths.KelvIniFile
+                ? payment::ReadTwoCurrencySettings(*SysSettings().Paths.KelvIniFile, setup.get())
+                : payment::TTwoCurrencySettings{};
         settings.BalanceChangeRate = m_sale.BalanceChangeRate;
         settings.PoleWidth = m_conclusion.Settings.PoleWidth;
         settings.AmountPicture = m_screen.AmountPicture;
@@ -99,7 +103,8 @@ TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, bool touch)
         // The program the cashier chose for this sale, else the one the
         // settings name.
         const QString chosen = m_sale.CrmChosenPath;
-        payment::ReportSaleToCrm(m_sale, chosen.isEmpty() ? CrmProgramPath(m_sale.Settings, AppPath) : chosen);
+        payment::ReportSaleToCrm(m_sale, chosen.isEmpty() ? CrmProgramPath(m_sale.Settings, SysSettings().Paths.AppPath)
+                                                          : chosen);
     };
     // Credit cards read through the swipe reader.
     m_screen.ValidationHooks.SwipeCreditCard = [] { return SwipeCreditCard(); };

@@ -96,5 +96,5 @@ void StartOnScreenKeyboard() {
     // when it is not there: the keyboard is a convenience.
     const TCompanionLaunch launch = ResolveCompanion(TCompanion::OnScreenKeyboard);
     if (!launch.Problem.isEmpty() || launch.Program.isEmpty()) return;
-    process::StartDetached(launch.Program, launch.Arguments, AppPath);
+    process::StartDetached(launch.Program, launch.Arguments, SysSettings().Paths.AppPath);
 }

@@ -41,8 +41,9 @@ void TFrmKELV::WireIdleTimers() {
     };
     // Read at each use, so a message set while the till runs shows.
     h.DisplayMessage = [] {
-        return KelvIniFile ? KelvIniFile->ReadString(S("FRONT POS SETTING"), S("DISPLAY MESSAGE"), QString())
-                           : QString();
+        return SysSettings().Paths.KelvIniFile ? SysSettings().Paths.KelvIniFile->ReadString(
+                                                     S("FRONT POS SETTING"), S("DISPLAY MESSAGE"), QString())
+                                               : QString();
     };
     h.LogOff = [this] { Guarded([this] { LogOff(false); }); };
     h.ShowIdleMessage = [](const screen::TDisplayLines &lines) {

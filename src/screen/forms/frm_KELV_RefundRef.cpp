@@ -12,9 +12,10 @@
 // lines; a dialog that does not end with OK leaves the earlier reference.
 void TFrmKELV::WireRefundReference() {
     AfterRefundOn = [this] {
-        if (!KelvIniFile ||
-            !KelvIniFile->ReadBool(QStringLiteral("CLOSING REPORT"),
-                                   QStringLiteral("NOT_ALLOW_POSITIVE_NEGATIVE_QTY_SAME_RECEIPT"), false))
+        if (!SysSettings().Paths.KelvIniFile ||
+            !SysSettings().Paths.KelvIniFile->ReadBool(QStringLiteral("CLOSING REPORT"),
+                                                       QStringLiteral("NOT_ALLOW_POSITIVE_NEGATIVE_QTY_SAME_RECEIPT"),
+                                                       false))
             return;
         TDataSet &header = m_sale->tblSales;
         TDataSet &lines = m_sale->TblSalesDtl;
