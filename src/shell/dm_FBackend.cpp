@@ -138,7 +138,8 @@ bool TdmFBackEnd::ConnectOne(TDatabase &db, const QString &user, const QString &
 void TdmFBackEnd::ConnectDatabases() {
     m_connected = true;
     DisconnectAll();
-    SysSettings().Office.UsingBackupLocation = false;
+    TSysSettings::TOffice &office = SysSettings().Office;
+    office.UsingBackupLocation = false;
     TIniFile vevu(SysUtil ? SysUtil->AppsIni : AppFile(QStringLiteral("VEVU.ini")));
     // How long a write waits for a row another counter holds.
     LockTimeout =
@@ -162,7 +163,7 @@ void TdmFBackEnd::ConnectDatabases() {
 
     // Office set-up file.
     const QString officeKind = vevu.ReadString(kRegistration, QStringLiteral("OFFICE_DATABASE_SERVER"), QString());
-    SysSettings().Office.OfficeServerKind = officeKind.isEmpty() ? QStringLiteral("LOCAL") : officeKind;
+    office.OfficeServerKind = officeKind.isEmpty() ? QStringLiteral("LOCAL") : officeKind;
     QString setupFile = frontPos;
     if (officeKind.compare(QLatin1String("LOCAL"), Qt::CaseInsensitive) == 0) {
         setupFile = HomePath(vevu.ReadString(kRegistration, QStringLiteral("OFFICE_LOCAL_SETUP_FILE"), QString()));
@@ -179,7 +180,7 @@ void TdmFBackEnd::ConnectDatabases() {
                     vevu.ReadString(kRegistration, QStringLiteral("BACKUP_OFFICE_REMOTE_SERVER_NAME"), QString()) +
                     QLatin1Char('"'),
                 ui::MsgType::Information);
-            SysSettings().Office.UsingBackupLocation = true;
+            office.UsingBackupLocation = true;
         }
     }
     const QString folder = FolderOf(setupFile);
@@ -205,8 +206,7 @@ void TdmFBackEnd::ConnectDatabases() {
         SysUtil->ShopName = licensee;
     }
     const QString db = QStringLiteral("DATABASE");
-    SysSettings().Office.OfficeServerKind =
-        reg.ReadString(db, QStringLiteral("DATABASE_SERVER"), QStringLiteral("LOCAL"));
+    office.OfficeServerKind = reg.ReadString(db, QStringLiteral("DATABASE_SERVER"), QStringLiteral("LOCAL"));
     const QString officeServer = reg.ReadString(db, QStringLiteral("SERVER_NAME"), QStringLiteral("localhost"));
     const QString photo = reg.ReadString(db, QStringLiteral("STOCK_PHOTO_LOADSAVE"), QStringLiteral("GDB"));
     StockPhotoPath = photo.compare(QLatin1String("PATH"), Qt::CaseInsensitive) == 0
@@ -215,59 +215,57 @@ void TdmFBackEnd::ConnectDatabases() {
     const QString def = reg.ReadString(db, QStringLiteral("DEFAULT"), QString()).trimmed();
     auto file = [&](const QString &key) { return reg.ReadString(db, key, QString()); };
     auto localFile = [&](const QString &key) { return HomeDatabasePath(file(key)); };
-    SysSettings().Office.OfficeAppDb = SysSettings().Office.OfficeSysDb = SysSettings().Office.OfficeStkDb =
-        SysSettings().Office.OfficeHisDb = QString();
-    if (SysSettings().Office.OfficeServerKind == QLatin1String("LOCAL") && def == QLatin1String("C")) {
-        SysSettings().Office.OfficeAppDb = localFile(QStringLiteral("POSAPP_FILE"));
-        SysSettings().Office.OfficeSysDb = localFile(QStringLiteral("POSSYS_FILE"));
-        SysSettings().Office.OfficeStkDb = localFile(QStringLiteral("POSSTK_FILE"));
-        SysSettings().Office.OfficeHisDb = localFile(QStringLiteral("POSHIS_FILE"));
-    } else if (SysSettings().Office.OfficeServerKind == QLatin1String("LOCAL") && def == QLatin1String("T")) {
-        SysSettings().Office.OfficeAppDb = localFile(QStringLiteral("TRAINAPP_FILE"));
-        SysSettings().Office.OfficeSysDb = localFile(QStringLiteral("TRAINSYS_FILE"));
-        SysSettings().Office.OfficeStkDb = localFile(QStringLiteral("TRAINSTK_FILE"));
-        SysSettings().Office.OfficeHisDb = localFile(QStringLiteral("TRAINHIS_FILE"));
-    } else if (SysSettings().Office.OfficeServerKind == QLatin1String("REMOTE") && def == QLatin1String("C")) {
-        SysSettings().Office.OfficeAppDb = officeServer + file(QStringLiteral("POSAPP_FILE_R"));
-        SysSettings().Office.OfficeSysDb = officeServer + file(QStringLiteral("POSSYS_FILE_R"));
-        SysSettings().Office.OfficeStkDb = officeServer + file(QStringLiteral("POSSTK_FILE_R"));
-        SysSettings().Office.OfficeHisDb = officeServer + file(QStringLiteral("POSHIS_FILE_R"));
-    } else if (SysSettings().Office.OfficeServerKind == QLatin1String("REMOTE") && def == QLatin1String("T")) {
-        SysSettings().Office.OfficeAppDb = officeServer + file(QStringLiteral("TRAINAPP_FILE"));
-        SysSettings().Office.OfficeSysDb = officeServer + file(QStringLiteral("TRAINSYS_FILE"));
-        SysSettings().Office.OfficeStkDb = officeServer + file(QStringLiteral("TRAINSTK_FILE"));
-        SysSettings().Office.OfficeHisDb = officeServer + file(QStringLiteral("TRAINHIS_FILE"));
+    office.OfficeAppDb = office.OfficeSysDb = office.OfficeStkDb = office.OfficeHisDb = QString();
+    if (office.OfficeServerKind == QLatin1String("LOCAL") && def == QLatin1String("C")) {
+        office.OfficeAppDb = localFile(QStringLiteral("POSAPP_FILE"));
+        office.OfficeSysDb = localFile(QStringLiteral("POSSYS_FILE"));
+        office.OfficeStkDb = localFile(QStringLiteral("POSSTK_FILE"));
+        office.OfficeHisDb = localFile(QStringLiteral("POSHIS_FILE"));
+    } else if (office.OfficeServerKind == QLatin1String("LOCAL") && def == QLatin1String("T")) {
+        office.OfficeAppDb = localFile(QStringLiteral("TRAINAPP_FILE"));
+        office.OfficeSysDb = localFile(QStringLiteral("TRAINSYS_FILE"));
+        office.OfficeStkDb = localFile(QStringLiteral("TRAINSTK_FILE"));
+        office.OfficeHisDb = localFile(QStringLiteral("TRAINHIS_FILE"));
+    } else if (office.OfficeServerKind == QLatin1String("REMOTE") && def == QLatin1String("C")) {
+        office.OfficeAppDb = officeServer + file(QStringLiteral("POSAPP_FILE_R"));
+        office.OfficeSysDb = officeServer + file(QStringLiteral("POSSYS_FILE_R"));
+        office.OfficeStkDb = officeServer + file(QStringLiteral("POSSTK_FILE_R"));
+        office.OfficeHisDb = officeServer + file(QStringLiteral("POSHIS_FILE_R"));
+    } else if (office.OfficeServerKind == QLatin1String("REMOTE") && def == QLatin1String("T")) {
+        office.OfficeAppDb = officeServer + file(QStringLiteral("TRAINAPP_FILE"));
+        office.OfficeSysDb = officeServer + file(QStringLiteral("TRAINSYS_FILE"));
+        office.OfficeStkDb = officeServer + file(QStringLiteral("TRAINSTK_FILE"));
+        office.OfficeHisDb = officeServer + file(QStringLiteral("TRAINHIS_FILE"));
     }
     OfficeUser = reg.ReadString(db, QStringLiteral("USERNAME"), QStringLiteral("SYSDBA"));
     OfficePassword = StoredPassword(reg, db);
-    SysSettings().Office.RunningModeLabel =
+    office.RunningModeLabel =
         def == QLatin1String("C") ? QStringLiteral("Application Mode") : QStringLiteral("Training Mode");
 
     // Setup.ini: pictures, decimals, bar-code lengths and switches.
     TIniFile setup(setupIni);
+    TSysSettings::TFormats &formats = SysSettings().Formats;
+    TSysSettings::TCodeLengths &codes = SysSettings().CodeLengths;
     const QString general = QStringLiteral("GENERAL"), pos = QStringLiteral("POS");
-    SysSettings().Formats.QtyPicture = setup.ReadString(general, QStringLiteral("QTY_PICTURE"), QStringLiteral("#0"));
-    SysSettings().Formats.AmtPicture =
-        setup.ReadString(general, QStringLiteral("AMT_PICTURE"), QStringLiteral("#0.00"));
-    SysSettings().Formats.CosPicture =
-        setup.ReadString(general, QStringLiteral("COS_PICTURE"), QStringLiteral("#0.00"));
-    SysSettings().Formats.BalancePicture =
+    formats.QtyPicture = setup.ReadString(general, QStringLiteral("QTY_PICTURE"), QStringLiteral("#0"));
+    formats.AmtPicture = setup.ReadString(general, QStringLiteral("AMT_PICTURE"), QStringLiteral("#0.00"));
+    formats.CosPicture = setup.ReadString(general, QStringLiteral("COS_PICTURE"), QStringLiteral("#0.00"));
+    formats.BalancePicture =
         setup.ReadString(general, QStringLiteral("BALANCE CHANGE FIGURE PICTURE"), QStringLiteral("#,###,###,##0"));
-    SysSettings().Formats.CurPicture =
-        setup.ReadString(general, QStringLiteral("CUR_PICTURE"), QStringLiteral("#,###,###,##0.0000"));
-    SysSettings().Formats.RatPicture =
+    formats.CurPicture = setup.ReadString(general, QStringLiteral("CUR_PICTURE"), QStringLiteral("#,###,###,##0.0000"));
+    formats.RatPicture =
         setup.ReadString(general, QStringLiteral("RAT_PICTURE"), QStringLiteral("#0.00")) + QLatin1Char('%');
-    SysSettings().Formats.QtyDecimals = DecimalsOfPicture(SysSettings().Formats.QtyPicture);
-    SysSettings().Formats.AmtDecimals = DecimalsOfPicture(SysSettings().Formats.AmtPicture);
-    SysSettings().Formats.CostDecimals = DecimalsOfPicture(SysSettings().Formats.CosPicture);
-    SysSettings().Formats.QtyPlaces = int(GetToken(SysSettings().Formats.QtyPicture, QStringLiteral("."), 1).size());
-    SysSettings().Formats.AmtPlaces = int(GetToken(SysSettings().Formats.AmtPicture, QStringLiteral("."), 1).size());
-    SysSettings().Formats.CostPlaces = int(GetToken(SysSettings().Formats.CosPicture, QStringLiteral("."), 1).size());
-    SysSettings().CodeLengths.PriceCodePluLength = setup.ReadInteger(pos, QStringLiteral("PLUPRICE_FLAG"), 0);
-    SysSettings().CodeLengths.PriceCodePriceLength = setup.ReadInteger(pos, QStringLiteral("PLUPRICE_PRICE"), 0);
-    SysSettings().CodeLengths.WeightCodePluLength = setup.ReadInteger(pos, QStringLiteral("PLUWEIGHT_FLAG"), 0);
-    SysSettings().CodeLengths.WeightCodeWeightLength = setup.ReadInteger(pos, QStringLiteral("PLUWEIGHT_WEIGHT"), 0);
-    SysSettings().Office.EnableAdvancePassword =
+    formats.QtyDecimals = DecimalsOfPicture(formats.QtyPicture);
+    formats.AmtDecimals = DecimalsOfPicture(formats.AmtPicture);
+    formats.CostDecimals = DecimalsOfPicture(formats.CosPicture);
+    formats.QtyPlaces = int(GetToken(formats.QtyPicture, QStringLiteral("."), 1).size());
+    formats.AmtPlaces = int(GetToken(formats.AmtPicture, QStringLiteral("."), 1).size());
+    formats.CostPlaces = int(GetToken(formats.CosPicture, QStringLiteral("."), 1).size());
+    codes.PriceCodePluLength = setup.ReadInteger(pos, QStringLiteral("PLUPRICE_FLAG"), 0);
+    codes.PriceCodePriceLength = setup.ReadInteger(pos, QStringLiteral("PLUPRICE_PRICE"), 0);
+    codes.WeightCodePluLength = setup.ReadInteger(pos, QStringLiteral("PLUWEIGHT_FLAG"), 0);
+    codes.WeightCodeWeightLength = setup.ReadInteger(pos, QStringLiteral("PLUWEIGHT_WEIGHT"), 0);
+    office.EnableAdvancePassword =
         setup.ReadString(general, QStringLiteral("ENABLE_ADVANCE_PASSWORD"), QStringLiteral("F"));
     if (SysUtil) {
         SysUtil->CustCalculate =
@@ -277,10 +275,10 @@ void TdmFBackEnd::ConnectDatabases() {
     }
 
     // Office databases, then the history database with the front POS login.
-    if (!ConnectOne(dbGavAppData, OfficeUser, OfficePassword, SysSettings().Office.OfficeAppDb)) return;
-    if (!ConnectOne(dbGavSysData, OfficeUser, OfficePassword, SysSettings().Office.OfficeSysDb)) return;
-    if (!ConnectOne(dbGavStkData, OfficeUser, OfficePassword, SysSettings().Office.OfficeStkDb)) return;
-    if (!ConnectOne(dbFrontPosCtr, FrontPosUser, FrontPosPassword, SysSettings().Office.OfficeHisDb)) return;
+    if (!ConnectOne(dbGavAppData, OfficeUser, OfficePassword, office.OfficeAppDb)) return;
+    if (!ConnectOne(dbGavSysData, OfficeUser, OfficePassword, office.OfficeSysDb)) return;
+    if (!ConnectOne(dbGavStkData, OfficeUser, OfficePassword, office.OfficeStkDb)) return;
+    if (!ConnectOne(dbFrontPosCtr, FrontPosUser, FrontPosPassword, office.OfficeHisDb)) return;
 
     // Before the first write: a sale or payment whose commit over two
     // databases was cut between its phases is finished in both.

@@ -123,3 +123,27 @@ TEST(SysUtil, PrinterClaimAsksAbortOrRetry) {
     EXPECT_TRUE(ClaimPrinterPort(home.File("no/such/port")));
     SysSettings().Devices.DirectToPrinter = false;
 }
+
+// Tests, tools and the start-up read the settings with no system object: the
+// system object shares the one instance, fills what its loaders read, and
+// leaves what came from elsewhere (the office formats) as it was.
+TEST(SysUtil, SettingsAreOneInstanceThatOutlivesTheSystemObject) {
+    TSysSettings &settings = SysSettings();
+    ASSERT_EQ(SysUtil, nullptr);
+    const int amtDecimals = settings.Formats.AmtDecimals;
+    settings.Formats.AmtDecimals = 3;
+    TempDir home;
+    home.Write("Kelv.ini", "[HARDWARE SETTING]\nWEIGHT PORT=/dev/ttyS3\n");
+    {
+        TSysUtil su(home.Path());
+        EXPECT_EQ(&su.Settings, &settings);
+        EXPECT_EQ(settings.Paths.AppPath, home.Path() + "/");
+        ASSERT_TRUE(settings.Paths.KelvIniFile);
+        EXPECT_EQ(settings.Devices.WeightPort, QStringLiteral("/dev/ttyS3"));
+        EXPECT_EQ(settings.Formats.AmtDecimals, 3);
+    }
+    EXPECT_FALSE(settings.Paths.KelvIniFile) << "Kelv.ini is closed with the system object";
+    EXPECT_EQ(settings.Devices.WeightPort, QStringLiteral("/dev/ttyS3"));
+    EXPECT_EQ(settings.Formats.AmtDecimals, 3);
+    settings.Formats.AmtDecimals = amtDecimals;
+}
