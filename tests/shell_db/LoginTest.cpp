@@ -226,7 +226,7 @@ TEST_F(LoginCheck, ProposedShiftByItsHoursWithoutAutomaticShifts) {
     EXPECT_EQ(Module().ProposeShift(), "");
 }
 
-TEST(SysSettings().Session.UserStatusFilter, ByNotMemAndNotDeb) {
+TEST(UserStatusFilter, ByNotMemAndNotDeb) {
     EXPECT_EQ(BuildUserStatusFilter("NOTMEM\r\n\nNOTDEB\r\n"), " Where m_Status like '-1%'");
     EXPECT_EQ(BuildUserStatusFilter("POSLGI\r\n\nNOTDEB\r\n"), " Where (m_Status like '1%' or m_Status like '3%' ) ");
     EXPECT_EQ(BuildUserStatusFilter("NOTMEM\r\n"), " Where (m_Status like '2%' or m_Status like '3%' ) ");
