@@ -1,6 +1,8 @@
 // The till program: finds its home folder, makes the demo home on first
 // start, and brings up the main window.
 #include "demohome/DemoHome.h"
+#include "devices/TillContext.h"
+#include "devices/dm_DeviceMgR.h"
 #include "devices/forms/PrintWindowHooks.h"
 #include "devices/forms/dlg_MediaScreen.h"
 #include "payment/forms/frm_EntDlg.h"
@@ -307,6 +309,9 @@ int main(int argc, char **argv) {
     const bool started = menu->FormCreate(&exitCode);
     delete splash;
     if (started) {
+        // The till's modules and settings, built once the databases are open,
+        // for the subsystems that take them passed in.
+        [[maybe_unused]] const TTillContext till{*dmFBackEnd, *SysUtil, SysUtil->Settings, dmDeviceMgR};
         QObject::connect(menu, &TfrmMainMenu::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         menu->show();
         menu->FormShow();

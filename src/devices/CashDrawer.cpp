@@ -84,7 +84,7 @@ void Kick() {
 } // namespace
 
 bool GetUserDrawerSettings(TDrawerSettings &settings) {
-    if (!KickDrawer || !SysUtil) return false;
+    if (!SysSettings().Devices.KickDrawer || !SysUtil) return false;
     const QString drawer = SysUtil->UserDrawer.trimmed();
     if (drawer.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0) return false;
     settings.inUse = false;

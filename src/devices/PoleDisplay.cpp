@@ -183,7 +183,7 @@ void ShowCustomerDisplay(const QString &message, bool scroll) {
         pole.Write(text);
     });
     TComPort &tov = dmDeviceMgR->cpTOV;
-    if (EnableCustomerDisplay && EnableTOV && tov.Connected()) {
+    if (SysSettings().Devices.EnableCustomerDisplay && SysSettings().Devices.EnableTOV && tov.Connected()) {
         Guarded(tov, [&] {
             if (s.sendInitial) tov.Write(s.initial);
             tov.Write(text);

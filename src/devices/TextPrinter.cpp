@@ -477,12 +477,12 @@ private:
 // The claim test before printing: the port can be opened now. Asks Abort or
 // Retry while it cannot.
 bool ClaimPort() {
-    if (!DirectToPrinter || !ClaimPortBeforePrinting) return true;
+    if (!SysSettings().Devices.DirectToPrinter || !SysSettings().Devices.ClaimPortBeforePrinting) return true;
     for (;;) {
-        PrinterOutput probe(PrinterPort);
+        PrinterOutput probe(SysSettings().Devices.PrinterPort);
         if (probe.Open()) return true;
         qWarning("Receipt printer: %s", qPrintable(probe.Error()));
-        const QString text = QStringLiteral("Printer access error on ") + PrinterPort.trimmed() +
+        const QString text = QStringLiteral("Printer access error on ") + SysSettings().Devices.PrinterPort.trimmed() +
                              QStringLiteral("\r\n") + probe.Error() + QStringLiteral("\r\n") +
                              QStringLiteral("Cannot access the port. It may be use by another program.") +
                              QStringLiteral("\r\n") + QStringLiteral("Quit other programs and try printing again.");
@@ -550,7 +550,7 @@ bool PrintThroughDriver(bool reprint, const QString &text, bool askFirst, bool l
     const QString program =
         HomePath(KelvString(kHardware, QStringLiteral("PRINTER DRIVER PROGRAM"), QStringLiteral("PrinterDrv")));
     QString why;
-    if (!process::StartDetached(program, {}, AppPath, &why)) {
+    if (!process::StartDetached(program, {}, SysSettings().Paths.AppPath, &why)) {
         ReportPrinterFailure(QStringLiteral("Cannot start the printer driver program %1: %2").arg(program, why));
         return false;
     }
@@ -596,7 +596,7 @@ bool PrintDirect(const DirectJob &job, const QString &text, bool askFirst) {
         chunkPause = qMax(0, KelvInt(kReceipt, QStringLiteral("SPOOLING TIME DELAY"), 500));
     }
 
-    PrinterOutput out(PrinterPort);
+    PrinterOutput out(SysSettings().Devices.PrinterPort);
     bool reverse = job.reverseLines;
     if (model.printDownloadedImage) {
         out.Write(model.downloadedImageCommand + kCrLf);
@@ -617,7 +617,7 @@ bool PrintDirect(const DirectJob &job, const QString &text, bool askFirst) {
 
     for (const QByteArray &code : model.initial)
         if (!code.isEmpty()) out.Write(code);
-    if (UseJournalPrinting)
+    if (SysSettings().Receipt.UseJournalPrinting)
         for (const QByteArray &code :
              {QByteArray("\x1b\x61\x00", 3), QByteArray("\x1b\x63\x30\x03", 4), QByteArray("\x1b\x7a\x01", 3),
               QByteArray("\x1b\x21\x00", 3), QByteArray("\x1b\x21\x01", 3)})
@@ -625,7 +625,8 @@ bool PrintDirect(const DirectJob &job, const QString &text, bool askFirst) {
 
     if (model.useSlip) {
         if (model.checkSlipInsertion && !model.slipPaperOutCode.isEmpty() &&
-            PrinterPort.toUpper().contains(QLatin1String("COM")) && out.IsSerial() && !WaitForSlipPaper(out, model)) {
+            SysSettings().Devices.PrinterPort.toUpper().contains(QLatin1String("COM")) && out.IsSerial() &&
+            !WaitForSlipPaper(out, model)) {
             if (out.Failed()) ReportPrinterFailure(out.Error());
             return false;
         }
@@ -634,8 +635,8 @@ bool PrintDirect(const DirectJob &job, const QString &text, bool askFirst) {
 
     QList<QByteArray> lines;
     for (const QString &line : TextLines(text)) lines << line.toLatin1();
-    if (reverse && ReverseLines > 0 && !model.reverseLine.isEmpty())
-        lines.prepend(model.reverseLine.repeated(ReverseLines));
+    if (reverse && SysSettings().Receipt.ReverseLines > 0 && !model.reverseLine.isEmpty())
+        lines.prepend(model.reverseLine.repeated(SysSettings().Receipt.ReverseLines));
 
     const QByteArray blanks(40, ' ');
     const QByteArray copyTitle = PadCenter(titles.Copy(job.copyNumber), 20).toLatin1();
@@ -659,7 +660,8 @@ bool PrintDirect(const DirectJob &job, const QString &text, bool askFirst) {
                 bare.replace('<', QByteArray()).replace('>', QByteArray());
                 piece = model.doubleOn + bare + model.doubleOff + kCrLf;
             } else if (cutting && trimmed.left(10) == QLatin1String("->CUT HERE")) {
-                const QByteArray feed = FeedLines > 0 ? model.Feed(FeedLines) : QByteArray();
+                const QByteArray feed =
+                    SysSettings().Receipt.FeedLines > 0 ? model.Feed(SysSettings().Receipt.FeedLines) : QByteArray();
                 piece = feed + model.cut;
                 journalPiece = (job.feedAtEnd ? feed : QByteArray()) + model.cut;
             } else if (job.reprint && trimmed.startsWith(QLatin1String("*-"))) {
@@ -688,14 +690,15 @@ bool PrintDirect(const DirectJob &job, const QString &text, bool askFirst) {
     }
 
     QByteArray closing;
-    if (job.feedAtEnd && FeedLines > 0) closing += model.Feed(FeedLines) + kCrLf + kCrLf;
+    if (job.feedAtEnd && SysSettings().Receipt.FeedLines > 0)
+        closing += model.Feed(SysSettings().Receipt.FeedLines) + kCrLf + kCrLf;
     if (cutting) closing += model.cut + kCrLf + kCrLf;
     for (const QByteArray &code : model.finalise)
         if (!code.isEmpty()) closing += code + kCrLf;
     bool visible = false;
     for (const char c : closing) visible = visible || static_cast<quint8>(c) > 0x20;
     if (visible) out.Write(closing);
-    if (UseJournalPrinting) {
+    if (SysSettings().Receipt.UseJournalPrinting) {
         out.Write(QByteArray("\x1b\x7a\x00", 3));
         out.Write(QByteArray("\x1b\x63\x30\x02", 4));
     }
@@ -743,14 +746,15 @@ bool PrintTextReceipt(bool reprint, const QString &fileName, bool reverseLines, 
         }
         if (receiptRecord) {
             WriteAudit(text);
-            if (Receipt40ColOnLPT) {
+            if (SysSettings().Receipt.Receipt40ColOnLPT) {
                 if (TextPrinterWindows().PrintReceiptOnPage(TextLines(text))) return true;
                 qWarning("Receipt printer: no page report is set up for 40-column receipts");
                 return false;
             }
         }
-        if (!DirectToPrinter) return false;
-        if (IsDriverPort(PrinterPort)) return PrintThroughDriver(reprint, text, askFirst, logo, copyNumber);
+        if (!SysSettings().Devices.DirectToPrinter) return false;
+        if (IsDriverPort(SysSettings().Devices.PrinterPort))
+            return PrintThroughDriver(reprint, text, askFirst, logo, copyNumber);
         if (claimPort && !ClaimPort()) return false;
         return PrintDirect({reprint, reverseLines, feedAtEnd, showProgress, allowCut, logo, copyNumber}, text,
                            askFirst);
@@ -764,12 +768,13 @@ bool PrintTextReceipt(bool reprint, const QString &fileName, bool reverseLines, 
 
 bool PrintTextBlock(const QString &text, const QString &, bool, bool feedAtEnd, bool claimPort, bool allowCut) {
     try {
-        if (!DirectToPrinter) return false;
+        if (!SysSettings().Devices.DirectToPrinter) return false;
         if (claimPort && !ClaimPort()) return false;
         PrinterModel model;
         if (!LoadPrinterModel(model)) return false;
         const bool cutting = allowCut && KelvBool(kFrontPos, QStringLiteral("POS_PRINTER_CUT_PAPER"), true);
-        const QByteArray feed = FeedLines > 0 ? model.Feed(FeedLines) : QByteArray();
+        const QByteArray feed =
+            SysSettings().Receipt.FeedLines > 0 ? model.Feed(SysSettings().Receipt.FeedLines) : QByteArray();
         QByteArray block;
         for (const QString &lineText : TextLines(text)) {
             QByteArray line = lineText.toLatin1();
@@ -780,9 +785,9 @@ bool PrintTextBlock(const QString &text, const QString &, bool, bool feedAtEnd, 
             }
             block += line + kCrLf;
         }
-        if (feedAtEnd && FeedLines > 0) block += feed + kCrLf + kCrLf;
+        if (feedAtEnd && SysSettings().Receipt.FeedLines > 0) block += feed + kCrLf + kCrLf;
         if (cutting) block += model.cut + kCrLf + kCrLf;
-        PrinterOutput out(PrinterPort);
+        PrinterOutput out(SysSettings().Devices.PrinterPort);
         out.Write(block);
         if (out.Finish()) return true;
         ReportPrinterFailure(out.Error());
@@ -796,8 +801,8 @@ bool PrintTextBlock(const QString &text, const QString &, bool, bool feedAtEnd, 
 }
 
 bool PrintLineDirect(const QString &text) {
-    if (!DirectToPrinter) return false;
-    PrinterOutput out(PrinterPort);
+    if (!SysSettings().Devices.DirectToPrinter) return false;
+    PrinterOutput out(SysSettings().Devices.PrinterPort);
     out.Write(text.toLatin1());
     if (out.Finish()) return true;
     ReportPrinterFailure(out.Error());
@@ -805,7 +810,7 @@ bool PrintLineDirect(const QString &text) {
 }
 
 bool PrintValidationSlip(const QString &fileName) {
-    if (!DirectToPrinter) {
+    if (!SysSettings().Devices.DirectToPrinter) {
         Ask(QStringLiteral("Printer Not In Use !"), ui::MsgType::Information);
         return false;
     }
@@ -828,7 +833,7 @@ bool PrintValidationSlip(const QString &fileName) {
         slip += QByteArray("\x1b"
                            "j") +
                 QByteArray(feed, '\n');
-    PrinterOutput out(PrinterPort);
+    PrinterOutput out(SysSettings().Devices.PrinterPort);
     out.Write(QByteArray("\x1b\x21\x00", 3));
     out.Write(QByteArray("\x1b\x21\x01", 3));
     out.Write(slip);
@@ -839,12 +844,12 @@ bool PrintValidationSlip(const QString &fileName) {
 }
 
 void PrintPrinterTestPage(const QStringList &headerLines) {
-    if (!DirectToPrinter) {
+    if (!SysSettings().Devices.DirectToPrinter) {
         Ask(QStringLiteral("Printer Not In Use"), ui::MsgType::Information);
         return;
     }
     QString computer;
-    if (!IsDriverPort(PrinterPort)) {
+    if (!IsDriverPort(SysSettings().Devices.PrinterPort)) {
         if (!ClaimPort()) return;
         TestPrinterPort();
         computer = QSysInfo::machineHostName();
@@ -877,9 +882,11 @@ void PrintPrinterTestPage(const QStringList &headerLines) {
 }
 
 void TestPrinterPort() {
-    if (!DirectToPrinter || !ClaimPortBeforePrinting || !PrinterPort.toUpper().contains(QLatin1String("COM"))) return;
+    if (!SysSettings().Devices.DirectToPrinter || !SysSettings().Devices.ClaimPortBeforePrinting ||
+        !SysSettings().Devices.PrinterPort.toUpper().contains(QLatin1String("COM")))
+        return;
     try {
-        const QString path = DevicePortPath(PrinterPort);
+        const QString path = DevicePortPath(SysSettings().Devices.PrinterPort);
         if (device::ResolvePort(path).kind != device::PortTarget::Serial && !IsTerminalDevice(path)) return;
         device::Port port(path);
         port.Open();
@@ -922,7 +929,7 @@ QByteArray LogoBitImageBytes(const TLogoPicture &picture, int mode) {
 }
 
 bool PrintLogoBitImage(const QString &pictureFile, const QString &deviceName, int mode) {
-    if (Receipt80Column) return false;
+    if (SysSettings().Receipt.Receipt80Column) return false;
     TLogoPicture picture;
     if (!TextPrinterWindows().LoadLogoPicture(pictureFile, picture) || picture.width <= 0 || picture.height <= 0) {
         ReportPrinterFailure(

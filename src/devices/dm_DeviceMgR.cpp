@@ -107,8 +107,8 @@ QString PrepareCustomerDisplay(QObject *owner) {
         KelvString(kFrontPos, QStringLiteral("COUNTER CLOSE MESSAGE 1"), QStringLiteral("Counter Closed !")) +
         QStringLiteral("\r\n") +
         KelvString(kFrontPos, QStringLiteral("COUNTER CLOSE MESSAGE 2"), QStringLiteral("Next Counter Please"));
-    if (EnableCustomerDisplay) OpenOrReport(dm.cpDisplay);
-    if (EnableCustomerDisplay && EnableTOV) OpenOrReport(dm.cpTOV);
+    if (SysSettings().Devices.EnableCustomerDisplay) OpenOrReport(dm.cpDisplay);
+    if (SysSettings().Devices.EnableCustomerDisplay && SysSettings().Devices.EnableTOV) OpenOrReport(dm.cpTOV);
     ShowCustomerDisplay(message, false);
     return message;
 }

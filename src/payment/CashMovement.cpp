@@ -72,17 +72,19 @@ void SetSlipInProgress(bool inProgress) {
 TCashMovementSettings ReadCashMovementSettings() {
     TCashMovementSettings s;
     s.DecimalEntry = NumberWithDecimalPlaces;
-    s.AmountPicture = AmtPicture.isEmpty() ? S("#0.00") : AmtPicture;
-    s.AmountDecimals = AmtDecimals;
+    s.AmountPicture = SysSettings().Formats.AmtPicture.isEmpty() ? S("#0.00") : SysSettings().Formats.AmtPicture;
+    s.AmountDecimals = SysSettings().Formats.AmtDecimals;
     s.CurrencySymbol = KelvString(kFront, S("DISPLAY CURRENCY SYMBOL"), QString());
     s.CashDeclaration = KelvBool(kFront, S("CASH DECLARATION FOR SAFE DROP"), false);
     s.ReceiptColumn = KelvInt(kReceipt, S("RECEIPT COLUMN"), 40);
-    s.Receipt40ColOnLpt = Receipt40ColOnLPT;
+    s.Receipt40ColOnLpt = SysSettings().Receipt.Receipt40ColOnLPT;
     s.OnLinePrinting = KelvBool(kFront, S("ON-LINE PRINTING"), false);
     s.AskPrintReceipt = KelvBool(kReceipt, S("ASKING FOR PRINT RECEIPT"), false);
     s.PrintNoSaleReceipt = KelvBool(kReceipt, S("PRINT RECEIPT FOR NO SALES"), true);
     s.EnableBir = KelvBool(kFront, S("ENABLE_BIR"), false);
-    s.ReceiveAmount = KelvIniFile ? KelvIniFile->ReadFloat(kFront, S("RECEIVE AMOUNT"), 0) : 0;
+    s.ReceiveAmount = SysSettings().Paths.KelvIniFile
+                          ? SysSettings().Paths.KelvIniFile->ReadFloat(kFront, S("RECEIVE AMOUNT"), 0)
+                          : 0;
     return s;
 }
 
@@ -167,7 +169,7 @@ TCashMovement::TResult TCashMovement::Post(TCashMovementKind kind, const QString
 TCashMovement::TResult TCashMovement::PostNoSale(const QString &remark) {
     if (m_posted) return TResult::InProgress;
     if (!CheckRemarks(remark, QString())) return TResult::Refused;
-    if (!KickDrawer) {
+    if (!SysSettings().Devices.KickDrawer) {
         ui::ShowInfo(S("Transaction Not Posted !\nHardware configuration Error"));
         return TResult::Refused;
     }

@@ -46,7 +46,7 @@ TTwoCurrencySettings ReadTwoCurrencySettings(const TIniFile &kelv, const TIniFil
     if (setup)
         s.ChangeFigurePicture =
             setup->ReadString(S("GENERAL"), S("BALANCE CHANGE FIGURE PICTURE"), s.ChangeFigurePicture);
-    s.AmountPicture = AmtPicture;
+    s.AmountPicture = SysSettings().Formats.AmtPicture;
     s.PoleWidth = devices::PoleDisplayWidth();
     return s;
 }

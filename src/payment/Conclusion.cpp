@@ -53,11 +53,13 @@ QString TwoLinePole(int width, const QString &caption1, const QString &amount1, 
 
 TConclusionSettings TConclusionSettings::Read() {
     TConclusionSettings s;
-    if (KelvIniFile) {
+    if (SysSettings().Paths.KelvIniFile) {
         const QString sec = S("FRONT POS SETTING");
-        s.TenderMustMoreThanSales = KelvIniFile->ReadBool(sec, S("TENDER MUST MORE THAN SALES FIGURE"), false);
-        s.PromptCashLimit = Currency::FromDouble(KelvIniFile->ReadFloat(sec, S("PROMPT MESSAGE WHEN REACH AMOUNT"), 0));
-        s.AvoidScanning = KelvIniFile->ReadBool(sec, S("AVOID SCANNING IN PAYMENT MODE"), false);
+        s.TenderMustMoreThanSales =
+            SysSettings().Paths.KelvIniFile->ReadBool(sec, S("TENDER MUST MORE THAN SALES FIGURE"), false);
+        s.PromptCashLimit = Currency::FromDouble(
+            SysSettings().Paths.KelvIniFile->ReadFloat(sec, S("PROMPT MESSAGE WHEN REACH AMOUNT"), 0));
+        s.AvoidScanning = SysSettings().Paths.KelvIniFile->ReadBool(sec, S("AVOID SCANNING IN PAYMENT MODE"), false);
     }
     s.PoleWidth = devices::PoleDisplayWidth();
     if (SysUtil) {
@@ -674,7 +676,8 @@ void TConclusion::Complete(const TPosted &posted) {
     TenderLog(S("RECEIPT: Printed"));
     if (m_depositSuspend) m_sale.StartNextSale();
 
-    if (KelvIniFile) KelvIniFile->WriteString(S("FRONT POS SETTING"), S("SREWA_JOB"), S("KELV"));
+    if (SysSettings().Paths.KelvIniFile)
+        SysSettings().Paths.KelvIniFile->WriteString(S("FRONT POS SETTING"), S("SREWA_JOB"), S("KELV"));
     if (Settings.PromptCashLimit > Currency() && SysUtil) {
         try {
             const QVariant cash =

@@ -80,7 +80,7 @@ TCustomerPaymentSettings TCustomerPaymentSettings::Read() {
     s.Receipt40ColOnLpt = KelvBool(front, S("40COL_RECEIPT_ON LPT"), false);
     s.DisplayCurrencySymbol = KelvString(front, S("DISPLAY CURRENCY SYMBOL"), QString());
     s.PoleWidth = devices::PoleDisplayWidth();
-    s.AmountDecimals = AmtDecimals;
+    s.AmountDecimals = SysSettings().Formats.AmtDecimals;
     return s;
 }
 

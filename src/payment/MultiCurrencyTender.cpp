@@ -74,7 +74,8 @@ QList<TExchangeRow> ReadExchangeRows() {
 }
 
 TMultiCurrencyTender::TMultiCurrencyTender(TdmKELV &sale)
-    : AmountPicture(AmtPicture), ChangeFigurePicture(BalancePicture), RatePicture(CurPicture), m_sale(sale) {
+    : AmountPicture(SysSettings().Formats.AmtPicture), ChangeFigurePicture(SysSettings().Formats.BalancePicture),
+      RatePicture(SysSettings().Formats.CurPicture), m_sale(sale) {
     DefaultCurrency = KelvString(S("FRONT POS SETTING"), S("DEFAULT MULTI CURRENCY"), DefaultCurrency);
     PoleWidth = devices::PoleDisplayWidth();
 }

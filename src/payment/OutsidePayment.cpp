@@ -55,7 +55,7 @@ TOutsidePaymentSettings TOutsidePaymentSettings::InFolder(const QString &folder)
 }
 
 TOutsidePaymentSettings TOutsidePaymentSettings::Read() {
-    TOutsidePaymentSettings s = InFolder(AppPath);
+    TOutsidePaymentSettings s = InFolder(SysSettings().Paths.AppPath);
     s.UseEWallet = KelvBool(S("EPAY"), S("USE API"), false);
     s.EWalletQuery = KelvString(S("EPAY"), S("PYMT QUERY"), s.EWalletQuery);
     const int timeout = KelvInt(S("EPAY"), S("PROGRAM TIMEOUT"), s.TimeoutSeconds);

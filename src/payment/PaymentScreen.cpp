@@ -89,11 +89,11 @@ const TPaymentViews &Required(const TPaymentViews &views) {
 
 TPaymentScreen::TPaymentScreen(TdmKELV &sale, const TPaymentViews &views)
     : m_sale(sale), m_views(Required(views)), m_multi(sale) {
-    AmountPicture = AmtPicture;
-    AmountDecimals = AmtDecimals;
+    AmountPicture = SysSettings().Formats.AmtPicture;
+    AmountDecimals = SysSettings().Formats.AmtDecimals;
     DecimalEntry = NumberWithDecimalPlaces;
     m_multi.AmountPicture = AmountPicture;
-    m_multi.ChangeFigurePicture = BalancePicture;
+    m_multi.ChangeFigurePicture = SysSettings().Formats.BalancePicture;
 }
 
 TPaymentScreen::~TPaymentScreen() = default;

@@ -271,7 +271,7 @@ void TRedemption::LoadSettings() {
     Settings.PrintPointBalance = KelvBool(kFront, S("PRINT CUSTOMER POINT BALANCE"), false);
     Settings.OnLinePrinting = KelvBool(kFront, S("ON-LINE PRINTING"), false);
     Settings.Receipt80 = KelvInt(S("RECEIPT SETTING"), S("RECEIPT COLUMN"), 40) == 80;
-    Settings.KickDrawer = KickDrawer;
+    Settings.KickDrawer = SysSettings().Devices.KickDrawer;
     Settings.UseOnlineStock = m_sale.UseOnlineStock;
     Settings.CurrencySymbol = KelvString(kFront, S("DISPLAY CURRENCY SYMBOL"), QString());
     Settings.Crm = m_sale.Settings.CrmOn;
@@ -433,7 +433,8 @@ void TRedemption::AddLine() {
         l("SDTL_ITEMTYPE")->SetAsString(i("M_TYPE"));
         l("SDTL_POINT")->SetAsFloat(Number(item, "M_POINT"));
         Currency cost = dmFBackEnd ? dmFBackEnd->GetAvgCost(i("M_PLULINKID")) : Currency();
-        if (cost == Currency()) cost = RoundAmount(CostDecimals, Currency::FromDouble(Number(item, "M_UNITCOST")));
+        if (cost == Currency())
+            cost = RoundAmount(SysSettings().Formats.CostDecimals, Currency::FromDouble(Number(item, "M_UNITCOST")));
         l("SDTL_UNITCOST")->SetAsCurrency(cost);
         l("SDTL_CONS_FLAG")->SetAsString(S("F"));
         l("SDTL_CONS_RATE")->SetAsFloat(0);
@@ -751,7 +752,7 @@ void TRedemption::TakeOffPoints(TDatabase &stock, const QString &customer, doubl
 QStringList TRedemption::ComposeSlip() {
     TDataSet &h = m_sale.tblSales;
     TDataSet &lines = m_sale.tblPointDtl;
-    const bool plain = Receipt40ColOnLPT;
+    const bool plain = SysSettings().Receipt.Receipt40ColOnLPT;
     const QString sym = Settings.CurrencySymbol;
     const auto money = [&sym](double v) { return sym + S(" ") + FormatFloat(S("#,0.00"), v); };
     const auto pts = [](double v) { return FormatFloat(S("#,0.00"), v); };
@@ -771,7 +772,7 @@ QStringList TRedemption::ComposeSlip() {
     }
     r << Spaces(40);
     r << PadRight(S("Item(s) : ") + QString::number(count), 20) +
-             PadLeft(S("Qty(s) : ") + FormatFloat(QtyPicture, double(qint64(qtySum))), 20);
+             PadLeft(S("Qty(s) : ") + FormatFloat(SysSettings().Formats.QtyPicture, double(qint64(qtySum))), 20);
     r << Replicate(S("-"), 40);
     const double total = NewBalance + RedeemedPoints;
     if (plain) {

@@ -70,9 +70,9 @@ const QStringList &SaleDiscountActionNames() {
 
 TSaleDiscountSettings TSaleDiscountSettings::Read() {
     TSaleDiscountSettings s;
-    s.AmountPicture = AmtPicture.isEmpty() ? S("#0.00") : AmtPicture;
-    s.AmountDecimals = AmtDecimals;
-    if (!RatPicture.isEmpty()) s.RatePicture = RatPicture;
+    s.AmountPicture = SysSettings().Formats.AmtPicture.isEmpty() ? S("#0.00") : SysSettings().Formats.AmtPicture;
+    s.AmountDecimals = SysSettings().Formats.AmtDecimals;
+    if (!SysSettings().Formats.RatPicture.isEmpty()) s.RatePicture = SysSettings().Formats.RatPicture;
     s.CurrencySymbol = KelvString(S("FRONT POS SETTING"), S("DISPLAY CURRENCY SYMBOL"), QString());
     s.PoleWidth = devices::PoleDisplayWidth();
     return s;

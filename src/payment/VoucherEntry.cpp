@@ -471,7 +471,7 @@ TGiftVoucherStart StartGiftVoucher(TPaymentScreen &screen, const std::function<v
         ui::ShowError(S("Voucher Payment Not Found !"));
         return start;
     }
-    if (UsingBackupLocation && scanType == QLatin1String("VST")) {
+    if (SysSettings().Office.UsingBackupLocation && scanType == QLatin1String("VST")) {
         ui::ShowError(S("Voucher Not Allow For Backup Mode !"));
         return start;
     }

@@ -268,8 +268,10 @@ void TdmFCustomer::GetPeriodOfferPrice(const QString &pluLinkId, bool &found, QS
         priceText = S("0|0|0|0|0|0|0|");
         return;
     }
-    priceText = FormatFloat(QString(), RoundAmount(AmtDecimals, Currency::FromDouble(row.price)).ToDouble()) +
-                S("|0|0|0|0|0|0|");
+    priceText =
+        FormatFloat(QString(),
+                    RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(row.price)).ToDouble()) +
+        S("|0|0|0|0|0|0|");
     // Window 2 is tested after window 1 whatever came of it, so when both
     // are open window 2 wins.
     for (int i = 0; i < 2; ++i) {

@@ -24,9 +24,9 @@ QString S(const char *text) { return QString::fromLatin1(text); }
 // The hidden balance of an entry whose offer is reached.
 const QString kReached = QStringLiteral("99999");
 
-double Rounded(double v) { return RoundAmount(AmtDecimals, Currency::FromDouble(v)).ToDouble(); }
+double Rounded(double v) { return RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(v)).ToDouble(); }
 
-QString Amount(double v) { return FormatFloat(AmtPicture, Rounded(v)); }
+QString Amount(double v) { return FormatFloat(SysSettings().Formats.AmtPicture, Rounded(v)); }
 
 // A number held in a column of the list; 0 when the column holds none.
 double Number(const QString &text) {
@@ -163,7 +163,7 @@ void TOfferList::ShowItemOffers() {
                                       Amount(Number(threshold)) + S(" AND ABOVE - LIMITED ") + limitText + S(" UNIT)");
                 const double unit = UnitRowPrice(link, level, false);
                 const TOfferEntry e = EntryOf(S("PWP"), link, barcode, desc, offer, threshold, QString(),
-                                              QString::number(unit, 'f', AmtDecimals), n);
+                                              QString::number(unit, 'f', SysSettings().Formats.AmtDecimals), n);
                 records.insert(RecordText(e), e);
                 continue;
             }
@@ -187,8 +187,8 @@ void TOfferList::ShowItemOffers() {
                     text = S("BUY FIRST ") + of + S(" @ ") + symbol + Amount(rowPrice);
                 else
                     continue;
-                const TOfferEntry e =
-                    EntryOf(S("MNM"), link, barcode, desc, text, of, kind, QString::number(unit, 'f', AmtDecimals), n);
+                const TOfferEntry e = EntryOf(S("MNM"), link, barcode, desc, text, of, kind,
+                                              QString::number(unit, 'f', SysSettings().Formats.AmtDecimals), n);
                 records.insert(RecordText(e), e);
             }
         }
@@ -217,7 +217,8 @@ void TOfferList::RecalcOfferBalance() {
                 mixLines.push_back({lines.FieldByName(S("SDTL_PLULINKID"))->AsString(),
                                     lines.FieldByName(S("SDTL_QTY"))->AsFloat(), n});
             if (lines.FieldByName(S("SDTL_WITHPURCHASE"))->AsString().trimmed().isEmpty())
-                bought += RoundAmount(AmtDecimals, lines.FieldByName(S("SDTL_NETPRICE"))->AsCurrency());
+                bought +=
+                    RoundAmount(SysSettings().Formats.AmtDecimals, lines.FieldByName(S("SDTL_NETPRICE"))->AsCurrency());
         }
     }
 
@@ -240,10 +241,10 @@ void TOfferList::RecalcOfferBalance() {
         if (set.CalculatePwp != 0) {
             const Currency threshold = Currency::FromDouble(Number(e.TargetValue));
             spend = set.ContinueEnjoyPwp ? threshold : spend + threshold;
-            balance = RoundAmount(AmtDecimals, spend - bought);
+            balance = RoundAmount(SysSettings().Formats.AmtDecimals, spend - bought);
         }
         if (balance > Currency()) {
-            e.Balance = S("+ ") + symbol + S(" ") + FormatFloat(AmtPicture, balance.ToDouble());
+            e.Balance = S("+ ") + symbol + S(" ") + FormatFloat(SysSettings().Formats.AmtPicture, balance.ToDouble());
             e.HiddenBalance = FormatFloat(S("#0.00"), balance.ToDouble());
         } else {
             e.Balance = S("-");

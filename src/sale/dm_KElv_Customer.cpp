@@ -19,7 +19,7 @@ TdmFCustomer &Customer() {
     return *dmFCustomer;
 }
 
-Currency Rounded(Currency v) { return RoundAmount(AmtDecimals, v); }
+Currency Rounded(Currency v) { return RoundAmount(SysSettings().Formats.AmtDecimals, v); }
 
 // The customer fields of the header emptied by a customer that cannot be
 // loaded.
@@ -140,8 +140,8 @@ void TdmKELV::CheckCustomerSalesLimit(const QString &code) {
         Rounded(tblSales.FieldByName(S("SALES_DISCOUNTABLEAMT"))->AsCurrency() * (m("M_DISCOUNT")->AsFloat() / 100));
     const Currency amount = h("SALES_GROSS") + h("SALES_TAXAMT") + h("SALES_PREMIUM") - discount;
     if (amount > left) {
-        ui::ShowWarning(
-            S("Customer Sales Exceed Limit %1\r\nSystem Abort !").arg(FormatFloat(AmtPicture, left.ToDouble())));
+        ui::ShowWarning(S("Customer Sales Exceed Limit %1\r\nSystem Abort !")
+                            .arg(FormatFloat(SysSettings().Formats.AmtPicture, left.ToDouble())));
         Abort();
     }
 }

@@ -42,7 +42,7 @@ bool TokenIsInteger(const QString &record, int index) {
     return ok;
 }
 
-Currency Rounded(double v) { return RoundAmount(AmtDecimals, Currency::FromDouble(v)); }
+Currency Rounded(double v) { return RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(v)); }
 
 // A column of an item table that a code entered at the till is compared
 // with, and its width in characters (0 for a column that is not text).
@@ -387,7 +387,9 @@ void TdmKELV::ParseEntryQty(const QString &entry, double defaultQty) {
         } catch (const EConvertError &) {
             refuse(false);
         }
-        if (!DecimalsWithin(value, QtyDecimals) || (!Settings.AllowDecimalQty && !IsWholeNumber(prefix))) refuse(true);
+        if (!DecimalsWithin(value, SysSettings().Formats.QtyDecimals) ||
+            (!Settings.AllowDecimalQty && !IsWholeNumber(prefix)))
+            refuse(true);
         EnteredQty = defaultQty * value;
     } else {
         EnteredQty = defaultQty;
@@ -491,7 +493,7 @@ void TdmKELV::AddItemLine(const QString &priceText, const QString &pwpCodeIn, do
     if (discountable && Settings.NoDiscountForPromotionItem && (!pwpCode.isEmpty() || mixFlag == QLatin1String("T")))
         disc = S("F");
 
-    l("SDTL_MIN_PRICE")->SetAsCurrency(RoundAmount(AmtDecimals, m("M_MIN_PRICE")->AsCurrency()));
+    l("SDTL_MIN_PRICE")->SetAsCurrency(RoundAmount(SysSettings().Formats.AmtDecimals, m("M_MIN_PRICE")->AsCurrency()));
     l("SDTL_PLUNO")->SetAsString(m("M_PLUCODE")->AsString());
     const char *descField = ItemDescField == 1 ? "M_DESC" : ItemDescField == 2 ? "M_ODESC" : "M_SHORTDESC";
     l("SDTL_SHORTDESC")->SetAsString(m(descField)->AsString());
@@ -576,12 +578,13 @@ void TdmKELV::AddItemLine(const QString &priceText, const QString &pwpCodeIn, do
         if (Settings.NotAllowZeroPrice && l("SDTL_SELLPRICE")->AsFloat() == 0 && !foc) pwpCode.clear();
         if (!RefundMode && !foc && EnteredQty > 0 && m("M_TYPE")->AsString() != QLatin1String("SI")) {
             const Currency pwp = Rounded(pwpPrice);
-            if (RoundAmount(AmtDecimals, cost) > pwp && l("SDTL_CONS_FLAG")->AsString() == QLatin1String("F")) {
+            if (RoundAmount(SysSettings().Formats.AmtDecimals, cost) > pwp &&
+                l("SDTL_CONS_FLAG")->AsString() == QLatin1String("F")) {
                 const bool allowed = FlagIsOn(l("SDTL_FUNCSTATUS")->AsString(), 40, 4) &&
                                      CheckFunctionAccess(S("BELCOS"), QStringLiteral("Selling Below Unit Cost"), false);
                 if (!allowed) pwpCode.clear();
             }
-            if (RoundAmount(AmtDecimals, l("SDTL_MIN_PRICE")->AsCurrency()) > pwp &&
+            if (RoundAmount(SysSettings().Formats.AmtDecimals, l("SDTL_MIN_PRICE")->AsCurrency()) > pwp &&
                 !CheckFunctionAccess(S("BLWPRI"), QStringLiteral("Selling Below Minimum Price"), false))
                 pwpCode.clear();
         }
@@ -590,17 +593,17 @@ void TdmKELV::AddItemLine(const QString &priceText, const QString &pwpCodeIn, do
     const QString desc = l("SDTL_SHORTDESC")->AsString().trimmed();
     const QString barcode = l("SDTL_BARCODE")->AsString();
     const double qty = l("SDTL_QTY")->AsFloat();
-    const QString price = FormatFloat(AmtPicture, l("SDTL_SELLPRICE")->AsFloat());
+    const QString price = FormatFloat(SysSettings().Formats.AmtPicture, l("SDTL_SELLPRICE")->AsFloat());
     TblSalesDtl.Post();
 
     if (dmFBackEnd) {
         dmFBackEnd->WriteTovLog(desc);
-        dmFBackEnd->WriteTovLog(FormatFloat(QtyPicture, qty) + QStringLiteral("x ") + barcode + QStringLiteral("  ") +
-                                CurrencySymbol() + price);
+        dmFBackEnd->WriteTovLog(FormatFloat(SysSettings().Formats.QtyPicture, qty) + QStringLiteral("x ") + barcode +
+                                QStringLiteral("  ") + CurrencySymbol() + price);
     }
     WritePluSalesLog(QStringLiteral("#") + QString::number(transNo) + QLatin1Char(' ') + PadRight(barcode, 20) +
-                     QLatin1Char(' ') + desc + QStringLiteral(" -> ") + FormatFloat(QtyPicture, qty) +
-                     QStringLiteral(" -> ") + price);
+                     QLatin1Char(' ') + desc + QStringLiteral(" -> ") +
+                     FormatFloat(SysSettings().Formats.QtyPicture, qty) + QStringLiteral(" -> ") + price);
     PromptSalesPerson();
     if (Settings.EnableBir && (FlagIsOn(status, 20, 8) || Settings.TaxExemptZone)) ScreenView().TaxExempt1Action();
     PrintSoldLine();
@@ -608,7 +611,8 @@ void TdmKELV::AddItemLine(const QString &priceText, const QString &pwpCodeIn, do
 
 Currency TdmKELV::NewLineCost() {
     TDataSet &item = Customer().QryStock;
-    const Currency unitCost = RoundAmount(CostDecimals, item.FieldByName(S("M_UNITCOST"))->AsCurrency());
+    const Currency unitCost =
+        RoundAmount(SysSettings().Formats.CostDecimals, item.FieldByName(S("M_UNITCOST"))->AsCurrency());
     if (KelvBool(kFront, S("FORCE ITEM COSTING FROM UNIT COST"), false)) return unitCost;
     const Currency avg =
         dmFBackEnd ? dmFBackEnd->GetAvgCost(item.FieldByName(S("M_PLULINKID"))->AsString()) : Currency();

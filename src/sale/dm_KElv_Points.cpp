@@ -84,7 +84,8 @@ void TdmKELV::tblPointDtlBeforePost() {
     l("SDTL_TOTPOINT")->SetAsFloat(linePoints);
     l("SDTL_DATETIME")->SetAsDateTime(Clock::Now());
     l("SDTL_NETPRICE")
-        ->SetAsCurrency(RoundAmount(AmtDecimals, Currency::FromDouble(qty * l("SDTL_SELLPRICE")->AsFloat())));
+        ->SetAsCurrency(
+            RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(qty * l("SDTL_SELLPRICE")->AsFloat())));
 
     PointLineInserted = tblPointDtl.State() == TDataSetState::dsInsert;
     if (l("SDTL_SEQNO")->IsNull()) l("SDTL_SEQNO")->SetAsInteger(NextSeqNo);

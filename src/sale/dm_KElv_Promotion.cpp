@@ -202,7 +202,8 @@ void TdmKELV::AddPromotionDiscountLine(const QString &record, const QString &win
     func = SetFlagChar(func, 40, 9, QLatin1Char('1'));
     l(S("SDTL_FUNCSTATUS"))->SetAsString(func);
     l(S("SDTL_PROMOTERID"))->SetAsString(QString());
-    l(S("SDTL_SELLPRICE"))->SetAsCurrency(-RoundAmount(AmtDecimals, Currency::FromDouble(TokenNumber(record, 1))));
+    l(S("SDTL_SELLPRICE"))
+        ->SetAsCurrency(-RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(TokenNumber(record, 1))));
     SetFitted(l(S("SDTL_DISCTYPE")), promType);
     SetFitted(l(S("SDTL_DISCCODE")), promCode);
     SetFitted(l(S("SDTL_DISCDESC")), desc);
@@ -274,7 +275,7 @@ void TdmKELV::AddPromotionGivenItems(const QString &promType, const QString &pro
         if (stock.IsEmpty()) continue;
 
         Currency cost = dmFBackEnd ? dmFBackEnd->GetAvgCost(m("M_PLULINKID")->AsString()) : Currency();
-        if (cost == Currency()) cost = RoundAmount(CostDecimals, m("M_UNITCOST")->AsCurrency());
+        if (cost == Currency()) cost = RoundAmount(SysSettings().Formats.CostDecimals, m("M_UNITCOST")->AsCurrency());
         const double consRate = cust.GetConsignmentRate(stock);
         QString disc = m("M_DISCOUNT")->AsString().trimmed();
         if (disc.isEmpty()) disc = S("F");
@@ -330,7 +331,7 @@ void TdmKELV::RepricePromotionLines(const QString &promType, const QString &prom
     const QString store = CounterStore(), ctrNo = CounterCode();
     TQuery &row = qryPrcsProm;
     if (!OpenPromotionRow(row, store, ctrNo, transNo, level, promType, promCode, S(" and PM_Price <> 0"))) return;
-    const Currency price = RoundAmount(AmtDecimals, row.FieldByName(S("PM_PRICE"))->AsCurrency());
+    const Currency price = RoundAmount(SysSettings().Formats.AmtDecimals, row.FieldByName(S("PM_PRICE"))->AsCurrency());
     const QString period = QString::number(row.FieldByName(S("PM_PERIOD"))->AsInteger());
     const QString mixMatch = row.FieldByName(S("PM_MIX_MATCH"))->AsString().trimmed();
     row.Close();

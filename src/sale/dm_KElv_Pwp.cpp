@@ -125,7 +125,8 @@ std::optional<TdmKELV::TPwpItem> TdmKELV::ReadPwpItem(const QString &pwpCode, co
     q.Open();
     std::optional<TPwpItem> item;
     if (!q.IsEmpty())
-        item = TPwpItem{RoundAmount(AmtDecimals, Currency::FromDouble(q.FieldByName(S("M_PRICE"))->AsFloat())),
+        item = TPwpItem{RoundAmount(SysSettings().Formats.AmtDecimals,
+                                    Currency::FromDouble(q.FieldByName(S("M_PRICE"))->AsFloat())),
                         q.FieldByName(S("M_QTY"))->AsFloat()};
     q.Close();
     return item;

@@ -111,7 +111,7 @@ void TdmKELV::AddBirLineRows(QStringList &items, TDataSet &line, bool voided, co
         discountRows();
     }
     if (dm != 0 || t2 != 0 || (x != 0 && !hide)) {
-        const double nett = RoundTo(DecimalsOfPicture(AmtPicture), np);
+        const double nett = RoundTo(DecimalsOfPicture(SysSettings().Formats.AmtPicture), np);
         items << PadLeft(S("*** ") + (voided ? N(nett) : P(nett)) + S(" Nett"), 30);
     }
 }

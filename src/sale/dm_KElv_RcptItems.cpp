@@ -23,12 +23,12 @@ double Number(const TDataSet &ds, const char *field) { return ds.FieldByName(S(f
 // setting's index; empty when the setting names none.
 int ReceiptCodeIndex() {
     bool ok = false;
-    const int index = GetToken(ReceiptPrintCode, S(","), 0).trimmed().toInt(&ok);
+    const int index = GetToken(SysSettings().Receipt.ReceiptPrintCode, S(","), 0).trimmed().toInt(&ok);
     return ok ? index : -1;
 }
 
 QString LineCode(const TDataSet &line) {
-    const QString field = GetToken(ReceiptPrintCode, S(","), 1).trimmed();
+    const QString field = GetToken(SysSettings().Receipt.ReceiptPrintCode, S(","), 1).trimmed();
     if (field.isEmpty()) return QString();
     const TField *f = line.FindField(field.toUpper());
     return f ? f->AsString() : QString();
@@ -43,7 +43,9 @@ QString SubDtlCode(const TDataSet &sub) {
     }
 }
 
-double Rounded(double value) { return RoundAmount(AmtDecimals, Currency::FromDouble(value)).ToDouble(); }
+double Rounded(double value) {
+    return RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(value)).ToDouble();
+}
 
 // Position (from 1) of a "0"/"1" flag string; a missing position is "0".
 bool FlagOn(const QString &flags, int position) {
@@ -71,20 +73,20 @@ void TdmKELV::ComposeItemLines(QStringList &list, TDataSet &line, const QString 
 
     QString total;
     if (status == QLatin1String("LO") || status == QLatin1String("LR")) {
-        total = Right(FormatFloat(sign + AmtPicture, 0), T); // goods on loan are not charged
+        total = Right(FormatFloat(sign + SysSettings().Formats.AmtPicture, 0), T); // goods on loan are not charged
     } else if (Settings.EnableBir && tblSales.Active() &&
                tblSales.FieldByName(S("SALES_STATUS"))->AsString().trimmed() == QLatin1String("TV")) {
-        total = Right(FormatFloat(sign + S(" -") + AmtPicture, Rounded(qty * unit)), T);
+        total = Right(FormatFloat(sign + S(" -") + SysSettings().Formats.AmtPicture, Rounded(qty * unit)), T);
     } else {
-        total = Right(FormatFloat(sign + AmtPicture, Rounded(qty * unit)), T);
+        total = Right(FormatFloat(sign + SysSettings().Formats.AmtPicture, Rounded(qty * unit)), T);
     }
 
     // Quantity and the price part, or the free-of-charge mark instead of
     // the price for a line the free-of-charge function gave away.
     QString qtyPart, pricePart;
     if (!redemption) {
-        qtyPart = Right(FormatFloat(sign + QtyPicture, qty), Q);
-        pricePart = S(" X") + Right(FormatFloat(AmtPicture, unit), P) + S(" ") + total;
+        qtyPart = Right(FormatFloat(sign + SysSettings().Formats.QtyPicture, qty), Q);
+        pricePart = S(" X") + Right(FormatFloat(SysSettings().Formats.AmtPicture, unit), P) + S(" ") + total;
         if (unit == 0 && FlagOn(Text(line, "SDTL_FUNCSTATUS"), 1))
             pricePart = Text(line, "SDTL_CHANGEPRICE").trimmed() == QLatin1String("F") ? S("  F.O.C ITEM") : Spaces(12);
     }
@@ -95,7 +97,7 @@ void TdmKELV::ComposeItemLines(QStringList &list, TDataSet &line, const QString 
     auto colourSize = [&] {
         if (!colour.trimmed().isEmpty() && !size.trimmed().isEmpty()) list << colour + S(" - ") + size;
     };
-    const QString redeemQty = Right(FormatFloat(QtyPicture, qty), Q);
+    const QString redeemQty = Right(FormatFloat(SysSettings().Formats.QtyPicture, qty), Q);
     const QString points = Right(FormatFloat(S("##0.00"), Number(line, "SDTL_TOTPOINT")), 8);
     auto redemptionRefs = [&] {
         const QString ref = Text(line, "SDTL_TRANSNO_RF");
@@ -104,7 +106,7 @@ void TdmKELV::ComposeItemLines(QStringList &list, TDataSet &line, const QString 
         if (!remark->IsNull()) list << remark->AsString();
     };
 
-    if (PrintReceiptItemType == 0) {
+    if (SysSettings().Receipt.PrintReceiptItemType == 0) {
         if (Settings.PrintTaxSymbol) {
             const QString first36 = StrLeft(desc.trimmed(), 36);
             list << first36 + S(" ") + Spaces(37 - first36.trimmed().size()) + S("*") + StrLeft(taxType, 2);
@@ -113,7 +115,7 @@ void TdmKELV::ComposeItemLines(QStringList &list, TDataSet &line, const QString 
         }
         colourSize();
         const QString code = LineCode(line);
-        const QString net = Right(FormatFloat(AmtPicture, Number(line, "SDTL_NETPRICE")), 8);
+        const QString net = Right(FormatFloat(SysSettings().Formats.AmtPicture, Number(line, "SDTL_NETPRICE")), 8);
         if (code.trimmed().size() <= 15) {
             list << (redemption ? Left(code, F) + redeemQty + S(" X") + points + S(" ") + net
                                 : Left(code, F) + qtyPart + pricePart);
@@ -123,7 +125,7 @@ void TdmKELV::ComposeItemLines(QStringList &list, TDataSet &line, const QString 
             list << (redemption ? Spaces(F) + redeemQty + points + S(" ") + net : Spaces(F) + qtyPart + pricePart);
         }
         if (redemption) redemptionRefs();
-    } else if (PrintReceiptItemType == 1) {
+    } else if (SysSettings().Receipt.PrintReceiptItemType == 1) {
         colourSize();
         if (!redemption) {
             QString text = StrLeft(desc, F);
@@ -192,8 +194,8 @@ void TdmKELV::ComposeSubDetailText(const QString &lineKey, QStringList &list) {
         const bool hasColourSize = !(colour + size).trimmed().isEmpty();
         const QString colourSize = Left(colour + S("-") + size, 21);
         const QString code = SubDtlCode(q);
-        const QString qtyUom =
-            Right(FormatFloat(QtyPicture, Number(q, "SD_TOTQTY")), Q) + S("  ") + Text(q, "SD_STK_STOCKPACK");
+        const QString qtyUom = Right(FormatFloat(SysSettings().Formats.QtyPicture, Number(q, "SD_TOTQTY")), Q) +
+                               S("  ") + Text(q, "SD_STK_STOCKPACK");
         if (code.trimmed().size() <= 15) {
             if (hasColourSize) list << colourSize;
             list << Left(code, F) + qtyUom;

@@ -29,7 +29,9 @@ const QString kReceipt = QStringLiteral("RECEIPT SETTING");
 QString Right(const QString &text, int width) { return width <= 0 ? QString() : PadLeft(text, width); }
 QString Left(const QString &text, int width) { return width <= 0 ? QString() : PadRight(text, width); }
 
-double Rounded(double value) { return RoundAmount(AmtDecimals, Currency::FromDouble(value)).ToDouble(); }
+double Rounded(double value) {
+    return RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(value)).ToDouble();
+}
 
 bool FlagOn(const QString &flags, int position) {
     return flags.size() >= position && flags.at(position - 1) == QLatin1Char('1');
@@ -55,7 +57,9 @@ QString WriteTextFile(const QString &path, const QString &text) {
     return QString();
 }
 
-bool DriverRoad() { return PrinterPort.trimmed().compare(S("PRN DRIVER"), Qt::CaseInsensitive) == 0; }
+bool DriverRoad() {
+    return SysSettings().Devices.PrinterPort.trimmed().compare(S("PRN DRIVER"), Qt::CaseInsensitive) == 0;
+}
 
 // A print that fails in an unforeseen way must not undo what was stored: the
 // cashier is told and the routine goes on.
@@ -158,7 +162,7 @@ void TdmKELV::StoreAndPrintReceipt(const QString &paymentNames, QStringList &rec
         if (dmFBackEnd) dmFBackEnd->WriteAuditRoll(text);
         return;
     }
-    if (!onLine && Receipt40ColOnLPT) {
+    if (!onLine && SysSettings().Receipt.Receipt40ColOnLPT) {
         // The page report takes the receipt when the till has one; a failure
         // there is shown and the receipt goes nowhere else.
         bool onPage = true;
@@ -284,11 +288,13 @@ QString TdmKELV::ComposeDoubleReceiptPart() {
         const double net = Rounded(q.FieldByName(S("SDTL_NETPRICE"))->AsFloat());
         if (q.FieldByName(S("SDTL_DISCBYPCN"))->AsFloat() != 0)
             part << Right(q.FieldByName(S("SDTL_DISCDESC"))->AsString(), 30) +
-                        Right(FormatFloat(AmtPicture, -discMoney), 10);
+                        Right(FormatFloat(SysSettings().Formats.AmtPicture, -discMoney), 10);
         else if (discMoney != 0)
-            part << Spaces(15) + S("Amount Discount") + Right(FormatFloat(AmtPicture, -discMoney), 10);
+            part << Spaces(15) + S("Amount Discount") +
+                        Right(FormatFloat(SysSettings().Formats.AmtPicture, -discMoney), 10);
         if (discMoney != 0)
-            part << Spaces(F + Q + 2) + Left(S(" @"), P) + S(" ") + Right(FormatFloat(AmtPicture, net), T);
+            part << Spaces(F + Q + 2) + Left(S(" @"), P) + S(" ") +
+                        Right(FormatFloat(SysSettings().Formats.AmtPicture, net), T);
         const QString ref = q.FieldByName(S("SDTL_TRANSNO_RF"))->AsString();
         if (!ref.trimmed().isEmpty()) part << S("RF REF:") + ref;
         const TField *remark = q.FieldByName(S("SDTL_REMARK"));
@@ -299,12 +305,12 @@ QString TdmKELV::ComposeDoubleReceiptPart() {
     }
     q.Close();
     if (count == 0) return QString();
-    part << S("\r\nQty(s) : ") + Right(FormatFloat(QtyPicture, qtyTotal), 11) + S(" Item(s) : ") +
+    part << S("\r\nQty(s) : ") + Right(FormatFloat(SysSettings().Formats.QtyPicture, qtyTotal), 11) + S(" Item(s) : ") +
                 Right(QString::number(count), 7);
     if (lastStatus != QLatin1String("RD")) {
         const QString symbol = KelvString(kFront, S("DISPLAY CURRENCY SYMBOL"), QString());
         part << Replicate(S("-"), 40);
-        part << S("TOTAL") + Right(symbol + S(" ") + FormatFloat(AmtPicture, total), 35);
+        part << S("TOTAL") + Right(symbol + S(" ") + FormatFloat(SysSettings().Formats.AmtPicture, total), 35);
     }
     const QString idLines = ComposeReceiptIdLines(false);
     if (!idLines.isEmpty()) part << idLines;
@@ -350,7 +356,7 @@ void TdmKELV::PrintReceiptHeader(bool reverseLines, bool feedAtEnd) {
 }
 
 void TdmKELV::PrintSoldLine() {
-    if (!DirectToPrinter || !KelvBool(kFront, S("ON-LINE PRINTING"), false)) return;
+    if (!SysSettings().Devices.DirectToPrinter || !KelvBool(kFront, S("ON-LINE PRINTING"), false)) return;
     const int F = Settings.ReceiptLengthItemCode, Q = Settings.ReceiptLengthQty, P = Settings.ReceiptLengthItemPrice,
               T = Settings.ReceiptLengthItemTotal;
     TDataSet &l = TblSalesDtl;

@@ -111,5 +111,6 @@ void TdmKELV::SyncTransVoidNo() {
     qryBlank.ParamByName(S("ctrno"))->SetAsString(counter);
     qryBlank.Open();
     const int last = qryBlank.IsEmpty() ? 0 : qryBlank.Fields(0)->AsInteger();
-    if (KelvIniFile) KelvIniFile->WriteInteger(kReceipt, S("TRANSACTION VOID NO"), last);
+    if (SysSettings().Paths.KelvIniFile)
+        SysSettings().Paths.KelvIniFile->WriteInteger(kReceipt, S("TRANSACTION VOID NO"), last);
 }

@@ -45,7 +45,7 @@ double Number(const QString &text) {
     return ParseAmount(t);
 }
 
-int AmountDecimals() { return DecimalsOfPicture(AmtPicture); }
+int AmountDecimals() { return DecimalsOfPicture(SysSettings().Formats.AmtPicture); }
 Currency R(Currency x) { return RoundAmount(AmountDecimals(), x); }
 Currency R2(Currency x) { return RoundAmount(2, x); }
 
@@ -176,11 +176,11 @@ struct TReceiptSettings {
 } // namespace
 
 QString TdmKELV::ReceiptFigure(const QString &before, double value) {
-    if (before.isEmpty()) return FormatFloat(AmtPicture, value);
+    if (before.isEmpty()) return FormatFloat(SysSettings().Formats.AmtPicture, value);
     // The text is quoted so that a symbol holding picture characters ("Rs.")
     // is printed as written and does not move the decimal point.
     const QChar quote = before.contains(QLatin1Char('"')) ? QLatin1Char('\'') : QLatin1Char('"');
-    return FormatFloat(quote + before + quote + AmtPicture, value);
+    return FormatFloat(quote + before + quote + SysSettings().Formats.AmtPicture, value);
 }
 
 void TdmKELV::PrintSaleReceipt(const QString &loanStatus) {
@@ -203,7 +203,7 @@ void TdmKELV::ComposeSaleReceipt(const QString &loanStatus, bool bir, TIndiaGstL
 
     // The drawer opens before anything is composed, so a printer that fails
     // later never keeps the cashier from the money.
-    if (KickDrawer && DrawerToOpen) devices::KickCashDrawerAtSale();
+    if (SysSettings().Devices.KickDrawer && DrawerToOpen) devices::KickCashDrawerAtSale();
 
     TReceiptSettings st;
     st.Read();
@@ -226,12 +226,12 @@ void TdmKELV::ComposeSaleReceipt(const QString &loanStatus, bool bir, TIndiaGstL
     const QString sym = st.symbol;
     auto A = [&sym](Currency x) { return ReceiptFigure(sym + S(" "), x.ToDouble()); };
     auto P = [](Currency x) { return ReceiptFigure(QString(), x.ToDouble()); };
-    auto C = [](Currency x) { return FormatFloat(BalancePicture, x.ToDouble()); };
+    auto C = [](Currency x) { return FormatFloat(SysSettings().Formats.BalancePicture, x.ToDouble()); };
     auto B = [](Currency x) { return ReceiptFigure(S(" "), x.ToDouble()); };
     auto BV = [](Currency x) { return ReceiptFigure(S(" -"), x.ToDouble()); };
     // B (or BV on a voided transaction) in BIR mode, A otherwise.
     auto AB = [&](Currency x) { return bir ? (voided ? BV(x) : B(x)) : A(x); };
-    const bool lpt = Receipt40ColOnLPT;
+    const bool lpt = SysSettings().Receipt.Receipt40ColOnLPT;
     auto doubleOrPlain = [lpt](const QString &dbl, const QString &plain) { return lpt ? plain : dbl; };
     const Currency rate = Currency::FromDouble(Number(BalanceChangeRate));
 
@@ -355,7 +355,7 @@ void TdmKELV::ComposeSaleReceipt(const QString &loanStatus, bool bir, TIndiaGstL
     receipt << Rule(" ", 40);
 
     // The count line.
-    const QString qtyText = S("Qty(s) : ") + FormatFloat(QtyPicture, qtyTotal);
+    const QString qtyText = S("Qty(s) : ") + FormatFloat(SysSettings().Formats.QtyPicture, qtyTotal);
     const QString countText = S("Item(s) : ") + QString::number(lineCount);
     receipt << Left(countText, 20) + Right(qtyText, 20);
     ItemQtyLines = QStringList{qtyText, countText};
@@ -728,8 +728,8 @@ void TdmKELV::ComposeSaleReceipt(const QString &loanStatus, bool bir, TIndiaGstL
         if (st.onLine) {
             ReceiptPointsEarned = Currency();
             if (IsDepositSuspend()) tail << items;
-            tail << kCrLf + S("Qty(s) : ") + Right(FormatFloat(QtyPicture, qtyTotal), 11) + S(" ") + S("Item(s) : ") +
-                        Right(QString::number(lineCount), 7);
+            tail << kCrLf + S("Qty(s) : ") + Right(FormatFloat(SysSettings().Formats.QtyPicture, qtyTotal), 11) +
+                        S(" ") + S("Item(s) : ") + Right(QString::number(lineCount), 7);
             if (h("SALES_SUBTOTALDISCPCN")->AsFloat() != 0 || subDisc != Currency()) {
                 tail << Rule("-", 40);
                 tail << doubleOrPlain(S("<SUBTOTAL") + Right(A(gross), 12) + S(">"),

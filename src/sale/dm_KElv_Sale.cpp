@@ -41,12 +41,12 @@ QStringList TextLines(const TIniFile &ini, const QString &key, const QString &de
 
 QString TdmKELV::CounterStore() const {
     if (SysUtil && !SysUtil->StoreCode.isEmpty()) return SysUtil->StoreCode.trimmed();
-    return TerminalInfo.Store.trimmed();
+    return SysSettings().Session.TerminalInfo.Store.trimmed();
 }
 
 QString TdmKELV::CounterCode() const {
     if (SysUtil && !SysUtil->CounterCode.isEmpty()) return SysUtil->CounterCode.trimmed();
-    return TerminalInfo.Terminal.trimmed();
+    return SysSettings().Session.TerminalInfo.Terminal.trimmed();
 }
 
 QString TdmKELV::DisplayReceiptNo(int rcptNo) const {
@@ -83,8 +83,8 @@ void TdmKELV::DataModuleCreate() {
     OpenDataSets();
 
     // The day's PLU sales log.
-    QString folder = AppPath + QStringLiteral("Log/PluSales_Log/") + PadNumber(today.year() - 2000, 2) +
-                     QStringLiteral("M") + PadNumber(today.month(), 2);
+    QString folder = SysSettings().Paths.AppPath + QStringLiteral("Log/PluSales_Log/") +
+                     PadNumber(today.year() - 2000, 2) + QStringLiteral("M") + PadNumber(today.month(), 2);
     if (!QDir().mkpath(folder)) throw EPosError(QStringLiteral("Cannot create ") + folder);
     PluSalesLogPath = folder + QStringLiteral("/PluLOG_") + PadNumber(today.day(), 2) + QStringLiteral(".txt");
 
@@ -106,14 +106,14 @@ void TdmKELV::DataModuleCreate() {
     ReadSettings();
 
     // Number pictures of the office settings.
-    for (const char *f : {"SALES_QTY"}) tblSales.FieldByName(S(f))->DisplayFormat = QtyPicture;
-    TblSalesDtl.FieldByName(S("SDTL_QTY"))->DisplayFormat = QtyPicture;
+    for (const char *f : {"SALES_QTY"}) tblSales.FieldByName(S(f))->DisplayFormat = SysSettings().Formats.QtyPicture;
+    TblSalesDtl.FieldByName(S("SDTL_QTY"))->DisplayFormat = SysSettings().Formats.QtyPicture;
     for (const char *f : {"GrossPlusTaxAmt", "TotalGross", "SALES_SUMDISCBYMNY", "SALES_TAX1", "SALES_TAX2",
                           "SALES_GROSS", "SALES_SUBTOTALDISCMNY", "SALES_CHANGE"})
-        tblSales.FieldByName(S(f))->DisplayFormat = AmtPicture;
-    tblsPymt.FieldByName(S("PYMT_PAYAMT"))->DisplayFormat = AmtPicture;
+        tblSales.FieldByName(S(f))->DisplayFormat = SysSettings().Formats.AmtPicture;
+    tblsPymt.FieldByName(S("PYMT_PAYAMT"))->DisplayFormat = SysSettings().Formats.AmtPicture;
     for (const char *f : {"SDTL_SELLPRICE", "SDTL_DISCBYMNY", "SDTL_NETPRICE"})
-        TblSalesDtl.FieldByName(S(f))->DisplayFormat = AmtPicture;
+        TblSalesDtl.FieldByName(S(f))->DisplayFormat = SysSettings().Formats.AmtPicture;
     m_created = true;
 }
 
@@ -199,7 +199,7 @@ void TdmKELV::ReadSettings() {
     s.TotalSaving = ini.ReadString(kReceipt, S("TOTAL SAVING"), S("TOTAL SAVED"));
 
     UseOnlineStock = ini.ReadBool(kStock, S("USE ONLINE STOCK"), false);
-    if (UseOnlineStock && UsingBackupLocation) {
+    if (UseOnlineStock && SysSettings().Office.UsingBackupLocation) {
         s.NoUpdateStockOnBackup = ini.ReadBool(kStock, S("NO UPDATE STOCK ON BACKUP MODE"), true);
         if (s.NoUpdateStockOnBackup) UseOnlineStock = false;
     }
@@ -780,7 +780,7 @@ void TdmKELV::ClearLineMarks(const QString &clearWithPurchase, const QString &re
 void TdmKELV::FinaliseSale(const QString &status) {
     auto h = [this](const char *f) { return tblSales.FieldByName(S(f)); };
     auto p = [this](const char *f) { return tblsPymt.FieldByName(S(f)); };
-    const auto round = [](Currency v) { return RoundAmount(AmtDecimals, v); };
+    const auto round = [](Currency v) { return RoundAmount(SysSettings().Formats.AmtDecimals, v); };
     const int transNo = h("SALES_TRANSNO")->AsInteger();
     int lastSeq = 0;
     if (!TblSalesDtl.IsEmpty()) {

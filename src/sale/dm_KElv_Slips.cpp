@@ -28,7 +28,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 // The files handed to the slip station and the receipt printer live in the
 // program's log folder.
 QString LogFile(const QString &name) {
-    const QString folder = AppPath + QStringLiteral("Log");
+    const QString folder = SysSettings().Paths.AppPath + QStringLiteral("Log");
     if (!QDir().mkpath(folder)) throw EPosError(QStringLiteral("Cannot create ") + folder);
     return folder + QLatin1Char('/') + name;
 }
@@ -139,7 +139,7 @@ void TdmKELV::MakePymtValidation() {
 void TdmKELV::PrintAllVoidSlip() {
     const QString rcptNo = tblSales.FieldByName(S("RcptNo"))->AsString();
     QStringList parts;
-    if (Receipt40ColOnLPT) {
+    if (SysSettings().Receipt.Receipt40ColOnLPT) {
         parts << PadCenter(QStringLiteral("**   ALL VOID   **"), 40);
         parts << QStringLiteral("REC. NO. ") + rcptNo + kCrLf;
     } else {
@@ -293,5 +293,5 @@ double TdmKELV::CalcPointsCollected(const QString &ctrNo, const QString &transNo
                                                        "Sdtl_Store = ? and Sdtl_CtrNo = ? and Sdtl_TransNo = ?"),
                                         keys);
     if (sum.isNull()) return 0;
-    return RoundAmount(AmtDecimals, Currency::FromDouble(sum.toDouble())).ToDouble();
+    return RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(sum.toDouble())).ToDouble();
 }

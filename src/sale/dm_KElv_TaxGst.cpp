@@ -77,7 +77,7 @@ Currency TdmKELV::GstBucketGross(int bucket) {
         tblSales.FieldByName(QStringLiteral("SALES_CTRNO"))->AsString();
     qrytemp.ParamByName(QStringLiteral("TRANSNO"))->Value =
         tblSales.FieldByName(QStringLiteral("SALES_TRANSNO"))->AsInteger();
-    return RoundAmount(AmtDecimals, SumOf(qrytemp));
+    return RoundAmount(SysSettings().Formats.AmtDecimals, SumOf(qrytemp));
 }
 
 void TdmKELV::SetGstBucket(int bucket, Currency tax, Currency amount) {
@@ -146,10 +146,12 @@ void TdmKELV::CalcGstSummary() {
         const Currency rate = h("SALES_TAX1PCN")->AsCurrency();
         Currency net[4], tax[4];
         for (int k = 0; k < 4; ++k) {
-            const Currency b = RoundRatio(__int128(excess.Raw()) * g[k].Raw(), gross.Raw(), AmtDecimals) + g[k];
+            const Currency b =
+                RoundRatio(__int128(excess.Raw()) * g[k].Raw(), gross.Raw(), SysSettings().Formats.AmtDecimals) + g[k];
             const __int128 divisor = __int128(100) * Currency::Scale + rate.Raw();
-            net[k] = divisor > 0 ? RoundRatio(__int128(b.Raw()) * 100 * Currency::Scale, divisor, AmtDecimals)
-                                 : RoundAmount(AmtDecimals, b);
+            net[k] = divisor > 0 ? RoundRatio(__int128(b.Raw()) * 100 * Currency::Scale, divisor,
+                                              SysSettings().Formats.AmtDecimals)
+                                 : RoundAmount(SysSettings().Formats.AmtDecimals, b);
             tax[k] = Hd(b - net[k]);
         }
         SetGstBucket(1, tax[0], net[0]);

@@ -13,7 +13,7 @@
 namespace {
 
 QString S(const char *name) { return QString::fromLatin1(name); }
-Currency Rounded(Currency v) { return RoundAmount(AmtDecimals, v); }
+Currency Rounded(Currency v) { return RoundAmount(SysSettings().Formats.AmtDecimals, v); }
 
 // Runs a field's change handler with the handler of another field detached.
 class Detached {
@@ -114,7 +114,8 @@ void TdmKELV::UpdateDiscountableAmt() {
                 discountable += l("SDTL_NETPRICE")->AsCurrency();
     }
     PutHeaderInEdit();
-    tblSales.FieldByName(S("SALES_DISCOUNTABLEAMT"))->SetAsCurrency(RoundAmount(AmtDecimals, discountable));
+    tblSales.FieldByName(S("SALES_DISCOUNTABLEAMT"))
+        ->SetAsCurrency(RoundAmount(SysSettings().Formats.AmtDecimals, discountable));
 }
 
 void TdmKELV::UpdateChange() {

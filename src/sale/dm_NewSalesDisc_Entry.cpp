@@ -162,14 +162,16 @@ void TdmNewSalesDisc::addItem_New(const QString &code, const QString &entry) {
         QString valueDigits;
         const bool found = Sale.FindStockItem(SearchField, itemCode) && !Item().IsEmpty();
         if (!found) {
-            const int pluLen = PriceCodePluLength, priceLen = PriceCodePriceLength;
+            const int pluLen = SysSettings().CodeLengths.PriceCodePluLength,
+                      priceLen = SysSettings().CodeLengths.PriceCodePriceLength;
             if (PluWithPrice && pluLen > 0 && priceLen > 0 && code.size() >= pluLen + priceLen &&
                 Sale.FindStockItem(SearchField, code.left(pluLen)) && ItemTypeIs("PP")) {
                 PluPriceCode = true;
                 valueDigits = code.mid(pluLen, priceLen);
                 itemCode = code.left(pluLen);
             }
-            const int wPluLen = WeightCodePluLength, weightLen = WeightCodeWeightLength;
+            const int wPluLen = SysSettings().CodeLengths.WeightCodePluLength,
+                      weightLen = SysSettings().CodeLengths.WeightCodeWeightLength;
             if (!PluPriceCode && PluWithWeight && wPluLen > 0 && weightLen > 0 && code.size() >= wPluLen + weightLen &&
                 Sale.FindStockItem(SearchField, code.left(wPluLen)) && !Item().IsEmpty()) {
                 PluWeightCode = true;
@@ -473,12 +475,13 @@ void TdmNewSalesDisc::EditDetail() {
     Sale.WritePluSalesLog(QStringLiteral("#") + l("SDTL_TRANSNO")->AsString() + QLatin1Char(' ') +
                           PadRight(l("SDTL_BARCODE")->AsString(), 20) + QLatin1Char(' ') +
                           l("SDTL_SHORTDESC")->AsString() + QStringLiteral(" -> ") + QString::number(added, 'g', 15) +
-                          QStringLiteral(" -> ") + FormatFloat(AmtPicture, l("SDTL_SELLPRICE")->AsFloat()));
+                          QStringLiteral(" -> ") +
+                          FormatFloat(SysSettings().Formats.AmtPicture, l("SDTL_SELLPRICE")->AsFloat()));
     lines.Post();
     TovLog(QStringLiteral("[+]") + l("SDTL_SHORTDESC")->AsString().trimmed());
-    TovLog(QStringLiteral("[+]") + FormatFloat(QtyPicture, l("SDTL_QTY")->AsFloat()) + QStringLiteral("x ") +
-           l("SDTL_BARCODE")->AsString() + QStringLiteral("  ") + CurrencySymbol() +
-           FormatFloat(AmtPicture, l("SDTL_SELLPRICE")->AsFloat()));
+    TovLog(QStringLiteral("[+]") + FormatFloat(SysSettings().Formats.QtyPicture, l("SDTL_QTY")->AsFloat()) +
+           QStringLiteral("x ") + l("SDTL_BARCODE")->AsString() + QStringLiteral("  ") + CurrencySymbol() +
+           FormatFloat(SysSettings().Formats.AmtPicture, l("SDTL_SELLPRICE")->AsFloat()));
 }
 
 // ---------------------------------------------------------------- line writers
@@ -520,7 +523,7 @@ void TdmNewSalesDisc::PostEngineLine(bool coded, const QString &discCode, const 
     QString disc = m("M_DISCOUNT")->AsString().trimmed();
     if (disc.isEmpty()) disc = F;
     l("SDTL_DISCOUNTABLE")->SetAsString(disc);
-    l("SDTL_MIN_PRICE")->SetAsCurrency(RoundAmount(AmtDecimals, m("M_MIN_PRICE")->AsCurrency()));
+    l("SDTL_MIN_PRICE")->SetAsCurrency(RoundAmount(SysSettings().Formats.AmtDecimals, m("M_MIN_PRICE")->AsCurrency()));
     l("SDTL_PLUNO")->SetAsString(m("M_PLUCODE")->AsString());
     const char *descField = sale.ItemDescField == 1 ? "M_DESC" : sale.ItemDescField == 2 ? "M_ODESC" : "M_SHORTDESC";
     l("SDTL_SHORTDESC")->SetAsString(m(descField)->AsString());
@@ -593,14 +596,16 @@ void TdmNewSalesDisc::PostEngineLine(bool coded, const QString &discCode, const 
 
     const QString desc = l("SDTL_SHORTDESC")->AsString();
     const QString barcode = l("SDTL_BARCODE")->AsString();
-    const QString shownPrice = FormatFloat(AmtPicture, l(coded ? "SDTL_NETPRICE" : "SDTL_SELLPRICE")->AsFloat());
+    const QString shownPrice =
+        FormatFloat(SysSettings().Formats.AmtPicture, l(coded ? "SDTL_NETPRICE" : "SDTL_SELLPRICE")->AsFloat());
     TovLog(desc.trimmed());
-    TovLog(FormatFloat(QtyPicture, l("SDTL_QTY")->AsFloat()) + QStringLiteral("x ") + barcode + QStringLiteral("  ") +
-           CurrencySymbol() + shownPrice);
+    TovLog(FormatFloat(SysSettings().Formats.QtyPicture, l("SDTL_QTY")->AsFloat()) + QStringLiteral("x ") + barcode +
+           QStringLiteral("  ") + CurrencySymbol() + shownPrice);
     if (!coded)
         sale.WritePluSalesLog(QStringLiteral("#") + l("SDTL_TRANSNO")->AsString() + QLatin1Char(' ') +
                               PadRight(barcode, 20) + QLatin1Char(' ') + desc + QStringLiteral(" -> ") +
-                              FormatFloat(QtyPicture, l("SDTL_QTY")->AsFloat()) + QStringLiteral(" -> ") + shownPrice);
+                              FormatFloat(SysSettings().Formats.QtyPicture, l("SDTL_QTY")->AsFloat()) +
+                              QStringLiteral(" -> ") + shownPrice);
     sale.PromptSalesPerson();
     if (sale.Settings.EnableBir && (FlagIsOn(status, 20, 8) || sale.Settings.TaxExemptZone))
         sale.ScreenView().TaxExempt1Action();
@@ -713,7 +718,8 @@ void TdmNewSalesDisc::updateSalesDtl(const QString &mode, const QString &pluLink
         const double lineQty = CoerceValue(qty, q->DataType(), q->FieldName()).toDouble();
         const Currency gross = Currency::FromDouble(lineQty) * l("SDTL_SELLPRICE")->AsCurrency();
         number("SDTL_DISCBYPCN", 0);
-        number("SDTL_DISCBYMNY", RoundAmount(AmtDecimals, gross - Currency::FromDouble(price)).ToDouble());
+        number("SDTL_DISCBYMNY",
+               RoundAmount(SysSettings().Formats.AmtDecimals, gross - Currency::FromDouble(price)).ToDouble());
     }
     if (std::all_of(values.begin(), values.end(), [](const auto &v) { return Holds(v.first, v.second); })) return;
 

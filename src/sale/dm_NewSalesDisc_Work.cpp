@@ -64,7 +64,7 @@ const QString kPromotionColumns =
       "g.M_SALESDISC_GROUP, g.M_QUALIFY_QTY From MAS_SALESDISC d join MAS_SALESDISC_GROUP g "
       "On d.M_SALESDISC = g.M_SALESDISC ");
 
-Currency Amount(double v) { return RoundAmount(AmtDecimals, Currency::FromDouble(v)); }
+Currency Amount(double v) { return RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(v)); }
 
 // Shortest decimal text of an amount: 12.5, 10, 3.33.
 QString Shortest(Currency v) {
@@ -374,7 +374,7 @@ QString TdmNewSalesDisc::isDiscItem(const QString &, const QString &code, double
                 // enters at its own price.
                 Trace(S("Promotion ") + promo + S(" has a price for a qualifying quantity of 0: no discount"));
         }
-        return S("T|") + promo + S("|") + Shortest(RoundAmount(AmtDecimals, price)) + S("|") +
+        return S("T|") + promo + S("|") + Shortest(RoundAmount(SysSettings().Formats.AmtDecimals, price)) + S("|") +
                QString::number(row.qty) + S("|") + QString::number(row.ofQty) + S("|") +
                Shortest(Currency::FromDouble(row.rewardPrice));
     }

@@ -91,9 +91,9 @@ QThread::Priority StkThreadPriority(int setting) {
 
 void StkTrace(const QString &line, bool startAnew) {
     // Without a program folder there is no place for the trace.
-    if (AppPath.isEmpty()) return;
+    if (SysSettings().Paths.AppPath.isEmpty()) return;
     try {
-        const QString folder = AppPath + QStringLiteral("Log");
+        const QString folder = SysSettings().Paths.AppPath + QStringLiteral("Log");
         if (!QDir(folder).exists() && !QDir().mkpath(folder)) return;
         AppendLine(folder + QStringLiteral("/TrcTrhd.txt"), line, startAnew);
     } catch (const std::exception &) {

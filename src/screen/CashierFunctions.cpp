@@ -134,7 +134,7 @@ void TCashierFunctions::CreateWalkInCustomer() {
     int seconds = KelvInt(kFrontPos, kWalkInTimeoutKey, 600);
     if (seconds <= 0) seconds = 600;
     process::Options options;
-    options.workingFolder = AppPath;
+    options.workingFolder = SysSettings().Paths.AppPath;
     options.timeoutMs = seconds * 1000;
     options.keepEventsFlowing = true;
     const process::Result r = process::RunAndWait(p.Program, {}, options);
@@ -206,7 +206,8 @@ void TCashierFunctions::AttendanceClocker() {
         return;
     }
     QString error;
-    if (!process::StartDetached(p.Program, ClockerArguments(Store(), Counter(), Shift()), AppPath, &error))
+    if (!process::StartDetached(p.Program, ClockerArguments(Store(), Counter(), Shift()), SysSettings().Paths.AppPath,
+                                &error))
         ui::ShowWarning(S("The attendance clocker could not be started: ") + error);
 }
 

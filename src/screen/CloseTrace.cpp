@@ -9,7 +9,7 @@
 namespace screen {
 
 QString CloseTraceFile() {
-    if (AppPath.isEmpty()) return QString();
+    if (SysSettings().Paths.AppPath.isEmpty()) return QString();
     return AppFile(QStringLiteral("Log/TraceLog.Txt"));
 }
 

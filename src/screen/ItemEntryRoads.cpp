@@ -47,7 +47,8 @@ void AppendItemLine(TdmKELV &sale, const QString &note) {
     TDataSet &lines = sale.TblSalesDtl;
     auto m = [&](const char *f) { return item.FieldByName(S(f)); };
     lines.Append();
-    lines.FieldByName(S("SDTL_MIN_PRICE"))->SetAsCurrency(RoundAmount(AmtDecimals, m("M_MIN_PRICE")->AsCurrency()));
+    lines.FieldByName(S("SDTL_MIN_PRICE"))
+        ->SetAsCurrency(RoundAmount(SysSettings().Formats.AmtDecimals, m("M_MIN_PRICE")->AsCurrency()));
     lines.FieldByName(S("SDTL_PLUNO"))->SetAsString(m("M_PLUCODE")->AsString());
     const char *descField = sale.ItemDescField == 1 ? "M_DESC" : sale.ItemDescField == 2 ? "M_ODESC" : "M_SHORTDESC";
     lines.FieldByName(S("SDTL_SHORTDESC"))->SetAsString(m(descField)->AsString());
@@ -104,7 +105,7 @@ void TItemEntryRoads::AddPriceLine(double qty, const QString &note, bool fromPri
 
     AppendItemLine(sale, note);
     const QString price0 = Token(record, 0);
-    l("SDTL_SELLPRICE")->SetAsFloat(price0.isEmpty() ? 0 : RoundTo(AmtPlaces, price0.toDouble()));
+    l("SDTL_SELLPRICE")->SetAsFloat(price0.isEmpty() ? 0 : RoundTo(SysSettings().Formats.AmtPlaces, price0.toDouble()));
     const QString pcn = Token(record, 1);
     l("SDTL_DISCBYPCN")->SetAsFloat(pcn.isEmpty() ? 0 : pcn.toDouble());
     SetFitted(l("SDTL_DISCTYPE"), Token(record, 3));
@@ -129,7 +130,8 @@ void TItemEntryRoads::AddPriceLine(double qty, const QString &note, bool fromPri
 bool TItemEntryRoads::AddPriceCodeItem(const QString &code) {
     TdmKELV &sale = m_screen.Sale;
     TEmbeddedCode parts;
-    if (!m_screen.Settings.PluWithPrice || !SplitEmbeddedCode(code, PriceCodePluLength, PriceCodePriceLength, parts))
+    if (!m_screen.Settings.PluWithPrice || !SplitEmbeddedCode(code, SysSettings().CodeLengths.PriceCodePluLength,
+                                                              SysSettings().CodeLengths.PriceCodePriceLength, parts))
         return false;
     if (!sale.FindItemWithPrices(m_screen.SearchField, parts.itemCode)) return false;
     try {
@@ -172,9 +174,10 @@ bool TItemEntryRoads::AddPriceCodeItem(const QString &code) {
     TDataSet &lines = sale.TblSalesDtl;
     if (dmFBackEnd) {
         dmFBackEnd->WriteTovLog(lines.FieldByName(S("SDTL_SHORTDESC"))->AsString().trimmed());
-        dmFBackEnd->WriteTovLog(FormatFloat(QtyPicture, lines.FieldByName(S("SDTL_QTY"))->AsFloat()) + S("x ") +
-                                lines.FieldByName(S("SDTL_BARCODE"))->AsString() + S("  ") + CurrencySymbol() +
-                                FormatFloat(AmtPicture, lines.FieldByName(S("SDTL_NETPRICE"))->AsFloat()));
+        dmFBackEnd->WriteTovLog(
+            FormatFloat(SysSettings().Formats.QtyPicture, lines.FieldByName(S("SDTL_QTY"))->AsFloat()) + S("x ") +
+            lines.FieldByName(S("SDTL_BARCODE"))->AsString() + S("  ") + CurrencySymbol() +
+            FormatFloat(SysSettings().Formats.AmtPicture, lines.FieldByName(S("SDTL_NETPRICE"))->AsFloat()));
     }
     sale.PromptSalesPerson();
     ExemptBirItem(sale);
@@ -185,8 +188,8 @@ bool TItemEntryRoads::AddPriceCodeItem(const QString &code) {
 bool TItemEntryRoads::AddWeightCodeItem(const QString &code) {
     TdmKELV &sale = m_screen.Sale;
     TEmbeddedCode parts;
-    if (!m_screen.Settings.PluWithWeight ||
-        !SplitEmbeddedCode(code, WeightCodePluLength, WeightCodeWeightLength, parts))
+    if (!m_screen.Settings.PluWithWeight || !SplitEmbeddedCode(code, SysSettings().CodeLengths.WeightCodePluLength,
+                                                               SysSettings().CodeLengths.WeightCodeWeightLength, parts))
         return false;
     if (!sale.FindItemWithPrices(m_screen.SearchField, parts.itemCode)) return false;
     if (!IsValidWeight(parts.valueText)) Abort();
@@ -266,7 +269,7 @@ bool TItemEntryRoads::AddUnpricedItem(const QString &entry) {
     // An item marked to sell as a give-back carries the keyed price negated.
     if (FlagIsOn(l("SDTL_STK_STATUS")->AsString(), 20, 2)) {
         if (lines.State() == TDataSetState::dsBrowse) lines.Edit();
-        l("SDTL_SELLPRICE")->SetAsFloat(-RoundTo(AmtPlaces, l("SDTL_SELLPRICE")->AsFloat()));
+        l("SDTL_SELLPRICE")->SetAsFloat(-RoundTo(SysSettings().Formats.AmtPlaces, l("SDTL_SELLPRICE")->AsFloat()));
     }
     if (lines.State() != TDataSetState::dsBrowse) lines.Post();
     sale.PromptSalesPerson();

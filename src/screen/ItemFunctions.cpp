@@ -83,7 +83,9 @@ TDatabase &FrontDb() {
 // mark.
 const char *kStoredLines = " from Pos_SalesDtl Where sdtl_Store = ? and Sdtl_CtrNo = ? and sdtl_TransNo = ? ";
 
-double RoundedAmount(double amount) { return RoundAmount(AmtDecimals, Currency::FromDouble(amount)).ToDouble(); }
+double RoundedAmount(double amount) {
+    return RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(amount)).ToDouble();
+}
 
 } // namespace
 
@@ -261,7 +263,7 @@ void StockPriceEnquiry(IItemEnquiries &enquiries, bool fromAction) {
     enquiries.ShowStockPriceEnquiry();
 }
 
-QString BatchItemFile() { return AppPath + S("BatchItem.Txt"); }
+QString BatchItemFile() { return SysSettings().Paths.AppPath + S("BatchItem.Txt"); }
 
 void BatchItems(TSalesScreen &screen, const QString &path) {
     QFile file(path);

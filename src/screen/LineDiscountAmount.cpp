@@ -118,7 +118,8 @@ void TLineDiscounts::DiscountAmount(bool fromAction) {
             return;
         DiscEntryText = typed;
     } else {
-        DiscEntryText = QString::number(RoundAmount(AmtDecimals, Currency::FromDouble(row.value)).ToDouble(), 'g', 15);
+        DiscEntryText = QString::number(
+            RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(row.value)).ToDouble(), 'g', 15);
     }
     const double amount = ParseAmount(DiscEntryText);
     if (amount < 0) ShowErrorAndAbort(S("Invalid Amount !"));
@@ -138,7 +139,7 @@ void TLineDiscounts::DiscountAmount(bool fromAction) {
         RefreshOffers();
         LogUse(S("DISMIN"), S("Discount Amount"));
         const double money = l.FieldByName(S("SDTL_DISCBYMNY"))->AsFloat();
-        ShowOnPole(S("ITEM DISCOUNT"), DisplayAmountText(AmtPicture, money));
+        ShowOnPole(S("ITEM DISCOUNT"), DisplayAmountText(SysSettings().Formats.AmtPicture, money));
         if (Screen.Settings.OnLinePrinting &&
             sale.tblSales.FieldByName(S("SALES_STATUS"))->AsString() == QLatin1String("NS") && money != 0)
             PrintOnlineDiscount(l.FieldByName(S("SDTL_DISCDESC"))->AsString(), FormatFloat(S("#,0.00"), 0 - money));
@@ -171,7 +172,7 @@ void TLineDiscounts::DiscountAmount(bool fromAction) {
     const double lastMoney = l.FieldByName(S("SDTL_DISCBYMNY"))->AsFloat();
     RefreshOffers();
     LogUse(S("DISMIN"), S("Discount Amount"));
-    ShowOnPole(S("ALL ITEM DISCOUNT"), DisplayAmountText(AmtPicture, lastMoney));
+    ShowOnPole(S("ALL ITEM DISCOUNT"), DisplayAmountText(SysSettings().Formats.AmtPicture, lastMoney));
 }
 
 } // namespace screen

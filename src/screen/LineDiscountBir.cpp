@@ -25,7 +25,7 @@ const QString kRight = S("DISPER");
 const QString kGivenToPwd = S("Discount already given to PWD !");
 const QString kGivenToSc = S("Discount already given to Senior Citizen !");
 
-double R(double x) { return RoundAmount(AmtDecimals, Currency::FromDouble(x)).ToDouble(); }
+double R(double x) { return RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(x)).ToDouble(); }
 
 QChar FlagAt(const QString &flags, int position) {
     return position >= 1 && position <= flags.size() ? flags.at(position - 1) : QChar();

@@ -48,17 +48,19 @@ QString PriceChangeText(const TdmKELV &sale) {
     const double money = LineNumber(sale, "SDTL_DISCBYMNY");
     QStringList lines;
     lines << PadRight(S("Price Change :"), s.ReceiptLengthItemCode) +
-                 PadLeft(FormatFloat(S("-") + QtyPicture, qty), s.ReceiptLengthQty) + S(" X") +
-                 PadLeft(FormatFloat(AmtPicture, price), s.ReceiptLengthItemPrice) + S(" ") +
+                 PadLeft(FormatFloat(S("-") + SysSettings().Formats.QtyPicture, qty), s.ReceiptLengthQty) + S(" X") +
+                 PadLeft(FormatFloat(SysSettings().Formats.AmtPicture, price), s.ReceiptLengthItemPrice) + S(" ") +
                  PadLeft(FormatFloat(S("##0.00"), qty * price), s.ReceiptLengthItemTotal);
     if (pcn != 0)
-        lines << PadLeft(FormatFloat(RatPicture, pcn) + S("%") + S(" Discount"), 30) +
+        lines << PadLeft(FormatFloat(SysSettings().Formats.RatPicture, pcn) + S("%") + S(" Discount"), 30) +
                      PadLeft(FormatFloat(S("#,0.00"), -money), 10);
     if (money != 0) {
-        const double net = RoundAmount(AmtDecimals, Currency::FromDouble(LineNumber(sale, "SDTL_NETPRICE"))).ToDouble();
+        const double net =
+            RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(LineNumber(sale, "SDTL_NETPRICE")))
+                .ToDouble();
         lines << Spaces(s.ReceiptLengthItemCode + s.ReceiptLengthQty + 2) +
                      PadRight(S(" @"), s.ReceiptLengthItemPrice) + S(" ") +
-                     PadLeft(FormatFloat(AmtPicture, net), s.ReceiptLengthItemTotal);
+                     PadLeft(FormatFloat(SysSettings().Formats.AmtPicture, net), s.ReceiptLengthItemTotal);
     }
     return lines.join(S("\r\n")) + S("\r\n");
 }
@@ -88,8 +90,10 @@ void TLineDiscounts::PriceChange(bool fromAction) {
     LogUse(S("PRICHG"), S("Price Change"));
 
     const int width = devices::PoleDisplayWidth();
-    Screen.ShowPole({S("PRC CHG") + PadLeft(FormatFloat(AmtPicture, LineNumber(sale, "SDTL_CHANGEPRC")), width - 7),
-                     PadLeft(FormatFloat(AmtPicture, LineNumber(sale, "SDTL_SELLPRICE")), width)});
+    Screen.ShowPole(
+        {S("PRC CHG") +
+             PadLeft(FormatFloat(SysSettings().Formats.AmtPicture, LineNumber(sale, "SDTL_CHANGEPRC")), width - 7),
+         PadLeft(FormatFloat(SysSettings().Formats.AmtPicture, LineNumber(sale, "SDTL_SELLPRICE")), width)});
     if (Screen.Settings.OnLinePrinting)
         devices::PrintTextBlock(PriceChangeText(sale), QString(), false, false, true, false);
     RefreshOffers();

@@ -113,7 +113,8 @@ void TLineDiscounts::VendorVoucherPcn(bool fromAction) {
     const Currency gross = Currency::FromDouble(l.FieldByName(S("SDTL_QTY"))->AsFloat()) *
                            l.FieldByName(S("SDTL_SELLPRICE"))->AsCurrency();
     l.FieldByName(S("SDTL_DISCBYMNY"))
-        ->SetAsCurrency(RoundAmount(AmtDecimals, Currency::FromDouble(pcn / 100.0 * gross.ToDouble())));
+        ->SetAsCurrency(
+            RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(pcn / 100.0 * gross.ToDouble())));
     l.Post();
 
     RefreshOffers();
@@ -151,7 +152,8 @@ void TLineDiscounts::VendorVoucherAmt(bool fromAction) {
                             labels.value(2));
         DiscEntryText = typed;
     } else {
-        DiscEntryText = QString::number(RoundAmount(AmtDecimals, Currency::FromDouble(master)).ToDouble(), 'g', 15);
+        DiscEntryText = QString::number(
+            RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(master)).ToDouble(), 'g', 15);
     }
     if (!IsValidAmount(DiscEntryText)) Abort();
     const double amount = ParseAmount(DiscEntryText);

@@ -98,7 +98,9 @@ void TLineDiscounts::PrintOnlineDiscount(const QString &description, const QStri
     const TSaleSettings &s = Sale.Settings;
     const TDataSet &l = Sale.TblSalesDtl;
     const double net = l.FieldByName(S("SDTL_NETPRICE"))->AsFloat();
-    const QString netText = FormatFloat(AmtPicture, RoundAmount(AmtDecimals, Currency::FromDouble(net)).ToDouble());
+    const QString netText =
+        FormatFloat(SysSettings().Formats.AmtPicture,
+                    RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(net)).ToDouble());
     const QString block = PadLeft(description, 30) + PadLeft(amountText, 10) + S("\r\n") +
                           Spaces(s.ReceiptLengthItemCode + s.ReceiptLengthQty + 2) +
                           PadRight(S(" @"), s.ReceiptLengthItemPrice) + S(" ") +
@@ -110,10 +112,10 @@ QStringList TLineDiscounts::AmountDialogLines() const {
     const TDataSet &l = Sale.TblSalesDtl;
     if (!l.Active() || l.IsEmpty()) return {QString(), QString(), QString()};
     const QString shortDesc = l.FieldByName(S("SDTL_SHORTDESC"))->AsString();
-    const TDisplayLines shown =
-        CustomerDisplayLines(shortDesc, l.FieldByName(S("SDTL_NETPRICE"))->AsFloat(),
-                             l.FieldByName(S("SDTL_QTY"))->AsFloat(), Screen.Settings.CustomerDisplayWidth(),
-                             Screen.Settings.AmountPrefix(), Screen.CashierName, QtyPicture, AmtPicture);
+    const TDisplayLines shown = CustomerDisplayLines(
+        shortDesc, l.FieldByName(S("SDTL_NETPRICE"))->AsFloat(), l.FieldByName(S("SDTL_QTY"))->AsFloat(),
+        Screen.Settings.CustomerDisplayWidth(), Screen.Settings.AmountPrefix(), Screen.CashierName,
+        SysSettings().Formats.QtyPicture, SysSettings().Formats.AmtPicture);
     return {l.FieldByName(S("SDTL_BARCODE"))->AsString(), shortDesc, shown.line2};
 }
 

@@ -83,7 +83,7 @@ void LogPermission(TdmKELV &sale, const QString &authoriser, const QString &func
     number("IITEMSELLPRICE", l("SDTL_SELLPRICE")->AsFloat());
     text("IITEMTYPE", l("SDTL_ITEMTYPE")->AsString());
     text("IITEMUOM", l("SDTL_UOM")->AsString());
-    number("IITEMUNITCOST", RoundAmount(CostPlaces, l("SDTL_UNITCOST")->AsCurrency()).ToDouble());
+    number("IITEMUNITCOST", RoundAmount(SysSettings().Formats.CostPlaces, l("SDTL_UNITCOST")->AsCurrency()).ToDouble());
     text("IITEMDISCOUNTABLE", l("SDTL_DISCOUNTABLE")->AsString());
     number("IITEMDISCBYPCN", l("SDTL_DISCBYPCN")->AsFloat());
     number("IITEMDISCBYMNY", l("SDTL_DISCBYMNY")->AsFloat());

@@ -53,8 +53,8 @@ void CancelLineEdit(TdmKELV &sale) {
 
 TPriceEntry::TPriceEntry(TSalesScreen &screen, const QString &caption) : Caption(caption), m_screen(screen) {
     TdmKELV &sale = screen.Sale;
-    PriceBefore = Rounded(AmtDecimals, L(sale, "SDTL_SELLPRICE")->AsFloat());
-    PriceText = FormatFloat(AmtPicture, PriceBefore.ToDouble());
+    PriceBefore = Rounded(SysSettings().Formats.AmtDecimals, L(sale, "SDTL_SELLPRICE")->AsFloat());
+    PriceText = FormatFloat(SysSettings().Formats.AmtPicture, PriceBefore.ToDouble());
     Description = L(sale, "SDTL_SHORTDESC")->AsString();
 }
 
@@ -69,7 +69,7 @@ TEntryResult TPriceEntry::Confirm(const QString &text) {
             ui::ShowError(S("Zero or Empty Entry Not Allow !"));
             return TEntryResult::Refused;
         }
-        const Currency price = Rounded(AmtDecimals, value);
+        const Currency price = Rounded(SysSettings().Formats.AmtDecimals, value);
         EnsureEdit(sale.TblSalesDtl);
         L(sale, "SDTL_SELLPRICE")->SetAsCurrency(price);
         m_screen.ShowCustomerDisplay(Caption, price.ToDouble(), 0);
@@ -93,13 +93,13 @@ TItemPriceDiscEntry::TItemPriceDiscEntry(TSalesScreen &screen, const QString &ca
     Barcode = L(sale, "SDTL_BARCODE")->AsString();
     Description = L(sale, "SDTL_SHORTDESC")->AsString();
 
-    m_sellPrice = Rounded(AmtDecimals, L(sale, "SDTL_SELLPRICE")->AsFloat()).ToDouble();
-    m_qty = Rounded(QtyDecimals, L(sale, "SDTL_QTY")->AsFloat()).ToDouble();
+    m_sellPrice = Rounded(SysSettings().Formats.AmtDecimals, L(sale, "SDTL_SELLPRICE")->AsFloat()).ToDouble();
+    m_qty = Rounded(SysSettings().Formats.QtyDecimals, L(sale, "SDTL_QTY")->AsFloat()).ToDouble();
     m_total = Rounded(2, m_qty * m_sellPrice).ToDouble();
     const double net = L(sale, "SDTL_NETPRICE")->AsFloat();
 
     PriceText = FormatFloat(kTwoDecimals, m_sellPrice);
-    QuantityText = FormatFloat(QtyPicture, m_qty);
+    QuantityText = FormatFloat(SysSettings().Formats.QtyPicture, m_qty);
     TotalText = FormatFloat(kTwoDecimals, m_total);
     // A line without quantity has no net per unit; its price is the start.
     StartText = FormatFloat(kTwoDecimals, m_qty != 0 ? net / m_qty : m_sellPrice);
@@ -138,7 +138,8 @@ TEntryResult TItemPriceDiscEntry::Confirm(const QString &text) {
         const Currency disc = Rounded(2, m_total - m_qty * price);
         const double gross = L(sale, "SDTL_SELLPRICE")->AsFloat() * L(sale, "SDTL_QTY")->AsFloat();
         // Nothing to take a share of: no discount to speak of either.
-        const double percent = gross != 0 ? Rounded(AmtDecimals, disc.ToDouble() * 100.0 / gross).ToDouble() : 0.0;
+        const double percent =
+            gross != 0 ? Rounded(SysSettings().Formats.AmtDecimals, disc.ToDouble() * 100.0 / gross).ToDouble() : 0.0;
 
         EnsureEdit(sale.TblSalesDtl);
         L(sale, "SDTL_DISCOUNTABLE")->SetAsString(S("T"));
@@ -156,7 +157,7 @@ TEntryResult TItemPriceDiscEntry::Confirm(const QString &text) {
         sale.WritePluSalesLog(S("#") + sale.tblSales.FieldByName(S("SALES_TRANSNO"))->AsString() +
                               S(" Item Price Discount - ") + L(sale, "SDTL_PLUNO")->AsString() + S(" -> ") +
                               QString::number(L(sale, "SDTL_QTY")->AsFloat(), 'g', 15) + S(" -> ") + text);
-        m_screen.ShowCustomerDisplay(Caption, Rounded(AmtDecimals, price).ToDouble(), 0);
+        m_screen.ShowCustomerDisplay(Caption, Rounded(SysSettings().Formats.AmtDecimals, price).ToDouble(), 0);
         return TEntryResult::Accepted;
     } catch (const EConvertError &) {
         ui::ShowError(kInvalidAmount);

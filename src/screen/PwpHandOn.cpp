@@ -15,7 +15,7 @@ namespace {
 
 QString S(const char *text) { return QString::fromLatin1(text); }
 
-Currency Rounded(Currency v) { return RoundAmount(AmtDecimals, v); }
+Currency Rounded(Currency v) { return RoundAmount(SysSettings().Formats.AmtDecimals, v); }
 double Rounded(double v) { return Rounded(Currency::FromDouble(v)).ToDouble(); }
 
 // What the walk decided for a line.

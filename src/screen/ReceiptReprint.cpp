@@ -100,7 +100,7 @@ TReprintSettings TReprintSettings::Read(bool enableBir) {
         }
     }
     s.ReceiptColumn = KelvInt(kReceipt, S("RECEIPT COLUMN"), 40);
-    s.Receipt40ColOnLpt = Receipt40ColOnLPT;
+    s.Receipt40ColOnLpt = SysSettings().Receipt.Receipt40ColOnLPT;
     s.OnLinePrinting = KelvBool(kFront, S("ON-LINE PRINTING"), false);
     s.CustGstChange = KelvBool(kFront, S("RE_PRINTRC_CUST_GST_CHANGE"), false);
     return s;
@@ -177,7 +177,8 @@ void LoadReceiptList(TMemTable &list, const QString &alias, const QString &store
         if (const TField *when = q.FindField(S("SALES_DATETIME")); when && !when->IsNull())
             list.FieldByName(S("SALES_DATETIME"))->SetAsString(when->AsDateTime().toString(S("dd/MM/yyyy hh:mm:ss")));
         if (const TField *net = q.FindField(S("SALES_NETSALES")); net && !net->IsNull())
-            list.FieldByName(S("SALES_NETSALES"))->SetAsString(FormatFloat(AmtPicture, net->AsFloat()));
+            list.FieldByName(S("SALES_NETSALES"))
+                ->SetAsString(FormatFloat(SysSettings().Formats.AmtPicture, net->AsFloat()));
         list.FieldByName(S("SALES_REMARK1"))->SetAsString(Text(q, "SALES_REMARK1"));
         list.FieldByName(S("STATUS"))->SetAsString(statuses.value(Text(q, "SALES_STATUS").trimmed()));
         list.Post();
@@ -210,9 +211,9 @@ bool RunTextReprint(const QString &file, const TReprintSettings &settings, const
                     bool printingFlag) {
     struct FlagBack {
         bool value;
-        ~FlagBack() { DirectToPrinter = value; }
+        ~FlagBack() { SysSettings().Devices.DirectToPrinter = value; }
     } back{printingFlag};
-    DirectToPrinter = true;
+    SysSettings().Devices.DirectToPrinter = true;
     bool all = true;
     for (const TTextReprint &print : plan) {
         const bool printed = devices::PrintTextReceipt(true, file, !settings.OnLinePrinting, true, false, QString(),

@@ -54,7 +54,9 @@ void RefuseSaleBeingRungUp(TdmKELV &sale) {
     if (Editing(sale.tblSales) && !sale.TblSalesDtl.IsEmpty()) throw EPosError(S("Incomplete Transaction !"));
 }
 
-double RoundedAmount(double x) { return RoundAmount(AmtDecimals, Currency::FromDouble(x)).ToDouble(); }
+double RoundedAmount(double x) {
+    return RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(x)).ToDouble();
+}
 
 void TovLog(const QString &text) {
     if (dmFBackEnd) dmFBackEnd->WriteTovLog(text);
@@ -182,7 +184,7 @@ bool TSaleFunctions::CollectVoidVouchers(const TVoidTarget &t, QStringList &vouc
     for (q.First(); !q.Eof(); q.Next()) voucherIds << q.FieldByName(S("PYMT_VCID"))->AsString();
     q.Close();
     if (voucherIds.isEmpty()) return true;
-    if (UsingBackupLocation) {
+    if (SysSettings().Office.UsingBackupLocation) {
         ui::ShowError(S("Payment Contain Voucher !\r\nTransaction Void Under Backup Mode Not Allow !"));
         voucherIds.clear();
         return false;
@@ -343,7 +345,8 @@ int TSaleFunctions::WriteVoid(const TVoidTarget &t, const QStringList &voucherId
         both.Commit();
     }
     // The counter's number follows the committed void only.
-    if (bir && KelvIniFile) KelvIniFile->WriteInteger(S("RECEIPT SETTING"), S("TRANSACTION VOID NO"), voidNo);
+    if (bir && SysSettings().Paths.KelvIniFile)
+        SysSettings().Paths.KelvIniFile->WriteInteger(S("RECEIPT SETTING"), S("TRANSACTION VOID NO"), voidNo);
     return voidNo;
 }
 

@@ -51,7 +51,9 @@ struct BusyScope {
 };
 
 // To the amount places of the settings, half away from zero.
-double RoundPlaces(double value) { return RoundAmount(AmtPlaces, Currency::FromDouble(value)).ToDouble(); }
+double RoundPlaces(double value) {
+    return RoundAmount(SysSettings().Formats.AmtPlaces, Currency::FromDouble(value)).ToDouble();
+}
 
 } // namespace
 
@@ -99,7 +101,7 @@ bool TSalesScreen::EntryKey(int key) {
     s.salesDiscountPrefix = Settings.SalesDiscountCheckDigit;
     s.orderPurchase = Settings.EnableOrderPurchase;
     s.allowDecimalQty = Sale.Settings.AllowDecimalQty;
-    s.qtyDecimals = QtyDecimals;
+    s.qtyDecimals = SysSettings().Formats.QtyDecimals;
     CodeEntryState state;
     state.tenderEnabled = TenderEnabled && !m_busy;
     state.onOrderLine = Settings.EnableOrderPurchase && Sale.TblSalesDtl.Active() && !Sale.TblSalesDtl.IsEmpty() &&
@@ -432,12 +434,14 @@ void TSalesScreen::AddQtyToEqualLine() {
     const double price = lines.FieldByName(S("SDTL_SELLPRICE"))->AsFloat();
     Sale.WritePluSalesLog(S("#") + Sale.tblSales.FieldByName(S("SALES_TRANSNO"))->AsString() + S(" ") +
                           TdmKELV::AlignLeft(barcode, 20, QLatin1Char(' ')) + S(" ") + desc + S(" -> ") +
-                          FormatFloat(QtyPicture, Sale.EnteredQty) + S(" -> ") + FormatFloat(AmtPicture, price));
+                          FormatFloat(SysSettings().Formats.QtyPicture, Sale.EnteredQty) + S(" -> ") +
+                          FormatFloat(SysSettings().Formats.AmtPicture, price));
     lines.Post();
     if (dmFBackEnd) {
         dmFBackEnd->WriteTovLog(S("[+]") + desc.trimmed());
-        dmFBackEnd->WriteTovLog(S("[+]") + FormatFloat(QtyPicture, lines.FieldByName(S("SDTL_QTY"))->AsFloat()) +
-                                S("x ") + barcode + S("  ") + CurrencySymbol() + FormatFloat(AmtPicture, price));
+        dmFBackEnd->WriteTovLog(
+            S("[+]") + FormatFloat(SysSettings().Formats.QtyPicture, lines.FieldByName(S("SDTL_QTY"))->AsFloat()) +
+            S("x ") + barcode + S("  ") + CurrencySymbol() + FormatFloat(SysSettings().Formats.AmtPicture, price));
     }
 }
 
@@ -473,8 +477,9 @@ bool TSalesScreen::StepLineQty(int delta) {
 // ---------------------------------------------------------------- displays
 
 void TSalesScreen::ShowCustomerDisplay(const QString &text, double amount, double qty) {
-    const TDisplayLines lines = CustomerDisplayLines(text, amount, qty, Settings.CustomerDisplayWidth(),
-                                                     Settings.AmountPrefix(), CashierName, QtyPicture, AmtPicture);
+    const TDisplayLines lines =
+        CustomerDisplayLines(text, amount, qty, Settings.CustomerDisplayWidth(), Settings.AmountPrefix(), CashierName,
+                             SysSettings().Formats.QtyPicture, SysSettings().Formats.AmtPicture);
     View.ShowDisplayLines(lines);
 }
 
@@ -484,8 +489,8 @@ void TSalesScreen::ShowPoleLine() {
     TDataSet &l = Sale.TblSalesDtl;
     if (!l.Active() || l.IsEmpty()) return;
     ShowPole(PoleLine(l.FieldByName(S("SDTL_SHORTDESC"))->AsString(), l.FieldByName(S("SDTL_QTY"))->AsFloat(),
-                      l.FieldByName(S("SDTL_NETPRICE"))->AsFloat(), devices::PoleDisplayWidth(), QtyPicture,
-                      AmtPicture));
+                      l.FieldByName(S("SDTL_NETPRICE"))->AsFloat(), devices::PoleDisplayWidth(),
+                      SysSettings().Formats.QtyPicture, SysSettings().Formats.AmtPicture));
 }
 
 void TSalesScreen::ShowCurrentLine() {
@@ -747,7 +752,7 @@ void TSalesScreen::VoidAll(bool fromAction) {
     const int transNo = TargetTransNo.toInt();
     Sale.ExecChkPymt(store, TargetCtrNo, transNo);
     const QString idLines = Sale.ComposeReceiptIdLines(false);
-    const QStringList receipt = AllVoidReceiptLines(receiptNo, Receipt40ColOnLPT, idLines);
+    const QStringList receipt = AllVoidReceiptLines(receiptNo, SysSettings().Receipt.Receipt40ColOnLPT, idLines);
 
     // The sale, its void record, its status, its activity row and the removal
     // of its lines are stored in one transaction: a failure leaves the sale
@@ -788,7 +793,7 @@ void TSalesScreen::VoidAll(bool fromAction) {
     if (code == QLatin1String("SV")) Sale.UpdateSerialNoStatus(store, TargetCtrNo, S("SV"), transNo);
 
     // The receipt is printed from its file, as every receipt is.
-    const QString file = AppPath + S("Log/TempRcpt.Txt");
+    const QString file = SysSettings().Paths.AppPath + S("Log/TempRcpt.Txt");
     QFile out(file);
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(receipt.join(S("\r\n")).toLocal8Bit());
     out.close();
@@ -916,7 +921,7 @@ void TSalesScreen::TenderKey(bool fromAction) {
         Sale.FillGstBuckets();
     };
     hooks.CheckCustomerSalesLimit = [this](const QString &id, bool) { Sale.CheckCustomerSalesLimit(id); };
-    TTenderCheckSettings check = TTenderCheckSettings::Read(*KelvIniFile);
+    TTenderCheckSettings check = TTenderCheckSettings::Read(*SysSettings().Paths.KelvIniFile);
     if (!CheckSalesBeforeTender(Sale, check, hooks)) {
         log(S("SALES: Checking Failed"));
         return;
@@ -928,7 +933,7 @@ void TSalesScreen::TenderKey(bool fromAction) {
         log(S("SALES VALUE DISC: Done"));
     }
     log(S("PAYMENT: Screen"));
-    TIniFile printerDrv(AppPath + S("PrinterDrv.ini"));
+    TIniFile printerDrv(SysSettings().Paths.AppPath + S("PrinterDrv.ini"));
     TenderFormOpen = true;
     bool concluded = false;
     try {
@@ -954,7 +959,8 @@ void TSalesScreen::TenderKey(bool fromAction) {
 void TSalesScreen::GetWeight(bool fromAction) {
     if (!Settings.UseWeighingScale) return;
     EnterScreenFunction({S("Get Weight"), QString()}, fromAction);
-    const TScaleSettings scale = KelvIniFile ? TScaleSettings::Read(*KelvIniFile) : TScaleSettings{};
+    const TScaleSettings scale =
+        SysSettings().Paths.KelvIniFile ? TScaleSettings::Read(*SysSettings().Paths.KelvIniFile) : TScaleSettings{};
     struct ProgressScope {
         ISalesScreenView &v;
         explicit ProgressScope(ISalesScreenView &view) : v(view) { v.ShowProgress(S("... Getting Weight...")); }
@@ -988,7 +994,9 @@ void TSalesScreen::ShowCashierAndShift() {
         if (Settings.AutoShiftRunning) {
             // The shift after the one closed last; the first when none was.
             const QString closed =
-                KelvIniFile ? KelvIniFile->ReadString(S("EOS"), S("EOS_SHIFT_CLOSED"), QString()) : QString();
+                SysSettings().Paths.KelvIniFile
+                    ? SysSettings().Paths.KelvIniFile->ReadString(S("EOS"), S("EOS_SHIFT_CLOSED"), QString())
+                    : QString();
             TQuery q(S("qryShift"));
             q.DatabaseName = S("dbGavApp");
             q.SetSQL(S("Select M_CODE from MAS_SHIFT Order by M_CODE"));

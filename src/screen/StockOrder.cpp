@@ -27,7 +27,7 @@ TdmFCustomer &Customer() {
     return *dmFCustomer;
 }
 
-QString Amount(double value) { return FormatFloat(AmtPicture, value); }
+QString Amount(double value) { return FormatFloat(SysSettings().Formats.AmtPicture, value); }
 
 } // namespace
 
@@ -152,7 +152,7 @@ void TStockOrder::AppendOrderLine(const TOrderLine &orderLine, const QString &or
     TDataSet &lines = Sale.TblSalesDtl;
     auto m = [&item](const char *f) { return item.FieldByName(S(f)); };
     auto l = [&lines](const char *f) { return lines.FieldByName(S(f)); };
-    const int decimals = AmtDecimals;
+    const int decimals = SysSettings().Formats.AmtDecimals;
 
     lines.Append();
     l("SDTL_MIN_PRICE")->SetAsCurrency(RoundAmount(decimals, m("M_MIN_PRICE")->AsCurrency()));
@@ -188,7 +188,7 @@ void TStockOrder::AppendOrderLine(const TOrderLine &orderLine, const QString &or
     const double price = l("SDTL_SELLPRICE")->AsFloat();
     if (dmFBackEnd) {
         dmFBackEnd->WriteTovLog(desc);
-        dmFBackEnd->WriteTovLog(FormatFloat(QtyPicture, qty) + S("x ") + barcode + S("  ") +
+        dmFBackEnd->WriteTovLog(FormatFloat(SysSettings().Formats.QtyPicture, qty) + S("x ") + barcode + S("  ") +
                                 Screen.Settings.DisplayCurrencySymbol + Amount(price));
     }
     Sale.WritePluSalesLog(S("#") + l("SDTL_TRANSNO")->AsString() + S(" ") + barcode.leftJustified(20, u' ') + S(" ") +

@@ -49,15 +49,15 @@ TVoidLineFields TVoidLineFields::FromLine(const TDataSet &line) {
 
 TVoidTextSettings TVoidTextSettings::FromSale(const TdmKELV &sale) {
     TVoidTextSettings s;
-    s.itemType = PrintReceiptItemType;
-    s.codeField = GetToken(ReceiptPrintCode, QStringLiteral(","), 1);
+    s.itemType = SysSettings().Receipt.PrintReceiptItemType;
+    s.codeField = GetToken(SysSettings().Receipt.ReceiptPrintCode, QStringLiteral(","), 1);
     s.codeWidth = sale.Settings.ReceiptLengthItemCode;
     s.qtyWidth = sale.Settings.ReceiptLengthQty;
     s.priceWidth = sale.Settings.ReceiptLengthItemPrice;
     s.totalWidth = sale.Settings.ReceiptLengthItemTotal;
-    s.qtyPicture = QtyPicture;
-    s.amtPicture = AmtPicture;
-    s.amtDecimals = AmtDecimals;
+    s.qtyPicture = SysSettings().Formats.QtyPicture;
+    s.amtPicture = SysSettings().Formats.AmtPicture;
+    s.amtDecimals = SysSettings().Formats.AmtDecimals;
     return s;
 }
 

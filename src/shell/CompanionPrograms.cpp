@@ -120,7 +120,7 @@ bool StartCompanionProgram(TCompanion companion, const TCompanionValues &values)
         return false;
     }
     QString error;
-    if (process::StartDetached(launch.Program, launch.Arguments, AppPath, &error)) return true;
+    if (process::StartDetached(launch.Program, launch.Arguments, SysSettings().Paths.AppPath, &error)) return true;
     const TCompanionSpec spec = CompanionSpec(companion);
     ui::ShowWarning(spec.Caption + QStringLiteral(" could not be started: ") + error + QStringLiteral("\nCheck ") +
                     SettingName(spec.Key) + QStringLiteral("."));
@@ -130,5 +130,5 @@ bool StartCompanionProgram(TCompanion companion, const TCompanionValues &values)
 void StartOnScreenKeyboardQuietly() {
     const TCompanionLaunch launch = ResolveCompanion(TCompanion::OnScreenKeyboard);
     if (!launch.Problem.isEmpty() || launch.Program.isEmpty()) return;
-    process::StartDetached(launch.Program, launch.Arguments, AppPath);
+    process::StartDetached(launch.Program, launch.Arguments, SysSettings().Paths.AppPath);
 }

@@ -169,8 +169,8 @@ bool ReadCounterPoints(double *pointAmount, double *points) {
     TQuery &q = dmFBackEnd->qryTempApp;
     q.Close();
     q.SetSQL(QStringLiteral("Select * from mas_Workstation where m_store = :store and m_Code = :code"));
-    q.ParamByName(QStringLiteral("store"))->SetAsString(TerminalInfo.Store);
-    q.ParamByName(QStringLiteral("code"))->SetAsString(TerminalInfo.Terminal);
+    q.ParamByName(QStringLiteral("store"))->SetAsString(SysSettings().Session.TerminalInfo.Store);
+    q.ParamByName(QStringLiteral("code"))->SetAsString(SysSettings().Session.TerminalInfo.Terminal);
     q.Open();
     const bool found = !q.IsEmpty();
     if (found) {
@@ -200,14 +200,15 @@ void ShutDownProgram(const std::function<void(const QString &)> &progress) {
         }
     };
     step(" * FormClose * Program shutting down...", [] {
-        if (KelvIniFile) {
-            KelvIniFile->WriteString(QStringLiteral("TERMINAL SETTING"), QStringLiteral("LAST_LOGIN"),
-                                     LastLoginText(Clock::Now()));
-            KelvIniFile->WriteBool(QStringLiteral("TERMINAL SETTING"), QStringLiteral("TERMINAL UNPROPER SHUTDOWN"),
-                                   false);
+        if (SysSettings().Paths.KelvIniFile) {
+            SysSettings().Paths.KelvIniFile->WriteString(QStringLiteral("TERMINAL SETTING"),
+                                                         QStringLiteral("LAST_LOGIN"), LastLoginText(Clock::Now()));
+            SysSettings().Paths.KelvIniFile->WriteBool(QStringLiteral("TERMINAL SETTING"),
+                                                       QStringLiteral("TERMINAL UNPROPER SHUTDOWN"), false);
         }
         if (dmFBackEnd && dmFBackEnd->dbGavAppData.Connected())
-            dmFBackEnd->SetWorkstationConnect(TerminalInfo.Store, TerminalInfo.Terminal, QStringLiteral("F"));
+            dmFBackEnd->SetWorkstationConnect(SysSettings().Session.TerminalInfo.Store,
+                                              SysSettings().Session.TerminalInfo.Terminal, QStringLiteral("F"));
     });
     step(" * FormClose * Closing database connection [Ctr]...", [] {
         if (dmFBackEnd) dmFBackEnd->qryCounter.Close();
@@ -229,8 +230,8 @@ void ShutDownProgram(const std::function<void(const QString &)> &progress) {
     });
     step(" * FormClose * Deleting [*.MB][*.DB]...", [] {
         // Local work tables only: the databases are *.FDB.
-        CleanFolder(AppPath, QStringLiteral("*.MB"), true);
-        CleanFolder(AppPath, QStringLiteral("*.DB"), true);
+        CleanFolder(SysSettings().Paths.AppPath, QStringLiteral("*.MB"), true);
+        CleanFolder(SysSettings().Paths.AppPath, QStringLiteral("*.DB"), true);
     });
     step(" * FormClose * Closing database connection [Remote]...", [] {
         if (dmFBackEnd) {

@@ -11,7 +11,7 @@
 TApprovalState Approval;
 TOverrideDialog OnShowOverrideDialog;
 
-QString UserRightsText() { return UserRights.join(QLatin1Char('\n')); }
+QString UserRightsText() { return SysSettings().Session.UserRights.join(QLatin1Char('\n')); }
 
 bool HoldsFunctionCode(const QString &code) { return UserRightsText().contains(code); }
 

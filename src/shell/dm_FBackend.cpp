@@ -53,9 +53,9 @@ TdmFBackEnd::TdmFBackEnd() {
     UseRemoteRedeem = vevu.ReadBool(kRegistration, QStringLiteral("USE REMOTE REDEEM"), false);
     FrontPosUser = vevu.ReadString(kRegistration, QStringLiteral("USERNAME"), QStringLiteral("SYSDBA"));
     FrontPosPassword = StoredPassword(vevu, kRegistration);
-    if (KelvIniFile)
-        SaveAuditToFile =
-            KelvIniFile->ReadBool(QStringLiteral("FRONT POS SETTING"), QStringLiteral("SAVE_AUDITTRAIL_EOD"), false);
+    if (SysSettings().Paths.KelvIniFile)
+        SaveAuditToFile = SysSettings().Paths.KelvIniFile->ReadBool(QStringLiteral("FRONT POS SETTING"),
+                                                                    QStringLiteral("SAVE_AUDITTRAIL_EOD"), false);
 
     qryTempGavSys.DatabaseName = QStringLiteral("dbGavSys");
     qryTempGavSys.SetSQL(QStringLiteral("Select * from Mas_Store where m_Default = 'T'"));
@@ -138,7 +138,8 @@ bool TdmFBackEnd::ConnectOne(TDatabase &db, const QString &user, const QString &
 void TdmFBackEnd::ConnectDatabases() {
     m_connected = true;
     DisconnectAll();
-    UsingBackupLocation = false;
+    TSysSettings::TOffice &office = SysSettings().Office;
+    office.UsingBackupLocation = false;
     TIniFile vevu(SysUtil ? SysUtil->AppsIni : AppFile(QStringLiteral("VEVU.ini")));
     // How long a write waits for a row another counter holds.
     LockTimeout =
@@ -162,7 +163,7 @@ void TdmFBackEnd::ConnectDatabases() {
 
     // Office set-up file.
     const QString officeKind = vevu.ReadString(kRegistration, QStringLiteral("OFFICE_DATABASE_SERVER"), QString());
-    OfficeServerKind = officeKind.isEmpty() ? QStringLiteral("LOCAL") : officeKind;
+    office.OfficeServerKind = officeKind.isEmpty() ? QStringLiteral("LOCAL") : officeKind;
     QString setupFile = frontPos;
     if (officeKind.compare(QLatin1String("LOCAL"), Qt::CaseInsensitive) == 0) {
         setupFile = HomePath(vevu.ReadString(kRegistration, QStringLiteral("OFFICE_LOCAL_SETUP_FILE"), QString()));
@@ -179,7 +180,7 @@ void TdmFBackEnd::ConnectDatabases() {
                     vevu.ReadString(kRegistration, QStringLiteral("BACKUP_OFFICE_REMOTE_SERVER_NAME"), QString()) +
                     QLatin1Char('"'),
                 ui::MsgType::Information);
-            UsingBackupLocation = true;
+            office.UsingBackupLocation = true;
         }
     }
     const QString folder = FolderOf(setupFile);
@@ -205,7 +206,7 @@ void TdmFBackEnd::ConnectDatabases() {
         SysUtil->ShopName = licensee;
     }
     const QString db = QStringLiteral("DATABASE");
-    OfficeServerKind = reg.ReadString(db, QStringLiteral("DATABASE_SERVER"), QStringLiteral("LOCAL"));
+    office.OfficeServerKind = reg.ReadString(db, QStringLiteral("DATABASE_SERVER"), QStringLiteral("LOCAL"));
     const QString officeServer = reg.ReadString(db, QStringLiteral("SERVER_NAME"), QStringLiteral("localhost"));
     const QString photo = reg.ReadString(db, QStringLiteral("STOCK_PHOTO_LOADSAVE"), QStringLiteral("GDB"));
     StockPhotoPath = photo.compare(QLatin1String("PATH"), Qt::CaseInsensitive) == 0
@@ -214,53 +215,58 @@ void TdmFBackEnd::ConnectDatabases() {
     const QString def = reg.ReadString(db, QStringLiteral("DEFAULT"), QString()).trimmed();
     auto file = [&](const QString &key) { return reg.ReadString(db, key, QString()); };
     auto localFile = [&](const QString &key) { return HomeDatabasePath(file(key)); };
-    OfficeAppDb = OfficeSysDb = OfficeStkDb = OfficeHisDb = QString();
-    if (OfficeServerKind == QLatin1String("LOCAL") && def == QLatin1String("C")) {
-        OfficeAppDb = localFile(QStringLiteral("POSAPP_FILE"));
-        OfficeSysDb = localFile(QStringLiteral("POSSYS_FILE"));
-        OfficeStkDb = localFile(QStringLiteral("POSSTK_FILE"));
-        OfficeHisDb = localFile(QStringLiteral("POSHIS_FILE"));
-    } else if (OfficeServerKind == QLatin1String("LOCAL") && def == QLatin1String("T")) {
-        OfficeAppDb = localFile(QStringLiteral("TRAINAPP_FILE"));
-        OfficeSysDb = localFile(QStringLiteral("TRAINSYS_FILE"));
-        OfficeStkDb = localFile(QStringLiteral("TRAINSTK_FILE"));
-        OfficeHisDb = localFile(QStringLiteral("TRAINHIS_FILE"));
-    } else if (OfficeServerKind == QLatin1String("REMOTE") && def == QLatin1String("C")) {
-        OfficeAppDb = officeServer + file(QStringLiteral("POSAPP_FILE_R"));
-        OfficeSysDb = officeServer + file(QStringLiteral("POSSYS_FILE_R"));
-        OfficeStkDb = officeServer + file(QStringLiteral("POSSTK_FILE_R"));
-        OfficeHisDb = officeServer + file(QStringLiteral("POSHIS_FILE_R"));
-    } else if (OfficeServerKind == QLatin1String("REMOTE") && def == QLatin1String("T")) {
-        OfficeAppDb = officeServer + file(QStringLiteral("TRAINAPP_FILE"));
-        OfficeSysDb = officeServer + file(QStringLiteral("TRAINSYS_FILE"));
-        OfficeStkDb = officeServer + file(QStringLiteral("TRAINSTK_FILE"));
-        OfficeHisDb = officeServer + file(QStringLiteral("TRAINHIS_FILE"));
+    office.OfficeAppDb = office.OfficeSysDb = office.OfficeStkDb = office.OfficeHisDb = QString();
+    if (office.OfficeServerKind == QLatin1String("LOCAL") && def == QLatin1String("C")) {
+        office.OfficeAppDb = localFile(QStringLiteral("POSAPP_FILE"));
+        office.OfficeSysDb = localFile(QStringLiteral("POSSYS_FILE"));
+        office.OfficeStkDb = localFile(QStringLiteral("POSSTK_FILE"));
+        office.OfficeHisDb = localFile(QStringLiteral("POSHIS_FILE"));
+    } else if (office.OfficeServerKind == QLatin1String("LOCAL") && def == QLatin1String("T")) {
+        office.OfficeAppDb = localFile(QStringLiteral("TRAINAPP_FILE"));
+        office.OfficeSysDb = localFile(QStringLiteral("TRAINSYS_FILE"));
+        office.OfficeStkDb = localFile(QStringLiteral("TRAINSTK_FILE"));
+        office.OfficeHisDb = localFile(QStringLiteral("TRAINHIS_FILE"));
+    } else if (office.OfficeServerKind == QLatin1String("REMOTE") && def == QLatin1String("C")) {
+        office.OfficeAppDb = officeServer + file(QStringLiteral("POSAPP_FILE_R"));
+        office.OfficeSysDb = officeServer + file(QStringLiteral("POSSYS_FILE_R"));
+        office.OfficeStkDb = officeServer + file(QStringLiteral("POSSTK_FILE_R"));
+        office.OfficeHisDb = officeServer + file(QStringLiteral("POSHIS_FILE_R"));
+    } else if (office.OfficeServerKind == QLatin1String("REMOTE") && def == QLatin1String("T")) {
+        office.OfficeAppDb = officeServer + file(QStringLiteral("TRAINAPP_FILE"));
+        office.OfficeSysDb = officeServer + file(QStringLiteral("TRAINSYS_FILE"));
+        office.OfficeStkDb = officeServer + file(QStringLiteral("TRAINSTK_FILE"));
+        office.OfficeHisDb = officeServer + file(QStringLiteral("TRAINHIS_FILE"));
     }
     OfficeUser = reg.ReadString(db, QStringLiteral("USERNAME"), QStringLiteral("SYSDBA"));
     OfficePassword = StoredPassword(reg, db);
-    RunningModeLabel = def == QLatin1String("C") ? QStringLiteral("Application Mode") : QStringLiteral("Training Mode");
+    office.RunningModeLabel =
+        def == QLatin1String("C") ? QStringLiteral("Application Mode") : QStringLiteral("Training Mode");
 
     // Setup.ini: pictures, decimals, bar-code lengths and switches.
     TIniFile setup(setupIni);
+    TSysSettings::TFormats &formats = SysSettings().Formats;
+    TSysSettings::TCodeLengths &codes = SysSettings().CodeLengths;
     const QString general = QStringLiteral("GENERAL"), pos = QStringLiteral("POS");
-    QtyPicture = setup.ReadString(general, QStringLiteral("QTY_PICTURE"), QStringLiteral("#0"));
-    AmtPicture = setup.ReadString(general, QStringLiteral("AMT_PICTURE"), QStringLiteral("#0.00"));
-    CosPicture = setup.ReadString(general, QStringLiteral("COS_PICTURE"), QStringLiteral("#0.00"));
-    BalancePicture =
+    formats.QtyPicture = setup.ReadString(general, QStringLiteral("QTY_PICTURE"), QStringLiteral("#0"));
+    formats.AmtPicture = setup.ReadString(general, QStringLiteral("AMT_PICTURE"), QStringLiteral("#0.00"));
+    formats.CosPicture = setup.ReadString(general, QStringLiteral("COS_PICTURE"), QStringLiteral("#0.00"));
+    formats.BalancePicture =
         setup.ReadString(general, QStringLiteral("BALANCE CHANGE FIGURE PICTURE"), QStringLiteral("#,###,###,##0"));
-    CurPicture = setup.ReadString(general, QStringLiteral("CUR_PICTURE"), QStringLiteral("#,###,###,##0.0000"));
-    RatPicture = setup.ReadString(general, QStringLiteral("RAT_PICTURE"), QStringLiteral("#0.00")) + QLatin1Char('%');
-    QtyDecimals = DecimalsOfPicture(QtyPicture);
-    AmtDecimals = DecimalsOfPicture(AmtPicture);
-    CostDecimals = DecimalsOfPicture(CosPicture);
-    QtyPlaces = int(GetToken(QtyPicture, QStringLiteral("."), 1).size());
-    AmtPlaces = int(GetToken(AmtPicture, QStringLiteral("."), 1).size());
-    CostPlaces = int(GetToken(CosPicture, QStringLiteral("."), 1).size());
-    PriceCodePluLength = setup.ReadInteger(pos, QStringLiteral("PLUPRICE_FLAG"), 0);
-    PriceCodePriceLength = setup.ReadInteger(pos, QStringLiteral("PLUPRICE_PRICE"), 0);
-    WeightCodePluLength = setup.ReadInteger(pos, QStringLiteral("PLUWEIGHT_FLAG"), 0);
-    WeightCodeWeightLength = setup.ReadInteger(pos, QStringLiteral("PLUWEIGHT_WEIGHT"), 0);
-    EnableAdvancePassword = setup.ReadString(general, QStringLiteral("ENABLE_ADVANCE_PASSWORD"), QStringLiteral("F"));
+    formats.CurPicture = setup.ReadString(general, QStringLiteral("CUR_PICTURE"), QStringLiteral("#,###,###,##0.0000"));
+    formats.RatPicture =
+        setup.ReadString(general, QStringLiteral("RAT_PICTURE"), QStringLiteral("#0.00")) + QLatin1Char('%');
+    formats.QtyDecimals = DecimalsOfPicture(formats.QtyPicture);
+    formats.AmtDecimals = DecimalsOfPicture(formats.AmtPicture);
+    formats.CostDecimals = DecimalsOfPicture(formats.CosPicture);
+    formats.QtyPlaces = int(GetToken(formats.QtyPicture, QStringLiteral("."), 1).size());
+    formats.AmtPlaces = int(GetToken(formats.AmtPicture, QStringLiteral("."), 1).size());
+    formats.CostPlaces = int(GetToken(formats.CosPicture, QStringLiteral("."), 1).size());
+    codes.PriceCodePluLength = setup.ReadInteger(pos, QStringLiteral("PLUPRICE_FLAG"), 0);
+    codes.PriceCodePriceLength = setup.ReadInteger(pos, QStringLiteral("PLUPRICE_PRICE"), 0);
+    codes.WeightCodePluLength = setup.ReadInteger(pos, QStringLiteral("PLUWEIGHT_FLAG"), 0);
+    codes.WeightCodeWeightLength = setup.ReadInteger(pos, QStringLiteral("PLUWEIGHT_WEIGHT"), 0);
+    office.EnableAdvancePassword =
+        setup.ReadString(general, QStringLiteral("ENABLE_ADVANCE_PASSWORD"), QStringLiteral("F"));
     if (SysUtil) {
         SysUtil->CustCalculate =
             setup.ReadString(pos, QStringLiteral("CUST_CALCULATE"), QStringLiteral("Y")).toUpper() ==
@@ -269,10 +275,10 @@ void TdmFBackEnd::ConnectDatabases() {
     }
 
     // Office databases, then the history database with the front POS login.
-    if (!ConnectOne(dbGavAppData, OfficeUser, OfficePassword, OfficeAppDb)) return;
-    if (!ConnectOne(dbGavSysData, OfficeUser, OfficePassword, OfficeSysDb)) return;
-    if (!ConnectOne(dbGavStkData, OfficeUser, OfficePassword, OfficeStkDb)) return;
-    if (!ConnectOne(dbFrontPosCtr, FrontPosUser, FrontPosPassword, OfficeHisDb)) return;
+    if (!ConnectOne(dbGavAppData, OfficeUser, OfficePassword, office.OfficeAppDb)) return;
+    if (!ConnectOne(dbGavSysData, OfficeUser, OfficePassword, office.OfficeSysDb)) return;
+    if (!ConnectOne(dbGavStkData, OfficeUser, OfficePassword, office.OfficeStkDb)) return;
+    if (!ConnectOne(dbFrontPosCtr, FrontPosUser, FrontPosPassword, office.OfficeHisDb)) return;
 
     // Before the first write: a sale or payment whose commit over two
     // databases was cut between its phases is finished in both.

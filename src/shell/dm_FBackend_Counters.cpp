@@ -26,10 +26,12 @@ void TdmFBackEnd::MarkWorkstation(const QString &store, const QString &code, con
 void TdmFBackEnd::UpdateTerminalRow() {
     spUpdTerminal.Close();
     spUpdTerminal.Prepare();
-    spUpdTerminal.ParamByName(QStringLiteral("ISTORE"))->SetAsString(TerminalInfo.Store);
-    spUpdTerminal.ParamByName(QStringLiteral("ITERMINAL"))->SetAsString(TerminalInfo.Terminal);
-    spUpdTerminal.ParamByName(QStringLiteral("ITERMINALDESC"))->SetAsString(TerminalInfo.Description);
-    spUpdTerminal.ParamByName(QStringLiteral("ITERMINALCLASS"))->SetAsString(TerminalInfo.TerminalClass);
+    spUpdTerminal.ParamByName(QStringLiteral("ISTORE"))->SetAsString(SysSettings().Session.TerminalInfo.Store);
+    spUpdTerminal.ParamByName(QStringLiteral("ITERMINAL"))->SetAsString(SysSettings().Session.TerminalInfo.Terminal);
+    spUpdTerminal.ParamByName(QStringLiteral("ITERMINALDESC"))
+        ->SetAsString(SysSettings().Session.TerminalInfo.Description);
+    spUpdTerminal.ParamByName(QStringLiteral("ITERMINALCLASS"))
+        ->SetAsString(SysSettings().Session.TerminalInfo.TerminalClass);
     spUpdTerminal.ExecProc();
 }
 
@@ -85,34 +87,38 @@ bool TdmFBackEnd::TakeCounter(const TTerminalInfo &counter, const QString &conne
                            QStringLiteral("Sharing Terminal May Cause Posting Error ! Continue ? "),
                        ui::MsgType::Warning, ui::mbOK | ui::mbCancel) != ui::mbOK)
         return false;
-    if (!TerminalInfo.Terminal.trimmed().isEmpty())
-        MarkWorkstation(TerminalInfo.Store, TerminalInfo.Terminal, QStringLiteral("F"));
-    TerminalInfo = counter;
+    if (!SysSettings().Session.TerminalInfo.Terminal.trimmed().isEmpty())
+        MarkWorkstation(SysSettings().Session.TerminalInfo.Store, SysSettings().Session.TerminalInfo.Terminal,
+                        QStringLiteral("F"));
+    SysSettings().Session.TerminalInfo = counter;
     try {
-        MarkWorkstation(TerminalInfo.Store, TerminalInfo.Terminal, QStringLiteral("T"));
+        MarkWorkstation(SysSettings().Session.TerminalInfo.Store, SysSettings().Session.TerminalInfo.Terminal,
+                        QStringLiteral("T"));
     } catch (const EPosError &e) {
-        const QString keep = TerminalInfo.StoreDescription;
-        TerminalInfo = TTerminalInfo{};
-        TerminalInfo.StoreDescription = keep;
+        const QString keep = SysSettings().Session.TerminalInfo.StoreDescription;
+        SysSettings().Session.TerminalInfo = TTerminalInfo{};
+        SysSettings().Session.TerminalInfo.StoreDescription = keep;
         ui::ShowError(e.Message());
         return false;
     }
     ApplyTerminal();
 
-    if (KelvIniFile) {
-        KelvIniFile->WriteBool(kFrontPos, kSelectOnStartup, selectOnStartup);
-        const QStringList parts = {TerminalInfo.Store.trimmed(), TerminalInfo.Terminal.trimmed(),
-                                   TerminalInfo.Description.trimmed(), TerminalInfo.TerminalClass.trimmed(),
-                                   TerminalInfo.StoreDescription.trimmed()};
+    if (SysSettings().Paths.KelvIniFile) {
+        SysSettings().Paths.KelvIniFile->WriteBool(kFrontPos, kSelectOnStartup, selectOnStartup);
+        const QStringList parts = {SysSettings().Session.TerminalInfo.Store.trimmed(),
+                                   SysSettings().Session.TerminalInfo.Terminal.trimmed(),
+                                   SysSettings().Session.TerminalInfo.Description.trimmed(),
+                                   SysSettings().Session.TerminalInfo.TerminalClass.trimmed(),
+                                   SysSettings().Session.TerminalInfo.StoreDescription.trimmed()};
         TerminalText = parts.join(QLatin1Char(','));
-        KelvIniFile->WriteString(QStringLiteral("TERMINAL SETTING"), QStringLiteral("STORE / TERMINAL / DESCRIPTION"),
-                                 TerminalText);
+        SysSettings().Paths.KelvIniFile->WriteString(QStringLiteral("TERMINAL SETTING"),
+                                                     QStringLiteral("STORE / TERMINAL / DESCRIPTION"), TerminalText);
     }
 
     UpdateTerminalRow();
 
     LoadStoreInfo();
-    if (!TerminalInfo.Store.isEmpty() && !TerminalInfo.Terminal.isEmpty())
-        ClearTerminalWork(TerminalInfo.Store, TerminalInfo.Terminal);
+    if (!SysSettings().Session.TerminalInfo.Store.isEmpty() && !SysSettings().Session.TerminalInfo.Terminal.isEmpty())
+        ClearTerminalWork(SysSettings().Session.TerminalInfo.Store, SysSettings().Session.TerminalInfo.Terminal);
     return true;
 }

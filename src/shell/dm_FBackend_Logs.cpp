@@ -57,15 +57,15 @@ void AppendLogLine(const QString &folder, const QString &fileName, const QString
 }
 
 // The folder of a log under the program folder, e.g. "Log/RCPT/<store>/JOURNAL".
-QString LogFolder(const QString &relative) { return AppPath + relative; }
+QString LogFolder(const QString &relative) { return SysSettings().Paths.AppPath + relative; }
 
 } // namespace
 
 void TdmFBackEnd::WriteTovLog(const QString &message, bool purge) {
-    if (!EnableTOVLog || TOVLogFileName.trimmed().isEmpty()) return;
+    if (!SysSettings().Devices.EnableTOVLog || SysSettings().Devices.TOVLogFileName.trimmed().isEmpty()) return;
     // Settings may hold Windows paths; a relative name lies in the program
     // folder, wherever the program was started from.
-    QString fileName = HomePath(TOVLogFileName.trimmed());
+    QString fileName = HomePath(SysSettings().Devices.TOVLogFileName.trimmed());
     fileName.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QFileInfo info(fileName);
     const QString line = TimeText(Clock::Now()) + QStringLiteral("  ") + Fixed(message, 30);

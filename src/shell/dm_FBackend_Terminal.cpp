@@ -46,16 +46,16 @@ struct AliasScope {
 void TdmFBackEnd::LoadTerminalSetting() {
     TerminalText = KelvString(kTerminalSetting, kTerminalKey, QString());
     if (TerminalText.trimmed().isEmpty()) return;
-    TerminalInfo = ParseTerminal(TerminalText);
+    SysSettings().Session.TerminalInfo = ParseTerminal(TerminalText);
     ApplyTerminal();
 }
 
 void TdmFBackEnd::ApplyTerminal() {
     if (SysUtil) {
-        SysUtil->StoreCode = TerminalInfo.Store.trimmed();
-        SysUtil->CounterCode = TerminalInfo.Terminal.trimmed();
+        SysUtil->StoreCode = SysSettings().Session.TerminalInfo.Store.trimmed();
+        SysUtil->CounterCode = SysSettings().Session.TerminalInfo.Terminal.trimmed();
     }
-    TerminalClass = TerminalInfo.TerminalClass;
+    TerminalClass = SysSettings().Session.TerminalInfo.TerminalClass;
 }
 
 void TdmFBackEnd::ShowSelectCounter() {
@@ -107,8 +107,10 @@ void TdmFBackEnd::SelectTerminal(bool reselect) {
         if (message.isEmpty()) {
             chosen = true;
             if (!TerminalText.trimmed().isEmpty()) {
-                TerminalInfo = configured;
-                if (!reselect) SetWorkstationConnect(TerminalInfo.Store, TerminalInfo.Terminal, QStringLiteral("T"));
+                SysSettings().Session.TerminalInfo = configured;
+                if (!reselect)
+                    SetWorkstationConnect(SysSettings().Session.TerminalInfo.Store,
+                                          SysSettings().Session.TerminalInfo.Terminal, QStringLiteral("T"));
                 UpdateTerminalRow();
             } else {
                 ui::ShowError(QStringLiteral("Unknow Error Occur, Please Contact Your Program Vendor !"));
@@ -119,8 +121,9 @@ void TdmFBackEnd::SelectTerminal(bool reselect) {
         if (!message.isEmpty()) ui::ShowInfo(QStringLiteral("Select Counter : ") + message);
         ShowSelectCounter();
     }
-    if (!reselect && !TerminalInfo.Store.isEmpty() && !TerminalInfo.Terminal.isEmpty())
-        ClearTerminalWork(TerminalInfo.Store, TerminalInfo.Terminal);
+    if (!reselect && !SysSettings().Session.TerminalInfo.Store.isEmpty() &&
+        !SysSettings().Session.TerminalInfo.Terminal.isEmpty())
+        ClearTerminalWork(SysSettings().Session.TerminalInfo.Store, SysSettings().Session.TerminalInfo.Terminal);
 }
 
 void TdmFBackEnd::ClearTerminalWork(const QString &store, const QString &counter) {
@@ -155,25 +158,25 @@ void TdmFBackEnd::ClearTerminalWork(const QString &store, const QString &counter
 }
 
 void TdmFBackEnd::SetCtrParam(TQuery &query) {
-    if (TerminalInfo.Store.isEmpty()) {
+    if (SysSettings().Session.TerminalInfo.Store.isEmpty()) {
         ui::ShowError(QStringLiteral("SetCtrParam:") + QStringLiteral("Store Setting Not Found !"));
         Abort();
     }
     // The first two parameters of the query are store and counter, whatever their names.
     if (query.Params.Count() < 2)
         throw EDatabaseError(QStringLiteral("%1: store and counter parameters expected").arg(query.Name));
-    query.Params.Items(0).SetAsString(TerminalInfo.Store);
-    query.Params.Items(1).SetAsString(TerminalInfo.Terminal);
+    query.Params.Items(0).SetAsString(SysSettings().Session.TerminalInfo.Store);
+    query.Params.Items(1).SetAsString(SysSettings().Session.TerminalInfo.Terminal);
 }
 
 void TdmFBackEnd::GetCtr() {
-    if (TerminalInfo.Store.isEmpty()) {
+    if (SysSettings().Session.TerminalInfo.Store.isEmpty()) {
         ui::ShowError(QStringLiteral("GetCtr:") + QStringLiteral("Store Setting Not Found !"));
         Abort();
     }
     qryCounter.Close();
-    qryCounter.ParamByName(QStringLiteral("cStore"))->SetAsString(TerminalInfo.Store);
-    qryCounter.ParamByName(QStringLiteral("cCode"))->SetAsString(TerminalInfo.Terminal);
+    qryCounter.ParamByName(QStringLiteral("cStore"))->SetAsString(SysSettings().Session.TerminalInfo.Store);
+    qryCounter.ParamByName(QStringLiteral("cCode"))->SetAsString(SysSettings().Session.TerminalInfo.Terminal);
     qryCounter.Open();
 }
 
@@ -344,7 +347,7 @@ Currency TdmFBackEnd::GetAvgCost(const QString &pluLinkId) {
         if (!qryStkCosting.IsEmpty() && !qryStkCosting.Fields(0)->IsNull()) {
             const int64_t raw = qryStkCosting.Fields(0)->AsCurrency().Raw();
             int64_t step = 1;
-            for (int i = std::max(CostPlaces, 0); i < 4; ++i) step *= 10;
+            for (int i = std::max(SysSettings().Formats.CostPlaces, 0); i < 4; ++i) step *= 10;
             cost = Currency::FromRaw(DivRoundHalfAway(raw, step) * step);
         }
         qryStkCosting.Close();
@@ -365,6 +368,6 @@ void TdmFBackEnd::RunLiveData(const QString &number, const QString &code, const 
                               CurrentStore() + QLatin1Char(',') + (SysUtil ? SysUtil->CounterCode : QString()) +
                               QLatin1Char(',') + date.toString(QStringLiteral("yyyyMMdd"));
     QString error;
-    if (!process::StartDetached(program, {parameter}, AppPath, &error))
+    if (!process::StartDetached(program, {parameter}, SysSettings().Paths.AppPath, &error))
         throw EPosError(QStringLiteral("GavoLiveData: ") + error);
 }

@@ -22,13 +22,15 @@ QString UpperTrim(const QString &s) { return s.trimmed().toUpper(); }
 constexpr int kCardIdWidth = 40;
 
 bool AutoShiftRunning() {
-    return KelvIniFile &&
-           KelvIniFile->ReadBool(QStringLiteral("CLOSING REPORT"), QStringLiteral("AUTO_SHIFT_RUNNING"), false);
+    return SysSettings().Paths.KelvIniFile &&
+           SysSettings().Paths.KelvIniFile->ReadBool(QStringLiteral("CLOSING REPORT"),
+                                                     QStringLiteral("AUTO_SHIFT_RUNNING"), false);
 }
 
 QString ClosedShift() {
-    return KelvIniFile ? KelvIniFile->ReadString(QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_CLOSED"), QString())
-                       : QString();
+    return SysSettings().Paths.KelvIniFile ? SysSettings().Paths.KelvIniFile->ReadString(
+                                                 QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_CLOSED"), QString())
+                                           : QString();
 }
 
 // Seconds since midnight of a login-hours value; false when it is no time.
@@ -270,9 +272,10 @@ bool TdmSystemLogin::CheckLogin(const QString &UserID, const QString &Password, 
         SysUtil->UserGroup = group;
     }
 
-    UserRights.clear();
-    for (const QString &code : rights) UserRights << code + QStringLiteral("\r\n");
-    UserStatusFilter = BuildUserStatusFilter(UserRights.join(QLatin1Char('\n')));
+    SysSettings().Session.UserRights.clear();
+    for (const QString &code : rights) SysSettings().Session.UserRights << code + QStringLiteral("\r\n");
+    SysSettings().Session.UserStatusFilter =
+        BuildUserStatusFilter(SysSettings().Session.UserRights.join(QLatin1Char('\n')));
 
     if (dmFBackEnd) dmFBackEnd->LoadUserLinks();
     return true;

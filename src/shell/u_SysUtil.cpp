@@ -12,32 +12,10 @@
 
 TSysUtil *SysUtil = nullptr;
 
-QString AppPath;
-std::unique_ptr<TIniFile> KelvIniFile;
-QStringList UserRights;
-TTerminalInfo TerminalInfo;
-bool DirectToPrinter = false, EnableCustomerDisplay = false, EnableTOV = false, KickDrawer = false;
-bool EnableTOVLog = false;
-QString TOVLogFileName;
-bool PrintLogo = false, Receipt80Column = false;
-int ReverseLines = 0;
-quint8 FeedLines = 0;
-bool Receipt40ColOnLPT = false, ClaimPortBeforePrinting = true, UseJournalPrinting = false;
-QString VirtualKeyboardProgram = QStringLiteral("osk.exe");
-QString ReceiptPrintCode;
-int PrintReceiptItemType = 0;
-QString PrinterPort, DrawerPort1, DrawerPort2, DrawerPort3, DrawerPort4, DisplayPort, WeightPort;
-QString UserStatusFilter;
-
-QString OfficeServerKind = QStringLiteral("LOCAL"), OfficeAppDb, OfficeSysDb, OfficeStkDb, OfficeHisDb;
-QString RunningModeLabel;
-bool UsingBackupLocation = false;
-QString QtyPicture = QStringLiteral("#0"), AmtPicture = QStringLiteral("#0.00"), CosPicture = QStringLiteral("#0.00"),
-        BalancePicture = QStringLiteral("#,###,###,##0"), CurPicture = QStringLiteral("#,###,###,##0.0000"),
-        RatPicture = QStringLiteral("#0.00%");
-int QtyDecimals = 0, AmtDecimals = 2, CostDecimals = 2, QtyPlaces = 0, AmtPlaces = 2, CostPlaces = 2;
-int PriceCodePluLength = 0, PriceCodePriceLength = 0, WeightCodePluLength = 0, WeightCodeWeightLength = 0;
-QString EnableAdvancePassword = QStringLiteral("F");
+TSysSettings &SysSettings() {
+    static TSysSettings settings;
+    return settings;
+}
 
 namespace {
 const QString kReceipt = QStringLiteral("RECEIPT SETTING");
@@ -45,7 +23,7 @@ const QString kFrontPos = QStringLiteral("FRONT POS SETTING");
 const QString kHardware = QStringLiteral("HARDWARE SETTING");
 } // namespace
 
-QString AppFile(const QString &name) { return AppPath + name; }
+QString AppFile(const QString &name) { return SysSettings().Paths.AppPath + name; }
 
 namespace {
 // Absolute ("/..."), Windows root or share ("\\..."), drive ("C:..."),
@@ -58,18 +36,20 @@ bool PlainRelative(const QString &p) {
 } // namespace
 
 QString HomePath(const QString &path) {
+    const QString &home = SysSettings().Paths.AppPath;
     const QString p = path.trimmed();
-    if (AppPath.isEmpty() || !PlainRelative(p)) return path;
+    if (home.isEmpty() || !PlainRelative(p)) return path;
     QString relative = p;
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QDir::cleanPath(AppPath + relative);
+    return QDir::cleanPath(home + relative);
 }
 
 QString HomeDatabasePath(const QString &location) {
+    const QString &home = SysSettings().Paths.AppPath;
     const QString p = location.trimmed();
-    if (AppPath.isEmpty() || !PlainRelative(p)) return location;
+    if (home.isEmpty() || !PlainRelative(p)) return location;
     const bool bareName = !p.contains(QLatin1Char('/')) && !p.contains(QLatin1Char('\\'));
-    if (bareName && !QFileInfo::exists(AppPath + p)) return location;
+    if (bareName && !QFileInfo::exists(home + p)) return location;
     return HomePath(p);
 }
 
@@ -102,19 +82,22 @@ void CheckSettingsFile(const QString &path) {
 }
 
 QString KelvString(const QString &section, const QString &key, const QString &def) {
-    return KelvIniFile ? KelvIniFile->ReadString(section, key, def) : def;
+    const auto &ini = SysSettings().Paths.KelvIniFile;
+    return ini ? ini->ReadString(section, key, def) : def;
 }
 
 bool KelvBool(const QString &section, const QString &key, bool def) {
-    return KelvIniFile ? KelvIniFile->ReadBool(section, key, def) : def;
+    const auto &ini = SysSettings().Paths.KelvIniFile;
+    return ini ? ini->ReadBool(section, key, def) : def;
 }
 
 int KelvInt(const QString &section, const QString &key, int def) {
-    return KelvIniFile ? KelvIniFile->ReadInteger(section, key, def) : def;
+    const auto &ini = SysSettings().Paths.KelvIniFile;
+    return ini ? ini->ReadInteger(section, key, def) : def;
 }
 
-TSysUtil::TSysUtil(const QString &home) {
-    AppPath = QDir(home).absolutePath() + QLatin1Char('/');
+TSysUtil::TSysUtil(const QString &home) : Settings(SysSettings()) {
+    Settings.Paths.AppPath = QDir(home).absolutePath() + QLatin1Char('/');
     OpenMembIni = AppFile(QStringLiteral("OpenMemb.ini"));
     KelvIni = AppFile(QStringLiteral("Kelv.ini"));
     TaxIni = AppFile(QStringLiteral("Tax.ini"));
@@ -122,16 +105,17 @@ TSysUtil::TSysUtil(const QString &home) {
     ReportIni = AppFile(QStringLiteral("Report.ini"));
     PrinterDrvIni = AppFile(QStringLiteral("PrinterDrv.ini"));
     EOSDeclarationIni = AppFile(QStringLiteral("EOSDeclaration.ini"));
-    UserRights.clear();
+    Settings.Session.UserRights.clear();
     // Amounts are formatted without a currency symbol throughout.
     SetCurrencySymbol(QString());
-    UserStatusFilter.clear();
+    Settings.Session.UserStatusFilter.clear();
     // Before any default is written back: a damaged Kelv.ini is kept aside
     // and named to the cashier, never silently filled with defaults.
     CheckSettingsFile(KelvIni);
     CheckSettingsFile(AppsIni);
-    KelvIniFile = std::make_unique<TIniFile>(KelvIni);
-    TIniFile &ini = *KelvIniFile;
+    Settings.Paths.KelvIniFile = std::make_unique<TIniFile>(KelvIni);
+    TIniFile &ini = *Settings.Paths.KelvIniFile;
+    TSysSettings::TReceipt &receipt = Settings.Receipt;
 
     // Missing (or blank) receipt and hardware keys get their defaults.
     auto writeDefault = [&](const QString &section, const QString &key, const QString &value) {
@@ -155,14 +139,14 @@ TSysUtil::TSysUtil(const QString &home) {
     DisplayLDN = writeDefault(kHardware, QStringLiteral("DisplayLDN"), QStringLiteral("GAVODisplay"));
     DrawerLDN = writeDefault(kHardware, QStringLiteral("DrawerLDN"), QStringLiteral("GAVODrawer"));
 
-    ReverseLines = ini.ReadInteger(kReceipt, QStringLiteral("REVERSE LINE"), 0);
-    FeedLines = quint8(ini.ReadInteger(kReceipt, QStringLiteral("FEED LINE"), 0));
+    receipt.ReverseLines = ini.ReadInteger(kReceipt, QStringLiteral("REVERSE LINE"), 0);
+    receipt.FeedLines = quint8(ini.ReadInteger(kReceipt, QStringLiteral("FEED LINE"), 0));
     LoadReceiptItemType();
     switch (ini.ReadInteger(kReceipt, QStringLiteral("RECEIPT PRINT CODE"), 0)) {
-    case 0: ReceiptPrintCode = QStringLiteral("0,sdtl_PLUNo,PLU CODE,M_PLUCODE_1"); break;
-    case 1: ReceiptPrintCode = QStringLiteral("1,sdtl_BarCode,BAR CODE,M_Barcode"); break;
-    case 2: ReceiptPrintCode = QStringLiteral("2,sdtl_ALU,ALU CODE,M_ALU"); break;
-    default: ReceiptPrintCode.clear(); break;
+    case 0: receipt.ReceiptPrintCode = QStringLiteral("0,sdtl_PLUNo,PLU CODE,M_PLUCODE_1"); break;
+    case 1: receipt.ReceiptPrintCode = QStringLiteral("1,sdtl_BarCode,BAR CODE,M_Barcode"); break;
+    case 2: receipt.ReceiptPrintCode = QStringLiteral("2,sdtl_ALU,ALU CODE,M_ALU"); break;
+    default: receipt.ReceiptPrintCode.clear(); break;
     }
     ReprintPaymentCodes.clear();
     for (int n = 1; n <= 99; ++n) {
@@ -170,12 +154,13 @@ TSysUtil::TSysUtil(const QString &home) {
         if (code.isEmpty()) break;
         ReprintPaymentCodes << code;
     }
-    PrintLogo = ini.ReadBool(kReceipt, QStringLiteral("PRINT LOGO"), false);
-    ClaimPortBeforePrinting = ini.ReadBool(kHardware, QStringLiteral("CLAIM PORT BEFORE PRINTING"), true);
-    Receipt40ColOnLPT = ini.ReadBool(kFrontPos, QStringLiteral("40COL_RECEIPT_ON LPT"), false);
-    UseJournalPrinting = ini.ReadBool(kFrontPos, QStringLiteral("USE JOURNAL PRINTING"), false);
-    Receipt80Column = ini.ReadInteger(kReceipt, QStringLiteral("RECEIPT COLUMN"), 0) == 80;
-    ini.WriteBool(kReceipt, QStringLiteral("PRINT LOGO"), PrintLogo);
+    receipt.PrintLogo = ini.ReadBool(kReceipt, QStringLiteral("PRINT LOGO"), false);
+    Settings.Devices.ClaimPortBeforePrinting =
+        ini.ReadBool(kHardware, QStringLiteral("CLAIM PORT BEFORE PRINTING"), true);
+    receipt.Receipt40ColOnLPT = ini.ReadBool(kFrontPos, QStringLiteral("40COL_RECEIPT_ON LPT"), false);
+    receipt.UseJournalPrinting = ini.ReadBool(kFrontPos, QStringLiteral("USE JOURNAL PRINTING"), false);
+    receipt.Receipt80Column = ini.ReadInteger(kReceipt, QStringLiteral("RECEIPT COLUMN"), 0) == 80;
+    ini.WriteBool(kReceipt, QStringLiteral("PRINT LOGO"), receipt.PrintLogo);
 
     LoadDeviceFlags();
     LoadPortSetting();
@@ -184,43 +169,47 @@ TSysUtil::TSysUtil(const QString &home) {
 
 TSysUtil::~TSysUtil() {
     if (SysUtil == this) SysUtil = nullptr;
-    KelvIniFile.reset();
-    UserRights.clear();
+    Settings.Paths.KelvIniFile.reset();
+    Settings.Session.UserRights.clear();
 }
 
 void TSysUtil::LoadDeviceFlags() {
     TIniFile ini(KelvIni);
-    DirectToPrinter = ini.ReadBool(kHardware, QStringLiteral("DirectToPrinter"), false);
-    EnableCustomerDisplay = ini.ReadBool(kHardware, QStringLiteral("Enable Customer Display"), false);
-    EnableTOV = ini.ReadBool(kHardware, QStringLiteral("Enable TOV"), false);
-    KickDrawer = ini.ReadBool(kHardware, QStringLiteral("KickDrawer"), false);
-    EnableTOVLog = ini.ReadBool(kFrontPos, QStringLiteral("Enable TOV_Log"), false);
-    TOVLogFileName = ini.ReadString(kFrontPos, QStringLiteral("TOV_Log FileName"), QString());
+    TSysSettings::TDevices &d = Settings.Devices;
+    d.DirectToPrinter = ini.ReadBool(kHardware, QStringLiteral("DirectToPrinter"), false);
+    d.EnableCustomerDisplay = ini.ReadBool(kHardware, QStringLiteral("Enable Customer Display"), false);
+    d.EnableTOV = ini.ReadBool(kHardware, QStringLiteral("Enable TOV"), false);
+    d.KickDrawer = ini.ReadBool(kHardware, QStringLiteral("KickDrawer"), false);
+    d.EnableTOVLog = ini.ReadBool(kFrontPos, QStringLiteral("Enable TOV_Log"), false);
+    d.TOVLogFileName = ini.ReadString(kFrontPos, QStringLiteral("TOV_Log FileName"), QString());
 }
 
 void TSysUtil::LoadReceiptItemType() {
     TIniFile ini(KelvIni);
-    PrintReceiptItemType = ini.ReadInteger(kReceipt, QStringLiteral("PRINT RECEIPT ITEM TYPE"), 0);
-    VirtualKeyboardProgram = ini.ReadString(QStringLiteral("TOUCH SCREEN FRONT POS SETTING"),
-                                            QStringLiteral("VIRTUAL KEYBOARD PROGRAM"), QStringLiteral("osk.exe"));
+    Settings.Receipt.PrintReceiptItemType = ini.ReadInteger(kReceipt, QStringLiteral("PRINT RECEIPT ITEM TYPE"), 0);
+    Settings.Devices.VirtualKeyboardProgram =
+        ini.ReadString(QStringLiteral("TOUCH SCREEN FRONT POS SETTING"), QStringLiteral("VIRTUAL KEYBOARD PROGRAM"),
+                       QStringLiteral("osk.exe"));
 }
 
 void TSysUtil::LoadPortSetting() {
     TIniFile ini(KelvIni);
-    PrinterPort = ini.ReadString(kHardware, QStringLiteral("Printer Port"), QStringLiteral("COM2"));
-    DrawerPort1 = ini.ReadString(kHardware, QStringLiteral("PORT_DRAWER1"), QStringLiteral("COM2"));
-    DrawerPort2 = ini.ReadString(kHardware, QStringLiteral("PORT_DRAWER2"), QStringLiteral("COM2"));
-    DrawerPort3 = ini.ReadString(kHardware, QStringLiteral("PORT_DRAWER3"), QStringLiteral("COM2"));
-    DrawerPort4 = ini.ReadString(kHardware, QStringLiteral("PORT_DRAWER4"), QStringLiteral("COM2"));
-    DisplayPort = ini.ReadString(kHardware, QStringLiteral("Display Port"), QStringLiteral("COM1"));
-    WeightPort = ini.ReadString(kHardware, QStringLiteral("WEIGHT PORT"), QStringLiteral("COM2"));
+    TSysSettings::TDevices &d = Settings.Devices;
+    d.PrinterPort = ini.ReadString(kHardware, QStringLiteral("Printer Port"), QStringLiteral("COM2"));
+    d.DrawerPort1 = ini.ReadString(kHardware, QStringLiteral("PORT_DRAWER1"), QStringLiteral("COM2"));
+    d.DrawerPort2 = ini.ReadString(kHardware, QStringLiteral("PORT_DRAWER2"), QStringLiteral("COM2"));
+    d.DrawerPort3 = ini.ReadString(kHardware, QStringLiteral("PORT_DRAWER3"), QStringLiteral("COM2"));
+    d.DrawerPort4 = ini.ReadString(kHardware, QStringLiteral("PORT_DRAWER4"), QStringLiteral("COM2"));
+    d.DisplayPort = ini.ReadString(kHardware, QStringLiteral("Display Port"), QStringLiteral("COM1"));
+    d.WeightPort = ini.ReadString(kHardware, QStringLiteral("WEIGHT PORT"), QStringLiteral("COM2"));
     // The receipt printer's own port test comes with the device module.
 }
 
 bool ClaimPrinterPort(const QString &port) {
-    if (!DirectToPrinter || !ClaimPortBeforePrinting) return true;
-    const QString name = port.isEmpty() ? PrinterPort : port;
-    for (QString current = name;; current = PrinterPort) {
+    const TSysSettings::TDevices &d = SysSettings().Devices;
+    if (!d.DirectToPrinter || !d.ClaimPortBeforePrinting) return true;
+    const QString name = port.isEmpty() ? d.PrinterPort : port;
+    for (QString current = name;; current = d.PrinterPort) {
         if (CanCreateFile(current)) return true;
         const QString text = QStringLiteral("Printer access error on ") + current + QStringLiteral("\r\n") +
                              QStringLiteral("Cannot access the port. It may be use by another program.") +

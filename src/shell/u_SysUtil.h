@@ -17,6 +17,64 @@ struct TTerminalInfo {
     QString StoreDescription;
 };
 
+// The settings the system unit reads and every screen and data module
+// shares, in one place: reach them through SysSettings(), or through the
+// system object's Settings, which is the same instance.
+struct TSysSettings {
+    // Where the program runs from, and Kelv.ini open for the whole run.
+    struct TPaths {
+        QString AppPath; // the program folder, with a trailing separator
+        std::unique_ptr<TIniFile> KelvIniFile;
+    } Paths;
+    // Who works at this till: rights of the user logged in, the terminal.
+    struct TSession {
+        QStringList UserRights;
+        QString UserStatusFilter;
+        TTerminalInfo TerminalInfo;
+    } Session;
+    // How receipts are printed (Kelv.ini, receipt and front POS settings).
+    struct TReceipt {
+        bool PrintLogo = false, Receipt80Column = false;
+        int ReverseLines = 0;
+        quint8 FeedLines = 0;
+        bool Receipt40ColOnLPT = false, UseJournalPrinting = false;
+        QString ReceiptPrintCode;
+        int PrintReceiptItemType = 0;
+    } Receipt;
+    // Device switches and the ports they use (Kelv.ini, hardware settings).
+    struct TDevices {
+        bool DirectToPrinter = false, EnableCustomerDisplay = false, EnableTOV = false, KickDrawer = false;
+        bool EnableTOVLog = false;
+        QString TOVLogFileName;
+        bool ClaimPortBeforePrinting = true;
+        QString VirtualKeyboardProgram = QStringLiteral("osk.exe");
+        QString PrinterPort, DrawerPort1, DrawerPort2, DrawerPort3, DrawerPort4, DisplayPort, WeightPort;
+    } Devices;
+    // The office databases of Register.ini and Setup.ini (read at connection).
+    struct TOffice {
+        QString OfficeServerKind = QStringLiteral("LOCAL"), OfficeAppDb, OfficeSysDb, OfficeStkDb, OfficeHisDb;
+        QString RunningModeLabel;
+        bool UsingBackupLocation = false;
+        QString EnableAdvancePassword = QStringLiteral("F");
+    } Office;
+    // Number pictures of Setup.ini and the decimals and places they give.
+    struct TFormats {
+        QString QtyPicture = QStringLiteral("#0"), AmtPicture = QStringLiteral("#0.00"),
+                CosPicture = QStringLiteral("#0.00"), BalancePicture = QStringLiteral("#,###,###,##0"),
+                CurPicture = QStringLiteral("#,###,###,##0.0000"), RatPicture = QStringLiteral("#0.00%");
+        int QtyDecimals = 0, AmtDecimals = 2, CostDecimals = 2, QtyPlaces = 0, AmtPlaces = 2, CostPlaces = 2;
+    } Formats;
+    // Lengths of the parts of price and weight bar codes (Setup.ini).
+    struct TCodeLengths {
+        int PriceCodePluLength = 0, PriceCodePriceLength = 0, WeightCodePluLength = 0, WeightCodeWeightLength = 0;
+    } CodeLengths;
+};
+
+// The one settings instance. It is there before the system object is made
+// and stays after it goes (tests, tools and the start-up read it with no
+// system object), holding the defaults above until the loaders fill it.
+TSysSettings &SysSettings();
+
 class TSysUtil {
 public:
     // home: the program folder holding the settings files.
@@ -24,6 +82,9 @@ public:
     ~TSysUtil();
     TSysUtil(const TSysUtil &) = delete;
     TSysUtil &operator=(const TSysUtil &) = delete;
+
+    // The settings instance of SysSettings().
+    TSysSettings &Settings;
 
     QString SetupIni, RegisterIni;
     QString OpenMembIni, KelvIni, TaxIni, ReportIni, AppsIni, PrinterDrvIni, EOSDeclarationIni;
@@ -47,33 +108,6 @@ public:
 };
 
 extern TSysUtil *SysUtil;
-
-// Settings variables of the system unit.
-extern QString AppPath; // the program folder, with a trailing separator
-extern std::unique_ptr<TIniFile> KelvIniFile;
-extern QStringList UserRights;
-extern TTerminalInfo TerminalInfo;
-extern bool DirectToPrinter, EnableCustomerDisplay, EnableTOV, KickDrawer;
-extern bool EnableTOVLog;
-extern QString TOVLogFileName;
-extern bool PrintLogo, Receipt80Column;
-extern int ReverseLines;
-extern quint8 FeedLines;
-extern bool Receipt40ColOnLPT, ClaimPortBeforePrinting, UseJournalPrinting;
-extern QString VirtualKeyboardProgram;
-extern QString ReceiptPrintCode;
-extern int PrintReceiptItemType;
-extern QString PrinterPort, DrawerPort1, DrawerPort2, DrawerPort3, DrawerPort4, DisplayPort, WeightPort;
-extern QString UserStatusFilter;
-
-// Settings of the office Setup.ini and Register.ini (read at connection).
-extern QString OfficeServerKind, OfficeAppDb, OfficeSysDb, OfficeStkDb, OfficeHisDb;
-extern QString RunningModeLabel;
-extern bool UsingBackupLocation;
-extern QString QtyPicture, AmtPicture, CosPicture, BalancePicture, CurPicture, RatPicture;
-extern int QtyDecimals, AmtDecimals, CostDecimals, QtyPlaces, AmtPlaces, CostPlaces;
-extern int PriceCodePluLength, PriceCodePriceLength, WeightCodePluLength, WeightCodeWeightLength;
-extern QString EnableAdvancePassword;
 
 // Makes sure the receipt printer port can be opened before printing; an
 // empty port means PrinterPort. Asks Abort/Retry when it cannot.

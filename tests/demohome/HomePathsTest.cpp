@@ -38,8 +38,8 @@ protected:
         ASSERT_EQ(QProcess::execute("cp", {"-r", original, copy}), 0);
     }
     void TearDown() override {
-        EnableTOVLog = false;
-        TOVLogFileName.clear();
+        SysSettings().Devices.EnableTOVLog = false;
+        SysSettings().Devices.TOVLogFileName.clear();
     }
     QString InCopy(const QString &file) const { return QDir::cleanPath(QDir(copy).filePath(file)); }
 
@@ -75,7 +75,7 @@ TEST_F(CopiedHome, OpensTheCopysOwnDatabasesAndLogs) {
     }
 
     // The TOV log of the demo settings goes to the copy's Log folder too.
-    ASSERT_TRUE(EnableTOVLog);
+    ASSERT_TRUE(SysSettings().Devices.EnableTOVLog);
     be.WriteTovLog(QStringLiteral("Copied home"));
     EXPECT_TRUE(QFile::exists(InCopy("Log/TOV.txt")));
     EXPECT_FALSE(QFile::exists(QDir(original).filePath("Log/TOV.txt")));
@@ -90,8 +90,8 @@ TEST_F(CopiedHome, TrainingModeOpensTheCopysTrainingFiles) {
     be.ConnectDatabases();
     ASSERT_TRUE(be.Connected()) << script.Texts().join('\n').toStdString();
     EXPECT_EQ(be.DBGavo.Location(), InCopy("Data/TRAINING.FDB"));
-    EXPECT_EQ(OfficeAppDb, InCopy("Office/TRAINAPP.FDB"));
-    EXPECT_EQ(OfficeHisDb, InCopy("Office/TRAINHIS.FDB"));
+    EXPECT_EQ(SysSettings().Office.OfficeAppDb, InCopy("Office/TRAINAPP.FDB"));
+    EXPECT_EQ(SysSettings().Office.OfficeHisDb, InCopy("Office/TRAINHIS.FDB"));
 }
 
 // A path the shop set itself, outside the home, is used as written.

@@ -30,21 +30,22 @@ inline KelvSettings operator+(KelvSettings a, const KelvSettings &b) {
 class DeviceHome : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_appPath = AppPath;
-        m_flags = {EnableCustomerDisplay, EnableTOV, KickDrawer, DirectToPrinter};
-        m_ports = {PrinterPort, DisplayPort};
+        m_appPath = SysSettings().Paths.AppPath;
+        m_flags = {SysSettings().Devices.EnableCustomerDisplay, SysSettings().Devices.EnableTOV,
+                   SysSettings().Devices.KickDrawer, SysSettings().Devices.DirectToPrinter};
+        m_ports = {SysSettings().Devices.PrinterPort, SysSettings().Devices.DisplayPort};
     }
     void TearDown() override {
         devices_.reset();
         sys_.reset();
         devices::SetDisplayParams(devices::kDefaultPoleWidth, false, QString());
-        AppPath = m_appPath;
-        EnableCustomerDisplay = m_flags[0];
-        EnableTOV = m_flags[1];
-        KickDrawer = m_flags[2];
-        DirectToPrinter = m_flags[3];
-        PrinterPort = m_ports[0];
-        DisplayPort = m_ports[1];
+        SysSettings().Paths.AppPath = m_appPath;
+        SysSettings().Devices.EnableCustomerDisplay = m_flags[0];
+        SysSettings().Devices.EnableTOV = m_flags[1];
+        SysSettings().Devices.KickDrawer = m_flags[2];
+        SysSettings().Devices.DirectToPrinter = m_flags[3];
+        SysSettings().Devices.PrinterPort = m_ports[0];
+        SysSettings().Devices.DisplayPort = m_ports[1];
     }
 
     // Starts the system object on a Kelv.ini of these settings and gives the
@@ -62,7 +63,7 @@ protected:
     }
     // Kelv.ini changed while the till runs.
     void Set(const QString &section, const QString &key, const QString &value) {
-        KelvIniFile->WriteString(section, key, value);
+        SysSettings().Paths.KelvIniFile->WriteString(section, key, value);
     }
 
     QByteArray Sent(const QString &file) const { return dir.Read(file); }

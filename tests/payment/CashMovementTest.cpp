@@ -43,22 +43,23 @@ protected:
     // The shop's texts as the setup program stores them, read by the sale
     // module when it is made.
     void ShopTexts() {
-        KelvIniFile->WriteString(kRc, "HEADER", EscapeNewLines("DEMO MART\r\nNo. 1 Jalan Utama"));
-        KelvIniFile->WriteString(kRc, "FOOTER", EscapeNewLines("Thank you"));
-        KelvIniFile->WriteString(kRc, "RC/PD/SAFE DROP", EscapeNewLines("CASH MOVEMENT\r\nSIGNED: ________"));
-        KelvIniFile->WriteInteger(kRc, "HEADER ALIGNMENT", 0);
-        KelvIniFile->WriteInteger(kRc, "HEADER LINE DHDW", 1);
+        SysSettings().Paths.KelvIniFile->WriteString(kRc, "HEADER", EscapeNewLines("DEMO MART\r\nNo. 1 Jalan Utama"));
+        SysSettings().Paths.KelvIniFile->WriteString(kRc, "FOOTER", EscapeNewLines("Thank you"));
+        SysSettings().Paths.KelvIniFile->WriteString(kRc, "RC/PD/SAFE DROP",
+                                                     EscapeNewLines("CASH MOVEMENT\r\nSIGNED: ________"));
+        SysSettings().Paths.KelvIniFile->WriteInteger(kRc, "HEADER ALIGNMENT", 0);
+        SysSettings().Paths.KelvIniFile->WriteInteger(kRc, "HEADER LINE DHDW", 1);
     }
     void SetUp() override {
-        Keep(DirectToPrinter);
-        Keep(KickDrawer);
+        Keep(SysSettings().Devices.DirectToPrinter);
+        Keep(SysSettings().Devices.KickDrawer);
         Keep(NumberWithDecimalPlaces);
         DemoTill::SetUp();
         ShopTexts();
         till->CreateSale();
         till->StartSale();
         till->su->UserName = "Cashier 1";
-        DirectToPrinter = false;
+        SysSettings().Devices.DirectToPrinter = false;
         payment::SetSlipInProgress(false);
     }
     payment::TCashMovementSettings Settings(bool decimalEntry = true) {
@@ -185,10 +186,10 @@ INSTANTIATE_TEST_SUITE_P(Cash, RefusedInput,
                          [](const ::testing::TestParamInfo<BadInput> &i) { return CaseName({i.param.name}); });
 
 TEST_F(CashMovementTest, AFailedPostOpensNoDrawerAndLeavesOkUsable) {
-    KickDrawer = true;
+    SysSettings().Devices.KickDrawer = true;
     SysUtil->UserDrawer = "1";
-    KelvIniFile->WriteString("HARDWARE SETTING", "USE_DRAWER1", "1");
-    KelvIniFile->WriteString("HARDWARE SETTING", "PORT_DRAWER1", "drawer1.txt");
+    SysSettings().Paths.KelvIniFile->WriteString("HARDWARE SETTING", "USE_DRAWER1", "1");
+    SysSettings().Paths.KelvIniFile->WriteString("HARDWARE SETTING", "PORT_DRAWER1", "drawer1.txt");
     auto *db = TDatabase::FindByAlias("DBData");
     db->ExecSQL("CREATE EXCEPTION E_PAYSUMM_DOWN 'pay summary refused'");
     db->ExecSQL("CREATE TRIGGER T_PAYSUMM_DOWN FOR POS_PAYSUMM BEFORE INSERT AS BEGIN EXCEPTION E_PAYSUMM_DOWN; END");
@@ -196,13 +197,14 @@ TEST_F(CashMovementTest, AFailedPostOpensNoDrawerAndLeavesOkUsable) {
     TCashMovement movement(*till->sale, Settings());
     EXPECT_ANY_THROW(movement.Post(TCashMovementKind::ReceiveAmount, "10000", "float", ""));
     EXPECT_EQ(Rows("RA"), 0);
-    EXPECT_FALSE(QFile::exists(AppPath + "drawer1.txt")) << "the drawer opens only after the row is posted";
+    EXPECT_FALSE(QFile::exists(SysSettings().Paths.AppPath + "drawer1.txt"))
+        << "the drawer opens only after the row is posted";
     EXPECT_FALSE(payment::SlipInProgress());
 
     db->ExecSQL("DROP TRIGGER T_PAYSUMM_DOWN");
     EXPECT_EQ(movement.Post(TCashMovementKind::ReceiveAmount, "10000", "float", ""), R::Posted);
     EXPECT_EQ(Rows("RA"), 1);
-    EXPECT_FALSE(QFile(AppPath + "drawer1.txt").size() == 0) << "kicked after the post";
+    EXPECT_FALSE(QFile(SysSettings().Paths.AppPath + "drawer1.txt").size() == 0) << "kicked after the post";
 }
 
 TEST_F(CashMovementTest, APrinterThatIsOffKeepsTheRowAndTellsTheCashier) {
@@ -234,7 +236,7 @@ TEST_F(CashMovementTest, ATemplateSlipThatFailsKeepsTheRowAndTellsTheCashier) {
 }
 
 TEST_F(CashMovementTest, ANoSaleWithoutDrawersIsNotPosted) {
-    KickDrawer = false;
+    SysSettings().Devices.KickDrawer = false;
     TCashMovement movement(*till->sale, Settings());
     EXPECT_EQ(movement.PostNoSale("change"), R::Refused);
     EXPECT_EQ(script.LastText(), "Transaction Not Posted !\nHardware configuration Error");

@@ -276,7 +276,7 @@ TEST(ChangeInTwoCurrencies, SettingsComeFromTheTillAndOfficeFiles) {
     EXPECT_EQ(defaults.MinimumChangeAmt, QStringLiteral("1.00"));
     EXPECT_EQ(defaults.BalanceChangeRoundTo, QStringLiteral("100"));
     EXPECT_EQ(defaults.ChangeFigurePicture, QStringLiteral("#,###,###,##0"));
-    EXPECT_EQ(defaults.AmountPicture, AmtPicture);
+    EXPECT_EQ(defaults.AmountPicture, SysSettings().Formats.AmtPicture);
     EXPECT_TRUE(defaults.BalanceChangeRate.isEmpty());
 
     const QString section = QStringLiteral("FRONT POS SETTING");

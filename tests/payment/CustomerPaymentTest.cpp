@@ -239,8 +239,8 @@ TEST_F(CustomerPaymentTest, ConflictOnTheBalanceLeavesTheSaleAsItWasAndSaysWhatW
     EXPECT_EQ(PaymentRows(), 0);
     EXPECT_EQ(SaleRows(), 0);
     QString log;
-    for (const QString &name : QDir(AppPath + S("Log/TENDER/S01")).entryList(QDir::Files)) {
-        QFile f(AppPath + S("Log/TENDER/S01/") + name);
+    for (const QString &name : QDir(SysSettings().Paths.AppPath + S("Log/TENDER/S01")).entryList(QDir::Files)) {
+        QFile f(SysSettings().Paths.AppPath + S("Log/TENDER/S01/") + name);
         if (f.open(QIODevice::ReadOnly)) log += QString::fromUtf8(f.readAll());
     }
     EXPECT_TRUE(log.contains(S("update conflicts with concurrent update"))) << log.toStdString();

@@ -191,7 +191,7 @@ TEST_F(DepositSuspendTest, NoDepositOnceThePaymentsCoverTheSale) {
 
 TEST_F(DepositSuspendTest, DepositFromItsActionIsLoggedAndAsOneStepWithoutIt) {
     auto tov = [] {
-        QFile f(AppPath + QStringLiteral("Log/TOV.txt"));
+        QFile f(SysSettings().Paths.AppPath + QStringLiteral("Log/TOV.txt"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     };
     EXPECT_EQ(Deposit(false), QString());
@@ -254,7 +254,7 @@ TEST_F(DepositSuspendTest, SuspendWithRemarksStoresThem) {
 }
 
 TEST_F(DepositSuspendTest, SuspendRefusedWithoutTheRightLeavesTheSaleOnTheScreen) {
-    UserRights = QStringList{QStringLiteral("POSLGI")};
+    SysSettings().Session.UserRights = QStringList{QStringLiteral("POSLGI")};
     OnShowOverrideDialog = nullptr;
     const int trans = int(Head("SALES_TRANSNO"));
     EXPECT_EQ(Run([&] { ds->Suspend(true); }), QStringLiteral("abort"));

@@ -171,7 +171,7 @@ protected:
     }
     QString TenderLog() {
         QString all;
-        QDir dir(AppPath + L("Log/TENDER/S01"));
+        QDir dir(SysSettings().Paths.AppPath + L("Log/TENDER/S01"));
         for (const QString &name : dir.entryList(QDir::Files)) {
             QFile f(dir.filePath(name));
             if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll());

@@ -328,7 +328,7 @@ TEST_F(SaleDiscounts, TheRemovalClearsTheHeaderTheLinesAndTheDiscountsName) {
 
 TEST_F(SaleDiscounts, TheRemovalIsGuardedByThePercentDiscountsRight) {
     rights = QStringLiteral("POSLGI POSLGO SUBDSM");
-    UserRights = QStringList{rights};
+    SysSettings().Session.UserRights = QStringList{rights};
     Limit(50);
     Sale();
     pick = QStringLiteral("DA2");

@@ -27,26 +27,29 @@ class CardSwipeForm : public ::testing::Test {
 protected:
     void SetUp() override {
         Clock::Set(QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
-        m_saved = std::move(KelvIniFile);
+        m_saved = std::move(SysSettings().Paths.KelvIniFile);
         Settings(1, true, true);
     }
     void TearDown() override {
-        KelvIniFile = std::move(m_saved);
+        SysSettings().Paths.KelvIniFile = std::move(m_saved);
         Clock::Set(QDateTime());
     }
 
     void Settings(int tracks, bool checkType, bool checkDate) {
         const QString hw = QStringLiteral("HARDWARE SETTING");
         TempDir &d = m_dir;
-        KelvIniFile = std::make_unique<TIniFile>(d.File(QStringLiteral("Kelv.ini")));
-        KelvIniFile->WriteString(hw, QStringLiteral("Check CreditCard Type"), checkType ? "1" : "0");
-        KelvIniFile->WriteString(hw, QStringLiteral("Check CreditCard Date"), checkDate ? "1" : "0");
-        KelvIniFile->WriteString(hw, QStringLiteral("Credit Card Track No"), QString::number(tracks));
-        KelvIniFile->WriteString(hw, QStringLiteral("CREDIT CARD PREFIX NO."), QStringLiteral("1"));
-        KelvIniFile->WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("SCREEN_RESOLUTION_WIDTH"),
-                                 QStringLiteral("800"));
-        KelvIniFile->WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("SCREEN_RESOLUTION_HEIGHT"),
-                                 QStringLiteral("600"));
+        SysSettings().Paths.KelvIniFile = std::make_unique<TIniFile>(d.File(QStringLiteral("Kelv.ini")));
+        SysSettings().Paths.KelvIniFile->WriteString(hw, QStringLiteral("Check CreditCard Type"),
+                                                     checkType ? "1" : "0");
+        SysSettings().Paths.KelvIniFile->WriteString(hw, QStringLiteral("Check CreditCard Date"),
+                                                     checkDate ? "1" : "0");
+        SysSettings().Paths.KelvIniFile->WriteString(hw, QStringLiteral("Credit Card Track No"),
+                                                     QString::number(tracks));
+        SysSettings().Paths.KelvIniFile->WriteString(hw, QStringLiteral("CREDIT CARD PREFIX NO."), QStringLiteral("1"));
+        SysSettings().Paths.KelvIniFile->WriteString(QStringLiteral("FRONT POS SETTING"),
+                                                     QStringLiteral("SCREEN_RESOLUTION_WIDTH"), QStringLiteral("800"));
+        SysSettings().Paths.KelvIniFile->WriteString(QStringLiteral("FRONT POS SETTING"),
+                                                     QStringLiteral("SCREEN_RESOLUTION_HEIGHT"), QStringLiteral("600"));
     }
 
     // The reader: the track key by key, then Enter.

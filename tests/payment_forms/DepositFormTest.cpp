@@ -40,7 +40,7 @@ protected:
     TdmKELV &Sale() { return *till->sale; }
     QString Head(const char *field) { return Sale().tblSales.FieldByName(QString::fromLatin1(field))->AsString(); }
     void Setting(const char *section, const char *key, const QString &value) {
-        KelvIniFile->WriteString(QString::fromLatin1(section), QString::fromLatin1(key), value);
+        SysSettings().Paths.KelvIniFile->WriteString(QString::fromLatin1(section), QString::fromLatin1(key), value);
     }
 
     // The form shown (not modal) in the customer address layout, every

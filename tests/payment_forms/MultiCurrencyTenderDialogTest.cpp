@@ -31,9 +31,9 @@ protected:
         sale->BalanceChangeRoundTo = S("100");
         sale->DisplayCaption = S("Total Due");
         sale->MultiCurrencyCode = S("none");
-        ASSERT_TRUE(KelvIniFile);
-        KelvIniFile->WriteString(S("FRONT POS SETTING"), S("DEFAULT MULTI CURRENCY"), S("USD"));
-        KelvIniFile->WriteInteger(S("TENDER FUNCTION KEY"), S("MultiCurrency2"), kVkF6);
+        ASSERT_TRUE(SysSettings().Paths.KelvIniFile);
+        SysSettings().Paths.KelvIniFile->WriteString(S("FRONT POS SETTING"), S("DEFAULT MULTI CURRENCY"), S("USD"));
+        SysSettings().Paths.KelvIniFile->WriteInteger(S("TENDER FUNCTION KEY"), S("MultiCurrency2"), kVkF6);
     }
     QString Rights() const override { return S("POSLGI POSLGO"); }
 

@@ -339,9 +339,9 @@ namespace {
 TEST_F(PaymtCloseForm, PaidByTheCardTerminalAndInAForeignCurrency) {
     App(QStringLiteral("insert into MAS_PAYMENT (M_CODE, M_DESC, M_PAYTYPE, M_DRAWER, M_ROUND, M_SEQNO, M_ODESC, "
                        "M_ACTIVE) values ('EF', 'Card Terminal', 'EF', 'F', 'F', 4, 'Card Terminal', 'T')"));
-    KelvIniFile->WriteBool(QStringLiteral("HARDWARE SETTING"), QStringLiteral("USE EDC"), true);
+    SysSettings().Paths.KelvIniFile->WriteBool(QStringLiteral("HARDWARE SETTING"), QStringLiteral("USE EDC"), true);
     {
-        QFile stub(AppPath + QStringLiteral("EDC.EXE"));
+        QFile stub(SysSettings().Paths.AppPath + QStringLiteral("EDC.EXE"));
         ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
         stub.write("#!/bin/sh\ncd \"$(dirname \"$0\")\"\n"
                    "printf '[C200]\\nStatusCode=00\\nCardNumber=4111111111111111\\nCardType=VISA\\n"
@@ -394,7 +394,8 @@ namespace {
 // The customer address of an India GST sale: a GST number of another state
 // than the store's makes the sale inter-state; Cancel puts the header back.
 TEST_F(PaymtCloseForm, CustomerAddressOfAnotherStateMakesTheSaleInterState) {
-    KelvIniFile->WriteBool(QStringLiteral("FRONT POS SETTING"), QStringLiteral("ENABLE_INDIA_GST"), true);
+    SysSettings().Paths.KelvIniFile->WriteBool(QStringLiteral("FRONT POS SETTING"), QStringLiteral("ENABLE_INDIA_GST"),
+                                               true);
     TDatabase::FindByAlias(QStringLiteral("dbGavSys"))
         ->ExecSQL(QStringLiteral("update MAS_STORE set M_STATECODE = '29' where M_CODE = 'S01'"));
     RingUpTwoItems();

@@ -43,7 +43,7 @@ protected:
         tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale(), noSalesScreen);
     }
     static QString Tov() {
-        QFile f(AppPath + QStringLiteral("Log/TOV.txt"));
+        QFile f(SysSettings().Paths.AppPath + QStringLiteral("Log/TOV.txt"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     double Head(const char *f) { return Header().FieldByName(f)->AsFloat(); }
@@ -94,7 +94,7 @@ TEST_F(SaleDiscountForm, F11OffersThePercentDiscountsAndThePickedOneIsGiven) {
 // supervisor; refused, no discount list opens and the sale keeps its total.
 TEST_F(SaleDiscountForm, ARefusedFunctionBarButtonOpensTheSupervisorOverride) {
     RingUp();
-    UserRights = QStringList{QStringLiteral("POSLGI POSLGO SUBDSP")};
+    SysSettings().Session.UserRights = QStringList{QStringLiteral("POSLGI POSLGO SUBDSP")};
     QStringList asked;
     OnShowOverrideDialog = [&](const QString &, const QString &code, QString &) {
         asked << code;

@@ -50,8 +50,8 @@ protected:
         ScreenFormFixture::TearDown();
     }
     void RingUp(const QByteArray &keyMap = kKeyMap) {
-        QDir().mkpath(AppPath + QStringLiteral("TS"));
-        QFile f(AppPath + QStringLiteral("TS/keymap.ini"));
+        QDir().mkpath(SysSettings().Paths.AppPath + QStringLiteral("TS"));
+        QFile f(SysSettings().Paths.AppPath + QStringLiteral("TS/keymap.ini"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(keyMap);
         f.close();

@@ -381,8 +381,8 @@ TEST_F(QtyPromotion, AFractionalQuantityNeverTakesPart) {
 
 // With on-line printing the printed lines cannot change: no quantity price.
 TEST_F(QtyPromotion, OnLinePrintingLeavesQuantityPricesAlone) {
-    KelvIniFile->WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("ON-LINE PRINTING"),
-                             QStringLiteral("1"));
+    SysSettings().Paths.KelvIniFile->WriteString(QStringLiteral("FRONT POS SETTING"),
+                                                 QStringLiteral("ON-LINE PRINTING"), QStringLiteral("1"));
     Enter(QStringLiteral("5*") + kYogurt);
     ASSERT_EQ(Lines().RecordCount(), 1);
     EXPECT_DOUBLE_EQ(Lines().FieldByName("SDTL_SELLPRICE")->AsFloat(), 2.00);
@@ -422,7 +422,7 @@ TEST_F(QtyPromotion, ARecalledBillCarriesItsRowsToTheRecallingCounter) {
     till->sale.reset();
     till->customer.reset();
     till->su->CounterCode = QStringLiteral("C02");
-    TerminalInfo.Terminal = QStringLiteral("C02");
+    SysSettings().Session.TerminalInfo.Terminal = QStringLiteral("C02");
     TdmKELV &m = till->CreateSale();
     m.tblSales.Cancel();
     m.tblRecall.Close();

@@ -66,9 +66,9 @@ TEST_P(CustomerOpen, LoadsRefusesAndWarns) {
     Customer("BDAY1", "F", QVariant(), QDate(1980, 3, 25)); // birthday this month
     App("insert into MAS_CUSTOMER_SUB (M_SUBCODE, M_CODE) values ('GHOST01', 'NOBODY')");
     Stk().ExecSQL("insert into SAL_CUSTOMER_BAL (CB_CODE, CB_EXPSALESAMT) values ('SOON1', 1234.565)");
-    KelvIniFile->WriteBool(kFront, "PROMPT CUSTOMER EXPIRY DATE", c.expiryPrompt);
-    KelvIniFile->WriteInteger(kFront, "CUSTOMER BALANCE OF DAY", c.balanceOfDay);
-    KelvIniFile->WriteBool(kFront, "PROMPT CUSTOMER BIRTHDAY MONTH", c.birthdayPrompt);
+    SysSettings().Paths.KelvIniFile->WriteBool(kFront, "PROMPT CUSTOMER EXPIRY DATE", c.expiryPrompt);
+    SysSettings().Paths.KelvIniFile->WriteInteger(kFront, "CUSTOMER BALANCE OF DAY", c.balanceOfDay);
+    SysSettings().Paths.KelvIniFile->WriteBool(kFront, "PROMPT CUSTOMER BIRTHDAY MONTH", c.birthdayPrompt);
 
     EXPECT_EQ(cust->OpenCustomer(c.code), c.answer);
     if (c.message) {
@@ -120,11 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CustomerModule, ExpiryAndBirthdayTextsComeFromTheSettings) {
     Customer("BOTH1", "T", QDate(2026, 3, 12), QDate(1975, 3, 1));
-    KelvIniFile->WriteBool(kFront, "PROMPT CUSTOMER EXPIRY DATE", true);
-    KelvIniFile->WriteInteger(kFront, "CUSTOMER BALANCE OF DAY", 30);
-    KelvIniFile->WriteString(kFront, "CUSTOMER EXPIRE MESSAGE", "Renew at the counter");
-    KelvIniFile->WriteBool(kFront, "PROMPT CUSTOMER BIRTHDAY MONTH", true);
-    KelvIniFile->WriteString(kFront, "PROMPT CUSTOMER BIRTHDAY MONTH MESSAGE", "Happy birthday!");
+    SysSettings().Paths.KelvIniFile->WriteBool(kFront, "PROMPT CUSTOMER EXPIRY DATE", true);
+    SysSettings().Paths.KelvIniFile->WriteInteger(kFront, "CUSTOMER BALANCE OF DAY", 30);
+    SysSettings().Paths.KelvIniFile->WriteString(kFront, "CUSTOMER EXPIRE MESSAGE", "Renew at the counter");
+    SysSettings().Paths.KelvIniFile->WriteBool(kFront, "PROMPT CUSTOMER BIRTHDAY MONTH", true);
+    SysSettings().Paths.KelvIniFile->WriteString(kFront, "PROMPT CUSTOMER BIRTHDAY MONTH MESSAGE", "Happy birthday!");
     ASSERT_TRUE(cust->OpenCustomer("BOTH1"));
     EXPECT_EQ(script.Texts(), QStringList({"Membership will expire within 2 day(s) on 12/03/2026.\r\n"
                                            "Renew at the counter\r\nExpired Sales Amount = 0.00",

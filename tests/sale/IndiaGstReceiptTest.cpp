@@ -68,7 +68,7 @@ class IndiaGstReceipt : public ReceiptFixture {
 public:
     TestSaleViews &Views() { return views; }
     void TearDown() override {
-        Receipt40ColOnLPT = m_lpt;
+        SysSettings().Receipt.Receipt40ColOnLPT = m_lpt;
         TdmFCustomer::TaxMode = 0;
         Clock::Set(QDateTime());
     }
@@ -77,12 +77,12 @@ public:
     // slots 1 to 3, each added on top of the price.
     void Counter(bool grouped, int format) {
         auto text = [](const char *key, const char *value) {
-            KelvIniFile->WriteString(S("RECEIPT SETTING"), S(key), EscapeNewLines(S(value)));
+            SysSettings().Paths.KelvIniFile->WriteString(S("RECEIPT SETTING"), S(key), EscapeNewLines(S(value)));
         };
         text("HEADER", "DEMO MART\r\nNo. 1 Jalan Utama\r\n\r\nTel 03-1234 5678");
         text("FOOTER", "Thank you\r\nPlease come again");
-        KelvIniFile->WriteInteger(S("RECEIPT SETTING"), S("HEADER ALIGNMENT"), 0);
-        KelvIniFile->WriteInteger(S("RECEIPT SETTING"), S("HEADER LINE DHDW"), 1);
+        SysSettings().Paths.KelvIniFile->WriteInteger(S("RECEIPT SETTING"), S("HEADER ALIGNMENT"), 0);
+        SysSettings().Paths.KelvIniFile->WriteInteger(S("RECEIPT SETTING"), S("HEADER LINE DHDW"), 1);
         Setting("FRONT POS SETTING", "ENABLE_INDIA_GST", S("1"));
         Setting("FRONT POS SETTING", "INDIA_RECEIPT_FORMAT", QString::number(format));
         Setting("FRONT POS SETTING", "GROUP_INDIA_TAXCODE", S(grouped ? "1" : "0"));
@@ -167,8 +167,8 @@ public:
     int PrintCase(const IndiaCase &c) {
         Counter(c.grouped, c.format);
         Open();
-        m_lpt = Receipt40ColOnLPT;
-        Receipt40ColOnLPT = c.lpt;
+        m_lpt = SysSettings().Receipt.Receipt40ColOnLPT;
+        SysSettings().Receipt.Receipt40ColOnLPT = c.lpt;
         c.sale(*this);
         const int trans = TransNo();
         m->PrintSaleReceipt(S(c.loanStatus));

@@ -15,7 +15,9 @@ class ItemLine : public SaleCoreFixture {
 protected:
     TField *L(const char *f) { return dm->TblSalesDtl.FieldByName(f); }
     TField *H(const char *f) { return dm->tblSales.FieldByName(f); }
-    void Setting(const char *key, const char *value) { KelvIniFile->WriteString("FRONT POS SETTING", key, value); }
+    void Setting(const char *key, const char *value) {
+        SysSettings().Paths.KelvIniFile->WriteString("FRONT POS SETTING", key, value);
+    }
 };
 
 TEST_F(ItemLine, AnItemFoundByBarCodeBecomesALineAtTheSalesLevel) {
@@ -172,11 +174,11 @@ TEST_P(EntryQty, PrefixTimesTheSaleUnit) {
     TdmKELV &m = Start();
     m.Settings.AllowDecimalQty = c.allowDecimal;
     m.RefundMode = c.refund;
-    const int keep = QtyDecimals;
-    QtyDecimals = c.qtyDecimals;
+    const int keep = SysSettings().Formats.QtyDecimals;
+    SysSettings().Formats.QtyDecimals = c.qtyDecimals;
     struct Back {
         int v;
-        ~Back() { QtyDecimals = v; }
+        ~Back() { SysSettings().Formats.QtyDecimals = v; }
     } back{keep};
     if (std::isnan(c.expected)) {
         EXPECT_THROW(m.ParseEntryQty(c.entry, 1), EAbort) << c.entry;
@@ -214,13 +216,13 @@ TEST_F(ItemLine, HeaderTotalsAreTheSumOfTheLinesInTenThousandths) {
     Currency sum;
     for (int i = 0; i < 5; ++i) {
         AddLine(QStringLiteral("P%1").arg(i), 3, prices[i]);
-        sum += RoundAmount(AmtDecimals, Currency::FromDouble(3 * prices[i]));
+        sum += RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(3 * prices[i]));
     }
     EXPECT_EQ(H("SALES_GROSS")->AsCurrency(), sum);
     EXPECT_EQ(H("SALES_QTY")->AsFloat(), 15.0);
     dm->TblSalesDtl.First();
     dm->TblSalesDtl.Delete();
-    sum -= RoundAmount(AmtDecimals, Currency::FromDouble(3 * prices[0]));
+    sum -= RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(3 * prices[0]));
     EXPECT_EQ(H("SALES_GROSS")->AsCurrency(), sum);
 }
 

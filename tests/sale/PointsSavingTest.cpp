@@ -270,7 +270,7 @@ protected:
     }
     TDataSet &Line(const QString &plu, double qty, double price) { return till.AppendLine(plu, qty, price); }
     void Symbol(const char *symbol) {
-        KelvIniFile->WriteString(S("FRONT POS SETTING"), S("DISPLAY CURRENCY SYMBOL"), S(symbol));
+        SysSettings().Paths.KelvIniFile->WriteString(S("FRONT POS SETTING"), S("DISPLAY CURRENCY SYMBOL"), S(symbol));
     }
     void MoneyDiscount(double amount) {
         TDataSet &l = Line(S("1003"), 1, 20);

@@ -17,7 +17,7 @@ QString TimeOfDay(const char *hms) { return QStringLiteral("1899-12-30 ") + QStr
 class PriceLevel : public SaleCoreFixture {
 protected:
     PriceLevel() { cust = std::make_unique<TdmFCustomer>(); }
-    ~PriceLevel() override { AmtDecimals = m_amtDecimals; }
+    ~PriceLevel() override { SysSettings().Formats.AmtDecimals = m_amtDecimals; }
 
     TDatabase &AppDb() { return be->dbGavAppData; }
 
@@ -44,7 +44,7 @@ protected:
         return text;
     }
 
-    int m_amtDecimals = AmtDecimals;
+    int m_amtDecimals = SysSettings().Formats.AmtDecimals;
 };
 
 // ---------------------------------------------------------------- demo items
@@ -193,7 +193,7 @@ TEST_F(PriceLevel, RecordShapesAndNumberFormats) {
         EXPECT_TRUE(found) << c.name;
     }
 
-    AmtDecimals = 0;
+    SysSettings().Formats.AmtDecimals = 0;
     Row({{"M_PRICE", 12.5}});
     EXPECT_EQ(Record("T-1"), "13|0|0|0|0|0|0|");
 }

@@ -334,13 +334,13 @@ TEST_F(ReceiptCompose, ChangeInTwoCurrencies) {
 // The drawer opens once: the first print kicks it and clears the request,
 // a second print of the same sale does not kick again.
 TEST_F(ReceiptCompose, TheDrawerIsKickedOnceBeforePrinting) {
-    KickDrawer = true;
+    SysSettings().Devices.KickDrawer = true;
     SysUtil->UserDrawer = S("1");
     const QString hw = S("HARDWARE SETTING");
-    KelvIniFile->WriteString(hw, S("USE_DRAWER1"), S("1"));
-    KelvIniFile->WriteString(hw, S("PORT_DRAWER1"), S("drawer1.txt"));
-    KelvIniFile->WriteString(hw, S("KICK_DRAWER1_CODE"), S("#$1B#$70#$30#$19#$FA"));
-    const QString drawer = AppPath + S("drawer1.txt");
+    SysSettings().Paths.KelvIniFile->WriteString(hw, S("USE_DRAWER1"), S("1"));
+    SysSettings().Paths.KelvIniFile->WriteString(hw, S("PORT_DRAWER1"), S("drawer1.txt"));
+    SysSettings().Paths.KelvIniFile->WriteString(hw, S("KICK_DRAWER1_CODE"), S("#$1B#$70#$30#$19#$FA"));
+    const QString drawer = SysSettings().Paths.AppPath + S("drawer1.txt");
     QFile::remove(drawer);
     till.AddLine("1003", 1, 5.00);
     Total();
@@ -359,9 +359,9 @@ TEST_F(ReceiptCompose, TheDrawerIsKickedOnceBeforePrinting) {
 
 // With the drawers off nothing is kicked even when a payment asked for it.
 TEST_F(ReceiptCompose, NoKickWhileDrawersAreOff) {
-    KickDrawer = false;
+    SysSettings().Devices.KickDrawer = false;
     SysUtil->UserDrawer = S("1");
-    const QString drawer = AppPath + S("drawer1.txt");
+    const QString drawer = SysSettings().Paths.AppPath + S("drawer1.txt");
     QFile::remove(drawer);
     till.AddLine("1003", 1, 5.00);
     Total();
@@ -425,13 +425,13 @@ TEST_P(ReceiptTotal, TotalLine) {
     const TotalCase c = GetParam();
     Setting("RECEIPT SETTING", "BOLD_TOTAL", S(c.bold));
     Setting("RECEIPT SETTING", "CHAR_TOTAL", S(c.label));
-    const bool lpt = Receipt40ColOnLPT;
-    Receipt40ColOnLPT = c.lpt;
+    const bool lpt = SysSettings().Receipt.Receipt40ColOnLPT;
+    SysSettings().Receipt.Receipt40ColOnLPT = c.lpt;
     till.AddLine("1003", 1, 1234.50);
     Total();
     Settle({{"CS", "CASH", 1234.50}}, 1234.50, 0);
     const QStringList receipt = Print();
-    Receipt40ColOnLPT = lpt;
+    SysSettings().Receipt.Receipt40ColOnLPT = lpt;
     const qsizetype count = IndexStarting(receipt, S("Item(s) : "));
     ASSERT_GE(count, 0);
     EXPECT_EQ(receipt.value(count + 2), QString::fromStdString(c.expected)) << receipt.join('\n').toStdString();

@@ -48,7 +48,7 @@ public:
     }
 
     void Setting(const char *section, const char *key, const QString &value) {
-        KelvIniFile->WriteString(QString::fromLatin1(section), QString::fromLatin1(key), value);
+        SysSettings().Paths.KelvIniFile->WriteString(QString::fromLatin1(section), QString::fromLatin1(key), value);
     }
     void Tax(const char *key, const char *value) {
         TIniFile(SysUtil->TaxIni)

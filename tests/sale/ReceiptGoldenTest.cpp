@@ -49,8 +49,8 @@ public:
     // escaped line breaks.
     void ShopTexts() {
         auto text = [](const char *key, const char *value) {
-            KelvIniFile->WriteString(QStringLiteral("RECEIPT SETTING"), QString::fromLatin1(key),
-                                     EscapeNewLines(QString::fromLatin1(value)));
+            SysSettings().Paths.KelvIniFile->WriteString(QStringLiteral("RECEIPT SETTING"), QString::fromLatin1(key),
+                                                         EscapeNewLines(QString::fromLatin1(value)));
         };
         text("HEADER", "DEMO MART\r\nNo. 1 Jalan Utama\r\n\r\nTel 03-1234 5678");
         text("FOOTER", "Thank you\r\nPlease come again");
@@ -58,8 +58,10 @@ public:
         text("FOOTER FOR BIR INVOICE", "THIS SERVES AS AN OFFICIAL RECEIPT");
         text("HEADER FOR BIR VOID", "DEMO MART\r\n\r\nVOID SLIP\r\nTIN 000-123");
         text("FOOTER FOR BIR VOID", "THIS IS NOT AN OFFICIAL RECEIPT\r\n\r\nVOID");
-        KelvIniFile->WriteInteger(QStringLiteral("RECEIPT SETTING"), QStringLiteral("HEADER ALIGNMENT"), 0);
-        KelvIniFile->WriteInteger(QStringLiteral("RECEIPT SETTING"), QStringLiteral("HEADER LINE DHDW"), 1);
+        SysSettings().Paths.KelvIniFile->WriteInteger(QStringLiteral("RECEIPT SETTING"),
+                                                      QStringLiteral("HEADER ALIGNMENT"), 0);
+        SysSettings().Paths.KelvIniFile->WriteInteger(QStringLiteral("RECEIPT SETTING"),
+                                                      QStringLiteral("HEADER LINE DHDW"), 1);
     }
 
     // Prints the receipt of the case's sale; its transaction number.

@@ -44,7 +44,7 @@ protected:
     // The shop's texts in Kelv.ini as the setup program stores them, one
     // line each with escaped line breaks; the module reads them when made.
     void SetText(const QString &key, const QString &text) {
-        KelvIniFile->WriteString(kReceipt, key, EscapeNewLines(text));
+        SysSettings().Paths.KelvIniFile->WriteString(kReceipt, key, EscapeNewLines(text));
     }
 
     void ShopSettings() {
@@ -55,14 +55,14 @@ protected:
         SetText("HEADER FOR BIR VOID", "DEMO MART\r\n\r\nVOID SLIP\r\nTIN 000-123");
         SetText("FOOTER FOR BIR VOID", "THIS IS NOT AN OFFICIAL RECEIPT\r\n\r\nVOID");
         SetText("RC/PD/SAFE DROP", "CASH MOVEMENT\r\nSIGNED: ________");
-        KelvIniFile->WriteInteger(kReceipt, "HEADER ALIGNMENT", 0);
+        SysSettings().Paths.KelvIniFile->WriteInteger(kReceipt, "HEADER ALIGNMENT", 0);
     }
 
     // The module on the demo till with the shop's texts, cashier C01 logged
     // in as the login leaves it, and a sale of two lines rung up at 14:05.
     TdmKELV &SaleWithShopTexts(bool bir = false) {
         ShopSettings();
-        KelvIniFile->WriteBool(kFront, "ENABLE_BIR", bir);
+        SysSettings().Paths.KelvIniFile->WriteBool(kFront, "ENABLE_BIR", bir);
         TdmKELV &m = Create();
         su->UserName = "Cashier 1";
         At(14, 5);
@@ -97,7 +97,7 @@ class ReceiptBlockGolden : public ReceiptBlocks, public ::testing::WithParamInte
 
 TEST_P(ReceiptBlockGolden, HeaderAndClosingBlockReadAsWritten) {
     const BlockCase c = GetParam();
-    KelvIniFile->WriteInteger(kReceipt, "HEADER LINE DHDW", c.doubleSizeLines);
+    SysSettings().Paths.KelvIniFile->WriteInteger(kReceipt, "HEADER LINE DHDW", c.doubleSizeLines);
     TdmKELV &m = SaleWithShopTexts(c.bir);
     SetStatus(m, c.status);
     if (c.customer) {
@@ -138,7 +138,7 @@ TEST_F(ReceiptBlocks, SystemFooterLinesAndTheLabelReadAtEveryCall) {
 
     // The label is no setting of the sales screen's start: a change shows at
     // the next receipt. The codes go in as held, not trimmed.
-    KelvIniFile->WriteString(kReceipt, "RECEIPT FOOTER LABEL", "Rcpt#");
+    SysSettings().Paths.KelvIniFile->WriteString(kReceipt, "RECEIPT FOOTER LABEL", "Rcpt#");
     su->ShiftCode = "S1 ";
     m.ComposeReceiptIdLines(false);
     EXPECT_EQ(m.SystemFooterLines.value(2), "WC01  SS1   OC01  Rcpt#000000001");
@@ -210,9 +210,9 @@ TEST_P(HeaderLines, AlignedCutAndMarked) {
     m.ReceiptTexts.Header = c.lines;
     m.Settings.HeaderLineDhdw = c.doubleSizeLines;
     m.ReceiptHeaderAlignment = c.alignment;
-    Receipt40ColOnLPT = c.onLpt;
+    SysSettings().Receipt.Receipt40ColOnLPT = c.onLpt;
     struct Reset {
-        ~Reset() { Receipt40ColOnLPT = false; }
+        ~Reset() { SysSettings().Receipt.Receipt40ColOnLPT = false; }
     } reset;
     EXPECT_EQ(m.ComposeReceiptHeader(), Lines(c.expected));
 }
@@ -259,12 +259,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReceiptBlocks, HeaderAlignmentIsReadOnceAndThenHeld) {
     ShopSettings();
-    KelvIniFile->WriteInteger(kReceipt, "HEADER ALIGNMENT", 1);
+    SysSettings().Paths.KelvIniFile->WriteInteger(kReceipt, "HEADER ALIGNMENT", 1);
     TdmKELV &m = Create();
     m.ReceiptTexts.Header = QStringList{"ABC"};
     m.Settings.HeaderLineDhdw = 0;
     EXPECT_EQ(m.ComposeReceiptHeader(), "ABC" + QString(37, ' ') + "\r\n");
-    KelvIniFile->WriteInteger(kReceipt, "HEADER ALIGNMENT", 2);
+    SysSettings().Paths.KelvIniFile->WriteInteger(kReceipt, "HEADER ALIGNMENT", 2);
     EXPECT_EQ(m.ComposeReceiptHeader(), "ABC" + QString(37, ' ') + "\r\n");
 }
 
@@ -289,9 +289,9 @@ protected:
     // is a tracked voucher and one a voucher payment that carries a number
     // without a voucher type.
     TdmKELV &VoidedSale(bool bir) {
-        KelvIniFile->WriteString(kFront, "DISPLAY CURRENCY SYMBOL", "RM");
-        KelvIniFile->WriteBool(kFront, "RUN VOUCHER TRACKING", true);
-        KelvIniFile->WriteInteger(kReceipt, "RECEIPT COUNTER RESET NO", 3);
+        SysSettings().Paths.KelvIniFile->WriteString(kFront, "DISPLAY CURRENCY SYMBOL", "RM");
+        SysSettings().Paths.KelvIniFile->WriteBool(kFront, "RUN VOUCHER TRACKING", true);
+        SysSettings().Paths.KelvIniFile->WriteInteger(kReceipt, "RECEIPT COUNTER RESET NO", 3);
         TdmKELV &m = SaleWithShopTexts(bir);
         AddPayment("CS", "CASH  ", 1200);
         AddPayment("VC", "VOUCHER", 5, "VC", "V0001");
@@ -337,7 +337,7 @@ TEST_F(VoidReceipt, BirPaymentsNegativeWithoutCurrencyAndTheInvoiceReference) {
 }
 
 TEST_F(VoidReceipt, NoRoundingAndNoPaymentsPrintOnlyTheTitle) {
-    KelvIniFile->WriteString(kFront, "DISPLAY CURRENCY SYMBOL", "RM");
+    SysSettings().Paths.KelvIniFile->WriteString(kFront, "DISPLAY CURRENCY SYMBOL", "RM");
     TdmKELV &m = SaleWithShopTexts();
     SetStatus(m, "TV");
     QStringList receipt;
@@ -402,10 +402,10 @@ TEST_P(VoidNumberSync, GoesOnFromTheHighestNumberInTheStockDatabase) {
     int trans = 0;
     for (const QString &r : c.stockRemarks) StockVoid("C01", ++trans, r);
     for (const QString &r : c.otherCounter) StockVoid("C02", ++trans, r);
-    KelvIniFile->WriteInteger(kReceipt, "TRANSACTION VOID NO", 77);
+    SysSettings().Paths.KelvIniFile->WriteInteger(kReceipt, "TRANSACTION VOID NO", 77);
     TdmKELV &m = Create();
     m.SyncTransVoidNo();
-    EXPECT_EQ(KelvIniFile->ReadInteger(kReceipt, "TRANSACTION VOID NO", -1), c.expected);
+    EXPECT_EQ(SysSettings().Paths.KelvIniFile->ReadInteger(kReceipt, "TRANSACTION VOID NO", -1), c.expected);
     EXPECT_FALSE(m.qryBlank.Active());
     EXPECT_TRUE(m.qryBlank.DatabaseName.isEmpty());
 }
@@ -424,8 +424,8 @@ TEST_F(ReceiptBlocks, LocalVoidRecordsKeepTheRunningNumber) {
         "insert into POS_TRANSVOID (TV_STORE, TV_CTRNO, TV_TRANSNO, TV_REMARK1) values ('S01', 'C01', 1, '4')");
     be->dbGavStkData.ExecSQL(
         "insert into POS_TRANSVOID (TV_STORE, TV_CTRNO, TV_TRANSNO, TV_REMARK1) values ('S01', 'C01', 9, '30')");
-    KelvIniFile->WriteInteger(kReceipt, "TRANSACTION VOID NO", 5);
+    SysSettings().Paths.KelvIniFile->WriteInteger(kReceipt, "TRANSACTION VOID NO", 5);
     TdmKELV &m = Create();
     m.SyncTransVoidNo();
-    EXPECT_EQ(KelvIniFile->ReadInteger(kReceipt, "TRANSACTION VOID NO", -1), 5);
+    EXPECT_EQ(SysSettings().Paths.KelvIniFile->ReadInteger(kReceipt, "TRANSACTION VOID NO", -1), 5);
 }

@@ -28,15 +28,15 @@ QStringList ReadGolden(const QString &name) {
 class ReceiptItemsFixture : public SaleCoreFixture {
 protected:
     ReceiptItemsFixture() : m(Create()) {
-        savedType = PrintReceiptItemType;
-        savedCode = ReceiptPrintCode;
-        PrintReceiptItemType = 0;
-        ReceiptPrintCode = "0,sdtl_PLUNo,PLU CODE,M_PLUCODE_1";
+        savedType = SysSettings().Receipt.PrintReceiptItemType;
+        savedCode = SysSettings().Receipt.ReceiptPrintCode;
+        SysSettings().Receipt.PrintReceiptItemType = 0;
+        SysSettings().Receipt.ReceiptPrintCode = "0,sdtl_PLUNo,PLU CODE,M_PLUCODE_1";
         m.StartNextSale();
     }
     ~ReceiptItemsFixture() override {
-        PrintReceiptItemType = savedType;
-        ReceiptPrintCode = savedCode;
+        SysSettings().Receipt.PrintReceiptItemType = savedType;
+        SysSettings().Receipt.ReceiptPrintCode = savedCode;
     }
     // A posted line of the current sale.
     TDataSet &Line(const QString &plu, const QString &desc, double qty, double price,
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"WATER 500ML", "1001" + Sp(17) + "2 X   5.00     0.00"}},
         ItemCase{"LongCodeOnItsOwnLine",
                  "",
-                 [](TdmKELV &) { ReceiptPrintCode = "1,sdtl_BarCode,BAR CODE,M_Barcode"; },
+                 [](TdmKELV &) { SysSettings().Receipt.ReceiptPrintCode = "1,sdtl_BarCode,BAR CODE,M_Barcode"; },
                  Set({{"SDTL_BARCODE", "9555000010012345"}}),
                  {"WATER 500ML", "9555000010012345" + Sp(24), Sp(21) + "1 X   1.50     1.50"}},
         ItemCase{"ColourAndSize",
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789  *S1", "1001" + Sp(17) + "1 X   1.50     1.50"}},
         ItemCase{"BarCodeAsCode",
                  "",
-                 [](TdmKELV &) { ReceiptPrintCode = "1,sdtl_BarCode,BAR CODE,M_Barcode"; },
+                 [](TdmKELV &) { SysSettings().Receipt.ReceiptPrintCode = "1,sdtl_BarCode,BAR CODE,M_Barcode"; },
                  Set({{"SDTL_BARCODE", "9555000010012"}}),
                  {"WATER 500ML", "9555000010012" + Sp(8) + "1 X   1.50     1.50"}},
         ItemCase{"QuantityColumnOfWidthZero",
@@ -187,17 +187,17 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"DescriptionLayout",
                  "",
                  [](TdmKELV &k) {
-                     PrintReceiptItemType = 1;
+                     SysSettings().Receipt.PrintReceiptItemType = 1;
                      k.Settings.PrintTaxSymbol = true;
                  },
                  Set({{"SDTL_TAXTYPE", "S "}}),
                  {"WATER 500ML *S" + Sp(7) + "1 X   1.50     1.50"}},
         ItemCase{"DescriptionLayoutCutsToTheColumn",
                  "",
-                 [](TdmKELV &) { PrintReceiptItemType = 1; },
+                 [](TdmKELV &) { SysSettings().Receipt.PrintReceiptItemType = 1; },
                  Set({{"SDTL_SHORTDESC", "WHOLEMEAL BREAD LOAF"}, {"SDTL_STK_COLOR", "RED"}, {"SDTL_STK_SIZE", "M"}}),
                  {"RED - M", "WHOLEMEAL BREAD" + Sp(6) + "1 X   1.50     1.50"}},
-        ItemCase{"NoLayout", "", [](TdmKELV &) { PrintReceiptItemType = 2; }, {}, {}},
+        ItemCase{"NoLayout", "", [](TdmKELV &) { SysSettings().Receipt.PrintReceiptItemType = 2; }, {}, {}},
         ItemCase{"Redemption",
                  "",
                  {},
@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"WATER 500ML", "1001" + Sp(17) + "1 X  250.00     5.00", "RF REF:R123", "GIFT WRAP"}},
         ItemCase{"RedemptionLongCodeHasNoX",
                  "",
-                 [](TdmKELV &) { ReceiptPrintCode = "1,sdtl_BarCode,BAR CODE,M_Barcode"; },
+                 [](TdmKELV &) { SysSettings().Receipt.ReceiptPrintCode = "1,sdtl_BarCode,BAR CODE,M_Barcode"; },
                  Set({{"SDTL_STATUS", "RD"}, {"SDTL_BARCODE", "9555000010012345"}, {"SDTL_TOTPOINT", 250.0},
                       {"SDTL_NETPRICE", 5.0}}),
                  {"WATER 500ML", "9555000010012345" + Sp(24), Sp(21) + "1  250.00     5.00"}}),
@@ -271,7 +271,7 @@ TEST_F(ReceiptSubDetails, SerialNumbersFramedAndComponentsNamedWithTheirCode) {
 
     // The code follows the receipt code setting.
     list.clear();
-    ReceiptPrintCode = "1,sdtl_BarCode,BAR CODE,M_Barcode";
+    SysSettings().Receipt.ReceiptPrintCode = "1,sdtl_BarCode,BAR CODE,M_Barcode";
     m.AddSerialNoRcptLines(list, l);
     EXPECT_EQ(list.at(2), "Code:B2001");
 
@@ -288,7 +288,7 @@ TEST_F(ReceiptSubDetails, PackagingListingMatchesItsGoldenFile) {
     SubRow(link, 2, 0, "HM", "T-SHIRT", "1012", "", "L1012", 1, "RED", "M");
     SubRow(link, 2, 1, "SNI", "T-SHIRT", "1012", "TS9", "L1012");
     SubRow(link, 3, 0, "HM", "CARD", "955500001012800", "", "L3", 3);
-    ReceiptPrintCode = "1,sdtl_BarCode,BAR CODE,M_Barcode"; // "B" and the PLU code here
+    SysSettings().Receipt.ReceiptPrintCode = "1,sdtl_BarCode,BAR CODE,M_Barcode"; // "B" and the PLU code here
     QStringList list{"left from before"};
     m.ComposeSubDetailText(link, list);
     EXPECT_EQ(list, ReadGolden("items-packaging-listing.txt"));

@@ -39,21 +39,23 @@ const QByteArray kInitial("\x1b\x40");
 class ReceiptStoreFixture : public SaleCoreFixture {
 protected:
     ReceiptStoreFixture() : m(Create()) {
-        saved = {DirectToPrinter, PrinterPort, ClaimPortBeforePrinting};
-        DirectToPrinter = true;
-        PrinterPort = port;
+        saved = {SysSettings().Devices.DirectToPrinter, SysSettings().Devices.PrinterPort,
+                 SysSettings().Devices.ClaimPortBeforePrinting};
+        SysSettings().Devices.DirectToPrinter = true;
+        SysSettings().Devices.PrinterPort = port;
         // A printer model whose every print starts with ESC @ and ends with
         // a full cut.
-        KelvIniFile->WriteString("RECEIPT SETTING", "RECEIPT PRINTER", "TEST PRINTER");
-        KelvIniFile->WriteString("TEST PRINTER", "INITIAL 1", "#$1B#$40");
-        KelvIniFile->WriteString("TEST PRINTER", "CUT PAPER", "#$1D#$56#$00");
-        KelvIniFile->WriteBool("RECEIPT SETTING", "USE PRINT CONTROL", false); // no pauses between chunks
+        SysSettings().Paths.KelvIniFile->WriteString("RECEIPT SETTING", "RECEIPT PRINTER", "TEST PRINTER");
+        SysSettings().Paths.KelvIniFile->WriteString("TEST PRINTER", "INITIAL 1", "#$1B#$40");
+        SysSettings().Paths.KelvIniFile->WriteString("TEST PRINTER", "CUT PAPER", "#$1D#$56#$00");
+        SysSettings().Paths.KelvIniFile->WriteBool("RECEIPT SETTING", "USE PRINT CONTROL",
+                                                   false); // no pauses between chunks
         su->ReprintPaymentCodes.clear();
     }
     ~ReceiptStoreFixture() override {
-        DirectToPrinter = saved.direct;
-        PrinterPort = saved.port;
-        ClaimPortBeforePrinting = saved.claim;
+        SysSettings().Devices.DirectToPrinter = saved.direct;
+        SysSettings().Devices.PrinterPort = saved.port;
+        SysSettings().Devices.ClaimPortBeforePrinting = saved.claim;
     }
 
     // A cash sale of water and bread, written and completed as the payment
@@ -144,7 +146,7 @@ TEST_F(ReceiptStoreFixture, ReceiptsOtherThanSalesAreNotArchived) {
 }
 
 TEST_F(ReceiptStoreFixture, PrinterThatCannotBeOpenedLeavesTheSaleAndItsReceiptStored) {
-    PrinterPort = dir.File("no such folder/printer.prn");
+    SysSettings().Devices.PrinterPort = dir.File("no such folder/printer.prn");
     script.QueueButton(ui::mbAbort);
     const int trans = Sale();
     QStringList receipt = Receipt();
@@ -199,7 +201,7 @@ auto Bir(bool osca, bool diplomat, bool copy3 = false) {
 }
 auto OnLine(QStringList codes = {}) {
     return [codes](TdmKELV &, TSysUtil &s) {
-        KelvIniFile->WriteBool("FRONT POS SETTING", "ON-LINE PRINTING", true);
+        SysSettings().Paths.KelvIniFile->WriteBool("FRONT POS SETTING", "ON-LINE PRINTING", true);
         s.ReprintPaymentCodes = codes;
     };
 }
@@ -230,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CopyCase> &i) { return CaseName({QString::fromLatin1(i.param.name)}); });
 
 TEST_F(ReceiptStoreFixture, OnLineRecordOnlyWritesTheAuditRollInsteadOfPrinting) {
-    KelvIniFile->WriteBool("FRONT POS SETTING", "ON-LINE PRINTING", true);
+    SysSettings().Paths.KelvIniFile->WriteBool("FRONT POS SETTING", "ON-LINE PRINTING", true);
     const int trans = Sale();
     QStringList receipt = Receipt();
     receipt << "UNIQUE LINE 7731";
@@ -305,7 +307,7 @@ TEST_F(ReceiptStoreFixture, PurchaseInfoIsAddedWhenTheScreenGivesItAndTheSection
 TEST_F(ReceiptStoreFixture, DoubleReceiptPartListsTheMarkedLinesAsItsGoldenFile) {
     const int trans = Sale();
     EXPECT_EQ(m.ComposeDoubleReceiptPart(), QString()); // off by default
-    KelvIniFile->WriteBool("FRONT POS SETTING", "APPLY DOUBLE BON RECEIPT", true);
+    SysSettings().Paths.KelvIniFile->WriteBool("FRONT POS SETTING", "APPLY DOUBLE BON RECEIPT", true);
     EXPECT_EQ(m.ComposeDoubleReceiptPart(), QString()); // no line marked
     Front().ExecSQL("update POS_SALESDTL set SDTL_FUNCSTATUS = '001' where SDTL_TRANSNO = ?", {trans});
     Front().ExecSQL("update POS_SALESDTL set SDTL_DISCBYMNY = 0.40, SDTL_NETPRICE = 6.00 "
@@ -329,7 +331,7 @@ TEST_F(ReceiptStoreFixture, SoldLinePrintedAsItIsSoldOnlyWithOnLinePrinting) {
     m.PrintSoldLine();
     EXPECT_EQ(Prints(), 0); // on-line printing is off
 
-    KelvIniFile->WriteBool("FRONT POS SETTING", "ON-LINE PRINTING", true);
+    SysSettings().Paths.KelvIniFile->WriteBool("FRONT POS SETTING", "ON-LINE PRINTING", true);
     m.AddOnItemsPrinted = true;
     m.PrintSoldLine();
     const QByteArray printed = ReadBytes(port);

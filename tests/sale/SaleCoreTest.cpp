@@ -370,9 +370,9 @@ TEST_F(SaleCoreFixture, CreationPreparesThePluLogAndTheReceiptSettings) {
 TEST_F(SaleCoreFixture, OnlineStockIsOffOnTheBackupDatabaseUnlessAskedFor) {
     TIniFile kelv(su->KelvIni);
     kelv.WriteString("STOCK", "USE ONLINE STOCK", "1");
-    UsingBackupLocation = true;
+    SysSettings().Office.UsingBackupLocation = true;
     struct Reset {
-        ~Reset() { UsingBackupLocation = false; }
+        ~Reset() { SysSettings().Office.UsingBackupLocation = false; }
     } reset;
     EXPECT_FALSE(Create().UseOnlineStock);
     dm.reset();

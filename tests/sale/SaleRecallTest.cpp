@@ -28,7 +28,7 @@ protected:
         dm.reset();
         cust.reset();
         su->CounterCode = ctr;
-        TerminalInfo.Terminal = ctr;
+        SysSettings().Session.TerminalInfo.Terminal = ctr;
         return Create();
     }
 
@@ -137,7 +137,7 @@ TEST_F(SaleRecall, ABillWithCardTerminalPaymentsStaysWhereItIs) {
     dm.reset();
     cust.reset();
     su->CounterCode = "C01";
-    TerminalInfo.Terminal = "C01";
+    SysSettings().Session.TerminalInfo.Terminal = "C01";
     const int second = SuspendTwoLines();
     Front().ExecSQL("insert into POS_PAYMENT_EFT (EFT_STORE, EFT_CTRNO, EFT_TRANSNO, EFT_STATUS) "
                     "values ('S01', 'C01', ?, 'SP')",

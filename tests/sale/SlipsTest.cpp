@@ -30,8 +30,8 @@ class CardMask : public SaleCoreFixture, public ::testing::WithParamInterface<Ma
 TEST_P(CardMask, HidesAllButFourCharacters) {
     const MaskCase c = GetParam();
     TdmKELV &m = Create();
-    KelvIniFile->WriteBool("HARDWARE SETTING", "MSR MASK SECTION 1", c.section1);
-    KelvIniFile->WriteBool("HARDWARE SETTING", "MSR MASK SECTION 4", c.section4);
+    SysSettings().Paths.KelvIniFile->WriteBool("HARDWARE SETTING", "MSR MASK SECTION 1", c.section1);
+    SysSettings().Paths.KelvIniFile->WriteBool("HARDWARE SETTING", "MSR MASK SECTION 4", c.section4);
     EXPECT_EQ(m.MaskCardNumber(c.number), QString(c.expected));
 }
 
@@ -184,7 +184,7 @@ TEST_F(SaleCoreFixture, VoidAllSlipIsSavedPrintedAndKeptWithTheCompletedSale) {
     const QString id = m.ComposeReceiptIdLines(false);
     ASSERT_TRUE(id.contains("S01  C01  000000001")) << id.toStdString();
     const QString expected = "<**   ALL VOID   **>\r\n<REC. NO. 000000001>\r\n\r\n" + id + "\r\n";
-    EXPECT_EQ(ReadFile(AppPath + "Log/TempRcpt.Txt"), expected);
+    EXPECT_EQ(ReadFile(SysSettings().Paths.AppPath + "Log/TempRcpt.Txt"), expected);
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed[0], expected);
     EXPECT_EQ(Front().SelectValue("select SALES_COMPLETE from POS_SALES where SALES_TRANSNO = ?", {trans}).toString(),
@@ -195,11 +195,11 @@ TEST_F(SaleCoreFixture, VoidAllSlipIsSavedPrintedAndKeptWithTheCompletedSale) {
 }
 
 TEST_F(SaleCoreFixture, VoidAllSlipOnA40ColumnLptAndWith80ColumnReceipts) {
-    Receipt40ColOnLPT = true;
+    SysSettings().Receipt.Receipt40ColOnLPT = true;
     struct Reset {
-        ~Reset() { Receipt40ColOnLPT = false; }
+        ~Reset() { SysSettings().Receipt.Receipt40ColOnLPT = false; }
     } reset;
-    KelvIniFile->WriteInteger("RECEIPT SETTING", "RECEIPT COLUMN", 80);
+    SysSettings().Paths.KelvIniFile->WriteInteger("RECEIPT SETTING", "RECEIPT COLUMN", 80);
     TdmKELV &m = Create();
     int prints = 0;
     views.OnPrintVoidSlip = [&](const QString &) { ++prints; };
@@ -207,9 +207,9 @@ TEST_F(SaleCoreFixture, VoidAllSlipOnA40ColumnLptAndWith80ColumnReceipts) {
     AddLine("P1", 1, 5);
     Total();
     m.PrintAllVoidSlip();
-    EXPECT_EQ(ReadFile(AppPath + "Log/TempRcpt.Txt"), QString(11, ' ') + "**   ALL VOID   **" + QString(11, ' ') +
-                                                          "\r\nREC. NO. 000000001\r\n\r\n" +
-                                                          m.ComposeReceiptIdLines(false) + "\r\n");
+    EXPECT_EQ(ReadFile(SysSettings().Paths.AppPath + "Log/TempRcpt.Txt"),
+              QString(11, ' ') + "**   ALL VOID   **" + QString(11, ' ') + "\r\nREC. NO. 000000001\r\n\r\n" +
+                  m.ComposeReceiptIdLines(false) + "\r\n");
     EXPECT_EQ(prints, 0) << "an 80-column receipt prints no text slip";
 }
 

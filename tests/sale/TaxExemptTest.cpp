@@ -24,7 +24,9 @@ protected:
     bool Exempted(int n) {
         return FlagIsOn(LS(QStringLiteral("SDTL_TAX%1STATUS").arg(n).toLatin1().constData()), 10, 8);
     }
-    void OnLinePrinting(bool on) { KelvIniFile->WriteBool("FRONT POS SETTING", "ON-LINE PRINTING", on); }
+    void OnLinePrinting(bool on) {
+        SysSettings().Paths.KelvIniFile->WriteBool("FRONT POS SETTING", "ON-LINE PRINTING", on);
+    }
 
     QList<QStringList> printed;
     QList<int> marked;
@@ -141,7 +143,7 @@ TEST_F(TaxExempt, AnInclusiveTaxKeepsItsContainedTaxAsExemptWithTheAddIn) {
 
 TEST_F(TaxExempt, WithOnLinePrintingOnlyTheLastLineTakesItFromTheSalesScreen) {
     OnLinePrinting(true);
-    KelvIniFile->WriteString("TAX", "TAX EXEMPT PRINT", "NO TAX");
+    SysSettings().Paths.KelvIniFile->WriteString("TAX", "TAX EXEMPT PRINT", "NO TAX");
     CreateExempt(1);
     SetUpSlots({{1, Master(1, "500", 2, 6)}});
     for (int i = 0; i < 3; ++i) AddTaxLine({.qty = 1, .price = 10.00, .taxable = {1}});

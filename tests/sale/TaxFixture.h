@@ -16,12 +16,12 @@ class TaxFixture : public SaleCoreFixture {
 protected:
     TaxFixture() {
         TdmFCustomer::TaxMode = 0;
-        m_amtDecimals = AmtDecimals;
-        AmtDecimals = 2;
+        m_amtDecimals = SysSettings().Formats.AmtDecimals;
+        SysSettings().Formats.AmtDecimals = 2;
     }
     ~TaxFixture() override {
         TdmFCustomer::TaxMode = 0;
-        AmtDecimals = m_amtDecimals;
+        SysSettings().Formats.AmtDecimals = m_amtDecimals;
     }
 
     // The module with the tax engine as its line posting, and a new sale.

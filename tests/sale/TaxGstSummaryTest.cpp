@@ -33,7 +33,7 @@ class TaxGstSummary : public TaxFixture, public ::testing::WithParamInterface<Gs
 
 TEST_P(TaxGstSummary, TheVoucherExcessIsSpreadOverTheBuckets) {
     const GstCase c = GetParam();
-    KelvIniFile->WriteBool("RECEIPT SETTING", "APPLY WHEN EXCESS GC", c.applyWhenExcess);
+    SysSettings().Paths.KelvIniFile->WriteBool("RECEIPT SETTING", "APPLY WHEN EXCESS GC", c.applyWhenExcess);
     CreateTax(1);
     // Slot 1 standard-rated at 6 %, slots 2 and 3 without a rate.
     SetUpSlots({{1, Master(1, "500", 2, 6)}, {2, Master(1, "500", 2, 0)}, {3, Master(1, "500", 2, 0)}});

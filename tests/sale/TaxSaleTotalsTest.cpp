@@ -29,7 +29,7 @@ protected:
         SCOPED_TRACE(c.name);
         TdmFCustomer::TaxMode = c.mode;
         dm->Settings.EnableIndiaGst = c.india;
-        AmtDecimals = c.amtDecimals;
+        SysSettings().Formats.AmtDecimals = c.amtDecimals;
         TDataSet &h = dm->tblSales;
         for (int n = 1; n <= 4; ++n) {
             for (const char *f : {"SALES_TAX%1", "SALES_TAXABLEAMT%1", "SALES_TAX%1PCN", "SALES_TAXABLE%1CTOT"})

@@ -64,10 +64,10 @@ TEST(TillHarness, ClosingPutsTheClockAndTheCounterBack) {
     options.clock = nine;
     TillHarness till(options);
     EXPECT_EQ(Clock::Now(), nine);
-    EXPECT_EQ(TerminalInfo.Terminal, "C01");
+    EXPECT_EQ(SysSettings().Session.TerminalInfo.Terminal, "C01");
     till.Close();
     EXPECT_NE(Clock::Now(), nine);
-    EXPECT_TRUE(TerminalInfo.Terminal.isEmpty());
+    EXPECT_TRUE(SysSettings().Session.TerminalInfo.Terminal.isEmpty());
     EXPECT_EQ(till.be.get(), nullptr);
 }
 

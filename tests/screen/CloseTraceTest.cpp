@@ -14,10 +14,10 @@ namespace {
 class CloseTraceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_appPath = AppPath;
-        AppPath = home.Path() + QLatin1Char('/');
+        m_appPath = SysSettings().Paths.AppPath;
+        SysSettings().Paths.AppPath = home.Path() + QLatin1Char('/');
     }
-    void TearDown() override { AppPath = m_appPath; }
+    void TearDown() override { SysSettings().Paths.AppPath = m_appPath; }
 
     QByteArray Trace() const { return home.Read(QStringLiteral("Log/TraceLog.Txt")); }
 
@@ -55,7 +55,7 @@ TEST_F(CloseTraceTest, AFileInPlaceOfTheLogFolderIsIgnored) {
 }
 
 TEST_F(CloseTraceTest, NothingIsWrittenWithoutAProgramFolder) {
-    AppPath.clear();
+    SysSettings().Paths.AppPath.clear();
     EXPECT_TRUE(CloseTraceFile().isEmpty());
     EXPECT_NO_THROW(WriteCloseTrace(QStringLiteral("qry1 )check can close")));
     EXPECT_FALSE(QDir(QStringLiteral("Log")).exists(QStringLiteral("TraceLog.Txt")));

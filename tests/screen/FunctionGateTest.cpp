@@ -31,7 +31,8 @@ class FunctionGate : public GuardedTill, public ::testing::WithParamInterface<Ga
 
 TEST_P(FunctionGate, LogsTheUseThenChecksTheRight) {
     const GateCase &c = GetParam();
-    UserRights = c.cashierHolds ? QStringList{QStringLiteral("PRICHG"), QStringLiteral("VOIDIT")} : QStringList{};
+    SysSettings().Session.UserRights =
+        c.cashierHolds ? QStringList{QStringLiteral("PRICHG"), QStringLiteral("VOIDIT")} : QStringList{};
     bool dialogShown = false;
     OnShowOverrideDialog = [&](const QString &, const QString &code, QString &supervisor) {
         dialogShown = true;
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The whole road of a guarded function: the supervisor's override reaches
 // the activity row as its authoriser, while the cashier stays the operator.
 TEST_F(GuardedTill, OverrideApproverIsLoggedAsAuthoriser) {
-    UserRights.clear();
+    SysSettings().Session.UserRights.clear();
     OnShowOverrideDialog = [](const QString &, const QString &, QString &supervisor) {
         supervisor = QStringLiteral("SUP1");
         return true;

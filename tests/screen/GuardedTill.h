@@ -18,26 +18,26 @@
 class GuardedTill : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_rights = UserRights;
-        m_tovOn = EnableTOVLog;
-        m_tovName = TOVLogFileName;
+        m_rights = SysSettings().Session.UserRights;
+        m_tovOn = SysSettings().Devices.EnableTOVLog;
+        m_tovName = SysSettings().Devices.TOVLogFileName;
         m_dialog = OnShowOverrideDialog;
-        m_costPlaces = CostPlaces;
+        m_costPlaces = SysSettings().Formats.CostPlaces;
         TillOptions options;
         options.clock = Now;
         till = std::make_unique<TillHarness>(options.DemoCashier());
-        EnableTOVLog = true;
-        TOVLogFileName = QStringLiteral("Log/TOV.txt");
+        SysSettings().Devices.EnableTOVLog = true;
+        SysSettings().Devices.TOVLogFileName = QStringLiteral("Log/TOV.txt");
         till->CreateSale();
         till->StartSale();
     }
     void TearDown() override {
         till.reset();
-        UserRights = m_rights;
-        EnableTOVLog = m_tovOn;
-        TOVLogFileName = m_tovName;
+        SysSettings().Session.UserRights = m_rights;
+        SysSettings().Devices.EnableTOVLog = m_tovOn;
+        SysSettings().Devices.TOVLogFileName = m_tovName;
         OnShowOverrideDialog = m_dialog;
-        CostPlaces = m_costPlaces;
+        SysSettings().Formats.CostPlaces = m_costPlaces;
         Approval = TApprovalState{};
     }
 
@@ -54,7 +54,8 @@ protected:
     // Every line of the logs under Log/<folder> (its store and day files).
     QStringList LogLines(const QString &folder) const {
         QStringList lines;
-        QDirIterator it(AppPath + QStringLiteral("Log/") + folder, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(SysSettings().Paths.AppPath + QStringLiteral("Log/") + folder, QDir::Files,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile f(it.next());
             if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
@@ -66,7 +67,7 @@ protected:
     QStringList TenderLog() const { return LogLines(QStringLiteral("TENDER")); }
     QStringList AuditTrail() const { return LogLines(QStringLiteral("RCPT")); }
     QStringList TovLog() const {
-        QFile f(AppPath + QStringLiteral("Log/TOV.txt"));
+        QFile f(SysSettings().Paths.AppPath + QStringLiteral("Log/TOV.txt"));
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
         QStringList lines;
         for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))

@@ -177,7 +177,7 @@ TEST_F(ItemEntryRoads, AGiveBackItemTakesTheKeyedPriceNegated) {
     // Given back below its cost: allowed for the item and the cashier.
     App(S("UPDATE MAS_STOCK SET M_STATUS = '01000000000000000000', M_BELOWCOST = 'T' "
           "WHERE M_PLULINKID = '1011-1011'"));
-    UserRights = QStringList{S("BELCOS BLWPRI")};
+    SysSettings().Session.UserRights = QStringList{S("BELCOS BLWPRI")};
     TestSaleViews views(*till->sale);
     views.OnPriceChangeDialog = [this](const QString &) {
         Lines().FieldByName(S("SDTL_SELLPRICE"))->SetAsFloat(1.25);

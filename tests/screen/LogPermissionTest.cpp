@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The snapshot: who, when, the header's level on both sides, the line's
 // values, its cost rounded to the cost places.
 TEST_F(LogPermissionTest, RowCarriesTheSessionTheHeaderAndTheCurrentLine) {
-    CostPlaces = 2;
+    SysSettings().Formats.CostPlaces = 2;
     till->AppendLine(QStringLiteral("P1"), 2, 6.25);
     Lines().FieldByName("SDTL_UNITCOST")->SetAsFloat(1.2351);
     Lines().Post();

@@ -224,7 +224,7 @@ TEST_P(HandOnWalk, TheOfferGoesToTheFirstLineThatMayTakeIt) {
     const HandOnCase &c = GetParam();
     Sale().Settings.PromotionPriorityOffer = c.priority;
     Offer(kBreadLink, c.breadOffer, 1);
-    if (c.belcos) UserRights = QStringList{Rights() + QStringLiteral(" BELCOS")};
+    if (c.belcos) SysSettings().Session.UserRights = QStringList{Rights() + QStringLiteral(" BELCOS")};
     EnterWaterBreadRice();
     if (c.breadDiscount != 0)
         EditLine(kBreadLink, [&] {

@@ -60,7 +60,7 @@ TEST_F(SalesScreenLogic, ARefundByPrefixAddsANegativeLineAndEndsRefundMode) {
 }
 
 TEST_F(SalesScreenLogic, ARefundByPrefixWithoutTheRightAddsNothing) {
-    UserRights = QStringList{QStringLiteral("VOIDIT")};
+    SysSettings().Session.UserRights = QStringList{QStringLiteral("VOIDIT")};
     Enter(QStringLiteral("-2*") + kWater);
     EXPECT_EQ(Lines().RecordCount(), 0);
     EXPECT_EQ(script.LastText(), QStringLiteral("Not Allow Access To Refund Module !"));
@@ -190,8 +190,9 @@ TEST_F(SalesScreenLogic, GetWeightDoesNothingWithoutAScale) {
 TEST_F(SalesScreenLogic, AScaleThatCannotBeReachedLeavesTheEntryAlone) {
     settings.UseWeighingScale = true;
     MakeScreen();
-    KelvIniFile->WriteString("HARDWARE SETTING", "WEIGHT PORT", AppPath + QStringLiteral("no/such/scale"));
-    KelvIniFile->WriteString("HARDWARE SETTING", "CAPTURE WEIGHT IN SECONDS", "1");
+    SysSettings().Paths.KelvIniFile->WriteString("HARDWARE SETTING", "WEIGHT PORT",
+                                                 SysSettings().Paths.AppPath + QStringLiteral("no/such/scale"));
+    SysSettings().Paths.KelvIniFile->WriteString("HARDWARE SETTING", "CAPTURE WEIGHT IN SECONDS", "1");
     view.progressTexts.clear();
     entry = QStringLiteral("2");
     try {

@@ -27,13 +27,13 @@ class CashFunctions : public ScreenFormFixture {
 protected:
     QString Rights() const override { return QStringLiteral("POSLGI POSLGO NOSALE SAFEDP RECAMT PAIDOT"); }
     void BeforeForm() override {
-        Keep(DirectToPrinter);
-        Keep(KickDrawer);
+        Keep(SysSettings().Devices.DirectToPrinter);
+        Keep(SysSettings().Devices.KickDrawer);
         Keep(payment::CashMovementSlip);
-        DirectToPrinter = false; // the slip stays in its file
+        SysSettings().Devices.DirectToPrinter = false; // the slip stays in its file
         PoleToFile();
         DrawerToFile();
-        QFile::remove(AppPath + "Log/TempRcpt.Txt");
+        QFile::remove(SysSettings().Paths.AppPath + "Log/TempRcpt.Txt");
     }
     int Rows(const QString &code) {
         return Front("Select count(*) from POS_PAYSUMM Where PYSUMM_CODE = ?", {code}).toInt();
@@ -42,7 +42,7 @@ protected:
         return Front("Select " + field + " from POS_PAYSUMM Where PYSUMM_CODE = ?", {code});
     }
     QString Slip() const {
-        QFile f(AppPath + "Log/TempRcpt.Txt");
+        QFile f(SysSettings().Paths.AppPath + "Log/TempRcpt.Txt");
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 };
@@ -84,8 +84,8 @@ class CashFunctionsTouch : public CashFunctions {
 protected:
     void BeforeForm() override {
         CashFunctions::BeforeForm();
-        KelvIniFile->WriteString("FRONT POS SETTING", "ENABLE TOUCHSCREEN", "1");
-        KelvIniFile->WriteString("FRONT POS SETTING", "RECEIVE AMOUNT", "100");
+        SysSettings().Paths.KelvIniFile->WriteString("FRONT POS SETTING", "ENABLE TOUCHSCREEN", "1");
+        SysSettings().Paths.KelvIniFile->WriteString("FRONT POS SETTING", "RECEIVE AMOUNT", "100");
     }
 };
 
@@ -154,7 +154,7 @@ TEST_F(CashFunctions, WithALineInTheSaleTheCashKeysDoNothingAtAll) {
 }
 
 TEST_F(CashFunctions, ARefusedRightStopsBeforeAnyScreenOpens) {
-    UserRights = QStringList{QStringLiteral("POSLGI POSLGO")};
+    SysSettings().Session.UserRights = QStringList{QStringLiteral("POSLGI POSLGO")};
     QStringList asked;
     OnShowOverrideDialog = [&asked](const QString &caption, const QString &code, QString &) {
         asked << caption + QLatin1Char('/') + code;
@@ -179,7 +179,7 @@ protected:
     QString Rights() const override { return QStringLiteral("POSLGI POSLGO"); }
     void BeforeForm() override {
         CashFunctions::BeforeForm();
-        KelvIniFile->WriteString("FRONT POS SETTING", "RECEIVE AMOUNT WHEN SHIFT LOGIN", "1");
+        SysSettings().Paths.KelvIniFile->WriteString("FRONT POS SETTING", "RECEIVE AMOUNT WHEN SHIFT LOGIN", "1");
         OnShowOverrideDialog = [this](const QString &, const QString &code, QString &) {
             codes << code;
             return false;

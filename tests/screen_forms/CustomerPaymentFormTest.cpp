@@ -90,7 +90,7 @@ TEST_F(CustomerPaymentForm, DebtPaymentIsStoredWithItsBalanceAndSlip) {
     const QString stored = sale("SALES_RCPT").toString();
     EXPECT_TRUE(stored.contains(S("[CUSTOMER][D001]"))) << stored.toStdString();
     EXPECT_TRUE(stored.contains(S("NEW DEBT"))) << stored.toStdString();
-    QFile saved(AppPath + S("Log/TempRcpt.Txt"));
+    QFile saved(SysSettings().Paths.AppPath + S("Log/TempRcpt.Txt"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()), stored);
 

@@ -17,7 +17,8 @@ class ItemPhotoForm : public ScreenFormFixture {
 protected:
     bool Touch() const override { return true; }
     void BeforeForm() override {
-        KelvIniFile->WriteBool(QStringLiteral("FRONT POS SETTING"), QStringLiteral("DISPLAY ITEM PHOTO"), true);
+        SysSettings().Paths.KelvIniFile->WriteBool(QStringLiteral("FRONT POS SETTING"),
+                                                   QStringLiteral("DISPLAY ITEM PHOTO"), true);
         QImage image(40, 30, QImage::Format_RGB32);
         image.fill(Qt::blue);
         QByteArray png;

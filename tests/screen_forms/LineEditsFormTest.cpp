@@ -25,7 +25,7 @@ const QString kFront = S("FRONT POS SETTING");
 class LineEditsForm : public ScreenFormFixture {
 protected:
     QString Rights() const override { return S("POSLGI POSLGO EDITIT"); }
-    void BeforeForm() override { Receipt80Column = false; }
+    void BeforeForm() override { SysSettings().Receipt.Receipt80Column = false; }
     // The screen reads its settings when it is made: each test changes them
     // first and then calls MakeForm.
     bool FormAtSetUp() const override { return false; }
@@ -80,7 +80,7 @@ TEST_F(LineEditsForm, CancelDiscardsTheTypedRemark) {
 // Printed as it goes, only the last line's remark may change, and it is
 // printed at once.
 TEST_F(LineEditsForm, WithOnLinePrintingOnlyTheLastLineTakesARemarkAndItIsPrinted) {
-    KelvIniFile->WriteBool(kFront, S("ON-LINE PRINTING"), true);
+    SysSettings().Paths.KelvIniFile->WriteBool(kFront, S("ON-LINE PRINTING"), true);
     MakeForm();
     QStringList printed;
     form->Sale().OnPrintTextBlock = [&printed](const QStringList &lines) { printed << lines; };
@@ -142,7 +142,7 @@ TEST_F(LineEditsForm, ABlankDescriptionIsRefusedAndANewOneKeepsItsLeadingBlanks)
 
 TEST_F(LineEditsForm, EditItemWithoutTheRightAndNoOverrideChangesNothing) {
     Item(S("1001"), "M_EDITDESC");
-    UserRights = QStringList{S("POSLGI POSLGO")};
+    SysSettings().Session.UserRights = QStringList{S("POSLGI POSLGO")};
     OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
     MakeForm();
     Scan(kWater);
@@ -153,7 +153,7 @@ TEST_F(LineEditsForm, EditItemWithoutTheRightAndNoOverrideChangesNothing) {
 }
 
 TEST_F(LineEditsForm, NextItemLeavesTheLinesAndGivesTheCodeToTheNextOne) {
-    KelvIniFile->WriteInteger(kFront, S("PROMOTER ORDER"), 2);
+    SysSettings().Paths.KelvIniFile->WriteInteger(kFront, S("PROMOTER ORDER"), 2);
     MakeForm();
     Scan(kWater);
     ModalAnswer<TfrmSalesPerson> answer([](TfrmSalesPerson &dlg) {
@@ -196,7 +196,7 @@ TEST_F(LineEditsForm, CurrentItemGivesTheCodeToTheCurrentLineAndIsOfferedAgain) 
 }
 
 TEST_F(LineEditsForm, ACompulsorySalespersonKeepsTheCancelPanelFromClosing) {
-    KelvIniFile->WriteBool(kFront, S("COMPULSORY SALESPERSON"), true);
+    SysSettings().Paths.KelvIniFile->WriteBool(kFront, S("COMPULSORY SALESPERSON"), true);
     Item(S("1001"), "M_SALESPERSON");
     MakeForm();
     bool stayedOpen = false;

@@ -113,7 +113,7 @@ TEST_F(NonFoundItemForm, EscapeLeavesTheSaleAndTheItemMasterAlone) {
 }
 
 TEST_F(NonFoundItemForm, WithoutTheRightASupervisorIsAskedAndARefusalOpensNothing) {
-    UserRights = QStringList{QStringLiteral("POSLGI POSLGO")};
+    SysSettings().Session.UserRights = QStringList{QStringLiteral("POSLGI POSLGO")};
     QStringList asked;
     OnShowOverrideDialog = [&asked](const QString &caption, const QString &code, QString &supervisor) {
         asked << caption + QLatin1Char('/') + code;
@@ -142,7 +142,7 @@ TEST_F(NonFoundItemForm, WithoutTheRightASupervisorIsAskedAndARefusalOpensNothin
 }
 
 TEST_F(NonFoundItemForm, StartedGstRefusesBeforeTheRightAndTheDialog) {
-    UserRights = QStringList{QStringLiteral("POSLGI POSLGO")};
+    SysSettings().Session.UserRights = QStringList{QStringLiteral("POSLGI POSLGO")};
     bool asked = false;
     OnShowOverrideDialog = [&asked](const QString &, const QString &, QString &) {
         asked = true;

@@ -155,7 +155,7 @@ TEST_F(OpenMemberForm, OkRefusesATypedNumberThatFailsMod10) {
 // ---------------------------------------------------------------- CRM
 
 TEST_F(OpenMemberForm, TheCrmDialogShowsTheSlotsInUseAndKeepsTheChosenPath) {
-    const QString stub = AppPath + QStringLiteral("crm3.sh");
+    const QString stub = SysSettings().Paths.AppPath + QStringLiteral("crm3.sh");
     {
         QFile f(stub);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -163,9 +163,10 @@ TEST_F(OpenMemberForm, TheCrmDialogShowsTheSlotsInUseAndKeepsTheChosenPath) {
     }
     QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString section = QStringLiteral("FRONT POS SETTING");
-    for (int n : {1, 2, 3}) KelvIniFile->WriteString(section, QStringLiteral("CRM_INTEGRATION_%1").arg(n), "1");
-    KelvIniFile->WriteString(section, QStringLiteral("CRM_NAME_1"), QStringLiteral("Alpha Club"));
-    KelvIniFile->WriteString(section, QStringLiteral("CRM_NAME_2"), QStringLiteral("Beta Club"));
+    for (int n : {1, 2, 3})
+        SysSettings().Paths.KelvIniFile->WriteString(section, QStringLiteral("CRM_INTEGRATION_%1").arg(n), "1");
+    SysSettings().Paths.KelvIniFile->WriteString(section, QStringLiteral("CRM_NAME_1"), QStringLiteral("Alpha Club"));
+    SysSettings().Paths.KelvIniFile->WriteString(section, QStringLiteral("CRM_NAME_2"), QStringLiteral("Beta Club"));
     TdmKELV &sale = form->Sale();
     sale.Settings.CrmIntegration[0] = sale.Settings.CrmIntegration[1] = sale.Settings.CrmIntegration[2] = true;
     sale.Settings.CrmAppsPath[2] = stub;

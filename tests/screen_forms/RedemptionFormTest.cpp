@@ -97,7 +97,7 @@ TEST_F(RedemptionForm, SaleWithLinesRefusesToStartIt) {
 }
 
 TEST_F(RedemptionForm, RefusedRightOpensNoScreen) {
-    UserRights = QStringList{L("POSLGI POSLGO")};
+    SysSettings().Session.UserRights = QStringList{L("POSLGI POSLGO")};
     QStringList asked;
     OnShowOverrideDialog = [&asked](const QString &, const QString &code, QString &) {
         asked << code;
@@ -116,7 +116,9 @@ TEST_F(RedemptionForm, RefusedRightOpensNoScreen) {
 TEST_F(RedemptionForm, AllVoidPrintsTheVoidSlipOnThePrinter) {
     const int trans = Header().FieldByName("SALES_TRANSNO")->AsInteger();
     // The port is a file of the home.
-    const QString port = QFileInfo(PrinterPort).isRelative() ? AppPath + PrinterPort : PrinterPort;
+    const QString port = QFileInfo(SysSettings().Devices.PrinterPort).isRelative()
+                             ? SysSettings().Paths.AppPath + SysSettings().Devices.PrinterPort
+                             : SysSettings().Devices.PrinterPort;
     QFile::remove(port);
     ModalAnswer<TfrmLookupDlg> list([](TfrmLookupDlg &dlg) {
         ASSERT_TRUE(dlg.DataSet()->Locate(L("M_PLUCODE"), L("1004")));

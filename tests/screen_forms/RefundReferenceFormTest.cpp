@@ -20,7 +20,9 @@ const QString kSetting = QStringLiteral("NOT_ALLOW_POSITIVE_NEGATIVE_QTY_SAME_RE
 
 class RefundReferenceForm : public ScreenFormFixture {
 protected:
-    void BeforeForm() override { KelvIniFile->WriteBool(QStringLiteral("CLOSING REPORT"), kSetting, true); }
+    void BeforeForm() override {
+        SysSettings().Paths.KelvIniFile->WriteBool(QStringLiteral("CLOSING REPORT"), kSetting, true);
+    }
 
     // Switches refund mode on while the answer handles the dialog; the
     // number of dialogs shown.
@@ -86,7 +88,7 @@ TEST_F(RefundReferenceForm, OkWithoutAReceiptNumberClearsTheReference) {
 }
 
 TEST_F(RefundReferenceForm, NotAskedWhenTheSettingIsOff) {
-    KelvIniFile->WriteBool(QStringLiteral("CLOSING REPORT"), kSetting, false);
+    SysSettings().Paths.KelvIniFile->WriteBool(QStringLiteral("CLOSING REPORT"), kSetting, false);
     EXPECT_EQ(RefundOn([](TfrmRFRef &d) { d.reject(); }), 0);
 }
 

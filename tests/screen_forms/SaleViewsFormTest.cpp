@@ -98,7 +98,9 @@ TEST_F(SaleViewsForm, TheScreenLogicAsksTheScreenOfTheProgram) {
 // Void All on the sales screen prints its ALL VOID receipt on the receipt
 // printer: the demo home's printer file.
 TEST_F(SaleViewsForm, VoidAllPrintsTheVoidReceiptOnThePrinter) {
-    const QString port = QFileInfo(PrinterPort).isRelative() ? AppPath + PrinterPort : PrinterPort;
+    const QString port = QFileInfo(SysSettings().Devices.PrinterPort).isRelative()
+                             ? SysSettings().Paths.AppPath + SysSettings().Devices.PrinterPort
+                             : SysSettings().Devices.PrinterPort;
     QFile::remove(port);
     Scan(kWater);
     ASSERT_EQ(Lines().RecordCount(), 1) << Messages().toStdString();

@@ -184,7 +184,7 @@ TEST_F(SalesScreenForm, VoidItemRemovesTheLineWithItsRecords) {
 TEST_F(SalesScreenForm, ARefusedVoidAsksForTheSupervisorAndLogsWhoAllowedIt) {
     TwoLines();
     const int trans = TransNo();
-    UserRights = QStringList{QStringLiteral("POSLGI POSLGO")};
+    SysSettings().Session.UserRights = QStringList{QStringLiteral("POSLGI POSLGO")};
     QStringList asked;
     OnShowOverrideDialog = [&asked](const QString &caption, const QString &code, QString &supervisor) {
         asked << caption + QLatin1Char('/') + code;
@@ -306,7 +306,7 @@ TEST_F(SalesScreenForm, ClosingWithLinesVoidsTheSaleAfterAsking) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(VoidRecords(QStringLiteral("AV")), 1);
     EXPECT_TRUE(script.Texts().join("|").contains(QStringLiteral("Void Receipt No. ")));
-    QFile trace(AppPath + QStringLiteral("Log/TraceLog.Txt"));
+    QFile trace(SysSettings().Paths.AppPath + QStringLiteral("Log/TraceLog.Txt"));
     ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
     const QString text = QString::fromLatin1(trace.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("qry1 )check can close")));

@@ -153,8 +153,10 @@ TEST_F(SearchHelpForm, StockQuantitySearchPutsTheCodeOfTheCurrentKindIntoTheEntr
 }
 
 TEST_F(SearchHelpForm, HelpScreenShowsTheKeysOfKelvIniAndSwitchesPages) {
-    KelvIniFile->WriteInteger(QStringLiteral("P.O.S FUNCTION KEY"), QStringLiteral("Tender"), 113);          // F2
-    KelvIniFile->WriteInteger(QStringLiteral("TENDER FUNCTION KEY"), QStringLiteral("Gift Voucher"), 16498); // Ctrl+F3
+    SysSettings().Paths.KelvIniFile->WriteInteger(QStringLiteral("P.O.S FUNCTION KEY"), QStringLiteral("Tender"),
+                                                  113); // F2
+    SysSettings().Paths.KelvIniFile->WriteInteger(QStringLiteral("TENDER FUNCTION KEY"), QStringLiteral("Gift Voucher"),
+                                                  16498); // Ctrl+F3
     QString tenderKey, giftKey, voidKey;
     int pageAfterCtrlF3 = -1;
     bool boldThird = false, plainFirst = false;
@@ -183,8 +185,8 @@ TEST_F(SearchHelpForm, HelpScreenShowsTheKeysOfKelvIniAndSwitchesPages) {
 }
 
 TEST_F(SearchHelpForm, CalculatorThatCannotBeFoundIsNamedInTheMessage) {
-    KelvIniFile->WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("CALCULATOR"),
-                             QStringLiteral("no-such-calculator-here"));
+    SysSettings().Paths.KelvIniFile->WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("CALCULATOR"),
+                                                 QStringLiteral("no-such-calculator-here"));
     form->RunAction(QStringLiteral("Calculator"));
     EXPECT_TRUE(script.LastText().contains(QStringLiteral("\"no-such-calculator-here\"")))
         << script.LastText().toStdString();
@@ -197,8 +199,8 @@ TEST_F(SearchHelpForm, CalculatorStartsTheProgramOfKelvIniWithItsArguments) {
     const QString stub =
         dir.Write("calc.sh", QStringLiteral("#!/bin/sh\nprintf '%s|' \"$@\" > '%1'\n").arg(out).toUtf8());
     QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    KelvIniFile->WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("CALCULATOR"),
-                             QStringLiteral("\"%1\" --mode \"basic view\"").arg(stub));
+    SysSettings().Paths.KelvIniFile->WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("CALCULATOR"),
+                                                 QStringLiteral("\"%1\" --mode \"basic view\"").arg(stub));
     form->RunAction(QStringLiteral("Calculator"));
     EXPECT_TRUE(script.messages.empty()) << script.Texts().join(" | ").toStdString();
     QElapsedTimer clock;

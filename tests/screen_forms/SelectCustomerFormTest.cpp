@@ -24,8 +24,8 @@ protected:
     QString Rights() const override { return QStringLiteral("POSLGI POSLGO VOIDIT VOIDAL REFUND POS001"); }
     void BeforeForm() override {
         PoleToFile();
-        KelvIniFile->WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("COMPULSORY SWIPE CUSTOMER CARD"),
-                                 QStringLiteral("T"));
+        SysSettings().Paths.KelvIniFile->WriteString(
+            QStringLiteral("FRONT POS SETTING"), QStringLiteral("COMPULSORY SWIPE CUSTOMER CARD"), QStringLiteral("T"));
         Clock::SetTicks(100000);
         AtEnd([] { Clock::SetTicks(-1); });
     }

@@ -83,7 +83,7 @@ TEST_F(ServerBackEnd, TwoCountersShareTheDatabasesThroughTheServer) {
         counter1.ConnectDatabases();
         ASSERT_TRUE(counter1.Connected()) << script.Texts().join('\n').toStdString();
         EXPECT_TRUE(script.messages.empty()) << script.Texts().join('\n').toStdString();
-        EXPECT_EQ(OfficeAppDb, ServerLocation("Office/POSAPP.FDB"));
+        EXPECT_EQ(SysSettings().Office.OfficeAppDb, ServerLocation("Office/POSAPP.FDB"));
 
         for (const Connection &c : Connections()) {
             TDatabase &db = counter1.*c.db;

@@ -77,8 +77,8 @@ TEST(SysUtil, ReceiptCodeAndColumnSettings) {
         home.Write("Kelv.ini", QByteArray("[RECEIPT SETTING]\nRECEIPT PRINT CODE=") + c.printCode +
                                    "\nRECEIPT COLUMN=" + c.column + "\n");
         TSysUtil su(home.Path());
-        EXPECT_EQ(ReceiptPrintCode, QString::fromLatin1(c.expectCode)) << c.printCode;
-        EXPECT_EQ(Receipt80Column, c.col80) << c.column;
+        EXPECT_EQ(SysSettings().Receipt.ReceiptPrintCode, QString::fromLatin1(c.expectCode)) << c.printCode;
+        EXPECT_EQ(SysSettings().Receipt.Receipt80Column, c.col80) << c.column;
     }
 }
 
@@ -87,27 +87,27 @@ TEST(SysUtil, PortsAndDeviceFlags) {
     home.Write("Kelv.ini", "[HARDWARE SETTING]\nPrinter Port=/dev/usb/lp0\nDirectToPrinter=1\nKickDrawer=T\n"
                            "[FRONT POS SETTING]\nEnable TOV_Log=1\nTOV_Log FileName=tov.txt\n");
     TSysUtil su(home.Path());
-    EXPECT_EQ(PrinterPort, QStringLiteral("/dev/usb/lp0"));
-    EXPECT_EQ(DisplayPort, QStringLiteral("COM1"));
-    EXPECT_EQ(DrawerPort3, QStringLiteral("COM2"));
-    EXPECT_TRUE(DirectToPrinter);
-    EXPECT_TRUE(KickDrawer);
-    EXPECT_FALSE(EnableCustomerDisplay);
-    EXPECT_TRUE(EnableTOVLog);
-    EXPECT_EQ(TOVLogFileName, QStringLiteral("tov.txt"));
+    EXPECT_EQ(SysSettings().Devices.PrinterPort, QStringLiteral("/dev/usb/lp0"));
+    EXPECT_EQ(SysSettings().Devices.DisplayPort, QStringLiteral("COM1"));
+    EXPECT_EQ(SysSettings().Devices.DrawerPort3, QStringLiteral("COM2"));
+    EXPECT_TRUE(SysSettings().Devices.DirectToPrinter);
+    EXPECT_TRUE(SysSettings().Devices.KickDrawer);
+    EXPECT_FALSE(SysSettings().Devices.EnableCustomerDisplay);
+    EXPECT_TRUE(SysSettings().Devices.EnableTOVLog);
+    EXPECT_EQ(SysSettings().Devices.TOVLogFileName, QStringLiteral("tov.txt"));
 }
 
 TEST(SysUtil, PrinterClaimAsksAbortOrRetry) {
     TempDir home;
     TSysUtil su(home.Path());
     ui::ScriptedUi script;
-    DirectToPrinter = false;
+    SysSettings().Devices.DirectToPrinter = false;
     EXPECT_TRUE(ClaimPrinterPort(home.File("no/such/port")));
     EXPECT_TRUE(script.messages.empty()) << "with DirectToPrinter off the port is not touched";
-    DirectToPrinter = true;
-    ClaimPortBeforePrinting = false;
+    SysSettings().Devices.DirectToPrinter = true;
+    SysSettings().Devices.ClaimPortBeforePrinting = false;
     EXPECT_TRUE(ClaimPrinterPort(home.File("no/such/port")));
-    ClaimPortBeforePrinting = true;
+    SysSettings().Devices.ClaimPortBeforePrinting = true;
     EXPECT_TRUE(ClaimPrinterPort(home.File("printer.out")));
     EXPECT_TRUE(script.messages.empty());
 
@@ -118,8 +118,32 @@ TEST(SysUtil, PrinterClaimAsksAbortOrRetry) {
     EXPECT_TRUE(script.LastText().startsWith("Printer access error on " + home.File("no/such/port") + "\r\n"));
     EXPECT_TRUE(script.LastText().contains("Cannot access the port. It may be use by another program."));
     // Retry tries the configured printer port again, which now works.
-    PrinterPort = home.File("printer.out");
+    SysSettings().Devices.PrinterPort = home.File("printer.out");
     script.QueueButton(ui::mbRetry);
     EXPECT_TRUE(ClaimPrinterPort(home.File("no/such/port")));
-    DirectToPrinter = false;
+    SysSettings().Devices.DirectToPrinter = false;
+}
+
+// Tests, tools and the start-up read the settings with no system object: the
+// system object shares the one instance, fills what its loaders read, and
+// leaves what came from elsewhere (the office formats) as it was.
+TEST(SysUtil, SettingsAreOneInstanceThatOutlivesTheSystemObject) {
+    TSysSettings &settings = SysSettings();
+    ASSERT_EQ(SysUtil, nullptr);
+    const int amtDecimals = settings.Formats.AmtDecimals;
+    settings.Formats.AmtDecimals = 3;
+    TempDir home;
+    home.Write("Kelv.ini", "[HARDWARE SETTING]\nWEIGHT PORT=/dev/ttyS3\n");
+    {
+        TSysUtil su(home.Path());
+        EXPECT_EQ(&su.Settings, &settings);
+        EXPECT_EQ(settings.Paths.AppPath, home.Path() + "/");
+        ASSERT_TRUE(settings.Paths.KelvIniFile);
+        EXPECT_EQ(settings.Devices.WeightPort, QStringLiteral("/dev/ttyS3"));
+        EXPECT_EQ(settings.Formats.AmtDecimals, 3);
+    }
+    EXPECT_FALSE(settings.Paths.KelvIniFile) << "Kelv.ini is closed with the system object";
+    EXPECT_EQ(settings.Devices.WeightPort, QStringLiteral("/dev/ttyS3"));
+    EXPECT_EQ(settings.Formats.AmtDecimals, 3);
+    settings.Formats.AmtDecimals = amtDecimals;
 }

@@ -42,11 +42,11 @@ TEST_F(BackEnd, ConnectsEveryDatabaseOfTheDemoHome) {
     EXPECT_EQ(su.ShopName, QStringLiteral("GAVO DEMO MART"));
     EXPECT_EQ(su.ReportHeader, QStringLiteral("GAVO DEMO MART (REG 0000001-X)"));
     EXPECT_EQ(su.RegisterIni, QDir(home).filePath("Office/Register.ini"));
-    EXPECT_EQ(RunningModeLabel, QStringLiteral("Application Mode"));
-    EXPECT_EQ(QtyDecimals, 3);
-    EXPECT_EQ(QtyPlaces, 3);
-    EXPECT_EQ(AmtDecimals, 0);
-    EXPECT_EQ(AmtPlaces, 0);
+    EXPECT_EQ(SysSettings().Office.RunningModeLabel, QStringLiteral("Application Mode"));
+    EXPECT_EQ(SysSettings().Formats.QtyDecimals, 3);
+    EXPECT_EQ(SysSettings().Formats.QtyPlaces, 3);
+    EXPECT_EQ(SysSettings().Formats.AmtDecimals, 0);
+    EXPECT_EQ(SysSettings().Formats.AmtPlaces, 0);
     EXPECT_TRUE(be.DB_VERSION.Active());
     EXPECT_EQ(be.DB_VERSION.FieldByName("M_VERSION")->AsInteger(), 15);
 
@@ -88,8 +88,8 @@ TEST_F(BackEnd, TrainingModeUsesTheTrainingFiles) {
     be.ConnectDatabases();
     EXPECT_TRUE(be.Connected());
     EXPECT_TRUE(be.DBGavo.Location().endsWith("Data/TRAINING.FDB"));
-    EXPECT_TRUE(OfficeAppDb.endsWith("Office/TRAINAPP.FDB"));
-    EXPECT_EQ(RunningModeLabel, QStringLiteral("Training Mode"));
+    EXPECT_TRUE(SysSettings().Office.OfficeAppDb.endsWith("Office/TRAINAPP.FDB"));
+    EXPECT_EQ(SysSettings().Office.RunningModeLabel, QStringLiteral("Training Mode"));
 }
 
 TEST_F(BackEnd, MissingOfficeDatabaseStopsTheConnectionWithItsPath) {
@@ -112,7 +112,7 @@ TEST_F(BackEnd, RemoteOfficeFilesJoinServerAndFileWithoutSeparator) {
     TSysUtil su(home);
     TdmFBackEnd be;
     be.ConnectDatabases();
-    EXPECT_EQ(OfficeAppDb, QStringLiteral("127.0.0.1/1:/srv/gavo/POSAPP.FDB"));
+    EXPECT_EQ(SysSettings().Office.OfficeAppDb, QStringLiteral("127.0.0.1/1:/srv/gavo/POSAPP.FDB"));
     EXPECT_FALSE(be.Connected());
 }
 
@@ -137,7 +137,7 @@ TEST_F(BackEnd, RemoteSetupFileFallsBackToTheBackupOrFails) {
     TSysUtil su(home);
     TdmFBackEnd be;
     be.ConnectDatabases();
-    EXPECT_TRUE(UsingBackupLocation);
+    EXPECT_TRUE(SysSettings().Office.UsingBackupLocation);
     EXPECT_EQ(script.messages.at(0).text, QStringLiteral("Back End Data Switch To Backup Location of \"backup-host\""));
     EXPECT_TRUE(be.Connected());
 }

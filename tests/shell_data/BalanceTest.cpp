@@ -210,12 +210,12 @@ TEST_F(Balance, RemoteRedeemConnectsWhatIsNotConnectedAndReportsFailures) {
     TIniFile vevu(QDir(home).filePath("VEVU.ini"));
     const QString s = "DATABASE REGISTRATION";
     vevu.WriteString(s, "REMOTE REDEEM SERVER", "");
-    vevu.WriteString(s, "REMOTE REDEEM APPLICATION DB FILE", OfficeAppDb);
-    vevu.WriteString(s, "REMOTE REDEEM STOCK DB FILE", OfficeStkDb);
+    vevu.WriteString(s, "REMOTE REDEEM APPLICATION DB FILE", SysSettings().Office.OfficeAppDb);
+    vevu.WriteString(s, "REMOTE REDEEM STOCK DB FILE", SysSettings().Office.OfficeStkDb);
     EXPECT_TRUE(be->ConnectRemoteRedeem());
     EXPECT_TRUE(be->DBRemoteApp.Connected());
     EXPECT_TRUE(be->DBRemoteStk.Connected());
-    EXPECT_EQ(be->DBRemoteStk.Location(), OfficeStkDb);
+    EXPECT_EQ(be->DBRemoteStk.Location(), SysSettings().Office.OfficeStkDb);
     EXPECT_EQ(be->DBRemoteApp.ParamValue("USER NAME"), be->OfficeUser);
     EXPECT_TRUE(be->DBRemoteApp.TableExists("MAS_PAYMENT"));
 
@@ -225,7 +225,7 @@ TEST_F(Balance, RemoteRedeemConnectsWhatIsNotConnectedAndReportsFailures) {
     vevu.WriteString(s, "REMOTE REDEEM STOCK DB FILE", dir.File("missing.fdb"));
     EXPECT_THROW(be->ConnectRemoteRedeem(), EDatabaseError);
     EXPECT_TRUE(be->DBRemoteApp.Connected());
-    EXPECT_EQ(be->DBRemoteApp.Location(), OfficeAppDb);
+    EXPECT_EQ(be->DBRemoteApp.Location(), SysSettings().Office.OfficeAppDb);
     be->DBRemoteApp.Close();
 }
 

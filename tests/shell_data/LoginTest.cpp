@@ -100,17 +100,17 @@ TEST_F(LoginCheck, SuccessSetsIdentityRightsAndFilter) {
     EXPECT_EQ(su->ShiftCode, "S2");
     EXPECT_EQ(su->CounterCode, "C01");
     EXPECT_EQ(su->UserPassword, EncodePassword("2222", kUserPasswordKey));
-    EXPECT_TRUE(UserRights.contains("POSLGI\r\n"));
-    EXPECT_TRUE(UserRights.contains("NOTDEB\r\n"));
-    EXPECT_EQ(UserStatusFilter, " Where (m_Status like '1%' or m_Status like '3%' ) ");
+    EXPECT_TRUE(SysSettings().Session.UserRights.contains("POSLGI\r\n"));
+    EXPECT_TRUE(SysSettings().Session.UserRights.contains("NOTDEB\r\n"));
+    EXPECT_EQ(SysSettings().Session.UserStatusFilter, " Where (m_Status like '1%' or m_Status like '3%' ) ");
 }
 
 TEST_F(LoginCheck, FailedLoginLeavesTheLastIdentity) {
     ASSERT_EQ(Fails("C01", "1111"), 0);
-    const QStringList rights = UserRights;
+    const QStringList rights = SysSettings().Session.UserRights;
     EXPECT_EQ(Fails("ADMIN", "1111"), 1);
     EXPECT_EQ(su->UserID, "C01");
-    EXPECT_EQ(UserRights, rights);
+    EXPECT_EQ(SysSettings().Session.UserRights, rights);
 }
 
 TEST_F(LoginCheck, WhatCountsAsAFailure) {
@@ -195,7 +195,7 @@ TEST_F(LoginCheck, GroupLoginRightOnlyWithGroupCheck) {
 TEST_F(LoginCheck, AutomaticShiftFollowsTheClosedOne) {
     App("insert into MAS_SHIFT (M_CODE, M_DESC, M_STARTTIME, M_ENDTIME) values ('S3', 'NIGHT', "
         "'1899-12-30 20:00:00', '1899-12-30 23:59:59')");
-    KelvIniFile->WriteBool("CLOSING REPORT", "AUTO_SHIFT_RUNNING", true);
+    SysSettings().Paths.KelvIniFile->WriteBool("CLOSING REPORT", "AUTO_SHIFT_RUNNING", true);
     struct Case {
         const char *closed, *code, *desc;
     } cases[] = {{"S1", "S2", "EVENING"},
@@ -204,7 +204,7 @@ TEST_F(LoginCheck, AutomaticShiftFollowsTheClosedOne) {
                  {"XX", "S1", "MORNING"},
                  {"", "S1", "MORNING"}};
     for (const auto &c : cases) {
-        KelvIniFile->WriteString("EOS", "EOS_SHIFT_CLOSED", c.closed);
+        SysSettings().Paths.KelvIniFile->WriteString("EOS", "EOS_SHIFT_CLOSED", c.closed);
         EXPECT_EQ(Module().ProposeShift(), c.desc) << c.closed;
         // The shift typed at login is overruled.
         EXPECT_EQ(Fails("C01", "1111", false, "S1"), 0);

@@ -12,11 +12,11 @@ namespace {
 class Rights : public LoginFixture {
 protected:
     Rights() {
-        EnableTOVLog = true;
-        TOVLogFileName = dir.File("Tov.log");
+        SysSettings().Devices.EnableTOVLog = true;
+        SysSettings().Devices.TOVLogFileName = dir.File("Tov.log");
         Approval = TApprovalState{};
         su->UserID = "C01";
-        UserRights = QStringList{"POSLGI\r\n", "SEARCH\r\n"};
+        SysSettings().Session.UserRights = QStringList{"POSLGI\r\n", "SEARCH\r\n"};
         // The dialog as the supervisor would fill it, deciding by its OK rule.
         OnShowOverrideDialog = [this](const QString &caption, const QString &code, QString &supervisor) {
             captions << caption;
@@ -26,8 +26,8 @@ protected:
     }
     ~Rights() override {
         OnShowOverrideDialog = nullptr;
-        EnableTOVLog = false;
-        TOVLogFileName.clear();
+        SysSettings().Devices.EnableTOVLog = false;
+        SysSettings().Devices.TOVLogFileName.clear();
         Approval = TApprovalState{};
     }
     QString Tov() const {
@@ -47,13 +47,13 @@ protected:
 } // namespace
 
 TEST(RightsRule, CodeHeldAnywhereInTheListText) {
-    UserRights = QStringList{"POSLGI\r\n", "XREFUNDX\r\n"};
+    SysSettings().Session.UserRights = QStringList{"POSLGI\r\n", "XREFUNDX\r\n"};
     EXPECT_TRUE(HoldsFunctionCode("REFUND")); // inside a longer entry
     EXPECT_TRUE(HoldsFunctionCode("POSLGI"));
     EXPECT_FALSE(HoldsFunctionCode("refund")); // taken as given
     EXPECT_TRUE(UserHasRight("refund"));       // upper-cased first
     EXPECT_FALSE(UserHasRight("VOIDAL"));
-    UserRights.clear();
+    SysSettings().Session.UserRights.clear();
     EXPECT_FALSE(UserHasRight("POSLGI"));
 }
 

@@ -38,8 +38,8 @@ TEST(Secrets, DatabasePasswordsStayOutOfLogsAndMessages) {
         ASSERT_TRUE(be.Connected());
         EXPECT_EQ(be.FrontPosPassword, frontSecret);
         EXPECT_EQ(be.OfficePassword, officeSecret);
-        TerminalInfo.Store = su.StoreCode = "S01";
-        TerminalInfo.Terminal = su.CounterCode = "C01";
+        SysSettings().Session.TerminalInfo.Store = su.StoreCode = "S01";
+        SysSettings().Session.TerminalInfo.Terminal = su.CounterCode = "C01";
         su.UserID = "C01";
         be.WriteTovLog("Program [START]");
         be.WriteAuditRoll("Login To Sales");

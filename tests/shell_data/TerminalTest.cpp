@@ -28,7 +28,7 @@ protected:
         be = std::make_unique<TdmFBackEnd>();
         be->ConnectDatabases();
         be->OnShowSelectCounter = [this] { ++dialogs; };
-        TerminalInfo = TTerminalInfo{};
+        SysSettings().Session.TerminalInfo = TTerminalInfo{};
         Clock::Set(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
     }
     ~Terminal() override {
@@ -37,7 +37,7 @@ protected:
         Clock::Set(QDateTime());
     }
     void Kelv(const QString &section, const QString &key, const QString &value) {
-        KelvIniFile->WriteString(section, key, value);
+        SysSettings().Paths.KelvIniFile->WriteString(section, key, value);
     }
     void UseCounter(const QString &text) {
         Kelv("TERMINAL SETTING", kTermKey, text);
@@ -78,24 +78,24 @@ protected:
 
 TEST_F(Terminal, TerminalTextFillsThePiecesItHas) {
     UseCounter("S01 , C02 ,FRONT COUNTER,POS,GAVO DEMO MART");
-    EXPECT_EQ(TerminalInfo.Store, "S01 ");
-    EXPECT_EQ(TerminalInfo.Terminal, " C02 ");
-    EXPECT_EQ(TerminalInfo.Description, "FRONT COUNTER");
-    EXPECT_EQ(TerminalInfo.TerminalClass, "POS");
-    EXPECT_EQ(TerminalInfo.StoreDescription, "GAVO DEMO MART");
+    EXPECT_EQ(SysSettings().Session.TerminalInfo.Store, "S01 ");
+    EXPECT_EQ(SysSettings().Session.TerminalInfo.Terminal, " C02 ");
+    EXPECT_EQ(SysSettings().Session.TerminalInfo.Description, "FRONT COUNTER");
+    EXPECT_EQ(SysSettings().Session.TerminalInfo.TerminalClass, "POS");
+    EXPECT_EQ(SysSettings().Session.TerminalInfo.StoreDescription, "GAVO DEMO MART");
     EXPECT_EQ(su->StoreCode, "S01");
     EXPECT_EQ(su->CounterCode, "C02");
     EXPECT_EQ(be->TerminalClass, "POS");
 
     UseCounter("S01,C01");
-    EXPECT_EQ(TerminalInfo.Terminal, "C01");
-    EXPECT_TRUE(TerminalInfo.Description.isEmpty());
-    EXPECT_TRUE(TerminalInfo.StoreDescription.isEmpty());
+    EXPECT_EQ(SysSettings().Session.TerminalInfo.Terminal, "C01");
+    EXPECT_TRUE(SysSettings().Session.TerminalInfo.Description.isEmpty());
+    EXPECT_TRUE(SysSettings().Session.TerminalInfo.StoreDescription.isEmpty());
 
     // A blank text leaves the terminal as it was.
     Kelv("TERMINAL SETTING", kTermKey, "  ");
     be->LoadTerminalSetting();
-    EXPECT_EQ(TerminalInfo.Terminal, "C01");
+    EXPECT_EQ(SysSettings().Session.TerminalInfo.Terminal, "C01");
 }
 
 TEST_F(Terminal, ConfiguredCounterIsAcceptedRegisteredAndItsUnfinishedWorkCleared) {
@@ -118,7 +118,7 @@ TEST_F(Terminal, ConfiguredCounterIsAcceptedRegisteredAndItsUnfinishedWorkCleare
     EXPECT_TRUE(script.messages.empty()) << script.LastText().toStdString();
     EXPECT_EQ(dialogs, 0);
     EXPECT_FALSE(be->ShowTenderLog);
-    EXPECT_EQ(TerminalInfo.Terminal, "C01");
+    EXPECT_EQ(SysSettings().Session.TerminalInfo.Terminal, "C01");
     EXPECT_EQ(ConnectFlag("C01"), "T");
     EXPECT_EQ(be->DBGavo.SelectValue("select ctr_Desc from Pos_Counter where ctr_Code = 'C01'").toString(),
               "FRONT DESK");
@@ -160,7 +160,7 @@ TEST_F(Terminal, CounterThatFailsItsCheckGoesToTheSelectionDialog) {
         be->dbGavAppData.ExecSQL("update mas_Workstation set m_Connect = ? where m_Code = 'C01'",
                                  {QString::fromLatin1(c.connect)});
         Kelv("TERMINAL SETTING", kTermKey, c.text);
-        TerminalInfo = TTerminalInfo{};
+        SysSettings().Session.TerminalInfo = TTerminalInfo{};
         script.Clear();
         dialogs = 0;
         be->SelectTerminal(false);
@@ -181,7 +181,7 @@ TEST_F(Terminal, ReselectSkipsTheConnectionCheckTheMarkAndTheClearing) {
     be->SelectTerminal(true);
     EXPECT_TRUE(script.messages.empty()) << script.LastText().toStdString();
     EXPECT_EQ(dialogs, 0);
-    EXPECT_EQ(TerminalInfo.Terminal, "C02");
+    EXPECT_EQ(SysSettings().Session.TerminalInfo.Terminal, "C02");
     EXPECT_EQ(Count(be->DBGavo, "select count(*) from Pos_SubDtl"), 1);
 }
 
@@ -375,15 +375,15 @@ TEST_F(Terminal, AverageCostRoundsHalfAwayFromZeroToTheCostPlaces) {
                                  {QString::fromLatin1(id), QString::fromLatin1(cost)});
     be->dbGavStkData.ExecSQL("insert into stk_Movement (S_Store, s_PluLinkID, s_AvgCost) values ('S01','P4',null)");
     be->dbGavStkData.ExecSQL("insert into stk_Movement (S_Store, s_PluLinkID, s_AvgCost) values ('S02','P5',9)");
-    CostPlaces = 2;
+    SysSettings().Formats.CostPlaces = 2;
     EXPECT_EQ(be->GetAvgCost("P1"), Currency::FromString("1.23"));
     EXPECT_EQ(be->GetAvgCost("P2"), Currency::FromString("1.24"));
     EXPECT_EQ(be->GetAvgCost("P3"), Currency::FromString("-1.24"));
     EXPECT_EQ(be->GetAvgCost("P4"), Currency());
     EXPECT_EQ(be->GetAvgCost("P5"), Currency()) << "another store's cost";
-    CostPlaces = 0;
+    SysSettings().Formats.CostPlaces = 0;
     EXPECT_EQ(be->GetAvgCost("P2"), Currency::FromString("1"));
-    CostPlaces = 4;
+    SysSettings().Formats.CostPlaces = 4;
     EXPECT_EQ(be->GetAvgCost("P1"), Currency::FromString("1.2345"));
 
     // The stock procedures that use the table go first, or the drop would fail.

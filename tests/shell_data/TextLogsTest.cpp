@@ -26,8 +26,8 @@ protected:
         sys->StoreCode = QStringLiteral("S1");
         sys->CounterCode = QStringLiteral("T01");
         sys->UserID = QStringLiteral("C01");
-        EnableTOVLog = false;
-        TOVLogFileName.clear();
+        SysSettings().Devices.EnableTOVLog = false;
+        SysSettings().Devices.TOVLogFileName.clear();
         be = std::make_unique<TdmFBackEnd>();
         be->SaveAuditToFile = true;
         be->ShowTenderLog = true;
@@ -35,9 +35,9 @@ protected:
     void TearDown() override {
         be.reset();
         sys.reset();
-        EnableTOVLog = false;
-        TOVLogFileName.clear();
-        TerminalInfo = TTerminalInfo();
+        SysSettings().Devices.EnableTOVLog = false;
+        SysSettings().Devices.TOVLogFileName.clear();
+        SysSettings().Session.TerminalInfo = TTerminalInfo();
         Clock::Set(QDateTime());
     }
 
@@ -75,8 +75,8 @@ TEST_F(TextLogsTest, EachLogHasItsFileAndLineLayout) {
          Roll(QStringLiteral("[03/02/2025  02:15:07 PM, Monday, C01 ]"), QStringLiteral("*Void Item 1234"))},
         {"tov",
          [this](TdmFBackEnd &b) {
-             EnableTOVLog = true;
-             TOVLogFileName = home.File(QStringLiteral("TOV/Tov.log"));
+             SysSettings().Devices.EnableTOVLog = true;
+             SysSettings().Devices.TOVLogFileName = home.File(QStringLiteral("TOV/Tov.log"));
              b.WriteTovLog(QStringLiteral("Void Item"));
          },
          "TOV/Tov.log", QStringLiteral("14:15:07  Void Item") + QString(21, QLatin1Char(' ')) + QStringLiteral("\r\n")},
@@ -115,8 +115,8 @@ TEST_F(TextLogsTest, RollHeaderIsTwelveHourEnglishWhateverTheLocale) {
 }
 
 TEST_F(TextLogsTest, TovMessageIsPaddedOrCutToThirty) {
-    EnableTOVLog = true;
-    TOVLogFileName = home.File(QStringLiteral("Tov.log"));
+    SysSettings().Devices.EnableTOVLog = true;
+    SysSettings().Devices.TOVLogFileName = home.File(QStringLiteral("Tov.log"));
     be->WriteTovLog(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd")); // 40 characters
     be->WriteTovLog(QStringLiteral("PLU01"));
     EXPECT_EQ(Read(QStringLiteral("Tov.log")), QByteArray("14:15:07  ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\r\n"
@@ -125,10 +125,10 @@ TEST_F(TextLogsTest, TovMessageIsPaddedOrCutToThirty) {
 }
 
 TEST_F(TextLogsTest, TovLogWritesNothingWhenOffOrUnnamed) {
-    TOVLogFileName = home.File(QStringLiteral("Tov.log"));
+    SysSettings().Devices.TOVLogFileName = home.File(QStringLiteral("Tov.log"));
     be->WriteTovLog(QStringLiteral("PLU01")); // switched off
-    EnableTOVLog = true;
-    TOVLogFileName = QStringLiteral("   ");
+    SysSettings().Devices.EnableTOVLog = true;
+    SysSettings().Devices.TOVLogFileName = QStringLiteral("   ");
     be->WriteTovLog(QStringLiteral("PLU01"));
     EXPECT_FALSE(Exists(QStringLiteral("Tov.log")));
     EXPECT_EQ(QDir(home.Path()).entryList(QDir::Files | QDir::NoDotAndDotDot).filter(QStringLiteral("Tov")).size(), 0);
@@ -139,8 +139,8 @@ TEST_F(TextLogsTest, TovRelativeWindowsNameIsTakenAgainstTheProgramFolder) {
     TempDir elsewhere;
     const QString saved = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(elsewhere.Path()));
-    EnableTOVLog = true;
-    TOVLogFileName = QStringLiteral("TovLog\\Tov.txt");
+    SysSettings().Devices.EnableTOVLog = true;
+    SysSettings().Devices.TOVLogFileName = QStringLiteral("TovLog\\Tov.txt");
     be->WriteTovLog(QStringLiteral("Login"));
     QDir::setCurrent(saved);
     EXPECT_TRUE(Read(QStringLiteral("TovLog/Tov.txt")).startsWith("14:15:07  Login"));
@@ -148,8 +148,8 @@ TEST_F(TextLogsTest, TovRelativeWindowsNameIsTakenAgainstTheProgramFolder) {
 }
 
 TEST_F(TextLogsTest, TovPurgeDeletesTheFileAfterTheLine) {
-    EnableTOVLog = true;
-    TOVLogFileName = home.File(QStringLiteral("Tov.log"));
+    SysSettings().Devices.EnableTOVLog = true;
+    SysSettings().Devices.TOVLogFileName = home.File(QStringLiteral("Tov.log"));
     be->WriteTovLog(QStringLiteral("PLU01"));
     be->WriteTovLog(QStringLiteral("Close"), true);
     EXPECT_FALSE(Exists(QStringLiteral("Tov.log")));
@@ -163,8 +163,8 @@ TEST_F(TextLogsTest, TovPurgeFailureOnlyShowsItsMessage) {
     // not even by root.
     QFile target(home.File(QStringLiteral("Tov.log")));
     ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-    EnableTOVLog = true;
-    TOVLogFileName = QStringLiteral("/proc/self/fd/%1").arg(target.handle());
+    SysSettings().Devices.EnableTOVLog = true;
+    SysSettings().Devices.TOVLogFileName = QStringLiteral("/proc/self/fd/%1").arg(target.handle());
     EXPECT_NO_THROW(be->WriteTovLog(QStringLiteral("Close"), true));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_TRUE(ui.LastText().startsWith(QStringLiteral("bTov_Purge Fails\n"))) << ui.LastText().toStdString();
@@ -237,7 +237,8 @@ TEST_F(TextLogsTest, FolderThatCannotBeCreatedRaisesItsName) {
             c.write(*be);
             ADD_FAILURE() << c.name << ": no error";
         } catch (const EPosError &e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Cannot create ") + AppPath + QString::fromLatin1(c.folder))
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Cannot create ") + SysSettings().Paths.AppPath + QString::fromLatin1(c.folder))
                 << c.name;
         }
     }
@@ -259,8 +260,8 @@ protected:
         be->DBGavo.SetParam(QStringLiteral("SERVER NAME"), tdb->Path());
         be->DBGavo.Open();
         be->SaveAuditToFile = false;
-        TerminalInfo.Store = QStringLiteral("S1");
-        TerminalInfo.Terminal = QStringLiteral("T01");
+        SysSettings().Session.TerminalInfo.Store = QStringLiteral("S1");
+        SysSettings().Session.TerminalInfo.Terminal = QStringLiteral("T01");
     }
     void TearDown() override {
         be.reset();
@@ -290,7 +291,7 @@ TEST_F(CounterAuditRollTest, EntriesAreAppendedToTheCounterRow) {
 }
 
 TEST_F(CounterAuditRollTest, CounterWithoutRowWarnsAndAbortsWritingNothing) {
-    TerminalInfo.Terminal = QStringLiteral("T09");
+    SysSettings().Session.TerminalInfo.Terminal = QStringLiteral("T09");
     EXPECT_THROW(be->WriteAuditRoll(QStringLiteral("Void Item")), EAbort);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.LastText(), QStringLiteral("Counter Not Setup Yet !\nSystem May Not Work Properly !"));
@@ -300,7 +301,7 @@ TEST_F(CounterAuditRollTest, CounterWithoutRowWarnsAndAbortsWritingNothing) {
 }
 
 TEST_F(CounterAuditRollTest, TerminalWithoutStoreAbortsWithItsMessage) {
-    TerminalInfo.Store.clear();
+    SysSettings().Session.TerminalInfo.Store.clear();
     EXPECT_THROW(be->WriteAuditRoll(QStringLiteral("Void Item")), EAbort);
     EXPECT_EQ(ui.LastText(), QStringLiteral("SetCtrParam:Store Setting Not Found !"));
     EXPECT_TRUE(AuditList("T01").isNull());

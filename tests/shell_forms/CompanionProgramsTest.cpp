@@ -47,7 +47,9 @@ protected:
         lines.removeLast(); // after the last newline
         return lines;
     }
-    void Set(const QString &key, const QString &value) { KelvIniFile->WriteString(kCompanionSection, key, value); }
+    void Set(const QString &key, const QString &value) {
+        SysSettings().Paths.KelvIniFile->WriteString(kCompanionSection, key, value);
+    }
     // The PATH holds only that folder for the rest of the test.
     void OnlyOnPath(const QString &folder) {
         if (savedPath.isNull()) savedPath = qgetenv("PATH");

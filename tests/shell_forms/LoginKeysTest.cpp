@@ -32,7 +32,9 @@ void ShowActive(QWidget *form) {
 
 class LoginKeys : public LoginFixture {
 protected:
-    void Mode(const char *mode) { KelvIniFile->WriteString("FRONT POS SETTING", "LOGIN_SCREEN", mode); }
+    void Mode(const char *mode) {
+        SysSettings().Paths.KelvIniFile->WriteString("FRONT POS SETTING", "LOGIN_SCREEN", mode);
+    }
 };
 
 struct ButtonCase {
@@ -132,9 +134,9 @@ TEST_F(LoginKeys, TouchLoginFillsTheScreenUnlessTheSettingsSayOtherwise) {
         TfrmTSLogin f(nullptr, false);
         EXPECT_EQ(f.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
     }
-    KelvIniFile->WriteInteger("FRONT POS SETTING", "SCREEN_RESOLUTION_WIDTH", 640);
-    KelvIniFile->WriteInteger("FRONT POS SETTING", "SCREEN_RESOLUTION_HEIGHT", 480);
-    KelvIniFile->WriteInteger("FRONT POS SETTING", "SCREEN_RESOLUTION_TOP", 20);
+    SysSettings().Paths.KelvIniFile->WriteInteger("FRONT POS SETTING", "SCREEN_RESOLUTION_WIDTH", 640);
+    SysSettings().Paths.KelvIniFile->WriteInteger("FRONT POS SETTING", "SCREEN_RESOLUTION_HEIGHT", 480);
+    SysSettings().Paths.KelvIniFile->WriteInteger("FRONT POS SETTING", "SCREEN_RESOLUTION_TOP", 20);
     TfrmTSLogin f(nullptr, false);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(f.geometry(), QRect(screen.x(), 20, qMin(640, screen.width()), qMin(480, screen.height())));

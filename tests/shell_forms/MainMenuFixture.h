@@ -29,8 +29,8 @@ protected:
         SetMenuForms(nullptr);
         delete dmFBackEnd;
         su.reset();
-        UserRights.clear();
-        TerminalInfo = TTerminalInfo{};
+        SysSettings().Session.UserRights.clear();
+        SysSettings().Session.TerminalInfo = TTerminalInfo{};
     }
     QString Kelv(const char *section, const char *key) {
         return TIniFile(QDir(home).filePath("Kelv.ini")).ReadString(section, key, "");

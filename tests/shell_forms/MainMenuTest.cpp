@@ -108,7 +108,7 @@ TEST_F(MainMenu, CancelledLoginLeavesOnlyTheFunctionsWithoutRights) {
 
 TEST_F(MainMenu, CommandLineDayEndChecksLoginAndRight) {
     // The check of an unproper shut-down is not what this test is about.
-    KelvIniFile->WriteString("FRONT POS SETTING", "CHECK COUNTER CONNECTION", "0");
+    SysSettings().Paths.KelvIniFile->WriteString("FRONT POS SETTING", "CHECK COUNTER CONNECTION", "0");
     // A wrong password: refused, nothing opens.
     {
         TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "9999", "S1", "POSEND"}, startUp);
@@ -203,7 +203,7 @@ TEST_P(SwitchUser, GreetsAndServesWhoeverIsLoggedInNow) {
         EXPECT_TRUE(su->UserID.isEmpty());
         EXPECT_TRUE(su->UserName.isEmpty());
         EXPECT_TRUE(su->UserPassword.isEmpty());
-        EXPECT_TRUE(UserRights.isEmpty());
+        EXPECT_TRUE(SysSettings().Session.UserRights.isEmpty());
         for (int i = 0; i < kMenuFunctionCount; ++i) {
             const auto f = TMenuFunction(i);
             const bool free =
@@ -233,9 +233,10 @@ TEST_F(MainMenu, FillsTheScreenUnlessTheSettingsSayOtherwise) {
         menu.close();
     }
     delete dmFBackEnd;
-    KelvIniFile->WriteInteger("FRONT POS SETTING", "SCREEN_RESOLUTION_WIDTH", screen.width() - 100);
-    KelvIniFile->WriteInteger("FRONT POS SETTING", "SCREEN_RESOLUTION_HEIGHT", screen.height() - 50);
-    KelvIniFile->WriteInteger("FRONT POS SETTING", "SCREEN_RESOLUTION_LEFT", screen.x() + 10);
+    SysSettings().Paths.KelvIniFile->WriteInteger("FRONT POS SETTING", "SCREEN_RESOLUTION_WIDTH", screen.width() - 100);
+    SysSettings().Paths.KelvIniFile->WriteInteger("FRONT POS SETTING", "SCREEN_RESOLUTION_HEIGHT",
+                                                  screen.height() - 50);
+    SysSettings().Paths.KelvIniFile->WriteInteger("FRONT POS SETTING", "SCREEN_RESOLUTION_LEFT", screen.x() + 10);
     TfrmMainMenu menu(TCommandLine{}, startUp);
     LoginWith({"C01/1111"});
     int rc = -1;
@@ -248,7 +249,7 @@ TEST_F(MainMenu, SalesReportingStartsTheSetProgramWithTheCashiersLogin) {
     const QString recorder =
         dir.Write("report.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
     QFile::setPermissions(recorder, QFile::permissions(recorder) | QFileDevice::ExeOwner);
-    KelvIniFile->WriteString(kCompanionSection, "SALES_REPORTING", recorder);
+    SysSettings().Paths.KelvIniFile->WriteString(kCompanionSection, "SALES_REPORTING", recorder);
     TfrmMainMenu menu(TCommandLine{}, startUp);
     LoginWith({"C01/1111"});
     int rc = -1;

@@ -92,7 +92,8 @@ protected:
         // The supervisor's card is stored scrambled, so a near miss of the
         // card number is one of its scrambled form, as with passwords.
         App("update MAS_USER set M_CARDID = ? where M_CODE = 'SUP01'", {EncodePassword("1234", kUserPasswordKey)});
-        KelvIniFile->WriteString("FRONT POS SETTING", "LOGIN_SCREEN", GetParam() == Road::CardSwipe ? "SC" : "KB");
+        SysSettings().Paths.KelvIniFile->WriteString("FRONT POS SETTING", "LOGIN_SCREEN",
+                                                     GetParam() == Road::CardSwipe ? "SC" : "KB");
     }
 
     // True when the road lets `user` in with `password` (for the card road,
@@ -161,7 +162,9 @@ INSTANTIATE_TEST_SUITE_P(EveryRoad, NearMissLogin,
 // password is refused before anything opens.
 class NearMissCommandLine : public MainMenuFixture {
 protected:
-    NearMissCommandLine() { KelvIniFile->WriteString("FRONT POS SETTING", "CHECK COUNTER CONNECTION", "0"); }
+    NearMissCommandLine() {
+        SysSettings().Paths.KelvIniFile->WriteString("FRONT POS SETTING", "CHECK COUNTER CONNECTION", "0");
+    }
 };
 
 TEST_F(NearMissCommandLine, RefusesTheNearMissesOfTheAdministratorsPassword) {

@@ -105,7 +105,7 @@ TEST_F(Override, SupervisorOutsideHoursMayRetry) {
 
 TEST_F(Override, CardSwipe) {
     App("update MAS_USER set M_CARDID = 'SUPCARD' where M_CODE = 'SUP01'");
-    KelvIniFile->WriteString("FRONT POS SETTING", "LOGIN_SCREEN", "SC");
+    SysSettings().Paths.KelvIniFile->WriteString("FRONT POS SETTING", "LOGIN_SCREEN", "SC");
     OnDialog([](TdlgOverride &d) {
         EXPECT_TRUE(d.pnlCard->isVisible());
         d.edCard->setText("WRONG");

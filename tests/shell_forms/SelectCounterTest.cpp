@@ -23,7 +23,7 @@ protected:
             "values ('S01', 'BO1', 'BACK OFFICE', 'S', 'F')");
         App("insert into mas_Workstation (m_Store, m_Code, m_Desc, m_WsType, m_Connect) "
             "values ('S99', 'C09', 'LOST', 'C', 'F')");
-        KelvIniFile->WriteBool("FRONT POS SETTING", "SELECT COUNTER ON STARTUP", true);
+        SysSettings().Paths.KelvIniFile->WriteBool("FRONT POS SETTING", "SELECT COUNTER ON STARTUP", true);
     }
     QString Connect(const char *code) {
         return be->dbGavAppData
@@ -31,7 +31,7 @@ protected:
             .toString();
     }
     QString Terminal() const {
-        return KelvIniFile->ReadString("TERMINAL SETTING", "STORE / TERMINAL / DESCRIPTION", "");
+        return SysSettings().Paths.KelvIniFile->ReadString("TERMINAL SETTING", "STORE / TERMINAL / DESCRIPTION", "");
     }
     static void Pick(TdlgSelCtR &d, int row) { d.grdCounter->selectRow(row); }
 };
@@ -65,9 +65,9 @@ TEST_F(SelectCounter, SwitchingFreesTheOldCounterAndRegistersTheNew) {
     EXPECT_EQ(Connect("C01"), "F");
     EXPECT_EQ(Connect("C02"), "T");
     EXPECT_EQ(Terminal(), "S01,C02,COUNTER 2,POS,GAVO DEMO MART");
-    EXPECT_FALSE(KelvIniFile->ReadBool("FRONT POS SETTING", "SELECT COUNTER ON STARTUP", true));
+    EXPECT_FALSE(SysSettings().Paths.KelvIniFile->ReadBool("FRONT POS SETTING", "SELECT COUNTER ON STARTUP", true));
     EXPECT_EQ(su->CounterCode, "C02");
-    EXPECT_EQ(TerminalInfo.StoreDescription, "GAVO DEMO MART");
+    EXPECT_EQ(SysSettings().Session.TerminalInfo.StoreDescription, "GAVO DEMO MART");
     EXPECT_EQ(be->DBGavo.SelectValue("select CTR_DESC from POS_COUNTER where CTR_STORE = 'S01' and CTR_CODE = 'C02'")
                   .toString(),
               "COUNTER 2");
@@ -83,14 +83,14 @@ TEST_F(SelectCounter, ACounterInUseAsksFirst) {
     EXPECT_EQ(d.result(), 0);
     EXPECT_EQ(script.LastText(),
               "Terminal Currently Active,\r\nSharing Terminal May Cause Posting Error ! Continue ? ");
-    EXPECT_EQ(TerminalInfo.Terminal, "C01");
+    EXPECT_EQ(SysSettings().Session.TerminalInfo.Terminal, "C01");
     EXPECT_EQ(Connect("C01"), "T");
     EXPECT_EQ(Terminal(), before);
 
     script.QueueButton(ui::mbOK);
     d.OKClick();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(TerminalInfo.Terminal, "C02");
+    EXPECT_EQ(SysSettings().Session.TerminalInfo.Terminal, "C02");
     EXPECT_EQ(Connect("C01"), "F");
 }
 
@@ -107,12 +107,12 @@ TEST_F(SelectCounter, EnterInTheGridTakesTheCounterFromTheBackEndHook) {
             }
     });
     be->SelectTerminal(true);
-    EXPECT_EQ(TerminalInfo.Terminal, "C02");
+    EXPECT_EQ(SysSettings().Session.TerminalInfo.Terminal, "C02");
     EXPECT_EQ(Connect("C02"), "T");
 }
 
 TEST_F(SelectCounter, AFailedMarkLeavesNoCounter) {
-    TerminalInfo = TTerminalInfo{};
+    SysSettings().Session.TerminalInfo = TTerminalInfo{};
     const QString before = Terminal();
     TdlgSelCtR d;
     Pick(d, 1);
@@ -121,7 +121,7 @@ TEST_F(SelectCounter, AFailedMarkLeavesNoCounter) {
     EXPECT_EQ(d.result(), 0);
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0].type, ui::MsgType::Error);
-    EXPECT_TRUE(TerminalInfo.Store.isEmpty());
-    EXPECT_TRUE(TerminalInfo.Terminal.isEmpty());
+    EXPECT_TRUE(SysSettings().Session.TerminalInfo.Store.isEmpty());
+    EXPECT_TRUE(SysSettings().Session.TerminalInfo.Terminal.isEmpty());
     EXPECT_EQ(Terminal(), before);
 }

@@ -32,7 +32,9 @@ void Keypad(TfrmTSLogin &f, const QString &digits) {
 
 class TouchLogin : public LoginFixture {
 protected:
-    void Mode(const char *mode) { KelvIniFile->WriteString("FRONT POS SETTING", "LOGIN_SCREEN", mode); }
+    void Mode(const char *mode) {
+        SysSettings().Paths.KelvIniFile->WriteString("FRONT POS SETTING", "LOGIN_SCREEN", mode);
+    }
     // The boxes the form showed, as "caption: text".
     QStringList Boxes() const {
         QStringList l;
@@ -151,10 +153,10 @@ TEST_F(TouchLogin, ModePicturesStoreTheModeAndAnOldDatabaseIsReported) {
     TfrmTSLogin f(nullptr, false);
     EXPECT_EQ(Boxes(), QStringList{"ERROR: Database found out-date"});
     f.btnKeypadMode->click();
-    EXPECT_EQ(KelvIniFile->ReadString("FRONT POS SETTING", "LOGIN_SCREEN", ""), "KB");
+    EXPECT_EQ(SysSettings().Paths.KelvIniFile->ReadString("FRONT POS SETTING", "LOGIN_SCREEN", ""), "KB");
     EXPECT_FALSE(f.pnlKeypad->isHidden());
     f.btnCardMode->click();
-    EXPECT_EQ(KelvIniFile->ReadString("FRONT POS SETTING", "LOGIN_SCREEN", ""), "SC");
+    EXPECT_EQ(SysSettings().Paths.KelvIniFile->ReadString("FRONT POS SETTING", "LOGIN_SCREEN", ""), "SC");
     EXPECT_TRUE(f.pnlKeypad->isHidden());
     f.btnExit->click();
     EXPECT_EQ(f.result(), QDialog::Rejected);

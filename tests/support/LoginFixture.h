@@ -26,8 +26,8 @@ protected:
     ~LoginFixture() override {
         login.reset();
         till.Close();
-        UserRights.clear();
-        UserStatusFilter.clear();
+        SysSettings().Session.UserRights.clear();
+        SysSettings().Session.UserStatusFilter.clear();
         Clock::Set(QDateTime()); // At() may have set it
     }
     // Runs a statement on the application database.

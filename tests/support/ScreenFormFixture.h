@@ -142,31 +142,31 @@ protected:
     void PoleToFile() {
         auto devicesModule = std::make_shared<TdmDeviceMgR>();
         AtEnd([devicesModule]() mutable { devicesModule.reset(); });
-        EnableCustomerDisplay = true;
-        KelvIniFile->WriteString(QStringLiteral("HARDWARE SETTING"), QStringLiteral("Display Port"),
-                                 QStringLiteral("pole.txt"));
-        KelvIniFile->WriteString(QStringLiteral("HARDWARE SETTING"), QStringLiteral("INITIAL DISPLAY"),
-                                 QStringLiteral("0"));
-        KelvIniFile->WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("DISPLAY LENGTH"),
-                                 QStringLiteral("20"));
+        SysSettings().Devices.EnableCustomerDisplay = true;
+        SysSettings().Paths.KelvIniFile->WriteString(QStringLiteral("HARDWARE SETTING"), QStringLiteral("Display Port"),
+                                                     QStringLiteral("pole.txt"));
+        SysSettings().Paths.KelvIniFile->WriteString(QStringLiteral("HARDWARE SETTING"),
+                                                     QStringLiteral("INITIAL DISPLAY"), QStringLiteral("0"));
+        SysSettings().Paths.KelvIniFile->WriteString(QStringLiteral("FRONT POS SETTING"),
+                                                     QStringLiteral("DISPLAY LENGTH"), QStringLiteral("20"));
         devices::PrepareCustomerDisplay();
     }
     // The cashier's drawer 1 kicked into drawer1.txt of the home.
     void DrawerToFile() {
-        KickDrawer = true;
+        SysSettings().Devices.KickDrawer = true;
         SysUtil->UserDrawer = QStringLiteral("1");
         const QString hw = QStringLiteral("HARDWARE SETTING");
-        KelvIniFile->WriteString(hw, QStringLiteral("KickDrawer"), QStringLiteral("1"));
-        KelvIniFile->WriteString(hw, QStringLiteral("USE_DRAWER1"), QStringLiteral("1"));
-        KelvIniFile->WriteString(hw, QStringLiteral("PORT_DRAWER1"), QStringLiteral("drawer1.txt"));
-        QFile::remove(AppPath + QStringLiteral("drawer1.txt"));
+        SysSettings().Paths.KelvIniFile->WriteString(hw, QStringLiteral("KickDrawer"), QStringLiteral("1"));
+        SysSettings().Paths.KelvIniFile->WriteString(hw, QStringLiteral("USE_DRAWER1"), QStringLiteral("1"));
+        SysSettings().Paths.KelvIniFile->WriteString(hw, QStringLiteral("PORT_DRAWER1"), QStringLiteral("drawer1.txt"));
+        QFile::remove(SysSettings().Paths.AppPath + QStringLiteral("drawer1.txt"));
     }
     QByteArray Drawer() const {
-        QFile f(AppPath + QStringLiteral("drawer1.txt"));
+        QFile f(SysSettings().Paths.AppPath + QStringLiteral("drawer1.txt"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QString Pole() const {
-        QFile f(AppPath + QStringLiteral("pole.txt"));
+        QFile f(SysSettings().Paths.AppPath + QStringLiteral("pole.txt"));
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
     }
 

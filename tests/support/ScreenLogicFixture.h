@@ -34,16 +34,16 @@ class DemoTill : public ::testing::Test {
 protected:
     void SetUp() override {
         // The till's settings set these too: kept before it is made.
-        Keep(UserRights);
+        Keep(SysSettings().Session.UserRights);
         Keep(OnShowOverrideDialog);
-        Keep(EnableCustomerDisplay);
-        Keep(DisplayPort);
-        Keep(Receipt80Column);
+        Keep(SysSettings().Devices.EnableCustomerDisplay);
+        Keep(SysSettings().Devices.DisplayPort);
+        Keep(SysSettings().Receipt.Receipt80Column);
         TillOptions options;
         options.clock = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
         options.prepareHome = [this](const QString &home) { PrepareHome(home); };
         till = std::make_unique<TillHarness>(options.DemoCashier());
-        UserRights = QStringList{Rights()};
+        SysSettings().Session.UserRights = QStringList{Rights()};
     }
     void TearDown() override {
         till.reset();

@@ -55,12 +55,12 @@ TillHarness::TillHarness(TillOptions options) : m_home(options.home) {
     be->ConnectDatabases();
     if (!be->Connected()) throw std::runtime_error("the databases of " + m_home.toStdString() + " do not connect");
 
-    TerminalInfo = TTerminalInfo{};
+    SysSettings().Session.TerminalInfo = TTerminalInfo{};
     if (options.counterFromSettings) {
         be->LoadTerminalSetting();
     } else {
-        TerminalInfo.Store = options.store;
-        TerminalInfo.Terminal = options.terminal;
+        SysSettings().Session.TerminalInfo.Store = options.store;
+        SysSettings().Session.TerminalInfo.Terminal = options.terminal;
         su->StoreCode = options.store;
     }
     auto set = [](QString &field, const QString &value) {
@@ -86,7 +86,7 @@ void TillHarness::Close() {
     customer.reset();
     be.reset();
     su.reset();
-    TerminalInfo = TTerminalInfo{};
+    SysSettings().Session.TerminalInfo = TTerminalInfo{};
     if (m_clockFixed) Clock::Set(QDateTime());
     Clock::SetTicks(-1);
 }

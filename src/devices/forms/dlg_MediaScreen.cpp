@@ -344,7 +344,8 @@ void TdlgMediaScreen::RefreshTotals() {
     const bool shown = m_sale && m_sale->tblSales.Active() &&
                        (!m_sale->tblSales.IsEmpty() || m_sale->tblSales.State() == TDataSetState::dsInsert);
     auto amount = [&](const char *field) {
-        return shown ? FormatFloat(AmtPicture, m_sale->tblSales.FieldByName(QString::fromLatin1(field))->AsFloat())
+        return shown ? FormatFloat(SysSettings().Formats.AmtPicture,
+                                   m_sale->tblSales.FieldByName(QString::fromLatin1(field))->AsFloat())
                      : QString();
     };
     dbtGrossSales->setText(amount("TotalGross"));

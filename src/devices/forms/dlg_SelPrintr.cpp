@@ -186,9 +186,9 @@ void TdlgSelPrintr::PickPrinter() {
 }
 
 void ShowPrinterCodeDialog(const QString &buttonName, QWidget *parent) {
-    if (!KelvIniFile || !SysUtil) return;
+    if (!SysSettings().Paths.KelvIniFile || !SysUtil) return;
     TIniFile drv(SysUtil->PrinterDrvIni);
-    TdlgSelPrintr dlg(parent, *KelvIniFile, drv);
+    TdlgSelPrintr dlg(parent, *SysSettings().Paths.KelvIniFile, drv);
     if (buttonName.compare(S("bbtnPrnCode"), Qt::CaseInsensitive) == 0)
         dlg.ShowPage(TdlgSelPrintr::TPage::Model);
     else if (buttonName.compare(S("bbtnPrnDrvCode"), Qt::CaseInsensitive) == 0)

@@ -53,8 +53,9 @@ TdlgMultiCurrencyTender::TdlgMultiCurrencyTender(QWidget *parent, TdmKELV &sale,
     amountFont.setBold(true);
 
     // [TENDER FUNCTION KEY] gives each pick its key (0 or missing: none).
-    const std::array<int, 4> keys =
-        KelvIniFile ? payment::ReadMultiCurrencyShortcuts(*KelvIniFile) : std::array<int, 4>{};
+    const std::array<int, 4> keys = SysSettings().Paths.KelvIniFile
+                                        ? payment::ReadMultiCurrencyShortcuts(*SysSettings().Paths.KelvIniFile)
+                                        : std::array<int, 4>{};
 
     for (int i = 0; i < 4; ++i) {
         auto *column = new QVBoxLayout;

@@ -137,7 +137,7 @@ void Tfm_ForCurN::RowChosen(int row) {
 void Tfm_ForCurN::ShowState() {
     const payment::TExchangeRate *r = m_logic.Current();
     dbedTender->setText(m_logic.TenderText());
-    dbedRate->setText(r ? FormatFloat(CurPicture, r->Local) : QString());
+    dbedRate->setText(r ? FormatFloat(SysSettings().Formats.CurPicture, r->Local) : QString());
     dbedConvert->setText(m_logic.ConvertedText());
     DBEdBalance->setText(m_logic.DueText());
     lblNote->setText(m_readFailure.isEmpty() || !m_logic.Empty() ? (m_logic.Ready() ? QString() : m_logic.Refusal())

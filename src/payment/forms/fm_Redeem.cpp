@@ -55,7 +55,7 @@ Tfm_Redeem::Tfm_Redeem(QWidget *parent, TdmKELV &sale)
     setWindowTitle(S("Customer Redemption"));
     // The CRM program chosen for this sale, else the one the settings name.
     m_logic->Settings.CrmProgram =
-        sale.CrmChosenPath.isEmpty() ? CrmProgramPath(sale.Settings, AppPath) : sale.CrmChosenPath;
+        sale.CrmChosenPath.isEmpty() ? CrmProgramPath(sale.Settings, SysSettings().Paths.AppPath) : sale.CrmChosenPath;
     m_logic->Hooks.FastTrack = [this](Currency cashDue, double points) {
         return ShowFastTrackPayment(this, m_sale, cashDue, points);
     };
@@ -152,8 +152,8 @@ void Tfm_Redeem::BuildLayout() {
     m_lines = new TDataSetModel(this);
     // Only the code the lookup searches by is shown of the three codes.
     QList<TDataSetModel::Column> columns;
-    for (const payment::TRedeemColumn &c :
-         payment::WithoutOtherCodes(payment::RedeemLineColumns(AppPath), m_logic->Settings.DefaultCode))
+    for (const payment::TRedeemColumn &c : payment::WithoutOtherCodes(
+             payment::RedeemLineColumns(SysSettings().Paths.AppPath), m_logic->Settings.DefaultCode))
         columns << TDataSetModel::Column{c.Field, c.Title, c.Width};
     m_lines->SetColumns(columns);
     dbgRedeem->setModel(m_lines);
@@ -209,7 +209,9 @@ void Tfm_Redeem::BuildActions() {
     // Each key's shortcut is the one stored under its caption.
     const auto add = [this](const char *caption, std::function<void()> run) {
         auto *a = new QAction(S(caption), this);
-        const int stored = KelvIniFile ? KelvIniFile->ReadInteger(kFunctionKeySection, S(caption), 0) : 0;
+        const int stored = SysSettings().Paths.KelvIniFile
+                               ? SysSettings().Paths.KelvIniFile->ReadInteger(kFunctionKeySection, S(caption), 0)
+                               : 0;
         const TShortcut key = DecodeShortcut(stored);
         if (!key.IsEmpty()) a->setShortcut(QKeySequence(key.Combined()));
         connect(a, &QAction::triggered, this, [this, run] {
@@ -289,8 +291,8 @@ bool Tfm_Redeem::PickFromList() {
     const payment::TRedeemCode code = payment::RedeemLookupCode(m_logic->Settings.DefaultCode);
     TLookupDialog list(this);
     list.LookupTable = &dmFCustomer->qryRedeemStk;
-    list.SetSelected(
-        Selected(payment::WithoutOtherCodes(payment::RedeemSearchColumns(AppPath), m_logic->Settings.DefaultCode)));
+    list.SetSelected(Selected(payment::WithoutOtherCodes(payment::RedeemSearchColumns(SysSettings().Paths.AppPath),
+                                                         m_logic->Settings.DefaultCode)));
     list.SetCaption(S("Redeem Item Search"));
     if (!list.Execute(this)) return false;
     const QString field = code.Field.isEmpty() ? S("M_BARCODE") : code.Field;

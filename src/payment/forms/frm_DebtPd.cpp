@@ -167,7 +167,8 @@ void TfrmDebtPd::LoadFromCustomer() {
         const TField *f = field(name);
         return f ? f->AsString().trimmed() : QString();
     };
-    const QString picture = AmtPicture.isEmpty() ? S("#,##0.00") : AmtPicture;
+    const QString picture =
+        SysSettings().Formats.AmtPicture.isEmpty() ? S("#,##0.00") : SysSettings().Formats.AmtPicture;
     auto money = [&](const char *name) {
         const TField *f = field(name);
         return f && !f->IsNull() ? FormatFloat(picture, f->AsFloat()) : QString();

@@ -97,7 +97,8 @@ void TPaymentFormPrograms::ReportSaleToCrm() {
     // settings name.
     TdmKELV &sale = m_form.Screen().Sale();
     const QString chosen = sale.CrmChosenPath;
-    payment::ReportSaleToCrm(sale, chosen.isEmpty() ? CrmProgramPath(sale.Settings, AppPath) : chosen);
+    payment::ReportSaleToCrm(sale,
+                             chosen.isEmpty() ? CrmProgramPath(sale.Settings, SysSettings().Paths.AppPath) : chosen);
 }
 
 void TPaymentFormPrograms::MarkLoadedOrders(const QString &store, const QString &ctrNo, const QString &transNo) {
@@ -118,10 +119,12 @@ TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, ITenderSalesScree
     m_screen.ReadSettings();
     m_conclusion.Settings = payment::TConclusionSettings::Read();
     // The receipt header's alignment is fixed when this screen is made.
-    if (KelvIniFile) {
-        m_sale.ReceiptHeaderAlignment = KelvIniFile->ReadInteger(S("RECEIPT SETTING"), S("HEADER ALIGNMENT"), 0);
+    if (SysSettings().Paths.KelvIniFile) {
+        m_sale.ReceiptHeaderAlignment =
+            SysSettings().Paths.KelvIniFile->ReadInteger(S("RECEIPT SETTING"), S("HEADER ALIGNMENT"), 0);
         // The currencies of the multi-currency tender and its change.
-        const payment::TTwoCurrencySettings two = payment::ReadTwoCurrencySettings(*KelvIniFile, nullptr);
+        const payment::TTwoCurrencySettings two =
+            payment::ReadTwoCurrencySettings(*SysSettings().Paths.KelvIniFile, nullptr);
         m_sale.DefaultMultiCurrency = two.DefaultMultiCurrency;
         m_sale.BalanceChangeCurrency = two.BalanceChangeCurrency;
         m_sale.MinimumChangeAmt = two.MinimumChangeAmt;
@@ -144,7 +147,9 @@ QString TfrmPaymtClose::ShowTwoCurrencyChange(Currency change) {
     std::unique_ptr<TIniFile> setup;
     if (SysUtil && !SysUtil->SetupIni.isEmpty()) setup = std::make_unique<TIniFile>(SysUtil->SetupIni);
     payment::TTwoCurrencySettings settings =
-        KelvIniFile ? payment::ReadTwoCurrencySettings(*KelvIniFile, setup.get()) : payment::TTwoCurrencySettings{};
+        SysSettings().Paths.KelvIniFile
+            ? payment::ReadTwoCurrencySettings(*SysSettings().Paths.KelvIniFile, setup.get())
+            : payment::TTwoCurrencySettings{};
     settings.BalanceChangeRate = m_sale.BalanceChangeRate;
     settings.PoleWidth = m_conclusion.Settings.PoleWidth;
     settings.AmountPicture = m_screen.AmountPicture;

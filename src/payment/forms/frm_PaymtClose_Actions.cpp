@@ -35,11 +35,12 @@ QString S(const char *text) { return QString::fromLatin1(text); }
 
 void TfrmPaymtClose::BuildActions() {
     payment::TTenderKeys keys;
-    if (KelvIniFile) {
-        keys = payment::LoadTenderKeys(*KelvIniFile);
+    if (SysSettings().Paths.KelvIniFile) {
+        keys = payment::LoadTenderKeys(*SysSettings().Paths.KelvIniFile);
         // The card terminal's key shows only once the settings name the
         // tender keys.
-        if (!keys.DefaultsWritten) m_useEdc = KelvIniFile->ReadBool(S("HARDWARE SETTING"), S("USE EDC"), false);
+        if (!keys.DefaultsWritten)
+            m_useEdc = SysSettings().Paths.KelvIniFile->ReadBool(S("HARDWARE SETTING"), S("USE EDC"), false);
     }
     const auto &all = payment::TenderActions();
     for (size_t i = 0; i < all.size(); ++i) {
@@ -209,7 +210,9 @@ void TfrmPaymtClose::CustomerPrompts() {
     const QString rs = S("RECEIPT SETTING");
     m_conclusion.SwPwdLineFound = m_conclusion.DiplomatLineFound = false;
     const bool addressPrompt = KelvBool(rs, S("CUSTOMER ADDRESS PROMPT"), false);
-    const double threshold = KelvIniFile ? KelvIniFile->ReadFloat(rs, S("CUSTOMER ADDRESS AMOUNT"), 500.0) : 500.0;
+    const double threshold = SysSettings().Paths.KelvIniFile
+                                 ? SysSettings().Paths.KelvIniFile->ReadFloat(rs, S("CUSTOMER ADDRESS AMOUNT"), 500.0)
+                                 : 500.0;
     const bool large = p.Active() && p.FieldByName(S("PYMT_PAYAMT"))->AsFloat() >= threshold;
     if (!m_sale.Settings.EnableBir) {
         if (addressPrompt && large) CustomerAddress(false);

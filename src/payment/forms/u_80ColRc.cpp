@@ -168,8 +168,10 @@ void Tu80ColRc::PrintSlip(const QString &title1, const QString &title2, const QS
     SetCaption(rptBtmTitle, S("lblShift"), shift);
     SetCaption(rptBtmTitle, S("lblOperID"), operId);
     SetCaption(rptBtmTitle, S("lblCtrNo"), ctrNo);
-    OutputPageReport(rptBtmTitle, payment::SlipOutput(DirectToPrinter, Settings.AskPrintReceipt, Settings.ViewOnScreen),
-                     S("RcptBtm"), false);
+    OutputPageReport(
+        rptBtmTitle,
+        payment::SlipOutput(SysSettings().Devices.DirectToPrinter, Settings.AskPrintReceipt, Settings.ViewOnScreen),
+        S("RcptBtm"), false);
 }
 
 void Tu80ColRc::PrintRedeemReceipt(const QString &store, const QString &ctrNo, const QString &transNo,
@@ -180,8 +182,10 @@ void Tu80ColRc::PrintRedeemReceipt(const QString &store, const QString &ctrNo, c
     rptRedeem.LoadFromFile(TemplateFile(payment::RedeemTemplate()));
     SetVisible(rptRedeem, S("rgRdmReprint"), reprint);
     SetCaption(rptRedeem, S("lblRedeemed"), Data.RedeemedPoints());
-    OutputPageReport(rptRedeem, payment::SlipOutput(DirectToPrinter, Settings.AskPrintReceipt, Settings.ViewOnScreen),
-                     S("Redeem"), false);
+    OutputPageReport(
+        rptRedeem,
+        payment::SlipOutput(SysSettings().Devices.DirectToPrinter, Settings.AskPrintReceipt, Settings.ViewOnScreen),
+        S("Redeem"), false);
 }
 
 // ---------------------------------------------------------------- handlers
@@ -250,7 +254,7 @@ void Tu80ColRc::mmRemarkPrint(report::TReportComponent &c) { c.Lines = Data.Rema
 
 void Tu80ColRc::ppDetailBand5AfterPrint() { SetLines(rpReceipt, S("mmRemark"), {}); }
 
-void Tu80ColRc::dbtQtyPointPrint(report::TReportComponent &c) { c.DisplayFormat = QtyPicture; }
+void Tu80ColRc::dbtQtyPointPrint(report::TReportComponent &c) { c.DisplayFormat = SysSettings().Formats.QtyPicture; }
 
 void Tu80ColRc::dbtQtyPrint(report::TReportComponent &) {}
 
@@ -259,15 +263,15 @@ void Tu80ColRc::dbtAmtPrint(report::TReportComponent &) {}
 // ---------------------------------------------------------------- 40 columns on a page
 
 void PrintRcpt40To80(const QStringList &lines, bool preview) {
-    if (!Receipt40ColOnLPT) return;
+    if (!SysSettings().Receipt.Receipt40ColOnLPT) return;
     ui::RunReportingFailures([&] {
         report::TReport rpt40to80;
         rpt40to80.LoadFromFile(TemplateFile(payment::ReceiptOnPageTemplate()));
         SetLines(rpt40to80, S("pmReceipt"), lines);
         const payment::TReceipt80Settings settings = payment::TReceipt80Settings::Read();
-        OutputPageReport(
-            rpt40to80,
-            payment::SaleReceiptOutput(DirectToPrinter, preview, settings.AskPrintReceipt, settings.ViewOnScreen),
-            S("Rcpt40to80"), payment::ShowPrintDialogSetting());
+        OutputPageReport(rpt40to80,
+                         payment::SaleReceiptOutput(SysSettings().Devices.DirectToPrinter, preview,
+                                                    settings.AskPrintReceipt, settings.ViewOnScreen),
+                         S("Rcpt40to80"), payment::ShowPrintDialogSetting());
     });
 }

@@ -26,8 +26,8 @@ bool TSaleSlipPrinter::Print80ColReceipt(int source, bool reprint, const QString
         rc->Data.RefundReceipt = payment::UseRefundReceiptSetting();
         rc->ShowPrintDialog = payment::ShowPrintDialogSetting();
         rc->PrintReceipt80(source, store, ctrNo, transNo, customerId, reprint);
-        rc->OutputReceipt(payment::SaleReceiptOutput(DirectToPrinter, preview, rc->Settings.AskPrintReceipt,
-                                                     rc->Settings.ViewOnScreen));
+        rc->OutputReceipt(payment::SaleReceiptOutput(SysSettings().Devices.DirectToPrinter, preview,
+                                                     rc->Settings.AskPrintReceipt, rc->Settings.ViewOnScreen));
     });
     return true;
 }

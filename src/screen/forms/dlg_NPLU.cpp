@@ -104,9 +104,13 @@ void TdlgNPLU::showEvent(QShowEvent *event) {
     TTouchDialog::showEvent(event);
     // The size the till's screen is set up for, centred on the screen.
     const int width =
-        KelvIniFile ? KelvIniFile->ReadInteger(S("FRONT POS SETTING"), S("SCREEN_RESOLUTION_WIDTH"), 1024) : 1024;
+        SysSettings().Paths.KelvIniFile
+            ? SysSettings().Paths.KelvIniFile->ReadInteger(S("FRONT POS SETTING"), S("SCREEN_RESOLUTION_WIDTH"), 1024)
+            : 1024;
     const int height =
-        KelvIniFile ? KelvIniFile->ReadInteger(S("FRONT POS SETTING"), S("SCREEN_RESOLUTION_HEIGHT"), 768) : 768;
+        SysSettings().Paths.KelvIniFile
+            ? SysSettings().Paths.KelvIniFile->ReadInteger(S("FRONT POS SETTING"), S("SCREEN_RESOLUTION_HEIGHT"), 768)
+            : 768;
     resize(width, height);
     pnlField->setMaximumWidth(qMax(width - 40, 200));
     if (const QScreen *s = screen()) move(s->availableGeometry().center() - rect().center());
@@ -183,7 +187,8 @@ void TdlgNPLU::OkClicked() {
     entry.department = wwDBLookupCombo1->currentIndex() < 0 ? QString() : wwDBLookupCombo1->currentText();
     entry.price = wwDBEdit4->text();
     entry.cost = wwDBEdit5->text();
-    const QString setupIni = SysUtil && !SysUtil->SetupIni.isEmpty() ? SysUtil->SetupIni : AppPath + S("Setup.ini");
+    const QString setupIni =
+        SysUtil && !SysUtil->SetupIni.isEmpty() ? SysUtil->SetupIni : SysSettings().Paths.AppPath + S("Setup.ini");
     const screen::TNonFoundOutcome outcome = screen::SaveNonFoundItem(entry, PriceLevel, setupIni, Clock::Now());
     if (!outcome.written) {
         Focus(outcome.focus);

@@ -162,10 +162,10 @@ void TFrmKELV::FormCreate() {
     m_load = new TfrmStartLoad(this);
 
     // Settings first: the function keys are seeded on the first start.
-    const QString home = AppPath;
+    const QString home = SysSettings().Paths.AppPath;
     TIniFile setup(SysUtil ? SysUtil->SetupIni : home + S("Setup.ini"));
-    TSalesScreenSettings settings = TSalesScreenSettings::Read(*KelvIniFile, setup, home);
-    const TFunctionKeys keys = EnsureFunctionKeySection(*KelvIniFile);
+    TSalesScreenSettings settings = TSalesScreenSettings::Read(*SysSettings().Paths.KelvIniFile, setup, home);
+    const TFunctionKeys keys = EnsureFunctionKeySection(*SysSettings().Paths.KelvIniFile);
 
     m_load->show();
     LoadStep(S("Stock Data File"));
@@ -386,8 +386,12 @@ QWidget *TFrmKELV::MakeTotals(bool touch) {
     add(0, S("Qty"), dbQty);
     add(1, S("Gross"), dbGross);
     add(2, S("Discount"), dbDiscount);
-    const QString tax1 = KelvIniFile ? KelvIniFile->ReadString(S("TAX"), S("TAX 1"), S("Tax 1")) : S("Tax 1");
-    const QString tax2 = KelvIniFile ? KelvIniFile->ReadString(S("TAX"), S("TAX 2"), S("Tax 2")) : S("Tax 2");
+    const QString tax1 = SysSettings().Paths.KelvIniFile
+                             ? SysSettings().Paths.KelvIniFile->ReadString(S("TAX"), S("TAX 1"), S("Tax 1"))
+                             : S("Tax 1");
+    const QString tax2 = SysSettings().Paths.KelvIniFile
+                             ? SysSettings().Paths.KelvIniFile->ReadString(S("TAX"), S("TAX 2"), S("Tax 2"))
+                             : S("Tax 2");
     const QString captions[4] = {tax1, tax2, S("Tax 3"), S("Tax 4")};
     for (int i = 0; i < 4; ++i) {
         dbTax[i] = MakeLabel(S("dbTax%1").arg(i + 1));
@@ -650,15 +654,18 @@ void TFrmKELV::OpenPhotoWindow() {
 void TFrmKELV::RefreshTotals() {
     TDataSet &h = m_sale->tblSales;
     if (!h.Active() || (h.IsEmpty() && h.State() != TDataSetState::dsInsert)) return;
-    auto amt = [&h](const char *f) { return FormatFloat(AmtPicture, h.FieldByName(S(f))->AsFloat()); };
-    const QString qty = FormatFloat(QtyPicture, h.FieldByName(S("SALES_QTY"))->AsFloat());
+    auto amt = [&h](const char *f) {
+        return FormatFloat(SysSettings().Formats.AmtPicture, h.FieldByName(S(f))->AsFloat());
+    };
+    const QString qty = FormatFloat(SysSettings().Formats.QtyPicture, h.FieldByName(S("SALES_QTY"))->AsFloat());
     dbQty->setText(qty);
     dbTS_Qty->setText(qty);
     dbGross->setText(amt("SALES_GROSS"));
     dbTS_Gross->setText(amt("SALES_GROSS"));
     dbDiscount->setText(amt("SALES_SUMDISCBYMNY"));
     for (int i = 0; i < 4; ++i)
-        dbTax[i]->setText(FormatFloat(AmtPicture, h.FieldByName(S("SALES_TAX%1").arg(i + 1))->AsFloat()));
+        dbTax[i]->setText(
+            FormatFloat(SysSettings().Formats.AmtPicture, h.FieldByName(S("SALES_TAX%1").arg(i + 1))->AsFloat()));
     const QString net = m_screen->Settings.AmountPrefix() + amt("SALES_NETSALES");
     dbNetSales->setText(net);
     dbTS_NetSales->setText(net);

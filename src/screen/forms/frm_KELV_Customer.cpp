@@ -126,7 +126,7 @@ void TFrmKELV::WireCustomer() {
             sale.SelectSaleCustomer(m_screen->Settings.OnLinePrinting);
         } else {
             const screen::TCrmSelectResult crm = screen::SelectCrmCustomer(
-                sale, AppPath,
+                sale, SysSettings().Paths.AppPath,
                 [this] {
                     TdlgCustomerCRM dlg(this, *m_sale);
                     dlg.exec();

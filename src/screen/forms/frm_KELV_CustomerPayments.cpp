@@ -63,7 +63,8 @@ void TFrmKELV::WireCustomerPayments() {
         {
             TfrmDebtPd panel(nullptr, c, S("Customer Payment"));
             panel.SetLimitType(TfrmDebtPd::LimitTypeText(S("D")));
-            panel.SetPayAmount(FormatFloat(AmtPicture, RoundAmount(AmtDecimals, debt).ToDouble()));
+            panel.SetPayAmount(FormatFloat(SysSettings().Formats.AmtPicture,
+                                           RoundAmount(SysSettings().Formats.AmtDecimals, debt).ToDouble()));
             if (panel.exec() != QDialog::Accepted) return;
             amountText = panel.PayAmount();
         }

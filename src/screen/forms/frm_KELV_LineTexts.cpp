@@ -24,7 +24,7 @@ void TFrmKELV::WireLineTexts() {
         EnterScreenFunction({QStringLiteral("Add/Edit Item Remark"), QString()}, true);
         TdmKELV &sale = *m_sale;
         TfrmItmRemark dlg(this, sale.TblSalesDtl.FieldByName(QStringLiteral("SDTL_REMARK"))->AsString(),
-                          Receipt80Column);
+                          SysSettings().Receipt.Receipt80Column);
         if (dlg.exec() != QDialog::Accepted) return;
         const QString remark = dlg.Remark();
         screen::StoreLineRemark(sale, remark);

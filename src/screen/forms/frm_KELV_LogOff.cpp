@@ -39,7 +39,9 @@ bool TFrmKELV::EntryFocused() const {
 
 // Read at each use, so a message set while the till runs shows.
 QString TFrmKELV::DisplayMessage() const {
-    return KelvIniFile ? KelvIniFile->ReadString(S("FRONT POS SETTING"), S("DISPLAY MESSAGE"), QString()) : QString();
+    return SysSettings().Paths.KelvIniFile
+               ? SysSettings().Paths.KelvIniFile->ReadString(S("FRONT POS SETTING"), S("DISPLAY MESSAGE"), QString())
+               : QString();
 }
 
 void TFrmKELV::IdleLogOff() {

@@ -22,7 +22,9 @@ void TFrmKELV::WireMembers() {
         for (size_t i = 0; i < fields.size(); ++i) kept[i] = header.FieldByName(fields[i])->AsString();
         if (header.State() != TDataSetState::dsEdit && header.State() != TDataSetState::dsInsert) header.Edit();
 
-        TfrmOpenMember dlg(this, *m_sale, SysUtil ? SysUtil->OpenMembIni : AppPath + QStringLiteral("OpenMemb.ini"));
+        TfrmOpenMember dlg(this, *m_sale,
+                           SysUtil ? SysUtil->OpenMembIni
+                                   : SysSettings().Paths.AppPath + QStringLiteral("OpenMemb.ini"));
         if (dlg.exec() == QDialog::Accepted) return;
         if (header.State() != TDataSetState::dsEdit && header.State() != TDataSetState::dsInsert) header.Edit();
         for (size_t i = 0; i < fields.size(); ++i) header.FieldByName(fields[i])->SetAsString(kept[i]);

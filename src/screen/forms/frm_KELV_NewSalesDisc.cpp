@@ -72,7 +72,7 @@ void TFrmKELV::RefreshDiscBoard() {
     if (!db || !m_sale->tblSales.Active() || engine->SaleTransNo() <= 0) return;
     m_sale->OfferList.Entries =
         screen::DiscBoardEntries(*db, engine->SaleStore(), engine->SaleCtrNo(), engine->SaleTransNo(),
-                                 m_screen->Settings.DisplayCurrencySymbol, AmtPicture);
+                                 m_screen->Settings.DisplayCurrencySymbol, SysSettings().Formats.AmtPicture);
     if (m_sale->OfferList.Changed) m_sale->OfferList.Changed();
 }
 

@@ -28,7 +28,8 @@ void TFrmKELV::WireOrdersAndLoans() {
 
     order->Hooks.PickOrder = [this](TLookupSpec &spec) { return RunLookupSpec(spec, this); };
     if (s.Settings.EnableOrderPurchase) {
-        const TColumnList columns = LoadColumnFile(ScreenHomeFile(AppPath, kSearchOrderFieldFile), {});
+        const TColumnList columns =
+            LoadColumnFile(ScreenHomeFile(SysSettings().Paths.AppPath, kSearchOrderFieldFile), {});
         for (const TColumnDef &c : columns.columns)
             order->LookupColumns << c.field + QLatin1Char('\t') + QString::number(c.width) + QLatin1Char('\t') +
                                         c.title;

@@ -13,8 +13,9 @@
 void TFrmKELV::WireRefundReference() {}
 
 void TFrmKELV::AskRefundReference() {
-    if (!KelvIniFile || !KelvIniFile->ReadBool(QStringLiteral("CLOSING REPORT"),
-                                               QStringLiteral("NOT_ALLOW_POSITIVE_NEGATIVE_QTY_SAME_RECEIPT"), false))
+    if (!SysSettings().Paths.KelvIniFile ||
+        !SysSettings().Paths.KelvIniFile->ReadBool(
+            QStringLiteral("CLOSING REPORT"), QStringLiteral("NOT_ALLOW_POSITIVE_NEGATIVE_QTY_SAME_RECEIPT"), false))
         return;
     TDataSet &header = m_sale->tblSales;
     TDataSet &lines = m_sale->TblSalesDtl;

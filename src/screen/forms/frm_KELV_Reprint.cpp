@@ -95,7 +95,7 @@ void TFrmKELV::WireReprint() {
 
     // The printer state lives in memory for the run; the next start reads
     // the setting again. The menu's check mark shows it.
-    auto printerOn = std::make_shared<bool>(DirectToPrinter);
+    auto printerOn = std::make_shared<bool>(SysSettings().Devices.DirectToPrinter);
     if (QAction *a = Action(S("Printer On/Off"))) {
         a->setCheckable(true);
         a->setChecked(*printerOn);
@@ -105,12 +105,12 @@ void TFrmKELV::WireReprint() {
         *printerOn = !*printerOn;
         if (QAction *a = Action(S("Printer On/Off"))) a->setChecked(*printerOn);
         devices::ShowCustomerDisplay((*printerOn ? S("PRINTER ON") : S("PRINTER OFF")) + S("\r\n "), false);
-        DirectToPrinter = *printerOn;
+        SysSettings().Devices.DirectToPrinter = *printerOn;
     });
 
     AddRunner(S("Eject Page"), [] {
-        if (!DirectToPrinter) return;
-        SendToPrinterPort(S("\x1b") + S("j") + QString(7, QLatin1Char('\n')), PrinterPort);
+        if (!SysSettings().Devices.DirectToPrinter) return;
+        SendToPrinterPort(S("\x1b") + S("j") + QString(7, QLatin1Char('\n')), SysSettings().Devices.PrinterPort);
     });
 }
 

@@ -72,7 +72,8 @@ void TFrmKELV::WireSaleFunctions() {
     };
     v.ReportVoidToCrm = [this](const screen::TVoidTarget &t) {
         const QString chosen = m_sale->CrmChosenPath;
-        payment::TCrmExchange crm(chosen.isEmpty() ? CrmProgramPath(m_sale->Settings, AppPath) : chosen, 60);
+        payment::TCrmExchange crm(
+            chosen.isEmpty() ? CrmProgramPath(m_sale->Settings, SysSettings().Paths.AppPath) : chosen, 60);
         return crm.ReportVoid(screen::CrmSaleOf(t)).Message;
     };
 

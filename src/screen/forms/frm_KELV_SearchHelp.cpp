@@ -60,15 +60,16 @@ void HideLineMarks(QTableView *grid) {
 // without a folder is looked for on the path; one with a folder is taken
 // from the program folder unless the path is absolute.
 void StartCalculator() {
-    const QString setting =
-        KelvIniFile ? KelvIniFile->ReadString(S("FRONT POS SETTING"), S("CALCULATOR"), S("gnome-calculator"))
-                    : S("gnome-calculator");
+    const QString setting = SysSettings().Paths.KelvIniFile
+                                ? SysSettings().Paths.KelvIniFile->ReadString(S("FRONT POS SETTING"), S("CALCULATOR"),
+                                                                              S("gnome-calculator"))
+                                : S("gnome-calculator");
     QStringList words = process::SplitCommandLine(setting.trimmed());
     if (words.isEmpty()) words = QStringList{S("gnome-calculator")};
     const QString program = words.takeFirst();
     QString path;
     if (program.contains(QLatin1Char('/')) || program.contains(QLatin1Char('\\')))
-        path = ScreenHomeFile(AppPath, program);
+        path = ScreenHomeFile(SysSettings().Paths.AppPath, program);
     else
         path = QStandardPaths::findExecutable(program);
     const QFileInfo file(path);
@@ -86,7 +87,7 @@ void StartCalculator() {
 void TFrmKELV::WireSearchAndHelp() {
     auto *tools = new TSearchHelpTools(this);
     tools->SearchCodeKind = m_screen->Settings.DefaultCode;
-    const TScreenFieldLists lists = LoadScreenFieldLists(AppPath, m_touch);
+    const TScreenFieldLists lists = LoadScreenFieldLists(SysSettings().Paths.AppPath, m_touch);
     tools->ItemListColumns = lists.combo.columns;
     tools->LineGridColumns = lists.grid.columns;
 
@@ -153,8 +154,10 @@ void TFrmKELV::WireSearchAndHelp() {
     AddRunner(S("Help Screen"), [this] {
         EnterScreenFunction({S("Help Screen"), QString()}, true);
         std::unique_ptr<TIniFile> own;
-        if (!KelvIniFile) own = std::make_unique<TIniFile>(AppPath + S("Kelv.ini"));
-        auto *help = new TdlgShortCutHelp(KelvIniFile ? *KelvIniFile : *own, this);
+        if (!SysSettings().Paths.KelvIniFile)
+            own = std::make_unique<TIniFile>(SysSettings().Paths.AppPath + S("Kelv.ini"));
+        auto *help =
+            new TdlgShortCutHelp(SysSettings().Paths.KelvIniFile ? *SysSettings().Paths.KelvIniFile : *own, this);
         help->setAttribute(Qt::WA_DeleteOnClose);
         help->exec();
     });

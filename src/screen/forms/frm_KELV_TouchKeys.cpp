@@ -209,7 +209,8 @@ void TFrmKELV::VisibleKeyMap() {
     // map alone.
     if (!m_touch) return;
 
-    const screen::TTouchKeyLayout layout = screen::LoadTouchKeyLayout(AppPath, payment::KeyMapColour);
+    const screen::TTouchKeyLayout layout =
+        screen::LoadTouchKeyLayout(SysSettings().Paths.AppPath, payment::KeyMapColour);
     for (int i = 0; i < screen::kTouchAKeys; ++i) {
         const screen::TTouchKey &key = layout.A[i];
         if (!key.Shown) continue;

@@ -104,7 +104,7 @@ TfrmRePrintRc::TfrmRePrintRc(IReprintActions &actions, QWidget *parent) : QDialo
 
     CheckBoxPrint = new QCheckBox(this);
     CheckBoxPrint->setObjectName(S("CheckBoxPrint"));
-    CheckBoxPrint->setChecked(DirectToPrinter);
+    CheckBoxPrint->setChecked(SysSettings().Devices.DirectToPrinter);
     CheckBoxPrint->hide();
 
     auto *panels = new QHBoxLayout;

@@ -46,7 +46,8 @@ TfrmSalesPerson::TfrmSalesPerson(QWidget *parent, TdmKELV &sale, const QString &
     form->addRow(new QLabel(S("Sales Person"), this), cboSalesPerson);
     Body()->addLayout(form);
 
-    m_promoterOrder = KelvIniFile ? KelvIniFile->ReadInteger(kFront, kPromoterOrder, 0) : 0;
+    m_promoterOrder =
+        SysSettings().Paths.KelvIniFile ? SysSettings().Paths.KelvIniFile->ReadInteger(kFront, kPromoterOrder, 0) : 0;
     m_scope = screen::PromoterScopeOf(m_promoterOrder);
     rgApplyTo = new QGroupBox(S("Apply To"), this);
     rgApplyTo->setObjectName(S("rgApplyTo"));
@@ -109,7 +110,8 @@ void TfrmSalesPerson::OkClicked() {
             ui::ShowInfo(verdict.message);
         return;
     }
-    if (KelvIniFile) KelvIniFile->WriteInteger(kFront, kPromoterOrder, m_promoterOrder);
+    if (SysSettings().Paths.KelvIniFile)
+        SysSettings().Paths.KelvIniFile->WriteInteger(kFront, kPromoterOrder, m_promoterOrder);
     accept();
 }
 

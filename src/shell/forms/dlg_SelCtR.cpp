@@ -67,7 +67,8 @@ TdlgSelCtR::TdlgSelCtR(QWidget *parent) : QDialog(parent) {
     v->addWidget(grdCounter, 1);
 
     chkSelectOnStartup = new QCheckBox(QStringLiteral("Select Counter On Startup"), this);
-    chkSelectOnStartup->setChecked(!KelvIniFile || KelvIniFile->ReadBool(kFrontPos, kSelectOnStartup, true));
+    chkSelectOnStartup->setChecked(!SysSettings().Paths.KelvIniFile ||
+                                   SysSettings().Paths.KelvIniFile->ReadBool(kFrontPos, kSelectOnStartup, true));
     v->addWidget(chkSelectOnStartup);
 
     auto *buttons = new QHBoxLayout();

@@ -163,9 +163,10 @@ void TfrmMainMenu::BuildMenus() {
     m_acTransferCumPosting = trans->addAction(QStringLiteral("Stock Transfer Cum Posting"));
     m_acTransferCumPosting->setCheckable(true);
     connect(m_acTransferCumPosting, &QAction::triggered, this, [](bool on) {
-        if (KelvIniFile)
-            KelvIniFile->WriteString(QStringLiteral("MENU_CAPTION"), QStringLiteral("STOCK_TRANSFER_CUM_POSTING"),
-                                     on ? QStringLiteral("T") : QStringLiteral("F"));
+        if (SysSettings().Paths.KelvIniFile)
+            SysSettings().Paths.KelvIniFile->WriteString(QStringLiteral("MENU_CAPTION"),
+                                                         QStringLiteral("STOCK_TRANSFER_CUM_POSTING"),
+                                                         on ? QStringLiteral("T") : QStringLiteral("F"));
     });
 
     add(user, TMenuFunction::SwitchUser, "Switch User");
@@ -366,8 +367,9 @@ bool TfrmMainMenu::StartCounter(int *exitCode) {
         m_startUp.DatabasesOpen();
         backEnd->OnShowSelectCounter = [this] { ExecSelectCounterDialog(this); };
         m_licensee->setText(QStringLiteral("Licensee : ") + SysUtil->ShopName);
-        m_mode->setText(OfficeServerKind == QLatin1String("LOCAL") ? QStringLiteral("Standalone/Master Data")
-                                                                   : QStringLiteral("Remote Client Data"));
+        m_mode->setText(SysSettings().Office.OfficeServerKind == QLatin1String("LOCAL")
+                            ? QStringLiteral("Standalone/Master Data")
+                            : QStringLiteral("Remote Client Data"));
         backEnd->SelectTerminal(false);
         if (m_stopRequested) return false;
         if (!ReadCounterPoints(&CounterPointAmount, &CounterPoints))
@@ -387,7 +389,7 @@ bool TfrmMainMenu::StartCounter(int *exitCode) {
                 int fails = 0;
                 ok = login.CheckLogin(m_commandLine.UserID, m_commandLine.Password, false, fails, m_commandLine.Shift);
             }
-            if (!ok || !UserRights.join(QString()).contains(m_commandLine.Function.toUpper())) {
+            if (!ok || !SysSettings().Session.UserRights.join(QString()).contains(m_commandLine.Function.toUpper())) {
                 ui::ShowWarning(QStringLiteral("Access Denied !"));
                 return false;
             }
@@ -417,7 +419,7 @@ bool TfrmMainMenu::StartCounter(int *exitCode) {
             KelvString(QStringLiteral("POS_INTERFACE"), QStringLiteral("EOD_CRM"), QString()) != QLatin1String("F");
         m_acCrmDownload->setEnabled(crm);
         m_acCrmUpload->setEnabled(crm);
-        KelvIniFile->WriteBool(kTerminal, QStringLiteral("TERMINAL UNPROPER SHUTDOWN"), true);
+        SysSettings().Paths.KelvIniFile->WriteBool(kTerminal, QStringLiteral("TERMINAL UNPROPER SHUTDOWN"), true);
         m_lastLogin->setText(KelvString(kTerminal, QStringLiteral("LAST_LOGIN"), LastLoginText(Clock::Now())));
         m_emailTime->setText(KelvString(kTerminal, QStringLiteral("SENT_TIME"), QStringLiteral("00:00:00")));
         m_lastSent->setText(KelvString(kTerminal, QStringLiteral("SENT_LAST"), QString()));
@@ -429,8 +431,9 @@ bool TfrmMainMenu::StartCounter(int *exitCode) {
         if (!QDir().mkpath(rcpt)) throw EPosError(QStringLiteral("Cannot create ") + rcpt);
 
         if (CommandLineMode) {
-            Receipt80Column =
-                KelvIniFile->ReadInteger(QStringLiteral("RECEIPT SETTING"), QStringLiteral("RECEIPT COLUMN"), 0) == 80;
+            SysSettings().Receipt.Receipt80Column =
+                SysSettings().Paths.KelvIniFile->ReadInteger(QStringLiteral("RECEIPT SETTING"),
+                                                             QStringLiteral("RECEIPT COLUMN"), 0) == 80;
             const QString f = m_commandLine.Function;
             if (f == QLatin1String("POSEND") || f == QLatin1String("POSEOS") || f == QLatin1String("HARDST")) {
                 const QString caption = f == QLatin1String("POSEND")   ? QStringLiteral("Day End Closing")
@@ -474,7 +477,8 @@ void TfrmMainMenu::FormShow() {
 void TfrmMainMenu::InitCustomerDisplay() { CounterCloseMessage = devices::PrepareCustomerDisplay(this); }
 
 void TfrmMainMenu::ApplyMenuRights() {
-    m_menu = ComputeMenuRights(SysUtil ? SysUtil->UserID : QString(), UserRights, ReadMenuSettings());
+    m_menu =
+        ComputeMenuRights(SysUtil ? SysUtil->UserID : QString(), SysSettings().Session.UserRights, ReadMenuSettings());
     for (int i = 0; i < kMenuFunctionCount; ++i) {
         m_keyTiles[i]->setVisible(m_menu.Visible[i]);
         m_touchTiles[i]->setVisible(m_menu.Visible[i]);
@@ -507,12 +511,12 @@ void TfrmMainMenu::ClockTick() {
     const QString timeNow = now.toString(QStringLiteral("HH:mm:ss"));
     if (m_sendEmail->isChecked()) {
         m_emailClock->setText(QStringLiteral("[ Time Now ] ") + timeNow);
-        if (timeNow == m_emailTime->text() && KelvIniFile) {
+        if (timeNow == m_emailTime->text() && SysSettings().Paths.KelvIniFile) {
             // The mail-out folder is sent by the closing reports' mailer.
-            KelvIniFile->WriteString(kTerminal, QStringLiteral("SENT_TIME"), m_emailTime->text());
+            SysSettings().Paths.KelvIniFile->WriteString(kTerminal, QStringLiteral("SENT_TIME"), m_emailTime->text());
             const QString last =
                 QStringLiteral("Last Sent at ") + QLocale(QLocale::English).toString(now, QLocale::ShortFormat);
-            KelvIniFile->WriteString(kTerminal, QStringLiteral("SENT_LAST"), last);
+            SysSettings().Paths.KelvIniFile->WriteString(kTerminal, QStringLiteral("SENT_LAST"), last);
             m_lastSent->setText(last);
         }
     }

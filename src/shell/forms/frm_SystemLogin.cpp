@@ -33,7 +33,8 @@ TfrmSystemLogin::TfrmSystemLogin(QWidget *parent, bool checkGroup) : QDialog(par
     f.setPointSize(f.pointSize() + 4);
     f.setBold(true);
     title->setFont(f);
-    const bool bir = KelvIniFile && KelvIniFile->ReadBool(kFrontPos, QStringLiteral("ENABLE_BIR"), false);
+    const bool bir = SysSettings().Paths.KelvIniFile &&
+                     SysSettings().Paths.KelvIniFile->ReadBool(kFrontPos, QStringLiteral("ENABLE_BIR"), false);
     auto *version = new QLabel(bir ? QStringLiteral("Version 10") : QStringLiteral("Version 10.13.93.3"), this);
     v->addWidget(title);
     v->addWidget(version);
@@ -67,7 +68,8 @@ TfrmSystemLogin::TfrmSystemLogin(QWidget *parent, bool checkGroup) : QDialog(par
     dateRow->addWidget(lblDate);
     dateRow->addWidget(dtpBusiness);
     v->addLayout(dateRow);
-    const bool autoEod = KelvIniFile && KelvIniFile->ReadBool(kFrontPos, QStringLiteral("AUTO_EOD_AFTER_EOS"), false);
+    const bool autoEod = SysSettings().Paths.KelvIniFile && SysSettings().Paths.KelvIniFile->ReadBool(
+                                                                kFrontPos, QStringLiteral("AUTO_EOD_AFTER_EOS"), false);
     lblDate->setVisible(autoEod);
     dtpBusiness->setVisible(autoEod);
 
@@ -84,7 +86,8 @@ TfrmSystemLogin::TfrmSystemLogin(QWidget *parent, bool checkGroup) : QDialog(par
     v->addLayout(buttons);
 
     m_login = new TdmSystemLogin(this);
-    if (KelvIniFile) KelvIniFile->WriteBool(QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_RESET"), false);
+    if (SysSettings().Paths.KelvIniFile)
+        SysSettings().Paths.KelvIniFile->WriteBool(QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_RESET"), false);
     for (m_login->tblShift.First(); !m_login->tblShift.Eof(); m_login->tblShift.Next())
         cbShift->addItem(m_login->tblShift.FieldByName(QStringLiteral("M_DESC"))->AsString());
     m_login->tblShift.First();

@@ -68,7 +68,8 @@ TfrmTSLogin::TfrmTSLogin(QWidget *parent, bool checkGroup) : QDialog(parent), m_
     tf.setPointSize(tf.pointSize() + 6);
     tf.setBold(true);
     lblTitle->setFont(tf);
-    const bool bir = KelvIniFile && KelvIniFile->ReadBool(kFrontPos, QStringLiteral("ENABLE_BIR"), false);
+    const bool bir = SysSettings().Paths.KelvIniFile &&
+                     SysSettings().Paths.KelvIniFile->ReadBool(kFrontPos, QStringLiteral("ENABLE_BIR"), false);
     lblVersion = new QLabel(bir ? QStringLiteral("Version 10") : QStringLiteral("Version 10.13.93.3"), this);
     btnExit = TouchButton(QStringLiteral("Exit"), this, 56);
     btnExit->setObjectName(QStringLiteral("imgExit"));
@@ -170,7 +171,8 @@ TfrmTSLogin::TfrmTSLogin(QWidget *parent, bool checkGroup) : QDialog(parent), m_
     connect(m_keyTimer, &QTimer::timeout, this, &TfrmTSLogin::FlushKey);
 
     m_login = new TdmSystemLogin(this);
-    if (KelvIniFile) KelvIniFile->WriteBool(QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_RESET"), false);
+    if (SysSettings().Paths.KelvIniFile)
+        SysSettings().Paths.KelvIniFile->WriteBool(QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_RESET"), false);
     lblShift->setText(m_login->ProposeShift());
     PlaceFullScreenForm(this, ReadScreenSettings());
     if (DatabaseOutOfDate()) ErrorBox(QStringLiteral("Database found out-date"));
@@ -243,8 +245,9 @@ void TfrmTSLogin::ResetLogin() {
 void TfrmTSLogin::SetCardMode(bool card, bool store) {
     pnlCard->setVisible(card);
     pnlKeypad->setVisible(!card);
-    if (store && KelvIniFile)
-        KelvIniFile->WriteString(kFrontPos, kLoginScreen, card ? QStringLiteral("SC") : QStringLiteral("KB"));
+    if (store && SysSettings().Paths.KelvIniFile)
+        SysSettings().Paths.KelvIniFile->WriteString(kFrontPos, kLoginScreen,
+                                                     card ? QStringLiteral("SC") : QStringLiteral("KB"));
     edInput->clear();
     edInput->setFocus();
 }

@@ -26,11 +26,11 @@ QString Describe(const TMediaCycle::TTurn &t) {
 class MediaCycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_appPath = AppPath;
-        AppPath = home.Path() + QLatin1Char('/');
+        m_appPath = SysSettings().Paths.AppPath;
+        SysSettings().Paths.AppPath = home.Path() + QLatin1Char('/');
         QDir().mkpath(Folder());
     }
-    void TearDown() override { AppPath = m_appPath; }
+    void TearDown() override { SysSettings().Paths.AppPath = m_appPath; }
 
 public:
     QString Folder() const { return home.File(QStringLiteral("Picture")); }

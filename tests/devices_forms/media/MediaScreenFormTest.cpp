@@ -40,15 +40,15 @@ QRgb CentreOf(const QLabel *label) {
 class MediaScreenForm : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_appPath = AppPath;
-        AppPath = home.Path() + QLatin1Char('/');
+        m_appPath = SysSettings().Paths.AppPath;
+        SysSettings().Paths.AppPath = home.Path() + QLatin1Char('/');
         QDir().mkpath(home.File(QStringLiteral("Picture")));
         QDir().mkpath(home.File(QStringLiteral("Video")));
     }
     void TearDown() override {
         SwitchMediaScreen(false);
         Settle();
-        AppPath = m_appPath;
+        SysSettings().Paths.AppPath = m_appPath;
     }
     QString Picture(const QString &name, Qt::GlobalColor colour) const {
         QImage image(40, 30, QImage::Format_RGB32);
@@ -185,7 +185,8 @@ TEST(MediaScreenSale, FollowsTheBoundSalesLinesAndTotals) {
     ASSERT_NE(dlgMediaScreen, nullptr);
     TdlgMediaScreen *screen = dlgMediaScreen;
     auto gross = [&] {
-        return FormatFloat(AmtPicture, sale.tblSales.FieldByName(QStringLiteral("TotalGross"))->AsFloat());
+        return FormatFloat(SysSettings().Formats.AmtPicture,
+                           sale.tblSales.FieldByName(QStringLiteral("TotalGross"))->AsFloat());
     };
     EXPECT_EQ(screen->DBGrid1->model()->rowCount(), 1);
     EXPECT_EQ(screen->dbtGrossSales->text(), gross());

@@ -166,7 +166,8 @@ TEST_F(Receipt80Data, SerialNumbersFollowTheirLine) {
 TEST_F(Receipt80Data, TheHomeCarriesTheTemplatesTheShopCanEdit) {
     ASSERT_TRUE(QDir(S(":/reports/Rcpt")).exists()) << "the program does not carry the templates";
     for (const char *name : {"Rcpt80.rtm", "Rcpt80_Refund.rtm", "RcptBtm.rtm", "Redeem.rtm", "Rcpt40to80.rtm"}) {
-        QFile carried(S(":/reports/Rcpt/") + S(name)), inHome(AppPath + S("Report/Rcpt/") + S(name));
+        QFile carried(S(":/reports/Rcpt/") + S(name)),
+            inHome(SysSettings().Paths.AppPath + S("Report/Rcpt/") + S(name));
         ASSERT_TRUE(carried.open(QIODevice::ReadOnly)) << name;
         ASSERT_TRUE(inHome.open(QIODevice::ReadOnly)) << name;
         EXPECT_EQ(inHome.readAll(), carried.readAll()) << name;

@@ -20,12 +20,12 @@ namespace receipts80 {
 // The templates come with the home; a build whose program does not carry
 // them takes them from the source tree.
 inline void EnsureTemplates() {
-    if (QFile::exists(AppPath + QStringLiteral("Report/Rcpt/Rcpt80.rtm"))) return;
+    if (QFile::exists(SysSettings().Paths.AppPath + QStringLiteral("Report/Rcpt/Rcpt80.rtm"))) return;
     const QString from = QStringLiteral(POS_SOURCE_DIR "/reports");
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
-        const QString to = AppPath + QStringLiteral("Report/") + QDir(from).relativeFilePath(file);
+        const QString to = SysSettings().Paths.AppPath + QStringLiteral("Report/") + QDir(from).relativeFilePath(file);
         QDir().mkpath(QFileInfo(to).absolutePath());
         QFile::copy(file, to);
     }
@@ -131,7 +131,7 @@ inline void CompletedDeposit(int transNo) {
 // ---- settings of the moment (Kelv.ini through the open settings file)
 
 inline void Kelv(const QString &section, const QString &key, const QString &value) {
-    KelvIniFile->WriteString(section, key, value);
+    SysSettings().Paths.KelvIniFile->WriteString(section, key, value);
 }
 
 // ---- reading a report back
@@ -145,8 +145,8 @@ inline QString PdfFileText(const QString &pdf) {
 // The report painted into a PDF of the home and read back as text with
 // its layout kept.
 inline QString PdfText(report::TReport &report, const QString &name = QStringLiteral("test")) {
-    const QString pdf = AppPath + QStringLiteral("Log/") + name + QStringLiteral(".pdf");
-    QDir().mkpath(AppPath + QStringLiteral("Log"));
+    const QString pdf = SysSettings().Paths.AppPath + QStringLiteral("Log/") + name + QStringLiteral(".pdf");
+    QDir().mkpath(SysSettings().Paths.AppPath + QStringLiteral("Log"));
     report.RenderToPdf(pdf);
     return PdfFileText(pdf);
 }
@@ -187,9 +187,9 @@ class Receipt80Fixture : public DemoTill {
 protected:
     void SetUp() override {
         DemoTill::SetUp();
-        Keep(DirectToPrinter);
-        Keep(Receipt40ColOnLPT);
-        DirectToPrinter = false;
+        Keep(SysSettings().Devices.DirectToPrinter);
+        Keep(SysSettings().Receipt.Receipt40ColOnLPT);
+        SysSettings().Devices.DirectToPrinter = false;
         till->CreateSale();
         EnsureTemplates();
     }
@@ -198,14 +198,14 @@ protected:
     // A print command that records its arguments (one a line) in lp-args.txt
     // of the home and keeps a copy of the file it was given as lp-copy.pdf.
     QString StubPrintCommand() {
-        const QString script = AppPath + QStringLiteral("lp-stub.sh");
+        const QString script = SysSettings().Paths.AppPath + QStringLiteral("lp-stub.sh");
         QFile f(script);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(QStringLiteral("#!/bin/sh\n"
                                "printf '%s\\n' \"$@\" > '%1lp-args.txt'\n"
                                "for last in \"$@\"; do :; done\n"
                                "cp \"$last\" '%1lp-copy.pdf'\n")
-                    .arg(AppPath)
+                    .arg(SysSettings().Paths.AppPath)
                     .toUtf8());
         f.close();
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
@@ -215,9 +215,9 @@ protected:
         return script;
     }
     QStringList PrintArgs() const {
-        QFile f(AppPath + QStringLiteral("lp-args.txt"));
+        QFile f(SysSettings().Paths.AppPath + QStringLiteral("lp-args.txt"));
         if (!f.open(QIODevice::ReadOnly)) return {};
         return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    QString PrintedText() const { return PdfFileText(AppPath + QStringLiteral("lp-copy.pdf")); }
+    QString PrintedText() const { return PdfFileText(SysSettings().Paths.AppPath + QStringLiteral("lp-copy.pdf")); }
 };

@@ -136,7 +136,7 @@ TEST_F(Receipt80Print, RedemptionReceipt) {
     Line(9109, 1, S("1001"), S("MINERAL WATER"), 2, 0, {{S("SDTL_POINT"), 500}, {S("SDTL_TOTPOINT"), 1000}});
     Line(9109, 2, S("1002"), S("BREAD"), 1, 0, {{S("SDTL_POINT"), 234.565}, {S("SDTL_TOTPOINT"), 234.565}});
     rc->PrintRedeemReceipt(S("S01"), S("C01"), S("9109"), S("M001"), true, 0);
-    EXPECT_EQ(previewed, QStringList{AppPath + S("Report/Rcpt/Redeem.rtm")});
+    EXPECT_EQ(previewed, QStringList{SysSettings().Paths.AppPath + S("Report/Rcpt/Redeem.rtm")});
     const QString text = PdfText(rc->rptRedeem);
     EXPECT_TRUE(text.contains(S("REDEMPTION"))) << text.toStdString();
     EXPECT_TRUE(text.contains(S("ALICE TAN")));
@@ -162,9 +162,9 @@ TEST_F(Receipt80Print, SlipCaptions) {
 
 TEST_F(Receipt80Print, PrintingReachesThePrintCommandWithThePdf) {
     StubPrintCommand();
-    DirectToPrinter = true;
+    SysSettings().Devices.DirectToPrinter = true;
     rc->PrintSlip(S("PAID OUT"), S("AMOUNT 12.00"), S(""), S("000124"), S("S1"), S("C01"), S("C01"));
-    EXPECT_EQ(PrintArgs(), (QStringList{S("-d"), S("FRONT80"), AppPath + S("Log/RcptBtm.pdf")}));
+    EXPECT_EQ(PrintArgs(), (QStringList{S("-d"), S("FRONT80"), SysSettings().Paths.AppPath + S("Log/RcptBtm.pdf")}));
     EXPECT_TRUE(PrintedText().contains(S("PAID OUT")));
     EXPECT_TRUE(previewed.isEmpty());
     EXPECT_EQ(printDialogs, 0);
@@ -179,9 +179,10 @@ TEST_F(Receipt80Print, SaleReceiptAsksForPrinterAndCopies) {
     dialogCopies = 2;
     rc->OutputReceipt(payment::TReceiptOutput::Print);
     EXPECT_EQ(printDialogs, 1);
-    EXPECT_EQ(PrintArgs(), (QStringList{S("-d"), S("FRONT80"), S("-n"), S("2"), AppPath + S("Log/Rcpt80.pdf")}));
+    EXPECT_EQ(PrintArgs(),
+              (QStringList{S("-d"), S("FRONT80"), S("-n"), S("2"), SysSettings().Paths.AppPath + S("Log/Rcpt80.pdf")}));
     // Cancel in the dialog prints nothing.
-    QFile::remove(AppPath + S("lp-args.txt"));
+    QFile::remove(SysSettings().Paths.AppPath + S("lp-args.txt"));
     dialogAnswer = false;
     rc->OutputReceipt(payment::TReceiptOutput::Print);
     EXPECT_TRUE(PrintArgs().isEmpty());
@@ -189,12 +190,12 @@ TEST_F(Receipt80Print, SaleReceiptAsksForPrinterAndCopies) {
     rc->ShowPrintDialog = false;
     rc->OutputReceipt(payment::TReceiptOutput::Print);
     EXPECT_EQ(printDialogs, 2);
-    EXPECT_EQ(PrintArgs(), (QStringList{S("-d"), S("FRONT80"), AppPath + S("Log/Rcpt80.pdf")}));
+    EXPECT_EQ(PrintArgs(), (QStringList{S("-d"), S("FRONT80"), SysSettings().Paths.AppPath + S("Log/Rcpt80.pdf")}));
 }
 
 TEST_F(Receipt80Print, AskedFirstAndCancelledPrintsNothing) {
     StubPrintCommand();
-    DirectToPrinter = true;
+    SysSettings().Devices.DirectToPrinter = true;
     rc->Settings.AskPrintReceipt = true;
     script.QueueButton(ui::mbCancel);
     rc->PrintSlip(S("NO SALE"), S(""), S(""), S(""), S("S1"), S("C01"), S("C01"));
@@ -219,15 +220,15 @@ TEST_F(Receipt80Print, PrintingOffAndNoPreviewGivesNothingAndNoError) {
 }
 
 TEST_F(Receipt80Print, AFailingPrintCommandIsTold) {
-    Kelv(S("HARDWARE SETTING"), S("80 COLUMN PRINT COMMAND"), AppPath + S("no-such-lp"));
-    DirectToPrinter = true;
+    Kelv(S("HARDWARE SETTING"), S("80 COLUMN PRINT COMMAND"), SysSettings().Paths.AppPath + S("no-such-lp"));
+    SysSettings().Devices.DirectToPrinter = true;
     rc->PrintSlip(S("NO SALE"), S(""), S(""), S(""), S("S1"), S("C01"), S("C01"));
     ASSERT_EQ(script.messages.size(), 1u) << Messages().toStdString();
     EXPECT_TRUE(script.messages[0].text.startsWith(S("The receipt was not printed."))) << Messages().toStdString();
 }
 
 TEST_F(Receipt80Print, ABrokenTemplateNamesItsFile) {
-    const QString file = AppPath + S("Report/Rcpt/RcptBtm.rtm");
+    const QString file = SysSettings().Paths.AppPath + S("Report/Rcpt/RcptBtm.rtm");
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("page width=210\nband title\n  gizmo name=x\nend\n");
@@ -248,8 +249,8 @@ TEST_F(Receipt80Print, ABrokenTemplateNamesItsFile) {
 
 TEST_F(Receipt80Print, FortyColumnReceiptOnAPage) {
     StubPrintCommand();
-    Receipt40ColOnLPT = true;
-    DirectToPrinter = true;
+    SysSettings().Receipt.Receipt40ColOnLPT = true;
+    SysSettings().Devices.DirectToPrinter = true;
     Kelv(S("RECEIPT SETTING"), S("80 COLUMN SHOW PRINT DIALOG"), S("0"));
     const QStringList lines{S("        GAVO DEMO MART"), S("WATER                1 x 1.20      1.20"),
                             S("TOTAL                              1.20")};
@@ -260,18 +261,18 @@ TEST_F(Receipt80Print, FortyColumnReceiptOnAPage) {
     EXPECT_EQ(printDialogs, 0);
     // The preview flag shows it instead, even while printing is on.
     PrintRcpt40To80(lines, true);
-    EXPECT_EQ(previewed, QStringList{AppPath + S("Report/Rcpt/Rcpt40to80.rtm")});
+    EXPECT_EQ(previewed, QStringList{SysSettings().Paths.AppPath + S("Report/Rcpt/Rcpt40to80.rtm")});
     // Switched off, nothing at all.
-    Receipt40ColOnLPT = false;
-    QFile::remove(AppPath + S("lp-args.txt"));
+    SysSettings().Receipt.Receipt40ColOnLPT = false;
+    QFile::remove(SysSettings().Paths.AppPath + S("lp-args.txt"));
     PrintRcpt40To80(lines, false);
     EXPECT_TRUE(PrintArgs().isEmpty());
 }
 
 TEST_F(Receipt80Print, FortyColumnPageWithoutItsTemplateIsToldNotRaised) {
-    Receipt40ColOnLPT = true;
-    DirectToPrinter = true;
-    QFile::remove(AppPath + S("Report/Rcpt/Rcpt40to80.rtm"));
+    SysSettings().Receipt.Receipt40ColOnLPT = true;
+    SysSettings().Devices.DirectToPrinter = true;
+    QFile::remove(SysSettings().Paths.AppPath + S("Report/Rcpt/Rcpt40to80.rtm"));
     PrintRcpt40To80({S("LINE")}, false);
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_TRUE(script.messages[0].text.contains(S("Rcpt40to80.rtm"))) << Messages().toStdString();

@@ -20,22 +20,22 @@ protected:
         TIniFile(home + S("/Kelv.ini")).WriteString(S("RECEIPT SETTING"), S("RECEIPT COLUMN"), S(columns));
     }
     void BeforeForm() override {
-        Keep(DirectToPrinter);
-        DirectToPrinter = false;
+        Keep(SysSettings().Devices.DirectToPrinter);
+        SysSettings().Devices.DirectToPrinter = false;
         receipts80::EnsureTemplates();
     }
     // A print command that keeps a copy of the file it was given as
     // lp-copy.pdf of the home.
     void StubPrintCommand() {
-        const QString script = AppPath + S("lp-stub.sh");
+        const QString script = SysSettings().Paths.AppPath + S("lp-stub.sh");
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral("#!/bin/sh\nfor last in \"$@\"; do :; done\ncp \"$last\" '%1lp-copy.pdf'\n")
-                    .arg(AppPath)
+                    .arg(SysSettings().Paths.AppPath)
                     .toUtf8());
         f.close();
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-        KelvIniFile->WriteString(S("HARDWARE SETTING"), S("80 COLUMN PRINT COMMAND"), script);
+        SysSettings().Paths.KelvIniFile->WriteString(S("HARDWARE SETTING"), S("80 COLUMN PRINT COMMAND"), script);
     }
     const char *columns = "80";
     RecordingPageWindows page;
@@ -56,19 +56,19 @@ TEST_F(Receipt80Screen, ASaleReceiptReachesThePrintCommand) {
     receipts80::Line(9201, 1, S("1001"), S("MINERAL WATER"), 1, 12.5);
     receipts80::Payment(9201, 1, S("CASH"), 12.5, 0);
     StubPrintCommand();
-    DirectToPrinter = true;
+    SysSettings().Devices.DirectToPrinter = true;
     form->Sale().Printer().Print80ColReceipt(0, true, S("S01"), S("C01"), S("9201"), QString(), false);
-    const QString text = receipts80::PdfFileText(AppPath + S("lp-copy.pdf"));
+    const QString text = receipts80::PdfFileText(SysSettings().Paths.AppPath + S("lp-copy.pdf"));
     EXPECT_TRUE(text.contains(S("MINERAL WATER"))) << text.toStdString() << Messages().toStdString();
     EXPECT_EQ(receipts80::LineWith(text, S("REPRINT")), S("** REPRINT COPY **"));
     // Printing off: the preview shows it, as the screen's preview switch says.
-    DirectToPrinter = false;
+    SysSettings().Devices.DirectToPrinter = false;
     form->Sale().Printer().Print80ColReceipt(0, false, S("S01"), S("C01"), S("9201"), QString(), false);
-    EXPECT_EQ(previewed, QStringList{AppPath + S("Report/Rcpt/Rcpt80.rtm")});
+    EXPECT_EQ(previewed, QStringList{SysSettings().Paths.AppPath + S("Report/Rcpt/Rcpt80.rtm")});
 }
 
 TEST_F(Receipt80Screen, ABrokenTemplateIsToldAndGoesNoFurther) {
-    QFile::remove(AppPath + S("Report/Rcpt/RcptBtm.rtm"));
+    QFile::remove(SysSettings().Paths.AppPath + S("Report/Rcpt/RcptBtm.rtm"));
     form->Sale().Printer().Print80ColSlip(S("NO SALE"), S(""), S(""), S(""), S("S1"), S("C01"), S("C01"));
     ASSERT_EQ(script.messages.size(), 1u) << Messages().toStdString();
     EXPECT_TRUE(script.messages[0].text.contains(S("RcptBtm.rtm"))) << Messages().toStdString();
@@ -96,7 +96,7 @@ TEST_F(Receipt80Reprint, ASaleIsPrintedAgainByItsNumberThroughThePrintCommand) {
     receipts80::Line(9302, 1, S("1002"), S("BREAD"), 1, 3.0);
     receipts80::Payment(9302, 1, S("CASH"), 3.0, 0);
     StubPrintCommand();
-    DirectToPrinter = true;
+    SysSettings().Devices.DirectToPrinter = true;
 
     ModalAnswer<TfrmRePrintRc> answer(
         std::vector<ModalAnswer<TfrmRePrintRc>::Step>{[](TfrmRePrintRc &d) {
@@ -107,7 +107,7 @@ TEST_F(Receipt80Reprint, ASaleIsPrintedAgainByItsNumberThroughThePrintCommand) {
     form->RunAction(S("Reprint Receipt"));
     Settle();
     ASSERT_TRUE(answer.Ran()) << Messages().toStdString();
-    const QString text = receipts80::PdfFileText(AppPath + S("lp-copy.pdf"));
+    const QString text = receipts80::PdfFileText(SysSettings().Paths.AppPath + S("lp-copy.pdf"));
     EXPECT_TRUE(text.contains(S("MINERAL WATER"))) << text.toStdString() << Messages().toStdString();
     EXPECT_FALSE(text.contains(S("BREAD"))) << "the newest sale is not the one asked for";
     EXPECT_EQ(receipts80::LineWith(text, S("REPRINT")), S("** REPRINT COPY **"));

@@ -59,14 +59,15 @@ protected:
         dm->StartNextSale();
         engine = std::make_unique<TdmNewSalesDisc>(*dm);
         engine->PluWithPrice = engine->PluWithWeight = true;
-        PriceCodePluLength = 5;
-        PriceCodePriceLength = 5;
-        WeightCodePluLength = 5;
-        WeightCodeWeightLength = 5;
+        SysSettings().CodeLengths.PriceCodePluLength = 5;
+        SysSettings().CodeLengths.PriceCodePriceLength = 5;
+        SysSettings().CodeLengths.WeightCodePluLength = 5;
+        SysSettings().CodeLengths.WeightCodeWeightLength = 5;
     }
     void TearDown() override {
         engine.reset();
-        PriceCodePluLength = PriceCodePriceLength = WeightCodePluLength = WeightCodeWeightLength = 0;
+        SysSettings().CodeLengths.PriceCodePluLength = SysSettings().CodeLengths.PriceCodePriceLength =
+            SysSettings().CodeLengths.WeightCodePluLength = SysSettings().CodeLengths.WeightCodeWeightLength = 0;
         TdmFCustomer::TaxMode = 0;
     }
 

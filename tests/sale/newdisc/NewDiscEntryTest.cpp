@@ -79,9 +79,9 @@ TEST_F(NewDiscEntryTest, QuantityEntryOfAPromotionItemGivesOneLinePerUnitAndJoin
 // Whatever is not a whole unit of a promotion is sold, without it.
 TEST_F(NewDiscEntryTest, FractionsAndUnpricedKindORowsAreSoldWithoutThePromotion) {
     dm->Settings.AllowDecimalQty = true;
-    const int qtyDecimals = QtyDecimals;
-    QtyDecimals = 2;
-    KelvIniFile->WriteBool("FRONT POS SETTING", "PLU NOT ALLOW CONSOLIDATE", true);
+    const int qtyDecimals = SysSettings().Formats.QtyDecimals;
+    SysSettings().Formats.QtyDecimals = 2;
+    SysSettings().Paths.KelvIniFile->WriteBool("FRONT POS SETTING", "PLU NOT ALLOW CONSOLIDATE", true);
     struct Case {
         QString entry;
         std::vector<double> unitLines; // quantities of lines with a unit row
@@ -108,7 +108,7 @@ TEST_F(NewDiscEntryTest, FractionsAndUnpricedKindORowsAreSoldWithoutThePromotion
         ExpectHeaderEqualsLines();
         ClearSale();
     }
-    QtyDecimals = qtyDecimals;
+    SysSettings().Formats.QtyDecimals = qtyDecimals;
     EXPECT_EQ(Count("select count(*) from PRCS_SALESDISC where PM_PROMCODE in ('0000009004')"), 0);
 }
 
@@ -237,7 +237,7 @@ TEST_F(NewDiscEntryTest, RefusedEntriesLeaveTheSaleAsItWas) {
     App("delete from MAS_STOCK_PRICE where M_PLULINKID = '7703-7703'");
     // The second unit's open price is cancelled after the first was posted.
     App("update MAS_STOCK set M_STATUS = '10000000000000000000' where M_PLUCODE = '7701'");
-    UserRights << "COPNPC";
+    SysSettings().Session.UserRights << "COPNPC";
     int asked = 0;
     TestSaleViews views(*dm);
     views.OnPriceChangeDialog = [&](const QString &) { return ++asked < 2; };

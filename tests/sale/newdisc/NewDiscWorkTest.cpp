@@ -463,7 +463,7 @@ TEST_F(WorkLife, ARecallFromAnotherCounterTakesTheRowsAlong) {
     dm.reset();
     cust.reset();
     su->CounterCode = "C02";
-    TerminalInfo.Terminal = "C02";
+    SysSettings().Session.TerminalInfo.Terminal = "C02";
     TdmKELV &m = Create();
     m.NewSalesDisc = true;
     engine = std::make_unique<TdmNewSalesDisc>(m);

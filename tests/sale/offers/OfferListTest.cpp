@@ -81,7 +81,7 @@ protected:
         return keys;
     }
     void Symbol(const QString &symbol) {
-        KelvIniFile->WriteString("FRONT POS SETTING", "DISPLAY CURRENCY SYMBOL", symbol);
+        SysSettings().Paths.KelvIniFile->WriteString("FRONT POS SETTING", "DISPLAY CURRENCY SYMBOL", symbol);
     }
 
     int changed = 0;

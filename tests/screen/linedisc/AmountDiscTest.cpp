@@ -114,7 +114,8 @@ protected:
     // The audit roll's messages, without their time and user.
     QStringList AuditMessages() const {
         QStringList out;
-        QDirIterator it(AppPath + QStringLiteral("Log/RCPT"), QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(SysSettings().Paths.AppPath + QStringLiteral("Log/RCPT"), QDir::Files,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile f(it.next());
             if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
@@ -145,7 +146,7 @@ TEST_P(DiscRights, CashierWithoutTheRightGetsTheOverride) {
     SetGroupLimit(10);
     RingAt(kBreadCode, 10, 2);
     SetLine({{"SDTL_UNITCOST", 0.0}});
-    UserRights.clear();
+    SysSettings().Session.UserRights.clear();
     QStringList asked;
     OnShowOverrideDialog = [&](const QString &, const QString &code, QString &supervisor) {
         asked << code;
@@ -199,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Functions, DiscRights,
 TEST_F(AmountDiscTable, GroupWithoutLimitStopsBeforeTheRight) {
     SetGroupLimit(0);
     MakeLines({L{}});
-    UserRights.clear();
+    SysSettings().Session.UserRights.clear();
     int asked = 0;
     OnShowOverrideDialog = [&](const QString &, const QString &, QString &) { return ++asked, true; };
     pick = QStringLiteral("DA2");
@@ -220,19 +221,20 @@ protected:
     void ChangeSettings() override { settings.OnLinePrinting = true; }
     void SetUp() override {
         AmountDiscTable::SetUp();
-        Keep(PrinterPort);
-        Keep(DirectToPrinter);
-        DirectToPrinter = true;
-        PrinterPort = AppPath + QStringLiteral("printer.prn");
-        KelvIniFile->WriteString("HARDWARE SETTING", "Printer Port", PrinterPort);
-        KelvIniFile->WriteString("RECEIPT SETTING", "RECEIPT PRINTER", "TEST PRINTER");
-        KelvIniFile->WriteString("TEST PRINTER", "INITIAL 1", "#$1B#$40");
-        KelvIniFile->WriteBool("RECEIPT SETTING", "USE PRINT CONTROL", false);
-        QFile::remove(PrinterPort);
+        Keep(SysSettings().Devices.PrinterPort);
+        Keep(SysSettings().Devices.DirectToPrinter);
+        SysSettings().Devices.DirectToPrinter = true;
+        SysSettings().Devices.PrinterPort = SysSettings().Paths.AppPath + QStringLiteral("printer.prn");
+        SysSettings().Paths.KelvIniFile->WriteString("HARDWARE SETTING", "Printer Port",
+                                                     SysSettings().Devices.PrinterPort);
+        SysSettings().Paths.KelvIniFile->WriteString("RECEIPT SETTING", "RECEIPT PRINTER", "TEST PRINTER");
+        SysSettings().Paths.KelvIniFile->WriteString("TEST PRINTER", "INITIAL 1", "#$1B#$40");
+        SysSettings().Paths.KelvIniFile->WriteBool("RECEIPT SETTING", "USE PRINT CONTROL", false);
+        QFile::remove(SysSettings().Devices.PrinterPort);
     }
     // The texts the printer got, in order.
     QStringList Printed() const {
-        QFile f(PrinterPort);
+        QFile f(SysSettings().Devices.PrinterPort);
         QStringList texts;
         if (!f.open(QIODevice::ReadOnly)) return texts;
         for (const QString &item : escpos::Decode(f.readAll()))

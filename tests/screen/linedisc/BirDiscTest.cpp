@@ -129,13 +129,13 @@ TEST_F(BirDisc, ItemNotValidForOsca) {
 TEST_F(BirDisc, RefusedScActionLeavesTheModesClear) {
     RingAt(kWaterCode, 10.00);
     const QString rights = UserRightsText();
-    UserRights.clear();
+    SysSettings().Session.UserRights.clear();
     OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
     EXPECT_TRUE(Aborted([&] { disc->BirSCDisc(true); }));
     EXPECT_FALSE(disc->DiscModeSC || disc->DiscModePWD || disc->DiscModeSpecial);
     EXPECT_EQ(LineText("SDTL_DISCTYPE"), "");
 
-    UserRights = QStringList{rights};
+    SysSettings().Session.UserRights = QStringList{rights};
     pick = "D10";
     disc->Discount(true);
     EXPECT_EQ(listsShown, 1);
@@ -146,7 +146,7 @@ TEST_F(BirDisc, RefusedScActionLeavesTheModesClear) {
 // actions do nothing at all.
 TEST_F(BirDisc, ActionLogsTheApprovingUser) {
     RingAt(kWaterCode, 10.00);
-    UserRights.clear();
+    SysSettings().Session.UserRights.clear();
     QString askedFor;
     OnShowOverrideDialog = [&](const QString &, const QString &code, QString &supervisor) {
         askedFor = code;

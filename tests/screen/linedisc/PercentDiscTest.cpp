@@ -214,11 +214,11 @@ TEST_F(PercentDisc, ApplyAllLimitsAndTypedRange) {
 // The cashier without the right: the supervisor's override is logged as
 // the approver, the cashier as the operator.
 TEST_F(PercentDisc, OverrideApproverIsLogged) {
-    Keep(EnableTOVLog);
-    Keep(TOVLogFileName);
-    EnableTOVLog = true;
-    TOVLogFileName = QStringLiteral("Log/TOV.txt");
-    UserRights.clear();
+    Keep(SysSettings().Devices.EnableTOVLog);
+    Keep(SysSettings().Devices.TOVLogFileName);
+    SysSettings().Devices.EnableTOVLog = true;
+    SysSettings().Devices.TOVLogFileName = QStringLiteral("Log/TOV.txt");
+    SysSettings().Session.UserRights.clear();
     QString askedFor;
     OnShowOverrideDialog = [&](const QString &, const QString &code, QString &supervisor) {
         askedFor = code;
@@ -235,7 +235,7 @@ TEST_F(PercentDisc, OverrideApproverIsLogged) {
     EXPECT_EQ(rows[0]["AL_AUTHORISEID"], "SUP01");
     EXPECT_EQ(rows[0]["AL_OPERID"], "C01");
     EXPECT_EQ(rows[0]["AL_DESCRIPTION"], "Discount Percentage");
-    QFile tov(AppPath + QStringLiteral("Log/TOV.txt"));
+    QFile tov(SysSettings().Paths.AppPath + QStringLiteral("Log/TOV.txt"));
     ASSERT_TRUE(tov.open(QIODevice::ReadOnly));
     EXPECT_TRUE(tov.readAll().contains("Login To Discount (%)"));
 }
@@ -243,16 +243,16 @@ TEST_F(PercentDisc, OverrideApproverIsLogged) {
 // With on-line printing only the last line can be discounted, the list
 // has no Apply All, and the discount is printed at once.
 TEST_F(PercentDisc, OnLinePrintingPrintsTheBlockOfTheLastLine) {
-    Keep(DirectToPrinter);
-    Keep(PrinterPort);
-    Keep(ClaimPortBeforePrinting);
-    const QString port = AppPath + QStringLiteral("printer.out");
-    DirectToPrinter = true;
-    PrinterPort = port;
-    KelvIniFile->WriteString("RECEIPT SETTING", "RECEIPT PRINTER", "TEST PRINTER");
-    KelvIniFile->WriteString("TEST PRINTER", "INITIAL 1", "#$1B#$40");
-    KelvIniFile->WriteBool("RECEIPT SETTING", "USE PRINT CONTROL", false);
-    KelvIniFile->WriteBool("FRONT POS SETTING", "POS_PRINTER_CUT_PAPER", false);
+    Keep(SysSettings().Devices.DirectToPrinter);
+    Keep(SysSettings().Devices.PrinterPort);
+    Keep(SysSettings().Devices.ClaimPortBeforePrinting);
+    const QString port = SysSettings().Paths.AppPath + QStringLiteral("printer.out");
+    SysSettings().Devices.DirectToPrinter = true;
+    SysSettings().Devices.PrinterPort = port;
+    SysSettings().Paths.KelvIniFile->WriteString("RECEIPT SETTING", "RECEIPT PRINTER", "TEST PRINTER");
+    SysSettings().Paths.KelvIniFile->WriteString("TEST PRINTER", "INITIAL 1", "#$1B#$40");
+    SysSettings().Paths.KelvIniFile->WriteBool("RECEIPT SETTING", "USE PRINT CONTROL", false);
+    SysSettings().Paths.KelvIniFile->WriteBool("FRONT POS SETTING", "POS_PRINTER_CUT_PAPER", false);
     Sale().Settings.ReceiptLengthItemCode = 15;
     Sale().Settings.ReceiptLengthQty = 7;
     Sale().Settings.ReceiptLengthItemPrice = 7;

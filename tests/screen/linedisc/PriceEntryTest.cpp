@@ -20,8 +20,8 @@ class PriceEntryFixture : public LineDiscFixture {
 protected:
     void SetUp() override {
         LineDiscFixture::SetUp();
-        Keep(DirectToPrinter);
-        Keep(PrinterPort);
+        Keep(SysSettings().Devices.DirectToPrinter);
+        Keep(SysSettings().Devices.PrinterPort);
         // The dialogs as the forms run them: the test's text typed, then OK.
         views.OnPriceChangeDialog = [this](const QString &caption) {
             ++priceDialogs;
@@ -50,7 +50,8 @@ protected:
         SetLine({{"SDTL_UNITCOST", 0.0}});
     }
     void NoZeroEntry(bool on) {
-        KelvIniFile->WriteBool(S("FRONT POS SETTING"), S("NO ZERO ENTRY FOR OPEN PRICE AND PRICE CHANGE"), on);
+        SysSettings().Paths.KelvIniFile->WriteBool(S("FRONT POS SETTING"),
+                                                   S("NO ZERO ENTRY FOR OPEN PRICE AND PRICE CHANGE"), on);
     }
     QStringList PluLog() {
         QFile f(Sale().PluSalesLogPath);
@@ -58,12 +59,12 @@ protected:
         return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     void PrinterToFile() {
-        DirectToPrinter = true;
-        PrinterPort = AppPath + S("printer.prn");
-        QFile::remove(PrinterPort);
+        SysSettings().Devices.DirectToPrinter = true;
+        SysSettings().Devices.PrinterPort = SysSettings().Paths.AppPath + S("printer.prn");
+        QFile::remove(SysSettings().Devices.PrinterPort);
     }
     QString Printed() {
-        QFile f(PrinterPort);
+        QFile f(SysSettings().Devices.PrinterPort);
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
     }
 
@@ -227,7 +228,7 @@ class PriceRights : public PriceEntryFixture, public ::testing::WithParamInterfa
 TEST_P(PriceRights, CashierWithoutTheRightGetsTheOverride) {
     const RightCase &c = GetParam();
     Bread(10, 3);
-    UserRights.clear();
+    SysSettings().Session.UserRights.clear();
     QStringList asked;
     OnShowOverrideDialog = [&](const QString &, const QString &code, QString &supervisor) {
         asked << code;

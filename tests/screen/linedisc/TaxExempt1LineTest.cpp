@@ -66,7 +66,7 @@ TEST_F(TaxExempt1, OnAnEmptySaleMarksTheLinesToCome) {
 
 TEST_F(TaxExempt1, WithoutTheRightNothingIsExempted) {
     Ring(kWaterCode);
-    UserRights = QStringList{S("DISPER")};
+    SysSettings().Session.UserRights = QStringList{S("DISPER")};
     OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
     EXPECT_TRUE(Aborted([&] { screen::TaxExempt(*screen, 1, true); }));
     EXPECT_FALSE(Exempt());
@@ -91,20 +91,20 @@ class BirOrder : public LineDiscFixture, public ::testing::WithParamInterface<Bi
 protected:
     void SetUp() override {
         LineDiscFixture::SetUp();
-        Keep(EnableTOVLog);
-        Keep(TOVLogFileName);
-        EnableTOVLog = true;
-        TOVLogFileName = S("Log/TOV.txt");
+        Keep(SysSettings().Devices.EnableTOVLog);
+        Keep(SysSettings().Devices.TOVLogFileName);
+        SysSettings().Devices.EnableTOVLog = true;
+        SysSettings().Devices.TOVLogFileName = S("Log/TOV.txt");
         Sale().Settings.EnableBir = true;
         screen->Settings.AllowEitherOscaOrPwdDiscount = true;
     }
     QString Tov() {
-        QFile f(AppPath + S("Log/TOV.txt"));
+        QFile f(SysSettings().Paths.AppPath + S("Log/TOV.txt"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     QString AuditRoll() {
         QString all;
-        QDirIterator it(AppPath + S("Log/RCPT"), QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(SysSettings().Paths.AppPath + S("Log/RCPT"), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile f(it.next());
             if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll());
@@ -121,7 +121,7 @@ TEST_P(BirOrder, RefusalAndQuestionComeBeforeTheEntryAndTheRight) {
     if (*c.lineHolds) SetLine({{"SDTL_DISCTYPE", S(c.lineHolds)}});
     // The cashier lacks the right: asking for it would open the override,
     // which the supervisor refuses.
-    UserRights.clear();
+    SysSettings().Session.UserRights.clear();
     int asked = 0;
     OnShowOverrideDialog = [&](const QString &, const QString &, QString &) {
         ++asked;

@@ -49,7 +49,9 @@ protected:
         if (!f.open(QIODevice::ReadOnly)) return {S("<not run>")};
         return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    void Set(const QString &key, const QString &value) { KelvIniFile->WriteString(S("FRONT POS SETTING"), key, value); }
+    void Set(const QString &key, const QString &value) {
+        SysSettings().Paths.KelvIniFile->WriteString(S("FRONT POS SETTING"), key, value);
+    }
 
     TempDir dir;
     std::unique_ptr<screen::TCashierFunctions> functions;
@@ -58,7 +60,7 @@ protected:
 } // namespace
 
 TEST_F(CashierLaunchers, ClockerGetsStoreCounterAndShiftWithoutRight) {
-    UserRights = QStringList{};
+    SysSettings().Session.UserRights = QStringList{};
     Set(screen::kClockerProgramKey, Stub(S("clocker")));
     functions->AttendanceClocker();
     EXPECT_EQ(ArgsOf(S("clocker"), true),
@@ -114,7 +116,7 @@ TEST_F(CashierLaunchers, WalkInProgramThatHangsIsStoppedAtItsTimeOut) {
 // Each guarded launcher refused without its right (the supervisor refuses
 // too) runs nothing; called by another routine it checks nothing.
 TEST_F(CashierLaunchers, TopUpRefundAndCustomerDetailsAreRefusedWithoutTheirRights) {
-    UserRights = QStringList{};
+    SysSettings().Session.UserRights = QStringList{};
     OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
     int picks = 0;
     functions->Hooks.PickCustomer = [&picks]() -> std::optional<QString> {

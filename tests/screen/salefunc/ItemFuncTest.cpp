@@ -121,7 +121,7 @@ TEST_F(ItemFunc, SecondPressAfterAnOrdinaryLineEndsTheMode) {
 TEST_F(ItemFunc, PwpNeedsItsRight) {
     Band("B", 0, 999);
     RingAt(kBreadCode, 20.00);
-    UserRights = QStringList{QStringLiteral("EXMP12")};
+    SysSettings().Session.UserRights = QStringList{QStringLiteral("EXMP12")};
     OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
     EXPECT_TRUE(Aborted([&] { screen::PurchaseWithPurchase(*screen, true); }));
     EXPECT_FALSE(screen->PwpActionChecked);
@@ -137,7 +137,7 @@ TEST_F(ItemFunc, TaxExemptMarksAndReset) {
     screen::TaxExempt(*screen, 12, true);
     EXPECT_EQ(Sale().TaxExemptAction, 12);
 
-    UserRights = QStringList{QStringLiteral("PURPUR")};
+    SysSettings().Session.UserRights = QStringList{QStringLiteral("PURPUR")};
     OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
     EXPECT_TRUE(Aborted([&] { screen::TaxExempt(*screen, 13, true); }));
     EXPECT_EQ(Sale().TaxExemptAction, 12);
@@ -175,13 +175,13 @@ TEST_F(ItemFunc, VatZeroRatedRules) {
     EXPECT_EQ(script.Texts(), QStringList{"Zero-Rate for Diplomat ?"});
     EXPECT_EQ(LineText("SDTL_TAX1STATUS").mid(9, 1), "0");
 
-    UserRights = QStringList{QStringLiteral("PURPUR")};
+    SysSettings().Session.UserRights = QStringList{QStringLiteral("PURPUR")};
     OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
     script.QueueButton(ui::mbYes);
     EXPECT_TRUE(Aborted([&] { screen::VatZeroRated(*screen, true); }));
     EXPECT_EQ(LineText("SDTL_TAX1STATUS").mid(9, 1), "0");
 
-    UserRights = QStringList{Rights()};
+    SysSettings().Session.UserRights = QStringList{Rights()};
     script.QueueButton(ui::mbYes);
     screen::VatZeroRated(*screen, true);
     GoToLine(1);

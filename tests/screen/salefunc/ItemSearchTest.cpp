@@ -36,11 +36,11 @@ protected:
     QString Rights() const override { return S("SEARCH"); }
 
     void SetUp() override {
-        Keep(EnableTOVLog);
-        Keep(TOVLogFileName);
+        Keep(SysSettings().Devices.EnableTOVLog);
+        Keep(SysSettings().Devices.TOVLogFileName);
         ScreenLogicFixture::SetUp();
-        EnableTOVLog = true;
-        TOVLogFileName = S("Log/TOV.txt");
+        SysSettings().Devices.EnableTOVLog = true;
+        SysSettings().Devices.TOVLogFileName = S("Log/TOV.txt");
         search = std::make_unique<screen::TItemSearch>(*screen);
         search->Hooks.PickFromList = [this](TLookupSpec &spec) {
             Window w;
@@ -64,7 +64,7 @@ protected:
     }
 
     QString Tov() const {
-        QFile f(AppPath + S("Log/TOV.txt"));
+        QFile f(SysSettings().Paths.AppPath + S("Log/TOV.txt"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     QString Messages() const { return script.Texts().join(S(" | ")); }
@@ -221,7 +221,7 @@ TEST_F(ItemSearch, TheItemListIsPricedAtTheSalesLevel) {
 // Without SEARCH and without the supervisor the search stops after its
 // log line: no window, no line, the typed quantity left in the field.
 TEST_F(ItemSearch, ARefusedRightRingsNothing) {
-    UserRights = QStringList{S("POSLGI")};
+    SysSettings().Session.UserRights = QStringList{S("POSLGI")};
     QStringList asked;
     OnShowOverrideDialog = [&](const QString &, const QString &code, QString &) {
         asked << code;

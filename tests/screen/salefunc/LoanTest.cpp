@@ -225,7 +225,7 @@ TEST_F(LoanTest, StartedByItsActionItLogsAndAsksNoRight) {
     EXPECT_EQ(till->sale->tblSales.FieldByName(S("SALES_STATUS"))->AsString(), S("LO"));
     EXPECT_TRUE(script.messages.empty()) << Messages().toStdString();
     EXPECT_FALSE(overrideAsked);
-    QFile tov(AppPath + S("Log/TOV.txt"));
+    QFile tov(SysSettings().Paths.AppPath + S("Log/TOV.txt"));
     ASSERT_TRUE(tov.open(QIODevice::ReadOnly | QIODevice::Text));
     EXPECT_TRUE(QString::fromUtf8(tov.readAll()).contains(S("Login To Loan Out")));
 }

@@ -138,7 +138,7 @@ TEST_F(OrderTest, RefusedOnASaleWithOrdinaryLines) {
 }
 
 TEST_F(OrderTest, RefusedSearchRightShowsNoLookup) {
-    UserRights = QStringList{};
+    SysSettings().Session.UserRights = QStringList{};
     OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
     EXPECT_TRUE(Aborted([&] { order->SelectOrder(true); }));
     EXPECT_EQ(lookups, 0);

@@ -135,7 +135,7 @@ TEST_F(PriceLevel, Refusals) {
          ""},
         {"right refused",
          [&] {
-             UserRights = QStringList{QStringLiteral("REFUND")};
+             SysSettings().Session.UserRights = QStringList{QStringLiteral("REFUND")};
              OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
          },
          ""},
@@ -147,7 +147,7 @@ TEST_F(PriceLevel, Refusals) {
         Sale().tblSales.FieldByName("SALES_FUNCSTATUS")->SetAsString("00");
         screen->Settings.OnLinePrinting = false;
         screen->PwpActionChecked = false;
-        UserRights = QStringList{Rights()};
+        SysSettings().Session.UserRights = QStringList{Rights()};
         c.arrange();
         script.Clear();
         listsShown = 0;
@@ -197,12 +197,12 @@ TEST_F(RefundKeyTest, RefusedWithLinesAndGuardedBothWays) {
 
     // Switching off is refused without the right, too.
     screen::RefundKey(*screen, true);
-    UserRights = QStringList{QStringLiteral("PRILVL")};
+    SysSettings().Session.UserRights = QStringList{QStringLiteral("PRILVL")};
     OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
     EXPECT_TRUE(Aborted([&] { screen::RefundKey(*screen, true); }));
     EXPECT_TRUE(screen->RefundMode());
 
-    UserRights = QStringList{Rights()};
+    SysSettings().Session.UserRights = QStringList{Rights()};
     screen->SetRefundMode(false, false);
     Ring(kWaterCode);
     script.Clear();

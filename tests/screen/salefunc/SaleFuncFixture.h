@@ -32,7 +32,7 @@ protected:
 
     void SetUp() override {
         ScreenLogicFixture::SetUp();
-        Keep(UsingBackupLocation);
+        Keep(SysSettings().Office.UsingBackupLocation);
         funcs = std::make_unique<screen::TSaleFunctions>(*screen);
         funcs->View.PickSaleToVoid = [this](TdmKELV &sale) {
             ++voidListsShown;

@@ -67,20 +67,20 @@ TEST_F(SaleFuncVoid, FailureAfterVoucherReleaseLeavesAllAsBefore) {
 TEST_F(SaleFuncVoid, BirVoidNumberAdvancesOnlyOnCommit) {
     const int trans = PostVoucherSale();
     Sale().Settings.EnableBir = true;
-    KelvIniFile->WriteInteger(S("RECEIPT SETTING"), S("TRANSACTION VOID NO"), 41);
+    SysSettings().Paths.KelvIniFile->WriteInteger(S("RECEIPT SETTING"), S("TRANSACTION VOID NO"), 41);
     voidPick = trans;
     funcs->OnVoidStep = [](const QString &step) {
         if (step == QLatin1String("number")) throw EDatabaseError(S("disk full"));
     };
     EXPECT_THROW(funcs->TransactionVoid(true), EDatabaseError);
-    EXPECT_EQ(KelvIniFile->ReadInteger(S("RECEIPT SETTING"), S("TRANSACTION VOID NO"), 0), 41);
+    EXPECT_EQ(SysSettings().Paths.KelvIniFile->ReadInteger(S("RECEIPT SETTING"), S("TRANSACTION VOID NO"), 0), 41);
     EXPECT_EQ(SaleStatus(trans), S("NS"));
     EXPECT_EQ(TransVoidRows(trans), 0);
 
     funcs->OnVoidStep = nullptr;
     funcs->TransactionVoid(true);
     EXPECT_EQ(SaleStatus(trans), S("TV")) << Messages().toStdString();
-    EXPECT_EQ(KelvIniFile->ReadInteger(S("RECEIPT SETTING"), S("TRANSACTION VOID NO"), 0), 42);
+    EXPECT_EQ(SysSettings().Paths.KelvIniFile->ReadInteger(S("RECEIPT SETTING"), S("TRANSACTION VOID NO"), 0), 42);
     EXPECT_EQ(Front(S("Select TV_REMARK1 from POS_TRANSVOID where TV_STORE = 'S01' and TV_CTRNO = 'C01' and "
                       "TV_TRANSNO = ?"),
                     {trans})
@@ -126,7 +126,7 @@ TEST_P(SaleFuncVoidRefusal, RefusedAfterTheListAndNothingChanges) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaleFuncVoidRefusal,
     ::testing::Values(
-        VoidRefusal{"BackupMode", [](SaleFuncVoid &, int) { UsingBackupLocation = true; },
+        VoidRefusal{"BackupMode", [](SaleFuncVoid &, int) { SysSettings().Office.UsingBackupLocation = true; },
                     "Payment Contain Voucher !\r\nTransaction Void Under Backup Mode Not Allow !"},
         VoidRefusal{"UpdatedLoan",
                     [](SaleFuncVoid &t, int trans) {

@@ -78,7 +78,9 @@ protected:
             return SupervisorApproves(S("SUP01"), S("9999"), code) == TOverrideVerdict::Approved;
         };
     }
-    void SetBir(bool on) { KelvIniFile->WriteString(S("FRONT POS SETTING"), S("ENABLE_BIR"), on ? S("1") : S("0")); }
+    void SetBir(bool on) {
+        SysSettings().Paths.KelvIniFile->WriteString(S("FRONT POS SETTING"), S("ENABLE_BIR"), on ? S("1") : S("0"));
+    }
     // Only these discounts are offered at the store: with one row of a kind
     // no list is shown.
     void OfferOnly(const QStringList &codes) {
@@ -121,7 +123,8 @@ TEST_P(LineDiscRoads, TheSupervisorApprovesAndTheActivityRowNamesHim) {
     const RoadCase &c = std::get<0>(GetParam());
     const Road road = std::get<1>(GetParam());
     SetBir(c.bir);
-    KelvIniFile->WriteInteger(S("P.O.S FUNCTION KEY"), S(c.caption), kCtrl | (kVkF1 + (c.key - Qt::Key_F1)));
+    SysSettings().Paths.KelvIniFile->WriteInteger(S("P.O.S FUNCTION KEY"), S(c.caption),
+                                                  kCtrl | (kVkF1 + (c.key - Qt::Key_F1)));
     OfferOnly({S("D10"), S("DA2"), S("VV10"), S("VV1"), S("SC20"), S("PWD20")});
     // 1.00 off the rice stays inside the cashier's 10 %.
     App(S("update MAS_DISCOUNT set M_DISCOUNT = 1 where M_CODE = 'DA2'"));

@@ -22,10 +22,10 @@ const QString kMilk = QStringLiteral("9555000010074");  // 5.60, only the sales 
 class NewSalesDiscScreen : public ScreenFormFixture {
 protected:
     void BeforeForm() override {
-        KelvIniFile->WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("NEW_SALES_DISC"),
-                                 QStringLiteral("1"));
-        KelvIniFile->WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("DISPLAY CURRENCY SYMBOL"),
-                                 QStringLiteral("$"));
+        SysSettings().Paths.KelvIniFile->WriteString(QStringLiteral("FRONT POS SETTING"),
+                                                     QStringLiteral("NEW_SALES_DISC"), QStringLiteral("1"));
+        SysSettings().Paths.KelvIniFile->WriteString(QStringLiteral("FRONT POS SETTING"),
+                                                     QStringLiteral("DISPLAY CURRENCY SYMBOL"), QStringLiteral("$"));
     }
 
     double H(const char *f) { return Header().FieldByName(f)->AsFloat(); }

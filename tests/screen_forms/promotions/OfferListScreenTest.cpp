@@ -24,8 +24,8 @@ const QString kBread = QStringLiteral("9555000010029"); // 3.20 at level 1
 class OfferListScreen : public ScreenFormFixture {
 protected:
     void BeforeForm() override {
-        KelvIniFile->WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("CALCULATE_PWP"),
-                                 QStringLiteral("1"));
+        SysSettings().Paths.KelvIniFile->WriteString(QStringLiteral("FRONT POS SETTING"),
+                                                     QStringLiteral("CALCULATE_PWP"), QStringLiteral("1"));
     }
 
     QStringList Shown(QTreeWidget *list) {

@@ -38,11 +38,11 @@ protected:
     QString Rights() const override { return S("POSLGI POSLGO REPRNT"); }
     void SetUp() override {
         DemoTill::SetUp();
-        Keep(DirectToPrinter);
-        Keep(PrinterPort);
-        Keep(Receipt40ColOnLPT);
+        Keep(SysSettings().Devices.DirectToPrinter);
+        Keep(SysSettings().Devices.PrinterPort);
+        Keep(SysSettings().Receipt.Receipt40ColOnLPT);
         Keep(SysUtil->ReceiptPrefix);
-        Receipt40ColOnLPT = false;
+        SysSettings().Receipt.Receipt40ColOnLPT = false;
         till->CreateSale();
     }
 
@@ -198,18 +198,18 @@ INSTANTIATE_TEST_SUITE_P(Reprint, CopyPlan,
 
 TEST_F(ReprintLogic, TwoTitledCopiesReachThePrinterAndThePrintingFlagGoesBackOff) {
     PrinterToFile();
-    DirectToPrinter = false; // the printer switched off when the form opened
+    SysSettings().Devices.DirectToPrinter = false; // the printer switched off when the form opened
     const QString file = screen::ReprintWorkFile();
     screen::WriteReprintFile(file, kStoredText);
     screen::TReprintSettings s;
     s.PrintCopy[0] = s.PrintCopy[2] = true;
     s.CopyTitle[0] = S("-- CUSTOMER COPY --");
     s.CopyTitle[2] = S("-- OFFICE COPY --");
-    KelvIniFile->WriteString("RECEIPT SETTING", "OSCA COPY 3", "-- OFFICE COPY --");
+    SysSettings().Paths.KelvIniFile->WriteString("RECEIPT SETTING", "OSCA COPY 3", "-- OFFICE COPY --");
     const bool ticked[3] = {true, true, true};
 
     EXPECT_TRUE(screen::RunTextReprint(file, s, screen::PlanTextReprint(s, ticked), false)) << Messages().toStdString();
-    EXPECT_FALSE(DirectToPrinter);
+    EXPECT_FALSE(SysSettings().Devices.DirectToPrinter);
     EXPECT_EQ(Prints(), 2);
     const QStringList texts = PrintedTexts();
     const QString all = texts.join(S("|"));
@@ -225,31 +225,31 @@ TEST_F(ReprintLogic, TwoTitledCopiesReachThePrinterAndThePrintingFlagGoesBackOff
 
 TEST_F(ReprintLogic, APlainReprintWithThePrinterOnLeavesItOn) {
     PrinterToFile();
-    DirectToPrinter = true;
+    SysSettings().Devices.DirectToPrinter = true;
     const QString file = screen::ReprintWorkFile();
     screen::WriteReprintFile(file, kStoredText);
     screen::TReprintSettings s;
     const bool none[3] = {false, false, false};
     EXPECT_TRUE(screen::RunTextReprint(file, s, screen::PlanTextReprint(s, none), true));
-    EXPECT_TRUE(DirectToPrinter);
+    EXPECT_TRUE(SysSettings().Devices.DirectToPrinter);
     EXPECT_EQ(Prints(), 1);
     EXPECT_EQ(PrintedTexts().count(S("REPRINT")), 1);
-    EXPECT_TRUE(file.startsWith(AppPath + S("Log/"))) << "work files stay in the home";
+    EXPECT_TRUE(file.startsWith(SysSettings().Paths.AppPath + S("Log/"))) << "work files stay in the home";
 }
 
 TEST_F(ReprintLogic, AFailingPrinterIsToldAndTheFlagStillGoesBack) {
     PrinterToFile();
-    PrinterPort = AppPath + S("no/such/folder/printer.prn");
-    Keep(ClaimPortBeforePrinting);
-    ClaimPortBeforePrinting = true;
+    SysSettings().Devices.PrinterPort = SysSettings().Paths.AppPath + S("no/such/folder/printer.prn");
+    Keep(SysSettings().Devices.ClaimPortBeforePrinting);
+    SysSettings().Devices.ClaimPortBeforePrinting = true;
     script.QueueButton(ui::mbAbort); // the cashier gives up on the printer
-    DirectToPrinter = false;
+    SysSettings().Devices.DirectToPrinter = false;
     const QString file = screen::ReprintWorkFile();
     screen::WriteReprintFile(file, kStoredText);
     screen::TReprintSettings s;
     const bool none[3] = {false, false, false};
     EXPECT_FALSE(screen::RunTextReprint(file, s, screen::PlanTextReprint(s, none), false));
-    EXPECT_FALSE(DirectToPrinter);
+    EXPECT_FALSE(SysSettings().Devices.DirectToPrinter);
     EXPECT_FALSE(script.Texts().isEmpty()) << "the cashier is told";
 }
 
@@ -273,7 +273,7 @@ TEST_F(ReprintLogic, AVoidedOrMissingSaleIsNotComposedAgain) {
 
 TEST_F(ReprintLogic, ANormalSaleWithoutTextIsComposedAndStoredAgain) {
     PrinterToFile();
-    DirectToPrinter = true;
+    SysSettings().Devices.DirectToPrinter = true;
     const int trans = FinishedSale();
     Exec(S("update POS_SALES set SALES_RCPT = null where SALES_TRANSNO = ?"), {trans});
     till->StartSale();
@@ -440,8 +440,8 @@ namespace {
 TEST_F(ReprintFormAlone, FortyColumnsOnThePageGoToThePagePrintingWithoutTouchingTheFlag) {
     FinishedSale();
     PrinterToFile();
-    DirectToPrinter = false;
-    Receipt40ColOnLPT = true;
+    SysSettings().Devices.DirectToPrinter = false;
+    SysSettings().Receipt.Receipt40ColOnLPT = true;
     const QList<QStringList> &pages = actions.pages;
     const QList<bool> &previews = actions.previews;
     TfrmRePrintRc form(actions);
@@ -455,7 +455,7 @@ TEST_F(ReprintFormAlone, FortyColumnsOnThePageGoToThePagePrintingWithoutTouching
     EXPECT_EQ(pages[1], screen::ReceiptTextLines(kStoredText));
     EXPECT_EQ(previews, (QList<bool>{true, false}));
     EXPECT_EQ(actions.printingFlags, (QList<bool>{false, false}));
-    EXPECT_FALSE(DirectToPrinter);
+    EXPECT_FALSE(SysSettings().Devices.DirectToPrinter);
     EXPECT_TRUE(PortBytes().isEmpty());
 }
 

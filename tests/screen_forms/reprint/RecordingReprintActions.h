@@ -29,7 +29,7 @@ struct RecordingReprintActions : IReprintActions {
         return false;
     }
     void PrintOnPage(const QStringList &lines, bool preview) override {
-        printingFlags << DirectToPrinter;
+        printingFlags << SysSettings().Devices.DirectToPrinter;
         pages << lines;
         previews << preview;
     }

@@ -12,16 +12,16 @@
 
 namespace reprint_test {
 
-inline QString PortFile() { return AppPath + QStringLiteral("printer.prn"); }
+inline QString PortFile() { return SysSettings().Paths.AppPath + QStringLiteral("printer.prn"); }
 
 // Kelv.ini and the globals read from it; the caller keeps the globals.
 inline void PrinterToFile() {
-    PrinterPort = PortFile();
-    KelvIniFile->WriteString("HARDWARE SETTING", "Printer Port", PortFile());
-    KelvIniFile->WriteString("RECEIPT SETTING", "RECEIPT PRINTER", "TEST PRINTER");
-    KelvIniFile->WriteString("TEST PRINTER", "INITIAL 1", "#$1B#$40");
-    KelvIniFile->WriteString("TEST PRINTER", "CUT PAPER", "#$1D#$56#$00");
-    KelvIniFile->WriteBool("RECEIPT SETTING", "USE PRINT CONTROL", false);
+    SysSettings().Devices.PrinterPort = PortFile();
+    SysSettings().Paths.KelvIniFile->WriteString("HARDWARE SETTING", "Printer Port", PortFile());
+    SysSettings().Paths.KelvIniFile->WriteString("RECEIPT SETTING", "RECEIPT PRINTER", "TEST PRINTER");
+    SysSettings().Paths.KelvIniFile->WriteString("TEST PRINTER", "INITIAL 1", "#$1B#$40");
+    SysSettings().Paths.KelvIniFile->WriteString("TEST PRINTER", "CUT PAPER", "#$1D#$56#$00");
+    SysSettings().Paths.KelvIniFile->WriteBool("RECEIPT SETTING", "USE PRINT CONTROL", false);
     QFile::remove(PortFile());
 }
 

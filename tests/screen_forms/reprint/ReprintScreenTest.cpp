@@ -32,12 +32,12 @@ class ReprintScreen : public ScreenFormFixture {
 protected:
     QString Rights() const override { return S("POSLGI POSLGO REPRNT"); }
     void BeforeForm() override {
-        Keep(DirectToPrinter);
-        Keep(PrinterPort);
-        Keep(Receipt40ColOnLPT);
-        Receipt40ColOnLPT = false;
+        Keep(SysSettings().Devices.DirectToPrinter);
+        Keep(SysSettings().Devices.PrinterPort);
+        Keep(SysSettings().Receipt.Receipt40ColOnLPT);
+        SysSettings().Receipt.Receipt40ColOnLPT = false;
         PrinterToFile();
-        DirectToPrinter = true;
+        SysSettings().Devices.DirectToPrinter = true;
         PoleToFile();
     }
 
@@ -61,7 +61,7 @@ protected:
         return trans;
     }
     QString Tov() const {
-        QFile f(AppPath + S("Log/TOV.txt"));
+        QFile f(SysSettings().Paths.AppPath + S("Log/TOV.txt"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 };
@@ -74,7 +74,7 @@ TEST_F(ReprintScreen, ADemoSaleIsPrintedAgainByItsNumberInFortyColumns) {
     ASSERT_NE(TransNo(), trans) << "the next sale waits";
     // The first receipt was printed at the sale; only the re-print counts.
     QFile::remove(PortFile());
-    DirectToPrinter = false; // switched off: the re-print still prints
+    SysSettings().Devices.DirectToPrinter = false; // switched off: the re-print still prints
 
     QString boxAtOpening, memoAtOpening;
     ModalAnswer<TfrmRePrintRc> answer(
@@ -100,13 +100,13 @@ TEST_F(ReprintScreen, ADemoSaleIsPrintedAgainByItsNumberInFortyColumns) {
         if (t.isEmpty() || t.contains('<') || t.startsWith(S("->CUT"))) continue;
         EXPECT_TRUE(printed.contains(t)) << "not printed: " << t.toStdString();
     }
-    EXPECT_FALSE(DirectToPrinter) << "the printing flag is as it was";
+    EXPECT_FALSE(SysSettings().Devices.DirectToPrinter) << "the printing flag is as it was";
     EXPECT_TRUE(Tov().contains(S("Login To Reprint Receipt")));
     EXPECT_EQ(Lines().RecordCount(), 0);
 }
 
 TEST_F(ReprintScreen, ValidatePrintsTheLastPaymentOnTheSlipStationWhenTheSaleIsEmpty) {
-    KelvIniFile->WriteBool(S("FRONT POS SETTING"), S("USE SLIP PRINTING"), true);
+    SysSettings().Paths.KelvIniFile->WriteBool(S("FRONT POS SETTING"), S("USE SLIP PRINTING"), true);
     const int trans = PaidWater();
     const QString rcptNo = Stored("SALES_RCPTNO", trans).toString();
     QFile::remove(PortFile());
@@ -143,33 +143,33 @@ TEST_F(ReprintScreen, WithALineOnTheSaleTheReprintKeyDoesNothingAtAll) {
 }
 
 TEST_F(ReprintScreen, PrinterOffAndOnTwiceLeavesTheFlagAsItWasAndSaysSoOnThePole) {
-    const bool before = DirectToPrinter;
+    const bool before = SysSettings().Devices.DirectToPrinter;
     QAction *key = form->Action(S("Printer On/Off"));
     ASSERT_TRUE(key);
     EXPECT_TRUE(key->isChecked());
     form->RunAction(S("Printer On/Off"));
-    EXPECT_FALSE(DirectToPrinter);
+    EXPECT_FALSE(SysSettings().Devices.DirectToPrinter);
     EXPECT_FALSE(key->isChecked());
     EXPECT_TRUE(Pole().contains(S("PRINTER OFF"))) << Pole().toStdString();
     form->RunAction(S("Printer On/Off"));
-    EXPECT_EQ(DirectToPrinter, before);
+    EXPECT_EQ(SysSettings().Devices.DirectToPrinter, before);
     EXPECT_TRUE(key->isChecked());
     EXPECT_GT(Pole().lastIndexOf(S("PRINTER ON")), Pole().lastIndexOf(S("PRINTER OFF")));
     EXPECT_EQ(Tov().count(S("Login To Printer On/Off")), 2) << Tov().toStdString();
     // The menu item toggles the same way.
     key->trigger();
-    EXPECT_FALSE(DirectToPrinter);
+    EXPECT_FALSE(SysSettings().Devices.DirectToPrinter);
     EXPECT_FALSE(key->isChecked());
     key->trigger();
-    EXPECT_TRUE(DirectToPrinter);
+    EXPECT_TRUE(SysSettings().Devices.DirectToPrinter);
     EXPECT_TRUE(key->isChecked());
 }
 
 TEST_F(ReprintScreen, TheEjectKeySendsNothingWhileThePrinterIsOff) {
-    DirectToPrinter = false;
+    SysSettings().Devices.DirectToPrinter = false;
     form->RunAction(S("Eject Page"));
     EXPECT_TRUE(PortBytes().isEmpty());
-    DirectToPrinter = true;
+    SysSettings().Devices.DirectToPrinter = true;
     form->RunAction(S("Eject Page"));
     EXPECT_EQ(PortBytes(), QByteArray("\x1bj\n\n\n\n\n\n\n"));
 }
@@ -232,7 +232,7 @@ TEST_F(ReprintScreen, ChangePaymentDetailNeedsItsRightAndOpensTheFormInItsMode) 
     EXPECT_EQ(asked, QStringList{S("CHGPAY")});
     EXPECT_TRUE(Messages().contains(S("Invalid User Level On Module Access !")));
 
-    UserRights = QStringList{S("POSLGI POSLGO REPRNT CHGPAY")};
+    SysSettings().Session.UserRights = QStringList{S("POSLGI POSLGO REPRNT CHGPAY")};
     bool payButtonShown = false, custButtonShown = true;
     QString allowedBy;
     {
@@ -249,7 +249,7 @@ TEST_F(ReprintScreen, ChangePaymentDetailNeedsItsRightAndOpensTheFormInItsMode) 
     EXPECT_TRUE(payButtonShown);
     EXPECT_FALSE(custButtonShown);
     EXPECT_FALSE(allowedBy.isEmpty()) << "the change is not asked for a second time in this run";
-    EXPECT_FALSE(KelvIniFile->ValueExists(S("FRONT POS SETTING"), S("ALLOW_PYMT_DETAIL_CHANGE")))
+    EXPECT_FALSE(SysSettings().Paths.KelvIniFile->ValueExists(S("FRONT POS SETTING"), S("ALLOW_PYMT_DETAIL_CHANGE")))
         << "the mode is handed over in memory";
 }
 

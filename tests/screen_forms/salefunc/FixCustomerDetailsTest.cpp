@@ -163,7 +163,7 @@ protected:
         TDatabase &stock = *TDatabase::FindByAlias(S("dbGavStk"));
         order_rows::EnsureOrderColumns(stock);
         order_rows::AddOrder(stock, S("ORD9"), S("M001"));
-        KelvIniFile->WriteString(S("FRONT POS SETTING"), S("ENABLE_ORDER_PURCHASE"), S("1"));
+        SysSettings().Paths.KelvIniFile->WriteString(S("FRONT POS SETTING"), S("ENABLE_ORDER_PURCHASE"), S("1"));
     }
 };
 

@@ -83,10 +83,10 @@ protected:
 
     void BeforeForm() override {
         SysUtil->UserGroup = S("CSH"); // as the login sets it for C01
-        Keep(EnableTOVLog);
-        Keep(TOVLogFileName);
-        EnableTOVLog = true;
-        TOVLogFileName = S("Log/TOV.txt");
+        Keep(SysSettings().Devices.EnableTOVLog);
+        Keep(SysSettings().Devices.TOVLogFileName);
+        SysSettings().Devices.EnableTOVLog = true;
+        SysSettings().Devices.TOVLogFileName = S("Log/TOV.txt");
         OnShowOverrideDialog = [this](const QString &, const QString &code, QString &supervisor) {
             overrides << code;
             if (!supervisorApproves) return false;
@@ -94,12 +94,12 @@ protected:
             return SupervisorApproves(S("SUP01"), S("9999"), code) == TOverrideVerdict::Approved;
         };
         for (const KeyBinding &k : kKeys)
-            KelvIniFile->WriteInteger(S("P.O.S FUNCTION KEY"), S(k.caption),
-                                      (k.ctrl ? kCtrl : 0) | (kVkF1 + (k.key - Qt::Key_F1)));
+            SysSettings().Paths.KelvIniFile->WriteInteger(S("P.O.S FUNCTION KEY"), S(k.caption),
+                                                          (k.ctrl ? kCtrl : 0) | (kVkF1 + (k.key - Qt::Key_F1)));
     }
 
     // The cashier holds these rights besides his everyday ones.
-    void Hold(const QString &codes) { UserRights = QStringList{Rights() + S(" ") + codes}; }
+    void Hold(const QString &codes) { SysSettings().Session.UserRights = QStringList{Rights() + S(" ") + codes}; }
 
     // The function as the cashier starts it: its menu item, or its key with
     // the screen active.
@@ -131,7 +131,7 @@ protected:
         return a && a->isChecked();
     }
     QString Tov() const {
-        QFile f(AppPath + S("Log/TOV.txt"));
+        QFile f(SysSettings().Paths.AppPath + S("Log/TOV.txt"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     // The TOV log keeps 30 characters of an entry.
@@ -146,7 +146,7 @@ protected:
         Header().FieldByName(S(field))->SetAsString(value);
     }
     void Kelv(const char *section, const char *key, const QString &value) {
-        KelvIniFile->WriteString(S(section), S(key), value);
+        SysSettings().Paths.KelvIniFile->WriteString(S(section), S(key), value);
     }
 
     QStringList overrides;
@@ -310,7 +310,7 @@ TEST_F(ItemCashierScreen, ResetTaxExemptUnchecksEveryOneAndAsksForNoRight) {
     Press(S("Tax Exempt 1,2"), Road::Menu);
     ASSERT_TRUE(Checked(S("Tax Exempt 1,2"))) << Messages().toStdString();
 
-    UserRights = QStringList{Rights()};
+    SysSettings().Session.UserRights = QStringList{Rights()};
     supervisorApproves = false;
     Press(S("Reset Tax Exempt"), Road::FunctionKey);
     EXPECT_TRUE(overrides.isEmpty()) << overrides.join(' ').toStdString();
@@ -709,7 +709,7 @@ protected:
 TEST_P(OutsidePrograms, TheStubReceivesItsArgumentList) {
     const ProgramCase &c = GetParam();
     PoleToFile();
-    KelvIniFile->WriteString(S("FRONT POS SETTING"), c.key, Stub(S("program")));
+    SysSettings().Paths.KelvIniFile->WriteString(S("FRONT POS SETTING"), c.key, Stub(S("program")));
     MakeForm();
     if (c.lineFirst) Scan(kWater);
     Press(S(c.caption), c.road);
@@ -741,7 +741,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutsidePrograms, ::testing::ValuesIn(kProgramCas
 
 // Without a program named, the action says which setting to fill in.
 TEST_F(ItemCashierScreen, WalkInWithoutAProgramSaysWhichSettingToSet) {
-    KelvIniFile->WriteString(S("FRONT POS SETTING"), screen::kWalkInProgramKey, QString());
+    SysSettings().Paths.KelvIniFile->WriteString(S("FRONT POS SETTING"), screen::kWalkInProgramKey, QString());
     MakeForm();
     Press(S("Create Walk In Customer"), Road::Menu);
     ASSERT_EQ(script.messages.size(), 1u) << Messages().toStdString();

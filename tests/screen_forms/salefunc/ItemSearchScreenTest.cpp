@@ -79,13 +79,13 @@ protected:
     bool FormAtSetUp() const override { return false; }
     bool Touch() const override { return touch; }
     void BeforeForm() override {
-        Keep(EnableTOVLog);
-        Keep(TOVLogFileName);
-        EnableTOVLog = true;
-        TOVLogFileName = S("Log/TOV.txt");
+        Keep(SysSettings().Devices.EnableTOVLog);
+        Keep(SysSettings().Devices.TOVLogFileName);
+        SysSettings().Devices.EnableTOVLog = true;
+        SysSettings().Devices.TOVLogFileName = S("Log/TOV.txt");
     }
     bool Logged(const QString &caption) const {
-        QFile f(AppPath + S("Log/TOV.txt"));
+        QFile f(SysSettings().Paths.AppPath + S("Log/TOV.txt"));
         // The TOV log keeps the first 30 characters of an entry.
         return f.open(QIODevice::ReadOnly) &&
                QString::fromUtf8(f.readAll()).contains((S("Login To ") + caption).left(30));
@@ -172,7 +172,7 @@ TEST_F(ItemSearchScreen, TheDepartmentsItemListHoldsOnlyItsItems) {
 // Items looked up by PLU code: the list searches the item's own PLU code.
 TEST_F(ItemSearchScreen, ThePluListSearchesThePluCode) {
     touch = false;
-    KelvIniFile->WriteInteger(S("FRONT POS SETTING"), S("DEFAULT CODE"), 0);
+    SysSettings().Paths.KelvIniFile->WriteInteger(S("FRONT POS SETTING"), S("DEFAULT CODE"), 0);
     MakeForm();
     LookupAnswers windows({Search(S("1002"))});
     ASSERT_TRUE(form->RunAction(S("Search Item By Code")));
@@ -185,7 +185,7 @@ TEST_F(ItemSearchScreen, ThePluListSearchesThePluCode) {
 // and rings nothing.
 TEST_F(ItemSearchScreen, ARefusedSearchRightRingsNothing) {
     MakeForm();
-    UserRights = QStringList{S("POSLGI POSLGO")};
+    SysSettings().Session.UserRights = QStringList{S("POSLGI POSLGO")};
     QStringList asked;
     OnShowOverrideDialog = [&](const QString &, const QString &code, QString &) {
         asked << code;

@@ -27,7 +27,8 @@ protected:
         order_rows::AddOrderLine(stock, S("ORD7"), 2, S("GONE-ITEM"), 9.99, 5.00, 1);
     }
     void Enable(bool on) {
-        KelvIniFile->WriteString(S("FRONT POS SETTING"), S("ENABLE_ORDER_PURCHASE"), on ? S("1") : S("0"));
+        SysSettings().Paths.KelvIniFile->WriteString(S("FRONT POS SETTING"), S("ENABLE_ORDER_PURCHASE"),
+                                                     on ? S("1") : S("0"));
     }
 };
 

@@ -54,7 +54,7 @@ protected:
 
     void BeforeForm() override {
         // The shop switched this till to its touch screen.
-        KelvIniFile->WriteString(S("FRONT POS SETTING"), S("ENABLE TOUCHSCREEN"), S("1"));
+        SysSettings().Paths.KelvIniFile->WriteString(S("FRONT POS SETTING"), S("ENABLE TOUCHSCREEN"), S("1"));
         // The supervisor's real override dialog, as the program installs it.
         OnShowOverrideDialog = [](const QString &caption, const QString &code, QString &supervisor) {
             return ExecOverrideDialog(QApplication::activeWindow(), caption, code, supervisor);
@@ -66,7 +66,7 @@ protected:
     bool LogIn(const QString &user, const QString &password) {
         SysUtil->UserID.clear();
         SysUtil->UserGroup.clear();
-        UserRights.clear();
+        SysSettings().Session.UserRights.clear();
         // The form starts over whenever it becomes the active window: the
         // cashier waits for it to come up first.
         ModalAnswer<TfrmTSLogin> login(
