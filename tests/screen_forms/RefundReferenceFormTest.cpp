@@ -151,7 +151,7 @@ TEST_F(RefundReferenceForm, ALongReferenceIsStoredWholeAndTheSalePosts) {
     p.FieldByName("PYMT_PAYAMT")->SetAsFloat(Header().FieldByName("SALES_NETSALES")->AsFloat());
     p.Post();
     sale.FinaliseSale(Header().FieldByName("SALES_STATUS")->AsString());
-    Header().Post();
+    sale.WriteSale();
 
     const QVariantList key{trans};
     EXPECT_EQ(Front("select SALES_TRANSNO_RF from POS_SALES where SALES_TRANSNO = ?", key).toString(), reference);

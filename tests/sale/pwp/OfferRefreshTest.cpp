@@ -158,4 +158,6 @@ TEST_F(OfferRefresh, AFailedPostLeavesTheLinesAndHandlersAsTheyWere) {
     GoToLine(2);
     EXPECT_GT(scrolled, 0) << "the handler is back";
     EXPECT_EQ(L("SDTL_SELLPRICE")->AsCurrency(), Currency::FromDouble(8));
+    // The counter goes with this test; the module's close scrolls too.
+    dm->TblSalesDtl.AfterScroll = nullptr;
 }
