@@ -253,16 +253,13 @@ void TFrmKELV::FormCreate() {
     devices::ShowMediaGrid(true);
     BindMediaScreen(m_sale.get());
     WireSaleHooks();
-    WireItemRoads();
     WireNonFoundItem();
     WireSerialNumbers();
     WireColourSize();
-    WireRefundReference();
     WireLineTexts();
     WireSalesPerson();
     WireSearchAndHelp();
     WireItemSearch();
-    WireTender();
     WireCustomer();
     WireMembers();
     WireCashFunctions();

@@ -260,15 +260,12 @@ private:
     void WireNonFoundItem();
     void WireSerialNumbers();
     void WireColourSize();
-    void WireRefundReference();
     void WireLineTexts();
     void WireSalesPerson();
     void WireSearchAndHelp();
     // The item search actions (by code, description, group, multiple bar
     // code) and the item selection list.
     void WireItemSearch();
-    void WireItemRoads();
-    void WireTender();
     // The payment screen over the sale, made at the first tender; true when
     // the sale was concluded.
     bool OpenTenderForm();

@@ -10,8 +10,6 @@
 // Where refunds may not share a receipt with sales, a refund receipt names
 // the receipt it gives back. Asked when refund mode starts on a sale without
 // lines; a dialog that does not end with OK leaves the earlier reference.
-void TFrmKELV::WireRefundReference() {}
-
 void TFrmKELV::AskRefundReference() {
     if (!SysSettings().Paths.KelvIniFile ||
         !SysSettings().Paths.KelvIniFile->ReadBool(

@@ -29,8 +29,6 @@ private:
 
 } // namespace
 
-void TFrmKELV::WireTender() {}
-
 // With the newer engine, sales value discounts stay on the lines only when
 // the payment is concluded: a payment screen left any other way takes them
 // off again.
