@@ -4,7 +4,6 @@
 #include "platform/clock/Clock.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
-#include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
 #include "shell/KwbLib.h"
 #include "shell/dm_FBackend.h"
@@ -252,7 +251,7 @@ QStringList AddressCustomerBlock(const TCustomerDetails &d, const QString &taxDe
 }
 
 TCustomerChange ChangeCustomerDetails(const TAfterSaleKey &key, TCustomerDetails &d, const TCustomerChangeSettings &s,
-                                      const QString &who) {
+                                      ITaxNumbers &taxNumbers, const QString &who) {
     TDatabase &db = DatabaseOf(AfterSaleAlias(key.source));
     // The tax document number is raised on the stock database inside the
     // same transaction, so a change that fails gives its number back.
@@ -280,8 +279,7 @@ TCustomerChange ChangeCustomerDetails(const TAfterSaleKey &key, TCustomerDetails
             } else if (!locker.isEmpty()) {
                 d.taxNo = locker;
             } else {
-                const QString next =
-                    s.nextTaxNo ? s.nextTaxNo() : (dmFCustomer ? dmFCustomer->NextGstRefNo() : QString());
+                const QString next = taxNumbers.NextGstRefNo();
                 if (next.trimmed().isEmpty()) return TCustomerChange::NoTaxNumber;
                 d.taxNo = next.trimmed();
                 writeLocker = true;

@@ -5,6 +5,8 @@
 // writes its audit-roll line in one transaction, so a failure anywhere
 // leaves the sale as it was. The sale is always addressed by store, counter
 // and transaction number: a receipt number may have been used twice.
+#include "payment/TaxNumbers.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -108,9 +110,6 @@ struct TCustomerChangeSettings {
     bool displaySign = false;
     // [TAX SETTING] TAX1 DESCRIPTION of Tax.ini.
     QString taxDesc;
-    // Takes the next tax document number (empty on failure); unset, the
-    // customer module's.
-    std::function<QString()> nextTaxNo;
 
     // The settings as they are now; remark 2's caption is the one the dialog
     // shows.
@@ -130,11 +129,13 @@ enum class TCustomerChange {
 };
 
 // Writes the details to the sale and its stored receipt text. A sale
-// without a tax document number gets one (START_GST_NO on) when none was
-// typed; details.taxNo then holds it. A database failure raises EPosError
-// after everything was rolled back. who: the user named in the audit line.
+// without a tax document number gets the next one of taxNumbers
+// (START_GST_NO on) when none was typed; details.taxNo then holds it. A
+// database failure raises EPosError after everything was rolled back. who:
+// the user named in the audit line.
 TCustomerChange ChangeCustomerDetails(const TAfterSaleKey &key, TCustomerDetails &details,
-                                      const TCustomerChangeSettings &settings, const QString &who);
+                                      const TCustomerChangeSettings &settings, ITaxNumbers &taxNumbers,
+                                      const QString &who);
 
 // ----------------------------------------------------------- payment type
 

@@ -15,8 +15,8 @@ constexpr QChar kEnter('\r'), kNewLine('\n'), kBackspace('\b'), kEscape(0x1B);
 
 bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
-TAmountDialog &InstalledDialog() {
-    static TAmountDialog dialog;
+IAmountDialog *&InstalledDialog() {
+    static IAmountDialog *dialog = &UiAmountDialog();
     return dialog;
 }
 
@@ -90,10 +90,18 @@ QString TAmountEntry::Backspaced() const {
     return FormatFloat(kAmountEntryPicture, double(cents / 10) / 100.0);
 }
 
-TAmountDialog SetAmountDialog(TAmountDialog dialog) { return std::exchange(InstalledDialog(), std::move(dialog)); }
+IAmountDialog &UiAmountDialog() {
+    static TUiAmountDialog dialog;
+    return dialog;
+}
 
-bool AskAmount(const TAmountRequest &request, QString &amount) {
-    if (const TAmountDialog &dialog = InstalledDialog()) return dialog(request, amount);
+IAmountDialog &InstallAmountDialog(IAmountDialog &dialog) { return *std::exchange(InstalledDialog(), &dialog); }
+
+IAmountDialog &AmountDialog() { return *InstalledDialog(); }
+
+bool AskAmount(const TAmountRequest &request, QString &amount) { return AmountDialog().Ask(request, amount); }
+
+bool TUiAmountDialog::Ask(const TAmountRequest &request, QString &amount) {
     const Currency start = Currency::Parse(amount).value_or(Currency());
     const std::optional<Currency> answer = ui::EnterAmount(request.Caption, request.Prompt, start);
     if (!answer) return false;

@@ -64,18 +64,33 @@ struct TAmountRequest {
     QString Caption, Prompt, Line1, Line2, Line3;
 };
 
-// Shows the request with amount as the start text; true with the text typed
-// on OK (amount replaced), false on Cancel (amount left as it was).
-using TAmountDialog = std::function<bool(const TAmountRequest &request, QString &amount)>;
+// The dialog that asks for an amount.
+class IAmountDialog {
+public:
+    virtual ~IAmountDialog() = default;
 
-// Installs the dialog AskAmount uses; returns the one installed before. An
-// empty function uninstalls.
-TAmountDialog SetAmountDialog(TAmountDialog dialog);
+    // Shows the request with amount as the start text; true with the text
+    // typed on OK (amount replaced), false on Cancel (amount left as it was).
+    virtual bool Ask(const TAmountRequest &request, QString &amount) = 0;
+};
 
-// Asks for an amount through the installed dialog. Without one it asks the
-// ui service with the caption and the prompt (the context lines are lost)
-// and writes the answer with two decimals. The caller reads the text as a
-// number itself and decides what a Cancel means.
+// The dialog of a till without the program's forms: the ui service asks
+// with the caption and the prompt (the context lines are lost) and the
+// answer is written with two decimals.
+class TUiAmountDialog : public IAmountDialog {
+public:
+    bool Ask(const TAmountRequest &request, QString &amount) override;
+};
+
+// Installs the dialog AskAmount uses; returns the one installed before.
+// Until the program installs its own, a TUiAmountDialog is installed.
+IAmountDialog &InstallAmountDialog(IAmountDialog &dialog);
+IAmountDialog &AmountDialog();
+// The TUiAmountDialog installed at start.
+IAmountDialog &UiAmountDialog();
+
+// Asks for an amount through the installed dialog. The caller reads the
+// text as a number itself and decides what a Cancel means.
 bool AskAmount(const TAmountRequest &request, QString &amount);
 
 } // namespace payment

@@ -105,11 +105,11 @@ TTwoCurrencyChange SplitChange(Currency change, const TTwoCurrencySettings &sett
     return out;
 }
 
-QString ShowChangeInTwoCurrencies(const TTwoCurrencyChange &split, const TChangeOutputs &outputs) {
-    if (!split.PoleText.isEmpty() && outputs.PoleDisplay) outputs.PoleDisplay(split.PoleText);
-    if (outputs.TovLog)
-        for (const QString &line : split.TovLines) outputs.TovLog(line);
-    if (outputs.CustomerDisplay) outputs.CustomerDisplay(split.DisplayText);
+QString ShowChangeInTwoCurrencies(const TTwoCurrencyChange &split, IPaymentDevices &devices,
+                                  const std::function<void(const QString &line)> &tovLog) {
+    if (!split.PoleText.isEmpty()) devices.PoleDisplay(split.PoleText);
+    for (const QString &line : split.TovLines) tovLog(line);
+    devices.CustomerDisplay(split.DisplayText, 0);
     return split.DisplayText;
 }
 

@@ -10,6 +10,7 @@
 // amount of 0 or below, never divide by zero and never lose change: the
 // whole change is then shown in the first currency, as a single-currency
 // till would show it, and the result says why in Note.
+#include "payment/PaymentViews.h"
 #include "platform/money/Currency.h"
 
 #include <QString>
@@ -73,17 +74,11 @@ struct TTwoCurrencyChange {
 // A change of 0 or below gives nothing to show.
 TTwoCurrencyChange SplitChange(Currency change, const TTwoCurrencySettings &settings);
 
-// Where the split's texts go. An unset hook is skipped.
-struct TChangeOutputs {
-    std::function<void(const QString &)> PoleDisplay;
-    // The sales screen's own customer display: the text with no amount.
-    std::function<void(const QString &)> CustomerDisplay;
-    std::function<void(const QString &)> TovLog;
-};
-
-// Sends the split to its outputs: the pole display only when there is a
-// pole text, the customer display always (an empty text clears it), each
-// TOV line as an entry of its own. Returns the text the sales screen keeps.
-QString ShowChangeInTwoCurrencies(const TTwoCurrencyChange &split, const TChangeOutputs &outputs);
+// Sends the split to the devices and the TOV log: the pole display only
+// when there is a pole text, the sales screen's customer display always
+// (the text with no amount; an empty text clears it), each TOV line to
+// tovLog as an entry of its own. Returns the text the sales screen keeps.
+QString ShowChangeInTwoCurrencies(const TTwoCurrencyChange &split, IPaymentDevices &devices,
+                                  const std::function<void(const QString &line)> &tovLog);
 
 } // namespace payment

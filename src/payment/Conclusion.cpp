@@ -83,10 +83,7 @@ TConclusionSettings TConclusionSettings::Read() {
 
 // ---------------------------------------------------------------- the run
 
-TConclusion::TConclusion(TPaymentScreen &screen) : m_screen(screen), m_sale(screen.Sale()) {
-    m_screen.ReverseCustomerBalances = [this](const std::vector<TStoredPayment> &stored, TDatabase &front,
-                                              TDatabase &stock) { ReverseStoredPayments(stored, front, stock); };
-}
+TConclusion::TConclusion(TPaymentScreen &screen) : m_screen(screen), m_sale(screen.Sale()) {}
 
 Currency TConclusion::Round(Currency v) const { return RoundAmount(m_screen.AmountDecimals, v); }
 

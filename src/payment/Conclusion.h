@@ -46,7 +46,7 @@ struct TConclusionSettings {
     static TConclusionSettings Read();
 };
 
-class TConclusion {
+class TConclusion : public IStoredPaymentReversal {
 public:
     explicit TConclusion(TPaymentScreen &screen);
 
@@ -88,9 +88,13 @@ public:
     // Takes back, inside the Escape's write, what stored payments had
     // changed in the customer's balances: the debt of a charge payment, the
     // prepaid amount of a prepaid payment and the points each payment
-    // earned, each change logged. The screen calls it through its
-    // ReverseCustomerBalances, which the conclusion sets.
+    // earned, each change logged. The screen's Escape calls it as its
+    // reversal.
     void ReverseStoredPayments(const std::vector<TStoredPayment> &stored, TDatabase &front, TDatabase &stock);
+    void ReverseCustomerBalances(const std::vector<TStoredPayment> &stored, TDatabase &front,
+                                 TDatabase &stock) override {
+        ReverseStoredPayments(stored, front, stock);
+    }
 
     // The points of the sale's last payment by the payment rule.
     double CalcPaymentPoints(const QString &ctrNo, int transNo, const QString &mastCode);

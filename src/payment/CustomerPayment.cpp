@@ -8,9 +8,7 @@
 #include "payment/ChangeInTwoCurrencies.h"
 #include "payment/PaymentDb.h"
 
-#include "devices/CashDrawer.h"
 #include "devices/PoleDisplay.h"
-#include "devices/TextPrinter.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/DBDataSet.h"
@@ -88,7 +86,8 @@ TCustomerPaymentSettings TCustomerPaymentSettings::Read() {
 
 // A tender screen left from an earlier sale does not answer for this
 // payment's rows: the payment's own tender view does.
-TCustomerPayment::TCustomerPayment(TdmKELV &sale) : m_sale(sale) {}
+TCustomerPayment::TCustomerPayment(TdmKELV &sale, ICustomerPaymentView &view, IPaymentDevices &devices)
+    : m_sale(sale), m_view(view), m_devices(devices) {}
 
 TCustomerPayment::~TCustomerPayment() = default;
 
@@ -129,7 +128,7 @@ void TCustomerPayment::AppendRow(Currency amount) {
     p.FieldByName(S("PYMT_STATUS"))->SetAsString(Kind);
     AmountText = Fmt("0.00", amount);
     ProposalText = AmountText;
-    if (Hooks.AmountChanged) Hooks.AmountChanged();
+    m_view.AmountChanged();
 }
 
 // ---------------------------------------------------------------- the type list
@@ -213,7 +212,7 @@ void TCustomerPayment::SetAmountText(const QString &text) {
         ProposalText = t;
     }
     AmountText = t;
-    if (Hooks.AmountChanged) Hooks.AmountChanged();
+    m_view.AmountChanged();
 }
 
 bool TCustomerPayment::DigitKey(QChar key) {
@@ -238,14 +237,7 @@ bool TCustomerPayment::DigitKey(QChar key) {
 void TCustomerPayment::DeleteKey() {
     AmountText = Fmt("0.00", RowAmount());
     ProposalText = AmountText;
-    if (Hooks.AmountChanged) Hooks.AmountChanged();
-}
-
-void TCustomerPayment::Pole(const QString &text) {
-    if (Hooks.PoleDisplay)
-        Hooks.PoleDisplay(text);
-    else
-        devices::ShowCustomerDisplay(text, false);
+    m_view.AmountChanged();
 }
 
 void TCustomerPayment::FillDueAmount() {
@@ -257,15 +249,15 @@ void TCustomerPayment::FillDueAmount() {
         due = Currency::FromDouble(RoundCurrency(pieces[1], Currency::FromDouble(pieces[2].toDouble()), due));
     AmountText = Fmt("#0.00", due);
     ProposalText = AmountText;
-    if (Hooks.AmountChanged) Hooks.AmountChanged();
+    m_view.AmountChanged();
     const QString shown = CurrencyText(due.Abs(), 2, false);
-    Pole(S("Total Due") + kCrLf + PadLeft(shown, Settings.PoleWidth));
-    if (Hooks.CustomerDisplay) Hooks.CustomerDisplay(S("Total Due"), due.ToDouble());
+    m_devices.PoleDisplay(S("Total Due") + kCrLf + PadLeft(shown, Settings.PoleWidth));
+    m_devices.CustomerDisplay(S("Total Due"), due.ToDouble());
     if (dmFBackEnd) dmFBackEnd->WriteTovLog(S("Total Due ") + Settings.DisplayCurrencySymbol + AmountText);
 }
 
 void TCustomerPayment::ResetPaymentEntry() {
-    if (Hooks.FocusList) Hooks.FocusList();
+    m_view.FocusList();
     TDataSet &p = m_sale.tblsPymt;
     if (!Editing(p)) p.Edit();
     p.FieldByName(S("PYMT_PAYAMT"))->SetAsCurrency(AmountRemaining);
@@ -281,9 +273,7 @@ bool TCustomerPayment::ValidatePayType(bool fromList) {
     if (!t) return false;
     TDataSet &p = m_sale.tblsPymt;
     auto pf = [&p](const char *f) { return p.FieldByName(S(f)); };
-    auto focusList = [this] {
-        if (Hooks.FocusList) Hooks.FocusList();
-    };
+    auto focusList = [this] { m_view.FocusList(); };
     const std::optional<TCustPayMaster> m = Lookup(t->Caption);
     if (fromList) {
         if (!Editing(p)) p.Edit();
@@ -295,12 +285,26 @@ bool TCustomerPayment::ValidatePayType(bool fromList) {
     if (m && m->PayType == QLatin1String("CR") && pf("PYMT_CC_NO")->AsString().isEmpty() &&
         pf("PYMT_CC_TYPE")->AsString().isEmpty()) {
         if (Settings.UseCardReader) {
-            const std::optional<TCardRead> card = Hooks.SwipeCreditCard ? Hooks.SwipeCreditCard() : std::nullopt;
-            if (!card) {
+            auto emptyCard = [&] {
                 focusList();
                 Ready = true;
                 for (const char *f : {"PYMT_PAYBYCODEDESC", "PYMT_CC_NO", "PYMT_CC_TYPE", "PYMT_CC_HOLDER"})
                     pf(f)->SetAsString(QString());
+            };
+            std::optional<TCardRead> card;
+            try {
+                card = m_devices.SwipeCreditCard();
+            } catch (const EAbort &) {
+                emptyCard();
+                throw;
+            } catch (const std::exception &e) {
+                // No reader (or a reader that failed): the card is refused.
+                emptyCard();
+                ui::ShowError(QString::fromUtf8(e.what()));
+                return false;
+            }
+            if (!card) {
+                emptyCard();
                 ui::ShowError(S("Credit Card Validation Error."));
                 return false;
             }
@@ -354,11 +358,11 @@ bool TCustomerPayment::ValidatePayType(bool fromList) {
             if (r != due) pf("PYMT_ROUND_ADJ")->SetAsCurrency(r - due);
             pf("PYMT_PAYAMT")->SetAsCurrency(r);
             AmountText = Fmt("0.00", r);
-            if (Hooks.AmountChanged) Hooks.AmountChanged();
+            m_view.AmountChanged();
         }
     }
     if (m->PayType != QLatin1String("CR")) pf("PYMT_PAYBYCODEDESC")->SetAsString(caption);
-    if (!m->AsksRemark && Hooks.ShowDetailGrid) Hooks.ShowDetailGrid();
+    if (!m->AsksRemark) m_view.ShowDetailGrid();
     return true;
 }
 
@@ -562,22 +566,22 @@ void TCustomerPayment::AfterRow(Currency tendered) {
     });
     AppendRow(AmountRemaining);
     if (AmountRemaining > Currency()) {
-        if (Hooks.FocusList) Hooks.FocusList();
+        m_view.FocusList();
         FillDueAmount();
     }
     report([&] {
         if (Change > Currency()) {
-            if (Hooks.HideForm) Hooks.HideForm();
+            m_view.HideForm();
             const int w = Settings.PoleWidth;
-            Pole(LabelledAmount(S("Tendered"), CurrencyText(tendered, 2, false), w) + kCrLf +
-                 LabelledAmount(S("Change"), CurrencyText(Change, 2, false), w));
+            m_devices.PoleDisplay(LabelledAmount(S("Tendered"), CurrencyText(tendered, 2, false), w) + kCrLf +
+                                  LabelledAmount(S("Change"), CurrencyText(Change, 2, false), w));
             const QString caption = S("Change");
-            if (Hooks.CustomerDisplay) Hooks.CustomerDisplay(caption, Round(Change).ToDouble());
+            m_devices.CustomerDisplay(caption, Round(Change).ToDouble());
             if (dmFBackEnd)
                 dmFBackEnd->WriteTovLog(caption + S(" ") + Settings.DisplayCurrencySymbol + Fmt("#0.00", Change));
         } else {
-            Pole(S("THANK YOU !"));
-            if (Hooks.CustomerDisplay) Hooks.CustomerDisplay(QString(), 0);
+            m_devices.PoleDisplay(S("THANK YOU !"));
+            m_devices.CustomerDisplay(QString(), 0);
         }
     });
     if (AmountRemaining <= Currency()) {
@@ -656,12 +660,7 @@ QStringList TCustomerPayment::ComposeSlip() {
 }
 
 void TCustomerPayment::PrintPaymentSlip() {
-    if (Settings.KickDrawer && m_sale.DrawerToOpen) {
-        if (Hooks.KickDrawer)
-            Hooks.KickDrawer();
-        else
-            devices::KickCashDrawer();
-    }
+    if (Settings.KickDrawer && m_sale.DrawerToOpen) m_devices.KickDrawer();
     m_sale.DrawerToOpen = false;
     const QStringList lines = ComposeSlip();
     QString text;
@@ -682,16 +681,11 @@ void TCustomerPayment::PrintPaymentSlip() {
             f.commit();
         }
     }
-    bool printed = false;
-    if (Hooks.PrintSlip) {
-        printed = Hooks.PrintSlip(lines, file);
-    } else if (Settings.Receipt40ColOnLpt) {
-        devices::TextPrinterWindows().PrintReceiptOnPage(lines);
-        printed = true;
-    } else {
-        printed = devices::PrintTextReceipt(false, file, !Settings.OnLinePrinting, true, Settings.AskPrintReceipt,
-                                            QString(), true, true, true, true, false, 0);
-    }
+    TSlipPrinting how;
+    how.OnPage = Settings.Receipt40ColOnLpt;
+    how.OnLine = Settings.OnLinePrinting;
+    how.AskFirst = Settings.AskPrintReceipt;
+    const bool printed = m_devices.PrintSlip(lines, file, how);
     if (!printed && !Settings.AskPrintReceipt)
         ui::ShowWarning(S("The payment is stored, but its slip was not printed."));
 }

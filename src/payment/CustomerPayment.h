@@ -60,38 +60,40 @@ struct TCustomerPaymentSettings {
     static TCustomerPaymentSettings Read();
 };
 
-// What the payment asks of the form and the devices. Unset hooks are
-// skipped, except where said.
-struct TCustomerPaymentHooks {
-    // The swipe form: the card read, or none when it was cancelled.
-    std::function<std::optional<TCardRead>()> SwipeCreditCard;
-    // The pole display: two lines joined by CR LF. Default: the device's.
-    std::function<void(const QString &text)> PoleDisplay;
-    // The sales screen's customer display: a caption and an amount.
-    std::function<void(const QString &caption, double amount)> CustomerDisplay;
-    std::function<void()> FocusList;
-    std::function<void()> AmountChanged; // AmountText changed
-    std::function<void()> ShowDetailGrid;
-    // The form is hidden while the change is shown.
-    std::function<void()> HideForm;
-    // The slip saved in that file printed. Default: the text printer (or the
-    // 80-column page with "40COL_RECEIPT_ON LPT"). False: not printed.
-    std::function<bool(const QStringList &lines, const QString &file)> PrintSlip;
-    // The cashier's drawer opened. Default: the device's.
-    std::function<void()> KickDrawer;
+// The customer-payment form while the payment runs.
+class ICustomerPaymentView {
+public:
+    virtual ~ICustomerPaymentView() = default;
+
+    virtual void FocusList() = 0;      // the focus on the payment-type list
+    virtual void AmountChanged() = 0;  // AmountText changed
+    virtual void ShowDetailGrid() = 0; // the rows paid, for a type that asks no remark
+    virtual void HideForm() = 0;       // the form hidden while the change is shown
+};
+
+// A payment without a form: nothing shown.
+class TNullCustomerPaymentView : public ICustomerPaymentView {
+public:
+    void FocusList() override {}
+    void AmountChanged() override {}
+    void ShowDetailGrid() override {}
+    void HideForm() override {}
 };
 
 class TCustomerPayment {
 public:
     // Is the sale module's tender view for its own run; the destructor puts
-    // the one before back.
-    explicit TCustomerPayment(TdmKELV &sale);
+    // the one before back. The form and the devices (the swipe reader, the
+    // pole, the sales screen's customer display, the drawer and the slip
+    // printer) are the payment's for its lifetime.
+    TCustomerPayment(TdmKELV &sale, ICustomerPaymentView &view, IPaymentDevices &devices);
     ~TCustomerPayment();
     TCustomerPayment(const TCustomerPayment &) = delete;
     TCustomerPayment &operator=(const TCustomerPayment &) = delete;
 
     TCustomerPaymentSettings Settings;
-    TCustomerPaymentHooks Hooks;
+    ICustomerPaymentView &View() const { return m_view; }
+    IPaymentDevices &Devices() const { return m_devices; }
 
     // The start of one payment: the kind ("D-" or "P+"), the refund flag
     // (it changes the caption only) and the amount asked. The caller has
@@ -170,7 +172,6 @@ private:
     void WriteRow(Currency tendered, Currency applied, Currency change, bool settles);
     void AfterRow(Currency tendered);
     void PrintPaymentSlip();
-    void Pole(const QString &text);
     void AppendRow(Currency amount);
     Currency Round(Currency v) const;
     Currency RowAmount() const;
@@ -182,15 +183,15 @@ private:
     class TTenderAnswers : public TNullTenderView {
     public:
         explicit TTenderAnswers(TCustomerPayment &payment) : m_payment(payment) {}
-        void FocusPaymentList() override {
-            if (m_payment.Hooks.FocusList) m_payment.Hooks.FocusList();
-        }
+        void FocusPaymentList() override { m_payment.m_view.FocusList(); }
 
     private:
         TCustomerPayment &m_payment;
     };
 
     TdmKELV &m_sale;
+    ICustomerPaymentView &m_view;
+    IPaymentDevices &m_devices;
     TTenderAnswers m_tenderView{*this};
     TBorrowedTenderView m_borrowed{m_sale, m_tenderView};
     std::vector<TCustPayType> m_items;

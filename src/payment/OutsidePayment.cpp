@@ -231,18 +231,15 @@ void FillPaymentRow(TDataSet &payment, const TOutsidePaymentFields &fields) {
 
 namespace {
 
-void Show(const TOutsidePaymentView &view, const QString &title, const QString &text) {
+void Show(IOutsidePaymentView &view, const QString &title, const QString &text) {
     if (text.isEmpty()) return;
-    if (view.ShowMessage)
-        view.ShowMessage(title + S("\n") + text);
-    else
-        ui::ShowError(title + S("\n") + text);
+    view.ShowMessage(title + S("\n") + text);
 }
 
 // The request of the payment row in edit; none (with a message) when the
 // amount typed is no amount.
 std::optional<TOutsidePaymentRequest> Request(TPaymentScreen &screen, const TOutsidePaymentSettings &settings,
-                                              const TOutsidePaymentView &view, bool capByRow, const QString &title) {
+                                              IOutsidePaymentView &view, bool capByRow, const QString &title) {
     TdmKELV &sale = screen.Sale();
     QString typedText = screen.AmountText;
     typedText.remove(QLatin1Char(','));
@@ -268,20 +265,18 @@ std::optional<TOutsidePaymentRequest> Request(TPaymentScreen &screen, const TOut
         r.Field5 = item->Field(5);
         r.Field6 = item->Field(6);
     }
-    if (view.MerchantId) r.MerchantId = view.MerchantId();
-    if (view.TerminalId) r.TerminalId = view.TerminalId();
+    r.MerchantId = view.MerchantId();
+    r.TerminalId = view.TerminalId();
     return r;
 }
 
 bool RunAndRead(const QString &title, const QString &program, const QStringList &arguments, const QString &answerFile,
-                const TOutsidePaymentSettings &settings, const TOutsidePaymentView &view,
+                const TOutsidePaymentSettings &settings, IOutsidePaymentView &view,
                 const std::function<std::optional<TOutsidePaymentFields>(QString &)> &read,
                 TOutsidePaymentFields &fields) {
-    auto progress = [&](int left) {
-        if (view.ShowProgress) view.ShowProgress(S("%1: waiting for the answer ... %2 s").arg(title).arg(left));
-    };
+    auto progress = [&](int left) { view.ShowProgress(S("%1: waiting for the answer ... %2 s").arg(title).arg(left)); };
     const TOutsideRun run = RunOutsideProgram(program, arguments, answerFile, settings.TimeoutSeconds, progress);
-    if (view.ShowProgress) view.ShowProgress(QString());
+    view.ShowProgress(QString());
     if (!run.Answered()) {
         Show(view, title, run.Message);
         return false;
@@ -299,7 +294,7 @@ bool RunAndRead(const QString &title, const QString &program, const QStringList 
 
 } // namespace
 
-bool RunCardTerminal(TPaymentScreen &screen, const TOutsidePaymentSettings &settings, const TOutsidePaymentView &view) {
+bool RunCardTerminal(TPaymentScreen &screen, const TOutsidePaymentSettings &settings, IOutsidePaymentView &view) {
     const QString title = S("EDC");
     const std::optional<TOutsidePaymentRequest> r = Request(screen, settings, view, false, title);
     if (!r) return false;
@@ -316,7 +311,7 @@ bool RunCardTerminal(TPaymentScreen &screen, const TOutsidePaymentSettings &sett
     return true;
 }
 
-bool RunEPayment(TPaymentScreen &screen, const TOutsidePaymentSettings &settings, const TOutsidePaymentView &view) {
+bool RunEPayment(TPaymentScreen &screen, const TOutsidePaymentSettings &settings, IOutsidePaymentView &view) {
     const QString title = settings.UseEWallet ? S("E-Wallet") : S("E-pay");
     const std::optional<TOutsidePaymentRequest> r = Request(screen, settings, view, true, title);
     if (!r) return false;

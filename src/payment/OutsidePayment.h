@@ -103,18 +103,24 @@ std::optional<TOutsidePaymentFields> ReadEPaymentAnswer(const QString &answerFil
 // cut to their columns). The conclusion posts the row.
 void FillPaymentRow(TDataSet &payment, const TOutsidePaymentFields &fields);
 
-// What the runs show and ask around them.
-struct TOutsidePaymentView {
+// What the runs show and ask around them: the tender screen.
+class IOutsidePaymentView {
+public:
+    virtual ~IOutsidePaymentView() = default;
+
     // The count-down shown while a program runs; an empty text closes it.
-    std::function<void(const QString &text)> ShowProgress;
-    std::function<void(const QString &)> ShowMessage; // default: an error box
-    std::function<QString()> MerchantId, TerminalId;  // the sales screen's gateway edits
+    virtual void ShowProgress(const QString &text) = 0;
+    // Why the payment was not made.
+    virtual void ShowMessage(const QString &text) = 0;
+    // The sales screen's gateway identity of this till.
+    virtual QString MerchantId() = 0;
+    virtual QString TerminalId() = 0;
 };
 
 // The two runs over the tender screen's payment row in edit: true when the
 // program approved and the row was filled. The e-payment run writes the
 // amount sent to the tender log before the start.
-bool RunCardTerminal(TPaymentScreen &screen, const TOutsidePaymentSettings &settings, const TOutsidePaymentView &view);
-bool RunEPayment(TPaymentScreen &screen, const TOutsidePaymentSettings &settings, const TOutsidePaymentView &view);
+bool RunCardTerminal(TPaymentScreen &screen, const TOutsidePaymentSettings &settings, IOutsidePaymentView &view);
+bool RunEPayment(TPaymentScreen &screen, const TOutsidePaymentSettings &settings, IOutsidePaymentView &view);
 
 } // namespace payment

@@ -499,7 +499,7 @@ bool TPaymentScreen::CheckDepositComplete() {
     return true;
 }
 
-bool TPaymentScreen::CloseScreen() {
+bool TPaymentScreen::CloseScreen(IStoredPaymentReversal &reversal) {
     auto status = [this](const char *text) { View().ShowStatusText(S(text)); };
     status("Check Complete Deposit");
     if (!CheckDepositComplete()) return false;
@@ -511,7 +511,7 @@ bool TPaymentScreen::CloseScreen() {
     if (EscapePressed == 1) {
         // Leaving with Escape goes back to the open sale: it never ends it.
         AppendNextSale = false;
-        EscapeStoredPayments();
+        EscapeStoredPayments(reversal);
     }
     status("Set Completed Bill");
     if (AppendNextSale) {
@@ -522,7 +522,7 @@ bool TPaymentScreen::CloseScreen() {
     return true;
 }
 
-void TPaymentScreen::EscapeStoredPayments() {
+void TPaymentScreen::EscapeStoredPayments(IStoredPaymentReversal &reversal) {
     TDataSet &h = m_sale.tblSales;
     TDataSet &p = m_sale.tblsPymt;
     auto zeroHeader = [&h] {
@@ -562,7 +562,7 @@ void TPaymentScreen::EscapeStoredPayments() {
         for (const TStoredPayment &s : stored)
             if (!s.VoucherId.isEmpty())
                 stock.ExecSQL(S("Update mas_Voucher set m_Status = 'T' Where m_ID = ?"), {s.VoucherId});
-        if (ReverseCustomerBalances) ReverseCustomerBalances(stored, front, stock);
+        reversal.ReverseCustomerBalances(stored, front, stock);
         while (!p.IsEmpty()) {
             p.First();
             p.Delete();

@@ -72,6 +72,25 @@ private:
     ITenderView *m_before;
 };
 
+// What takes back, inside the write of the Escape, what the stored payments
+// had changed outside the payment rows (customer balances and points): the
+// conclusion that stored them.
+class IStoredPaymentReversal {
+public:
+    virtual ~IStoredPaymentReversal() = default;
+
+    // Runs on open transactions of the front and the stock database;
+    // throwing rolls the whole Escape back.
+    virtual void ReverseCustomerBalances(const std::vector<TStoredPayment> &stored, TDatabase &front,
+                                         TDatabase &stock) = 0;
+};
+
+// Payments that changed nothing outside their rows.
+class TNoStoredPaymentReversal : public IStoredPaymentReversal {
+public:
+    void ReverseCustomerBalances(const std::vector<TStoredPayment> &, TDatabase &, TDatabase &) override {}
+};
+
 class TPaymentScreen : public ITenderView {
 public:
     // Is the sale module's tender view (proposal, balance, amount text, list
@@ -200,22 +219,17 @@ public:
     // normal sale).
     bool CheckDepositComplete();
     // What closing the screen does: with Escape the stored payment rows are
-    // deleted, their vouchers released and the header's paid, change and
-    // subtotal discount zeroed, all in one transaction; then the next sale is
+    // deleted, their vouchers released, what they changed outside the rows
+    // taken back by reversal and the header's paid, change and subtotal
+    // discount zeroed, all in one transaction; then the next sale is
     // appended when AppendNextSale is set. False when the close is refused.
-    bool CloseScreen();
-    // Undoes, inside the write of the Escape, what the stored payments had
-    // changed outside the payment rows (customer balances and points). Runs
-    // on open transactions of the front and the stock database; throwing
-    // rolls the whole Escape back.
-    std::function<void(const std::vector<TStoredPayment> &stored, TDatabase &front, TDatabase &stock)>
-        ReverseCustomerBalances;
+    bool CloseScreen(IStoredPaymentReversal &reversal);
 
 private:
     void SetAmountText(const QString &text);
     void ShowMultiCurrency();
     void SetDueAmount(const QString &picture, Currency defaultValue);
-    void EscapeStoredPayments();
+    void EscapeStoredPayments(IStoredPaymentReversal &reversal);
     Currency RowAmount() const;
 
     TdmKELV &m_sale;

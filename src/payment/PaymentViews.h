@@ -11,6 +11,7 @@
 #include "platform/money/Currency.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -66,6 +67,15 @@ public:
     virtual void ProcessPendingMessages() = 0;
 };
 
+// How a text slip is printed: on the 80-column page printer
+// ("40COL_RECEIPT_ON LPT"), else on the receipt printer, asked first
+// ("ASKING FOR PRINT RECEIPT") and printed at once with on-line printing.
+struct TSlipPrinting {
+    bool OnPage = false;
+    bool OnLine = false;
+    bool AskFirst = false;
+};
+
 // The devices of the till.
 class IPaymentDevices {
 public:
@@ -80,6 +90,11 @@ public:
     virtual void CustomerDisplay(const QString &caption, double amount) = 0;
     // The receipt of the concluded sale (it kicks the drawer itself).
     virtual void PrintSaleReceipt() = 0;
+    // The cashier's drawer opened.
+    virtual void KickDrawer() = 0;
+    // A slip of text lines, saved in that file, printed; false when it was
+    // not printed.
+    virtual bool PrintSlip(const QStringList &lines, const QString &file, const TSlipPrinting &how) = 0;
 };
 
 // The programs and modules outside the payment.
@@ -137,6 +152,9 @@ public:
     void PoleDisplay(const QString &) override {}
     void CustomerDisplay(const QString &, double) override {}
     void PrintSaleReceipt() override {}
+    void KickDrawer() override {}
+    // No printer: nothing printed.
+    bool PrintSlip(const QStringList &, const QString &, const TSlipPrinting &) override { return false; }
 };
 
 class TNullPaymentPrograms : public IPaymentPrograms {

@@ -249,7 +249,14 @@ TFastTrackCheck CheckFastTrack(TDataSet &payTypes, Currency cashDue, Currency ty
 
 // ---------------------------------------------------------------- the redemption
 
-TRedemption::TRedemption(TdmKELV &sale) : m_sale(sale) { LoadSettings(); }
+std::optional<TFastTrackPayment> TNullRedemptionDialogs::FastTrack(Currency, double) {
+    throw EPosError(S("The cash part cannot be taken here."));
+}
+
+TRedemption::TRedemption(TdmKELV &sale, IRedemptionDialogs &dialogs, IPaymentDevices &devices)
+    : m_sale(sale), m_dialogs(dialogs), m_devices(devices) {
+    LoadSettings();
+}
 
 TRedemption::~TRedemption() {
     try {
@@ -406,9 +413,8 @@ void TRedemption::EnterItem(const QString &lookupText, const QString &prefix) {
     } else {
         AddLine();
     }
-    if (Hooks.ShowPole)
-        Hooks.ShowPole(
-            RedeemPoleText(Text(lines, "SDTL_SHORTDESC"), Number(lines, "SDTL_NETPRICE"), Number(lines, "SDTL_POINT")));
+    m_devices.PoleDisplay(
+        RedeemPoleText(Text(lines, "SDTL_SHORTDESC"), Number(lines, "SDTL_NETPRICE"), Number(lines, "SDTL_POINT")));
 }
 
 void TRedemption::AddLine() {
@@ -586,16 +592,12 @@ bool TRedemption::Conclude() {
     CashPart = m_sale.RedeemNetTotal > 0;
     std::optional<TFastTrackPayment> cash;
     if (CashPart) {
-        if (!Hooks.FastTrack) throw EPosError(S("The cash part cannot be taken here."));
-        cash = Hooks.FastTrack(Currency::FromDouble(m_sale.RedeemNetTotal), m_sale.RedeemPointTotal);
+        cash = m_dialogs.FastTrack(Currency::FromDouble(m_sale.RedeemNetTotal), m_sale.RedeemPointTotal);
         if (!cash) return false;
         m_sale.DrawerToOpen = cash->OpensDrawer;
         if (Settings.KickDrawer && m_sale.DrawerToOpen) devices::KickCashDrawerAtSale();
     } else {
-        const bool ok = Hooks.ConfirmPosting ? Hooks.ConfirmPosting()
-                                             : ui::MessageBox(S("Confirm Posting ?"), ui::MsgType::Confirmation,
-                                                              ui::mbOK | ui::mbCancel) == ui::mbOK;
-        if (!ok) return false;
+        if (!m_dialogs.ConfirmPosting()) return false;
     }
     m_sale.ConcludedCtrNo = Text(h, "SALES_CTRNO");
     m_sale.ConcludedTransNo = Text(h, "SALES_TRANSNO");
@@ -612,13 +614,14 @@ bool TRedemption::Conclude() {
                           QString::fromUtf8(e.what()));
         }
     }
-    if (cash && Hooks.ShowPole) {
+    if (cash) {
         const Currency change = Round2(cash->Tendered - Currency::FromDouble(m_sale.RedeemNetTotal));
         if (change > Currency()) {
             const int half = 20;
             const QString tendered = FormatFloat(S("#,0.00"), cash->Tendered.ToDouble());
             const QString changeText = FormatFloat(S("#,0.00"), change.ToDouble());
-            Hooks.ShowPole(S("Tendered") + PadLeft(tendered, half - 8) + S("CHANGE") + PadLeft(changeText, half - 6));
+            m_devices.PoleDisplay(S("Tendered") + PadLeft(tendered, half - 8) + S("CHANGE") +
+                                  PadLeft(changeText, half - 6));
         }
     }
     if (Settings.Crm) {
@@ -648,7 +651,7 @@ void TRedemption::WriteRedemption(const std::optional<TFastTrackPayment> &cash) 
     const int transNo = h.FieldByName(S("SALES_TRANSNO"))->AsInteger();
     const QString customer = Text(h, "SALES_CUSTOMERID").trimmed();
     const auto step = [this](const char *name) {
-        if (Hooks.OnWriteStep) Hooks.OnWriteStep(S(name));
+        if (OnWriteStep) OnWriteStep(S(name));
     };
 
     lines.Last();

@@ -12,6 +12,7 @@
 //
 // The screen (Tfm_Redeem) shows this logic; everything it decides is here.
 #include "payment/CrmExchange.h"
+#include "payment/PaymentViews.h"
 #include "platform/money/Currency.h"
 
 #include <QList>
@@ -86,9 +87,30 @@ TFastTrackCheck CheckFastTrack(TDataSet &payTypes, Currency cashDue, Currency ty
 // and points ("C:   1.00 P:  100.00") or the points alone.
 QString RedeemPoleText(const QString &desc, double netPrice, double points);
 
+// The dialogs the cashier answers while redeeming.
+class IRedemptionDialogs {
+public:
+    virtual ~IRedemptionDialogs() = default;
+
+    // The fast-track dialog for the cash part; none when cancelled.
+    virtual std::optional<TFastTrackPayment> FastTrack(Currency cashDue, double points) = 0;
+    // "Confirm Posting ?" (OK / Cancel): true on OK.
+    virtual bool ConfirmPosting() = 0;
+};
+
+// A redemption without its screen: no cash part can be taken (raises
+// EPosError) and nothing is posted.
+class TNullRedemptionDialogs : public IRedemptionDialogs {
+public:
+    std::optional<TFastTrackPayment> FastTrack(Currency cashDue, double points) override;
+    bool ConfirmPosting() override { return false; }
+};
+
 class TRedemption {
 public:
-    explicit TRedemption(TdmKELV &sale);
+    // The dialogs and the devices (the pole display) are the redemption's
+    // for its lifetime.
+    TRedemption(TdmKELV &sale, IRedemptionDialogs &dialogs, IPaymentDevices &devices);
     // Closing: the lines, the header's customer and the customer tables are
     // let go.
     ~TRedemption();
@@ -109,17 +131,12 @@ public:
     // The settings from Kelv.ini and the sale module.
     void LoadSettings();
 
-    struct THooks {
-        // The fast-track dialog for the cash part; none when cancelled.
-        std::function<std::optional<TFastTrackPayment>(Currency cashDue, double points)> FastTrack;
-        // "Confirm Posting ?" (OK / Cancel); unset: asked through the ui service.
-        std::function<bool()> ConfirmPosting;
-        // The pole display (two lines joined by CR LF).
-        std::function<void(const QString &text)> ShowPole;
-        // Told after each step of the write ("sale", "points") inside its
-        // transaction; a throw there rolls the whole write back.
-        std::function<void(const QString &step)> OnWriteStep;
-    } Hooks;
+    IRedemptionDialogs &Dialogs() const { return m_dialogs; }
+    IPaymentDevices &Devices() const { return m_devices; }
+
+    // Told after each step of the write ("sale", "points") inside its
+    // transaction; a throw there rolls the whole write back.
+    std::function<void(const QString &step)> OnWriteStep;
 
     // Opens the redeemable items and the lines and zeroes the totals.
     void Open();
@@ -186,6 +203,8 @@ private:
     void AddLine();
 
     TdmKELV &m_sale;
+    IRedemptionDialogs &m_dialogs;
+    IPaymentDevices &m_devices;
     bool m_customerOn = false;
     double m_crmPoints = 0;
 };

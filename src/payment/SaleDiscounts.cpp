@@ -109,8 +109,8 @@ TSaleDiscounts::TKind TSaleDiscounts::Kind(bool voucher, bool percent) {
     return k;
 }
 
-TSaleDiscounts::TSaleDiscounts(TPaymentScreen &screen)
-    : Settings(TSaleDiscountSettings::Read()), m_screen(screen), m_sale(screen.Sale()) {
+TSaleDiscounts::TSaleDiscounts(TPaymentScreen &screen, ISaleDiscountLists &lists)
+    : Settings(TSaleDiscountSettings::Read()), m_screen(screen), m_sale(screen.Sale()), m_lists(lists) {
     WatchPremiumPercent();
 }
 
@@ -174,10 +174,10 @@ bool TSaleDiscounts::Ask(const QString &caption, const QString &prompt, QString 
     TAmountRequest request;
     request.Caption = caption;
     request.Prompt = prompt;
-    return Hooks.AskAmount ? Hooks.AskAmount(request, text) : AskAmount(request, text);
+    return AskAmount(request, text);
 }
 
-bool TSaleDiscounts::Pick(const TLookupSpec &spec) { return Hooks.PickFromList && Hooks.PickFromList(spec); }
+bool TSaleDiscounts::Pick(const TLookupSpec &spec) { return m_lists.PickFromList(spec); }
 
 QString TSaleDiscounts::Money(Currency amount) const {
     const QString a = FormatFloat(Settings.AmountPicture, amount.ToDouble());
@@ -192,11 +192,7 @@ QString TSaleDiscounts::TotalDueLine() const {
 }
 
 void TSaleDiscounts::Pole(const QString &line1, const QString &line2) {
-    const QString text = line1 + S("\r\n") + line2;
-    if (Hooks.PoleDisplay)
-        Hooks.PoleDisplay(text);
-    else
-        devices::ShowCustomerDisplay(text, false);
+    m_screen.Devices().PoleDisplay(line1 + S("\r\n") + line2);
 }
 
 void TSaleDiscounts::CommonStops(const TKind &kind) {

@@ -39,16 +39,21 @@ struct TSaleDiscountSettings {
     static TSaleDiscountSettings Read();
 };
 
-// What the actions ask of the screen around them.
-struct TSaleDiscountHooks {
-    // Shows the lookup's pick list (its dataset is open on the rows to offer,
-    // its caption set); true when a row was picked, which is then current.
-    // Unset: nothing is ever picked.
-    std::function<bool(const TLookupSpec &spec)> PickFromList;
-    // Asks for a typed value (start text "0"); unset: payment::AskAmount.
-    std::function<bool(const TAmountRequest &request, QString &text)> AskAmount;
-    // Two pole lines joined by CR LF; unset: the pole display itself.
-    std::function<void(const QString &text)> PoleDisplay;
+// The pick lists of the screen around the actions.
+class ISaleDiscountLists {
+public:
+    virtual ~ISaleDiscountLists() = default;
+
+    // Shows the lookup's pick list (its dataset is open on the rows to
+    // offer, its caption set); true when a row was picked, which is then
+    // current.
+    virtual bool PickFromList(const TLookupSpec &spec) = 0;
+};
+
+// No lists: nothing is ever picked.
+class TNoSaleDiscountLists : public ISaleDiscountLists {
+public:
+    bool PickFromList(const TLookupSpec &) override { return false; }
 };
 
 // The subtotal discount by amount against the cashier's limit: the amount as
@@ -60,15 +65,17 @@ bool DiscountAmountWithinLimit(Currency amount, Currency netSales, double limitP
 
 class TSaleDiscounts {
 public:
-    // Works on the screen's sale. Keeps the premium-percentage watch on the
-    // header while it lives.
-    explicit TSaleDiscounts(TPaymentScreen &screen);
+    // Works on the screen's sale; the pole lines go to the screen's devices,
+    // typed values are asked with payment::AskAmount and the picks with
+    // lists. Keeps the premium-percentage watch on the header while it
+    // lives.
+    TSaleDiscounts(TPaymentScreen &screen, ISaleDiscountLists &lists);
     ~TSaleDiscounts();
     TSaleDiscounts(const TSaleDiscounts &) = delete;
     TSaleDiscounts &operator=(const TSaleDiscounts &) = delete;
 
     TSaleDiscountSettings Settings;
-    TSaleDiscountHooks Hooks;
+    ISaleDiscountLists &Lists() const { return m_lists; }
 
     // Runs the action of that name as its own action does: "Login To " and
     // its caption in the TOV log and the audit roll, the action's stops, its
@@ -108,6 +115,7 @@ private:
 
     TPaymentScreen &m_screen;
     TdmKELV &m_sale;
+    ISaleDiscountLists &m_lists;
     bool m_premiumRefused = false;
 };
 

@@ -129,20 +129,21 @@ void ReleaseUnstoredVouchers(TPaymentScreen &screen, TTakenVouchers &taken, bool
 
 // ---------------------------------------------------------------- the entry
 
-TVoucherEntry::TVoucherEntry(TPaymentScreen &screen, TTakenVouchers &taken)
-    : m_screen(screen), m_sale(screen.Sale()), m_taken(taken) {
+TVoucherEntry::TVoucherEntry(TPaymentScreen &screen, TTakenVouchers &taken, IVoucherEntryView &view,
+                             ITenderConclusion &tender)
+    : m_screen(screen), m_sale(screen.Sale()), m_taken(taken), m_view(view), m_tender(tender) {
     Settings = TVoucherSettings::Read(m_sale);
     Prefixes = ValidVoucherPrefixes(Clock::Today());
 }
 
 void TVoucherEntry::Refuse(const QString &title, const QString &number) {
     m_sale.ShowErrorDlg(title, number);
-    if (SelectVoucherText) SelectVoucherText();
+    m_view.SelectVoucherText();
 }
 
 void TVoucherEntry::RefuseBox(const QString &message) {
     ui::ShowError(message);
-    if (SelectVoucherText) SelectVoucherText();
+    m_view.SelectVoucherText();
 }
 
 void TVoucherEntry::Take(const QString &number, bool tracked) {
@@ -181,7 +182,7 @@ TVoucherEntry::TOutcome TVoucherEntry::Enter(const QString &text) {
     if (!CrmFallback) return TOutcome::Stay;
     if (Customer.IsEmpty() && Settings.CrmNeedsCustomer) {
         ui::ShowError(S("Please select customer"));
-        if (AskForCustomer) AskForCustomer();
+        m_view.AskForCustomer();
         return TOutcome::Stay;
     }
     return CrmCheck(text);
@@ -195,7 +196,7 @@ bool TVoucherEntry::UsedInStoredPayment(const QString &number) const {
 }
 
 TVoucherEntry::TOutcome TVoucherEntry::AfterConclusion() {
-    if (!SkipConclusion && Conclude) Conclude();
+    if (!SkipConclusion) m_tender.Conclude();
     QString balance = m_screen.BalanceText();
     balance.remove(QLatin1Char(','));
     const Currency b = ParseScreenAmount(balance, m_screen.AmountDecimals).value_or(Currency());
@@ -321,7 +322,7 @@ TVoucherEntry::TCheck TVoucherEntry::TrackedCheck(const QString &text) {
     Take(number, true);
     setVoucher("VST");
     p.FieldByName(S("PYMT_VCUPDATE"))->SetAsString(S("T"));
-    if (ClearVoucherText) ClearVoucherText();
+    m_view.ClearVoucherText();
     // Written with its decimals, so that decimal entry never reads it as cents.
     p.FieldByName(S("PYMT_PAYAMT"))->SetAsCurrency(price);
     m_screen.AmountText = FormatFloat(m_screen.AmountPicture, price.ToDouble());

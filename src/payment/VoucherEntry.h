@@ -68,9 +68,45 @@ std::optional<Currency> VoucherFaceValue(const QString &part);
 // voucher in the list for the next call; it never throws.
 void ReleaseUnstoredVouchers(TPaymentScreen &screen, TTakenVouchers &taken, bool keepCurrentRow);
 
+// The voucher entry screen while it is open.
+class IVoucherEntryView {
+public:
+    virtual ~IVoucherEntryView() = default;
+
+    virtual void SelectVoucherText() = 0; // a refusal keeps the number, selected
+    virtual void ClearVoucherText() = 0;
+    virtual void AskForCustomer() = 0; // empty, enable and focus the customer box
+};
+
+// The tender screen's conclusion, which an accepted voucher may start.
+class ITenderConclusion {
+public:
+    virtual ~ITenderConclusion() = default;
+
+    virtual void Conclude() = 0;
+};
+
+// An entry without a screen: nothing shown, nothing concluded.
+class TNullVoucherEntryView : public IVoucherEntryView {
+public:
+    void SelectVoucherText() override {}
+    void ClearVoucherText() override {}
+    void AskForCustomer() override {}
+};
+
+class TNoTenderConclusion : public ITenderConclusion {
+public:
+    void Conclude() override {}
+};
+
 class TVoucherEntry {
 public:
-    TVoucherEntry(TPaymentScreen &screen, TTakenVouchers &taken);
+    // The entry screen and the tender screen around it are the entry's for
+    // its lifetime.
+    TVoucherEntry(TPaymentScreen &screen, TTakenVouchers &taken, IVoucherEntryView &view, ITenderConclusion &tender);
+
+    IVoucherEntryView &View() const { return m_view; }
+    ITenderConclusion &Tender() const { return m_tender; }
 
     TVoucherSettings Settings;
     QStringList Prefixes;        // ValidVoucherPrefixes of today, read by the constructor
@@ -84,12 +120,6 @@ public:
         QString Id, Name, Address[4], Telephone;
         bool IsEmpty() const { return Id.trimmed().isEmpty(); }
     } Customer;
-
-    // What the screen around it does.
-    std::function<void()> Conclude;          // the tender screen's conclusion
-    std::function<void()> SelectVoucherText; // a refusal keeps the number, selected
-    std::function<void()> ClearVoucherText;
-    std::function<void()> AskForCustomer; // empty, enable and focus the customer box
 
     // How the screen ends after an entry step.
     enum class TOutcome { Stay, Ok, Cancel };
@@ -126,6 +156,8 @@ private:
     TPaymentScreen &m_screen;
     TdmKELV &m_sale;
     TTakenVouchers &m_taken;
+    IVoucherEntryView &m_view;
+    ITenderConclusion &m_tender;
 };
 
 // ---- the gift-voucher action without its widgets

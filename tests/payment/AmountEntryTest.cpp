@@ -6,6 +6,7 @@
 #include "platform/ui/ScriptedUi.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 
 using payment::TAmountEntry;
@@ -118,31 +119,42 @@ payment::TAmountRequest VoucherRequest() {
     return r;
 }
 
+// An amount dialog that keeps the request and the start text and gives
+// its answer (none: cancelled).
+class TAmountDialogDouble : public payment::IAmountDialog {
+public:
+    std::optional<QString> Answer;
+    payment::TAmountRequest Seen;
+    QString Start;
+    bool Ask(const payment::TAmountRequest &request, QString &amount) override {
+        Seen = request;
+        Start = amount;
+        if (!Answer) return false;
+        amount = *Answer;
+        return true;
+    }
+};
+
 class AskAmountTest : public ::testing::Test {
 protected:
-    void TearDown() override { payment::SetAmountDialog({}); }
+    void TearDown() override { payment::InstallAmountDialog(payment::UiAmountDialog()); }
     ui::ScriptedUi cashier;
+    TAmountDialogDouble dialog;
 };
 
 TEST_F(AskAmountTest, TheInstalledDialogGetsTheRequestAndTheStartText) {
-    payment::TAmountRequest seen;
-    QString start;
-    payment::SetAmountDialog([&](const payment::TAmountRequest &r, QString &amount) {
-        seen = r;
-        start = amount;
-        amount = QStringLiteral("2.50");
-        return true;
-    });
+    dialog.Answer = QStringLiteral("2.50");
+    EXPECT_EQ(&payment::InstallAmountDialog(dialog), &payment::UiAmountDialog());
     QString amount = QStringLiteral("0");
     const payment::TAmountRequest request{"Item Discount", "Discount Amount", "9555000010012", "WATER", "1 x 1.50"};
     EXPECT_TRUE(payment::AskAmount(request, amount));
     EXPECT_EQ(amount, QStringLiteral("2.50"));
-    EXPECT_EQ(start, QStringLiteral("0"));
-    EXPECT_EQ(seen.Caption, request.Caption);
-    EXPECT_EQ(seen.Prompt, request.Prompt);
-    EXPECT_EQ(seen.Line1, request.Line1);
-    EXPECT_EQ(seen.Line2, request.Line2);
-    EXPECT_EQ(seen.Line3, request.Line3);
+    EXPECT_EQ(dialog.Start, QStringLiteral("0"));
+    EXPECT_EQ(dialog.Seen.Caption, request.Caption);
+    EXPECT_EQ(dialog.Seen.Prompt, request.Prompt);
+    EXPECT_EQ(dialog.Seen.Line1, request.Line1);
+    EXPECT_EQ(dialog.Seen.Line2, request.Line2);
+    EXPECT_EQ(dialog.Seen.Line3, request.Line3);
 }
 
 TEST_F(AskAmountTest, WithoutADialogTheUiServiceAnswers) {
@@ -158,7 +170,7 @@ TEST_F(AskAmountTest, CancelLeavesTheCallersText) {
     EXPECT_FALSE(payment::AskAmount(VoucherRequest(), amount));
     EXPECT_EQ(amount, QStringLiteral("1.00"));
 
-    payment::SetAmountDialog([](const payment::TAmountRequest &, QString &) { return false; });
+    payment::InstallAmountDialog(dialog);
     EXPECT_FALSE(payment::AskAmount(VoucherRequest(), amount));
     EXPECT_EQ(amount, QStringLiteral("1.00"));
 }

@@ -8,6 +8,7 @@
 #include "shell/KwbLib.h"
 #include "shell/u_SysUtil.h"
 #include "support/CaseName.h"
+#include "support/PaymentViewDoubles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -233,35 +234,43 @@ TEST(ChangeInTwoCurrencies, AmountsCountAsTheyAreShown) {
 // ------------------------------------------------------------ the outputs
 
 struct Recorder {
-    QStringList pole, screen, tov;
-    payment::TChangeOutputs Outputs() {
-        return {[this](const QString &t) { pole << t; }, [this](const QString &t) { screen << t; },
-                [this](const QString &t) { tov << t; }};
+    TPaymentDevicesDouble devices;
+    QStringList tov;
+    QString Show(const TTwoCurrencyChange &split) {
+        return payment::ShowChangeInTwoCurrencies(split, devices, [this](const QString &t) { tov << t; });
+    }
+    QStringList Screen() const {
+        QStringList texts;
+        for (const auto &shown : devices.Customer) texts << shown.first;
+        return texts;
     }
 };
 
 TEST(ChangeInTwoCurrencies, TwoCurrenciesGoToEveryOutput) {
     Recorder r;
     const TTwoCurrencyChange split = SplitChange(Money("2.35"), Till());
-    const QString kept = payment::ShowChangeInTwoCurrencies(split, r.Outputs());
-    EXPECT_EQ(r.pole, QStringList{split.PoleText});
+    const QString kept = r.Show(split);
+    EXPECT_EQ(r.devices.Pole, QStringList{split.PoleText});
     EXPECT_EQ(r.tov, (QStringList{"Change USD 2.35", "Change RIEL 1,400"}));
-    EXPECT_EQ(r.screen, QStringList{split.DisplayText});
+    EXPECT_EQ(r.Screen(), QStringList{split.DisplayText});
+    ASSERT_EQ(r.devices.Customer.size(), 1u);
+    EXPECT_EQ(r.devices.Customer[0].second, 0.0) << "the display shows the text with no amount";
     EXPECT_EQ(kept, split.DisplayText);
 }
 
 TEST(ChangeInTwoCurrencies, NothingToHandOutLeavesThePoleAloneAndClearsTheScreenText) {
     Recorder r;
-    const QString kept = payment::ShowChangeInTwoCurrencies(SplitChange(Money("0.01"), Till()), r.Outputs());
-    EXPECT_TRUE(r.pole.isEmpty());
+    const QString kept = r.Show(SplitChange(Money("0.01"), Till()));
+    EXPECT_TRUE(r.devices.Pole.isEmpty());
     EXPECT_TRUE(r.tov.isEmpty());
-    EXPECT_EQ(r.screen, QStringList{QString()});
+    EXPECT_EQ(r.Screen(), QStringList{QString()});
     EXPECT_TRUE(kept.isEmpty());
 }
 
-TEST(ChangeInTwoCurrencies, UnsetOutputsAreSkipped) {
+TEST(ChangeInTwoCurrencies, WithoutDevicesTheKeptTextIsStillGiven) {
     const TTwoCurrencyChange split = SplitChange(Money("2.35"), Till());
-    EXPECT_EQ(payment::ShowChangeInTwoCurrencies(split, {}), split.DisplayText);
+    payment::TNullPaymentDevices none;
+    EXPECT_EQ(payment::ShowChangeInTwoCurrencies(split, none, [](const QString &) {}), split.DisplayText);
 }
 
 // ------------------------------------------------------------ settings

@@ -504,7 +504,7 @@ TEST_F(ConclusionTest, EscapeTakesBackTheDebtAndThePointsOfTheStoredPayments) {
 
     screen->EscapePressed = 1;
     screen->AppendNextSale = false;
-    ASSERT_TRUE(screen->CloseScreen()) << Messages().toStdString();
+    ASSERT_TRUE(screen->CloseScreen(*conclusion)) << Messages().toStdString();
 
     EXPECT_EQ(StoredPayments(), 0);
     for (const char *f : {"CB_DEBTAMT", "CB_MDEBTAMT", "CB_YDEBTAMT", "CB_TDEBTAMT", "CB_POINT", "CB_TPOINT"})

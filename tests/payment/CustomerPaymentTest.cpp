@@ -4,11 +4,13 @@
 // masked card numbers, cash rounding and the slip.
 #include "support/ScreenLogicFixture.h"
 #include "payment/CustomerPayment.h"
+#include "payment/PaymentValidation.h"
 #include "platform/Errors.h"
 #include "platform/data/DataSet.h"
 #include "promotions/dm_FCustomer.h"
 #include "shell/u_SysUtil.h"
 #include "support/CaseName.h"
+#include "support/PaymentViewDoubles.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,16 @@
 namespace {
 
 QString S(const char *t) { return QString::fromLatin1(t); }
+
+// The customer-payment form: what it was asked to do, counted.
+class TCustomerPaymentViewDouble : public payment::ICustomerPaymentView {
+public:
+    int ListFocus = 0, AmountShown = 0, DetailShown = 0, Hidden = 0;
+    void FocusList() override { ++ListFocus; }
+    void AmountChanged() override { ++AmountShown; }
+    void ShowDetailGrid() override { ++DetailShown; }
+    void HideForm() override { ++Hidden; }
+};
 
 class CustomerPaymentTest : public DemoTill {
 protected:
@@ -43,13 +55,8 @@ protected:
         TDataSet &h = till->sale->tblSales;
         if (h.State() == TDataSetState::dsBrowse) h.Edit();
         h.FieldByName(S("SALES_CUSTOMERID"))->SetAsString(customer);
-        pay = std::make_unique<payment::TCustomerPayment>(*till->sale);
+        pay = std::make_unique<payment::TCustomerPayment>(*till->sale, view, devices);
         pay->Settings.DisplayCurrencySymbol = S("RM");
-        pay->Hooks.PoleDisplay = [this](const QString &text) { pole << text; };
-        pay->Hooks.PrintSlip = [this](const QStringList &lines, const QString &) {
-            slip = lines;
-            return true;
-        };
         pay->Start(kind, false, amount);
     }
     // The amount typed over the proposal, then the conclusion; the raised
@@ -86,9 +93,12 @@ protected:
         return Front(S("Select count(*) from POS_SALES Where SALES_TRANSNO = ?"), {pay->TransNo}).toInt();
     }
 
+    TCustomerPaymentViewDouble view;
+    TPaymentDevicesDouble devices;
+    QStringList &pole = devices.Pole;
+    QStringList &slip = devices.Slip;
     std::unique_ptr<payment::TCustomerPayment> pay;
     payment::TCustomerPayment::TResult last = payment::TCustomerPayment::TResult::NotRun;
-    QStringList pole, slip;
 };
 
 using R = payment::TCustomerPayment::TResult;
@@ -301,9 +311,8 @@ TEST_F(CustomerPaymentTest, SwipedCardIsStoredMasked) {
     Owes(30);
     Begin(30);
     pay->Settings.UseCardReader = true;
-    pay->Hooks.SwipeCreditCard = [] {
-        return std::optional<payment::TCardRead>(payment::TCardRead{S("4111 1111 1111 1234"), S("VISA"), S("Lee")});
-    };
+    devices.Reader = true;
+    devices.Card = payment::TCardRead{S("4111 1111 1111 1234"), S("VISA"), S("Lee")};
     ASSERT_TRUE(pay->SelectCaption(S("Credit Card")));
     ASSERT_TRUE(pay->ValidatePayType(true)) << Messages().toStdString();
     ASSERT_EQ(Pay(S("30.00"), S("Credit Card")), QString()) << Messages().toStdString();
@@ -314,6 +323,91 @@ TEST_F(CustomerPaymentTest, SwipedCardIsStoredMasked) {
         Front(S("Select SALES_RCPT from POS_SALES Where SALES_TRANSNO = ?"), {pay->TransNo}).toString();
     EXPECT_FALSE(stored.contains(S("4111"))) << stored.toStdString();
     EXPECT_TRUE(stored.contains(S("************1234"))) << stored.toStdString();
+}
+
+// A card the reader does not give is refused before anything is stored:
+// the row's card fields are emptied, the list takes the focus again and the
+// entry waits for another type.
+struct RefusedCardCase {
+    const char *name;
+    bool reader; // the till has a reader; without one the null devices answer
+    const char *message;
+};
+
+class CustomerPaymentRefusedCard : public CustomerPaymentTest, public ::testing::WithParamInterface<RefusedCardCase> {};
+
+TEST_P(CustomerPaymentRefusedCard, IsRefusedWithItsMessage) {
+    const RefusedCardCase c = GetParam();
+    Owes(30);
+    payment::TNullPaymentDevices none;
+    ASSERT_TRUE(dmFCustomer->OpenCustomer(S("D001")));
+    TDataSet &h = till->sale->tblSales;
+    if (h.State() == TDataSetState::dsBrowse) h.Edit();
+    h.FieldByName(S("SALES_CUSTOMERID"))->SetAsString(S("D001"));
+    devices.Reader = true; // a reader whose swipe is cancelled
+    pay = std::make_unique<payment::TCustomerPayment>(
+        *till->sale, view, c.reader ? static_cast<payment::IPaymentDevices &>(devices) : none);
+    pay->Settings.UseCardReader = true;
+    pay->Start(S("D-"), false, 30);
+    ASSERT_TRUE(pay->SelectCaption(S("Credit Card")));
+    const int focusBefore = view.ListFocus;
+    EXPECT_FALSE(pay->ValidatePayType(true));
+    EXPECT_TRUE(script.Texts().contains(S(c.message))) << Messages().toStdString();
+    EXPECT_EQ(view.ListFocus, focusBefore + 1);
+    EXPECT_TRUE(pay->Ready);
+    EXPECT_TRUE(till->sale->tblsPymt.FieldByName(S("PYMT_CC_NO"))->AsString().isEmpty());
+    EXPECT_EQ(PaymentRows(), 0);
+    // Another type still concludes.
+    ASSERT_EQ(Pay(S("30.00")), QString()) << Messages().toStdString();
+    EXPECT_EQ(last, R::Finished);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, CustomerPaymentRefusedCard,
+                         ::testing::Values(RefusedCardCase{"SwipeCancelled", true, "Credit Card Validation Error."},
+                                           RefusedCardCase{"NoReader", false, payment::kMsgNoCardReader}),
+                         [](const ::testing::TestParamInfo<RefusedCardCase> &i) {
+                             return CaseName({S(i.param.name)});
+                         });
+
+// What the form and the devices are asked through a payment with change:
+// the detail for a type without remarks, the due amount and the change on
+// the sales screen's display, the form hidden while the change shows, the
+// drawer of a cash type kicked and the slip printed as the settings say.
+TEST_F(CustomerPaymentTest, FormAndDevicesFollowThePayment) {
+    Owes(40);
+    Begin(40);
+    pay->Settings.KickDrawer = true;
+    pay->Settings.Receipt40ColOnLpt = true;
+    pay->Settings.AskPrintReceipt = true;
+    ASSERT_FALSE(devices.Customer.empty());
+    EXPECT_EQ(devices.Customer.back(), std::make_pair(S("Total Due"), 40.0));
+    ASSERT_TRUE(pay->SelectCaption(S("Cash")));
+    ASSERT_TRUE(pay->ValidatePayType(true)) << Messages().toStdString();
+    EXPECT_EQ(view.DetailShown, 1);
+    EXPECT_EQ(view.Hidden, 0);
+    ASSERT_EQ(Pay(S("50.00")), QString()) << Messages().toStdString();
+    EXPECT_EQ(last, R::Finished);
+    EXPECT_EQ(view.Hidden, 1);
+    EXPECT_EQ(devices.Customer.back(), std::make_pair(S("Change"), 10.0));
+    EXPECT_EQ(devices.DrawerKicks, 1);
+    EXPECT_EQ(devices.Slips, 1);
+    EXPECT_TRUE(devices.SlipHow.OnPage);
+    EXPECT_TRUE(devices.SlipHow.AskFirst);
+    EXPECT_FALSE(devices.SlipHow.OnLine);
+    EXPECT_GT(view.AmountShown, 0);
+}
+
+// A slip the printer did not take is said to be unprinted; the payment is
+// stored all the same.
+TEST_F(CustomerPaymentTest, UnprintedSlipIsSaid) {
+    Owes(25);
+    Begin(25);
+    devices.SlipPrinted = false;
+    ASSERT_EQ(Pay(S("25.00")), QString()) << Messages().toStdString();
+    EXPECT_EQ(last, R::Finished);
+    EXPECT_TRUE(script.Texts().contains(S("The payment is stored, but its slip was not printed.")))
+        << Messages().toStdString();
+    EXPECT_NEAR(Debt(), 0, 1e-9);
 }
 
 TEST_F(CustomerPaymentTest, CreditorAndPrepaidTypesAreNeverListed) {

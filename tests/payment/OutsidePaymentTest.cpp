@@ -27,6 +27,18 @@ const char *kApprovedCard = "[C200]\nStatusCode=00\nCardNumber= 4111111111111111
 
 const char *kRecordArgs = "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\n";
 
+// The tender screen as the runs see it: what it was told kept, the gateway
+// identity as the test sets it.
+class TOutsideViewDouble : public IOutsidePaymentView {
+public:
+    QStringList shown, progress;
+    QString merchant, terminal; // empty: the gateway edits are empty
+    void ShowProgress(const QString &text) override { progress << text; }
+    void ShowMessage(const QString &text) override { shown << text; }
+    QString MerchantId() override { return merchant; }
+    QString TerminalId() override { return terminal; }
+};
+
 class OutsidePaymentFixture : public PaymentFixture {
 protected:
     void SetUp() override {
@@ -34,8 +46,6 @@ protected:
         settings = TOutsidePaymentSettings::InFolder(folder.Path());
         settings.CardTerminalPauseMs = 0;
         settings.TimeoutSeconds = 5;
-        view.ShowMessage = [this](const QString &text) { shown << text; };
-        view.ShowProgress = [this](const QString &text) { progress << text; };
     }
     // A stub program at the path: records its arguments, then runs body.
     void Stub(const QString &program, const QString &body) {
@@ -59,8 +69,8 @@ protected:
 
     TempDir folder;
     TOutsidePaymentSettings settings;
-    TOutsidePaymentView view;
-    QStringList shown, progress;
+    TOutsideViewDouble view;
+    QStringList &shown = view.shown, &progress = view.progress;
 };
 
 // ---------------------------------------------------------------- how a run ends
@@ -178,8 +188,8 @@ protected:
 TEST_F(EPaymentProgram, ACommaOrBlankInsideAValueLeavesEveryOtherFieldInItsPlace) {
     Stub(settings.EPaymentProgram, L("printf '[RESULT]\\nSTATUS=1\\nTRANSREF=R9\\n' > EPAYSYS.ini\n"));
     settings.CurrencySymbol = L("R,M");
-    view.MerchantId = [] { return L("MER 1,2"); };
-    view.TerminalId = [] { return L("T 9"); };
+    view.merchant = L("MER 1,2");
+    view.terminal = L("T 9");
     CardSale("1,000.00"); // more than the 3.22 due: the due amount is sent
     ASSERT_TRUE(RunEPayment(*screen, settings, view));
     const QString trans = QString::number(till->sale->tblSales.FieldByName("SALES_TRANSNO")->AsInteger())

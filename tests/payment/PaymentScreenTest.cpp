@@ -135,17 +135,28 @@ protected:
         return Front(QStringLiteral("Select count(*) from POS_PAYMENT Where PYMT_TRANSNO = ?"), {trans}).toInt();
     }
     int trans = 0;
+    payment::TNoStoredPaymentReversal noReversal;
+};
+
+// The reversal of the stored payments: each call's rows kept; it refuses
+// with the message set.
+class TReversalDouble : public payment::IStoredPaymentReversal {
+public:
+    std::vector<TStoredPayment> seen;
+    QString refusal;
+    void ReverseCustomerBalances(const std::vector<TStoredPayment> &rows, TDatabase &, TDatabase &) override {
+        if (!refusal.isEmpty()) throw EPosError(refusal);
+        seen = rows;
+    }
 };
 
 TEST_F(EscapeTest, DeletesTheStoredRowsAndZeroesTheHeaderInOneGo) {
     StoreTwoPayments();
-    std::vector<TStoredPayment> seen;
-    screen->ReverseCustomerBalances = [&](const std::vector<TStoredPayment> &rows, TDatabase &, TDatabase &) {
-        seen = rows;
-    };
+    TReversalDouble reversal;
+    const std::vector<TStoredPayment> &seen = reversal.seen;
     screen->PreparePayment();
     screen->EscapePressed = 1;
-    ASSERT_TRUE(screen->CloseScreen());
+    ASSERT_TRUE(screen->CloseScreen(reversal));
     EXPECT_EQ(StoredRows(), 0);
     EXPECT_EQ(till->sale->tblsPymt.RecordCount(), 0);
     EXPECT_EQ(Front(QStringLiteral("Select SALES_PAID from POS_SALES Where SALES_TRANSNO = ?"), {trans}).toDouble(), 0);
@@ -162,12 +173,11 @@ TEST_F(EscapeTest, DeletesTheStoredRowsAndZeroesTheHeaderInOneGo) {
 
 TEST_F(EscapeTest, AFailedReversalLeavesEveryStoredPaymentInPlace) {
     StoreTwoPayments();
-    screen->ReverseCustomerBalances = [](const std::vector<TStoredPayment> &, TDatabase &, TDatabase &) {
-        throw EPosError(QStringLiteral("balance row locked"));
-    };
+    TReversalDouble reversal;
+    reversal.refusal = QStringLiteral("balance row locked");
     screen->PreparePayment();
     screen->EscapePressed = 1;
-    EXPECT_THROW(screen->CloseScreen(), EPosError);
+    EXPECT_THROW(screen->CloseScreen(reversal), EPosError);
     EXPECT_EQ(StoredRows(), 2);
     EXPECT_EQ(till->sale->tblsPymt.RecordCount(), 2) << "the cache shows the stored rows again";
     EXPECT_NEAR(Front(QStringLiteral("Select SALES_PAID from POS_SALES Where SALES_TRANSNO = ?"), {trans}).toDouble(),
@@ -185,7 +195,7 @@ TEST_F(EscapeTest, ReleasesTheVouchersOfTheStoredRows) {
               QStringLiteral("V0001"));
     screen->PreparePayment();
     screen->EscapePressed = 1;
-    ASSERT_TRUE(screen->CloseScreen());
+    ASSERT_TRUE(screen->CloseScreen(noReversal));
     EXPECT_EQ(TDatabase::FindByAlias(QStringLiteral("dbGavStk"))
                   ->SelectValue(QStringLiteral("Select M_STATUS from MAS_VOUCHER Where M_ID = 'V0001'"))
                   .toString(),
@@ -195,7 +205,7 @@ TEST_F(EscapeTest, ReleasesTheVouchersOfTheStoredRows) {
 TEST_F(EscapeTest, WithoutStoredRowsOnlyTheCacheGoes) {
     SaleOf(1.50, 1.72);
     screen->EscapePressed = 1;
-    ASSERT_TRUE(screen->CloseScreen());
+    ASSERT_TRUE(screen->CloseScreen(noReversal));
     EXPECT_EQ(till->sale->tblsPymt.RecordCount(), 0);
     EXPECT_EQ(Head("SALES_PAID"), 0);
     EXPECT_NEAR(Head("SALES_NETSALES"), 3.22, 1e-9) << "the sale itself is untouched";

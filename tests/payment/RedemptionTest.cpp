@@ -12,6 +12,7 @@
 #include "shell/GenRoutines.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
+#include "support/PaymentViewDoubles.h"
 #include "support/SaleViewDoubles.h"
 
 #include <QDir>
@@ -51,19 +52,8 @@ protected:
     // The redemption over the till's current sale, the items looked up by
     // their PLU codes, for customer T001 (500 points).
     TRedemption &Start(const QString &customer = L("T001")) {
-        r = std::make_unique<TRedemption>(*till->sale);
+        r = std::make_unique<TRedemption>(*till->sale, dialogs, devices);
         r->Settings.DefaultCode = 0;
-        r->Hooks.ConfirmPosting = [this] {
-            ++confirmations;
-            return confirmAnswer;
-        };
-        r->Hooks.FastTrack = [this](Currency due, double) -> std::optional<TFastTrackPayment> {
-            cashDue = due;
-            if (!tender) return std::nullopt;
-            const TFastTrackCheck check = CheckFastTrack(dmFCustomer->TblMasPymt, due, *tender, true);
-            if (!check.Payment) ADD_FAILURE() << check.Error.toStdString();
-            return check.Payment;
-        };
         r->Open();
         if (!customer.isEmpty()) {
             EXPECT_TRUE(r->LoadCustomer(customer)) << Messages().toStdString();
@@ -101,11 +91,34 @@ protected:
     }
     int LogRows() { return StockValue(L("select count(*) from SAL_CUSTOMER_LOG where CB_CODE = 'T001'")).toInt(); }
 
-    std::unique_ptr<TRedemption> r;
+    // The cashier's answers: "Confirm Posting ?" and the fast-track form,
+    // which takes the tender set (none: cancelled).
+    class TDialogs : public IRedemptionDialogs {
+    public:
+        explicit TDialogs(RedemptionTest &test) : m_test(test) {}
+        std::optional<TFastTrackPayment> FastTrack(Currency due, double) override {
+            m_test.cashDue = due;
+            if (!m_test.tender) return std::nullopt;
+            const TFastTrackCheck check = CheckFastTrack(dmFCustomer->TblMasPymt, due, *m_test.tender, true);
+            if (!check.Payment) ADD_FAILURE() << check.Error.toStdString();
+            return check.Payment;
+        }
+        bool ConfirmPosting() override {
+            ++m_test.confirmations;
+            return m_test.confirmAnswer;
+        }
+
+    private:
+        RedemptionTest &m_test;
+    };
+
     int confirmations = 0;
     bool confirmAnswer = true;
     std::optional<Currency> tender;
     Currency cashDue;
+    TDialogs dialogs{*this};
+    TPaymentDevicesDouble devices;
+    std::unique_ptr<TRedemption> r;
 };
 
 // ---------------------------------------------------------------- lines
@@ -289,6 +302,12 @@ TEST_F(RedemptionTest, CashPartIsPaidAndTheChangeStored) {
     ASSERT_TRUE(r->Conclude()) << Messages().toStdString();
     EXPECT_EQ(cashDue, Currency::FromDouble(5));
     EXPECT_EQ(confirmations, 0);
+    // The line entered, then the tender and its change, on the pole.
+    ASSERT_GE(devices.Pole.size(), 2) << devices.Pole.join(L(" | ")).toStdString();
+    const QString change = devices.Pole.last();
+    EXPECT_TRUE(change.startsWith(L("Tendered"))) << change.toStdString();
+    EXPECT_TRUE(change.contains(L("10.00")) && change.contains(L("CHANGE")) && change.endsWith(L(" 5.00")))
+        << change.toStdString();
     const QString where = L(" from POS_PAYMENT where PYMT_TRANSNO = ?");
     EXPECT_EQ(Front(L("select count(*)") + where, {trans}).toInt(), 1);
     EXPECT_EQ(Front(L("select PYMT_PAYAMT") + where, {trans}).toDouble(), 10);
@@ -330,7 +349,7 @@ TEST_P(RedemptionWriteFailure, LeavesBothDatabasesAsBefore) {
     ASSERT_EQ(Enter(c.cash ? L("1004") : L("1002")), QString());
     const int trans = TransNo();
     const int logBefore = LogRows();
-    r->Hooks.OnWriteStep = [&c](const QString &step) {
+    r->OnWriteStep = [&c](const QString &step) {
         if (step == L(c.step)) throw EDatabaseError(L("disk full"));
     };
     try {
@@ -347,7 +366,7 @@ TEST_P(RedemptionWriteFailure, LeavesBothDatabasesAsBefore) {
     // Still the same redemption, and it can be stored now.
     EXPECT_EQ(TransNo(), trans);
     EXPECT_EQ(till->sale->tblPointDtl.RecordCount(), 1);
-    r->Hooks.OnWriteStep = nullptr;
+    r->OnWriteStep = nullptr;
     ASSERT_TRUE(r->Conclude()) << Messages().toStdString();
     EXPECT_EQ(StoredSales(trans), 1);
     EXPECT_EQ(StoredLines(trans), 1);
@@ -453,10 +472,9 @@ TEST_F(RedemptionTest, CrmWayReportsThePointsAndLeavesTheBalanceRow) {
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ReadOwner);
     }
     till->sale->Settings.CrmOn = true;
-    r = std::make_unique<TRedemption>(*till->sale);
+    r = std::make_unique<TRedemption>(*till->sale, dialogs, devices);
     r->Settings.DefaultCode = 0;
     r->Settings.CrmProgram = program;
-    r->Hooks.ConfirmPosting = [] { return true; };
     r->Open();
     ASSERT_TRUE(r->LoadCustomer(L("T001"))) << Messages().toStdString();
     EXPECT_EQ(r->Points(), 300);

@@ -20,6 +20,29 @@ namespace {
 
 const QString kAllRights = QStringLiteral("POSLGI POSLGO SUBDSP SUBDSM STVPCN STVAMT PSPREM PSPMIN");
 
+// The screen's pick lists and the amount dialog: each list's caption and
+// each prompt kept, the code picked and the values typed as the test sets.
+class TDiscountAnswers : public ISaleDiscountLists, public IAmountDialog {
+public:
+    QString pick;                             // the code picked; empty cancels the list
+    std::deque<std::optional<QString>> typed; // the dialog's answers; none cancels
+    QStringList lists, prompts;
+
+    bool PickFromList(const TLookupSpec &spec) override {
+        lists << spec.Settings.Caption;
+        return !pick.isEmpty() && spec.LookupTable->Locate(QStringLiteral("M_CODE"), pick);
+    }
+    bool Ask(const TAmountRequest &r, QString &text) override {
+        prompts << r.Caption + QStringLiteral(": ") + r.Prompt;
+        if (typed.empty()) return false;
+        const std::optional<QString> answer = typed.front();
+        typed.pop_front();
+        if (!answer) return false;
+        text = *answer;
+        return true;
+    }
+};
+
 class SaleDiscountsFixture : public PaymentFixture {
 protected:
     QString Rights() const override { return rights; }
@@ -36,6 +59,7 @@ protected:
     }
     void TearDown() override {
         discounts.reset();
+        InstallAmountDialog(UiAmountDialog());
         PaymentFixture::TearDown();
     }
 
@@ -53,25 +77,14 @@ protected:
         MakeDiscounts();
     }
     void MakeDiscounts() {
-        discounts = std::make_unique<TSaleDiscounts>(*screen);
+        discounts = std::make_unique<TSaleDiscounts>(*screen, answers);
         discounts->Settings.PoleWidth = 20;
         discounts->Settings.CurrencySymbol.clear();
         discounts->Settings.AmountDecimals = 2;
-        discounts->Hooks.PickFromList = [this](const TLookupSpec &spec) {
-            lists << spec.Settings.Caption;
-            return !pick.isEmpty() && spec.LookupTable->Locate(QStringLiteral("M_CODE"), pick);
-        };
-        discounts->Hooks.AskAmount = [this](const TAmountRequest &r, QString &text) {
-            prompts << r.Caption + QStringLiteral(": ") + r.Prompt;
-            if (typed.empty()) return false;
-            const std::optional<QString> answer = typed.front();
-            typed.pop_front();
-            if (!answer) return false;
-            text = *answer;
-            return true;
-        };
-        discounts->Hooks.PoleDisplay = [this](const QString &text) { pole = text; };
+        InstallAmountDialog(answers);
     }
+    // The last pole lines.
+    QString Pole() const { return doubles.Devices.Pole.isEmpty() ? QString() : doubles.Devices.Pole.last(); }
     // "" when the action went through, "abort" for a silent stop (after any
     // message), else the raised message.
     QString Run(const QString &action) {
@@ -93,11 +106,11 @@ protected:
     }
 
     QString rights = kAllRights;
+    TDiscountAnswers answers;
+    QString &pick = answers.pick;
+    std::deque<std::optional<QString>> &typed = answers.typed;
+    QStringList &lists = answers.lists, &prompts = answers.prompts;
     std::unique_ptr<TSaleDiscounts> discounts;
-    QString pick;                             // the code picked; empty cancels the list
-    std::deque<std::optional<QString>> typed; // the dialog's answers; none cancels
-    QStringList lists, prompts;
-    QString pole;
 };
 
 // ---------------------------------------------------------------- bounds
@@ -296,7 +309,7 @@ TEST_F(SaleDiscounts, APercentDiscountShowsItselfAndTheNewTotalOnThePole) {
     Sale();
     pick = QStringLiteral("D10");
     EXPECT_EQ(Run(QStringLiteral("acPymtDiscountPcn")), QString()) << Messages().toStdString();
-    EXPECT_EQ(pole, QStringLiteral("Disc 10.00 %    0.47\r\nTotal Due       4.23"));
+    EXPECT_EQ(Pole(), QStringLiteral("Disc 10.00 %    0.47\r\nTotal Due       4.23"));
     EXPECT_EQ(HeadText("SALES_DISCDESC"), QStringLiteral("10% OFF"));
     EXPECT_EQ(HeadText("SALES_SUBDISCTYPE"), QStringLiteral("DP"));
     EXPECT_NEAR(LineShares(), 0.47, 1e-9);

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -32,6 +34,21 @@ const char *OutcomeName(Outcome o) {
     return "?";
 }
 
+// The entry screen, its steps counted, and the tender screen, whose
+// conclusion the test gives.
+class TEntryScreens : public payment::IVoucherEntryView, public payment::ITenderConclusion {
+public:
+    std::function<void()> Conclusion;
+    int Selected = 0, Cleared = 0, CustomerAsked = 0, Concluded = 0;
+    void SelectVoucherText() override { ++Selected; }
+    void ClearVoucherText() override { ++Cleared; }
+    void AskForCustomer() override { ++CustomerAsked; }
+    void Conclude() override {
+        ++Concluded;
+        if (Conclusion) Conclusion();
+    }
+};
+
 class VoucherFixture : public PaymentFixture {
 protected:
     // The sale, the voucher type highlighted and an entry over the screen,
@@ -39,7 +56,7 @@ protected:
     void OpenEntry(double first = 1.50, double second = 1.72) {
         SaleOf(first, second);
         Choose(L("Cash Voucher"));
-        entry = std::make_unique<TVoucherEntry>(*screen, taken);
+        entry = std::make_unique<TVoucherEntry>(*screen, taken, screens, screens);
         entry->SkipConclusion = true;
     }
     // Voucher tracking of the kind given, as the sale module holds it.
@@ -66,6 +83,7 @@ protected:
     }
 
     payment::TTakenVouchers taken;
+    TEntryScreens screens;
     std::unique_ptr<TVoucherEntry> entry;
 };
 
@@ -181,7 +199,7 @@ protected:
         conclusion = std::make_unique<payment::TConclusion>(*screen);
         conclusion->Settings.CustCalculate = false;
         entry->SkipConclusion = false;
-        entry->Conclude = [this] {
+        screens.Conclusion = [this] {
             try {
                 result = conclusion->Run();
             } catch (const std::exception &) {
@@ -201,6 +219,7 @@ TEST_F(VstGiveBack, ACompletedSaleKeepsItUsed) {
     OpenConcluding(1.50, 1.72);
     EXPECT_EQ(entry->Enter(L("ST0050A1")), Outcome::Cancel) << "settled: the entry closes";
     EXPECT_EQ(result, payment::TConclusion::TResult::Completed) << Messages().toStdString();
+    EXPECT_EQ(screens.Concluded, 1) << "the tender screen's conclusion, once";
     EXPECT_EQ(StoredWith("ST0050A1"), 1);
     payment::ReleaseUnstoredVouchers(*screen, taken, false);
     EXPECT_EQ(VoucherStatus(L("ST0050A1")), L("C"));
@@ -210,7 +229,7 @@ TEST_F(VstGiveBack, AFailedConclusionGivesItBackAndItCanBeScannedAgain) {
     OpenConcluding(1.50, 1.72);
     // The write fails after the voucher was taken: what a failing write
     // leaves - the row cancelled and a new one waiting.
-    entry->Conclude = [this] {
+    screens.Conclusion = [this] {
         TDataSet &p = till->sale->tblsPymt;
         p.Cancel();
         p.Append();
@@ -225,7 +244,7 @@ TEST_F(VstGiveBack, AFailedConclusionGivesItBackAndItCanBeScannedAgain) {
 TEST_F(VstGiveBack, ARefusedConclusionGivesItBack) {
     OpenConcluding(1.50, 1.72);
     // A typed amount the conclusion refuses ("0" with an amount due).
-    entry->Conclude = [this] {
+    screens.Conclusion = [this] {
         screen->AmountText = L("0");
         result = conclusion->Run();
     };
@@ -247,7 +266,7 @@ TEST_F(VstGiveBack, LeavingWithEscapeGivesBackAStoredOneAndOneOnlyOnTheRow) {
     EXPECT_EQ(VoucherStatus(L("ST0010A2")), L("C")) << "taken while on the row";
 
     screen->EscapePressed = 1;
-    ASSERT_TRUE(screen->CloseScreen());
+    ASSERT_TRUE(screen->CloseScreen(*conclusion));
     payment::ReleaseUnstoredVouchers(*screen, taken, false);
     EXPECT_EQ(StoredWith("ST0050A1"), 0);
     EXPECT_EQ(VoucherStatus(L("ST0050A1")), L("T"));

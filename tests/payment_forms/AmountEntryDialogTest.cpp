@@ -25,7 +25,7 @@ protected:
     void SetUp() override { m_decimals = NumberWithDecimalPlaces; }
     void TearDown() override {
         NumberWithDecimalPlaces = m_decimals;
-        payment::SetAmountDialog({});
+        payment::InstallAmountDialog(payment::UiAmountDialog());
     }
 
     // Opens the dialog with the start amount, runs the steps on it and

@@ -24,6 +24,17 @@ namespace {
 
 using Step = ModalAnswer<TfrmDeposit>::Step;
 
+// The tax reference numbers: each one asked for is counted and given.
+class TTaxNumbersDouble : public payment::ITaxNumbers {
+public:
+    QString Next;
+    int Asked = 0;
+    QString NextGstRefNo() override {
+        ++Asked;
+        return Next;
+    }
+};
+
 class DepositForm : public DemoTill {
 protected:
     QString Rights() const override { return QStringLiteral("POSLGI POSLGO"); }
@@ -37,6 +48,8 @@ protected:
         DemoTill::TearDown();
     }
 
+    TTaxNumbersDouble numbers;
+
     TdmKELV &Sale() { return *till->sale; }
     QString Head(const char *field) { return Sale().tblSales.FieldByName(QString::fromLatin1(field))->AsString(); }
     void Setting(const char *section, const char *key, const QString &value) {
@@ -46,7 +59,7 @@ protected:
     // The form shown (not modal) in the customer address layout, every
     // compulsory box filled for a company.
     void AddressForm() {
-        form = std::make_unique<TfrmDeposit>(nullptr, Sale());
+        form = std::make_unique<TfrmDeposit>(nullptr, Sale(), numbers);
         form->HideAmountAndRemarks();
         form->ShowAddressLayout(true);
         form->show();
@@ -57,7 +70,7 @@ protected:
         form->edGstNo->setText(QStringLiteral("GST-001"));
     }
     void BirForm(const QString &secondCaption = QStringLiteral("TIN:")) {
-        form = std::make_unique<TfrmDeposit>(nullptr, Sale());
+        form = std::make_unique<TfrmDeposit>(nullptr, Sale(), numbers);
         form->HideAmountAndRemarks();
         form->ShowBirLayout(secondCaption);
         form->show();
@@ -75,7 +88,7 @@ protected:
 
 TEST_F(DepositForm, CreationMakesTheCustomerACompany) {
     Sale().tblSales.FieldByName(QStringLiteral("SALES_OPENMEMB_TYPE"))->SetAsString(QStringLiteral("INDIVIDUAL"));
-    TfrmDeposit f(nullptr, Sale());
+    TfrmDeposit f(nullptr, Sale(), numbers);
     EXPECT_EQ(Head("SALES_OPENMEMB_TYPE"), QStringLiteral("COMPANY"));
     EXPECT_EQ(f.cbCustomerType->currentText(), QStringLiteral("COMPANY"));
     EXPECT_FALSE(f.PanelAddress->isVisibleTo(&f));
@@ -155,11 +168,7 @@ INSTANTIATE_TEST_SUITE_P(DepositForm, AddressChecks, ::testing::ValuesIn(kAddres
 TEST_F(DepositForm, AcceptedAddressIsWrittenInCapitalsWithTheNextTaxReference) {
     Setting("TAX", "START_GST_NO", QStringLiteral("1"));
     AddressForm();
-    int asked = 0;
-    form->NextGstRefNo = [&asked] {
-        ++asked;
-        return QStringLiteral("GST000042");
-    };
+    numbers.Next = QStringLiteral("GST000042");
     form->edName->clear();
     QTest::keyClicks(form->edName, QStringLiteral("lee ann"));
     QTest::keyClicks(form->edAddress4, QStringLiteral("block b"));
@@ -173,21 +182,17 @@ TEST_F(DepositForm, AcceptedAddressIsWrittenInCapitalsWithTheNextTaxReference) {
     EXPECT_EQ(Sale().tblSales.FieldByName(QStringLiteral("SALES_SURVEY1"))->AsInteger(), 123);
     EXPECT_EQ(Head("SALES_OPENMEMB_TYPE"), QStringLiteral("INDIVIDUAL"));
     EXPECT_EQ(Head("SALES_LOCKER"), QStringLiteral("GST000042"));
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(numbers.Asked, 1);
 }
 
 // A refused form never uses up a tax reference number.
 TEST_F(DepositForm, RefusedAddressTakesNoTaxReference) {
     Setting("TAX", "START_GST_NO", QStringLiteral("1"));
     AddressForm();
-    int asked = 0;
-    form->NextGstRefNo = [&asked] {
-        ++asked;
-        return QStringLiteral("GST000042");
-    };
+    numbers.Next = QStringLiteral("GST000042");
     form->edAddress2->clear();
     EXPECT_FALSE(PressOk());
-    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(numbers.Asked, 0);
     EXPECT_EQ(Head("SALES_LOCKER"), QString());
 }
 
@@ -283,7 +288,7 @@ TEST_F(DepositForm, ReadDepositAmountGivesTheTypedAmount) {
     ModalAnswer<TfrmDeposit> answer(
         std::vector<Step>{[](TfrmDeposit &f) { QTest::keyClicks(f.cedAmount, QStringLiteral("12a50")); },
                           [](TfrmDeposit &f) { QTest::mouseClick(f.pnlOK, Qt::LeftButton); }});
-    const double amount = ReadDepositAmount(nullptr, Sale());
+    const double amount = ReadDepositAmount(nullptr, Sale(), numbers);
     EXPECT_EQ(answer.shown, 1);
     EXPECT_FALSE(answer.closedLeftOver);
     EXPECT_DOUBLE_EQ(amount, 12.50);
@@ -298,7 +303,7 @@ TEST_F(DepositForm, ReadDepositAmountEnterWalksTheRemarksAndConfirmsInTheLast) {
     };
     ModalAnswer<TfrmDeposit> answer(std::vector<Step>{
         [](TfrmDeposit &f) { QTest::keyClicks(f.cedAmount, QStringLiteral("123456")); }, enter, enter, enter, enter});
-    const double amount = ReadDepositAmount(nullptr, Sale());
+    const double amount = ReadDepositAmount(nullptr, Sale(), numbers);
     EXPECT_FALSE(answer.closedLeftOver);
     EXPECT_EQ(focused.join(QLatin1Char(' ')), QStringLiteral("cedAmount edRemark1 edRemark2 edRemark3"));
     EXPECT_DOUBLE_EQ(amount, 1234.56);
@@ -308,14 +313,14 @@ TEST_F(DepositForm, ReadDepositAmountCancelGivesMinusOne) {
     ModalAnswer<TfrmDeposit> answer(
         std::vector<Step>{[](TfrmDeposit &f) { QTest::keyClicks(f.cedAmount, QStringLiteral("500")); },
                           [](TfrmDeposit &f) { QTest::mouseClick(f.pnlCancel, Qt::LeftButton); }});
-    EXPECT_EQ(ReadDepositAmount(nullptr, Sale()), -1.0);
+    EXPECT_EQ(ReadDepositAmount(nullptr, Sale(), numbers), -1.0);
     EXPECT_EQ(answer.shown, 1);
 }
 
 TEST_F(DepositForm, ReadDepositAmountEscGivesMinusOne) {
     ModalAnswer<TfrmDeposit> answer(
         std::vector<Step>{[](TfrmDeposit &f) { QTest::keyClick(f.cedAmount, Qt::Key_Escape); }});
-    EXPECT_EQ(ReadDepositAmount(nullptr, Sale()), -1.0);
+    EXPECT_EQ(ReadDepositAmount(nullptr, Sale(), numbers), -1.0);
     EXPECT_FALSE(answer.closedLeftOver);
 }
 
@@ -324,7 +329,7 @@ TEST_F(DepositForm, ReadDepositAmountEscGivesMinusOne) {
 TEST_F(DepositForm, EnterInRemarkOneConfirmsWithInitialSalesRemark) {
     Setting("FRONT POS SETTING", "USE INITIAL SALES REMARK", QStringLiteral("1"));
     Setting("FRONT POS SETTING", "SUSPEND REMARK1", QStringLiteral("Table No"));
-    form = std::make_unique<TfrmDeposit>(nullptr, Sale());
+    form = std::make_unique<TfrmDeposit>(nullptr, Sale(), numbers);
     form->HideAmount();
     EXPECT_EQ(form->lblRmk1->text(), QStringLiteral("Table No"));
     EXPECT_FALSE(form->Panel11->isVisibleTo(form.get()));
@@ -341,7 +346,7 @@ TEST_F(DepositForm, EnterInRemarkOneConfirmsWithInitialSalesRemark) {
 }
 
 TEST_F(DepositForm, EnterInRemarkOneMovesOnWithoutInitialSalesRemark) {
-    form = std::make_unique<TfrmDeposit>(nullptr, Sale());
+    form = std::make_unique<TfrmDeposit>(nullptr, Sale(), numbers);
     form->HideAmount();
     form->show();
     form->activateWindow();

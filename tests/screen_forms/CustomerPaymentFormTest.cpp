@@ -7,6 +7,7 @@
 // form asks; a panel left with Cancel or with nothing to pay starts no
 // tender and takes the customer off the sale.
 #include "support/ScreenFormFixture.h"
+#include "payment/forms/frm_CardSwipe.h"
 #include "payment/forms/frm_DebtPd.h"
 #include "payment/forms/frm_PaymtCloseCS.h"
 #include "platform/data/Database.h"
@@ -15,6 +16,7 @@
 #include "platform/forms/LookupComp.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QListWidget>
@@ -124,6 +126,51 @@ TEST_F(CustomerPaymentForm, PartPaymentTypedOnThePanelIsWhatTheTenderAsks) {
     // Closed before paying: the debt stands and the customer is off the sale.
     EXPECT_DOUBLE_EQ(Debt(), 150.0);
     EXPECT_TRUE(Header().FieldByName("SALES_CUSTOMERID")->AsString().trimmed().isEmpty());
+}
+
+// With the swipe reader on, a card payment asks the program's swipe screen
+// for the card: the card read is stored on the payment row. The due amount
+// shows on the sales screen's own customer display.
+TEST_F(CustomerPaymentForm, CardPaymentIsSwipedOnTheSwipeScreen) {
+    const int trans = Header().FieldByName("SALES_TRANSNO")->AsInteger();
+    QString display;
+    {
+        ModalAnswer<TfrmSelectCustomer> pick([](TfrmSelectCustomer &dlg) {
+            dlg.dblcCust->setFocus();
+            QTest::keyClicks(dlg.dblcCust, S("D001"));
+            QTest::keyClick(dlg.dblcCust, Qt::Key_Return);
+        });
+        ModalAnswer<TfrmDebtPd> amount([](TfrmDebtPd &d) { d.OkClicked(); });
+        ModalAnswer<TfrmPaymtCloseCS> pay({[&display, this](TfrmPaymtCloseCS &d) {
+                                               display = form->lblDispDesc->text();
+                                               d.Payment().Settings.UseCardReader = true;
+                                               const auto found =
+                                                   d.lbPayment->findItems(S("Credit Card"), Qt::MatchExactly);
+                                               ASSERT_EQ(found.size(), 1);
+                                               d.lbPayment->setCurrentItem(found.first());
+                                               d.lbPayment->setFocus();
+                                           },
+                                           [](TfrmPaymtCloseCS &d) { QTest::keyClick(d.lbPayment, Qt::Key_Return); }});
+        ModalAnswer<TfrmSwipeCard> swipe([](TfrmSwipeCard &f) {
+            QTest::keyClicks(f.edtInput, S("B4111111111111111^LEE/ANN   ^29121010000"));
+            QTest::keyClick(f.edtInput, Qt::Key_Return);
+        });
+        form->RunAction(S("Customer Payment"));
+        Settle();
+        ASSERT_TRUE(pay.Ran()) << Messages().toStdString();
+        ASSERT_TRUE(swipe.Ran()) << Messages().toStdString();
+        EXPECT_FALSE(swipe.closedLeftOver);
+        EXPECT_FALSE(pay.closedLeftOver) << Messages().toStdString();
+    }
+    EXPECT_EQ(display, S("Total Due"));
+    auto payment = [&](const char *field) {
+        return Front(S("select ") + S(field) + S(" from POS_PAYMENT where PYMT_TRANSNO = ?"), {trans}).toString();
+    };
+    EXPECT_EQ(payment("PYMT_PAYBYCODE").trimmed(), S("CR")) << Messages().toStdString();
+    EXPECT_EQ(payment("PYMT_CC_TYPE").trimmed(), S("VISA"));
+    EXPECT_EQ(payment("PYMT_CC_HOLDER").trimmed(), S("LEE/ANN"));
+    EXPECT_FALSE(payment("PYMT_CC_NO").contains(S("4111111111111111")));
+    EXPECT_DOUBLE_EQ(Debt(), 0.0);
 }
 
 // How the cashier leaves the customer panel without a payment to take.

@@ -4,6 +4,7 @@
 #include "devices/MediaScreen.h"
 #include "devices/PoleDisplay.h"
 #include "devices/TextPrinter.h"
+#include "payment/forms/frm_EntDlg.h"
 #include "payment/forms/u_80ColRc.h"
 #include "screen/forms/ProgramForms.h"
 #include "support/TempDir.h"
@@ -29,6 +30,7 @@ protected:
         devices::InstallTextPrinterWindows(noPrinterWindows);
         devices::InstallCheckerTable(noCheckerTable);
         SetMenuForms(nullptr);
+        payment::InstallAmountDialog(payment::UiAmountDialog());
     }
 };
 
@@ -41,6 +43,12 @@ TEST_F(ProgramWiring, DeviceRoutinesAnswerWithTheProgramsWindows) {
     EXPECT_TRUE(Is<devices::TNullCheckerTable>(devices::CheckerTable()));
     // No second screen has been made.
     EXPECT_TRUE(Is<devices::TNullMediaScreenView>(devices::MediaScreen()));
+}
+
+// The logic that asks for an amount without a form of its own (the tender's
+// sale discounts) gets the program's amount dialog.
+TEST_F(ProgramWiring, AmountsAreAskedWithTheProgramsAmountDialog) {
+    EXPECT_TRUE(Is<TEntDlgAmountDialog>(payment::AmountDialog()));
 }
 
 TEST_F(ProgramWiring, TheReceiptLogoIsReadFromItsPictureFile) {

@@ -6,14 +6,23 @@
 // asks the payment form, the devices and the programs of the program.
 #include "support/ScreenFormFixture.h"
 
+#include "payment/forms/frm_DebtPd.h"
+#include "payment/forms/frm_Deposit.h"
+#include "payment/forms/frm_EnterVoucher.h"
+#include "payment/forms/fm_Redeem.h"
 #include "payment/forms/frm_PaymtClose.h"
+#include "payment/forms/frm_PaymtCloseCS.h"
+#include "platform/forms/LookupComp.h"
 #include "sale/dm_KElv.h"
 #include "screen/SalesScreen.h"
 #include "screen/forms/SaleSlipPrinter.h"
+#include "screen/forms/frm_SelectCustomer.h"
 #include "shell/u_SysUtil.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -84,6 +93,96 @@ TEST_F(SaleViewsForm, ThePaymentScreenAsksTheFormTheDevicesAndTheProgramsOfThePr
     EXPECT_TRUE(programsReal);
     EXPECT_TRUE(linksReal);
     EXPECT_EQ(birKind, QStringLiteral("PWD")) << "the sales screen's own receipt mark";
+}
+
+// The payment forms of the sales screen's customer functions.
+class SaleViewsCustomerForms : public ScreenFormFixture {
+protected:
+    QString Rights() const override { return QStringLiteral("POSLGI POSLGO POS002 POS004"); }
+};
+
+// The customer-payment form the sales screen's Customer Payment makes: its
+// payment asks the form itself and the till's devices, and the sales screen
+// lends it its customer display; none is a null version.
+TEST_F(SaleViewsCustomerForms, TheCustomerPaymentAsksTheFormAndTheDevicesOfTheProgram) {
+    bool viewIsForm = false, devicesReal = false, linksReal = false;
+    ModalAnswer<TfrmSelectCustomer> pick([](TfrmSelectCustomer &dlg) {
+        dlg.dblcCust->setFocus();
+        QTest::keyClicks(dlg.dblcCust, QStringLiteral("D001"));
+        QTest::keyClick(dlg.dblcCust, Qt::Key_Return);
+    });
+    ModalAnswer<TfrmDebtPd> amount([](TfrmDebtPd &d) { d.OkClicked(); });
+    ModalAnswer<TfrmPaymtCloseCS> pay([&](TfrmPaymtCloseCS &d) {
+        payment::TCustomerPayment &p = d.Payment();
+        viewIsForm = &p.View() == static_cast<payment::ICustomerPaymentView *>(&d);
+        devicesReal = dynamic_cast<TPaymentFormDevices *>(&p.Devices()) != nullptr;
+        linksReal = !IsNull<TNullTenderSalesScreen>(d.SalesScreen());
+        d.CloseClick();
+    });
+    form->RunAction(QStringLiteral("Customer Payment"));
+    Settle();
+    ASSERT_TRUE(pay.Ran()) << Messages().toStdString();
+    EXPECT_TRUE(viewIsForm);
+    EXPECT_TRUE(devicesReal);
+    EXPECT_TRUE(linksReal) << "the sales screen lends its customer display";
+}
+
+// The redemption screen the sales screen's Customer Redemption makes: the
+// redemption asks the screen's own dialogs and the till's devices.
+TEST_F(SaleViewsCustomerForms, TheRedemptionAsksTheScreensDialogsAndTheDevicesOfTheProgram) {
+    bool dialogsAreScreen = false, devicesReal = false;
+    ModalAnswer<Tfm_Redeem> redeem([&](Tfm_Redeem &d) {
+        payment::TRedemption &r = d.Logic();
+        dialogsAreScreen = &r.Dialogs() == static_cast<payment::IRedemptionDialogs *>(&d);
+        devicesReal = dynamic_cast<TPaymentFormDevices *>(&r.Devices()) != nullptr;
+        static_cast<QDialog &>(d).reject();
+    });
+    form->RunAction(QStringLiteral("Customer Redemption"));
+    Settle();
+    ASSERT_TRUE(redeem.Ran()) << Messages().toStdString();
+    EXPECT_TRUE(dialogsAreScreen);
+    EXPECT_TRUE(devicesReal);
+}
+
+// The voucher entry the payment screen opens asks the entry form itself,
+// and an accepted voucher starts that payment screen's conclusion; the sale
+// discounts pick from the payment screen's lists.
+TEST_F(SaleViewsForm, TheVoucherEntryAndTheSaleDiscountsAskThePaymentScreen) {
+    Scan(kWater);
+    ASSERT_EQ(Lines().RecordCount(), 1) << Messages().toStdString();
+    bool viewIsForm = false, tenderIsScreen = false, listsAreScreen = false;
+    ModalAnswer<TfrmEnterVoucher> entry([&](TfrmEnterVoucher &v) {
+        viewIsForm = &v.Entry().View() == static_cast<payment::IVoucherEntryView *>(&v);
+        auto *tender = dynamic_cast<TfrmPaymtClose *>(v.parentWidget());
+        tenderIsScreen = tender && &v.Entry().Tender() == static_cast<payment::ITenderConclusion *>(tender);
+        v.reject();
+    });
+    ModalAnswer<TfrmPaymtClose> pay([&](TfrmPaymtClose &d) {
+        listsAreScreen = &d.Discounts().Lists() == static_cast<payment::ISaleDiscountLists *>(&d);
+        d.ShowVoucherEntry();
+        d.reject();
+    });
+    ASSERT_TRUE(form->RunAction(QStringLiteral("Tender")));
+    Settle();
+    ASSERT_TRUE(pay.Ran()) << Messages().toStdString();
+    ASSERT_TRUE(entry.Ran()) << Messages().toStdString();
+    EXPECT_TRUE(viewIsForm);
+    EXPECT_TRUE(tenderIsScreen);
+    EXPECT_TRUE(listsAreScreen);
+}
+
+// The sales remark form the sales screen makes hands out the customer
+// module's tax reference numbers.
+TEST_F(SaleViewsForm, TheSalesRemarkFormTakesTheCustomerModulesTaxNumbers) {
+    bool real = false;
+    ModalAnswer<TfrmDeposit> remark([&real](TfrmDeposit &d) {
+        real = dynamic_cast<payment::TCustomerModuleTaxNumbers *>(&d.TaxNumbers()) != nullptr;
+        d.reject();
+    });
+    form->RunAction(QStringLiteral("Sales Remark"));
+    Settle();
+    ASSERT_TRUE(remark.Ran()) << Messages().toStdString();
+    EXPECT_TRUE(real);
 }
 
 TEST_F(SaleViewsForm, TheScreenLogicAsksTheScreenOfTheProgram) {

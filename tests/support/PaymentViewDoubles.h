@@ -53,6 +53,13 @@ public:
     QStringList Pole;
     std::vector<std::pair<QString, double>> Customer;
     int Receipts = 0;
+    int DrawerKicks = 0;
+    // The last slip printed and how; each is printed unless SlipPrinted is
+    // false.
+    QStringList Slip;
+    payment::TSlipPrinting SlipHow;
+    int Slips = 0;
+    bool SlipPrinted = true;
     // Set, the receipt is printed by that sale module as the program prints
     // it; otherwise only counted.
     TdmKELV *PrintingSale = nullptr;
@@ -67,6 +74,13 @@ public:
     void PrintSaleReceipt() override {
         ++Receipts;
         if (PrintingSale) PrintingSale->PrintSaleReceipt(QString());
+    }
+    void KickDrawer() override { ++DrawerKicks; }
+    bool PrintSlip(const QStringList &lines, const QString &, const payment::TSlipPrinting &how) override {
+        ++Slips;
+        Slip = lines;
+        SlipHow = how;
+        return SlipPrinted;
     }
 };
 

@@ -4,7 +4,6 @@
 
 #include "payment/forms/fm_RedeemPymt.h"
 
-#include "devices/PoleDisplay.h"
 #include "platform/Errors.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/ini/IniFile.h"
@@ -50,21 +49,25 @@ QString FieldText(TDataSet &ds, const char *field) {
 } // namespace
 
 Tfm_Redeem::Tfm_Redeem(QWidget *parent, TdmKELV &sale)
-    : QDialog(parent), m_sale(sale), m_logic(std::make_unique<payment::TRedemption>(sale)) {
+    : QDialog(parent), m_sale(sale), m_logic(std::make_unique<payment::TRedemption>(sale, *this, m_devices)) {
     setObjectName(S("fm_Redeem"));
     setWindowTitle(S("Customer Redemption"));
     // The CRM program chosen for this sale, else the one the settings name.
     m_logic->Settings.CrmProgram =
         sale.CrmChosenPath.isEmpty() ? CrmProgramPath(sale.Settings, SysSettings().Paths.AppPath) : sale.CrmChosenPath;
-    m_logic->Hooks.FastTrack = [this](Currency cashDue, double points) {
-        return ShowFastTrackPayment(this, m_sale, cashDue, points);
-    };
-    m_logic->Hooks.ShowPole = [](const QString &text) { devices::ShowCustomerDisplay(text, false); };
     BuildLayout();
     BuildActions();
     m_logic->Open();
     RefreshLines();
     if (parent) resize(parent->size());
+}
+
+std::optional<payment::TFastTrackPayment> Tfm_Redeem::FastTrack(Currency cashDue, double points) {
+    return ShowFastTrackPayment(this, m_sale, cashDue, points);
+}
+
+bool Tfm_Redeem::ConfirmPosting() {
+    return ui::MessageBox(S("Confirm Posting ?"), ui::MsgType::Confirmation, ui::mbOK | ui::mbCancel) == ui::mbOK;
 }
 
 Tfm_Redeem::~Tfm_Redeem() {

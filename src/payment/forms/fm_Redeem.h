@@ -5,6 +5,7 @@
 // points, and the keys "Item VOID", "All VOID" and "REDEEM". Its decisions
 // and the write are payment::TRedemption's.
 #include "payment/Redemption.h"
+#include "payment/forms/frm_PaymtClose.h"
 
 #include <QDialog>
 #include <memory>
@@ -18,9 +19,10 @@ class QWidget;
 class TDataSetModel;
 class TdmKELV;
 
-class Tfm_Redeem : public QDialog {
+class Tfm_Redeem : public QDialog, public payment::IRedemptionDialogs {
     Q_OBJECT
 public:
+    // The redemption asks the screen's dialogs and the till's devices.
     Tfm_Redeem(QWidget *parent, TdmKELV &sale);
     ~Tfm_Redeem() override;
 
@@ -52,6 +54,11 @@ public:
     void AllVoidKey();
     void RedeemKey();
 
+    // ---- the redemption's dialogs
+    // The cash part on the fast-track payment form.
+    std::optional<payment::TFastTrackPayment> FastTrack(Currency cashDue, double points) override;
+    bool ConfirmPosting() override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -70,6 +77,10 @@ private:
     void Guarded(const std::function<void()> &run);
 
     TdmKELV &m_sale;
+    // The redemption shows nothing on the sales screen's customer display:
+    // its lines and change go to the pole.
+    TNullTenderSalesScreen m_noSalesScreen;
+    TPaymentFormDevices m_devices{m_sale, m_noSalesScreen};
     std::unique_ptr<payment::TRedemption> m_logic;
     TDataSetModel *m_lines = nullptr;
     QString m_prefix;

@@ -306,7 +306,7 @@ void TfrmCustGSTChange::OkClicked() {
     const QString who = SysUtil ? SysUtil->UserID : QString();
     payment::TCustomerChange outcome = payment::TCustomerChange::SaleNotFound;
     try {
-        outcome = payment::ChangeCustomerDetails(key, d, settings, who);
+        outcome = payment::ChangeCustomerDetails(key, d, settings, payment::CustomerModuleTaxNumbers(), who);
     } catch (const EAbort &) {
         return;
     } catch (const EPosError &e) {

@@ -50,8 +50,9 @@ bool IsEnter(const QEvent *event) {
 
 } // namespace
 
-TfrmDeposit::TfrmDeposit(QWidget *parent, TdmKELV &sale)
-    : TTouchDialog(parent, S("frmDeposit"), S("Deposit")), m_sale(sale), m_amount(S("0.00"), NumberWithDecimalPlaces) {
+TfrmDeposit::TfrmDeposit(QWidget *parent, TdmKELV &sale, payment::ITaxNumbers &taxNumbers)
+    : TTouchDialog(parent, S("frmDeposit"), S("Deposit")), m_sale(sale), m_taxNumbers(taxNumbers),
+      m_amount(S("0.00"), NumberWithDecimalPlaces) {
     imgKeyboard->setObjectName(S("imgTS_Keyboard"));
     layout()->setContentsMargins(8, 8, 8, 8);
     ReadSettings();
@@ -474,15 +475,15 @@ void TfrmDeposit::OkClicked() {
         (h.State() == TDataSetState::dsEdit || h.State() == TDataSetState::dsInsert)) {
         TField *locker = h.FieldByName(S("SALES_LOCKER"));
         if (locker->AsString().trimmed().isEmpty()) {
-            locker->SetAsString(NextGstRefNo ? NextGstRefNo() : QString());
+            locker->SetAsString(m_taxNumbers.NextGstRefNo());
             lblLocker->setText(locker->AsString());
         }
     }
     accept();
 }
 
-double ReadDepositAmount(QWidget *parent, TdmKELV &sale) {
-    TfrmDeposit form(parent, sale);
+double ReadDepositAmount(QWidget *parent, TdmKELV &sale, payment::ITaxNumbers &taxNumbers) {
+    TfrmDeposit form(parent, sale, taxNumbers);
     if (form.exec() != QDialog::Accepted) return -1;
     const QString text = form.Amount();
     if (!IsValidAmount(text)) return -1;

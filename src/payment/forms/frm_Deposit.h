@@ -8,6 +8,7 @@
 // Cancel leaves the header as it was. The caller picks the layout with the
 // Show/Hide functions before it shows the form.
 #include "payment/AmountEntry.h"
+#include "payment/TaxNumbers.h"
 #include "platform/forms/TouchDialog.h"
 
 #include <QHash>
@@ -25,8 +26,9 @@ class TfrmDeposit : public TTouchDialog {
     Q_OBJECT
 public:
     // Sets the customer type of the header to "COMPANY", the drop-down's
-    // first entry.
-    TfrmDeposit(QWidget *parent, TdmKELV &sale);
+    // first entry. taxNumbers hands out the tax reference number of a sale
+    // that gets a VAT/GST number with START_GST_NO on.
+    TfrmDeposit(QWidget *parent, TdmKELV &sale, payment::ITaxNumbers &taxNumbers);
 
     // ---- layouts, picked by the caller before the form shows
     // The address layout instead of the BIR one; withGstNo shows the tax
@@ -42,9 +44,7 @@ public:
     void SetHeading(const QString &text);
     void SetCaption(const QString &text);
 
-    // The next tax reference number for a sale that gets a VAT/GST number
-    // with START_GST_NO on; unset, the reference stays blank.
-    std::function<QString()> NextGstRefNo;
+    payment::ITaxNumbers &TaxNumbers() const { return m_taxNumbers; }
 
     // The amount box's text.
     QString Amount() const;
@@ -109,6 +109,7 @@ private:
     void ReadSettings();
 
     TdmKELV &m_sale;
+    payment::ITaxNumbers &m_taxNumbers;
     payment::TAmountEntry m_amount;
     std::vector<TBound> m_bound;
     QHash<QObject *, TEnter> m_enter;
@@ -123,4 +124,4 @@ private:
 // Asks the deposit amount with the form's plain layout: the amount on OK
 // when it is a valid amount, otherwise (Cancel, or an amount the check
 // refuses with its own message) -1.
-double ReadDepositAmount(QWidget *parent, TdmKELV &sale);
+double ReadDepositAmount(QWidget *parent, TdmKELV &sale, payment::ITaxNumbers &taxNumbers);

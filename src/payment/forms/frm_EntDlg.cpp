@@ -189,8 +189,11 @@ bool InputAmountDlg(const QString &caption, const QString &prompt, QString &amou
     return true;
 }
 
+bool TEntDlgAmountDialog::Ask(const payment::TAmountRequest &r, QString &amount) {
+    return InputAmountDlg(r.Caption, r.Prompt, amount, r.Line1, r.Line2, r.Line3);
+}
+
 void InstallAmountEntryDialog() {
-    payment::SetAmountDialog([](const payment::TAmountRequest &r, QString &amount) {
-        return InputAmountDlg(r.Caption, r.Prompt, amount, r.Line1, r.Line2, r.Line3);
-    });
+    static TEntDlgAmountDialog dialog;
+    payment::InstallAmountDialog(dialog);
 }

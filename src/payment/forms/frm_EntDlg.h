@@ -62,6 +62,12 @@ private:
 bool InputAmountDlg(const QString &caption, const QString &prompt, QString &amount, const QString &line1 = QString(),
                     const QString &line2 = QString(), const QString &line3 = QString());
 
-// Makes InputAmountDlg the dialog of payment::AskAmount, for the logic that
-// asks amounts with context lines. The program calls it once at start.
+// InputAmountDlg as the dialog of payment::AskAmount, for the logic that
+// asks for an amount without a form of its own.
+class TEntDlgAmountDialog : public payment::IAmountDialog {
+public:
+    bool Ask(const payment::TAmountRequest &request, QString &amount) override;
+};
+
+// Installs the TEntDlgAmountDialog; the program does at start.
 void InstallAmountEntryDialog();

@@ -29,11 +29,10 @@ QLineEdit *ReadOnlyBox(QWidget *parent, const QString &name) {
 } // namespace
 
 TfrmEnterVoucher::TfrmEnterVoucher(QWidget *parent, payment::TPaymentScreen &screen, payment::TTakenVouchers &taken,
-                                   bool skipConclusion, std::function<void()> conclude,
-                                   std::function<QString()> chooseCrm)
-    : TTouchDialog(parent, S("frmEnterVoucher"), S("Enter Your Voucher No.")), m_entry(screen, taken) {
+                                   bool skipConclusion, payment::ITenderConclusion &tender,
+                                   const std::function<QString()> &chooseCrm)
+    : TTouchDialog(parent, S("frmEnterVoucher"), S("Enter Your Voucher No.")), m_entry(screen, taken, *this, tender) {
     m_entry.SkipConclusion = skipConclusion;
-    m_entry.Conclude = std::move(conclude);
 
     edVoucher = new QLineEdit(this);
     edVoucher->setObjectName(S("edVoucher"));
@@ -89,18 +88,6 @@ TfrmEnterVoucher::TfrmEnterVoucher(QWidget *parent, payment::TPaymentScreen &scr
     connect(Image2, &QToolButton::clicked, this, [this] { SearchClick(); });
     connect(lblReset, &QPushButton::clicked, this, [this] { ResetClick(); });
 
-    m_entry.SelectVoucherText = [this] {
-        edVoucher->setFocus();
-        edVoucher->selectAll();
-    };
-    m_entry.ClearVoucherText = [this] { edVoucher->clear(); };
-    m_entry.AskForCustomer = [this] {
-        lcdCust->clear();
-        PanelCustomer->setEnabled(true);
-        lcdCust->setEnabled(true);
-        lcdCust->setFocus();
-    };
-
     TdmKELV &sale = screen.Sale();
     if (!m_entry.Settings.CrmEnabled) {
         PanelCustomer->hide();
@@ -116,6 +103,20 @@ TfrmEnterVoucher::TfrmEnterVoucher(QWidget *parent, payment::TPaymentScreen &scr
     }
     if (m_entry.CrmProgram.isEmpty()) m_entry.CrmProgram = sale.CrmChosenPath;
     edVoucher->setFocus();
+}
+
+void TfrmEnterVoucher::SelectVoucherText() {
+    edVoucher->setFocus();
+    edVoucher->selectAll();
+}
+
+void TfrmEnterVoucher::ClearVoucherText() { edVoucher->clear(); }
+
+void TfrmEnterVoucher::AskForCustomer() {
+    lcdCust->clear();
+    PanelCustomer->setEnabled(true);
+    lcdCust->setEnabled(true);
+    lcdCust->setFocus();
 }
 
 void TfrmEnterVoucher::ShowCustomer() {

@@ -14,14 +14,16 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-class TfrmEnterVoucher : public TTouchDialog {
+class TfrmEnterVoucher : public TTouchDialog, public payment::IVoucherEntryView {
     Q_OBJECT
 public:
-    // skipConclusion: the opener concludes the sale itself. conclude: the
-    // tender screen's conclusion. chooseCrm: picks the CRM program for a
-    // sale without a customer; empty when cancelled or none.
+    // skipConclusion: the opener concludes the sale itself. tender: the
+    // tender screen whose conclusion an accepted voucher starts. chooseCrm,
+    // asked while the form is made: picks the CRM program for a sale
+    // without a customer; empty when cancelled or none.
     TfrmEnterVoucher(QWidget *parent, payment::TPaymentScreen &screen, payment::TTakenVouchers &taken,
-                     bool skipConclusion, std::function<void()> conclude, std::function<QString()> chooseCrm);
+                     bool skipConclusion, payment::ITenderConclusion &tender,
+                     const std::function<QString()> &chooseCrm);
 
     payment::TVoucherEntry &Entry() { return m_entry; }
 
@@ -39,6 +41,11 @@ public:
     void CustomerEnter();
     void SearchClick();
     void ResetClick();
+
+    // ---- the entry's view
+    void SelectVoucherText() override;
+    void ClearVoucherText() override;
+    void AskForCustomer() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

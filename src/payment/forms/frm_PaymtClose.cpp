@@ -1,7 +1,9 @@
 // The tender screen's layout and the wiring of its keys to TPaymentScreen.
 #include "payment/forms/frm_PaymtClose.h"
 
+#include "devices/CashDrawer.h"
 #include "devices/PoleDisplay.h"
+#include "devices/TextPrinter.h"
 #include "payment/ChangeInTwoCurrencies.h"
 #include "payment/CrmExchange.h"
 #include "payment/OutsidePayment.h"
@@ -67,29 +69,34 @@ void TPaymentFormDevices::CustomerDisplay(const QString &caption, double amount)
 
 void TPaymentFormDevices::PrintSaleReceipt() { m_sale.PrintSaleReceipt(QString()); }
 
-namespace {
+void TPaymentFormDevices::KickDrawer() { devices::KickCashDrawer(); }
 
-// The card terminal and the e-payment programs: outside programs whose
-// countdown shows in the progress window.
-payment::TOutsidePaymentView OutsideView(TfrmPaymtClose &form) {
-    payment::TOutsidePaymentView outside;
-    outside.MerchantId = [&form] { return form.Links.MerchantId; };
-    outside.TerminalId = [&form] { return form.Links.TerminalId; };
-    outside.ShowProgress = [&form](const QString &text) {
-        form.ShowProgress(text);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    return outside;
+bool TPaymentFormDevices::PrintSlip(const QStringList &lines, const QString &file, const payment::TSlipPrinting &how) {
+    if (how.OnPage) {
+        devices::TextPrinterWindows().PrintReceiptOnPage(lines);
+        return true;
+    }
+    return devices::PrintTextReceipt(false, file, !how.OnLine, true, how.AskFirst, QString(), true, true, true, true,
+                                     false, 0);
 }
 
-} // namespace
+void TPaymentFormPrograms::ShowProgress(const QString &text) {
+    m_form.ShowProgress(text);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TPaymentFormPrograms::ShowMessage(const QString &text) { ui::ShowError(text); }
+
+QString TPaymentFormPrograms::MerchantId() { return m_form.Links.MerchantId; }
+
+QString TPaymentFormPrograms::TerminalId() { return m_form.Links.TerminalId; }
 
 std::optional<bool> TPaymentFormPrograms::RunEPayment() {
-    return payment::RunEPayment(m_form.Screen(), payment::TOutsidePaymentSettings::Read(), OutsideView(m_form));
+    return payment::RunEPayment(m_form.Screen(), payment::TOutsidePaymentSettings::Read(), *this);
 }
 
 std::optional<bool> TPaymentFormPrograms::RunCardTerminal() {
-    return payment::RunCardTerminal(m_form.Screen(), payment::TOutsidePaymentSettings::Read(), OutsideView(m_form));
+    return payment::RunCardTerminal(m_form.Screen(), payment::TOutsidePaymentSettings::Read(), *this);
 }
 
 void TPaymentFormPrograms::ReportSaleToCrm() {
@@ -153,13 +160,10 @@ QString TfrmPaymtClose::ShowTwoCurrencyChange(Currency change) {
     settings.BalanceChangeRate = m_sale.BalanceChangeRate;
     settings.PoleWidth = m_conclusion.Settings.PoleWidth;
     settings.AmountPicture = m_screen.AmountPicture;
-    payment::TChangeOutputs out;
-    out.PoleDisplay = [this](const QString &text) { m_devices.PoleDisplay(text); };
-    out.CustomerDisplay = [this](const QString &text) { m_devices.CustomerDisplay(text, 0); };
-    out.TovLog = [](const QString &text) {
-        if (dmFBackEnd) dmFBackEnd->WriteTovLog(text);
-    };
-    return payment::ShowChangeInTwoCurrencies(payment::SplitChange(change, settings), out);
+    return payment::ShowChangeInTwoCurrencies(payment::SplitChange(change, settings), m_devices,
+                                              [](const QString &line) {
+                                                  if (dmFBackEnd) dmFBackEnd->WriteTovLog(line);
+                                              });
 }
 
 TfrmPaymtClose::~TfrmPaymtClose() {
@@ -633,7 +637,7 @@ void TfrmPaymtClose::done(int result) {
     // Any way out but a conclusion is an Escape: the stored payments go.
     if (result != QDialog::Accepted) m_screen.EscapePressed = 1;
     bool closed = false;
-    Guarded([&] { closed = m_screen.CloseScreen(); });
+    Guarded([&] { closed = m_screen.CloseScreen(m_conclusion); });
     if (!closed) return; // refused or failed: the screen and the sale stay
     m_closing = true;
     QDialog::done(result);

@@ -6,7 +6,9 @@
 // TConclusion's.
 #include "payment/Conclusion.h"
 #include "payment/DepositSuspend.h"
+#include "payment/OutsidePayment.h"
 #include "payment/PaymentScreen.h"
+#include "payment/SaleDiscounts.h"
 #include "payment/VoucherEntry.h"
 
 #include <QDialog>
@@ -48,9 +50,9 @@ public:
     void CustomerDisplay(const QString &, double) override {}
 };
 
-// The till's devices as the tender screen reaches them: the swipe form, the
-// pole display, the sales screen's customer display and the sale module's
-// receipt.
+// The till's devices as the tender screen and the customer-payment form
+// reach them: the swipe form, the pole display, the sales screen's customer
+// display, the sale module's receipt, the cash drawer and the text printer.
 class TPaymentFormDevices : public payment::IPaymentDevices {
 public:
     TPaymentFormDevices(TdmKELV &sale, ITenderSalesScreen &salesScreen) : m_sale(sale), m_salesScreen(salesScreen) {}
@@ -58,6 +60,8 @@ public:
     void PoleDisplay(const QString &text) override;
     void CustomerDisplay(const QString &caption, double amount) override;
     void PrintSaleReceipt() override;
+    void KickDrawer() override;
+    bool PrintSlip(const QStringList &lines, const QString &file, const payment::TSlipPrinting &how) override;
 
 private:
     TdmKELV &m_sale;
@@ -65,9 +69,10 @@ private:
 };
 
 // The outside programs the tender screen runs: the e-payment program and the
-// card terminal (their countdown in the progress window), the CRM program,
-// the order book and the customer module.
-class TPaymentFormPrograms : public payment::IPaymentPrograms {
+// card terminal (their countdown in the progress window, the gateway
+// identity the sales screen gave), the CRM program, the order book and the
+// customer module.
+class TPaymentFormPrograms : public payment::IPaymentPrograms, public payment::IOutsidePaymentView {
 public:
     explicit TPaymentFormPrograms(TfrmPaymtClose &form) : m_form(form) {}
     std::optional<bool> RunEPayment() override;
@@ -76,11 +81,21 @@ public:
     void MarkLoadedOrders(const QString &store, const QString &ctrNo, const QString &transNo) override;
     void CalcCustomerBalance() override;
 
+    // ---- what the card terminal and the e-payment runs show and ask
+    void ShowProgress(const QString &text) override;
+    void ShowMessage(const QString &text) override; // an error box
+    QString MerchantId() override;
+    QString TerminalId() override;
+
 private:
     TfrmPaymtClose &m_form;
 };
 
-class TfrmPaymtClose : public QDialog, public payment::IPaymentView, public payment::IDepositView {
+class TfrmPaymtClose : public QDialog,
+                       public payment::IPaymentView,
+                       public payment::IDepositView,
+                       public payment::ITenderConclusion,
+                       public payment::ISaleDiscountLists {
     Q_OBJECT
 public:
     // The sales screen makes one for its lifetime and lends it what it
@@ -91,6 +106,7 @@ public:
 
     payment::TPaymentScreen &Screen() { return m_screen; }
     payment::TConclusion &Conclusion() { return m_conclusion; }
+    payment::TSaleDiscounts &Discounts() { return *m_discounts; }
     ITenderSalesScreen &SalesScreen() { return m_salesScreen; }
 
     // Shows the screen modally for the current sale; QDialog::Accepted when
@@ -190,7 +206,11 @@ public:
     bool AskSuspendRemarks() override;
     void ShowDepositMode(bool on) override;
     void CloseTender(bool suspended) override;
+    // The conclusion the deposit and an accepted voucher start.
     void Conclude() override { ConcludeClick(); }
+
+    // ---- the sale discounts' pick lists (frm_PaymtClose_Discounts.cpp)
+    bool PickFromList(const TLookupSpec &spec) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -230,6 +250,8 @@ private:
     TPaymentFormPrograms m_programs{*this};
     payment::TPaymentScreen m_screen;
     payment::TConclusion m_conclusion{m_screen};
+    // The sale discounts the discount actions run, as long as the screen.
+    std::shared_ptr<payment::TSaleDiscounts> m_discounts;
     TDataSetModel *m_gridModel = nullptr;
     QList<QPushButton *> m_keypad;
     bool m_closing = false;

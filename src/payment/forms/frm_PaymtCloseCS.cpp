@@ -30,7 +30,9 @@ QPushButton *KeyPanel(QWidget *parent, const QString &caption, const QString &sh
 
 } // namespace
 
-TfrmPaymtCloseCS::TfrmPaymtCloseCS(QWidget *parent, TdmKELV &sale) : QDialog(parent), m_sale(sale), m_payment(sale) {
+TfrmPaymtCloseCS::TfrmPaymtCloseCS(QWidget *parent, TdmKELV &sale, ITenderSalesScreen &salesScreen)
+    : QDialog(parent), m_sale(sale), m_salesScreen(salesScreen), m_devices(sale, salesScreen),
+      m_payment(sale, *this, m_devices) {
     setObjectName(S("frmPaymtCloseCS"));
     setModal(true);
     resize(KelvInt(S("FRONT POS SETTING"), S("SCREEN_RESOLUTION_WIDTH"), 1024),
@@ -90,14 +92,15 @@ TfrmPaymtCloseCS::TfrmPaymtCloseCS(QWidget *parent, TdmKELV &sale) : QDialog(par
         });
     });
     lbPayment->installEventFilter(this);
-
-    payment::TCustomerPaymentHooks &h = m_payment.Hooks;
-    h.FocusList = [this] { lbPayment->setFocus(); };
-    h.AmountChanged = [this] { DBEdAmt->setText(m_payment.AmountText); };
-    h.HideForm = [this] { hide(); };
 }
 
 TfrmPaymtCloseCS::~TfrmPaymtCloseCS() = default;
+
+void TfrmPaymtCloseCS::FocusList() { lbPayment->setFocus(); }
+
+void TfrmPaymtCloseCS::AmountChanged() { DBEdAmt->setText(m_payment.AmountText); }
+
+void TfrmPaymtCloseCS::ShowDetailGrid() { lblPaidRows->show(); }
 
 void TfrmPaymtCloseCS::Guarded(const std::function<void()> &run) {
     ui::RunReportingFailures(run);

@@ -5,6 +5,7 @@
 // into the amount the way a cash register takes them; what they decide is
 // payment::TCustomerPayment's.
 #include "payment/CustomerPayment.h"
+#include "payment/forms/frm_PaymtClose.h"
 
 #include <QDialog>
 
@@ -14,13 +15,16 @@ class QListWidget;
 class QPushButton;
 class TdmKELV;
 
-class TfrmPaymtCloseCS : public QDialog {
+class TfrmPaymtCloseCS : public QDialog, public payment::ICustomerPaymentView {
     Q_OBJECT
 public:
-    TfrmPaymtCloseCS(QWidget *parent, TdmKELV &sale);
+    // The sales screen lends the form its customer display; the payment
+    // asks the form itself and the till's devices.
+    TfrmPaymtCloseCS(QWidget *parent, TdmKELV &sale, ITenderSalesScreen &salesScreen);
     ~TfrmPaymtCloseCS() override;
 
     payment::TCustomerPayment &Payment() { return m_payment; }
+    ITenderSalesScreen &SalesScreen() { return m_salesScreen; }
 
     // Shows the form modally for the kind ("D-" or "P+"), the refund flag
     // and the amount; QDialog::Accepted once the whole amount is paid and
@@ -37,6 +41,13 @@ public:
     QLabel *lblTotal = nullptr, *lblRemaining = nullptr, *lblPaidRows = nullptr;
     QPushButton *BBtnConclude = nullptr, *BBtnClose = nullptr;
 
+    // ---- the payment's view
+    void FocusList() override;
+    void AmountChanged() override;
+    // The rows paid are always shown on this form.
+    void ShowDetailGrid() override;
+    void HideForm() override { hide(); }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -48,6 +59,8 @@ private:
     void Guarded(const std::function<void()> &run);
 
     TdmKELV &m_sale;
+    ITenderSalesScreen &m_salesScreen;
+    TPaymentFormDevices m_devices;
     payment::TCustomerPayment m_payment;
     bool m_closing = false;
 };

@@ -11,7 +11,6 @@
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
-#include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
 #include "screen/ScreenFunctionKeys.h"
 #include "shell/DataRoutines.h"
@@ -172,8 +171,7 @@ bool TfrmPaymtClose::CustomerAddress(bool fromAction) {
         if (fromAction && dmFBackEnd) dmFBackEnd->WriteAuditRoll(S("Login To Customer Address"));
         const bool bir = m_sale.Settings.EnableBir;
         const payment::TCustomerAddressKeep keep = payment::TCustomerAddressKeep::Take(m_sale);
-        TfrmDeposit form(this, m_sale);
-        form.NextGstRefNo = [] { return dmFCustomer ? dmFCustomer->NextGstRefNo() : QString(); };
+        TfrmDeposit form(this, m_sale, payment::CustomerModuleTaxNumbers());
         TDataSet &h = m_sale.tblSales;
         if (h.State() == TDataSetState::dsBrowse) h.Edit();
         form.HideAmountAndRemarks();

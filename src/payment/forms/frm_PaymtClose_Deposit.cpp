@@ -5,7 +5,6 @@
 #include "payment/forms/frm_Deposit.h"
 #include "payment/forms/frm_PaymtClose.h"
 
-#include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
 
 #include <QAction>
@@ -23,11 +22,12 @@ QString S(const char *text) { return QString::fromLatin1(text); }
 
 } // namespace
 
-double TfrmPaymtClose::ReadDepositAmount() { return ::ReadDepositAmount(this, m_sale); }
+double TfrmPaymtClose::ReadDepositAmount() {
+    return ::ReadDepositAmount(this, m_sale, payment::CustomerModuleTaxNumbers());
+}
 
 bool TfrmPaymtClose::AskSuspendRemarks() {
-    TfrmDeposit form(this, m_sale);
-    form.NextGstRefNo = [] { return dmFCustomer ? dmFCustomer->NextGstRefNo() : QString(); };
+    TfrmDeposit form(this, m_sale, payment::CustomerModuleTaxNumbers());
     form.HideAmount();
     form.SetHeading(S("Suspend Remark"));
     form.SetCaption(S("Suspend"));

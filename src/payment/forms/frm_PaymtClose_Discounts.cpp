@@ -12,13 +12,13 @@
 
 #include <memory>
 
+bool TfrmPaymtClose::PickFromList(const TLookupSpec &spec) { return RunLookupSpec(spec, this); }
+
 void TfrmPaymtClose::WireDiscountActions() {
-    // Shared by the runners, which live as long as the screen.
-    auto discounts = std::make_shared<payment::TSaleDiscounts>(m_screen);
-    discounts->Hooks.PickFromList = [this](const TLookupSpec &spec) { return RunLookupSpec(spec, this); };
-    discounts->Hooks.AskAmount = [](const payment::TAmountRequest &request, QString &text) {
-        return InputAmountDlg(request.Caption, request.Prompt, text);
-    };
+    // Shared by the runners, which live as long as the screen; the values
+    // typed are asked with the program's amount dialog.
+    m_discounts = std::make_shared<payment::TSaleDiscounts>(m_screen, *this);
+    const std::shared_ptr<payment::TSaleDiscounts> discounts = m_discounts;
     for (const QString &name : payment::SaleDiscountActionNames()) {
         AddActionRunner(name, [this, discounts, name] {
             discounts->Run(name);

@@ -19,9 +19,8 @@
 #include <memory>
 
 bool TfrmPaymtClose::VoucherEntry(bool skipConclusion) {
-    TfrmEnterVoucher form(
-        this, m_screen, *m_taken, skipConclusion, [this] { ConcludeClick(); },
-        [this] { return PickCrmProgram(m_sale, this); });
+    TfrmEnterVoucher form(this, m_screen, *m_taken, skipConclusion, *this,
+                          [this] { return PickCrmProgram(m_sale, this); });
     const bool accepted = form.exec() == QDialog::Accepted;
     ShowState();
     return accepted;

@@ -1,6 +1,7 @@
 #include "screen/forms/ProgramForms.h"
 
 #include "devices/forms/dlg_MediaScreen.h"
+#include "payment/forms/frm_EntDlg.h"
 #include "payment/forms/u_80ColRc.h"
 #include "platform/forms/TouchDialog.h"
 #include "shell/CompanionPrograms.h"
@@ -23,5 +24,6 @@ void InstallProgramForms() {
     InstallDeviceWindows(printer);
     static TProgramMenuForms menuForms;
     SetMenuForms(&menuForms);
+    InstallAmountEntryDialog();
     SetOnScreenKeyboardStarter(&StartOnScreenKeyboardQuietly);
 }

@@ -18,6 +18,6 @@ public:
     bool PrintReceiptOnPage(const QStringList &lines) override;
 };
 
-// Installs the device windows, the menu's forms and the on-screen keyboard
-// starter, kept for the whole run.
+// Installs the device windows, the menu's forms, the amount entry dialog and
+// the on-screen keyboard starter, kept for the whole run.
 void InstallProgramForms();

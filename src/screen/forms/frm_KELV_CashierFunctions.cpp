@@ -38,7 +38,7 @@ void TFrmKELV::WireCashierFunctions() {
         return form.exec() == QDialog::Accepted && IsValidAmount(form.PayAmount());
     };
     hooks.EditSalesRemark = [this] {
-        TfrmDeposit form(this, *m_sale);
+        TfrmDeposit form(this, *m_sale, payment::CustomerModuleTaxNumbers());
         form.HideAmount();
         form.SetCaption(S("Sales Remark"));
         form.SetHeading(S("Sales Remark"));

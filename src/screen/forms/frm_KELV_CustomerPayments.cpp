@@ -22,6 +22,23 @@ namespace {
 
 QString S(const char *text) { return QString::fromLatin1(text); }
 
+// What the sales screen lends the customer-payment form: its customer
+// display and its receipt mark. The form has no refund-mode key and no help
+// key.
+class TCustomerPaymentSalesScreen : public ITenderSalesScreen {
+public:
+    explicit TCustomerPaymentSalesScreen(screen::TSalesScreen &screen) : m_screen(screen) {}
+    void SwitchRefundMode() override {}
+    void HelpScreen() override {}
+    QString BirDiscountKind() override { return m_screen.ReceiptCopyMark; }
+    void CustomerDisplay(const QString &caption, double amount) override {
+        m_screen.ShowCustomerDisplay(caption, amount, 0);
+    }
+
+private:
+    screen::TSalesScreen &m_screen;
+};
+
 } // namespace
 
 void TFrmKELV::WireCustomerPayments() {
@@ -86,7 +103,8 @@ void TFrmKELV::WireCustomerPayments() {
         hf("SALES_CUSTOMERREGNO")->SetAsString(cf("M_REG_NO"));
         hf("SALES_CUSTOMERGSTNO")->SetAsString(cf("M_GST_NO"));
 
-        TfrmPaymtCloseCS form(this, sale);
+        TCustomerPaymentSalesScreen salesScreen(*m_screen);
+        TfrmPaymtCloseCS form(this, sale, salesScreen);
         const int result = form.ExecutePayment(S("D-"), false, amount);
         // The payment that settles the debt stored the sale completed.
         if (result == QDialog::Accepted) {

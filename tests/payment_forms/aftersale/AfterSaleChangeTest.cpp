@@ -21,7 +21,7 @@ const TPaymentType kCard{S("CR"), S("Credit Card"), S("CR")};
 TEST_F(AfterSaleChange, AddressChangeWritesTheSaleItsReceiptAndTheAuditRoll) {
     MakeSale(9001, 9001, GoldenText(S("address_before.txt")));
     TCustomerDetails d = NewAddress();
-    ASSERT_EQ(ChangeCustomerDetails(Key(9001), d, AddressSettings(), S("C01")), TCustomerChange::Changed)
+    ASSERT_EQ(ChangeCustomerDetails(Key(9001), d, AddressSettings(), noNumbers, S("C01")), TCustomerChange::Changed)
         << Messages().toStdString();
 
     // The quote goes in and comes back as typed.
@@ -42,7 +42,7 @@ TEST_F(AfterSaleChange, FailedReceiptRewriteLeavesTheCustomerAsItWas) {
     const QString auditBefore = AuditRoll();
     FailReceiptRewrite();
     TCustomerDetails d = NewAddress();
-    EXPECT_THROW(ChangeCustomerDetails(Key(9001), d, AddressSettings(), S("C01")), EPosError);
+    EXPECT_THROW(ChangeCustomerDetails(Key(9001), d, AddressSettings(), noNumbers, S("C01")), EPosError);
 
     EXPECT_EQ(SaleText(9001, "SALES_CUSTOMERDESC"), S("OLD NAME"));
     EXPECT_EQ(SaleText(9001, "SALES_CUSTOMERADD1"), S("OLD ADDRESS 1"));
@@ -59,7 +59,7 @@ TEST_F(AfterSaleChange, ReceiptNumberUsedTwiceChangesOnlyTheSaleShown) {
     MakePayment(9002, 1, S("CS"), S("Cash"));
 
     TCustomerDetails d = NewAddress();
-    ASSERT_EQ(ChangeCustomerDetails(Key(9002), d, AddressSettings(), S("C01")), TCustomerChange::Changed);
+    ASSERT_EQ(ChangeCustomerDetails(Key(9002), d, AddressSettings(), noNumbers, S("C01")), TCustomerChange::Changed);
     ChangePaymentType(Key(9002), 1, kCard, S("Cashier One"), S("C01"));
 
     EXPECT_EQ(SaleText(9002, "SALES_CUSTOMERDESC"), S("O'NEIL TRADING"));
@@ -73,18 +73,19 @@ TEST_F(AfterSaleChange, BranchNumberIsAWholeNumberOrNone) {
     MakeSale(9001, 9001, GoldenText(S("address_before.txt")));
     TCustomerDetails d = NewAddress();
     d.branch = S("0012");
-    ASSERT_EQ(ChangeCustomerDetails(Key(9001), d, AddressSettings(), S("C01")), TCustomerChange::Changed);
+    ASSERT_EQ(ChangeCustomerDetails(Key(9001), d, AddressSettings(), noNumbers, S("C01")), TCustomerChange::Changed);
     EXPECT_EQ(SaleValue(9001, "SALES_SURVEY1").toInt(), 12);
 
     d.branch.clear();
-    ASSERT_EQ(ChangeCustomerDetails(Key(9001), d, AddressSettings(), S("C01")), TCustomerChange::Changed);
+    ASSERT_EQ(ChangeCustomerDetails(Key(9001), d, AddressSettings(), noNumbers, S("C01")), TCustomerChange::Changed);
     EXPECT_TRUE(SaleValue(9001, "SALES_SURVEY1").isNull());
 }
 
 TEST_F(AfterSaleChange, MissingSaleIsReportedAndNothingWritten) {
     TCustomerDetails d = NewAddress();
     const QString auditBefore = AuditRoll();
-    EXPECT_EQ(ChangeCustomerDetails(Key(9009), d, AddressSettings(), S("C01")), TCustomerChange::SaleNotFound);
+    EXPECT_EQ(ChangeCustomerDetails(Key(9009), d, AddressSettings(), noNumbers, S("C01")),
+              TCustomerChange::SaleNotFound);
     EXPECT_EQ(AuditRoll(), auditBefore);
 }
 
@@ -110,10 +111,12 @@ protected:
         details = TCustomerDetails{};
         details.birLayout = true;
         details.birRemark[0] = S("JUAN");
-        return ChangeCustomerDetails(Key(9001), details, settings, S("C01"));
+        return ChangeCustomerDetails(Key(9001), details, settings, *numbers, S("C01"));
     }
     TCustomerChangeSettings settings;
     TCustomerDetails details;
+    // The program's numbers: the customer module's counter.
+    ITaxNumbers *numbers = &CustomerModuleTaxNumbers();
 };
 
 TEST_F(TaxDocumentNumber, TakenOnlyForASaleWithoutOne) {
@@ -143,7 +146,8 @@ TEST_F(TaxDocumentNumber, FailedChangeGivesItsNumberBack) {
 }
 
 TEST_F(TaxDocumentNumber, NoNumberNoChange) {
-    settings.nextTaxNo = [] { return QString(); };
+    TNoTaxNumbers none;
+    numbers = &none;
     EXPECT_EQ(Confirm(), TCustomerChange::NoTaxNumber);
     EXPECT_EQ(SaleText(9001, "SALES_CUSTOMERDESC"), S("OLD NAME"));
     EXPECT_TRUE(SaleText(9001, "SALES_LOCKER").isEmpty());
@@ -223,7 +227,7 @@ TEST_F(AfterSaleChange, PeriodicSaleIsChangedInTheStockDatabase) {
     MakePayment(9001, 1, S("CS"), S("Cash"), 1);
 
     TCustomerDetails d = NewAddress();
-    ASSERT_EQ(ChangeCustomerDetails(Key(9001, 1), d, AddressSettings(), S("C01")), TCustomerChange::Changed);
+    ASSERT_EQ(ChangeCustomerDetails(Key(9001, 1), d, AddressSettings(), noNumbers, S("C01")), TCustomerChange::Changed);
     ChangePaymentType(Key(9001, 1), 1, kCard, S("Cashier One"), S("C01"));
 
     EXPECT_EQ(SaleText(9001, "SALES_CUSTOMERDESC", 1), S("O'NEIL TRADING"));

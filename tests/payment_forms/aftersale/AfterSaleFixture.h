@@ -112,10 +112,11 @@ public:
         d.taxNo = QStringLiteral("0000000007");
         return d;
     }
+    // No tax reference number is handed out.
+    payment::TNoTaxNumbers noNumbers;
     static payment::TCustomerChangeSettings AddressSettings() {
         payment::TCustomerChangeSettings s;
         s.taxDesc = QStringLiteral("GST 6%");
-        s.nextTaxNo = [] { return QString(); };
         return s;
     }
 };
