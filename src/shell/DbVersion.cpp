@@ -82,6 +82,45 @@ const char *const kUpdateList[] = {
     "END",
 };
 
+// The changes since: each is taken as done, without running it, when the
+// database has it already (see DoneWhen), so a database made by newer
+// scripts than its stored version, or one whose update was cut short, takes
+// the list again without an error. Procedures are created or altered whole.
+const char *const kCheckedUpdateList[] = {
+    "",
+};
+
+// The query that finds the change of a statement already made: a table or
+// index created, a column added, renamed or dropped.
+QString DoneWhen(const QString &sql) {
+    const auto opts = QRegularExpression::CaseInsensitiveOption;
+    static const QRegularExpression createTable(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\\w+)"), opts);
+    static const QRegularExpression createIndex(
+        QStringLiteral("^\\s*CREATE\\s+(?:UNIQUE\\s+|ASC\\w*\\s+|DESC\\w*\\s+)*INDEX\\s+(\\w+)"), opts);
+    static const QRegularExpression addColumn(QStringLiteral("^\\s*ALTER\\s+TABLE\\s+(\\w+)\\s+ADD\\s+(\\w+)\\s"),
+                                              opts);
+    static const QRegularExpression renameColumn(
+        QStringLiteral("^\\s*ALTER\\s+TABLE\\s+(\\w+)\\s+ALTER\\s+(?:COLUMN\\s+)?(\\w+)\\s+TO\\s+(\\w+)\\s*$"), opts);
+    static const QRegularExpression dropColumn(QStringLiteral("^\\s*ALTER\\s+TABLE\\s+(\\w+)\\s+DROP\\s+(\\w+)\\s*$"),
+                                               opts);
+    const QString column = QStringLiteral("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = '%1' "
+                                          "and RDB$FIELD_NAME = '%2'");
+    const QString noColumn =
+        QStringLiteral("select count(*) from RDB$DATABASE where not exists (select 1 from "
+                       "RDB$RELATION_FIELDS where RDB$RELATION_NAME = '%1' and RDB$FIELD_NAME = '%2')");
+    QRegularExpressionMatch m;
+    if ((m = createTable.match(sql)).hasMatch())
+        return QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = '%1'")
+            .arg(m.captured(1).toUpper());
+    if ((m = createIndex.match(sql)).hasMatch())
+        return QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME = '%1'")
+            .arg(m.captured(1).toUpper());
+    if ((m = renameColumn.match(sql)).hasMatch()) return noColumn.arg(m.captured(1).toUpper(), m.captured(2).toUpper());
+    if ((m = dropColumn.match(sql)).hasMatch()) return noColumn.arg(m.captured(1).toUpper(), m.captured(2).toUpper());
+    if ((m = addColumn.match(sql)).hasMatch()) return column.arg(m.captured(1).toUpper(), m.captured(2).toUpper());
+    return QString();
+}
+
 // The table and column an "ALTER TABLE t ADD c ..." statement adds.
 bool AddedColumn(const QString &sql, QString *table, QString *column) {
     static const QRegularExpression re(QStringLiteral("^\\s*ALTER\\s+TABLE\\s+(\\w+)\\s+ADD\\s+(\\w+)\\s"),
@@ -111,10 +150,8 @@ QString ProgramDbVersion() {
     // with changes of this program's own, and a database is only up to date
     // when it has every one of them.
     QString version = PadLeft(GetToken(ProgramVersionText(), QStringLiteral("."), 1), 4, QStringLiteral("0"));
-    for (const char *text : kUpdateList) {
-        const QString entry = GetToken(QString::fromLatin1(text), QStringLiteral("^"), 0);
-        if (QString::compare(entry, version) > 0) version = entry;
-    }
+    for (const TUpdateEntry &e : UpdateEntries(version))
+        if (QString::compare(e.Version, version) > 0) version = e.Version;
     return version;
 }
 
@@ -138,15 +175,19 @@ bool DatabaseOutOfDate() {
 
 QList<TUpdateEntry> UpdateEntries(const QString &dbVersion) {
     QList<TUpdateEntry> list;
-    for (const char *text : kUpdateList) {
-        const QString t = QString::fromLatin1(text);
+    auto add = [&](const char *text, bool checked) {
+        const QString t = QString::fromUtf8(text);
+        if (t.isEmpty()) return;
         TUpdateEntry e;
         e.Version = GetToken(t, QStringLiteral("^"), 0);
         e.Alias = GetToken(t, QStringLiteral("^"), 1).trimmed();
         e.Sql = GetToken(t, QStringLiteral("^"), 2);
+        if (checked) e.DoneWhen = DoneWhen(e.Sql);
         e.Ticked = QString::compare(e.Version, dbVersion) > 0;
         list << e;
-    }
+    };
+    for (const char *text : kUpdateList) add(text, false);
+    for (const char *text : kCheckedUpdateList) add(text, true);
     return list;
 }
 
@@ -163,16 +204,21 @@ TUpdateResult RunDatabaseUpdate(const QList<TUpdateEntry> &entries, const std::f
             lastLabel = label;
             if (log) log(Now() + QStringLiteral(" Updating (") + QString::number(n) + QStringLiteral(") ") + label);
             TDatabase *db = TDatabase::FindByAlias(e.Alias);
-            bool done = false;
+            bool done = false, already = false;
             QString error;
             try {
                 if (!db) throw EDatabaseError(QStringLiteral("Unknown database alias '%1'").arg(e.Alias));
-                // A procedure body holds ";" and named variables: it goes to
-                // the engine whole, as a script with its own terminator.
-                if (e.Sql.contains(QStringLiteral("PROCEDURE"), Qt::CaseInsensitive))
+                already = !e.DoneWhen.isEmpty() && db->SelectValue(e.DoneWhen).toInt() > 0;
+                if (already) {
+                    // The database has the change already.
+                } else if (e.Sql.contains(QStringLiteral("PROCEDURE"), Qt::CaseInsensitive) ||
+                           e.Sql.contains(QStringLiteral("TRIGGER"), Qt::CaseInsensitive)) {
+                    // A procedure body holds ";" and named variables: it goes
+                    // to the engine whole, as a script with its own terminator.
                     db->RunScript(QStringLiteral("SET TERM ^ ;\n") + e.Sql + QStringLiteral("^\nSET TERM ; ^\n"));
-                else
+                } else {
                     db->ExecSQL(e.Sql);
+                }
                 done = true;
             } catch (const EDatabaseError &err) {
                 error = err.Message();
@@ -192,7 +238,7 @@ TUpdateResult RunDatabaseUpdate(const QList<TUpdateEntry> &entries, const std::f
                 ++result.Failed;
                 if (blockedFrom.isEmpty() || QString::compare(e.Version, blockedFrom) < 0) blockedFrom = e.Version;
             }
-            QThread::msleep(150);
+            if (!already) QThread::msleep(150);
         }
         QCoreApplication::processEvents();
     }
