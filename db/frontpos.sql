@@ -2,7 +2,7 @@
    The version row names the layout these scripts build. */
 
 CREATE TABLE TMP_VERSION (M_VERSION D_SMALLINT);
-INSERT INTO TMP_VERSION (M_VERSION) VALUES (15);
+INSERT INTO TMP_VERSION (M_VERSION) VALUES (21);
 
 /* One numbering row per store and counter. */
 CREATE TABLE POS_COUNTER (
