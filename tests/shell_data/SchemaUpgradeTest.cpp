@@ -335,15 +335,43 @@ QString NewestEntry() {
 } // namespace
 
 // A shop's databases from the scripts of version 14, updated, are what
-// today's scripts make.
+// today's scripts make, and what their rows hold survives: the customers'
+// address lines under their new names (a fourth line moves up where the
+// third is empty) and their price level, and the sales the day end copied
+// to the stock database, whose empty fields take the values the sale tables
+// require.
 TEST_F(SchemaUpgrade, DatabasesOfVersionFourteenUpdateToTodaysSchema) {
     OpenUnderBackEnd(&OldScripts, QStringLiteral("OLD-"));
     ASSERT_EQ(PaddedDbVersion(be.DB_VERSION), QStringLiteral("0014"));
+    TDatabase &app = Connection("dbGavApp");
+    app.ExecSQL("insert into MAS_CUSTOMER (M_CODE, M_DESC, M_ADD1, M_ADD2, M_ADD3, M_ADD4, M_PRICELVL) "
+                "values ('C1', 'ANNA', '1 MAIN ST', 'TOWN', '', '12345', 'LVL2')");
+    app.ExecSQL("insert into MAS_CUSTOMER (M_CODE, M_DESC, M_ADD1, M_ADD2, M_ADD3, M_ADD4, M_PRICELVL) "
+                "values ('C2', 'BEN', '2 HIGH ST', 'CITY', 'STATE', NULL, NULL)");
+    TDatabase &stock = Connection("dbGavStk");
+    stock.ExecSQL("insert into POS_SALES (SALES_STORE, SALES_CTRNO, SALES_TRANSNO, SALES_RCPTNO, SALES_CLOSEDATE, "
+                  "SALES_NETSALES) values ('S01', 'C01', 7, 70, '2026-11-30 21:00:00', 12.5)");
+
     const TUpdateResult r = Update();
     EXPECT_EQ(r.Failed, 0) << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(r.VersionSet, ProgramDbVersion());
     EXPECT_FALSE(DatabaseOutOfDate(be.DB_VERSION));
     ExpectSameAsFresh();
+
+    auto customer = [&](const char *code) {
+        return app
+            .SelectValue("select M_ADDR1 || '/' || M_ADDR2 || '/' || M_ADDR3 || '/' || coalesce(M_PRICELEVEL, '-') "
+                         "from MAS_CUSTOMER where M_CODE = ?",
+                         {QString::fromLatin1(code)})
+            .toString();
+    };
+    EXPECT_EQ(customer("C1"), QStringLiteral("1 MAIN ST/TOWN/12345/LVL2"));
+    EXPECT_EQ(customer("C2"), QStringLiteral("2 HIGH ST/CITY/STATE/-"));
+    EXPECT_EQ(stock
+                  .SelectValue("select SALES_RCPTNO || '|' || SALES_OPERID || '|' || SALES_SHIFT || '|' || "
+                               "SALES_STATUS || '|' || SALES_DATETIME || '|' || SALES_NETSALES from POS_SALES")
+                  .toString(),
+              QStringLiteral("70||||2026-11-30 21:00:00.0000|12.5000"));
 }
 
 // A new database carries the newest version of the list, so the program
