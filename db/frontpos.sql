@@ -1,5 +1,7 @@
 /* Front POS database: the counter's own sales, numbering and local masters.
-   The version row names the layout these scripts build. */
+   The version row names the layout these scripts build: the newest version
+   of the program's update list. A change of any database script gets an
+   entry there, under a new version, and this row that version. */
 
 CREATE TABLE TMP_VERSION (M_VERSION D_SMALLINT);
 INSERT INTO TMP_VERSION (M_VERSION) VALUES (21);

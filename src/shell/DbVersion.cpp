@@ -314,6 +314,8 @@ END)SQL"
   PM_PLUWEIGHT       VARCHAR(1),
   PM_DISCAMT         D_AMOUNT,
   PRIMARY KEY (PM_STORE, PM_CTRNO, PM_TRANSNO, PM_RNO)))SQL",
+    // Payment types with a default, amount limits and a ledger code; price
+    // levels with an other description; items with a cash redemption value.
     "0019^dbGavApp ^ALTER TABLE MAS_PAYMENT ADD M_DEFAULT D_FLAG",
     "0019^dbGavApp ^ALTER TABLE MAS_PAYMENT ADD M_GLCODE VARCHAR(10)",
     "0019^dbGavApp ^ALTER TABLE MAS_PAYMENT ADD M_HIGHLIMIT NUMERIC(18,4)",
@@ -353,6 +355,9 @@ END)SQL"
     "^select count(*) from RDB$DATABASE where not exists (select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME = "
     "'MAS_CUSTOMER' and RDB$FIELD_NAME = 'M_PRICELVL')",
     "0019^dbGavApp ^ALTER TABLE MAS_CUSTOMER DROP M_PRICELVL",
+    // Voucher batches, card codes of customers, exchange rates, and the
+    // discount, premium, category, group, brand, promotion and sales discount
+    // masters.
     "0019^dbGavApp ^"
     R"SQL(CREATE TABLE MAS_PAYMENT_VOUCHER (
   M_TYPE             VARCHAR(10) NOT NULL,
@@ -639,6 +644,7 @@ END)SQL"
     "0021^dbGavStk ^ALTER TABLE POS_SALES ADD SALES_TAXONTAX3 D_AMOUNT",
     "0021^dbGavStk ^ALTER TABLE POS_SALES ADD SALES_TRANSNO_RF VARCHAR(40) DEFAULT ''",
     "0021^dbGavStk ^ALTER TABLE POS_SALES ADD SALES_UPDATE D_FLAG",
+    // Sales copied before these fields were required get empty ones.
     "0021^dbGavStk ^UPDATE POS_SALES SET SALES_RCPTNO = COALESCE(SALES_RCPTNO, 0), SALES_OPERID = "
     "COALESCE(SALES_OPERID, ''), SALES_SHIFT = COALESCE(SALES_SHIFT, ''), SALES_STATUS = COALESCE(SALES_STATUS, ''), "
     "SALES_DATETIME = COALESCE(SALES_DATETIME, SALES_CLOSEDATE, CURRENT_TIMESTAMP), SALES_NETSALES = "
@@ -894,6 +900,8 @@ END)SQL"
   PYMT_STR_TRANSNO        INTEGER,
   PYMT_STR_RCPTNO         INTEGER,
   PRIMARY KEY (PYMT_STORE, PYMT_CTRNO, PYMT_TRANSNO, PYMT_SEQNO)))SQL",
+    // Customer balances, transaction voids, stock documents, lockers and
+    // running reference numbers.
     "0021^dbGavStk ^"
     R"SQL(CREATE TABLE SAL_CUSTOMER_BAL (
   CB_CODE            D_CODE NOT NULL,
