@@ -1,8 +1,10 @@
 /* Front POS database: the counter's own sales, numbering and local masters.
-   The version row names the layout these scripts build. */
+   The version row names the layout these scripts build: the newest version
+   of the program's update list. A change of any database script gets an
+   entry there, under a new version, and this row that version. */
 
 CREATE TABLE TMP_VERSION (M_VERSION D_SMALLINT);
-INSERT INTO TMP_VERSION (M_VERSION) VALUES (15);
+INSERT INTO TMP_VERSION (M_VERSION) VALUES (21);
 
 /* One numbering row per store and counter. */
 CREATE TABLE POS_COUNTER (

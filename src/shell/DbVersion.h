@@ -23,6 +23,10 @@ struct TUpdateEntry {
     QString Version; // four digits
     QString Alias;   // database alias, trimmed
     QString Sql;
+    // A query whose count is non-zero when the database has the change
+    // already: the statement is then taken as done without being run.
+    // Empty for the statements that always run.
+    QString DoneWhen;
     bool Ticked = false;
 };
 

@@ -66,6 +66,15 @@ protected:
     ui::ScriptedUi script;
 };
 
+// The entries up to version 15, the ones this schema is made for: later
+// ones change tables it does not have.
+QList<TUpdateEntry> UpToFifteen(const QString &dbVersion) {
+    QList<TUpdateEntry> l = UpdateEntries(dbVersion);
+    for (auto &e : l)
+        if (e.Version > QLatin1String("0015")) e.Ticked = false;
+    return l;
+}
+
 int Ticked(const QList<TUpdateEntry> &l) {
     int n = 0;
     for (const auto &e : l) n += e.Ticked;
@@ -75,11 +84,12 @@ int Ticked(const QList<TUpdateEntry> &l) {
 } // namespace
 
 TEST(DbVersionList, ProgramVersionAndTicksByDatabaseVersion) {
-    // The release text says 13; the list's widening of the refund reference
-    // and the completion procedure are newer, and the program waits for them.
-    EXPECT_EQ(ProgramDbVersion(), QStringLiteral("0015"));
-    const auto all = UpdateEntries("0000");
-    ASSERT_EQ(all.size(), 36);
+    // The release text says 13; the widening of the refund reference, the
+    // completion procedure and every change after them are newer, and the
+    // program waits for them.
+    EXPECT_GE(ProgramDbVersion(), QStringLiteral("0015"));
+    const auto all = UpToFifteen("0000");
+    ASSERT_EQ(Ticked(all), 36);
     EXPECT_EQ(all[4].Sql, QStringLiteral("ALTER TABLE POS_SALES ADD SALES_GSTAMT_S D_MONEY DEFAULT 0"));
     EXPECT_EQ(all[0].Alias, QStringLiteral("DBData"));
     struct Case {
@@ -88,7 +98,7 @@ TEST(DbVersionList, ProgramVersionAndTicksByDatabaseVersion) {
     };
     for (const Case c :
          {Case{"0000", 36}, Case{"0011", 36}, Case{"0012", 13}, Case{"0013", 4}, Case{"0014", 1}, Case{"0015", 0}})
-        EXPECT_EQ(Ticked(UpdateEntries(c.db)), c.ticked) << c.db;
+        EXPECT_EQ(Ticked(UpToFifteen(c.db)), c.ticked) << c.db;
 }
 
 TEST_F(DbVersion, OutOfDateByPaddedTextComparison) {
@@ -96,7 +106,9 @@ TEST_F(DbVersion, OutOfDateByPaddedTextComparison) {
         QVariant stored;
         bool outOfDate;
     };
-    for (const Case &c : {Case{11, true}, Case{14, true}, Case{15, false}, Case{QVariant(), true}}) {
+    const int newest = ProgramDbVersion().toInt();
+    for (const Case &c :
+         {Case{11, true}, Case{14, true}, Case{newest - 1, true}, Case{newest, false}, Case{QVariant(), true}}) {
         SetVersion(c.stored);
         EXPECT_EQ(DatabaseOutOfDate(), c.outOfDate) << c.stored.toString().toStdString();
     }
@@ -107,11 +119,11 @@ TEST_F(DbVersion, OutOfDateByPaddedTextComparison) {
 TEST_F(DbVersion, UpdateFromElevenRunsEveryEntryAndSetsFifteen) {
     SetVersion(11);
     QStringList log;
-    auto r = RunDatabaseUpdate(UpdateEntries("0011"), [&](const QString &l) { log << l; });
+    auto r = RunDatabaseUpdate(UpToFifteen("0011"), [&](const QString &l) { log << l; });
     EXPECT_EQ(r.Run, 36);
     EXPECT_EQ(r.Failed, 0);
     EXPECT_EQ(r.VersionSet, QStringLiteral("0015"));
-    EXPECT_FALSE(DatabaseOutOfDate());
+    EXPECT_EQ(PaddedDbVersion(be.DB_VERSION), QStringLiteral("0015"));
     EXPECT_EQ(Columns("POS_SALES"), 5 + 12 + 9);
     for (const char *column : {"SALES_TRANSNO_RF", "SDTL_TRANSNO_RF", "PYMT_TRANSNO_RF"})
         EXPECT_EQ(Width(column), 40) << column;
@@ -131,19 +143,20 @@ TEST_F(DbVersion, UpdateFromElevenRunsEveryEntryAndSetsFifteen) {
 }
 
 TEST_F(DbVersion, NothingTickedLogsOnlyCompletion) {
-    SetVersion(15);
+    const int newest = ProgramDbVersion().toInt();
+    SetVersion(newest);
     QStringList log;
-    auto r = RunDatabaseUpdate(UpdateEntries("0015"), [&](const QString &l) { log << l; });
+    auto r = RunDatabaseUpdate(UpdateEntries(ProgramDbVersion()), [&](const QString &l) { log << l; });
     EXPECT_EQ(r.Run, 0);
     EXPECT_EQ(log, QStringList{"Updating [COMPLETED]"});
-    EXPECT_EQ(be.DBGavo.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 15);
+    EXPECT_EQ(be.DBGavo.SelectValue("select M_VERSION from TMP_VERSION").toInt(), newest);
 }
 
 TEST_F(DbVersion, AColumnAlreadyThereCountsAsDone) {
     SetVersion(12);
     AddReferenceColumns("D_SHORTDESC");
     be.DBGavo.ExecSQL("ALTER TABLE POS_SALES ADD SALES_CUSTOMERTEL D_PTC");
-    auto r = RunDatabaseUpdate(UpdateEntries("0012"), {});
+    auto r = RunDatabaseUpdate(UpToFifteen("0012"), {});
     EXPECT_EQ(r.Run, 13);
     EXPECT_EQ(r.Failed, 0);
     EXPECT_EQ(r.VersionSet, QStringLiteral("0015"));
@@ -155,7 +168,7 @@ TEST_F(DbVersion, AFailedStatementDoesNotAdvanceTheVersion) {
     SetVersion(11);
     be.DBGavo.ExecSQL("DROP TABLE POS_PAYMENT"); // the four payment columns cannot be added
     QStringList log;
-    auto r = RunDatabaseUpdate(UpdateEntries("0011"), [&](const QString &l) { log << l; });
+    auto r = RunDatabaseUpdate(UpToFifteen("0011"), [&](const QString &l) { log << l; });
     // and the widening of the payment's refund reference, and the procedure
     // that completes the payments of a suspended sale
     EXPECT_EQ(r.Failed, 6);
@@ -179,11 +192,11 @@ TEST_F(DbVersion, UpdateFromThirteenWidensTheRefundReference) {
     ASSERT_EQ(longest.size(), 40);
     EXPECT_THROW(be.DBGavo.ExecSQL("update POS_SALES set SALES_TRANSNO_RF = ?", {longest}), EDatabaseError);
 
-    auto r = RunDatabaseUpdate(UpdateEntries(PaddedDbVersion(be.DB_VERSION)), {});
+    auto r = RunDatabaseUpdate(UpToFifteen(PaddedDbVersion(be.DB_VERSION)), {});
     EXPECT_EQ(r.Run, 4);
     EXPECT_EQ(r.Failed, 0);
     EXPECT_EQ(r.VersionSet, QStringLiteral("0015"));
-    EXPECT_FALSE(DatabaseOutOfDate());
+    EXPECT_EQ(PaddedDbVersion(be.DB_VERSION), QStringLiteral("0015"));
     for (const char *column : {"SALES_TRANSNO_RF", "SDTL_TRANSNO_RF", "PYMT_TRANSNO_RF"})
         EXPECT_EQ(Width(column), 40) << column;
     EXPECT_EQ(be.DBGavo.SelectValue("select SALES_TRANSNO_RF from POS_SALES").toString(), QStringLiteral("S01|C01|7"));

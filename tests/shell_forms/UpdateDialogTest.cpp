@@ -1,4 +1,5 @@
 #include "platform/ui/ScriptedUi.h"
+#include "shell/DbVersion.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 #include "support/TempDatabase.h"
@@ -66,9 +67,10 @@ TEST_F(UpdateDialog, TicksByVersionAndRunsTheTickedOnes) {
     TdlgUpdate d;
     EXPECT_EQ(d.windowTitle(), "Update");
     EXPECT_EQ(d.lblCurrent->text(), "Current Database Vesion : 0012");
-    EXPECT_EQ(d.lblNew->text(), "New Database Update : 0015");
-    EXPECT_EQ(d.lstUpdate->count(), 36);
-    EXPECT_EQ(Ticked(d), 13);
+    EXPECT_EQ(d.lblNew->text(), "New Database Update : " + ProgramDbVersion());
+    EXPECT_EQ(d.lstUpdate->count(), UpdateEntries(QStringLiteral("0000")).size());
+    const int later = d.lstUpdate->count() - 36; // the changes after version 15
+    EXPECT_EQ(Ticked(d), 13 + later);
     EXPECT_FALSE(d.pgcPages->isTabVisible(d.pgcPages->indexOf(d.tsPage2)));
     EXPECT_FALSE(d.pgcPages->isTabVisible(d.pgcPages->indexOf(d.tsLog)));
 
@@ -80,6 +82,8 @@ TEST_F(UpdateDialog, TicksByVersionAndRunsTheTickedOnes) {
     EXPECT_EQ(d.btnNext->text(), "Next >>");
 
     d.lstUpdate->item(31)->setCheckState(Qt::Unchecked); // SALES_CUSTOMERGSTNO
+    // The later changes are to tables this small database does not have.
+    for (int r = 36; r < d.lstUpdate->count(); ++r) d.lstUpdate->item(r)->setCheckState(Qt::Unchecked);
     d.btnNext->click();
     d.btnNext->click(); // Start
     EXPECT_EQ(d.result(), QDialog::Accepted);
@@ -96,12 +100,13 @@ TEST_F(UpdateDialog, TicksByVersionAndRunsTheTickedOnes) {
 }
 
 TEST_F(UpdateDialog, CurrentDatabaseTicksNothing) {
-    SetVersion(15);
+    const int newest = ProgramDbVersion().toInt();
+    SetVersion(newest);
     TdlgUpdate d;
     EXPECT_EQ(Ticked(d), 0);
     d.btnNext->click();
     d.btnNext->click();
     ASSERT_EQ(d.lstLog->count(), 1);
     EXPECT_EQ(d.lstLog->item(0)->text(), "Updating [COMPLETED]");
-    EXPECT_EQ(be.DBGavo.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 15);
+    EXPECT_EQ(be.DBGavo.SelectValue("select M_VERSION from TMP_VERSION").toInt(), newest);
 }

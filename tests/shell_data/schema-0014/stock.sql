@@ -1,0 +1,194 @@
+/* Office stock database. */
+
+/* Stock position of an item in a store: S_BALANCE is the quantity in
+   stock, lowered by every sale the tills report online. */
+CREATE TABLE STK_MOVEMENT (
+  S_STORE            VARCHAR(6) NOT NULL,
+  S_PLULINKID        VARCHAR(56) NOT NULL,
+  S_BALANCE          D_QTY,
+  S_AVGCOST          NUMERIC(18,4),
+  PRIMARY KEY (S_STORE, S_PLULINKID));
+
+/* One row per counter and business day; a reset number above 0 marks a
+   closed day. */
+CREATE TABLE POS_CLOSEINFO (
+  CI_STORE           VARCHAR(6) NOT NULL,
+  CI_CTRNO           VARCHAR(6) NOT NULL,
+  CI_CLOSEDATE       DATE NOT NULL,
+  CI_RESETNO         INTEGER DEFAULT 0,
+  PRIMARY KEY (CI_STORE, CI_CTRNO, CI_CLOSEDATE));
+
+/* Daily customer-balance log: one open row per store, customer and day until
+   the office closes the day (CB_CLOSEDATE). The front POS adds to it. */
+CREATE TABLE SAL_CUSTOMER_LOG (
+  CB_STORE           VARCHAR(6) NOT NULL,
+  CB_CODE            D_CODE NOT NULL,
+  CB_TRANSDATE       DATE NOT NULL,
+  CB_CLOSEDATE       DATE,
+  CB_SALESAMT        D_AMOUNT,
+  CB_DEBTAMT         D_AMOUNT,
+  CB_PREPAIDAMT      D_AMOUNT,
+  CB_POINT           D_AMOUNT,
+  CB_OPOINT          D_AMOUNT,
+  CB_RPOINT          D_AMOUNT,
+  CB_TPOINT          D_AMOUNT,
+  CB_POINTADJUST     D_AMOUNT,
+  CB_UPDATE          D_FLAG,
+  CB_UPDATEFLAG      VARCHAR(20) DEFAULT '00000000000000000000',
+  PRIMARY KEY (CB_STORE, CB_CODE, CB_TRANSDATE));
+
+/* Sales copied from the counters by the day end; the counters' numbering
+   never goes back below what is stored here. */
+CREATE TABLE POS_SALES (
+  SALES_STORE        VARCHAR(6) NOT NULL,
+  SALES_CTRNO        VARCHAR(6) NOT NULL,
+  SALES_TRANSNO      INTEGER NOT NULL,
+  SALES_RCPTNO       INTEGER,
+  SALES_OPERID       VARCHAR(6),
+  SALES_SHIFT        VARCHAR(6),
+  SALES_STATUS       VARCHAR(2),
+  SALES_DATETIME     TIMESTAMP,
+  SALES_CLOSEDATE    TIMESTAMP,
+  SALES_NETSALES     D_AMOUNT,
+  PRIMARY KEY (SALES_STORE, SALES_CTRNO, SALES_TRANSNO));
+
+SET TERM ^ ;
+/* Takes the quantity of a line sold at a counter off the item's stock in
+   the store (a refund or a voided sale comes with a negative quantity and
+   puts it back); an item without a stock row gets one. A hamper line ('HM')
+   holds no stock itself: its components come as rows of their own (item
+   type 'HMI'). The values come as the till's online-stock texts. */
+CREATE PROCEDURE PRC_UPDATE_STOCK_BAL (
+  ISTORE VARCHAR(6), IPLULINKID VARCHAR(56), IPLUCODE VARCHAR(40), ILINKCODE VARCHAR(40), IITEMTYPE VARCHAR(6),
+  IHMSUBITEMTYPE VARCHAR(6), IQTY VARCHAR(40), IUNITCOST VARCHAR(40), IDISCAMT VARCHAR(40), INETPRICE VARCHAR(40),
+  ICLOSEDATE VARCHAR(20))
+RETURNS (OROWS INTEGER)
+AS
+DECLARE VARIABLE VQTY DOUBLE PRECISION;
+BEGIN
+  OROWS = 0;
+  IF (COALESCE(:IITEMTYPE, '') = 'HM') THEN
+    EXIT;
+  VQTY = CAST(COALESCE(NULLIF(TRIM(:IQTY), ''), '0') AS DOUBLE PRECISION);
+  UPDATE STK_MOVEMENT SET S_BALANCE = COALESCE(S_BALANCE, 0) - :VQTY
+   WHERE S_STORE = :ISTORE AND S_PLULINKID = :IPLULINKID;
+  OROWS = ROW_COUNT;
+  IF (OROWS = 0) THEN
+  BEGIN
+    INSERT INTO STK_MOVEMENT (S_STORE, S_PLULINKID, S_BALANCE) VALUES (:ISTORE, :IPLULINKID, 0 - :VQTY);
+    OROWS = ROW_COUNT;
+  END
+END^
+/* Serial numbers of the stores' stock, one row per store, item and number.
+   S_STATUS: 'F' available, 'T' sold, 'S' held by a suspended sale, 'L'
+   written off. The tills re-flag them as sales are concluded, suspended and
+   voided. */
+CREATE TABLE STK_MOVEMENT_SN (
+  S_STORE            VARCHAR(6) NOT NULL,
+  S_PLULINKID        VARCHAR(56) NOT NULL,
+  S_SN               VARCHAR(40) NOT NULL,
+  S_STATUS           VARCHAR(1) DEFAULT 'F' NOT NULL,
+  S_LASTUPDATE       TIMESTAMP,
+  PRIMARY KEY (S_STORE, S_PLULINKID, S_SN))^
+
+/* Sets the status of one serial number of a store's item; a status other
+   than the four codes changes nothing. */
+CREATE PROCEDURE PRC_UPDATE_SN (ISTORE VARCHAR(6), IPLULINKID VARCHAR(56), ISN VARCHAR(40), ISTATUS VARCHAR(6))
+RETURNS (OROWS INTEGER)
+AS
+BEGIN
+  OROWS = 0;
+  IF (COALESCE(ISTATUS, '') IN ('T', 'F', 'S', 'L')) THEN
+  BEGIN
+    UPDATE STK_MOVEMENT_SN SET S_STATUS = :ISTATUS, S_LASTUPDATE = CURRENT_TIMESTAMP
+     WHERE S_STORE = :ISTORE AND S_PLULINKID = :IPLULINKID AND S_SN = TRIM(:ISN);
+    OROWS = ROW_COUNT;
+  END
+END^
+
+/* Whether a serial number may take part in an operation: one row whose
+   OREASON is empty when it may, and holds the reason when not (OSTATUS is
+   the number's status, empty when the number is unknown).
+   IPROCESS 'NM': a sale line about to be concluded. IOUT 'T' when the line
+     takes the unit out of stock (a sale), 'F' when it brings it back (a
+     refund); empty takes it from the sign of IQTY. ICHKEXIST 'T' refuses a
+     number the store does not hold. INORMALSALE 'T' with ICHKHELD 'T'
+     refuses a number held by a suspended sale: in a normal sale it is
+     another sale's; a recalled suspended sale holds its own numbers.
+   IPROCESS 'VOID': a stored sale line is reversed, so its unit must still
+     stand as the line left it: sold after a sale (IQTY above 0), in stock
+     after a refund. A number the store does not hold has nothing to put
+     back and passes unless ICHKEXIST is 'T'. */
+CREATE PROCEDURE PRC_VLD_SN (
+  IPROCESS VARCHAR(10), ISTORE VARCHAR(6), IPLULINKID VARCHAR(56), ISN VARCHAR(40), IQTY VARCHAR(40),
+  ICHKEXIST VARCHAR(10), IOUT VARCHAR(10), INORMALSALE VARCHAR(10), ICHKHELD VARCHAR(10))
+RETURNS (OREASON VARCHAR(80), OSTATUS VARCHAR(1))
+AS
+DECLARE VARIABLE VPROCESS VARCHAR(10);
+DECLARE VARIABLE VQTY DOUBLE PRECISION;
+DECLARE VARIABLE VOUT VARCHAR(1);
+BEGIN
+  OREASON = '';
+  OSTATUS = '';
+  VPROCESS = UPPER(TRIM(COALESCE(IPROCESS, '')));
+  BEGIN
+    VQTY = CAST(TRIM(COALESCE(IQTY, '')) AS DOUBLE PRECISION);
+    WHEN ANY DO
+      VQTY = NULL;
+  END
+  IF (VPROCESS NOT IN ('NM', 'VOID')) THEN
+    OREASON = 'Invalid Parameter Pass In !';
+  ELSE IF (VQTY IS NULL) THEN
+    OREASON = 'Invalid Quantity !';
+  ELSE IF (TRIM(COALESCE(ISN, '')) = '') THEN
+  BEGIN
+    IF (VPROCESS = 'NM') THEN
+      OREASON = 'Serial Number Blank !';
+  END
+  ELSE
+  BEGIN
+    SELECT S_STATUS FROM STK_MOVEMENT_SN
+     WHERE S_STORE = :ISTORE AND S_PLULINKID = :IPLULINKID AND S_SN = TRIM(:ISN)
+      INTO :OSTATUS;
+    OSTATUS = COALESCE(OSTATUS, '');
+    IF (OSTATUS = '') THEN
+    BEGIN
+      IF (COALESCE(ICHKEXIST, '') = 'T') THEN
+        OREASON = 'Serial Number Not Found !';
+    END
+    ELSE IF (OSTATUS = 'L') THEN
+      OREASON = 'Serial Number Write Off !';
+    ELSE IF (VPROCESS = 'NM') THEN
+    BEGIN
+      VOUT = CASE WHEN COALESCE(IOUT, '') IN ('T', 'F') THEN IOUT WHEN VQTY > 0 THEN 'T' ELSE 'F' END;
+      IF (OSTATUS = 'T' AND VOUT = 'T') THEN
+        OREASON = 'Serial Number Sold !';
+      ELSE IF (OSTATUS = 'F' AND VOUT = 'F') THEN
+        OREASON = 'Serial Number In Stock !';
+      ELSE IF (OSTATUS = 'S' AND COALESCE(INORMALSALE, '') = 'T' AND COALESCE(ICHKHELD, '') = 'T') THEN
+        OREASON = 'Suspended / Committed !';
+    END
+    ELSE
+    BEGIN
+      IF (OSTATUS = 'S') THEN
+        OREASON = 'Suspended / Committed !';
+      ELSE IF (VQTY > 0 AND OSTATUS <> 'T') THEN
+        OREASON = 'Serial Number In Stock !';
+      ELSE IF (VQTY < 0 AND OSTATUS <> 'F') THEN
+        OREASON = 'Serial Number Sold !';
+    END
+  END
+  SUSPEND;
+END^
+SET TERM ; ^
+
+/* Tracked vouchers: M_STATUS 'T' available, 'F' not active, 'C' used;
+   M_BALANCE_COUNT counts the uses left of a voucher good for several. */
+CREATE TABLE MAS_VOUCHER (
+  M_ID               VARCHAR(40) NOT NULL,
+  M_STATUS           VARCHAR(1) DEFAULT 'T',
+  M_BALANCE_COUNT    INTEGER DEFAULT 0,
+  M_CHECK_EXPIRY     D_FLAG,
+  M_DATE_EXPIRY      TIMESTAMP,
+  M_REFERENCE        VARCHAR(40),
+  PRIMARY KEY (M_ID));
