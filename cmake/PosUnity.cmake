@@ -8,13 +8,32 @@
 # is defined yet and every source opens the same namespaces; a source with a
 # macro of its own, or one named in POS_UNITY_ALONE, compiles alone.
 
-# Sources compiled alone whatever their names (folder from the top).
+# Sources compiled alone whatever their names (folder from the top), for a
+# clash the reading below misses.
 set(POS_UNITY_ALONE)
+
+# The free functions and classes the headers declare: a source that keeps a
+# private one of the same name compiles alone, as its calls would be
+# ambiguous once an earlier source of its batch has brought in the header.
+file(GLOB_RECURSE _pos_headers ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/tools/*.h ${CMAKE_SOURCE_DIR}/tests/support/*.h)
+set(POS_PUBLIC_NAMES)
+foreach(_h IN LISTS _pos_headers)
+  file(STRINGS ${_h} _lines REGEX "^[A-Za-z_]")
+  foreach(_l IN LISTS _lines)
+    if(_l MATCHES "^(struct|class|enum|union)( class)? +([A-Za-z_][A-Za-z_0-9]*)")
+      list(APPEND POS_PUBLIC_NAMES ${CMAKE_MATCH_3})
+    elseif(_l MATCHES "^[^(=]*[ *&]([A-Za-z_][A-Za-z_0-9]*) *\\(")
+      list(APPEND POS_PUBLIC_NAMES ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES POS_PUBLIC_NAMES)
 
 # The names <src> keeps to itself in <names> (empty when it must compile
 # alone) and the namespaces it opens in <opens>.
 function(_pos_private_names src names opens)
   set(_names)
+  set(_private)
   set(_opens)
   file(STRINGS ${src} _lines REGEX "^[A-Za-z_#}]")
   set(_anon OFF)
@@ -45,22 +64,29 @@ function(_pos_private_names src names opens)
       continue()
     endif()
     if(_l MATCHES "^(struct|class|enum|union)( class)? +([A-Za-z_][A-Za-z_0-9]*)")
-      list(APPEND _names ${CMAKE_MATCH_3})
+      list(APPEND _private ${CMAKE_MATCH_3})
     elseif(_l MATCHES "^using +([A-Za-z_][A-Za-z_0-9]*) *=")
-      list(APPEND _names ${CMAKE_MATCH_1})
+      list(APPEND _private ${CMAKE_MATCH_1})
     elseif(_l MATCHES "^typedef .*[ *&]([A-Za-z_][A-Za-z_0-9]*) *;")
-      list(APPEND _names ${CMAKE_MATCH_1})
+      list(APPEND _private ${CMAKE_MATCH_1})
     elseif(_l MATCHES "^[^(]*[ *&]([A-Za-z_][A-Za-z_0-9]*) *(=|\\[|{|;)")
-      list(APPEND _names ${CMAKE_MATCH_1})
+      list(APPEND _private ${CMAKE_MATCH_1})
     elseif(_l MATCHES "^[^(=]*[ *&:]([A-Za-z_][A-Za-z_0-9]*|operator[^(]+) *\\(")
-      list(APPEND _names ${CMAKE_MATCH_1})
+      list(APPEND _private ${CMAKE_MATCH_1})
     elseif(_l MATCHES "^([A-Za-z_][A-Za-z_0-9]*) *\\(")
-      list(APPEND _names ${CMAKE_MATCH_1})
+      list(APPEND _private ${CMAKE_MATCH_1})
     endif()
   endforeach()
   # Macros (TEST_F, INSTANTIATE_TEST_SUITE_P...) define names of their own
   # arguments; overloads of operators and PrintTo differ in their types.
-  list(FILTER _names EXCLUDE REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|INSTANTIATE_[A-Z_]+|REGISTER_[A-Z_]+|Q_[A-Z_]+)$|^operator|^PrintTo$")
+  list(FILTER _private EXCLUDE REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|INSTANTIATE_[A-Z_]+|REGISTER_[A-Z_]+|Q_[A-Z_]+)$|^operator|^PrintTo$")
+  list(APPEND _names ${_private})
+  foreach(_name IN LISTS _private)
+    if(_name IN_LIST POS_PUBLIC_NAMES)
+      set(${names} "" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
   # A source with no name of its own still joins a batch.
   list(APPEND _names "<source>")
   list(SORT _opens)
