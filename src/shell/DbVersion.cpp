@@ -323,12 +323,13 @@ END)SQL"
     "0019^dbGavApp ^ALTER TABLE MAS_PRICELEVEL ADD M_ODESC D_DESC",
     "0019^dbGavApp ^ALTER TABLE MAS_STOCK ADD M_CASH_REDEEM D_AMOUNT",
     // Customers: three address lines (a fourth one moves up where the third is
-    // empty), the price level in its own width, and the member details.
+    // empty, else joins it after a comma as far as the line holds), the price
+    // level in its own width, and the member details.
     "0019^dbGavApp ^ALTER TABLE MAS_CUSTOMER ALTER COLUMN M_ADD1 TO M_ADDR1",
     "0019^dbGavApp ^ALTER TABLE MAS_CUSTOMER ALTER COLUMN M_ADD2 TO M_ADDR2",
     "0019^dbGavApp ^ALTER TABLE MAS_CUSTOMER ALTER COLUMN M_ADD3 TO M_ADDR3",
-    "0019^dbGavApp ^UPDATE MAS_CUSTOMER SET M_ADDR3 = M_ADD4 WHERE COALESCE(M_ADDR3, '') = '' AND COALESCE(M_ADD4, '') "
-    "<> ''"
+    "0019^dbGavApp ^UPDATE MAS_CUSTOMER SET M_ADDR3 = CASE WHEN COALESCE(M_ADDR3, '') = '' THEN M_ADD4 ELSE "
+    "SUBSTRING(TRIM(M_ADDR3) || ', ' || TRIM(M_ADD4) FROM 1 FOR 60) END WHERE COALESCE(M_ADD4, '') <> ''"
     "^select count(*) from RDB$DATABASE where not exists (select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME = "
     "'MAS_CUSTOMER' and RDB$FIELD_NAME = 'M_ADD4')",
     "0019^dbGavApp ^ALTER TABLE MAS_CUSTOMER DROP M_ADD4",

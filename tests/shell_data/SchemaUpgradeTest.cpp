@@ -337,7 +337,7 @@ QString NewestEntry() {
 // A shop's databases from the scripts of version 14, updated, are what
 // today's scripts make, and what their rows hold survives: the customers'
 // address lines under their new names (a fourth line moves up where the
-// third is empty) and their price level, and the sales the day end copied
+// third is empty, beside it otherwise) and their price level, and the sales the day end copied
 // to the stock database, whose empty fields take the values the sale tables
 // require.
 TEST_F(SchemaUpgrade, DatabasesOfVersionFourteenUpdateToTodaysSchema) {
@@ -348,6 +348,8 @@ TEST_F(SchemaUpgrade, DatabasesOfVersionFourteenUpdateToTodaysSchema) {
                 "values ('C1', 'ANNA', '1 MAIN ST', 'TOWN', '', '12345', 'LVL2')");
     app.ExecSQL("insert into MAS_CUSTOMER (M_CODE, M_DESC, M_ADD1, M_ADD2, M_ADD3, M_ADD4, M_PRICELVL) "
                 "values ('C2', 'BEN', '2 HIGH ST', 'CITY', 'STATE', NULL, NULL)");
+    app.ExecSQL("insert into MAS_CUSTOMER (M_CODE, M_DESC, M_ADD1, M_ADD2, M_ADD3, M_ADD4, M_PRICELVL) "
+                "values ('C3', 'CAL', '3 LOW ST', 'VILLAGE', 'COUNTY', '54321', NULL)");
     TDatabase &stock = Connection("dbGavStk");
     stock.ExecSQL("insert into POS_SALES (SALES_STORE, SALES_CTRNO, SALES_TRANSNO, SALES_RCPTNO, SALES_CLOSEDATE, "
                   "SALES_NETSALES) values ('S01', 'C01', 7, 70, '2026-11-30 21:00:00', 12.5)");
@@ -367,6 +369,7 @@ TEST_F(SchemaUpgrade, DatabasesOfVersionFourteenUpdateToTodaysSchema) {
     };
     EXPECT_EQ(customer("C1"), QStringLiteral("1 MAIN ST/TOWN/12345/LVL2"));
     EXPECT_EQ(customer("C2"), QStringLiteral("2 HIGH ST/CITY/STATE/-"));
+    EXPECT_EQ(customer("C3"), QStringLiteral("3 LOW ST/VILLAGE/COUNTY, 54321/-")) << "the fourth line is kept";
     EXPECT_EQ(stock
                   .SelectValue("select SALES_RCPTNO || '|' || SALES_OPERID || '|' || SALES_SHIFT || '|' || "
                                "SALES_STATUS || '|' || SALES_DATETIME || '|' || SALES_NETSALES from POS_SALES")
