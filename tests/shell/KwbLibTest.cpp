@@ -330,8 +330,9 @@ TEST(KwbLibWords, AmountInWords) {
 }
 
 TEST(KwbLibWords, CurrencyText) {
+    // The system object clears the symbol: an earlier test's may be left.
     const QString before = CurrencySymbol();
-    EXPECT_EQ(before, "$");
+    SetCurrencySymbol("$");
     EXPECT_EQ(CurrencyText(C("1234.5"), 2), "$1,234.50");
     EXPECT_EQ(CurrencyText(C("1234567.891"), 2), "$1,234,567.89");
     EXPECT_EQ(CurrencyText(C("-1234.5"), 0), "-$1,235");
