@@ -58,8 +58,7 @@ void Sell(const QString &barcode) {
     TdmKELV &dm = *till->sale;
     if (!dm.FindItemWithPrices(QStringLiteral("M_BARCODE"), barcode))
         throw std::runtime_error("no price for bar code " + barcode.toStdString());
-    dm.EnteredQty = 1;
-    dm.AddItemLine(QStringLiteral("F"), QString(), 0, 0, true, true);
+    dm.AddItemLine(1, QStringLiteral("F"), QString(), 0, 0, true, true);
 }
 
 // Drops the sale under way and fills a new one to its base number of lines.
@@ -87,8 +86,7 @@ void BM_AddLineByBarcode(benchmark::State &state) {
         if (!dm.FindItemWithPrices(QStringLiteral("M_BARCODE"), code))
             throw std::runtime_error("no price for bar code " + code.toStdString());
         const auto t1 = std::chrono::steady_clock::now();
-        dm.EnteredQty = 1;
-        dm.AddItemLine(QStringLiteral("F"), QString(), 0, 0, true, true);
+        dm.AddItemLine(1, QStringLiteral("F"), QString(), 0, 0, true, true);
         const auto t2 = std::chrono::steady_clock::now();
         cpuMs.push_back(ThreadCpuMs() - c0);
         findMs.push_back(Ms(t0, t1));

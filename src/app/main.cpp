@@ -293,7 +293,6 @@ int main(int argc, char **argv) {
     }
     watch->Splash = splash;
     QApplication::setApplicationDisplayName(QStringLiteral("Gavo Front Pos System"));
-    InstallShellDialogs();
     // The program put together: each lower form is given the higher ones it
     // opens or prints through.
     InstallProgramForms();

@@ -402,22 +402,22 @@ void TRedemption::EnterItem(const QString &lookupText, const QString &prefix) {
     TDataSet &lines = m_sale.tblPointDtl;
     if (Editing(lines)) lines.Post();
     lines.First();
-    m_sale.ParseEntryQty(entry, Number(item, "M_SALEUNIT") > 0 ? Number(item, "M_SALEUNIT") : 1);
+    const double entered = m_sale.ParseEntryQty(entry, Number(item, "M_SALEUNIT") > 0 ? Number(item, "M_SALEUNIT") : 1);
     const QString link = Text(item, "M_PLULINKID");
     if (!Settings.OnLinePrinting && lines.Locate(S("SDTL_PLULINKID"), link)) {
         lines.Edit();
         TField *qty = lines.FieldByName(S("SDTL_QTY"));
-        qty->SetAsFloat(qty->AsFloat() + m_sale.EnteredQty);
+        qty->SetAsFloat(qty->AsFloat() + entered);
         ClearEmptyRemark(lines);
         lines.Post();
     } else {
-        AddLine();
+        AddLine(entered);
     }
     m_devices.PoleDisplay(
         RedeemPoleText(Text(lines, "SDTL_SHORTDESC"), Number(lines, "SDTL_NETPRICE"), Number(lines, "SDTL_POINT")));
 }
 
-void TRedemption::AddLine() {
+void TRedemption::AddLine(double qty) {
     TQuery &item = dmFCustomer->QryStock;
     TDataSet &lines = m_sale.tblPointDtl;
     auto l = [&lines](const char *f) { return lines.FieldByName(S(f)); };
@@ -430,7 +430,7 @@ void TRedemption::AddLine() {
                                                             : "M_SHORTDESC";
         l("SDTL_SHORTDESC")->SetAsString(i(descField));
         l("SDTL_PLULINKID")->SetAsString(i("M_PLULINKID"));
-        l("SDTL_QTY")->SetAsFloat(m_sale.EnteredQty);
+        l("SDTL_QTY")->SetAsFloat(qty);
         ClearEmptyRemark(lines);
         l("SDTL_BARCODE")->SetAsString(i("M_BARCODE"));
         l("SDTL_UOM")->SetAsString(i("M_STOCKPACK").toUpper());

@@ -200,7 +200,7 @@ private:
     void WriteRedemption(const std::optional<TFastTrackPayment> &cash);
     void TakeOffPoints(TDatabase &stock, const QString &customer, double points);
     void PrintSlip();
-    void AddLine();
+    void AddLine(double qty); // a new redemption line of the item looked up, of that quantity
 
     TdmKELV &m_sale;
     IRedemptionDialogs &m_dialogs;

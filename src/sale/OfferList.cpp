@@ -338,8 +338,7 @@ double TOfferList::ApplyPwpToMixMatchQty(const QString &pluLinkId, double qty) {
         pwpQty = limit;
         rest = qty - limit;
     }
-    m_sale.EnteredQty = pwpQty;
-    m_sale.AddPwpItemLines(code, pluLinkId, limit);
+    m_sale.AddPwpItemLines(code, pluLinkId, limit, pwpQty);
     return rest;
 }
 

@@ -24,7 +24,8 @@ public:
 
     // The entries in the order shown.
     QList<TOfferEntry> Entries;
-    // Told after every change, so a view repaints.
+    // Told after every change, so a view repaints. An event, not wiring:
+    // the list is the same whether a view listens or not.
     std::function<void()> Changed;
 
     void Clear();

@@ -24,6 +24,12 @@ public:
     virtual void SetTenderEnabled(bool on) = 0;   // the Tender menu entry
     virtual void ShowReceiptCount(int count) = 0; // the receipt-count labels
     virtual void ClearReceiptCopyMark() = 0;      // the BIR special-sale kind
+    // A zero-rated diplomat sale marks its receipt copy ("DIPLOMAT") as the
+    // BIR discounts do.
+    virtual void MarkReceiptCopy(const QString &kind) = 0;
+    // The purchase-information template for a sale of that net; empty when
+    // it is off or the net is below its amount.
+    virtual QString PurchaseInfoText(double netSales) = 0;
     // The item photo: a file, or a picture, or neither (cleared).
     virtual void ShowItemPhoto(const QString &file, const QByteArray &picture) = 0;
     virtual void ClearItemPhotos() = 0; // the media screen's and the sales screen's photos
@@ -35,6 +41,9 @@ public:
     virtual void SalesPersonAction() = 0;                         // the sales-person action
     virtual void TaxExempt1Action() = 0;                          // the "Tax Exempt 1" action
     virtual void UncheckTaxExemptActions() = 0;                   // the tax-exemption actions
+    // The exemption marked for the lines still to come (its action code):
+    // the screen checks that action.
+    virtual void ShowTaxExemptMark(int code) = 0;
     // The customer selection form: the customer code picked (a card code
     // already replaced by its customer's), or none when it was cancelled.
     virtual std::optional<QString> SelectCustomerForm() = 0;
@@ -73,6 +82,9 @@ public:
 
     virtual void PrintValidationSlip(const QString &path) = 0;
     virtual void PrintVoidSlip(const QString &path) = 0; // the ALL VOID slip, 40 columns
+    // Lines printed at once on the receipt printer, as one text (an item
+    // void, the exemption line, a line remark).
+    virtual void PrintTextBlock(const QStringList &lines) = 0;
     // The 80-column template receipt of a sale; false when the till has no
     // templates (the receipt is then composed in 40 columns). source 0 reads
     // the day's sales, 1 the sales copied out at day end.
@@ -111,7 +123,8 @@ class ISaleProgress {
 public:
     virtual ~ISaleProgress() = default;
 
-    virtual void ShowStartLoad(const QString &text) = 0;               // empty text closes it
+    // The progress window (loading, "Please Wait..."); an empty text closes it.
+    virtual void ShowStartLoad(const QString &text) = 0;
     virtual void StkProgress(int slot, int maximum, int position) = 0; // the stock progress bars
 };
 
@@ -124,6 +137,8 @@ public:
     void SetTenderEnabled(bool) override {}
     void ShowReceiptCount(int) override {}
     void ClearReceiptCopyMark() override {}
+    void MarkReceiptCopy(const QString &) override {}
+    QString PurchaseInfoText(double) override { return {}; }
     void ShowItemPhoto(const QString &, const QByteArray &) override {}
     void ClearItemPhotos() override {}
     bool PickColourSize(const QString &, const QString &, const QString &, int &, int &) override { return false; }
@@ -132,6 +147,7 @@ public:
     void SalesPersonAction() override {}
     void TaxExempt1Action() override {}
     void UncheckTaxExemptActions() override {}
+    void ShowTaxExemptMark(int) override {}
     std::optional<QString> SelectCustomerForm() override { return std::nullopt; }
     void CustomerOnSale(bool) override {}
     void ClearCustomerLabels() override {}
@@ -156,6 +172,7 @@ class TNullSalePrinter : public ISalePrinter {
 public:
     void PrintValidationSlip(const QString &) override {}
     void PrintVoidSlip(const QString &) override {}
+    void PrintTextBlock(const QStringList &) override {}
     bool Print80ColReceipt(int, bool, const QString &, const QString &, const QString &, const QString &,
                            bool) override {
         return false;

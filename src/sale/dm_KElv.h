@@ -237,15 +237,18 @@ public:
     QString ColourSizeText();
 
     // --- adding a line (dm_KElv_Item.cpp) ----------------------------------------------
-    double EnteredQty = 0;
     QString PromotionText;
     int ItemDescField = 0; // 0 M_SHORTDESC, 1 M_DESC, 2 M_ODESC
     bool SalesPersonRequired = false;
-    void ParseEntryQty(const QString &entry, double defaultQty);
+    // The quantity of an entry: "n*code" sells n times the default quantity,
+    // the code alone the default; negative in refund mode. An n that is not
+    // a quantity the till takes is refused (a message, then a silent abort).
+    double ParseEntryQty(const QString &entry, double defaultQty);
     void ShowAddItemWarnings(const QString &code);
     void CheckPluQtyLimit(const QString &pluLinkId, int limit, bool fromFirst, double addQty);
     void CheckStockBalance(const QString &pluLinkId, double addQty);
-    void AddItemLine(const QString &priceText, const QString &pwpCode, double sellPrice, double discPcn,
+    // A new line of the item looked up last, of the quantity given.
+    void AddItemLine(double qty, const QString &priceText, const QString &pwpCode, double sellPrice, double discPcn,
                      bool useLevelPrice, bool discountable);
     void SetItemTaxFlags(TDataSet &item);
     // The cost a new line of the current item carries: its unit cost with
@@ -316,7 +319,9 @@ public:
     // M_PluLinkID, M_Level, M_Qty, M_LimitQty, M_Price).
     TMemTable cdsWithPurchase{QStringLiteral("cdsWithPurchase")};
     bool FindPwpOffer(const QString &pluLinkId, const QString &level, int &limitQty, double &price, QString &code);
-    void AddPwpItemLines(const QString &pwpCode, const QString &pluLinkId, int limitQty);
+    // The quantity of the item as lines of one unit each, the first limitQty
+    // of them (less those already taken) under the offer.
+    void AddPwpItemLines(const QString &pwpCode, const QString &pluLinkId, int limitQty, double qty);
     QString GetPwpPriceBands(const QString &pwpCode, const QString &pluLinkId, const QString &level);
     // The PWP price (rounded); records the quantity in the entitlement.
     // Refusals abort after their message (none when quiet).
@@ -327,9 +332,6 @@ public:
     bool LastLineIsPwp();
     // Settles the PWP prices and offer prices of every line.
     void RefreshPeriodOffers();
-    // The sales screen's progress window; an empty text closes it. Unset:
-    // nothing is shown.
-    std::function<void(const QString &text)> ShowProgressWindow;
     // Gives cdsWithPurchase its fields and opens it empty, once.
     void EnsureWithPurchaseTable();
     // The PWP price of the line at that position (1 first) for a purchase
@@ -442,7 +444,8 @@ public:
     // What the India GST format adds among the sale lines: BeforeLine runs
     // for each printed line after its sales-person line, AfterLines once
     // after the last line. The format also leaves out the two-currency lines
-    // and shows the loyalty points whatever the outside CRM.
+    // and shows the loyalty points whatever the outside CRM. Events of one
+    // composition, handed to it as an argument: nothing stays wired.
     struct TIndiaGstLines {
         std::function<void(QStringList &items, TDataSet &line)> BeforeLine;
         std::function<void(QStringList &items)> AfterLines;
@@ -474,9 +477,6 @@ public:
     // Set after each line printed on-line to whether the sale is a recalled
     // suspended one; the sales screen clears it after a receipt.
     bool AddOnItemsPrinted = false;
-    // The sales screen's purchase-information template for a sale of that
-    // net, empty when it is off or the net is below its amount.
-    std::function<QString(double netSales)> PurchaseInfoText;
     // @rcpt-store-declarations@
     // Transaction-void receipt and loan texts (dm_KElv_RcptVoid.cpp).
     void PrintTransVoidRcpt(QStringList &receipt);
@@ -652,11 +652,8 @@ public:
     void PrintTaxExemptLine(int flag);
     void SplitInclusiveExempt(int slot);
     // The exemption action marked on the sales screen for the lines still to
-    // come (0 none); OnTaxExemptMarked tells the screen to check the action.
+    // come (0 none); the sales screen is told to check the action.
     int TaxExemptAction = 0;
-    std::function<void(int code)> OnTaxExemptMarked;
-    // The receipt printer's block print for the exemption line.
-    std::function<void(const QStringList &lines)> OnPrintTextBlock;
     // GST buckets of the header from the tax slots (the tender check).
     void FillGstBuckets();
     // The cash-voucher excess spread over the GST buckets (the conclusion,
@@ -664,11 +661,10 @@ public:
     void CalcGstSummary();
     Currency GstBucketGross(int bucket);
     void SetGstBucket(int bucket, Currency tax, Currency amount);
-    // Zero-rates every VAT line of the sale (BIR diplomat sale);
-    // OnReceiptCopyMark sets the sales screen's BIR special-sale kind.
+    // Zero-rates every VAT line of the sale (BIR diplomat sale) and marks
+    // the sales screen's BIR special-sale kind.
     void ApplyBirZeroRate();
     void ZeroRateInclusiveLine();
-    std::function<void(const QString &kind)> OnReceiptCopyMark;
     // India GST: the item's rate record "HSN|SGST|CGST|IGST" at a level.
     QString GetIndiaGstRates(const QString &pluCode, const QString &linkCode, const QString &level);
     // The GST of slots 1-4 of the line the dataset stands on, "a|b|c|d".

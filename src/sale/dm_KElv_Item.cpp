@@ -370,8 +370,8 @@ QString TdmKELV::ColourSizeText() {
 
 // ---------------------------------------------------------------- quantity and checks
 
-void TdmKELV::ParseEntryQty(const QString &entry, double defaultQty) {
-    EnteredQty = 0;
+double TdmKELV::ParseEntryQty(const QString &entry, double defaultQty) {
+    double qty = 0;
     const int star = int(entry.indexOf(QLatin1Char('*')));
     if (star > 0) {
         const QString prefix = entry.left(star);
@@ -390,11 +390,11 @@ void TdmKELV::ParseEntryQty(const QString &entry, double defaultQty) {
         if (!DecimalsWithin(value, SysSettings().Formats.QtyDecimals) ||
             (!Settings.AllowDecimalQty && !IsWholeNumber(prefix)))
             refuse(true);
-        EnteredQty = defaultQty * value;
+        qty = defaultQty * value;
     } else {
-        EnteredQty = defaultQty;
+        qty = defaultQty;
     }
-    if (RefundMode) EnteredQty = -EnteredQty;
+    return RefundMode ? -qty : qty;
 }
 
 void TdmKELV::ShowAddItemWarnings(const QString &code) {
@@ -454,8 +454,8 @@ void TdmKELV::CheckStockBalance(const QString &pluLinkId, double addQty) {
 
 // ---------------------------------------------------------------- the new line
 
-void TdmKELV::AddItemLine(const QString &priceText, const QString &pwpCodeIn, double sellPrice, double discPcn,
-                          bool useLevelPrice, bool discountable) {
+void TdmKELV::AddItemLine(double qty, const QString &priceText, const QString &pwpCodeIn, double sellPrice,
+                          double discPcn, bool useLevelPrice, bool discountable) {
     TdmFCustomer &cust = Customer();
     TQuery &item = cust.QryStock;
     auto m = [&](const char *f) { return item.FieldByName(S(f)); };
@@ -480,9 +480,9 @@ void TdmKELV::AddItemLine(const QString &priceText, const QString &pwpCodeIn, do
     const QString level = tblSales.FieldByName(S("SALES_PRICELVL"))->AsString();
     if (Settings.CalculatePwp == 0 || RefundMode) {
         if (mixFlag == QLatin1String("F") && pwpCode.isEmpty() && hasPromType)
-            promotion = cust.GetItemPromotion(transNo, level, item, PromotionText, EnteredQty);
+            promotion = cust.GetItemPromotion(transNo, level, item, PromotionText, qty);
     } else if (hasPromType) {
-        promotion = cust.GetItemPromotion(transNo, level, item, PromotionText, EnteredQty);
+        promotion = cust.GetItemPromotion(transNo, level, item, PromotionText, qty);
     }
 
     TblSalesDtl.Append();
@@ -555,7 +555,7 @@ void TdmKELV::AddItemLine(const QString &priceText, const QString &pwpCodeIn, do
         ->SetAsString(SetFlagChar(l("SDTL_FUNCSTATUS")->AsString(), 40, 5, BoolDigit(disc == QLatin1String("T"))));
     l("SDTL_STK_STATUS")
         ->SetAsString(SetFlagChar(status, 20, 7, BoolDigit(m("M_EDITDESC")->AsString() == QLatin1String("T"))));
-    l("SDTL_QTY")->SetAsFloat(EnteredQty);
+    l("SDTL_QTY")->SetAsFloat(qty);
     l("SDTL_MIXMATCH")->SetAsString(mixFlag);
     l("SDTL_ALTBARCODE")->SetAsString(AltBarcode);
 
@@ -576,7 +576,7 @@ void TdmKELV::AddItemLine(const QString &priceText, const QString &pwpCodeIn, do
         QString band;
         cust.FindPwpOffer(m("M_PLULINKID")->AsString(), level, pwpQty, pwpPrice, band);
         if (Settings.NotAllowZeroPrice && l("SDTL_SELLPRICE")->AsFloat() == 0 && !foc) pwpCode.clear();
-        if (!RefundMode && !foc && EnteredQty > 0 && m("M_TYPE")->AsString() != QLatin1String("SI")) {
+        if (!RefundMode && !foc && qty > 0 && m("M_TYPE")->AsString() != QLatin1String("SI")) {
             const Currency pwp = Rounded(pwpPrice);
             if (RoundAmount(SysSettings().Formats.AmtDecimals, cost) > pwp &&
                 l("SDTL_CONS_FLAG")->AsString() == QLatin1String("F")) {
@@ -592,18 +592,18 @@ void TdmKELV::AddItemLine(const QString &priceText, const QString &pwpCodeIn, do
     l("SDTL_WITHPURCHASE")->SetAsString(pwpCode);
     const QString desc = l("SDTL_SHORTDESC")->AsString().trimmed();
     const QString barcode = l("SDTL_BARCODE")->AsString();
-    const double qty = l("SDTL_QTY")->AsFloat();
+    const double lineQty = l("SDTL_QTY")->AsFloat();
     const QString price = FormatFloat(SysSettings().Formats.AmtPicture, l("SDTL_SELLPRICE")->AsFloat());
     TblSalesDtl.Post();
 
     if (dmFBackEnd) {
         dmFBackEnd->WriteTovLog(desc);
-        dmFBackEnd->WriteTovLog(FormatFloat(SysSettings().Formats.QtyPicture, qty) + QStringLiteral("x ") + barcode +
-                                QStringLiteral("  ") + CurrencySymbol() + price);
+        dmFBackEnd->WriteTovLog(FormatFloat(SysSettings().Formats.QtyPicture, lineQty) + QStringLiteral("x ") +
+                                barcode + QStringLiteral("  ") + CurrencySymbol() + price);
     }
     WritePluSalesLog(QStringLiteral("#") + QString::number(transNo) + QLatin1Char(' ') + PadRight(barcode, 20) +
                      QLatin1Char(' ') + desc + QStringLiteral(" -> ") +
-                     FormatFloat(SysSettings().Formats.QtyPicture, qty) + QStringLiteral(" -> ") + price);
+                     FormatFloat(SysSettings().Formats.QtyPicture, lineQty) + QStringLiteral(" -> ") + price);
     PromptSalesPerson();
     if (Settings.EnableBir && (FlagIsOn(status, 20, 8) || Settings.TaxExemptZone)) ScreenView().TaxExempt1Action();
     PrintSoldLine();

@@ -88,8 +88,7 @@ void TdmKELV::AddMixMatchItem(int qty, const QString &pluLinkId) {
     auto addLine = [this](int lineQty, double price, const QString &priceText, bool useLevelPrice) {
         // A share of nothing is no line.
         if (lineQty == 0) return;
-        EnteredQty = lineQty;
-        AddItemLine(priceText, QString(), price, 0, useLevelPrice, true);
+        AddItemLine(lineQty, priceText, QString(), price, 0, useLevelPrice, true);
     };
 
     int q = qty;

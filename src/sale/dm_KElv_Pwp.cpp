@@ -57,15 +57,14 @@ bool TdmKELV::FindPwpOffer(const QString &pluLinkId, const QString &level, int &
     return Customer().FindPwpOffer(pluLinkId, level, limitQty, price, code);
 }
 
-void TdmKELV::AddPwpItemLines(const QString &pwpCode, const QString &pluLinkId, int limitQty) {
-    const double entered = EnteredQty;
+void TdmKELV::AddPwpItemLines(const QString &pwpCode, const QString &pluLinkId, int limitQty, double qty) {
+    const double entered = qty;
     const int units = entered >= 1 ? int(std::trunc(entered)) : 0;
     // What lies beyond the whole units (a fraction, or a quantity below one)
     // is sold all the same, as one line outside the offer.
     const double rest = entered - units;
     const int taken = Settings.AllowMultiPwpReceipt ? OfferList.CountOf(S("PWP"), pluLinkId) : 0;
     for (int i = 1; i <= units; ++i) {
-        EnteredQty = 1;
         QString code;
         bool receiptItem = false;
         if (Settings.AllowMultiPwpReceipt) {
@@ -76,7 +75,7 @@ void TdmKELV::AddPwpItemLines(const QString &pwpCode, const QString &pluLinkId, 
             code = pwpCode;
         }
         try {
-            AddItemLine(S("F"), code, 0, 0, true, true);
+            AddItemLine(1, S("F"), code, 0, 0, true, true);
         } catch (...) {
             if (receiptItem) ReceiptPwpLinkId.clear();
             throw;
@@ -87,8 +86,7 @@ void TdmKELV::AddPwpItemLines(const QString &pwpCode, const QString &pluLinkId, 
         if (receiptItem && !HasPwpLine(TblSalesDtl, pwpCode, pluLinkId)) ReceiptPwpLinkId.clear();
     }
     if (std::fabs(rest) > 1e-9) {
-        EnteredQty = rest;
-        AddItemLine(S("F"), QString(), 0, 0, true, true);
+        AddItemLine(rest, S("F"), QString(), 0, 0, true, true);
     }
 }
 
@@ -194,17 +192,17 @@ void TdmKELV::CheckPwpVoid() {
 
 bool TdmKELV::LastLineIsPwp() {
     if (!TblSalesDtl.Active() || TblSalesDtl.IsEmpty()) return false;
-    if (ShowProgressWindow) ShowProgressWindow(QStringLiteral("Please Wait..."));
+    Progress().ShowStartLoad(QStringLiteral("Please Wait..."));
     struct CloseProgress {
-        std::function<void(const QString &)> &show;
+        ISaleProgress &progress;
         ~CloseProgress() {
             try {
-                if (show) show(QString());
+                progress.ShowStartLoad(QString());
             } catch (const std::exception &) {
                 // Only the window closes; the answer is already given.
             }
         }
-    } closeProgress{ShowProgressWindow};
+    } closeProgress{Progress()};
     TDisabledControls quiet(TblSalesDtl, true);
     TblSalesDtl.Last();
     return !TblSalesDtl.FieldByName(S("SDTL_WITHPURCHASE"))->AsString().trimmed().isEmpty();

@@ -104,8 +104,8 @@ void TdmKELV::StoreAndPrintReceipt(const QString &paymentNames, QStringList &rec
                                    bool purchaseInfo) {
     const QString idLines = ComposeReceiptIdLines(false);
     if (!idLines.isEmpty()) receipt << idLines;
-    if (purchaseInfo && PurchaseInfoText) {
-        const QString text = PurchaseInfoText(tblSales.FieldByName(S("SALES_NETSALES"))->AsFloat());
+    if (purchaseInfo) {
+        const QString text = ScreenView().PurchaseInfoText(tblSales.FieldByName(S("SALES_NETSALES"))->AsFloat());
         if (!text.isEmpty()) receipt << FillPurchaseInfoTemplate(text);
     }
     for (QStringList *l : {&HeaderLines, &ItemQtyLines, &GrandTotalLines, &RoundingLines, &PaymentLines, &ChangeLines,

@@ -788,10 +788,8 @@ void TdmKELV::ComposeSaleReceipt(const QString &loanStatus, bool bir, TIndiaGstL
             depositData(tail);
             openMember(tail);
             tail << ComposeReceiptIdLines(false);
-            if (PurchaseInfoText) {
-                const QString info = PurchaseInfoText(h("SALES_NETSALES")->AsFloat());
-                if (!info.isEmpty()) tail << FillPurchaseInfoTemplate(info);
-            }
+            const QString info = ScreenView().PurchaseInfoText(h("SALES_NETSALES")->AsFloat());
+            if (!info.isEmpty()) tail << FillPurchaseInfoTemplate(info);
             tail << ComposeDoubleReceiptPart();
             const QString tailText = ListText(tail);
             const QString tailFile = AppFile(S("Log/OnLineRp.Txt"));

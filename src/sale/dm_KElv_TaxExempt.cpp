@@ -67,7 +67,7 @@ void TdmKELV::ApplyTaxExempt(int action, int value, int code) {
         ClearTaxExemptActions();
         if (action != 0 && ExemptAllowedForSale(mode, action)) {
             TaxExemptAction = action;
-            if (OnTaxExemptMarked) OnTaxExemptMarked(action);
+            ScreenView().ShowTaxExemptMark(action);
         }
         return;
     }
@@ -120,7 +120,7 @@ void TdmKELV::PrintTaxExemptLine(int flag) {
         KelvString(QStringLiteral("TAX"), QStringLiteral("TAX EXEMPT PRINT"), QStringLiteral("EXEMPT"));
     LinePrintList.clear();
     LinePrintList << PadLeft(label, 30) + PadLeft(QStringLiteral("....."), 10);
-    if (OnPrintTextBlock) OnPrintTextBlock(LinePrintList);
+    Printer().PrintTextBlock(LinePrintList);
     LinePrintList.clear();
 }
 
@@ -174,7 +174,7 @@ void TdmKELV::ApplyBirZeroRate() {
             l("SDTL_TAXABLEAMT1")->SetAsCurrency(Currency());
             l("SDTL_TAX1STATUS")->SetAsString(SetFlagChar(status, 10, 10, QLatin1Char('1')));
         }
-        if (OnReceiptCopyMark) OnReceiptCopyMark(QStringLiteral("DIPLOMAT"));
+        ScreenView().MarkReceiptCopy(QStringLiteral("DIPLOMAT"));
         // Moving on posts the zero-rated line through its before-post.
     }
 }

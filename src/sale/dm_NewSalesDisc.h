@@ -158,6 +158,10 @@ private:
     TEntryUndo *m_undo = nullptr; // the lines and rows of the recording under way
     void PostEngineLine(bool coded, const QString &discCode, const QString &discDesc, double qty, double price,
                         const QString &discType, const QString &promoCode, int rowNo);
+    // The quantity of the entry being added, as its lines' limit and stock
+    // checks and an added-to line take it; after the first line of a plain
+    // code, the item's sale unit.
+    double m_entryQty = 0;
     int LastUnitRowNo();
     void InsertUnitRow(int rowNo, const QString &promoCode, const QString &pluLinkId, const QString &promType,
                        double qty, double sellPrice, double netPrice, bool coded);

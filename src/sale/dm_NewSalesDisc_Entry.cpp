@@ -218,10 +218,9 @@ void TdmNewSalesDisc::addItem_New(const QString &code, const QString &entry) {
             if (!whole) ShowErrorAndAbort(QStringLiteral("Weight Conversion Error"));
             qty = double(weight) / perUnit.toDouble();
         } else {
-            Sale.ParseEntryQty(entry, m("M_SALEUNIT")->AsFloat());
-            qty = Sale.EnteredQty;
+            qty = Sale.ParseEntryQty(entry, m("M_SALEUNIT")->AsFloat());
         }
-        if (PluPriceCode || PluWeightCode) Sale.EnteredQty = qty;
+        m_entryQty = qty;
 
         bool done = false;
         if (discountable && !outOfPromotions) {
@@ -287,7 +286,7 @@ void TdmNewSalesDisc::PlainLine(double qty, double unitPrice) {
         }
         if (located && lines.FieldByName(S("SDTL_QTY"))->AsFloat() > 0) {
             if (KelvBool(kFront, S("APPLY QUANTITY PER RECEIPT"), false))
-                Sale.CheckPluQtyLimit(link, item.FieldByName(S("M_QTY_PER_RCPT"))->AsInteger(), false, Sale.EnteredQty);
+                Sale.CheckPluQtyLimit(link, item.FieldByName(S("M_QTY_PER_RCPT"))->AsInteger(), false, m_entryQty);
             EditDetail();
             return;
         }
@@ -470,7 +469,7 @@ void TdmNewSalesDisc::EditDetail() {
     EnsureEdit(lines);
     if (l("SDTL_UOM")->AsString().isEmpty())
         l("SDTL_UOM")->SetAsString(Item().FieldByName(S("M_STOCKPACK"))->AsString().toUpper());
-    const double added = Sale.EnteredQty;
+    const double added = m_entryQty;
     l("SDTL_QTY")->SetAsFloat(l("SDTL_QTY")->AsFloat() + added);
     Sale.WritePluSalesLog(QStringLiteral("#") + l("SDTL_TRANSNO")->AsString() + QLatin1Char(' ') +
                           PadRight(l("SDTL_BARCODE")->AsString(), 20) + QLatin1Char(' ') +
@@ -516,8 +515,8 @@ void TdmNewSalesDisc::PostEngineLine(bool coded, const QString &discCode, const 
     const double consRate = dmFCustomer->GetConsignmentRate(item);
     const double lineQty = coded && sale.RefundMode ? -qty : qty;
     if (KelvBool(kFront, S("APPLY QUANTITY PER RECEIPT"), false))
-        sale.CheckPluQtyLimit(link, m("M_QTY_PER_RCPT")->AsInteger(), coded, coded ? lineQty : sale.EnteredQty);
-    if (!coded && m("M_TYPE")->AsString() != QLatin1String("SI")) sale.CheckStockBalance(link, sale.EnteredQty);
+        sale.CheckPluQtyLimit(link, m("M_QTY_PER_RCPT")->AsInteger(), coded, coded ? lineQty : m_entryQty);
+    if (!coded && m("M_TYPE")->AsString() != QLatin1String("SI")) sale.CheckStockBalance(link, m_entryQty);
 
     lines.Append();
     QString disc = m("M_DISCOUNT")->AsString().trimmed();
@@ -528,7 +527,7 @@ void TdmNewSalesDisc::PostEngineLine(bool coded, const QString &discCode, const 
     const char *descField = sale.ItemDescField == 1 ? "M_DESC" : sale.ItemDescField == 2 ? "M_ODESC" : "M_SHORTDESC";
     l("SDTL_SHORTDESC")->SetAsString(m(descField)->AsString());
     if (!coded) {
-        sale.ParseEntryQty(QString(), m("M_SALEUNIT")->AsFloat());
+        m_entryQty = sale.ParseEntryQty(QString(), m("M_SALEUNIT")->AsFloat());
         l("SDTL_POINT_COLLECT")->SetValue(m("M_POINT_COLLECT")->Value());
     }
     const QString typeNote =

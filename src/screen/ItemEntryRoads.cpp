@@ -222,10 +222,10 @@ bool TItemEntryRoads::AddWeightCodeItem(const QString &code) {
     // so many units of its mix and match.
     if (weight == std::trunc(weight) && sale.SeveralPriceRows && weight >= 1) {
         const QString entry = QString::number(qint64(weight)) + S("*") + parts.itemCode;
-        sale.ParseEntryQty(entry, item.FieldByName(S("M_SALEUNIT"))->AsFloat());
-        if (m_screen.Settings.ApplyQtyPerReceipt) sale.CheckPluQtyLimit(link, limit, false, sale.EnteredQty);
-        TSalesScreen::CheckWholeMixMatchQty(sale.EnteredQty);
-        sale.AddMixMatchItem(int(std::trunc(sale.EnteredQty)), link);
+        const double qty = sale.ParseEntryQty(entry, item.FieldByName(S("M_SALEUNIT"))->AsFloat());
+        if (m_screen.Settings.ApplyQtyPerReceipt) sale.CheckPluQtyLimit(link, limit, false, qty);
+        TSalesScreen::CheckWholeMixMatchQty(qty);
+        sale.AddMixMatchItem(int(std::trunc(qty)), link);
         return true;
     }
     const QString note = S(",") + item.FieldByName(S("M_TYPE"))->AsString() + S(",\n") +
@@ -245,9 +245,9 @@ bool TItemEntryRoads::AddUnpricedItem(const QString &entry) {
     sale.ShowAddItemWarnings(TSalesScreen::CodeOfEntry(entry));
     const Currency cost = sale.NewLineCost();
     const double consRate = dmFCustomer->GetConsignmentRate(item);
-    sale.ParseEntryQty(entry, m("M_SALEUNIT")->AsFloat());
+    const double qty = sale.ParseEntryQty(entry, m("M_SALEUNIT")->AsFloat());
     if (m_screen.Settings.ApplyQtyPerReceipt)
-        sale.CheckPluQtyLimit(m("M_PLULINKID")->AsString(), m("M_QTY_PER_RCPT")->AsInteger(), false, sale.EnteredQty);
+        sale.CheckPluQtyLimit(m("M_PLULINKID")->AsString(), m("M_QTY_PER_RCPT")->AsInteger(), false, qty);
     const QString belowCostFlag = m("M_BELOWCOST")->AsString();
     const QString note = sale.ColourSizeText() + S(",") + m("M_TYPE")->AsString() + S(",\n") +
                          m("M_NO_RECEIPT")->AsString() + S(",\n") + belowCostFlag + S(",");
@@ -263,7 +263,7 @@ bool TItemEntryRoads::AddUnpricedItem(const QString &entry) {
     l("SDTL_STK_STATUS")
         ->SetAsString(SetFlagChar(m("M_STATUS")->AsString(), 20, 7,
                                   BoolDigit(m("M_EDITDESC")->AsString() == QLatin1String("T"))));
-    CompleteItemLine(sale, cost, consRate, sale.EnteredQty);
+    CompleteItemLine(sale, cost, consRate, qty);
 
     sale.AskOpenPrice(S("Open Pricing"));
     // An item marked to sell as a give-back carries the keyed price negated.

@@ -58,7 +58,7 @@ void SetPwpMode(TSalesScreen &screen, bool on) {
 }
 
 void PrintOnline(TSalesScreen &screen, const QStringList &lines) {
-    if (screen.Settings.OnLinePrinting && screen.Sale.OnPrintTextBlock) screen.Sale.OnPrintTextBlock(lines);
+    if (screen.Settings.OnLinePrinting) screen.Sale.Printer().PrintTextBlock(lines);
 }
 
 struct TSaleKeys {

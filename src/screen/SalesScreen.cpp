@@ -270,20 +270,19 @@ void TSalesScreen::AddBySaleCore(const QString &entry, const QString &code, bool
             merge = lines.FieldByName(S("SDTL_QTY"))->AsFloat() > 0;
     }
 
-    Sale.ParseEntryQty(entry, item.FieldByName(S("M_SALEUNIT"))->AsFloat());
+    const double qty = Sale.ParseEntryQty(entry, item.FieldByName(S("M_SALEUNIT"))->AsFloat());
     if (Settings.ApplyQtyPerReceipt)
-        Sale.CheckPluQtyLimit(link, item.FieldByName(S("M_QTY_PER_RCPT"))->AsInteger(), false, Sale.EnteredQty);
-    if (!merge && item.FieldByName(S("M_TYPE"))->AsString() != QLatin1String("SI"))
-        Sale.CheckStockBalance(link, Sale.EnteredQty);
-    if (OfferChoice()) return;
+        Sale.CheckPluQtyLimit(link, item.FieldByName(S("M_QTY_PER_RCPT"))->AsInteger(), false, qty);
+    if (!merge && item.FieldByName(S("M_TYPE"))->AsString() != QLatin1String("SI")) Sale.CheckStockBalance(link, qty);
+    if (OfferChoice(qty)) return;
     offerRefresh = true;
     if (merge) {
         if (Sale.SeveralPriceRows)
-            MergeIntoMixMatch();
+            MergeIntoMixMatch(qty);
         else
-            MergeIntoEqualOrNewLine();
+            MergeIntoEqualOrNewLine(qty);
     } else {
-        AddAsNewLines();
+        AddAsNewLines(qty);
     }
 }
 
@@ -295,11 +294,11 @@ bool TSalesScreen::AddWithPurchase(const QString &entry, const QString &code) {
     TDataSet &item = dmFCustomer->QryStock;
     TDataSet &lines = Sale.TblSalesDtl;
     Sale.ShowAddItemWarnings(code);
-    Sale.ParseEntryQty(entry, item.FieldByName(S("M_SALEUNIT"))->AsFloat());
+    const double qty = Sale.ParseEntryQty(entry, item.FieldByName(S("M_SALEUNIT"))->AsFloat());
     const QString link = item.FieldByName(S("M_PLULINKID"))->AsString();
     const QString level = Sale.tblSales.FieldByName(S("SALES_PRICELVL"))->AsString();
-    const std::optional<double> price = Promotions.GetPwpPurchasePrice(
-        PwpCode, item.FieldByName(S("M_PLUCODE"))->AsString(), Sale.EnteredQty, level, link);
+    const std::optional<double> price =
+        Promotions.GetPwpPurchasePrice(PwpCode, item.FieldByName(S("M_PLUCODE"))->AsString(), qty, level, link);
     if (!price) {
         ui::ShowInfo(S("Purchase With Purchase is not available in this version."));
         Abort();
@@ -309,18 +308,18 @@ bool TSalesScreen::AddWithPurchase(const QString &entry, const QString &code) {
         lines.Locate(S("SDTL_PromoterID;SDTL_PLULINKID;SDTL_SELLPRICE;SDTL_WithPurchase"),
                      {QString(), link, RoundPlaces(*price), PwpCode}, loCaseInsensitive) &&
         lines.FieldByName(S("SDTL_QTY"))->AsFloat() > 0) {
-        AddQtyToEqualLine();
+        AddQtyToEqualLine(qty);
         return true;
     }
-    Sale.AddItemLine(S("F"), PwpCode, *price, 0, false, true);
+    Sale.AddItemLine(qty, S("F"), PwpCode, *price, 0, false, true);
     return true;
 }
 
 // The offer choice of a new item: true when it added the lines itself.
-bool TSalesScreen::OfferChoice() {
+bool TSalesScreen::OfferChoice(double qty) {
     if (Sale.Settings.CalculatePwp == 0 || Sale.RefundMode) return false;
     if (Sale.Settings.PromotionPriorityOffer == 0 && Sale.LevelPriceHasOffer) {
-        Sale.AddItemLine(S("F"), QString(), 0, 0, true, true);
+        Sale.AddItemLine(qty, S("F"), QString(), 0, 0, true, true);
         Promotions.ShowItemOffers();
         return true;
     }
@@ -328,7 +327,7 @@ bool TSalesScreen::OfferChoice() {
         const QString link = dmFCustomer->QryStock.FieldByName(S("M_PLULINKID"))->AsString();
         const auto offer = Promotions.FindPwpOffer(link, Sale.tblSales.FieldByName(S("SALES_PRICELVL"))->AsString());
         if (offer && (Sale.Settings.AllowMultiPwpReceipt || Sale.ReceiptPwpLinkId.isEmpty())) {
-            Promotions.AddPwpItemLines(offer->code, link, offer->entitledQty);
+            Promotions.AddPwpItemLines(offer->code, link, offer->entitledQty, qty);
             Promotions.ShowItemOffers();
             return true;
         }
@@ -339,11 +338,11 @@ bool TSalesScreen::OfferChoice() {
 // An item priced by quantity breaks, already in the sale: its lines are
 // taken out and the item comes back as one set of mix-and-match lines for
 // the whole quantity.
-void TSalesScreen::MergeIntoMixMatch() {
-    CheckWholeMixMatchQty(Sale.EnteredQty);
+void TSalesScreen::MergeIntoMixMatch(double qty) {
+    CheckWholeMixMatchQty(qty);
     TDataSet &lines = Sale.TblSalesDtl;
     const QString link = dmFCustomer->QryStock.FieldByName(S("M_PLULINKID"))->AsString();
-    double total = Sale.EnteredQty;
+    double total = qty;
     {
         TDisabledControls quiet(lines);
         lines.First();
@@ -357,7 +356,7 @@ void TSalesScreen::MergeIntoMixMatch() {
             }
         }
     }
-    double tested = Sale.EnteredQty;
+    double tested = qty;
     if (Sale.Settings.CalculatePwp != 0 && Sale.Settings.PromotionPriorityOffer == 3 &&
         (Sale.Settings.AllowMultiPwpReceipt || Sale.ReceiptPwpLinkId.isEmpty())) {
         total = Promotions.SplitOffPwpQuantity(link.trimmed(), total);
@@ -366,7 +365,7 @@ void TSalesScreen::MergeIntoMixMatch() {
     if (tested != 0) Sale.AddMixMatchItem(int(std::trunc(total)), link);
 }
 
-void TSalesScreen::MergeIntoEqualOrNewLine() {
+void TSalesScreen::MergeIntoEqualOrNewLine(double qty) {
     bool found = false;
     dmFCustomer->GetPeriodOfferPrice(dmFCustomer->QryStock.FieldByName(S("M_PLULINKID"))->AsString(), found,
                                      ItemPriceText);
@@ -379,25 +378,25 @@ void TSalesScreen::MergeIntoEqualOrNewLine() {
         equal = CanMergeIntoEqualLine();
     }
     if (equal)
-        AddQtyToEqualLine();
+        AddQtyToEqualLine(qty);
     else
-        Sale.AddItemLine(S("F"), QString(), 0, 0, true, true);
+        Sale.AddItemLine(qty, S("F"), QString(), 0, 0, true, true);
 }
 
-void TSalesScreen::AddAsNewLines() {
+void TSalesScreen::AddAsNewLines(double qty) {
     if (!Sale.SeveralPriceRows) {
-        Sale.AddItemLine(S("F"), QString(), 0, 0, true, true);
+        Sale.AddItemLine(qty, S("F"), QString(), 0, 0, true, true);
         return;
     }
-    CheckWholeMixMatchQty(Sale.EnteredQty);
-    double tested = Sale.EnteredQty;
+    CheckWholeMixMatchQty(qty);
+    double tested = qty;
     const QString link = dmFCustomer->QryStock.FieldByName(S("M_PLULINKID"))->AsString();
     if (Sale.Settings.CalculatePwp != 0 && Sale.Settings.PromotionPriorityOffer == 3 &&
         (Sale.Settings.AllowMultiPwpReceipt || Sale.ReceiptPwpLinkId.isEmpty())) {
-        Sale.EnteredQty = Promotions.SplitOffPwpQuantity(link.trimmed(), Sale.EnteredQty);
-        tested = Sale.EnteredQty;
+        qty = Promotions.SplitOffPwpQuantity(link.trimmed(), qty);
+        tested = qty;
     }
-    if (tested != 0) Sale.AddMixMatchItem(int(std::trunc(Sale.EnteredQty)), link);
+    if (tested != 0) Sale.AddMixMatchItem(int(std::trunc(qty)), link);
 }
 
 // ---------------------------------------------------------------- equal lines
@@ -421,20 +420,20 @@ bool TSalesScreen::CanMergeIntoEqualLine() {
     return lines.FieldByName(S("SDTL_DISCCODE"))->AsString().trimmed() == QLatin1String("0");
 }
 
-void TSalesScreen::AddQtyToEqualLine() {
+void TSalesScreen::AddQtyToEqualLine(double added) {
     TDataSet &lines = Sale.TblSalesDtl;
     TDataSet &item = dmFCustomer->QryStock;
     lines.Edit();
     if (lines.FieldByName(S("SDTL_UOM"))->AsString().isEmpty())
         lines.FieldByName(S("SDTL_UOM"))->SetAsString(item.FieldByName(S("M_STOCKPACK"))->AsString().toUpper());
     TField *qty = lines.FieldByName(S("SDTL_QTY"));
-    qty->SetAsFloat(qty->AsFloat() + Sale.EnteredQty);
+    qty->SetAsFloat(qty->AsFloat() + added);
     const QString barcode = lines.FieldByName(S("SDTL_BARCODE"))->AsString();
     const QString desc = lines.FieldByName(S("SDTL_SHORTDESC"))->AsString();
     const double price = lines.FieldByName(S("SDTL_SELLPRICE"))->AsFloat();
     Sale.WritePluSalesLog(S("#") + Sale.tblSales.FieldByName(S("SALES_TRANSNO"))->AsString() + S(" ") +
                           TdmKELV::AlignLeft(barcode, 20, QLatin1Char(' ')) + S(" ") + desc + S(" -> ") +
-                          FormatFloat(SysSettings().Formats.QtyPicture, Sale.EnteredQty) + S(" -> ") +
+                          FormatFloat(SysSettings().Formats.QtyPicture, added) + S(" -> ") +
                           FormatFloat(SysSettings().Formats.AmtPicture, price));
     lines.Post();
     if (dmFBackEnd) {
@@ -670,8 +669,8 @@ void TSalesScreen::VoidItem(bool fromAction) {
     // promotion is worked out again over the units that remain.
     if (engineUnit && dmNewSalesDisc) dmNewSalesDisc->updateTempDtl(S("D"), engineRow, enginePromo, link, 0);
     if (mixMatch && !Settings.NewSalesDisc) Sale.OfferList.RemoveOffer(link, S("MNM"));
-    if (print && !printList.isEmpty() && Sale.OnPrintTextBlock)
-        Sale.OnPrintTextBlock(QStringList{QString(), PadCenter(S("** ITEM VOID **"), 40)} + printList);
+    if (print && !printList.isEmpty())
+        Sale.Printer().PrintTextBlock(QStringList{QString(), PadCenter(S("** ITEM VOID **"), 40)} + printList);
     // The offer the voided line held goes to the next line that may take it.
     if (singleLine && !withPurchase.isEmpty() && !Settings.NewSalesDisc && Sale.Settings.CalculatePwp != 0 &&
         !Sale.RefundMode)

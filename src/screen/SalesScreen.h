@@ -89,7 +89,9 @@ public:
     virtual std::optional<double> GetPwpPurchasePrice(const QString &pwpCode, const QString &pluCode, double qty,
                                                       const QString &level, const QString &pluLinkId) = 0;
     virtual std::optional<TPwpOffer> FindPwpOffer(const QString &pluLinkId, const QString &level) = 0;
-    virtual void AddPwpItemLines(const QString &offerCode, const QString &pluLinkId, double qty) = 0;
+    // The quantity entered as lines of one unit, the first limit of them
+    // under the offer.
+    virtual void AddPwpItemLines(const QString &offerCode, const QString &pluLinkId, double limit, double qty) = 0;
     // The quantity left to the line once the offers took theirs.
     virtual double SplitOffPwpQuantity(const QString &pluLinkId, double qty) = 0;
     virtual void ShowItemOffers() = 0;
@@ -134,7 +136,7 @@ public:
         return std::nullopt;
     }
     std::optional<TPwpOffer> FindPwpOffer(const QString &, const QString &) override { return std::nullopt; }
-    void AddPwpItemLines(const QString &, const QString &, double) override {}
+    void AddPwpItemLines(const QString &, const QString &, double, double) override {}
     double SplitOffPwpQuantity(const QString &, double qty) override { return qty; }
     void ShowItemOffers() override {}
     void RefreshPeriodOffers() override {}
@@ -195,7 +197,7 @@ public:
 
     // ---- equal lines
     bool CanMergeIntoEqualLine();
-    void AddQtyToEqualLine();
+    void AddQtyToEqualLine(double qty);
     static void CheckWholeMixMatchQty(double qty);
 
     // ---- line edits in the grid
@@ -246,10 +248,10 @@ private:
     void FinishAdd(bool offerRefresh, bool refundByPrefix);
     void AddBySaleCore(const QString &entry, const QString &code, bool &offerRefresh);
     bool AddWithPurchase(const QString &entry, const QString &code);
-    bool OfferChoice();
-    void MergeIntoMixMatch();
-    void MergeIntoEqualOrNewLine();
-    void AddAsNewLines();
+    bool OfferChoice(double qty);
+    void MergeIntoMixMatch(double qty);
+    void MergeIntoEqualOrNewLine(double qty);
+    void AddAsNewLines(double qty);
     void WriteVoidRecord(const QString &code, const QString &desc, double amount);
     void DeleteLineSubDtl();
     void AfterLinesVoided();

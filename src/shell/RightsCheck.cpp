@@ -9,7 +9,17 @@
 #include "shell/u_SysUtil.h"
 
 TApprovalState Approval;
-TOverrideDialog OnShowOverrideDialog;
+
+namespace {
+
+TNoOverrideDialog g_noOverrideDialog;
+IOverrideDialog *g_overrideDialog = &g_noOverrideDialog;
+
+} // namespace
+
+void InstallOverrideDialog(IOverrideDialog &dialog) { g_overrideDialog = &dialog; }
+
+IOverrideDialog &OverrideDialog() { return *g_overrideDialog; }
 
 QString UserRightsText() { return SysSettings().Session.UserRights.join(QLatin1Char('\n')); }
 
@@ -39,8 +49,7 @@ bool CheckFunctionAccess(const QString &Code, const QString &Message, bool Abort
     if (HoldsFunctionCode(Code)) return true;
 
     QString supervisor;
-    const bool approved = OnShowOverrideDialog &&
-                          OnShowOverrideDialog(QStringLiteral("Supervisor Override - ") + Message, Code, supervisor);
+    const bool approved = OverrideDialog().Ask(QStringLiteral("Supervisor Override - ") + Message, Code, supervisor);
     if (approved) {
         Approval.ApprovedByUserID = supervisor;
         if (refund) Approval.RefundApprovedByUserID = supervisor;

@@ -3,11 +3,10 @@
 // A six-letter function code is held when it occurs anywhere in the text of
 // UserRights (no tokenising). A guarded function without the right may be
 // authorised on the spot by a supervisor in the "Supervisor Override"
-// dialog; the dialog is a form of the user interface, reached through
-// OnShowOverrideDialog, and its OK button decides through
+// dialog; the dialog is a form of the user interface, installed by the
+// program as the IOverrideDialog below, and its OK button decides through
 // SupervisorApproves, so the whole rule runs without widgets.
 #include <QString>
-#include <functional>
 
 // Who authorised the guarded functions, read by the activity log of
 // guarded functions and by the sale core's refund lines.
@@ -28,12 +27,24 @@ bool HoldsFunctionCode(const QString &code);
 // The upper-cased code occurs in the rights list's text; no dialog, no log.
 bool UserHasRight(const QString &code);
 
-// Shows the "Supervisor Override" dialog with the caption for the function
-// code; true when it closed with OK, with the approving supervisor's ID in
-// supervisorId. The user interface installs it; without it every override
-// is refused.
-using TOverrideDialog = std::function<bool(const QString &caption, const QString &code, QString &supervisorId)>;
-extern TOverrideDialog OnShowOverrideDialog;
+// The "Supervisor Override" dialog.
+class IOverrideDialog {
+public:
+    virtual ~IOverrideDialog() = default;
+    // Shows the dialog with the caption for the function code; true when it
+    // closed with OK, with the approving supervisor's ID in supervisorId.
+    virtual bool Ask(const QString &caption, const QString &code, QString &supervisorId) = 0;
+};
+// No dialog (a till without windows): every override is refused.
+class TNoOverrideDialog final : public IOverrideDialog {
+public:
+    bool Ask(const QString &, const QString &, QString &) override { return false; }
+};
+// The dialog the guarded functions ask: TNoOverrideDialog until the program
+// installs its form (InstallShellDialogs). The dialog stays with the caller
+// for as long as it is installed.
+void InstallOverrideDialog(IOverrideDialog &dialog);
+IOverrideDialog &OverrideDialog();
 
 // True when the cashier holds Code or a supervisor authorised it (then
 // "Supervisor <name>" CR LF " Override <Message>" goes to the TOV log and the

@@ -15,6 +15,14 @@
 
 struct TTerminalInfo;
 
+// The counter selection the start-up shows when the till has no counter it
+// may take by itself: the user interface's dialog, handed to SelectTerminal.
+class ICounterSelection {
+public:
+    virtual ~ICounterSelection() = default;
+    virtual void SelectCounter() = 0;
+};
+
 class TdmFBackEnd : public QObject {
 public:
     TdmFBackEnd();
@@ -85,13 +93,12 @@ public:
     int UserLinkType = 0;      // 1 brand, 2 category, 3 group, 4 department, 0 none
     QStringList UserLinkCodes; // the user's link codes, in code order
     QString UserLinkUser;      // whose links these are
-    // Opens the counter selection dialog; the user interface installs it.
-    std::function<void()> OnShowSelectCounter;
 
     void LoadTerminalSetting();
     void ApplyTerminal();
-    void SelectTerminal(bool reselect);
-    void ShowSelectCounter();
+    // Takes the counter of Kelv.ini when the settings allow it, else asks the
+    // counter selection.
+    void SelectTerminal(bool reselect, ICounterSelection &selection);
     void SetWorkstationConnect(const QString &store, const QString &code, const QString &flag);
     void ClearTerminalWork(const QString &store, const QString &counter);
     void SetCtrParam(TQuery &query);

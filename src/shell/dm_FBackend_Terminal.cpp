@@ -58,10 +58,6 @@ void TdmFBackEnd::ApplyTerminal() {
     TerminalClass = SysSettings().Session.TerminalInfo.TerminalClass;
 }
 
-void TdmFBackEnd::ShowSelectCounter() {
-    if (OnShowSelectCounter) OnShowSelectCounter();
-}
-
 void TdmFBackEnd::SetWorkstationConnect(const QString &store, const QString &code, const QString &flag) {
     try {
         MarkWorkstation(store, code, flag);
@@ -73,7 +69,7 @@ void TdmFBackEnd::SetWorkstationConnect(const QString &store, const QString &cod
     }
 }
 
-void TdmFBackEnd::SelectTerminal(bool reselect) {
+void TdmFBackEnd::SelectTerminal(bool reselect, ICounterSelection &selection) {
     ShowTenderLog = KelvBool(kFrontPosSetting, QStringLiteral("SHOW TENDER LOG"), true);
     TerminalText = KelvString(kTerminalSetting, kTerminalKey, QString());
 
@@ -119,7 +115,7 @@ void TdmFBackEnd::SelectTerminal(bool reselect) {
     }
     if (!chosen) {
         if (!message.isEmpty()) ui::ShowInfo(QStringLiteral("Select Counter : ") + message);
-        ShowSelectCounter();
+        selection.SelectCounter();
     }
     if (!reselect && !SysSettings().Session.TerminalInfo.Store.isEmpty() &&
         !SysSettings().Session.TerminalInfo.Terminal.isEmpty())

@@ -8,6 +8,7 @@
 #include "payment/DepositSuspend.h"
 #include "platform/ini/IniFile.h"
 #include "shell/u_SysUtil.h"
+#include "support/OverrideAnswers.h"
 
 #include <QFile>
 
@@ -208,7 +209,7 @@ protected:
 };
 
 TEST_F(DepositRight, RefusedWithoutTheRightBeforeAnythingChanges) {
-    OnShowOverrideDialog = nullptr;
+    AnswerOverrides(nullptr);
     EXPECT_EQ(Deposit(true), QStringLiteral("abort"));
     EXPECT_TRUE(script.Texts().contains(kRefused)) << Messages().toStdString();
     EXPECT_EQ(view->amountAsked, 0);
@@ -218,11 +219,11 @@ TEST_F(DepositRight, RefusedWithoutTheRightBeforeAnythingChanges) {
 
 TEST_F(DepositRight, SupervisorOverrideLetsTheDepositThrough) {
     QString asked;
-    OnShowOverrideDialog = [&](const QString &, const QString &code, QString &supervisor) {
+    AnswerOverrides([&](const QString &, const QString &code, QString &supervisor) {
         asked = code;
         supervisor = QStringLiteral("SUP01");
         return true;
-    };
+    });
     EXPECT_EQ(Deposit(true), QString()) << Messages().toStdString();
     EXPECT_EQ(asked, QStringLiteral("DEPOST"));
     EXPECT_EQ(view->amountAsked, 1);
@@ -255,7 +256,7 @@ TEST_F(DepositSuspendTest, SuspendWithRemarksStoresThem) {
 
 TEST_F(DepositSuspendTest, SuspendRefusedWithoutTheRightLeavesTheSaleOnTheScreen) {
     SysSettings().Session.UserRights = QStringList{QStringLiteral("POSLGI")};
-    OnShowOverrideDialog = nullptr;
+    AnswerOverrides(nullptr);
     const int trans = int(Head("SALES_TRANSNO"));
     EXPECT_EQ(Run([&] { ds->Suspend(true); }), QStringLiteral("abort"));
     EXPECT_TRUE(script.Texts().contains(kRefused));

@@ -9,6 +9,7 @@
 #include "shell/RightsCheck.h"
 #include "platform/forms/frm_LookupDlg.h"
 #include "shell/u_SysUtil.h"
+#include "support/OverrideAnswers.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -96,10 +97,10 @@ TEST_F(SaleDiscountForm, ARefusedFunctionBarButtonOpensTheSupervisorOverride) {
     RingUp();
     SysSettings().Session.UserRights = QStringList{QStringLiteral("POSLGI POSLGO SUBDSP")};
     QStringList asked;
-    OnShowOverrideDialog = [&](const QString &, const QString &code, QString &) {
+    AnswerOverrides([&](const QString &, const QString &code, QString &) {
         asked << code;
         return false;
-    };
+    });
     ModalAnswer<TfrmLookupDlg> lookup;
     const double net = Head("SALES_NETSALES");
     bool shown = false;

@@ -9,6 +9,7 @@
 #include "sale/dm_KElv.h"
 #include "shell/RightsCheck.h"
 #include "shell/u_SysUtil.h"
+#include "support/OverrideAnswers.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,11 +119,11 @@ TEST_F(TenderTouchForm, RefusedTouchKeyOpensTheSupervisorOverride) {
     RingUp();
     QStringList asked;
     bool approve = false;
-    OnShowOverrideDialog = [&](const QString &, const QString &code, QString &supervisor) {
+    AnswerOverrides([&](const QString &, const QString &code, QString &supervisor) {
         asked << code;
         supervisor = QStringLiteral("SUP01");
         return approve;
-    };
+    });
     auto wait = [](TfrmPaymtClose &) {};
     ModalAnswer<TfrmPaymtClose> answer(std::vector<ModalAnswer<TfrmPaymtClose>::Step>{
         [&](TfrmPaymtClose &) { Touch(KeyLabel(3)); }, wait, wait, wait, wait,

@@ -288,8 +288,7 @@ TEST_F(QtyPromotion, EveryGivenItemTakesItsQuantityPerSetAndTheSetsCountOnce) {
         "values ('BX', 'BX01', '1011-1011', 3, 0.10, 'SWEETS 0.10')");
     // As the sale core adds the line, so that the item query it leaves is seen.
     ASSERT_TRUE(Sale().FindItemWithPrices(QStringLiteral("M_BARCODE"), kPaste));
-    Sale().EnteredQty = 4;
-    Sale().AddItemLine(QStringLiteral("F"), QString(), 0, 0, true, true);
+    Sale().AddItemLine(4, QStringLiteral("F"), QString(), 0, 0, true, true);
     std::map<QString, std::pair<double, double>> given;
     for (const Line &l : AllLines())
         if (l.plu != QStringLiteral("1205")) given[l.plu] = {l.qty, l.price};
@@ -370,8 +369,7 @@ TEST_F(QtyPromotion, AFractionalQuantityNeverTakesPart) {
     EXPECT_EQ(record, QStringLiteral("0|0|0||||0|"));
     EXPECT_EQ(Rows(), 0);
 
-    Sale().EnteredQty = 1.5;
-    Sale().AddItemLine(QStringLiteral("F"), QString(), 0, 0, true, true);
+    Sale().AddItemLine(1.5, QStringLiteral("F"), QString(), 0, 0, true, true);
     Enter(QStringLiteral("4*") + kYogurt);
     std::vector<double> prices;
     for (const Line &l : AllLines()) prices.push_back(l.price);

@@ -51,8 +51,7 @@ TEST_F(ItemLine, AnItemWithoutStockIsNotAdded) {
     Start();
     ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", "9555000010067"));
     EXPECT_TRUE(dm->BelowStockBalance);
-    dm->EnteredQty = 1;
-    EXPECT_THROW(dm->AddItemLine("F", "", 0, 0, true, true), EAbort);
+    EXPECT_THROW(dm->AddItemLine(1, "F", "", 0, 0, true, true), EAbort);
     EXPECT_EQ(dm->TblSalesDtl.RecordCount(), 0);
     dm->ShowAddItemWarnings("9555000010067");
     EXPECT_TRUE(script.Texts().join("|").contains("Selling Below Stock Balance Not Allow."));
@@ -184,8 +183,7 @@ TEST_P(EntryQty, PrefixTimesTheSaleUnit) {
         EXPECT_THROW(m.ParseEntryQty(c.entry, 1), EAbort) << c.entry;
         EXPECT_EQ(script.LastText(), "Invalid Quantity !\nConversion Error !");
     } else {
-        m.ParseEntryQty(c.entry, 2);
-        EXPECT_DOUBLE_EQ(m.EnteredQty, c.expected) << c.entry;
+        EXPECT_DOUBLE_EQ(m.ParseEntryQty(c.entry, 2), c.expected) << c.entry;
     }
 }
 

@@ -72,7 +72,6 @@ TEST_F(MixMatchFixture, WholeSetsFirstThenTheRestAtTheUnitRow) {
     // Mix-and-match lines take no further discount.
     for (m.TblSalesDtl.First(); !m.TblSalesDtl.Eof(); m.TblSalesDtl.Next())
         EXPECT_EQ(m.TblSalesDtl.FieldByName("SDTL_DISCOUNTABLE")->AsString(), "F");
-    EXPECT_EQ(m.EnteredQty, 1);
 }
 
 TEST_F(MixMatchFixture, AnOfferSetIsSoldOnceAndTheRestAtTheNextUnitRow) {

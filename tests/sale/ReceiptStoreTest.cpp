@@ -286,7 +286,7 @@ TEST_F(ReceiptStoreFixture, PurchaseInfoIsAddedWhenTheScreenGivesItAndTheSection
     const int trans = Sale();
     m.PaymentLines = QStringList{"CASH 7.90"};
     double askedFor = -1;
-    m.PurchaseInfoText = [&](double net) {
+    views.OnPurchaseInfoText = [&](double net) {
         askedFor = net;
         return QStringLiteral("INFO\n%#PAYMENT");
     };

@@ -34,8 +34,8 @@ protected:
 
     TdmKELV &CreateExempt(int mode) {
         TdmKELV &m = CreateTax(mode);
-        m.OnPrintTextBlock = [this](const QStringList &lines) { printed << lines; };
-        m.OnTaxExemptMarked = [this](int code) { marked << code; };
+        views.OnPrintTextBlock = [this](const QStringList &lines) { printed << lines; };
+        views.OnShowTaxExemptMark = [this](int code) { marked << code; };
         views.OnUncheckTaxExemptActions = [this] { ++unchecked; };
         return m;
     }

@@ -171,7 +171,7 @@ protected:
     TdmKELV &CreateBir() {
         TdmKELV &m = CreateTax(1);
         m.Settings.EnableBir = true;
-        m.OnReceiptCopyMark = [this](const QString &kind) { kinds << kind; };
+        views.OnMarkReceiptCopy = [this](const QString &kind) { kinds << kind; };
         return m;
     }
     QStringList kinds;

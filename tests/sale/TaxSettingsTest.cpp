@@ -198,8 +198,7 @@ protected:
     }
     void SellWater(double qty) {
         ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", "9555000010012"));
-        dm->EnteredQty = qty;
-        dm->AddItemLine("F", "", 0, 0, true, true);
+        dm->AddItemLine(qty, "F", "", 0, 0, true, true);
     }
     QByteArray good;
 };
@@ -252,9 +251,8 @@ TEST_F(DamagedTaxIni, AMasterStatusThatDoesNotParseRefusesTheLinesOfItsSlot) {
     App("update MAS_TAX set M_STATUS = '15002' where M_CODE = 'TAX1'");
     Write(QByteArray());
     script.Clear();
-    dm->EnteredQty = 1;
     ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", "9555000010012"));
-    EXPECT_THROW(dm->AddItemLine("F", "", 0, 0, true, true), EAbort);
+    EXPECT_THROW(dm->AddItemLine(1, "F", "", 0, 0, true, true), EAbort);
     EXPECT_EQ(dm->TblSalesDtl.RecordCount(), 0);
     ASSERT_EQ(script.messages.size(), 2u) << script.Texts().join("|").toStdString();
     EXPECT_EQ(script.messages[0].text, "TAX Configuration Error !\nTAX1 is missing\n"
@@ -268,12 +266,12 @@ TEST_F(DamagedTaxIni, AMasterStatusThatDoesNotParseRefusesTheLinesOfItsSlot) {
     // the file once more.
     script.Clear();
     ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", "9555000010012"));
-    EXPECT_THROW(dm->AddItemLine("F", "", 0, 0, true, true), EAbort);
+    EXPECT_THROW(dm->AddItemLine(1, "F", "", 0, 0, true, true), EAbort);
     ASSERT_EQ(script.messages.size(), 1u) << script.Texts().join("|").toStdString();
     EXPECT_TRUE(script.LastText().endsWith("Please Contact Your Program Vendor !"));
 
     // The bread is taxed in no slot and sells.
     ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", "9555000010029"));
-    EXPECT_NO_THROW(dm->AddItemLine("F", "", 0, 0, true, true));
+    EXPECT_NO_THROW(dm->AddItemLine(1, "F", "", 0, 0, true, true));
     EXPECT_EQ(dm->TblSalesDtl.RecordCount(), 1);
 }

@@ -7,6 +7,7 @@
 #include "screen/FunctionGate.h"
 #include "screen/LogPermission.h"
 #include "support/CaseName.h"
+#include "support/OverrideAnswers.h"
 
 namespace {
 
@@ -34,12 +35,12 @@ TEST_P(FunctionGate, LogsTheUseThenChecksTheRight) {
     SysSettings().Session.UserRights =
         c.cashierHolds ? QStringList{QStringLiteral("PRICHG"), QStringLiteral("VOIDIT")} : QStringList{};
     bool dialogShown = false;
-    OnShowOverrideDialog = [&](const QString &, const QString &code, QString &supervisor) {
+    AnswerOverrides([&](const QString &, const QString &code, QString &supervisor) {
         dialogShown = true;
         EXPECT_EQ(code, c.right);
         supervisor = QStringLiteral("SUP1");
         return c.supervisorOk;
-    };
+    });
 
     QString approver;
     bool aborted = false;
@@ -77,10 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
 // the activity row as its authoriser, while the cashier stays the operator.
 TEST_F(GuardedTill, OverrideApproverIsLoggedAsAuthoriser) {
     SysSettings().Session.UserRights.clear();
-    OnShowOverrideDialog = [](const QString &, const QString &, QString &supervisor) {
+    AnswerOverrides([](const QString &, const QString &, QString &supervisor) {
         supervisor = QStringLiteral("SUP1");
         return true;
-    };
+    });
     OneLine();
 
     const QString approver = EnterScreenFunction({QStringLiteral("Void Item"), QStringLiteral("VOIDIT")}, true);

@@ -6,6 +6,7 @@
 #include "platform/ui/ScriptedUi.h"
 #include "sale/dm_KElv.h"
 #include "shell/RightsCheck.h"
+#include "support/OverrideAnswers.h"
 #include "support/TillHarness.h"
 
 #include <QDirIterator>
@@ -21,7 +22,8 @@ protected:
         m_rights = SysSettings().Session.UserRights;
         m_tovOn = SysSettings().Devices.EnableTOVLog;
         m_tovName = SysSettings().Devices.TOVLogFileName;
-        m_dialog = OnShowOverrideDialog;
+        m_dialog = &OverrideDialog();
+        m_answer = TestOverrides().Answer;
         m_costPlaces = SysSettings().Formats.CostPlaces;
         TillOptions options;
         options.clock = Now;
@@ -36,7 +38,8 @@ protected:
         SysSettings().Session.UserRights = m_rights;
         SysSettings().Devices.EnableTOVLog = m_tovOn;
         SysSettings().Devices.TOVLogFileName = m_tovName;
-        OnShowOverrideDialog = m_dialog;
+        TestOverrides().Answer = m_answer;
+        InstallOverrideDialog(*m_dialog);
         SysSettings().Formats.CostPlaces = m_costPlaces;
         Approval = TApprovalState{};
     }
@@ -92,6 +95,7 @@ private:
     QStringList m_rights;
     bool m_tovOn = false;
     QString m_tovName;
-    TOverrideDialog m_dialog;
+    IOverrideDialog *m_dialog = nullptr;
+    TOverrideAnswer m_answer;
     int m_costPlaces = 0;
 };

@@ -56,8 +56,8 @@ protected:
             if (!Sale().FindPwpOffer(link, level, limit, price, code)) return std::nullopt;
             return screen::TPwpOffer{code, double(limit), price};
         }
-        void AddPwpItemLines(const QString &code, const QString &link, double limit) override {
-            Sale().AddPwpItemLines(code, link, int(limit));
+        void AddPwpItemLines(const QString &code, const QString &link, double limit, double qty) override {
+            Sale().AddPwpItemLines(code, link, int(limit), qty);
         }
         std::optional<double> GetPwpPurchasePrice(const QString &code, const QString &pluCode, double qty,
                                                   const QString &level, const QString &link) override {

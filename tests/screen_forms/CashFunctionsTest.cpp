@@ -9,6 +9,7 @@
 #include "payment/forms/frm_SafeDrop.h"
 #include "sale/dm_KElv.h"
 #include "shell/u_SysUtil.h"
+#include "support/OverrideAnswers.h"
 
 #include <QFile>
 #include <QLabel>
@@ -156,10 +157,10 @@ TEST_F(CashFunctions, WithALineInTheSaleTheCashKeysDoNothingAtAll) {
 TEST_F(CashFunctions, ARefusedRightStopsBeforeAnyScreenOpens) {
     SysSettings().Session.UserRights = QStringList{QStringLiteral("POSLGI POSLGO")};
     QStringList asked;
-    OnShowOverrideDialog = [&asked](const QString &caption, const QString &code, QString &) {
+    AnswerOverrides([&asked](const QString &caption, const QString &code, QString &) {
         asked << caption + QLatin1Char('/') + code;
         return false;
-    };
+    });
     ModalAnswer<TTouchDialog> any;
     for (const QString &caption : kCashKeys) {
         form->RunAction(caption);
@@ -180,10 +181,10 @@ protected:
     void BeforeForm() override {
         CashFunctions::BeforeForm();
         SysSettings().Paths.KelvIniFile->WriteString("FRONT POS SETTING", "RECEIVE AMOUNT WHEN SHIFT LOGIN", "1");
-        OnShowOverrideDialog = [this](const QString &, const QString &code, QString &) {
+        AnswerOverrides([this](const QString &, const QString &code, QString &) {
             codes << code;
             return false;
-        };
+        });
     }
     QStringList codes;
 };

@@ -7,7 +7,10 @@
 #include "screen/forms/frm_ItmRemark.h"
 #include "screen/forms/frm_SalesPerson.h"
 #include "platform/forms/LookupComp.h"
+#include "support/OverrideAnswers.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,6 +37,15 @@ protected:
         App(S("Update MAS_STOCK set %1 = 'T' where M_PLUCODE = ?").arg(S(field)), {plu});
     }
     QString Line(const char *field) { return Lines().FieldByName(S(field))->AsString(); }
+    // What the program's receipt printer (the demo home's printer file) has
+    // received so far.
+    static QString Printed() {
+        const QString port = QFileInfo(SysSettings().Devices.PrinterPort).isRelative()
+                                 ? SysSettings().Paths.AppPath + SysSettings().Devices.PrinterPort
+                                 : SysSettings().Devices.PrinterPort;
+        QFile printer(port);
+        return printer.open(QIODevice::ReadOnly) ? QString::fromLatin1(printer.readAll()) : QString();
+    }
     QStringList Promoters() {
         QStringList ids;
         for (Lines().First(); !Lines().Eof(); Lines().Next()) ids << Line("SDTL_PROMOTERID");
@@ -82,12 +94,10 @@ TEST_F(LineEditsForm, CancelDiscardsTheTypedRemark) {
 TEST_F(LineEditsForm, WithOnLinePrintingOnlyTheLastLineTakesARemarkAndItIsPrinted) {
     SysSettings().Paths.KelvIniFile->WriteBool(kFront, S("ON-LINE PRINTING"), true);
     MakeForm();
-    QStringList printed;
-    form->Sale().OnPrintTextBlock = [&printed](const QStringList &lines) { printed << lines; };
     Scan(kWater);
     Scan(kBread);
     ASSERT_EQ(Lines().RecordCount(), 2) << Messages().toStdString();
-    printed.clear();
+    const qsizetype before = Printed().size();
     Lines().First();
     {
         ModalAnswer<TfrmItmRemark> early([](TfrmItmRemark &dlg) { dlg.reject(); });
@@ -103,7 +113,9 @@ TEST_F(LineEditsForm, WithOnLinePrintingOnlyTheLastLineTakesARemarkAndItIsPrinte
     form->RunAction(S("Add/Edit Item Remark"));
     ASSERT_TRUE(answer.Ran());
     EXPECT_EQ(Line("SDTL_REMARK"), S("SLICED"));
-    EXPECT_EQ(printed, (QStringList{S("SLICED"), QString()}));
+    // The remark went to the receipt printer at once.
+    const QString remark = Printed().mid(before);
+    EXPECT_TRUE(remark.startsWith(S("SLICED\r\n"))) << remark.toStdString();
 }
 
 TEST_F(LineEditsForm, AnItemThatKeepsItsDescriptionIsNotEdited) {
@@ -143,7 +155,7 @@ TEST_F(LineEditsForm, ABlankDescriptionIsRefusedAndANewOneKeepsItsLeadingBlanks)
 TEST_F(LineEditsForm, EditItemWithoutTheRightAndNoOverrideChangesNothing) {
     Item(S("1001"), "M_EDITDESC");
     SysSettings().Session.UserRights = QStringList{S("POSLGI POSLGO")};
-    OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
+    AnswerOverrides([](const QString &, const QString &, QString &) { return false; });
     MakeForm();
     Scan(kWater);
     ModalAnswer<TdlgDescChange> answer([](TdlgDescChange &dlg) { dlg.reject(); });

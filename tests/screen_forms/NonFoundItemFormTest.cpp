@@ -4,6 +4,7 @@
 #include "support/ScreenFormFixture.h"
 #include "screen/SalesScreen.h"
 #include "screen/forms/dlg_NPLU.h"
+#include "support/OverrideAnswers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -115,11 +116,11 @@ TEST_F(NonFoundItemForm, EscapeLeavesTheSaleAndTheItemMasterAlone) {
 TEST_F(NonFoundItemForm, WithoutTheRightASupervisorIsAskedAndARefusalOpensNothing) {
     SysSettings().Session.UserRights = QStringList{QStringLiteral("POSLGI POSLGO")};
     QStringList asked;
-    OnShowOverrideDialog = [&asked](const QString &caption, const QString &code, QString &supervisor) {
+    AnswerOverrides([&asked](const QString &caption, const QString &code, QString &supervisor) {
         asked << caption + QLatin1Char('/') + code;
         supervisor = QStringLiteral("SUP01");
         return asked.size() == 2; // refused first, approved the second time
-    };
+    });
     auto fill = [](TdlgNPLU *dlg) {
         Keys(dlg->wwDBEdit1, QStringLiteral("NEW5"));
         Keys(dlg->wwDBEdit2, QStringLiteral("NEW5"));
@@ -144,10 +145,10 @@ TEST_F(NonFoundItemForm, WithoutTheRightASupervisorIsAskedAndARefusalOpensNothin
 TEST_F(NonFoundItemForm, StartedGstRefusesBeforeTheRightAndTheDialog) {
     SysSettings().Session.UserRights = QStringList{QStringLiteral("POSLGI POSLGO")};
     bool asked = false;
-    OnShowOverrideDialog = [&asked](const QString &, const QString &, QString &) {
+    AnswerOverrides([&asked](const QString &, const QString &, QString &) {
         asked = true;
         return true;
-    };
+    });
     form->Screen().Settings.StartGst = true;
     Run([](TdlgNPLU *dlg) { dlg->reject(); });
     EXPECT_EQ(opened, 0);

@@ -1,12 +1,17 @@
-// The program's own wiring of the device routines, made by the routine main
-// calls: each interface the routines use is the program's implementation,
-// and the one the program has nothing for is the declared null version.
+// The program's own wiring of the device routines and the shell's dialogs,
+// made by the routine main calls: each interface the routines use is the
+// program's implementation, and the one the program has nothing for is the
+// declared null version.
 #include "devices/MediaScreen.h"
 #include "devices/PoleDisplay.h"
 #include "devices/TextPrinter.h"
 #include "payment/forms/frm_EntDlg.h"
 #include "payment/forms/u_80ColRc.h"
 #include "screen/forms/ProgramForms.h"
+#include "shell/RightsCheck.h"
+#include "shell/forms/LoginForms.h"
+#include "shell/forms/dlg_Override.h"
+#include "shell/forms/frm_MainMenu.h"
 #include "support/TempDir.h"
 
 #include <QImage>
@@ -31,6 +36,8 @@ protected:
         devices::InstallCheckerTable(noCheckerTable);
         SetMenuForms(nullptr);
         payment::InstallAmountDialog(payment::UiAmountDialog());
+        static TNoOverrideDialog noOverrideDialog;
+        InstallOverrideDialog(noOverrideDialog);
     }
 };
 
@@ -49,6 +56,16 @@ TEST_F(ProgramWiring, DeviceRoutinesAnswerWithTheProgramsWindows) {
 // sale discounts) gets the program's amount dialog.
 TEST_F(ProgramWiring, AmountsAreAskedWithTheProgramsAmountDialog) {
     EXPECT_TRUE(Is<TEntDlgAmountDialog>(payment::AmountDialog()));
+}
+
+// The guarded functions ask the supervisor in the program's override form,
+// and the main menu, as main makes it, asks for the counter in the program's
+// counter selection dialog.
+TEST_F(ProgramWiring, TheShellAsksTheProgramsDialogs) {
+    EXPECT_TRUE(Is<TOverrideDialogForm>(OverrideDialog()));
+    TNullMenuStartUp startUp;
+    TfrmMainMenu menu(ParseCommandLine({}), startUp);
+    EXPECT_TRUE(Is<TCounterSelectionDialog>(menu.CounterSelection()));
 }
 
 TEST_F(ProgramWiring, TheReceiptLogoIsReadFromItsPictureFile) {

@@ -10,6 +10,7 @@
 #include "payment/forms/fm_RedeemPymt.h"
 #include "platform/forms/frm_LookupDlg.h"
 #include "shell/u_SysUtil.h"
+#include "support/OverrideAnswers.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,10 +100,10 @@ TEST_F(RedemptionForm, SaleWithLinesRefusesToStartIt) {
 TEST_F(RedemptionForm, RefusedRightOpensNoScreen) {
     SysSettings().Session.UserRights = QStringList{L("POSLGI POSLGO")};
     QStringList asked;
-    OnShowOverrideDialog = [&asked](const QString &, const QString &code, QString &) {
+    AnswerOverrides([&asked](const QString &, const QString &code, QString &) {
         asked << code;
         return false;
-    };
+    });
     ModalAnswer<Tfm_Redeem> screen;
     ASSERT_TRUE(form->RunAction(L("Customer Redemption")));
     Settle();

@@ -19,6 +19,7 @@
 #include "screen/forms/frm_SelectCustomer.h"
 #include "shell/u_SysUtil.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -212,4 +213,28 @@ TEST_F(SaleViewsForm, VoidAllPrintsTheVoidReceiptOnThePrinter) {
     const QString printed = QString::fromLatin1(printer.readAll());
     EXPECT_TRUE(printed.contains(QStringLiteral("**   ALL VOID   **"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("REC. NO. "))) << printed.toStdString();
+}
+
+// What the sale module tells the sales screen reaches the program's screen:
+// the exemption marked for the lines to come checks its action, a
+// zero-rated diplomat sale marks the receipt copy and the purchase
+// information is the screen's template.
+TEST_F(SaleViewsForm, TheSaleModulesMarksReachTheProgramsScreen) {
+    TdmKELV &sale = form->Sale();
+    QAction *exempt2 = form->Action(QStringLiteral("Tax Exempt 2"));
+    ASSERT_NE(exempt2, nullptr);
+    sale.TaxExemptAction = 2;
+    sale.ScreenView().ShowTaxExemptMark(2);
+    EXPECT_TRUE(exempt2->isChecked());
+    sale.TaxExemptAction = 0;
+    sale.ScreenView().ShowTaxExemptMark(0);
+    EXPECT_FALSE(exempt2->isChecked());
+
+    sale.ScreenView().MarkReceiptCopy(QStringLiteral("DIPLOMAT"));
+    EXPECT_EQ(form->Screen().ReceiptCopyMark, QStringLiteral("DIPLOMAT"));
+
+    form->Screen().Settings.PurchaseInfoSwitch = QStringLiteral("1^50");
+    form->Screen().Settings.PurchaseInfoLines = QStringList{QStringLiteral("LUCKY DRAW"), QStringLiteral("%#PAYMENT")};
+    EXPECT_EQ(sale.ScreenView().PurchaseInfoText(49.99), QString());
+    EXPECT_EQ(sale.ScreenView().PurchaseInfoText(50), QStringLiteral("LUCKY DRAW\n%#PAYMENT"));
 }

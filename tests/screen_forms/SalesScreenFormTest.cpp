@@ -8,6 +8,7 @@
 #include "sale/dm_KElv.h"
 #include "platform/forms/frm_LookupDlg.h"
 #include "shell/u_SysUtil.h"
+#include "support/OverrideAnswers.h"
 
 #include <QAction>
 #include <QFile>
@@ -186,11 +187,11 @@ TEST_F(SalesScreenForm, ARefusedVoidAsksForTheSupervisorAndLogsWhoAllowedIt) {
     const int trans = TransNo();
     SysSettings().Session.UserRights = QStringList{QStringLiteral("POSLGI POSLGO")};
     QStringList asked;
-    OnShowOverrideDialog = [&asked](const QString &caption, const QString &code, QString &supervisor) {
+    AnswerOverrides([&asked](const QString &caption, const QString &code, QString &supervisor) {
         asked << caption + QLatin1Char('/') + code;
         supervisor = QStringLiteral("SUP1");
         return !asked.isEmpty() && asked.size() == 2; // refused first, approved the second time
-    };
+    });
     form->RunAction(QStringLiteral("Void Item"));
     Settle();
     EXPECT_EQ(Lines().RecordCount(), 2) << "refused: nothing voided";

@@ -49,8 +49,7 @@ protected:
     }
     static void Sell(TdmKELV &sale, const QString &barcode, double qty = 1) {
         ASSERT_TRUE(sale.FindItemWithPrices("M_BARCODE", barcode)) << barcode.toStdString();
-        sale.EnteredQty = qty;
-        sale.AddItemLine("F", "", 0, 0, true, true);
+        sale.AddItemLine(qty, "F", "", 0, 0, true, true);
     }
     static int Rows(const QString &sql, const QVariantList &params = {}) {
         return TDatabase::FindByAlias(QStringLiteral("DBData"))->SelectValue(sql, params).toInt();

@@ -4,6 +4,7 @@
 #include "shell/GenRoutines.h"
 #include "shell/PasswordKeys.h"
 #include "shell/RightsCheck.h"
+#include "support/OverrideAnswers.h"
 
 #include <QFile>
 
@@ -18,14 +19,14 @@ protected:
         su->UserID = "C01";
         SysSettings().Session.UserRights = QStringList{"POSLGI\r\n", "SEARCH\r\n"};
         // The dialog as the supervisor would fill it, deciding by its OK rule.
-        OnShowOverrideDialog = [this](const QString &caption, const QString &code, QString &supervisor) {
+        AnswerOverrides([this](const QString &caption, const QString &code, QString &supervisor) {
             captions << caption;
             supervisor = typedId;
             return SupervisorApproves(typedId, typedPassword, code) == TOverrideVerdict::Approved;
-        };
+        });
     }
     ~Rights() override {
-        OnShowOverrideDialog = nullptr;
+        AnswerOverrides(nullptr);
         SysSettings().Devices.EnableTOVLog = false;
         SysSettings().Devices.TOVLogFileName.clear();
         Approval = TApprovalState{};
@@ -101,7 +102,7 @@ TEST_F(Rights, RefusedOverrideAbortsOrAnswersFalse) {
 }
 
 TEST_F(Rights, WithoutADialogEveryOverrideIsRefused) {
-    OnShowOverrideDialog = nullptr;
+    AnswerOverrides(nullptr);
     EXPECT_FALSE(CheckFunctionAccess("VOIDAL", "Void All", false));
     EXPECT_EQ(script.Texts(), QStringList{"Invalid User Level On Module Access !"});
 }
@@ -136,7 +137,7 @@ TEST_F(Rights, SupervisorOutsideHoursMayRetryOrClose) {
     EXPECT_EQ(script.Texts(), QStringList{"User not allow to login at this time !"});
     // Closing the dialog then refuses once.
     script.Clear();
-    OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
+    AnswerOverrides([](const QString &, const QString &, QString &) { return false; });
     EXPECT_FALSE(CheckFunctionAccess("VOIDAL", "Void All", false));
     EXPECT_EQ(script.Texts(), QStringList{"Invalid User Level On Module Access !"});
 }

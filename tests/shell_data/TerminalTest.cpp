@@ -27,7 +27,6 @@ protected:
         su = std::make_unique<TSysUtil>(home);
         be = std::make_unique<TdmFBackEnd>();
         be->ConnectDatabases();
-        be->OnShowSelectCounter = [this] { ++dialogs; };
         SysSettings().Session.TerminalInfo = TTerminalInfo{};
         Clock::Set(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
     }
@@ -72,6 +71,12 @@ protected:
     std::unique_ptr<TSysUtil> su;
     std::unique_ptr<TdmFBackEnd> be;
     int dialogs = 0;
+    // The counter selection: counts how often it is shown.
+    struct Selection : ICounterSelection {
+        explicit Selection(int &n) : shown(n) {}
+        void SelectCounter() override { ++shown; }
+        int &shown;
+    } selection{dialogs};
 };
 
 } // namespace
@@ -114,7 +119,7 @@ TEST_F(Terminal, ConfiguredCounterIsAcceptedRegisteredAndItsUnfinishedWorkCleare
                            "values ('S01','C01',?,'MM','P1')",
                            {t});
 
-    be->SelectTerminal(false);
+    be->SelectTerminal(false, selection);
     EXPECT_TRUE(script.messages.empty()) << script.LastText().toStdString();
     EXPECT_EQ(dialogs, 0);
     EXPECT_FALSE(be->ShowTenderLog);
@@ -133,7 +138,7 @@ TEST_F(Terminal, ANewCounterIsRegisteredInTheFrontPosDatabase) {
     NoStartupChoice(true);
     be->dbGavAppData.ExecSQL("insert into mas_Workstation (m_Store, m_Code, m_Connect) values ('S01','C03','F')");
     Kelv("TERMINAL SETTING", kTermKey, "S01,C03,BACK DOOR,POS");
-    be->SelectTerminal(false);
+    be->SelectTerminal(false, selection);
     EXPECT_TRUE(script.messages.empty()) << script.LastText().toStdString();
     EXPECT_EQ(ConnectFlag("C03"), "T");
     EXPECT_EQ(be->DBGavo.SelectValue("select ctr_Desc from Pos_Counter where ctr_Code = 'C03'").toString(),
@@ -163,7 +168,7 @@ TEST_F(Terminal, CounterThatFailsItsCheckGoesToTheSelectionDialog) {
         SysSettings().Session.TerminalInfo = TTerminalInfo{};
         script.Clear();
         dialogs = 0;
-        be->SelectTerminal(false);
+        be->SelectTerminal(false, selection);
         ASSERT_EQ(script.messages.size(), 1u);
         EXPECT_EQ(script.messages[0].text, QStringLiteral("Select Counter : ") + c.message);
         EXPECT_EQ(script.messages[0].type, ui::MsgType::Information);
@@ -178,7 +183,7 @@ TEST_F(Terminal, ReselectSkipsTheConnectionCheckTheMarkAndTheClearing) {
     be->dbGavAppData.ExecSQL("update mas_Workstation set m_Connect = 'T' where m_Code = 'C02'");
     be->DBGavo.ExecSQL(
         "insert into Pos_SubDtl (sd_Store, sd_CtrNo, sd_RcptNo, sd_DtlLink, sd_DtlSeqNo) values ('S01','C02',0,'C',1)");
-    be->SelectTerminal(true);
+    be->SelectTerminal(true, selection);
     EXPECT_TRUE(script.messages.empty()) << script.LastText().toStdString();
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(SysSettings().Session.TerminalInfo.Terminal, "C02");
@@ -188,7 +193,7 @@ TEST_F(Terminal, ReselectSkipsTheConnectionCheckTheMarkAndTheClearing) {
 TEST_F(Terminal, SelectionAtStartupOpensTheDialogWithoutAMessage) {
     Kelv("FRONT POS SETTING", "SELECT COUNTER ON STARTUP", "1");
     Kelv("TERMINAL SETTING", kTermKey, "S01,C01");
-    be->SelectTerminal(false);
+    be->SelectTerminal(false, selection);
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(script.messages.empty());
     EXPECT_EQ(ConnectFlag("C01"), "F");

@@ -3,6 +3,7 @@
 #include "shell/RightsCheck.h"
 #include "shell/forms/LoginForms.h"
 #include "shell/forms/dlg_Override.h"
+#include "support/OverrideAnswers.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -31,7 +32,7 @@ protected:
         EXPECT_TRUE(Module().CheckLogin("C01", "1111", false, fails, "S1")); // a cashier of group CSH
     }
     ~Override() override {
-        OnShowOverrideDialog = nullptr;
+        AnswerOverrides(nullptr);
         Approval = TApprovalState{};
     }
 };

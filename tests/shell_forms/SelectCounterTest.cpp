@@ -94,8 +94,8 @@ TEST_F(SelectCounter, ACounterInUseAsksFirst) {
     EXPECT_EQ(Connect("C01"), "F");
 }
 
-TEST_F(SelectCounter, EnterInTheGridTakesTheCounterFromTheBackEndHook) {
-    be->OnShowSelectCounter = [] { ExecSelectCounterDialog(nullptr); };
+TEST_F(SelectCounter, EnterInTheGridTakesTheCounterTheBackEndAskedFor) {
+    TCounterSelectionDialog dialog(nullptr);
     QTimer::singleShot(0, [] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *d = qobject_cast<TdlgSelCtR *>(w); d && d->isVisible()) {
@@ -106,7 +106,7 @@ TEST_F(SelectCounter, EnterInTheGridTakesTheCounterFromTheBackEndHook) {
                 if (d->isVisible()) d->btnCancel->click();
             }
     });
-    be->SelectTerminal(true);
+    be->SelectTerminal(true, dialog);
     EXPECT_EQ(SysSettings().Session.TerminalInfo.Terminal, "C02");
     EXPECT_EQ(Connect("C02"), "T");
 }

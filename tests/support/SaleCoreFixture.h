@@ -31,8 +31,7 @@ protected:
     // Finds the item by bar code and adds it as the sales screen does.
     void Sell(const QString &barcode, double qty = 1) {
         ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", barcode)) << barcode.toStdString();
-        dm->EnteredQty = qty;
-        dm->AddItemLine("F", "", 0, 0, true, true);
+        dm->AddItemLine(qty, "F", "", 0, 0, true, true);
     }
 
     void AddLine(const QString &plu, double qty, double price, bool discountable = true) {

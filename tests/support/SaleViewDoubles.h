@@ -44,6 +44,9 @@ public:
     std::function<bool(const QString &itemType)> OnIsPackagingItem;
     std::function<QStringList()> OnLoadPackagingItems;
     std::function<std::optional<QString>()> OnSelectCustomerForm;
+    std::function<void(int code)> OnShowTaxExemptMark;
+    std::function<void(const QString &kind)> OnMarkReceiptCopy;
+    std::function<QString(double netSales)> OnPurchaseInfoText;
 
     bool PriceChangeDialog(const QString &caption) override {
         return OnPriceChangeDialog ? OnPriceChangeDialog(caption) : TNullSaleScreenView::PriceChangeDialog(caption);
@@ -69,6 +72,15 @@ public:
     std::optional<QString> SelectCustomerForm() override {
         return OnSelectCustomerForm ? OnSelectCustomerForm() : std::nullopt;
     }
+    void ShowTaxExemptMark(int code) override {
+        if (OnShowTaxExemptMark) OnShowTaxExemptMark(code);
+    }
+    void MarkReceiptCopy(const QString &kind) override {
+        if (OnMarkReceiptCopy) OnMarkReceiptCopy(kind);
+    }
+    QString PurchaseInfoText(double netSales) override {
+        return OnPurchaseInfoText ? OnPurchaseInfoText(netSales) : QString();
+    }
 
     // ---- the tender screen
     std::function<void(const QString &text)> OnSetPaymentAmountText;
@@ -78,6 +90,7 @@ public:
 
     // ---- the printer: an 80-column print answers true when the test takes it
     std::function<void(const QString &path)> OnPrintValidationSlip, OnPrintVoidSlip;
+    std::function<void(const QStringList &lines)> OnPrintTextBlock;
     std::function<void(int source, bool reprint, const QString &store, const QString &ctrNo, const QString &transNo,
                        const QString &customerId, bool preview)>
         OnPrint80ColReceipt;
@@ -93,6 +106,9 @@ public:
     }
     void PrintVoidSlip(const QString &path) override {
         if (OnPrintVoidSlip) OnPrintVoidSlip(path);
+    }
+    void PrintTextBlock(const QStringList &lines) override {
+        if (OnPrintTextBlock) OnPrintTextBlock(lines);
     }
     bool Print80ColReceipt(int source, bool reprint, const QString &store, const QString &ctrNo, const QString &transNo,
                            const QString &customerId, bool preview) override {
@@ -127,7 +143,11 @@ public:
     }
 
     // ---- the progress windows
+    std::function<void(const QString &text)> OnShowStartLoad;
     std::function<void(int slot, int maximum, int position)> OnStkProgress;
+    void ShowStartLoad(const QString &text) override {
+        if (OnShowStartLoad) OnShowStartLoad(text);
+    }
     void StkProgress(int slot, int maximum, int position) override {
         if (OnStkProgress) OnStkProgress(slot, maximum, position);
     }

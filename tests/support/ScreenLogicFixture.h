@@ -17,6 +17,7 @@
 #include "sale/dm_KElv.h"
 #include "screen/SalesScreen.h"
 #include "shell/RightsCheck.h"
+#include "support/OverrideAnswers.h"
 #include "shell/u_SysUtil.h"
 #include "support/TillHarness.h"
 
@@ -35,7 +36,7 @@ protected:
     void SetUp() override {
         // The till's settings set these too: kept before it is made.
         Keep(SysSettings().Session.UserRights);
-        Keep(OnShowOverrideDialog);
+        KeepOverrides();
         Keep(SysSettings().Devices.EnableCustomerDisplay);
         Keep(SysSettings().Devices.DisplayPort);
         Keep(SysSettings().Receipt.Receipt80Column);
@@ -66,6 +67,14 @@ protected:
     template <typename T>
     void Keep(T &global) {
         AtEnd([&global, value = global] { global = value; });
+    }
+    // Puts the supervisor override dialog and the tests' answer back as they
+    // are now when the test ends.
+    void KeepOverrides() {
+        AtEnd([dialog = &OverrideDialog(), answer = TestOverrides().Answer] {
+            TestOverrides().Answer = answer;
+            InstallOverrideDialog(*dialog);
+        });
     }
 
     // ---- reading and changing the databases

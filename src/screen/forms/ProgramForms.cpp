@@ -5,6 +5,7 @@
 #include "payment/forms/u_80ColRc.h"
 #include "platform/forms/TouchDialog.h"
 #include "shell/CompanionPrograms.h"
+#include "shell/forms/LoginForms.h"
 #include "screen/forms/frm_KELV.h"
 
 void TProgramMenuForms::RunSalesScreen(QWidget *menu, bool touchLayout) {
@@ -20,6 +21,9 @@ bool TProgramPrinterWindows::PrintReceiptOnPage(const QStringList &lines) {
 }
 
 void InstallProgramForms() {
+    // The shell's dialogs: the supervisor override, and what every form
+    // shares.
+    InstallShellDialogs();
     static TProgramPrinterWindows printer;
     InstallDeviceWindows(printer);
     static TProgramMenuForms menuForms;

@@ -18,6 +18,7 @@ public:
     bool PrintReceiptOnPage(const QStringList &lines) override;
 };
 
-// Installs the device windows, the menu's forms, the amount entry dialog and
-// the on-screen keyboard starter, kept for the whole run.
+// Installs the shell's dialogs (the supervisor override), the device
+// windows, the menu's forms, the amount entry dialog and the on-screen
+// keyboard starter, kept for the whole run.
 void InstallProgramForms();

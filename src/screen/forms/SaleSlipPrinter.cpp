@@ -16,6 +16,13 @@ void TSaleSlipPrinter::PrintVoidSlip(const QString &path) {
     });
 }
 
+// The blocks printed at once (item void, exemption, line remarks) go to the
+// receipt printer as one text.
+void TSaleSlipPrinter::PrintTextBlock(const QStringList &lines) {
+    devices::PrintTextBlock(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), QString(), false, false, true,
+                            false);
+}
+
 // The sale is stored before any 80-column print, so whatever goes wrong here
 // is told to the cashier and goes no further.
 bool TSaleSlipPrinter::Print80ColReceipt(int source, bool reprint, const QString &store, const QString &ctrNo,

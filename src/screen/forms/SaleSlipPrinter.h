@@ -1,7 +1,8 @@
 #pragma once
 // The sale module's receipt printer and slip station on a till with windows:
-// the validation and ALL VOID slips go to the text printer, the 80-column
-// receipts and slips to the page templates when the till prints on them.
+// the validation and ALL VOID slips and the blocks printed at once go to the
+// text printer, the 80-column receipts and slips to the page templates when
+// the till prints on them.
 #include "payment/forms/u_80ColRc.h"
 #include "sale/SaleViews.h"
 
@@ -16,6 +17,7 @@ public:
 
     void PrintValidationSlip(const QString &path) override;
     void PrintVoidSlip(const QString &path) override;
+    void PrintTextBlock(const QStringList &lines) override;
     bool Print80ColReceipt(int source, bool reprint, const QString &store, const QString &ctrNo, const QString &transNo,
                            const QString &customerId, bool preview) override;
     bool Print80ColSlip(const QString &title1, const QString &title2, const QString &title3, const QString &rcptNo,

@@ -606,16 +606,6 @@ void TFrmKELV::ShowProgress(const QString &text) {
 void TFrmKELV::PrintReceiptFile(const QString &file) { m_sale->Printer().PrintVoidSlip(file); }
 
 void TFrmKELV::WireSaleHooks() {
-    // The sale module's blocks printed at once (item void, exemption, line
-    // remarks) go to the receipt printer as one text.
-    m_sale->OnPrintTextBlock = [](const QStringList &lines) {
-        devices::PrintTextBlock(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), QString(), false, false,
-                                true, false);
-    };
-    m_sale->PurchaseInfoText = [this](double netSales) { return m_screen->Settings.GetPurchaseInfoText(netSales); };
-    // A zero-rated diplomat sale marks the receipt copy as BIR discounts do.
-    m_sale->OnReceiptCopyMark = [this](const QString &kind) { m_screen->ReceiptCopyMark = kind; };
-    m_sale->ShowProgressWindow = [this](const QString &text) { ShowProgress(text); };
     // The header changes field by field while a line is posted; the totals
     // are shown once, when the event loop next runs.
     m_salesObserver = m_sale->tblSales.AddObserver([this](TDataEvent) {

@@ -170,6 +170,8 @@ public:
     void SetTenderEnabled(bool on) override;
     void ShowReceiptCount(int count) override;
     void ClearReceiptCopyMark() override;
+    void MarkReceiptCopy(const QString &kind) override;
+    QString PurchaseInfoText(double netSales) override;
     void ShowItemPhoto(const QString &file, const QByteArray &picture) override;
     void ClearItemPhotos() override;
     bool PickColourSize(const QString &searchField, const QString &pluCode, const QString &cs, int &row,
@@ -179,6 +181,7 @@ public:
     void SalesPersonAction() override;
     void TaxExempt1Action() override;
     void UncheckTaxExemptActions() override;
+    void ShowTaxExemptMark(int code) override;
     std::optional<QString> SelectCustomerForm() override;
     void CustomerOnSale(bool on) override;
     void ClearCustomerLabels() override;
@@ -228,7 +231,7 @@ public:
     std::optional<double> GetPwpPurchasePrice(const QString &pwpCode, const QString &pluCode, double qty,
                                               const QString &level, const QString &pluLinkId) override;
     std::optional<screen::TPwpOffer> FindPwpOffer(const QString &pluLinkId, const QString &level) override;
-    void AddPwpItemLines(const QString &offerCode, const QString &pluLinkId, double qty) override;
+    void AddPwpItemLines(const QString &offerCode, const QString &pluLinkId, double limit, double qty) override;
     double SplitOffPwpQuantity(const QString &pluLinkId, double qty) override;
     void ShowItemOffers() override;
     void RefreshPeriodOffers() override;

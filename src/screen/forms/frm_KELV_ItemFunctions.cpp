@@ -37,7 +37,6 @@ void TFrmKELV::WireItemFunctions() {
         if (a.Code == 1) continue;
         AddRunner(a.Caption, [&s, code = a.Code] { screen::TaxExempt(s, code, true); });
     }
-    m_sale->OnTaxExemptMarked = [syncExemptMarks](int) { syncExemptMarks(); };
     AddRunner(S("Reset Tax Exempt"), [&s, syncExemptMarks] {
         screen::ResetTaxExempt(s);
         syncExemptMarks();
@@ -96,3 +95,5 @@ void TFrmKELV::SyncExemptMarks() {
 }
 
 void TFrmKELV::UncheckTaxExemptActions() { SyncExemptMarks(); }
+
+void TFrmKELV::ShowTaxExemptMark(int) { SyncExemptMarks(); }

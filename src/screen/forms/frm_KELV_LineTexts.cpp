@@ -29,8 +29,7 @@ void TFrmKELV::WireLineTexts() {
         const QString remark = dlg.Remark();
         screen::StoreLineRemark(sale, remark);
         // Printed at once: the item it belongs to is on paper already.
-        if (m_screen->Settings.OnLinePrinting && sale.OnPrintTextBlock)
-            sale.OnPrintTextBlock(screen::RemarkPrintLines(remark));
+        if (m_screen->Settings.OnLinePrinting) sale.Printer().PrintTextBlock(screen::RemarkPrintLines(remark));
     });
 
     AddRunner(QStringLiteral("Edit Item"), [this, editable] {

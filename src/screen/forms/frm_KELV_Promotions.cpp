@@ -132,8 +132,8 @@ std::optional<screen::TPwpOffer> TFrmKELV::FindPwpOffer(const QString &pluLinkId
     return screen::TPwpOffer{code, double(limit), price};
 }
 
-void TFrmKELV::AddPwpItemLines(const QString &code, const QString &pluLinkId, double limit) {
-    m_sale->AddPwpItemLines(code, pluLinkId, int(limit));
+void TFrmKELV::AddPwpItemLines(const QString &code, const QString &pluLinkId, double limit, double qty) {
+    m_sale->AddPwpItemLines(code, pluLinkId, int(limit), qty);
 }
 
 // Refusals abort the entry after their message.

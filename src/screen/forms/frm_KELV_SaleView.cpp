@@ -20,6 +20,10 @@ void TFrmKELV::SetTenderEnabled(bool on) {
 
 void TFrmKELV::ClearReceiptCopyMark() { m_screen->ReceiptCopyMark.clear(); }
 
+void TFrmKELV::MarkReceiptCopy(const QString &kind) { m_screen->ReceiptCopyMark = kind; }
+
+QString TFrmKELV::PurchaseInfoText(double netSales) { return m_screen->Settings.GetPurchaseInfoText(netSales); }
+
 void TFrmKELV::ShowItemPhoto(const QString &file, const QByteArray &picture) {
     QPixmap photo;
     if (!file.isEmpty())

@@ -23,7 +23,6 @@ bool ExecLoginForm(QWidget *parent, bool touch, bool checkGroup, QDate *business
 
 void InstallShellDialogs() {
     InstallFormBehaviour();
-    OnShowOverrideDialog = [](const QString &caption, const QString &code, QString &supervisorId) {
-        return ExecOverrideDialog(QApplication::activeWindow(), caption, code, supervisorId);
-    };
+    static TOverrideDialogForm overrideDialog;
+    InstallOverrideDialog(overrideDialog);
 }

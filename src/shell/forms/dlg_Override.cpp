@@ -139,6 +139,10 @@ void TdlgOverride::CardEntered() {
     OKClick();
 }
 
+bool TOverrideDialogForm::Ask(const QString &caption, const QString &code, QString &supervisorId) {
+    return ExecOverrideDialog(QApplication::activeWindow(), caption, code, supervisorId);
+}
+
 bool ExecOverrideDialog(QWidget *parent, const QString &caption, const QString &code, QString &supervisorId) {
     TdlgOverride dlg(parent ? parent : QApplication::activeWindow());
     dlg.setWindowTitle(caption);

@@ -2,6 +2,8 @@
 // The "Supervisor Override" dialog: a supervisor authorises, by ID and
 // password or by card, one function code the cashier lacks. What OK decides
 // is SupervisorApproves; the dialog only gathers the fields.
+#include "shell/RightsCheck.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -47,3 +49,9 @@ private:
 // Shows the dialog modally with the caption for the code; true when a
 // supervisor approved, with his ID in supervisorId.
 bool ExecOverrideDialog(QWidget *parent, const QString &caption, const QString &code, QString &supervisorId);
+
+// The override dialog of the program: the form, over the active window.
+class TOverrideDialogForm final : public IOverrideDialog {
+public:
+    bool Ask(const QString &caption, const QString &code, QString &supervisorId) override;
+};

@@ -365,12 +365,11 @@ bool TfrmMainMenu::StartCounter(int *exitCode) {
         backEnd->ConnectDatabases();
         if (!backEnd->Connected()) return false;
         m_startUp.DatabasesOpen();
-        backEnd->OnShowSelectCounter = [this] { ExecSelectCounterDialog(this); };
         m_licensee->setText(QStringLiteral("Licensee : ") + SysUtil->ShopName);
         m_mode->setText(SysSettings().Office.OfficeServerKind == QLatin1String("LOCAL")
                             ? QStringLiteral("Standalone/Master Data")
                             : QStringLiteral("Remote Client Data"));
-        backEnd->SelectTerminal(false);
+        backEnd->SelectTerminal(false, m_counterSelection);
         if (m_stopRequested) return false;
         if (!ReadCounterPoints(&CounterPointAmount, &CounterPoints))
             ui::ShowError(QStringLiteral("Counter Not Found !"));
@@ -619,7 +618,7 @@ void TfrmMainMenu::PosSetup() {
 void TfrmMainMenu::SelectCounter() {
     if (!dmFBackEnd) return;
     try {
-        dmFBackEnd->ShowSelectCounter();
+        m_counterSelection.SelectCounter();
     } catch (const EAbort &) {
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());

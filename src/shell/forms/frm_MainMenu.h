@@ -3,6 +3,7 @@
 // the counter is a menu item with its key, a keyboard tile and a touch tile,
 // shown by the cashier's rights.
 #include "shell/MainMenuLogic.h"
+#include "shell/forms/LoginForms.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -107,6 +108,8 @@ public:
     QAction *MenuAction(TMenuFunction f) const;
     QLabel *WelcomeLabel() const { return m_welcome; }
     QCheckBox *SendEmailBox() const { return m_sendEmail; }
+    // The counter selection the start-up and Select Counter show.
+    ICounterSelection &CounterSelection() { return m_counterSelection; }
 
 signals:
     // The menu has closed in order; the program ends with it, whatever other
@@ -154,6 +157,7 @@ private:
     QCheckBox *m_sendEmail = nullptr;
     QTimer *m_clockTimer = nullptr;
     QString m_softwareText;
+    TCounterSelectionDialog m_counterSelection{this};
 };
 
 extern TfrmMainMenu *frmMainMenu;

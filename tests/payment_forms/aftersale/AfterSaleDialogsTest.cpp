@@ -8,6 +8,7 @@
 #include "payment/forms/dlg_SelctPymt.h"
 #include "payment/forms/frm_CustGSTChange.h"
 #include "shell/RightsCheck.h"
+#include "support/OverrideAnswers.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -48,15 +49,15 @@ protected:
         MakeSale(9001, 9001, GoldenText(S("address_before.txt")));
         MakePayment(9001, 1, S("CS"), S("Cash"));
         MakePayment(9001, 2, S("VC"), S("Cash Voucher"));
-        Keep(OnShowOverrideDialog);
+        KeepOverrides();
     }
     // The supervisor asked to override; approves or refuses.
     void Supervisor(bool approve) {
-        OnShowOverrideDialog = [this, approve](const QString &, const QString &code, QString &supervisor) {
+        AnswerOverrides([this, approve](const QString &, const QString &code, QString &supervisor) {
             asked << code;
             supervisor = S("SUP01");
             return approve;
-        };
+        });
     }
     QStringList asked;
 };

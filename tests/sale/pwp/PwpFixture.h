@@ -58,8 +58,7 @@ protected:
     // The item found by bar code, added as the sales screen adds it.
     void AddWithCode(const QString &barcode, const QString &pwpCode, double qty = 1) {
         ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", barcode)) << barcode.toStdString();
-        dm->EnteredQty = qty;
-        dm->AddItemLine("F", pwpCode, 0, 0, true, true);
+        dm->AddItemLine(qty, "F", pwpCode, 0, 0, true, true);
     }
 
     // Every line as (quantity, PWP code), in order.

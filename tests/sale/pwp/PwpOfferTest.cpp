@@ -136,8 +136,7 @@ TEST_F(Pwp, EnteredUnitsBecomeSingleLinesWithinTheLimit) {
         dm->OfferList.Entries.clear();
         for (int i = 0; i < c.earlierEntries; ++i) dm->OfferList.Entries << Entry("PWP", kMagazine, 10 + i, false);
         ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", kMagazineBarcode));
-        dm->EnteredQty = c.qty;
-        dm->AddPwpItemLines(P, kMagazine, c.limit);
+        dm->AddPwpItemLines(P, kMagazine, c.limit, c.qty);
         EXPECT_EQ(Lines(), c.lines);
         EXPECT_EQ(dm->ReceiptPwpLinkId, c.receiptItemAfter);
         while (!dm->TblSalesDtl.IsEmpty()) {
@@ -157,14 +156,12 @@ TEST_F(Pwp, AUnitThatLostItsCodeDoesNotUseUpTheReceiptsOffer) {
     OpenBand("C1", 20);
     ItemUnder("C1", "1003-1003", 11, 1);
     ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", "9555000010036"));
-    dm->EnteredQty = 1;
-    dm->AddPwpItemLines("C1", "1003-1003", 1);
+    dm->AddPwpItemLines("C1", "1003-1003", 1, 1);
     EXPECT_EQ(Lines(), (std::vector<std::pair<double, QString>>{{1, ""}}));
     EXPECT_EQ(dm->ReceiptPwpLinkId, "");
 
     ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", kMagazineBarcode));
-    dm->EnteredQty = 1;
-    dm->AddPwpItemLines("PWP01", kMagazine, 2);
+    dm->AddPwpItemLines("PWP01", kMagazine, 2, 1);
     EXPECT_EQ(L("SDTL_WITHPURCHASE")->AsString(), "PWP01");
     EXPECT_EQ(dm->ReceiptPwpLinkId, kMagazine);
 }
@@ -262,7 +259,7 @@ TEST_F(Pwp, AVoidBeyondTheEntitlementIsRefused) {
 TEST_F(Pwp, TheLastLineIsReadWithoutMovingTheCurrentOne) {
     Start();
     QStringList progress;
-    dm->ShowProgressWindow = [&](const QString &text) { progress << text; };
+    views.OnShowStartLoad = [&](const QString &text) { progress << text; };
     EXPECT_FALSE(dm->LastLineIsPwp()) << "no lines";
     AddWithCode(kMagazineBarcode, "PWP01");
     AddWithCode(kBreadBarcode, "");

@@ -54,8 +54,7 @@ protected:
     // The item at an open price, as a new line.
     void SellAt(const QString &barcode, double price, double qty = 1, bool discountable = true) {
         ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", barcode));
-        dm->EnteredQty = qty;
-        dm->AddItemLine("F", "", price, 0, false, discountable);
+        dm->AddItemLine(qty, "F", "", price, 0, false, discountable);
     }
     // A discount of money already on the last line.
     void DiscountLastLine(double amount) {

@@ -174,8 +174,7 @@ TEST_F(SalesDiscFixture, ItemAmountOfGroupSizeOneGivesEachQualifyingLineItsShare
     Define({.code = "500008", .amount = 3, .groupQty = 1, .groupOfQty = 1, .items = {"1001", "1002"}});
     SellAt(kWater, 10);
     ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", "9555000010050")); // rice: not an item of the discount
-    dm->EnteredQty = 1;
-    dm->AddItemLine("F", "", 30, 0, false, true);
+    dm->AddItemLine(1, "F", "", 30, 0, false, true);
     SellAt(kBread, 20);
     Apply("500008");
     EXPECT_THAT(LineValues("SDTL_DISCAMT"), ElementsAreArray({1.0, 0.0, 2.0}));

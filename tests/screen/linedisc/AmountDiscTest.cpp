@@ -6,6 +6,7 @@
 
 #include "platform/ini/IniFile.h"
 #include "support/EscPos.h"
+#include "support/OverrideAnswers.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -148,11 +149,11 @@ TEST_P(DiscRights, CashierWithoutTheRightGetsTheOverride) {
     SetLine({{"SDTL_UNITCOST", 0.0}});
     SysSettings().Session.UserRights.clear();
     QStringList asked;
-    OnShowOverrideDialog = [&](const QString &, const QString &code, QString &supervisor) {
+    AnswerOverrides([&](const QString &, const QString &code, QString &supervisor) {
         asked << code;
         supervisor = QStringLiteral("SUP01");
         return c.supervisorOk;
-    };
+    });
     pick = c.pick;
 
     const bool aborted = Aborted([&] { Run(c.fn, c.fromAction); });
@@ -202,7 +203,7 @@ TEST_F(AmountDiscTable, GroupWithoutLimitStopsBeforeTheRight) {
     MakeLines({L{}});
     SysSettings().Session.UserRights.clear();
     int asked = 0;
-    OnShowOverrideDialog = [&](const QString &, const QString &, QString &) { return ++asked, true; };
+    AnswerOverrides([&](const QString &, const QString &, QString &) { return ++asked, true; });
     pick = QStringLiteral("DA2");
 
     EXPECT_TRUE(Aborted([&] { Run(AmountFn::Amount); }));

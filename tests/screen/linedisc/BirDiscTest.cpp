@@ -6,6 +6,7 @@
 
 #include "payment/TenderActions.h"
 #include "platform/ui/UiService.h"
+#include "support/OverrideAnswers.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ TEST_F(BirDisc, RefusedScActionLeavesTheModesClear) {
     RingAt(kWaterCode, 10.00);
     const QString rights = UserRightsText();
     SysSettings().Session.UserRights.clear();
-    OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
+    AnswerOverrides([](const QString &, const QString &, QString &) { return false; });
     EXPECT_TRUE(Aborted([&] { disc->BirSCDisc(true); }));
     EXPECT_FALSE(disc->DiscModeSC || disc->DiscModePWD || disc->DiscModeSpecial);
     EXPECT_EQ(LineText("SDTL_DISCTYPE"), "");
@@ -148,11 +149,11 @@ TEST_F(BirDisc, ActionLogsTheApprovingUser) {
     RingAt(kWaterCode, 10.00);
     SysSettings().Session.UserRights.clear();
     QString askedFor;
-    OnShowOverrideDialog = [&](const QString &, const QString &code, QString &supervisor) {
+    AnswerOverrides([&](const QString &, const QString &code, QString &supervisor) {
         askedFor = code;
         supervisor = QStringLiteral("SUP01");
         return true;
-    };
+    });
     disc->BirPWDDisc(true);
     EXPECT_EQ(askedFor, "DISPER");
     const auto rows = ActivityRows();

@@ -6,6 +6,7 @@
 #include "shell/MainMenuLogic.h"
 #include "shell/u_SysUtil.h"
 #include "support/CaseName.h"
+#include "support/OverrideAnswers.h"
 
 #include <QFile>
 
@@ -220,11 +221,11 @@ TEST_F(PercentDisc, OverrideApproverIsLogged) {
     SysSettings().Devices.TOVLogFileName = QStringLiteral("Log/TOV.txt");
     SysSettings().Session.UserRights.clear();
     QString askedFor;
-    OnShowOverrideDialog = [&](const QString &, const QString &code, QString &supervisor) {
+    AnswerOverrides([&](const QString &, const QString &code, QString &supervisor) {
         askedFor = code;
         supervisor = QStringLiteral("SUP01");
         return true;
-    };
+    });
     RingAt(kBreadCode, 10.00);
     pick = "D10";
     disc->Discount(true);

@@ -5,6 +5,7 @@
 #include "platform/ini/IniFile.h"
 #include "screen/PriceEntry.h"
 #include "shell/KwbLib.h"
+#include "support/OverrideAnswers.h"
 
 #include <QFile>
 
@@ -230,11 +231,11 @@ TEST_P(PriceRights, CashierWithoutTheRightGetsTheOverride) {
     Bread(10, 3);
     SysSettings().Session.UserRights.clear();
     QStringList asked;
-    OnShowOverrideDialog = [&](const QString &, const QString &code, QString &supervisor) {
+    AnswerOverrides([&](const QString &, const QString &code, QString &supervisor) {
         asked << code;
         supervisor = S("SUP01");
         return true;
-    };
+    });
     typedPrice = S("9.50");
     focRemarks = QStringList{};
 

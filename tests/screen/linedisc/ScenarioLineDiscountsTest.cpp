@@ -5,6 +5,7 @@
 
 #include "screen/PriceEntry.h"
 #include "shell/RightsCheck.h"
+#include "support/OverrideAnswers.h"
 
 namespace {
 
@@ -24,11 +25,11 @@ protected:
         LineDiscFixture::SetUp();
         // The demo supervisor answers every override with his password; his
         // group must hold the right itself.
-        OnShowOverrideDialog = [this](const QString &, const QString &code, QString &supervisor) {
+        AnswerOverrides([this](const QString &, const QString &code, QString &supervisor) {
             overrides << code;
             supervisor = S("SUP01");
             return SupervisorApproves(S("SUP01"), S("9999"), code) == TOverrideVerdict::Approved;
-        };
+        });
         views.OnPriceChangeDialog = [this](const QString &caption) {
             screen::TPriceEntry entry(*screen, caption);
             return entry.Confirm(newPrice) == screen::TEntryResult::Accepted;

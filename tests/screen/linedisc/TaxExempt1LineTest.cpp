@@ -9,6 +9,7 @@
 #include "screen/ItemFunctions.h"
 #include "shell/u_SysUtil.h"
 #include "support/CaseName.h"
+#include "support/OverrideAnswers.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -67,7 +68,7 @@ TEST_F(TaxExempt1, OnAnEmptySaleMarksTheLinesToCome) {
 TEST_F(TaxExempt1, WithoutTheRightNothingIsExempted) {
     Ring(kWaterCode);
     SysSettings().Session.UserRights = QStringList{S("DISPER")};
-    OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
+    AnswerOverrides([](const QString &, const QString &, QString &) { return false; });
     EXPECT_TRUE(Aborted([&] { screen::TaxExempt(*screen, 1, true); }));
     EXPECT_FALSE(Exempt());
     EXPECT_GT(Taxable(), 0);
@@ -123,10 +124,10 @@ TEST_P(BirOrder, RefusalAndQuestionComeBeforeTheEntryAndTheRight) {
     // which the supervisor refuses.
     SysSettings().Session.UserRights.clear();
     int asked = 0;
-    OnShowOverrideDialog = [&](const QString &, const QString &, QString &) {
+    AnswerOverrides([&](const QString &, const QString &, QString &) {
         ++asked;
         return false;
-    };
+    });
     if (!c.answerYes) script.QueueButton(ui::mbNo);
     const int rowsBefore = int(ActivityRows().size());
 

@@ -10,6 +10,7 @@
 #include "screen/CashierFunctions.h"
 #include "shell/GenRoutines.h"
 #include "support/TempDir.h"
+#include "support/OverrideAnswers.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -117,7 +118,7 @@ TEST_F(CashierLaunchers, WalkInProgramThatHangsIsStoppedAtItsTimeOut) {
 // too) runs nothing; called by another routine it checks nothing.
 TEST_F(CashierLaunchers, TopUpRefundAndCustomerDetailsAreRefusedWithoutTheirRights) {
     SysSettings().Session.UserRights = QStringList{};
-    OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
+    AnswerOverrides([](const QString &, const QString &, QString &) { return false; });
     int picks = 0;
     functions->Hooks.PickCustomer = [&picks]() -> std::optional<QString> {
         ++picks;

@@ -31,8 +31,7 @@ protected:
 
     void Ring(const char *barcode) {
         ASSERT_TRUE(till->sale->FindItemWithPrices(S("M_BARCODE"), S(barcode)));
-        till->sale->EnteredQty = 1;
-        till->sale->AddItemLine(S("F"), QString(), 0, 0, true, true);
+        till->sale->AddItemLine(1, S("F"), QString(), 0, 0, true, true);
     }
     // A concluded loan of water and bread, for the customer when one is given.
     int Lend(const QString &customer = QString()) {

@@ -7,6 +7,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/data/DataSet.h"
 #include "screen/ItemFunctions.h"
+#include "support/OverrideAnswers.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,7 +123,7 @@ TEST_F(ItemFunc, PwpNeedsItsRight) {
     Band("B", 0, 999);
     RingAt(kBreadCode, 20.00);
     SysSettings().Session.UserRights = QStringList{QStringLiteral("EXMP12")};
-    OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
+    AnswerOverrides([](const QString &, const QString &, QString &) { return false; });
     EXPECT_TRUE(Aborted([&] { screen::PurchaseWithPurchase(*screen, true); }));
     EXPECT_FALSE(screen->PwpActionChecked);
     // Called by another routine, it asks for nothing.
@@ -138,7 +139,7 @@ TEST_F(ItemFunc, TaxExemptMarksAndReset) {
     EXPECT_EQ(Sale().TaxExemptAction, 12);
 
     SysSettings().Session.UserRights = QStringList{QStringLiteral("PURPUR")};
-    OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
+    AnswerOverrides([](const QString &, const QString &, QString &) { return false; });
     EXPECT_TRUE(Aborted([&] { screen::TaxExempt(*screen, 13, true); }));
     EXPECT_EQ(Sale().TaxExemptAction, 12);
 
@@ -176,7 +177,7 @@ TEST_F(ItemFunc, VatZeroRatedRules) {
     EXPECT_EQ(LineText("SDTL_TAX1STATUS").mid(9, 1), "0");
 
     SysSettings().Session.UserRights = QStringList{QStringLiteral("PURPUR")};
-    OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
+    AnswerOverrides([](const QString &, const QString &, QString &) { return false; });
     script.QueueButton(ui::mbYes);
     EXPECT_TRUE(Aborted([&] { screen::VatZeroRated(*screen, true); }));
     EXPECT_EQ(LineText("SDTL_TAX1STATUS").mid(9, 1), "0");

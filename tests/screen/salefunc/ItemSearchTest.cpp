@@ -10,6 +10,7 @@
 #include "promotions/dm_FCustomer.h"
 #include "screen/ItemSearch.h"
 #include "platform/data/LookupRoutines.h"
+#include "support/OverrideAnswers.h"
 
 #include <QFile>
 #include <QSet>
@@ -223,10 +224,10 @@ TEST_F(ItemSearch, TheItemListIsPricedAtTheSalesLevel) {
 TEST_F(ItemSearch, ARefusedRightRingsNothing) {
     SysSettings().Session.UserRights = QStringList{S("POSLGI")};
     QStringList asked;
-    OnShowOverrideDialog = [&](const QString &, const QString &code, QString &) {
+    AnswerOverrides([&](const QString &, const QString &code, QString &) {
         asked << code;
         return false;
-    };
+    });
     picks = {{S("M_BARCODE"), kWater}};
     entry = S("3*");
     EXPECT_TRUE(Aborted([&] { search->Run(TItemSearchKind::ShortDesc, true); }));

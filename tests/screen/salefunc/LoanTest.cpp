@@ -8,6 +8,7 @@
 
 #include "platform/clock/Clock.h"
 #include "shell/u_SysUtil.h"
+#include "support/OverrideAnswers.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -42,8 +43,7 @@ protected:
 
     void Ring(const QString &barcode) {
         ASSERT_TRUE(till->sale->FindItemWithPrices(S("M_BARCODE"), barcode));
-        till->sale->EnteredQty = 1;
-        till->sale->AddItemLine(S("F"), QString(), 0, 0, true, true);
+        till->sale->AddItemLine(1, S("F"), QString(), 0, 0, true, true);
     }
     // A loan of water and bread, concluded; its transaction number.
     int LendWaterAndBread() {
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoanRefusalTest,
 // without any right is never sent to a supervisor.
 TEST_F(LoanTest, StartedByItsActionItLogsAndAsksNoRight) {
     bool overrideAsked = false;
-    OnShowOverrideDialog = [&](const QString &, const QString &, QString &) { return overrideAsked = true; };
+    AnswerOverrides([&](const QString &, const QString &, QString &) { return overrideAsked = true; });
     script.Clear();
     loans->LoanOut(true);
     EXPECT_EQ(till->sale->tblSales.FieldByName(S("SALES_STATUS"))->AsString(), S("LO"));

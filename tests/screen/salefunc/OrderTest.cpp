@@ -7,6 +7,7 @@
 #include "platform/data/DataSet.h"
 #include "screen/StockOrder.h"
 #include "platform/data/LookupRoutines.h"
+#include "support/OverrideAnswers.h"
 
 namespace {
 
@@ -129,8 +130,7 @@ TEST_F(OrderOffTest, WithOrderPurchaseOffNothingHappens) {
 
 TEST_F(OrderTest, RefusedOnASaleWithOrdinaryLines) {
     ASSERT_TRUE(till->sale->FindItemWithPrices(S("M_BARCODE"), S("9555000010012")));
-    till->sale->EnteredQty = 1;
-    till->sale->AddItemLine(S("F"), QString(), 0, 0, true, true);
+    till->sale->AddItemLine(1, S("F"), QString(), 0, 0, true, true);
     order->SelectOrder(true);
     EXPECT_EQ(script.LastText(), S("Order select function is allowed at this moment !"));
     EXPECT_EQ(lookups, 0);
@@ -139,7 +139,7 @@ TEST_F(OrderTest, RefusedOnASaleWithOrdinaryLines) {
 
 TEST_F(OrderTest, RefusedSearchRightShowsNoLookup) {
     SysSettings().Session.UserRights = QStringList{};
-    OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
+    AnswerOverrides([](const QString &, const QString &, QString &) { return false; });
     EXPECT_TRUE(Aborted([&] { order->SelectOrder(true); }));
     EXPECT_EQ(lookups, 0);
     EXPECT_TRUE(Lines().IsEmpty());

@@ -7,6 +7,7 @@
 #include "shell/u_SysUtil.h"
 
 #include "platform/ini/IniFile.h"
+#include "support/OverrideAnswers.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST_F(PriceLevel, Refusals) {
         {"right refused",
          [&] {
              SysSettings().Session.UserRights = QStringList{QStringLiteral("REFUND")};
-             OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
+             AnswerOverrides([](const QString &, const QString &, QString &) { return false; });
          },
          ""},
     };
@@ -198,7 +199,7 @@ TEST_F(RefundKeyTest, RefusedWithLinesAndGuardedBothWays) {
     // Switching off is refused without the right, too.
     screen::RefundKey(*screen, true);
     SysSettings().Session.UserRights = QStringList{QStringLiteral("PRILVL")};
-    OnShowOverrideDialog = [](const QString &, const QString &, QString &) { return false; };
+    AnswerOverrides([](const QString &, const QString &, QString &) { return false; });
     EXPECT_TRUE(Aborted([&] { screen::RefundKey(*screen, true); }));
     EXPECT_TRUE(screen->RefundMode());
 

@@ -12,6 +12,7 @@
 #include "screen/forms/frm_PriceChange.h"
 #include "shell/RightsCheck.h"
 #include "platform/forms/frm_LookupDlg.h"
+#include "support/OverrideAnswers.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -72,11 +73,11 @@ protected:
     void BeforeForm() override {
         // As the login sets it for C01.
         SysUtil->UserGroup = S("CSH");
-        OnShowOverrideDialog = [this](const QString &, const QString &code, QString &supervisor) {
+        AnswerOverrides([this](const QString &, const QString &code, QString &supervisor) {
             overrides << code;
             supervisor = S("SUP01");
             return SupervisorApproves(S("SUP01"), S("9999"), code) == TOverrideVerdict::Approved;
-        };
+        });
     }
     void SetBir(bool on) {
         SysSettings().Paths.KelvIniFile->WriteString(S("FRONT POS SETTING"), S("ENABLE_BIR"), on ? S("1") : S("0"));

@@ -12,6 +12,7 @@
 #include "sale/dm_KElv.h"
 #include "screen/SalesScreen.h"
 #include "platform/forms/LookupComp.h"
+#include "support/OverrideAnswers.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -221,10 +222,10 @@ TEST_F(ReprintScreen, CtrlTwoHandsTheFoundSaleToThePaymentChangeAndCtrlOneNeedsI
 
 TEST_F(ReprintScreen, ChangePaymentDetailNeedsItsRightAndOpensTheFormInItsMode) {
     QStringList asked;
-    OnShowOverrideDialog = [&asked](const QString &, const QString &code, QString &) {
+    AnswerOverrides([&asked](const QString &, const QString &code, QString &) {
         asked << code;
         return false;
-    };
+    });
     ModalAnswer<TfrmRePrintRc> refused;
     form->RunAction(S("Change Payment Detail"));
     Settle();

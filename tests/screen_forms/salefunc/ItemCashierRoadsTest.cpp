@@ -21,6 +21,7 @@
 #include "platform/forms/frm_LookupDlg.h"
 #include "shell/u_SysUtil.h"
 #include "support/TempDir.h"
+#include "support/OverrideAnswers.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -87,12 +88,12 @@ protected:
         Keep(SysSettings().Devices.TOVLogFileName);
         SysSettings().Devices.EnableTOVLog = true;
         SysSettings().Devices.TOVLogFileName = S("Log/TOV.txt");
-        OnShowOverrideDialog = [this](const QString &, const QString &code, QString &supervisor) {
+        AnswerOverrides([this](const QString &, const QString &code, QString &supervisor) {
             overrides << code;
             if (!supervisorApproves) return false;
             supervisor = S("SUP01");
             return SupervisorApproves(S("SUP01"), S("9999"), code) == TOverrideVerdict::Approved;
-        };
+        });
         for (const KeyBinding &k : kKeys)
             SysSettings().Paths.KelvIniFile->WriteInteger(S("P.O.S FUNCTION KEY"), S(k.caption),
                                                           (k.ctrl ? kCtrl : 0) | (kVkF1 + (k.key - Qt::Key_F1)));

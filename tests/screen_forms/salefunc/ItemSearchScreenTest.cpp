@@ -8,6 +8,7 @@
 #include "shell/RightsCheck.h"
 #include "platform/forms/frm_LookupDlg.h"
 #include "shell/u_SysUtil.h"
+#include "support/OverrideAnswers.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -187,10 +188,10 @@ TEST_F(ItemSearchScreen, ARefusedSearchRightRingsNothing) {
     MakeForm();
     SysSettings().Session.UserRights = QStringList{S("POSLGI POSLGO")};
     QStringList asked;
-    OnShowOverrideDialog = [&](const QString &, const QString &code, QString &) {
+    AnswerOverrides([&](const QString &, const QString &code, QString &) {
         asked << code;
         return false;
-    };
+    });
     LookupAnswers windows({Search(kWater)});
     TypeIntoEntry(S("3*"));
     form->execFunction(S("0203"));

@@ -18,6 +18,7 @@
 #include "screen/TouchFunctionCodes.h"
 #include "shell/RightsCheck.h"
 #include "shell/u_SysUtil.h"
+#include "support/OverrideAnswers.h"
 
 #include <QAction>
 #include <QDir>
@@ -240,12 +241,12 @@ protected:
     }
     void BeforeForm() override {
         SysUtil->UserGroup = S("CSH");
-        OnShowOverrideDialog = [this](const QString &, const QString &code, QString &supervisor) {
+        AnswerOverrides([this](const QString &, const QString &code, QString &supervisor) {
             overrides << code;
             if (State() == TRight::Refused) return false;
             supervisor = S("SUP01");
             return SupervisorApproves(S("SUP01"), S("9999"), code) == TOverrideVerdict::Approved;
-        };
+        });
         // The demo's SC and PWD items without the VAT exemption, which the
         // demo's tax 1 does not fit; the BIR discounts over the cashier's 10 %.
         App(S("update MAS_STOCK set M_STATUS = '00000000110200002000' where M_PLUCODE = '1015'"));

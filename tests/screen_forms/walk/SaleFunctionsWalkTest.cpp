@@ -24,6 +24,7 @@
 #include "platform/forms/frm_LookupDlg.h"
 #include "shell/forms/frm_TSLogin.h"
 #include "shell/u_SysUtil.h"
+#include "support/OverrideAnswers.h"
 
 #include <QAction>
 #include <QLabel>
@@ -56,9 +57,9 @@ protected:
         // The shop switched this till to its touch screen.
         SysSettings().Paths.KelvIniFile->WriteString(S("FRONT POS SETTING"), S("ENABLE TOUCHSCREEN"), S("1"));
         // The supervisor's real override dialog, as the program installs it.
-        OnShowOverrideDialog = [](const QString &caption, const QString &code, QString &supervisor) {
+        AnswerOverrides([](const QString &caption, const QString &code, QString &supervisor) {
             return ExecOverrideDialog(QApplication::activeWindow(), caption, code, supervisor);
-        };
+        });
     }
 
     // The touch login of the program's start: the ID typed on the keyboard,
