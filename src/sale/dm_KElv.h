@@ -117,23 +117,18 @@ public:
 
     // --- queries ------------------------------------------------------------
     TQuery QryLastItemNo{QStringLiteral("QryLastItemNo")};
-    TQuery qrysplink{QStringLiteral("qrysplink")};
     TQuery qrytemp{QStringLiteral("qrytemp")}, qryTemp2{QStringLiteral("qryTemp2")};
     TQuery qryBlank{QStringLiteral("qryBlank")}; // its database is chosen at run time
-    TQuery qryTotalPayAmt{QStringLiteral("qryTotalPayAmt")}, qryOpenDrawer{QStringLiteral("qryOpenDrawer")};
-    TQuery qryTempSubDtl{QStringLiteral("qryTempSubDtl")}, qryPrcsProm{QStringLiteral("qryPrcsProm")};
+    TQuery qryTempSubDtl{QStringLiteral("qryTempSubDtl")};
     TQuery qryPymt{QStringLiteral("qryPymt")};
 
     // --- stored procedures ----------------------------------------------------
     TStoredProc spSetStatus{QStringLiteral("spSetStatus")};
     TStoredProc spSetCompleted{QStringLiteral("spSetCompleted")};
     TStoredProc spUpdPaid{QStringLiteral("spUpdPaid")};
-    TStoredProc spChkDepAllow{QStringLiteral("spChkDepAllow")};
     TStoredProc spPaySumm{QStringLiteral("spPaySumm")};
     TStoredProc spItemVoid{QStringLiteral("spItemVoid")};
     TStoredProc spTransVoid{QStringLiteral("spTransVoid")};
-    TStoredProc spDeleteAll{QStringLiteral("spDeleteAll")};
-    TStoredProc prcClearTmpRpt{QStringLiteral("prcClearTmpRpt")};
     TStoredProc spPymtPoint{QStringLiteral("spPymtPoint")};
     TStoredProc spUpdSalesChange{QStringLiteral("spUpdSalesChange")};
     TStoredProc spPermission{QStringLiteral("spPermission")};
@@ -141,13 +136,9 @@ public:
     TStoredProc spDelSubDtl{QStringLiteral("spDelSubDtl")};
     TStoredProc spEditSubDtl{QStringLiteral("spEditSubDtl")};
     TStoredProc spOnLoanInsert{QStringLiteral("spOnLoanInsert")};
-    TStoredProc spSetPromGivenQty{QStringLiteral("spSetPromGivenQty")};
 
     // --- data sources and search dialogs --------------------------------------
-    TDataSource dsSales{QStringLiteral("dsSales"), &tblSales};
     TDataSource dsSalesDtl{QStringLiteral("dsSalesDtl"), &TblSalesDtl};
-    TDataSource dsSPymt{QStringLiteral("dsSPymt"), &tblsPymt};
-    TDataSource dsPointDtl{QStringLiteral("dsPointDtl"), &tblPointDtl};
     TSearchDialogDef SDlgSuspend, sdlgvTrans;
 
     // Every dataset component of the module, in declaration order.
@@ -172,9 +163,8 @@ public:
     void DataModuleDestroy();
     TSaleSettings Settings;
     TReceiptTexts ReceiptTexts;
-    QStringList LinePrintList;  // work list of the line-print routines
-    QStringList ReceiptWork[9]; // work lists of the receipt routines
-    QString PluSalesLogPath;    // the day's PLU sales log
+    QStringList LinePrintList; // work list of the line-print routines
+    QString PluSalesLogPath;   // the day's PLU sales log
     QString ReceiptCountBase = QStringLiteral("0");
     bool UseOnlineStock = false; // also in the system object
     bool NewSalesDisc = false;   // the newer promotion engine is on (set by the sales screen)
@@ -185,7 +175,6 @@ public:
     TOfferList OfferList{*this};
     bool DisplayItemPhoto = false;                                                       // set by the sales screen
     QString DollarWord = QStringLiteral("Ringgit"), CentsWord = QStringLiteral("Cents"); // set by the sales screen
-    QString NoteText;
     // The packaging lines of a line print on the receipt ([FRONT POS
     // SETTING] PRINT PACKAGING ITEM ON RECEIPT, set by the sales screen).
     bool PrintPackagingItemOnReceipt = false;
@@ -213,9 +202,7 @@ public:
     bool ResumeUnfinishedSale();
     void FixCounterNumbers();
     void CheckNotCompleted();
-    int NextSeqNo = 1;     // next line number of the sale
-    int NextPymtSeqNo = 0; // next payment number
-    bool LineWasInserted = false;
+    int NextSeqNo = 1;       // next line number of the sale
     QString CurrentPromoter; // sales person for the following lines
     bool RefundMode = false; // the sales screen's refund mode
 
@@ -388,8 +375,6 @@ public:
     // point check of the next line always sees every line of the redemption.
     double RedeemPointTotal = 0, RedeemQtyTotal = 0, RedeemNetTotal = 0;
     int RedeemLineCount = 0;
-    bool PointLineInserted = false; // the redemption line being posted is new
-    QString CurrentItemType;        // item type of the line whose quantity changed last
     void tblPointDtlNewRecord();
     // Refuses a line of no quantity, a redemption beyond the customer's point
     // balance (the CRM's balance while a CRM is in use) and a line without
@@ -483,14 +468,14 @@ public:
     QString LoanStatusDesc(const QString &code);
     void SyncTransVoidNo();
     // @rcpt-void-declarations@
-    // Section lists of the receipt being composed; the purchase-information
-    // template reads them and the store clears them after each receipt.
-    QStringList HeaderLines, ItemQtyLines, GrandTotalLines, RoundingLines, PaymentLines, ChangeLines;
+    // Section lists of the receipt being composed (the others are private);
+    // the purchase-information template reads them and the store clears them
+    // after each receipt.
+    QStringList ItemQtyLines, PaymentLines;
     QStringList ReceiptFooterLines, SystemFooterLines;
-    Currency ReceiptPointsEarned; // points the receipt shows as earned
-    Currency DepositRequired;     // the current deposit step's amount
-    int LastSplitLink = 0;        // PYMT_SPLINK of the payment posted last
-    QString CrmLastPoint;         // point balance of the last CRM answer
+    Currency DepositRequired; // the current deposit step's amount
+    int LastSplitLink = 0;    // PYMT_SPLINK of the payment posted last
+    QString CrmLastPoint;     // point balance of the last CRM answer
     // The CRM program the member functions of the sale use, as chosen last
     // (screen::ChooseCrmProgramFor); empty when none is chosen.
     QString CrmChosenPath;
@@ -707,6 +692,27 @@ public:
 
 private:
     TSaleViews m_views;
+    // Components and state only the module's own routines use.
+    TQuery qrysplink{QStringLiteral("qrysplink")};
+    TQuery qryTotalPayAmt{QStringLiteral("qryTotalPayAmt")}, qryOpenDrawer{QStringLiteral("qryOpenDrawer")};
+    TQuery qryPrcsProm{QStringLiteral("qryPrcsProm")};
+    TStoredProc spChkDepAllow{QStringLiteral("spChkDepAllow")};
+    TStoredProc spDeleteAll{QStringLiteral("spDeleteAll")};
+    TStoredProc prcClearTmpRpt{QStringLiteral("prcClearTmpRpt")};
+    TStoredProc spSetPromGivenQty{QStringLiteral("spSetPromGivenQty")};
+    TDataSource dsSales{QStringLiteral("dsSales"), &tblSales};
+    TDataSource dsSPymt{QStringLiteral("dsSPymt"), &tblsPymt};
+    TDataSource dsPointDtl{QStringLiteral("dsPointDtl"), &tblPointDtl};
+    QStringList ReceiptWork[9]; // work lists of the receipt routines
+    QString NoteText;
+    int NextPymtSeqNo = 0; // next payment number
+    bool LineWasInserted = false;
+    bool PointLineInserted = false; // the redemption line being posted is new
+    QString CurrentItemType;        // item type of the line whose quantity changed last
+    // Section lists of the receipt being composed (with ItemQtyLines and
+    // PaymentLines above).
+    QStringList HeaderLines, GrandTotalLines, RoundingLines, ChangeLines;
+    Currency ReceiptPointsEarned; // points the receipt shows as earned
     void SetUpSale();
     void SetUpOthers();
     void SetUpProcs();

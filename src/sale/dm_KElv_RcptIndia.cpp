@@ -4,7 +4,7 @@
 // with their rates and amounts in one of two column layouts.
 #include "sale/dm_KElv.h"
 
-#include "sale/dm_KElv_TaxRound.h"
+#include "sale/tax/TaxRound.h"
 #include "shell/KwbLib.h"
 #include "shell/u_SysUtil.h"
 

@@ -2,7 +2,7 @@
 #include "sale/dm_KElv.h"
 
 #include "promotions/dm_FCustomer.h"
-#include "sale/dm_KElv_TaxRound.h"
+#include "sale/tax/TaxRound.h"
 #include "shell/KwbLib.h"
 #include "shell/u_SysUtil.h"
 

@@ -3,7 +3,7 @@
 
 #include "platform/Errors.h"
 #include "promotions/dm_FCustomer.h"
-#include "sale/dm_KElv_TaxRound.h"
+#include "sale/tax/TaxRound.h"
 #include "shell/KwbLib.h"
 #include "shell/u_SysUtil.h"
 

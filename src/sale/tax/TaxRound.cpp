@@ -1,4 +1,4 @@
-#include "sale/dm_KElv_TaxRound.h"
+#include "sale/tax/TaxRound.h"
 
 #include "platform/Errors.h"
 #include "shell/KwbLib.h"
