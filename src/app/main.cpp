@@ -16,6 +16,7 @@
 #include "shell/CompanionPrograms.h"
 #include "platform/ui/UiService.h"
 #include "shell/dm_FBackend.h"
+#include "devices/TextPrinter.h"
 #include "shell/u_SysUtil.h"
 #include "shell/GenRoutines.h"
 #include "shell/MainMenuLogic.h"
@@ -275,6 +276,9 @@ int main(int argc, char **argv) {
         ui::ShowError(e.Message());
         return 1;
     }
+    // The receipt printer's port is tried once at start, so a printer that
+    // is off or taken is reported before the first sale.
+    devices::TestPrinterPort();
     // The splash stays while the start-up (databases, counter) runs, until
     // the first dialog that waits for the cashier.
     auto *splash = new QWidget(nullptr, Qt::SplashScreen);

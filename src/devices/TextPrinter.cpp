@@ -897,6 +897,13 @@ void TestPrinterPort() {
     }
 }
 
+void LoadPortSettings() {
+    if (SysUtil) SysUtil->LoadPortSetting();
+    TestPrinterPort();
+}
+
+bool ClaimReceiptPrinter() { return ClaimPort(); }
+
 void ViewTenderReceipt() {}
 
 QByteArray LogoBitImageBytes(const TLogoPicture &picture, int mode) {

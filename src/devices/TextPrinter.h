@@ -101,6 +101,12 @@ void PrintPrinterTestPage(const QStringList &headerLines);
 // Opens and closes a serial receipt printer, when the port is a COM port and
 // the port test is asked for; "Initial Printer Failed !" when it cannot.
 void TestPrinterPort();
+// The system object's port settings read again, then the port test above:
+// at start, when the sales screen opens and after the setup saves.
+void LoadPortSettings();
+// The claim made before each print (the port opens now; Abort or Retry
+// while it does not), for a screen that wants to know before it prints.
+bool ClaimReceiptPrinter();
 void ViewTenderReceipt();
 // The picture as 8-dot bands of bit-image data (mode 0 to 7: ESC "*" mode;
 // -1 ESC "K", -2 ESC "L", -3 ESC "Y", -4 ESC "Z"; other modes no command).

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace screen {
 
@@ -56,6 +57,9 @@ QString Numbered(const char *prefix, int n) {
 } // namespace
 
 QString TTouchKeyLayout::Message() const {
+    if (NoKeys)
+        return S("The touch key map TS/keymap.ini shows no keys: it is missing, empty or cannot be read.\r\n"
+                 "The touch screen has no function keys until they are set up in the key map editor.");
     if (Problems.isEmpty()) return {};
     return S("The touch key map TS/keymap.ini has values the till cannot use; these keys show their default look:") +
            S("\r\n") + Problems.join(S("\r\n"));
@@ -131,6 +135,9 @@ TTouchKeyLayout LayoutTouchKeys(const TIniFile &keyMap, const TKeyColourConversi
         key.FontSize = r.FontSize(name, f.size() > 6 ? f[6] : S("12"));
         key.Bold = Field(f, 7).trimmed() == QLatin1String("1");
     }
+    const auto shown = [](const TTouchKey &k) { return k.Shown; };
+    layout.NoKeys =
+        std::none_of(layout.A.begin(), layout.A.end(), shown) && std::none_of(layout.B.begin(), layout.B.end(), shown);
     return layout;
 }
 

@@ -51,7 +51,10 @@ struct TTouchKeyLayout {
     std::array<TTouchKey, kTouchBKeys> B;
     // One line for each value that was replaced by its default.
     QStringList Problems;
-    // The one message for the cashier; empty when every value was read.
+    // Not one key shows: the key map is missing, empty or garbled.
+    bool NoKeys = false;
+    // The one message for the cashier; empty when every value was read and
+    // some key shows.
     QString Message() const;
 };
 

@@ -124,17 +124,17 @@ bool HeldByOtherGuard(const QString &name) {
 // ---------------------------------------------------------------- notations
 
 QByteArray DecodeHexEscapes(const QString &text) {
+    // Every group of four must be "#$" and two hexadecimal digits: a code
+    // with anything else in it (a mistyped "#]19") is not half sent.
     QByteArray bytes;
     if (text.size() % 4 != 0) return bytes;
-    qsizetype pos = 0;
-    for (;;) {
-        const qsizetype at = text.indexOf(QLatin1String("#$"), pos);
-        if (at < 0) break;
-        const int hi = at + 2 < text.size() ? HexDigit(text.at(at + 2)) : -1;
-        const int lo = at + 3 < text.size() ? HexDigit(text.at(at + 3)) : -1;
+    bytes.reserve(text.size() / 4);
+    for (qsizetype at = 0; at < text.size(); at += 4) {
+        if (text.at(at) != u'#' || text.at(at + 1) != u'$') return QByteArray();
+        const int hi = HexDigit(text.at(at + 2));
+        const int lo = HexDigit(text.at(at + 3));
         if (hi < 0 || lo < 0) return QByteArray();
         bytes.append(static_cast<char>(hi * 16 + lo));
-        pos = at + 4;
     }
     return bytes;
 }

@@ -18,8 +18,9 @@
 // ---------------------------------------------------------------- notations
 
 // The bytes written in the settings as "#$" and two hexadecimal digits each
-// ("#$1B#$70" is 27, 112). A text whose length is not a multiple of 4, or
-// with a pair that is not hexadecimal, gives no bytes at all.
+// ("#$1B#$70" is 27, 112). A text that is not made of such groups alone
+// (a length not a multiple of 4, a pair that is not hexadecimal, anything
+// but "#$" opening a group) gives no bytes at all.
 QByteArray DecodeHexEscapes(const QString &text);
 
 // Each line break (CR LF, LF CR, a lone CR or LF) becomes the two characters

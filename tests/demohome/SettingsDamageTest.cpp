@@ -143,6 +143,20 @@ TEST_F(SettingsDamage, AFolderInPlaceOfASettingsFileStopsTheStart) {
     EXPECT_TRUE(script.messages.empty()) << "the caller shows the error, once";
 }
 
+TEST_F(SettingsDamage, ARunawayKelvIniStopsTheStartWithAMessage) {
+    home.Write("Kelv.ini", kGood);
+    ASSERT_TRUE(QFile(home.File("Kelv.ini")).resize(TIniFile::LargestFile + 1));
+    try {
+        TSysUtil su(home.Path());
+        ADD_FAILURE() << "the start went on";
+    } catch (const EPosError &e) {
+        EXPECT_TRUE(e.Message().contains(home.File("Kelv.ini") + " cannot be used: it is larger than 16 MB"))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(QFileInfo(home.File("Kelv.ini")).size(), TIniFile::LargestFile + 1);
+    EXPECT_TRUE(Copies().isEmpty());
+}
+
 TEST_F(SettingsDamage, APipeInPlaceOfKelvIniStopsTheStartWithoutWaiting) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(home.File("Kelv.ini")).constData(), 0600), 0);
     EXPECT_THROW(TSysUtil su(home.Path()), EPosError);

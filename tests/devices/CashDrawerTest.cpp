@@ -49,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         KickCase{"NoMoreThanTenValues", "1,2,3,4,5,6,7,8,9,10,11",
                  QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a")},
         KickCase{"BrokenHexCodeGivesNothing", "#$1B#$7", QByteArray()},
+        KickCase{"MistypedMarkerGivesNothing", "#$1B#$70#$30#]19#$FA", QByteArray()},
         KickCase{"EmptyCodeGivesFiveZeros", "", QByteArray(5, '\0')}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -5,6 +5,7 @@
 #include "DeviceHome.h"
 #include "devices/TextPrinter.h"
 #include "platform/clock/Clock.h"
+#include "platform/device/Port.h"
 #include "support/CaseName.h"
 #include "support/EscPos.h"
 
@@ -15,6 +16,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -293,6 +295,39 @@ TEST_F(TextPrinter, ClaimOfAPortThatCannotOpenAsksAbortOrRetry) {
     EXPECT_TRUE(
         cashier.messages[0].text.startsWith(QStringLiteral("Printer access error on no/such/folder/printer.txt")));
     EXPECT_EQ(cashier.messages[1].text, cashier.messages[0].text);
+}
+
+// The port test when the settings are loaded: a serial printer port that
+// cannot be opened is reported once, and the load goes on; one that opens,
+// or a port that is no serial port, says nothing.
+TEST_F(TextPrinter, PortTestAtLoadReportsASerialPrinterThatCannotOpen) {
+    const QString terminal = dir.File(QStringLiteral("printer-terminal"));
+    const struct {
+        const char *name;
+        device::PortTarget target;
+        const char *claim;
+        bool reported;
+    } cases[] = {
+        {"missing serial port", {device::PortTarget::Serial, dir.File(QStringLiteral("no/tty"))}, "1", true},
+        {"claim switched off", {device::PortTarget::Serial, dir.File(QStringLiteral("no/tty"))}, "0", false},
+        {"port that opens", {device::PortTarget::Serial, terminal}, "1", false},
+    };
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    ASSERT_EQ(::symlink(::ptsname(master), QFile::encodeName(terminal).constData()), 0);
+    for (const auto &c : cases) {
+        cashier.messages.clear();
+        device::SetPortMapping(QStringLiteral("COM7"), c.target);
+        StartPrinter({{kHw, "Printer Port", "COM7"}, {kHw, "CLAIM PORT BEFORE PRINTING", c.claim}});
+        LoadPortSettings();
+        device::ClearPortMappings();
+        EXPECT_EQ(SysSettings().Devices.PrinterPort, QStringLiteral("COM7")) << c.name;
+        EXPECT_EQ(Texts(), c.reported ? QStringList{QStringLiteral("Initial Printer Failed !")} : QStringList{})
+            << c.name;
+    }
+    ::close(master);
 }
 
 namespace {

@@ -250,6 +250,27 @@ TEST(IniFile, SomethingElseInPlaceOfTheFileReadsEmptyAndIsNeverReplaced) {
     EXPECT_TRUE(QFileInfo::exists(path));
 }
 
+// A runaway file is not read (it would take minutes and gigabytes) nor
+// replaced; one at the limit still is.
+TEST(IniFile, AFileBeyondTheLimitReadsEmptyAndIsNeverReplaced) {
+    TempDir dir;
+    const QString path = dir.Write("Kelv.ini", "[A]\nK=1\n");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("A", "K", "d"), "1");
+    QFile file(path);
+    ASSERT_TRUE(file.resize(TIniFile::LargestFile)); // sparse: the tail reads as NUL bytes
+    EXPECT_EQ(ini.ReadString("A", "K", "d"), "1");
+    ASSERT_TRUE(file.resize(TIniFile::LargestFile + 1));
+    EXPECT_EQ(ini.ReadString("A", "K", "d"), "d");
+    try {
+        ini.WriteString("A", "K", "2");
+        ADD_FAILURE() << "the file was replaced";
+    } catch (const EPosError &e) {
+        EXPECT_TRUE(e.Message().contains("larger than 16 MB")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(QFileInfo(path).size(), TIniFile::LargestFile + 1);
+}
+
 TEST(IniFile, AnUnreadableFileIsNeverOverwritten) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     TempDir dir;

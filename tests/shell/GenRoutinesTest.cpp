@@ -94,8 +94,9 @@ TEST(ControlCodes, DecodeHexEscapes) {
         {"#$1B#$7", QByteArray()},  // seven characters
         {"#$1B#$G0", QByteArray()}, // not hexadecimal: nothing at all
         {"#$1B#$ 1", QByteArray()},
-        {"ab#$", QByteArray()},        // no digits after the last marker
-        {"abcd#$41", QByteArray("A")}, // characters before a marker are passed over
+        {"ab#$", QByteArray()},                 // no digits after the last marker
+        {"abcd#$41", QByteArray()},             // a group that is not "#$" spoils the code
+        {"#$1B#$70#$30#]19#$FA", QByteArray()}, // a mistyped marker sends nothing, not four bytes
         {"abcdefgh", QByteArray()},
     };
     for (const auto &c : cases) EXPECT_EQ(DecodeHexEscapes(QString::fromUtf8(c.text)), c.bytes) << c.text;

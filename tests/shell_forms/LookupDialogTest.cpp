@@ -5,11 +5,15 @@
 #include "support/TempDatabase.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,6 +29,19 @@ void Search(TfrmLookupDlg &d, const QString &text, bool partial) {
     d.edtSearchChr->setText(text);
     emit d.edtSearchChr->textEdited(text);
     d.Search();
+}
+
+// A click of the left button at that point of the widget, as the cashier's.
+void Click(QWidget *w, const QPoint &at) {
+    const QPointF local(at), global(w->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+}
+void PressEnter(QWidget *w) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(w, &press);
 }
 
 class LookupDb : public ::testing::Test {
@@ -102,6 +119,40 @@ TEST_F(LookupDb, SecondEnterPicksAndCancelKeepsThePick) {
     OnWindow([](TfrmLookupDlg &d) { d.btnCancel->click(); });
     EXPECT_FALSE(dlg.Execute());
     EXPECT_EQ(dlg.ResultValue(QStringLiteral("M_CODE")), QVariant(QStringLiteral("S4")));
+}
+
+// The row the cashier clicks is the one taken: by OK, by Enter in the grid,
+// and by a second Enter in the search edit after the list was searched.
+TEST_F(LookupDb, TheRowClickedIsTheRowPicked) {
+    const auto enterInEdit = [](TfrmLookupDlg &d) {
+        d.edtSearchChr->setFocus();
+        PressEnter(d.edtSearchChr);
+    };
+    const auto nothing = [](TfrmLookupDlg &) {};
+    struct Case {
+        const char *name;
+        int row;
+        std::function<void(TfrmLookupDlg &)> before, pick;
+    } cases[] = {
+        {"OK button", 2, nothing, [](TfrmLookupDlg &d) { d.btnOK->click(); }},
+        {"Enter in the grid", 4, nothing, [](TfrmLookupDlg &d) { PressEnter(d.grdLookup); }},
+        {"Enter again in the edit, nothing typed", 5, enterInEdit, enterInEdit},
+        {"Enter again in the edit, a text searched", 1,
+         [](TfrmLookupDlg &d) { Search(d, QStringLiteral("half"), false); }, enterInEdit},
+    };
+    for (const Case &c : cases) {
+        QString clicked;
+        OnWindow([&](TfrmLookupDlg &d) {
+            c.before(d);
+            const QModelIndex cell = d.Model()->index(c.row, 0);
+            Click(d.grdLookup->viewport(), d.grdLookup->visualRect(cell).center());
+            clicked = d.Model()->index(c.row, d.Model()->ColumnOfField(QStringLiteral("M_CODE"))).data().toString();
+            c.pick(d);
+        });
+        ASSERT_TRUE(dlg.Execute()) << c.name;
+        EXPECT_FALSE(clicked.isEmpty()) << c.name;
+        EXPECT_EQ(dlg.ResultValue(QStringLiteral("M_CODE")).toString(), clicked) << c.name;
+    }
 }
 
 TEST_F(LookupDb, MissingTableOrEmptyDataset) {

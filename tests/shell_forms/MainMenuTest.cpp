@@ -70,10 +70,12 @@ TEST_F(MainMenu, KeyboardLoginLeadsToTheMenuOfTheCashiersRights) {
     EXPECT_FALSE(menu.MenuAction(TMenuFunction::PosSetup)->isEnabled());
     EXPECT_FALSE(menu.KeyboardTile(TMenuFunction::EndOfShift)->isHidden());
     EXPECT_EQ(Kelv("TERMINAL SETTING", "TERMINAL UNPROPER SHUTDOWN"), "1");
+    EXPECT_EQ(menu.LastLoginLabel()->text(), QStringLiteral("Last Login : ")) << "the first start has none";
 
     menu.FormShow();
     menu.close();
     EXPECT_EQ(Kelv("TERMINAL SETTING", "TERMINAL UNPROPER SHUTDOWN"), "0");
+    EXPECT_TRUE(Kelv("TERMINAL SETTING", "LAST_LOGIN").startsWith("Last Login : ")) << "the close is the next one";
     EXPECT_EQ(menu.ShutDownMemo.size(), 12);
     QFile tov(QDir(home).filePath("Log/TOV.txt"));
     ASSERT_TRUE(tov.open(QIODevice::ReadOnly));

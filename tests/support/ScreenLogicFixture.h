@@ -63,7 +63,9 @@ protected:
 
     // Runs when the test ends, after the till has closed; the latest first.
     void AtEnd(std::function<void()> undo) { m_restore.push_back(std::move(undo)); }
-    // Puts the global back as it is now when the test ends.
+    // Puts the global back as it is now when the test ends. Only for what
+    // outlives the till: a member of an object the till owns (SysUtil's)
+    // would be written after it was freed.
     template <typename T>
     void Keep(T &global) {
         AtEnd([&global, value = global] { global = value; });

@@ -1,9 +1,9 @@
 #include "devices/forms/dlg_Printg.h"
+#include "platform/forms/FormRoutines.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -55,7 +55,7 @@ TdlgPrintg::TdlgPrintg(QWidget *parent)
     lblMsg = new QLabel(QStringLiteral("Print In Progress"), this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
     lblMsg->setAlignment(Qt::AlignCenter);
-    QFont msgFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont msgFont = FixedPitchFont();
     msgFont.setBold(true);
     msgFont.setPixelSize(kMessagePixels);
     lblMsg->setFont(msgFont);

@@ -5,6 +5,9 @@
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QGuiApplication>
@@ -103,6 +106,24 @@ void CloseChildForms() {
     for (const QPointer<QWidget> &w : forms) {
         if (w) w->close();
     }
+}
+
+QFont FixedPitchFont() {
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontInfo(system).fixedPitch()) return system;
+    for (const char *family :
+         {"DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono", "Nimbus Mono PS", "Courier New", "monospace"}) {
+        QFont font(QString::fromLatin1(family), system.pointSize());
+        font.setStyleHint(QFont::Monospace);
+        font.setFixedPitch(true);
+        if (QFontInfo(font).fixedPitch()) return font;
+    }
+    for (const QString &family : QFontDatabase::families()) {
+        if (!QFontDatabase::isFixedPitch(family)) continue;
+        QFont font(family, system.pointSize());
+        if (QFontInfo(font).fixedPitch()) return font;
+    }
+    return system;
 }
 
 void ShowRestored(QWidget *form) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QFont;
 class QFrame;
 class QLabel;
 class QObject;
@@ -43,6 +44,12 @@ QWidget *MainFormForClosing();
 // Asks every open (visible) form except the main form to close; a form may
 // refuse in its closeEvent.
 void CloseChildForms();
+
+// A font whose letters all take one width, for texts laid out in columns
+// (receipts, printer messages): the system's fixed font when it really is
+// fixed pitch, else the first installed monospace family that is (a machine
+// whose font set maps "monospace" to a proportional face still gets one).
+QFont FixedPitchFont();
 
 // Shows the form and restores it when it is minimised.
 void ShowRestored(QWidget *form);

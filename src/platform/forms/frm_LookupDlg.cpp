@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,10 +74,19 @@ TfrmLookupDlg::TfrmLookupDlg(QWidget *parent) : QDialog(parent), m_model(new TDa
     connect(edtSearchChr, &QLineEdit::textEdited, this, [this] { m_changedSinceEnter = true; });
     connect(grdLookup, &QTableView::doubleClicked, this, [this] { PressOK(); });
     connect(m_model, &TDataSetModel::currentRowChanged, this, [this](int row) { SyncGridRow(row); });
+    // A row clicked or moved to in the grid is the record OK takes.
+    connect(grdLookup->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid() && current.row() != m_model->CurrentRow()) m_model->SetCurrentRow(current.row());
+            });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { SyncGridRow(m_model->CurrentRow()); });
     connect(cboSearchBy, &QComboBox::activated, this, [this](int i) { ChooseSearchBy(i); });
+    // Another match mode is another search: the next Enter runs it.
     for (QRadioButton *rb : {rbBeginMatch, rbPartialMatch})
-        connect(rb, &QRadioButton::clicked, this, [this] { edtSearchChr->setFocus(); });
+        connect(rb, &QRadioButton::clicked, this, [this] {
+            m_changedSinceEnter = true;
+            edtSearchChr->setFocus();
+        });
     connect(btnOK, &QPushButton::clicked, this, [this] { PressOK(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(btnUser1, &QPushButton::clicked, this, [this] {
@@ -192,6 +202,7 @@ void TfrmLookupDlg::ChooseSearchBy(int index) {
     if (index < 0 || index >= cboSearchBy->count()) return;
     if (cboSearchBy->currentIndex() != index) cboSearchBy->setCurrentIndex(index);
     SearchField = cboSearchBy->itemData(index).toString();
+    m_changedSinceEnter = true;
     if (m_query) RunQuery(m_pattern);
     m_model->MoveColumn(m_model->ColumnOfField(SearchField), 0);
 }
@@ -201,7 +212,13 @@ void TfrmLookupDlg::Search() {
     const QString text = edtSearchChr->text();
     const bool partial = rbPartialMatch->isChecked();
     if (m_query) {
-        const bool again = !text.isEmpty() && m_searched && !m_changedSinceEnter;
+        // Enter again on a text unchanged since the last Enter picks, the
+        // empty text too (the whole list, opened and looked at): the row
+        // the cashier moved to or clicked, the first one otherwise.
+        if (m_searched && !m_changedSinceEnter) {
+            PressOK();
+            return;
+        }
         if (text.isEmpty()) {
             SearchCondition.clear();
             m_pattern.clear();
@@ -212,7 +229,6 @@ void TfrmLookupDlg::Search() {
         m_searched = true;
         m_changedSinceEnter = false;
         RunQuery(m_pattern);
-        if (again) PressOK();
         return;
     }
     if (text.isEmpty() || SearchField.isEmpty()) return;

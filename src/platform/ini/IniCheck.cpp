@@ -1,4 +1,5 @@
 #include "platform/ini/IniCheck.h"
+#include "platform/ini/IniFile.h"
 
 #include "platform/Errors.h"
 
@@ -95,6 +96,11 @@ Damage Check(const QString &fileName) {
         d.kind = Damage::Unusable;
         d.reason = S_ISDIR(st.st_mode) ? QStringLiteral("it is a folder, not a file")
                                        : QStringLiteral("it is not a plain file");
+        return d;
+    }
+    if (st.st_size > TIniFile::LargestFile) {
+        d.kind = Damage::Unusable;
+        d.reason = TIniFile::TooLargeReason();
         return d;
     }
     QFile f(fileName);

@@ -4,6 +4,8 @@
 //
 // - not a regular file (a folder, a pipe, a device) or a file that cannot be
 //   opened: nothing can be read from it, and a write would replace it;
+// - a file larger than TIniFile::LargestFile (a runaway writer's; it would
+//   take minutes and gigabytes to read);
 // - a file of 0 bytes (a settings file is never written empty: a crash while
 //   saving, or a copy that failed);
 // - control bytes other than tab and line ends (NUL bytes of a file cut by a

@@ -114,6 +114,10 @@ TIniFile::Line TIniFile::ParseLine(const QByteArray &raw, const QByteArray &eol)
     return line;
 }
 
+QString TIniFile::TooLargeReason() {
+    return QStringLiteral("it is larger than %1 MB").arg(LargestFile / (1024 * 1024));
+}
+
 void TIniFile::Refresh() const {
     Stamp now = StampOf(m_fileName);
     if (m_stamp.valid && now == m_stamp) return;
@@ -132,6 +136,10 @@ void TIniFile::Load(const Stamp &stamp) const {
     // would block the program, and a write would replace it.
     if (!stamp.regular) {
         m_readError = QStringLiteral("not a regular file");
+        return;
+    }
+    if (stamp.size > LargestFile) {
+        m_readError = TooLargeReason();
         return;
     }
     QFile file(m_fileName);

@@ -22,6 +22,9 @@
 //   as UTF-8. CR LF line ends and a UTF-8 byte-order mark are kept.
 // - A value with a line break is refused with EPosError: multi-line texts
 //   must be encoded by the caller (escaped "\n") before they are stored.
+// - A file larger than LargestFile is never read (reads give the defaults)
+//   nor replaced: no settings file comes near it, and reading a runaway one
+//   would hold the till for minutes and take gigabytes.
 // - When another process changes the file, the next call reads it again
 //   (the file's identity, size or modification time changed).
 //
@@ -38,6 +41,10 @@
 class TIniFile {
 public:
     explicit TIniFile(const QString &fileName);
+
+    static constexpr qint64 LargestFile = 16 * 1024 * 1024;
+    // "it is larger than 16 MB", as the messages about such a file say it.
+    static QString TooLargeReason();
 
     QString FileName() const { return m_fileName; }
 

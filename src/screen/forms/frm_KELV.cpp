@@ -200,6 +200,11 @@ void TFrmKELV::FormCreate() {
         m_screen->SearchCaption = m_codeColumns.searchCaption;
     }
     LoadStep(S("Payment File"));
+    // The ports again (the setup may have changed them) and the receipt
+    // printer's: the cashier hears of a dead printer now, not at the first
+    // receipt.
+    devices::LoadPortSettings();
+    devices::ClaimReceiptPrinter();
 
     // Layout.
     auto *root = new QVBoxLayout(this);

@@ -6,13 +6,13 @@
 #include "sale/dm_KElv.h"
 #include "platform/forms/TouchDialog.h"
 #include "platform/forms/LookupComp.h"
+#include "platform/forms/FormRoutines.h"
 #include "shell/u_SysUtil.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -85,7 +85,7 @@ TfrmRePrintRc::TfrmRePrintRc(IReprintActions &actions, QWidget *parent) : QDialo
     memo1->setObjectName(S("memo1"));
     memo1->setReadOnly(true);
     memo1->setFocusPolicy(Qt::ClickFocus);
-    memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    memo1->setFont(FixedPitchFont());
     memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     root->addWidget(memo1, 1);
 

@@ -419,7 +419,9 @@ bool TfrmMainMenu::StartCounter(int *exitCode) {
         m_acCrmDownload->setEnabled(crm);
         m_acCrmUpload->setEnabled(crm);
         SysSettings().Paths.KelvIniFile->WriteBool(kTerminal, QStringLiteral("TERMINAL UNPROPER SHUTDOWN"), true);
-        m_lastLogin->setText(KelvString(kTerminal, QStringLiteral("LAST_LOGIN"), LastLoginText(Clock::Now())));
+        // A counter that never closed in order has no last login to show:
+        // the present time would read as one.
+        m_lastLogin->setText(KelvString(kTerminal, QStringLiteral("LAST_LOGIN"), QStringLiteral("Last Login : ")));
         m_emailTime->setText(KelvString(kTerminal, QStringLiteral("SENT_TIME"), QStringLiteral("00:00:00")));
         m_lastSent->setText(KelvString(kTerminal, QStringLiteral("SENT_LAST"), QString()));
         PlaceFullScreenForm(this, ReadScreenSettings());

@@ -107,6 +107,7 @@ public:
     QPushButton *TouchTile(TMenuFunction f) const;
     QAction *MenuAction(TMenuFunction f) const;
     QLabel *WelcomeLabel() const { return m_welcome; }
+    QLabel *LastLoginLabel() const { return m_lastLogin; }
     QCheckBox *SendEmailBox() const { return m_sendEmail; }
     // The counter selection the start-up and Select Counter show.
     ICounterSelection &CounterSelection() { return m_counterSelection; }

@@ -146,10 +146,35 @@ TEST(TouchKeyMap, AMissingKeyMapIsCopiedFromTheDefaultOnce) {
     EXPECT_TRUE(second.A[1].Shown);
 }
 
-TEST(TouchKeyMap, WithoutAnyKeyMapEveryKeyIsHidden) {
+TEST(TouchKeyMap, WithoutAnyKeyMapEveryKeyIsHiddenAndTheCashierIsTold) {
     TempDir dir;
     const TTouchKeyLayout l = LoadTouchKeyLayout(dir.Path(), payment::KeyMapColour);
     for (const TTouchKey &k : l.A) EXPECT_FALSE(k.Shown);
     for (const TTouchKey &k : l.B) EXPECT_FALSE(k.Shown);
     EXPECT_TRUE(l.Problems.isEmpty());
+    EXPECT_TRUE(l.NoKeys);
+    EXPECT_TRUE(l.Message().contains("TS/keymap.ini shows no keys")) << l.Message().toStdString();
+}
+
+// A key map that lays out nothing is said so once, not shown as a bare
+// screen; one shown key is enough to be a layout.
+TEST(TouchKeyMap, AKeyMapThatShowsNoKeyIsSaidSo) {
+    const struct {
+        const char *name;
+        QByteArray text;
+        bool noKeys;
+    } cases[] = {
+        {"empty", "", true},
+        {"garbled", QByteArray("\x01\x02 binary junk\n[[[\n=\n", 17), true},
+        {"every key hidden", "[KEYMAP A]\r\nA01=F|0104|clRed|NEW|clWhite\r\n[KEYMAP B]\r\nPANEL1=F|3\r\n", true},
+        {"keys of a hidden row", "[KEYMAP B]\r\nPANEL1=F|1\r\nB01=|0227|clAqua|VOID|clBlack|Sans|12|0\r\n", true},
+        {"one A key", "[KEYMAP A]\r\nA28=T|0104|clRed|NEW|clWhite\r\n", false},
+        {"one B row", "[KEYMAP B]\r\nPANEL6=T|1\r\n", false},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        const TTouchKeyLayout l = Layout(c.text, dir);
+        EXPECT_EQ(l.NoKeys, c.noKeys) << c.name;
+        EXPECT_EQ(l.Message().contains("shows no keys"), c.noKeys) << c.name;
+    }
 }

@@ -41,7 +41,7 @@ protected:
         Keep(SysSettings().Devices.DirectToPrinter);
         Keep(SysSettings().Devices.PrinterPort);
         Keep(SysSettings().Receipt.Receipt40ColOnLPT);
-        Keep(SysUtil->ReceiptPrefix);
+        // The system object (its receipt prefix too) goes with the till.
         SysSettings().Receipt.Receipt40ColOnLPT = false;
         till->CreateSale();
     }
