@@ -46,9 +46,7 @@ public:
         return m.CalcPointsCollected(ctrNo, transNo, refresh);
     }
     QString MaskCardNumber(const QString &number) override { return TdmKELV::MaskCardNumber(number); }
-    QString PurchaseInfoFor(double netSales) override {
-        return m.ScreenView().PurchaseInfoText(netSales);
-    }
+    QString PurchaseInfoFor(double netSales) override { return m.ScreenView().PurchaseInfoText(netSales); }
     QString FillPurchaseInfoTemplate(const QString &text) override { return m.FillPurchaseInfoTemplate(text); }
     QString DoubleReceiptPart() override { return m.ComposeDoubleReceiptPart(); }
     void PrintOnLineHeader(bool reverseLines, bool feedAtEnd) override {
