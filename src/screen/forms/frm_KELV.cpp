@@ -1,5 +1,10 @@
 #include "screen/forms/frm_KELV.h"
+#include "screen/CashierFunctions.h"
+#include "screen/ItemSearch.h"
 #include "screen/LineDiscounts.h"
+#include "screen/Loans.h"
+#include "screen/SaleFunctions.h"
+#include "screen/StockOrder.h"
 #include "payment/forms/frm_PaymtClose.h"
 #include "screen/forms/dlg_TSPicture.h"
 
@@ -271,7 +276,6 @@ void TFrmKELV::FormCreate() {
     WireSalesDiscount();
     WireNewSalesDisc();
     WireLineDiscounts();
-    WirePriceForms();
     WireSaleFunctions();
     WireItemFunctions();
     WireCashierFunctions();
@@ -913,6 +917,11 @@ void TFrmKELV::FreeModules() {
     screen::WriteCloseTrace(S("9 )Frezing frmTendrClose"));
     m_tender.reset();
     m_lineDiscounts.reset();
+    m_cashierFunctions.reset();
+    m_saleFunctions.reset();
+    m_loans.reset();
+    m_stockOrder.reset();
+    m_itemSearch.reset();
     screen::WriteCloseTrace(S("10 )Frezing fm_Login"));
     screen::WriteCloseTrace(S("11 )Frezing dmKELV"));
     m_screen.reset();

@@ -38,7 +38,7 @@ protected:
             entry.PriceTyped(pricePaid);
             return entry.Confirm(pricePaid) == screen::TEntryResult::Accepted;
         };
-        disc->Hooks.ShowFocForm = [this] {
+        dialogs.showFocForm = [this] {
             screen::ConfirmFreeOfCharge(*screen, {S("FREE SAMPLE"), QString(), QString()});
             return true;
         };
