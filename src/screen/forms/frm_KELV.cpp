@@ -917,11 +917,9 @@ void TFrmKELV::FreeModules() {
     screen::WriteCloseTrace(S("9 )Frezing frmTendrClose"));
     m_tender.reset();
     m_lineDiscounts.reset();
-    m_cashierFunctions.reset();
-    m_saleFunctions.reset();
-    m_loans.reset();
-    m_stockOrder.reset();
-    m_itemSearch.reset();
+    // The other functions of the screen stay until the window goes: one that
+    // closes the screen (a log off nobody answers) still runs to its end on
+    // its own object.
     screen::WriteCloseTrace(S("10 )Frezing fm_Login"));
     screen::WriteCloseTrace(S("11 )Frezing dmKELV"));
     m_screen.reset();
