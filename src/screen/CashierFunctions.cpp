@@ -86,7 +86,7 @@ void TCashierFunctions::CustomerDetails(bool fromAction) {
     TdmKELV &sale = m_screen.Sale;
     m_screen.CanCloseSale();
     RefuseOpenSaleWithLines();
-    const std::optional<QString> picked = Hooks.PickCustomer ? Hooks.PickCustomer() : std::nullopt;
+    const std::optional<QString> picked = Dialogs.PickCustomer();
     if (!picked || !dmFCustomer || !dmFCustomer->OpenCustomer(picked->trimmed())) {
         sale.ResetCustomer();
         return;
@@ -107,7 +107,7 @@ void TCashierFunctions::CustomerDetails(bool fromAction) {
                                                            : S("NONE");
     view.PointsOnly = limitType == QLatin1String("N");
     view.HidePoints = view.PointsOnly && !custCalculate;
-    const bool ok = Hooks.ShowCustomerDetails && Hooks.ShowCustomerDetails(c, view);
+    const bool ok = Dialogs.ShowCustomerDetails(c, view);
     if (!ok) sale.ResetCustomer();
 }
 
@@ -117,7 +117,7 @@ void TCashierFunctions::TopupRefund(bool fromAction) {
     RefuseOpenSaleWithLines();
     const int selection = KelvInt(kFrontPos, S("CUSTOMER PAYMENT SELECTION"), 2);
     if (selection != 1 && selection != 2) throw EPosError(S("Prepaid Not In Use !"));
-    const std::optional<QString> picked = Hooks.PickCustomer ? Hooks.PickCustomer() : std::nullopt;
+    const std::optional<QString> picked = Dialogs.PickCustomer();
     if (!picked || !dmFCustomer || !dmFCustomer->OpenCustomer(picked->trimmed())) return;
     const QString prepaid = dmFCustomer->qryCustomer.FieldByName(S("M_PREPAID"))->AsString().trimmed();
     if (prepaid.compare(QLatin1String("T"), Qt::CaseInsensitive) != 0) ui::ShowInfo(S("Not A Prepaid Customer !"));
@@ -157,7 +157,7 @@ void TCashierFunctions::SalesRemark(bool fromAction) {
     EnsureEdit(h);
     bool ok = false;
     try {
-        ok = Hooks.EditSalesRemark && Hooks.EditSalesRemark();
+        ok = Dialogs.EditSalesRemark();
     } catch (...) {
         ok = false;
         EnsureEdit(h);
@@ -172,7 +172,7 @@ void TCashierFunctions::SalesRemark(bool fromAction) {
 void TCashierFunctions::ChangeShift(bool fromAction) {
     if (SaleHasLines()) return;
     EnterScreenFunction({S("Change Shift"), QString()}, fromAction);
-    const auto picked = Hooks.PickShift ? Hooks.PickShift() : std::nullopt;
+    const auto picked = Dialogs.PickShift();
     if (!picked) return;
     QString code = picked->first.trimmed();
     QString label = picked->second;
@@ -189,7 +189,7 @@ void TCashierFunctions::ChangeShift(bool fromAction) {
         label = code;
     }
     if (SysUtil) SysUtil->ShiftCode = code;
-    if (Hooks.ShowShift) Hooks.ShowShift(label.left(16));
+    m_screen.View.ShowShift(label.left(16));
     TDataSet &h = m_screen.Sale.tblSales;
     if (h.Active()) {
         EnsureEdit(h);

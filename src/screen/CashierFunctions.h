@@ -10,10 +10,10 @@
 //   EPAY_GATEWAY_PROGRAM        default Epay/Epay.exe; started, not waited for
 //   WALK_IN_CUSTOMER_PROGRAM    no default; the till waits for it, at most
 //                               WALK_IN_CUSTOMER_TIMEOUT seconds (600)
+#include "screen/ScreenDialogs.h"
+
 #include <QString>
 #include <QStringList>
-#include <functional>
-#include <optional>
 
 class TDataSet;
 class TdmKELV;
@@ -48,31 +48,12 @@ QStringList EpayGatewayArguments(quint32 dayToken, const QString &store, const Q
 // in the list, the last when it is the last.
 QString ShiftAfterClosed(const QStringList &shiftCodes, const QString &closed);
 
-// What the customer details form shows for the loaded customer.
-struct TCustomerDetailsView {
-    QString LimitTypeText;   // "DEBT LIMIT", "SALES LIMIT" or "NONE"
-    bool PointsOnly = false; // M_LIMITTYPE "N": the limits are hidden, the total shows POINT
-    bool HidePoints = false; // ... and hidden too when points are not calculated
-};
-
-struct TCashierFunctionHooks {
-    // The customer selection form; the picked code, nullopt for Cancel.
-    std::function<std::optional<QString>()> PickCustomer;
-    // The customer details form in its view mode over the loaded customer;
-    // true when it closed with OK and a valid amount.
-    std::function<bool(TDataSet &customer, const TCustomerDetailsView &view)> ShowCustomerDetails;
-    // The sales remark form over the header's three remarks; true for OK.
-    std::function<bool()> EditSalesRemark;
-    // The shift lookup: the picked M_CODE and M_DESC, nullopt for none.
-    std::function<std::optional<std::pair<QString, QString>>()> PickShift;
-    // The shift labels of both layouts (first 16 characters).
-    std::function<void(const QString &)> ShowShift;
-};
-
 class TCashierFunctions {
 public:
-    explicit TCashierFunctions(TSalesScreen &screen) : m_screen(screen) {}
-    TCashierFunctionHooks Hooks;
+    // The customer, remark and shift dialogs are the cashier's answers; the
+    // shift labels are the screen's (its view).
+    TCashierFunctions(TSalesScreen &screen, ISalesScreenDialogs &dialogs) : Dialogs(dialogs), m_screen(screen) {}
+    ISalesScreenDialogs &Dialogs;
 
     // Customer details (right POS002 when started by its action): shows the
     // picked customer's figures; anything but OK with a valid amount takes

@@ -97,7 +97,7 @@ QList<TColumnDef> SearchColumnsFor(TItemSearchKind kind, const QList<TColumnDef>
     return columns;
 }
 
-TItemSearch::TItemSearch(TSalesScreen &screen) : Screen(screen) {}
+TItemSearch::TItemSearch(TSalesScreen &screen, ISalesScreenDialogs &dialogs) : Screen(screen), Dialogs(dialogs) {}
 
 QString TItemSearch::PriceLevel() const {
     TDataSet &h = Screen.Sale.tblSales;
@@ -106,7 +106,7 @@ QString TItemSearch::PriceLevel() const {
 }
 
 void TItemSearch::Run(TItemSearchKind kind, bool fromAction) {
-    const QString busy = Hooks.BusyLabelText ? Hooks.BusyLabelText() : QString();
+    const QString busy = Screen.View.BusyLabelText();
     if (!busy.trimmed().isEmpty() || !Screen.BusyLabel.trimmed().isEmpty()) return;
     // A search opened from inside another one's window would enter its pick
     // into the entry the first one is about to fill.
@@ -141,8 +141,8 @@ QString TItemSearch::DropDownItemList(TItemSearchKind kind) {
     // when it closes.
     items.Open();
     QList<TColumnDef> columns;
-    if (Hooks.ItemListColumns) {
-        columns = Hooks.ItemListColumns();
+    if (const std::optional<QList<TColumnDef>> shown = Screen.View.ItemListColumns()) {
+        columns = *shown;
     } else {
         const TCodeColumns codes = PruneCodeColumns(Screen.Settings.DefaultCode, {}, DesignedComboColumns());
         columns = codes.known ? codes.combo : DesignedComboColumns();
@@ -156,7 +156,7 @@ QString TItemSearch::DropDownItemList(TItemSearchKind kind) {
     spec.Settings.DefaultMatch = spec.Settings.PartialSearch ? S("P") : S("B");
     // The whole item list is not kept in memory once the pick is read.
     const auto done = qScopeGuard([&items] { items.Close(); });
-    if (!Hooks.PickFromList || !Hooks.PickFromList(spec) || !items.Active() || items.IsEmpty()) return QString();
+    if (!Dialogs.PickFromLookup(spec) || !items.Active() || items.IsEmpty()) return QString();
     TField *code = items.FindField(Screen.SearchField);
     return code ? code->AsString().trimmed() : QString();
 }
@@ -174,8 +174,7 @@ QString TItemSearch::PickByGroup(TItemSearchKind kind) {
     groups.SetSQL(S("Select m_Code, m_Desc from ") + S(def.table) + S(" Order by m_Code"));
     groups.Open();
     cust.ldItemGroup.Settings.Caption = S("Search Item By ") + S(def.word) + QLatin1Char(' ');
-    if (!Hooks.PickFromList || !Hooks.PickFromList(cust.ldItemGroup) || !groups.Active() || groups.IsEmpty())
-        return QString();
+    if (!Dialogs.PickFromLookup(cust.ldItemGroup) || !groups.Active() || groups.IsEmpty()) return QString();
     m_groupCode = groups.FieldByName(S("M_CODE"))->AsString();
     cust.ItemLookupFilter = S(" and Mas_Stock.") + S(def.itemColumn) + S(" = :") + S(kGroupParam) + QLatin1Char(' ');
     return DropDownItemList(kind);
@@ -189,8 +188,7 @@ QString TItemSearch::PickByMultipleBarcode() {
     const auto done = qScopeGuard([&codes] { codes.Close(); });
     codes.Open();
     cust.ldMultipleBarcode.Settings.Caption = ItemSearchCaption(TItemSearchKind::MultipleBarcode);
-    if (!Hooks.PickFromList || !Hooks.PickFromList(cust.ldMultipleBarcode) || !codes.Active() || codes.IsEmpty())
-        return QString();
+    if (!Dialogs.PickFromLookup(cust.ldMultipleBarcode) || !codes.Active() || codes.IsEmpty()) return QString();
     return codes.FieldByName(S("M_BARCODE"))->AsString().trimmed();
 }
 

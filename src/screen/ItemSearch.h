@@ -6,14 +6,12 @@
 // is entered behind whatever the cashier had typed (a quantity "3*") and
 // goes through the code entry as an Enter, so it meets every check a typed
 // code meets.
+#include "screen/ScreenDialogs.h"
 #include "screen/ScreenFieldLists.h"
 
 #include <QList>
 #include <QString>
-#include <functional>
 #include <optional>
-
-struct TLookupSpec;
 
 namespace screen {
 
@@ -43,24 +41,14 @@ const QList<TItemSearchKind> &ItemSearchKinds();
 // with the first. A list too short for the position stays as it is.
 QList<TColumnDef> SearchColumnsFor(TItemSearchKind kind, const QList<TColumnDef> &itemListColumns);
 
-struct TItemSearchHooks {
-    // The search-and-pick window over a lookup's open dataset; true when a
-    // record was picked, which is then the dataset's current record.
-    std::function<bool(TLookupSpec &spec)> PickFromList;
-    // The item list's columns as the screen shows them now (they follow the
-    // search-code choice). Absent: the designed list.
-    std::function<QList<TColumnDef>()> ItemListColumns;
-    // The screen's busy label as shown; the searches do nothing while it
-    // holds text.
-    std::function<QString()> BusyLabelText;
-};
-
 class TItemSearch {
 public:
-    explicit TItemSearch(TSalesScreen &screen);
+    // The pick lists are the cashier's answers; the item list's columns and
+    // the busy label are the screen's (its view).
+    TItemSearch(TSalesScreen &screen, ISalesScreenDialogs &dialogs);
 
     TSalesScreen &Screen;
-    TItemSearchHooks Hooks;
+    ISalesScreenDialogs &Dialogs;
 
     // Runs a search as its action does (fromAction: "Login To " + caption
     // and the right "SEARCH", with the supervisor override). A picked code

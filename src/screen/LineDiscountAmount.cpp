@@ -113,8 +113,8 @@ void TLineDiscounts::DiscountAmount(bool fromAction) {
         QString typed = DiscEntryText;
         // A cancelled entry changes nothing: going on with its "0" would wipe
         // the discounts the lines already carry.
-        if (!Hooks.AskAmount || !Hooks.AskAmount(S("Discount Dialog"), S("Enter Discount -"), typed, labels.value(0),
-                                                 labels.value(1), labels.value(2)))
+        if (!Dialogs.AskAmount(S("Discount Dialog"), S("Enter Discount -"), typed, labels.value(0), labels.value(1),
+                               labels.value(2)))
             return;
         DiscEntryText = typed;
     } else {

@@ -57,8 +57,8 @@ double TLineDiscounts::LineMinPricePcn() const {
 bool TLineDiscounts::AskPercent(QString &suffix) {
     const QStringList labels = AmountDialogLines();
     QString text = DiscEntryText;
-    const bool ok = Hooks.AskAmount && Hooks.AskAmount(S("Discount Dialog"), S("Enter Discount %"), text,
-                                                       labels.value(0), labels.value(1), labels.value(2));
+    const bool ok = Dialogs.AskAmount(S("Discount Dialog"), S("Enter Discount %"), text, labels.value(0),
+                                      labels.value(1), labels.value(2));
     if (ok) {
         // A percentage outside 0..100 would give money back or take more
         // than the line is worth.

@@ -140,7 +140,7 @@ void TLineDiscounts::FreeOfCharge(bool fromAction) {
     }
     EnterFunction(S("Free Of Charge"), S("POS003"), fromAction);
     // The form gives the line away and posts it on its OK.
-    if (!Hooks.ShowFocForm || !Hooks.ShowFocForm()) return;
+    if (!Dialogs.ShowFocForm()) return;
     RefreshOffers();
 }
 

@@ -93,8 +93,8 @@ void TLineDiscounts::VendorVoucherPcn(bool fromAction) {
             const QStringList labels = AmountDialogLines();
             QString typed = DiscEntryText;
             // A cancelled entry keeps the line's percentage.
-            if (Hooks.AskAmount && Hooks.AskAmount(S("Vendor Voucher Dialog"), S("Enter Discount %"), typed,
-                                                   labels.value(0), labels.value(1), labels.value(2)))
+            if (Dialogs.AskAmount(S("Vendor Voucher Dialog"), S("Enter Discount %"), typed, labels.value(0),
+                                  labels.value(1), labels.value(2)))
                 pcn = ParseAmount(typed);
         } else {
             pcn = master;
@@ -147,9 +147,8 @@ void TLineDiscounts::VendorVoucherAmt(bool fromAction) {
     if (master == 0) {
         const QStringList labels = AmountDialogLines();
         QString typed;
-        if (Hooks.AskAmount)
-            Hooks.AskAmount(S("Vendor Voucher Dialog"), S("Enter Discount -"), typed, labels.value(0), labels.value(1),
-                            labels.value(2));
+        Dialogs.AskAmount(S("Vendor Voucher Dialog"), S("Enter Discount -"), typed, labels.value(0), labels.value(1),
+                          labels.value(2));
         DiscEntryText = typed;
     } else {
         DiscEntryText = QString::number(

@@ -35,7 +35,8 @@ TdmFCustomer &Customer() {
 
 } // namespace
 
-TLineDiscounts::TLineDiscounts(TSalesScreen &screen) : Screen(screen), Sale(screen.Sale) {}
+TLineDiscounts::TLineDiscounts(TSalesScreen &screen, ISalesScreenDialogs &dialogs)
+    : Screen(screen), Sale(screen.Sale), Dialogs(dialogs) {}
 
 void TLineDiscounts::OpenDiscountQuery(const QStringList &statuses, const QString &discountType) {
     if (statuses.isEmpty() || statuses.size() > 3) throw EPosError(S("A discount list takes one to three statuses."));
@@ -62,12 +63,12 @@ bool TLineDiscounts::ChooseDiscount(TLookupSpec &lookup) {
         rows->First();
         return true;
     }
-    if (!HasCurrentLine() || !Hooks.PickDiscount) return false;
+    if (!HasCurrentLine()) return false;
     // With on-line printing the lines before the last are on paper already,
     // so the list offers no "Apply All".
     TLookupSpec shown = lookup;
     if (Screen.Settings.OnLinePrinting) shown.Settings.UserButton1Caption.clear();
-    return Hooks.PickDiscount(shown);
+    return Dialogs.PickFromLookup(shown);
 }
 
 bool TLineDiscounts::HasCurrentLine() const {

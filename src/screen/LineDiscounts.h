@@ -6,11 +6,12 @@
 // its use and checks its right when started by its action, edits the line
 // and posts it through the sale core (which works out the net, the tax and
 // its own price rules), refreshes the offers and records the use in the
-// activity log. The pick lists and dialogs are the form's, reached through
-// TLineDiscountHooks; tests answer them.
+// activity log. The pick lists and dialogs are the cashier's, reached
+// through ISalesScreenDialogs; tests answer them.
+#include "screen/ScreenDialogs.h"
+
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class TdmKELV;
 class TDataSet;
@@ -20,31 +21,18 @@ namespace screen {
 
 class TSalesScreen;
 
-// What the discounts ask of the widgets. Unset members: nothing is picked,
-// nothing is typed, the form is cancelled.
-struct TLineDiscountHooks {
-    // Shows the lookup over its open query (caption and user button set);
-    // true when a row was picked, which is then the query's current row. The
-    // lookup's "&Apply All" button sets the customer module's ApplyAllItems.
-    std::function<bool(TLookupSpec &spec)> PickDiscount;
-    // The amount dialog: caption, prompt, the text to start from (changed on
-    // OK) and three label lines; true on OK.
-    std::function<bool(const QString &caption, const QString &prompt, QString &text, const QString &line1,
-                       const QString &line2, const QString &line3)>
-        AskAmount;
-    // The free-of-charge form over the current line, modal; true on OK.
-    std::function<bool()> ShowFocForm;
-};
 // "Tax Exempt 1" as its action runs it is the sale module's
 // ScreenView().TaxExempt1Action().
 
 class TLineDiscounts {
 public:
-    explicit TLineDiscounts(TSalesScreen &screen);
+    // The discount list, the amount dialog and the free-of-charge form are
+    // the cashier's answers.
+    TLineDiscounts(TSalesScreen &screen, ISalesScreenDialogs &dialogs);
 
     TSalesScreen &Screen;
     TdmKELV &Sale;
-    TLineDiscountHooks Hooks;
+    ISalesScreenDialogs &Dialogs;
 
     // ---- state of the sales screen owned here
     // The typed percentage or amount as text; "0" (or empty for vouchers) at

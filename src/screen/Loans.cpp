@@ -26,17 +26,13 @@ const QString kLoanReturn = S("LR");
 // Holds the screen's action-list block for a scope.
 class TActionsBlock {
 public:
-    explicit TActionsBlock(const std::function<void(bool)> &set) : m_set(set) {
-        if (m_set) m_set(true);
-    }
-    ~TActionsBlock() {
-        if (m_set) m_set(false);
-    }
+    explicit TActionsBlock(ISalesScreenView &view) : m_view(view) { m_view.SetActionsBlocked(true); }
+    ~TActionsBlock() { m_view.SetActionsBlocked(false); }
     TActionsBlock(const TActionsBlock &) = delete;
     TActionsBlock &operator=(const TActionsBlock &) = delete;
 
 private:
-    const std::function<void(bool)> &m_set;
+    ISalesScreenView &m_view;
 };
 
 } // namespace
@@ -46,7 +42,8 @@ QString TLoans::StoreCode() const {
     return SysUtil ? SysUtil->StoreCode : Sale.tblSales.FieldByName(S("SALES_STORE"))->AsString();
 }
 
-TLoans::TLoans(TSalesScreen &screen) : Screen(screen), Sale(screen.Sale) {}
+TLoans::TLoans(TSalesScreen &screen, ISalesScreenDialogs &dialogs)
+    : Screen(screen), Sale(screen.Sale), Dialogs(dialogs) {}
 
 bool TLoans::IsLoan() const {
     const TDataSet &h = Sale.tblSales;
@@ -73,7 +70,7 @@ void TLoans::LoanOut(bool fromAction) {
 
 void TLoans::LoanReturn(bool fromAction) {
     EnterScreenFunction({S("Loan Return"), QString()}, fromAction);
-    TActionsBlock block(Hooks.SetActionsBlocked);
+    TActionsBlock block(Screen.View);
     CheckNoSaleInProgress();
     const QString store = StoreCode();
     const int open = Sale.tblSales.Database()
@@ -139,7 +136,7 @@ void TLoans::RecallLoan() {
     shadow.Open();
     TSearchDialogDef dialog = Sale.SDlgSuspend;
     dialog.Caption = S("Recall On Loan");
-    const bool picked = Hooks.PickLoan && !shadow.IsEmpty() && Hooks.PickLoan(dialog);
+    const bool picked = !shadow.IsEmpty() && Dialogs.PickLoan(dialog);
     if (!picked) {
         h.SetCachedUpdates(true);
         Sale.StartNextSale();
@@ -160,10 +157,7 @@ void TLoans::RecallLoan() {
         }
     }
     h.Refresh();
-    if (Hooks.ReloadSaleCustomer)
-        Hooks.ReloadSaleCustomer();
-    else
-        TSaleFunctions(Screen).ReloadSaleCustomer();
+    TSaleFunctions::ReloadSaleCustomer(Sale);
 }
 
 void TLoans::OverallLoanReturn(bool fromAction) {
@@ -174,19 +168,15 @@ void TLoans::OverallLoanReturn(bool fromAction) {
         Abort();
     // The block holds until the loan is posted: a key pressed meanwhile must
     // not act on a loan half marked or half written.
-    TActionsBlock block(Hooks.SetActionsBlocked);
+    TActionsBlock block(Screen.View);
     {
         TDataSet &lines = Sale.TblSalesDtl;
         lines.CheckBrowseMode();
         struct LineDisplay {
-            const std::function<void(bool)> &set;
-            explicit LineDisplay(const std::function<void(bool)> &s) : set(s) {
-                if (set) set(false);
-            }
-            ~LineDisplay() {
-                if (set) set(true);
-            }
-        } lineDisplay{Hooks.SetLineDisplay};
+            ISalesScreenView &view;
+            explicit LineDisplay(ISalesScreenView &v) : view(v) { view.SetLineDisplay(false); }
+            ~LineDisplay() { view.SetLineDisplay(true); }
+        } lineDisplay{Screen.View};
         for (lines.First(); !lines.Eof(); lines.Next()) ReturnCurrentLine();
     }
     PostLoan();
@@ -199,7 +189,7 @@ void TLoans::LoanConclude(bool fromAction) {
     const ui::Button answer = ui::MessageBox(S("Confirm Loan Posting !"), ui::MsgType::Confirmation,
                                              fresh ? (ui::mbOK | ui::mbCancel) : (ui::mbYes | ui::mbNo | ui::mbCancel));
     if (answer == ui::mbOK || answer == ui::mbYes) {
-        TActionsBlock block(Hooks.SetActionsBlocked);
+        TActionsBlock block(Screen.View);
         PostLoan();
     } else if (answer == ui::mbNo) {
         // The return marks go with the recalled loan's cached changes.

@@ -6,37 +6,25 @@
 // date), Overall Loan Return all at once; posting it again records the
 // return, and once no line is out the sale is completed as "LR". The loan
 // functions need no right of their own: their use is logged.
+#include "screen/ScreenDialogs.h"
+
 #include <QString>
-#include <functional>
 
 class TdmKELV;
-struct TSearchDialogDef;
 
 namespace screen {
 
 class TSalesScreen;
 
-struct TLoanHooks {
-    // The recall dialog over the dialog's shadow table (filtered to the
-    // store's open loans); true when a loan was picked, which is then the
-    // shadow table's current row.
-    std::function<bool(TSearchDialogDef &dialog)> PickLoan;
-    // The screen's action-list block, set while a loan is returned or posted.
-    std::function<void(bool blocked)> SetActionsBlocked;
-    // The line display, switched off while every line is marked.
-    std::function<void(bool on)> SetLineDisplay;
-    // The screen's reload of a recalled sale's customer; unset: the sale
-    // functions' own (TSaleFunctions::ReloadSaleCustomer).
-    std::function<void()> ReloadSaleCustomer;
-};
-
 class TLoans {
 public:
-    explicit TLoans(TSalesScreen &screen);
+    // The loan recall list is the cashier's answer; the action-list block and
+    // the line display are the screen's (its view).
+    TLoans(TSalesScreen &screen, ISalesScreenDialogs &dialogs);
 
     TSalesScreen &Screen;
     TdmKELV &Sale;
-    TLoanHooks Hooks;
+    ISalesScreenDialogs &Dialogs;
 
     void LoanOut(bool fromAction);
     void LoanReturn(bool fromAction);

@@ -60,7 +60,7 @@ QString PriceLevelWarning(const QString &levelDesc) {
            S("- Item Discount Will Reset.");
 }
 
-void SelectPriceLevel(TSalesScreen &screen, const TPriceLevelHooks &hooks, bool fromAction) {
+void SelectPriceLevel(TSalesScreen &screen, ISalesScreenDialogs &dialogs, bool fromAction) {
     TdmKELV &sale = screen.Sale;
     TDataSet &header = sale.tblSales;
     sale.CheckNotLoanSale();
@@ -84,7 +84,7 @@ void SelectPriceLevel(TSalesScreen &screen, const TPriceLevelHooks &hooks, bool 
         spec.Settings.Selected = QStringList{S("M_CODE\t10\tCODE"), S("M_DESC\t20\tDESCRIPTION")};
         if (list.FindField(S("M_ODESC"))) spec.Settings.Selected << S("M_ODESC\t20\tOTHER_DESCRIPTION");
         // A group without levels of its own sees an empty list.
-        if (!hooks.PickLevel || !hooks.PickLevel(spec) || list.IsEmpty()) return;
+        if (!dialogs.PickFromLookup(spec) || list.IsEmpty()) return;
         code = list.FieldByName(S("M_CODE"))->AsString();
         desc = list.FieldByName(S("M_DESC"))->AsString();
     }

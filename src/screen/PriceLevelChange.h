@@ -3,19 +3,13 @@
 // use (the lines already rung up are priced again at the new level), and
 // the refund key that switches refund mode on and off.
 #include "platform/data/LookupRoutines.h"
+#include "screen/ScreenDialogs.h"
 
 #include <QString>
-#include <functional>
 
 namespace screen {
 
 class TSalesScreen;
-
-struct TPriceLevelHooks {
-    // The level list over its open query; true when a row was picked, which
-    // is then the query's current row. Unset: nothing is picked.
-    std::function<bool(TLookupSpec &spec)> PickLevel;
-};
 
 // The statement of the level list: the levels of mas_PriceLevel that
 // mas_User_PriceLevel gives the user group bound to :UserGroup. A group
@@ -28,10 +22,10 @@ QString PriceLevelWarning(const QString &levelDesc);
 // Select Price Level. Refuses a loan sale, a sale with a promotion item or
 // a tax exemption; with ON-LINE PRINTING a sale with lines and, in
 // purchase-with-purchase mode, every sale are left alone silently. Then the
-// function-use entry and PRILVL, the list, and on a pick the level goes on
-// the header; a sale with lines is priced again when the cashier confirms
-// the warning, and keeps its level when he cancels it.
-void SelectPriceLevel(TSalesScreen &screen, const TPriceLevelHooks &hooks, bool fromAction);
+// function-use entry and PRILVL, the list (the cashier's lookup), and on a
+// pick the level goes on the header; a sale with lines is priced again when
+// the cashier confirms the warning, and keeps its level when he cancels it.
+void SelectPriceLevel(TSalesScreen &screen, ISalesScreenDialogs &dialogs, bool fromAction);
 
 // The Refund key. With NOT_ALLOW_POSITIVE_NEGATIVE_QTY_SAME_RECEIPT on, a
 // sale with lines is refused. Otherwise the function-use entry and REFUND

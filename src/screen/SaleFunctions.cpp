@@ -121,7 +121,8 @@ struct ListLookup {
 
 } // namespace
 
-TSaleFunctions::TSaleFunctions(TSalesScreen &screen) : Screen(screen), Sale(screen.Sale) {}
+TSaleFunctions::TSaleFunctions(TSalesScreen &screen, ISalesScreenDialogs &dialogs, ISaleFunctionPrograms &programs)
+    : Screen(screen), Sale(screen.Sale), Dialogs(dialogs), Programs(programs) {}
 
 bool TSaleFunctions::CheckNoSaleInProgress() { return Screen.CanCloseSale(); }
 
@@ -396,7 +397,7 @@ void TSaleFunctions::TransactionVoid(bool fromAction) {
         }
         ListLookup shiftColumn(list, S("ShiftDesc"), shifts, S("SALES_SHIFT"), S("M_CODE"), S("M_DESC"));
         list.Open();
-        if (View.PickSaleToVoid && View.PickSaleToVoid(Sale) && !list.IsEmpty()) {
+        if (Dialogs.PickSaleToVoid(Sale) && !list.IsEmpty()) {
             auto f = [&list](const char *name) { return list.FieldByName(S(name)); };
             TVoidTarget t;
             t.Store = store;
@@ -436,9 +437,9 @@ void TSaleFunctions::TransactionVoid(bool fromAction) {
     }
     if (KelvBool(kFront, S("OPEN DRAWER FOR TRANSACTION VOID"), false))
         Sale.DrawerToOpen = Sale.SaleOpensDrawer(t.Store, t.CtrNo, t.TransNo);
-    if (Sale.Settings.CrmOn && View.ReportVoidToCrm) {
+    if (Sale.Settings.CrmOn) {
         // The void stands whatever the program does; the cashier is told.
-        const QString problem = View.ReportVoidToCrm(t);
+        const QString problem = Programs.ReportVoidToCrm(t);
         if (!problem.isEmpty()) ui::ShowError(problem);
     }
 
@@ -462,10 +463,10 @@ void TSaleFunctions::TransactionVoid(bool fromAction) {
 
 // ---------------------------------------------------------------- recall
 
-void TSaleFunctions::ReloadSaleCustomer() {
-    const QString code = Sale.tblSales.FieldByName(S("SALES_CUSTOMERID"))->AsString().trimmed();
+void TSaleFunctions::ReloadSaleCustomer(TdmKELV &sale) {
+    const QString code = sale.tblSales.FieldByName(S("SALES_CUSTOMERID"))->AsString().trimmed();
     if (code.isEmpty()) return;
-    const bool loaded = View.OpenCustomer ? View.OpenCustomer(code) : (dmFCustomer && dmFCustomer->OpenCustomer(code));
+    const bool loaded = dmFCustomer && dmFCustomer->OpenCustomer(code);
     if (!loaded) {
         ui::Beep();
         throw EPosError(S("Error Loading Customer Info"));
@@ -515,10 +516,10 @@ void TSaleFunctions::Recall(bool fromAction) {
     Sale.tblSalesSdw.Open();
     Sale.tblRecall.Close();
     Sale.tblRecall.Open();
-    const bool chosen = View.PickSuspendedSale && View.PickSuspendedSale(Sale) && !Sale.tblRecall.IsEmpty();
+    const bool chosen = Dialogs.PickSuspendedSale(Sale) && !Sale.tblRecall.IsEmpty();
     if (chosen) {
         if (Sale.RecallSale()) {
-            ReloadSaleCustomer();
+            ReloadSaleCustomer(Sale);
             // Its with-purchase lines come back with the band of what was bought.
             StartPwpMode(Screen, 0, true);
             int rows = 0;

@@ -3,7 +3,9 @@
 // Transaction Void of a concluded sale of this counter, Recall of a
 // suspended sale of the store, the guard against a rung-up sale waiting for
 // payment and the reload of a returning sale's customer. The form hands in
-// its dialogs through TSaleFunctionsView; tests drive it headless.
+// its dialogs and the outside programs; tests drive it headless.
+#include "screen/ScreenDialogs.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -24,28 +26,31 @@ struct TVoidTarget {
     double NetSales = 0;
 };
 
-struct TSaleFunctionsView {
-    // The void's list (the sale module's tblvTranssdw, already filtered to
-    // the counter's sales that may be voided): true when a sale was chosen,
-    // the table then standing on it.
-    std::function<bool(TdmKELV &)> PickSaleToVoid;
-    // The recall's list (tblSalesSdw, filtered to the store's suspended
-    // sales): true when one was chosen, tblRecall then standing on it.
-    std::function<bool(TdmKELV &)> PickSuspendedSale;
+// The outside programs the sale functions tell.
+class ISaleFunctionPrograms {
+public:
+    virtual ~ISaleFunctionPrograms() = default;
     // Tells the outside CRM program about the void; gives why the program
     // did not run to its end (empty when it did). Never throws.
-    std::function<QString(const TVoidTarget &)> ReportVoidToCrm;
-    // Loads a customer into the customer module; false when it cannot be.
-    std::function<bool(const QString &code)> OpenCustomer;
+    virtual QString ReportVoidToCrm(const TVoidTarget &t) = 0;
+};
+
+// A till without an outside CRM program: nothing is told, nothing fails.
+class TNoSaleFunctionPrograms : public ISaleFunctionPrograms {
+public:
+    QString ReportVoidToCrm(const TVoidTarget &) override { return {}; }
 };
 
 class TSaleFunctions {
 public:
-    explicit TSaleFunctions(TSalesScreen &screen);
+    // The void and recall lists are the cashier's answers; the void is
+    // reported to the CRM program through the programs.
+    TSaleFunctions(TSalesScreen &screen, ISalesScreenDialogs &dialogs, ISaleFunctionPrograms &programs);
 
     TSalesScreen &Screen;
     TdmKELV &Sale;
-    TSaleFunctionsView View;
+    ISalesScreenDialogs &Dialogs;
+    ISaleFunctionPrograms &Programs;
 
     // True only while the recall runs: every other function is swallowed.
     bool RecallRunning() const { return m_recallRunning; }
@@ -56,7 +61,9 @@ public:
     void NewSales(bool fromAction);
     void TransactionVoid(bool fromAction);
     void Recall(bool fromAction);
-    void ReloadSaleCustomer();
+    // Loads the sale's customer into the customer module; raises "Error
+    // Loading Customer Info" when it cannot be.
+    static void ReloadSaleCustomer(TdmKELV &sale);
 
     // ---- the void's checks, each showing its refusal
     // Loan sales closed by the day end or updated outside the till, and sales
@@ -77,7 +84,8 @@ public:
     // Returns the BIR void number given (0 outside BIR mode).
     int WriteVoid(const TVoidTarget &t, const QStringList &voucherIds, const QString &authoriser);
     // Told inside the void's transaction after each step ("vouchers",
-    // "balances", "void", "number"); a throw rolls all of it back.
+    // "balances", "void", "number"); a throw rolls all of it back. An event
+    // for the tests that break the void at a step, not a wiring of the form.
     std::function<void(const QString &step)> OnVoidStep;
 
     // Takes a concluded sale back out of its customer's balance row (sales

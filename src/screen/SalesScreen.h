@@ -7,6 +7,7 @@
 #include "screen/SalesScreenSettings.h"
 #include "screen/ScreenCodeEntry.h"
 #include "screen/ScreenDisplay.h"
+#include "screen/ScreenFieldLists.h"
 
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,19 @@ public:
     // goes when the handle is let go. None: no form, the discounts are found
     // without it.
     virtual std::shared_ptr<void> ShowSalesDiscountForm(TSalesValueDiscount &discounts) = 0;
+    // The shift labels of both layouts (first 16 characters).
+    virtual void ShowShift(const QString &label) = 0;
+    // The screen's action-list block: while it is on, every action, by menu,
+    // short cut or touch key, is refused (a loan is returned or posted).
+    virtual void SetActionsBlocked(bool blocked) = 0;
+    // The line display, switched off while every line of a loan is marked.
+    virtual void SetLineDisplay(bool on) = 0;
+    // The item list's columns as the screen shows them now (they follow the
+    // search-code choice); none: the designed list.
+    virtual std::optional<QList<TColumnDef>> ItemListColumns() const = 0;
+    // The screen's busy label as shown; the searches do nothing while it
+    // holds text.
+    virtual QString BusyLabelText() const = 0;
 };
 
 // A purchase-with-purchase offer of an item.
@@ -126,6 +140,11 @@ public:
     void ShowProgress(const QString &) override {}
     void PrintReceiptFile(const QString &) override {}
     std::shared_ptr<void> ShowSalesDiscountForm(TSalesValueDiscount &) override { return {}; }
+    void ShowShift(const QString &) override {}
+    void SetActionsBlocked(bool) override {}
+    void SetLineDisplay(bool) override {}
+    std::optional<QList<TColumnDef>> ItemListColumns() const override { return std::nullopt; }
+    QString BusyLabelText() const override { return {}; }
 };
 
 class TNullSalesScreenPromotions : public ISalesScreenPromotions {

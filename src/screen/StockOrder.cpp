@@ -31,7 +31,8 @@ QString Amount(double value) { return FormatFloat(SysSettings().Formats.AmtPictu
 
 } // namespace
 
-TStockOrder::TStockOrder(TSalesScreen &screen) : Screen(screen), Sale(screen.Sale) {}
+TStockOrder::TStockOrder(TSalesScreen &screen, ISalesScreenDialogs &dialogs)
+    : Screen(screen), Sale(screen.Sale), Dialogs(dialogs) {}
 
 void TStockOrder::OpenOrderList() {
     TQuery &q = Customer().qryMLedger_Search;
@@ -62,7 +63,7 @@ void TStockOrder::SelectOrder(bool fromAction) {
     spec.Settings.Caption = S("Lookup");
     spec.Settings.PartialSearch = true;
     spec.Settings.Selected = LookupColumns;
-    if (!Hooks.PickOrder || orders.IsEmpty() || !Hooks.PickOrder(spec)) return;
+    if (orders.IsEmpty() || !Dialogs.PickFromLookup(spec)) return;
     const QString id = orders.FieldByName(S("S_ID"))->AsString();
     if (id.trimmed().isEmpty()) return;
     LoadOrder(id);

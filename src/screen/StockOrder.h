@@ -5,32 +5,26 @@
 // price, cost and quantity, carrying the order's id in SDTL_STATUSDESC. The
 // order itself is marked as taken when the sale is concluded.
 #include "platform/money/Currency.h"
+#include "screen/ScreenDialogs.h"
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class TdmKELV;
 class TDataSet;
-struct TLookupSpec;
 
 namespace screen {
 
 class TSalesScreen;
 
-struct TStockOrderHooks {
-    // The order lookup over the open held-order list; true when an order
-    // was picked, which is then the list's current row.
-    std::function<bool(TLookupSpec &spec)> PickOrder;
-};
-
 class TStockOrder {
 public:
-    explicit TStockOrder(TSalesScreen &screen);
+    // The order lookup over the held orders is the cashier's answer.
+    TStockOrder(TSalesScreen &screen, ISalesScreenDialogs &dialogs);
 
     TSalesScreen &Screen;
     TdmKELV &Sale;
-    TStockOrderHooks Hooks;
+    ISalesScreenDialogs &Dialogs;
 
     // "FIELD\tWIDTH\tTITLE" columns of the order lookup; empty: every field.
     QStringList LookupColumns;

@@ -76,18 +76,18 @@ protected:
         ScreenLogicFixture::SetUp();
         till->su->UserGroup = L("CSH");
         till->be->dbGavSysData.ExecSQL(L("update MAS_USERGROUP set M_DISCOUNT = 10 where M_CODE = 'CSH'"));
-        disc = std::make_unique<screen::TLineDiscounts>(*screen);
-        disc->Hooks.PickDiscount = [this](TLookupSpec &spec) {
+        disc = std::make_unique<screen::TLineDiscounts>(*screen, dialogs);
+        dialogs.pickFromLookup = [this](TLookupSpec &spec) {
             return spec.LookupTable && spec.LookupTable->Locate(L("M_CODE"), pick);
         };
-        disc->Hooks.AskAmount = [this](const QString &, const QString &, QString &text, const QString &,
-                                       const QString &, const QString &) {
+        dialogs.askAmount = [this](const QString &, const QString &, QString &text, const QString &, const QString &,
+                                   const QString &) {
             if (!typed) return false;
             text = *typed;
             return true;
         };
-        funcs = std::make_unique<screen::TSaleFunctions>(*screen);
-        funcs->View.PickSuspendedSale = [this](TdmKELV &sale) {
+        funcs = std::make_unique<screen::TSaleFunctions>(*screen, dialogs, programs);
+        dialogs.pickSuspendedSale = [this](TdmKELV &sale) {
             return sale.tblRecall.Locate(L("SALES_CTRNO;SALES_TRANSNO"), QVariantList{L("C01"), recallTrans});
         };
     }
@@ -189,6 +189,7 @@ protected:
     void Unlock() { FrontExec(L("Drop trigger T_LOCKED")); }
 
     std::unique_ptr<screen::TLineDiscounts> disc;
+    screen::TNoSaleFunctionPrograms programs;
     std::unique_ptr<screen::TSaleFunctions> funcs;
     // What the tender screen shows, prints and runs.
     TPaymentDoubles doubles;

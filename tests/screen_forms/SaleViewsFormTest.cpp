@@ -14,9 +14,18 @@
 #include "payment/forms/frm_PaymtCloseCS.h"
 #include "platform/forms/LookupComp.h"
 #include "sale/dm_KElv.h"
+#include "screen/CashierFunctions.h"
+#include "screen/ItemSearch.h"
+#include "screen/LineDiscounts.h"
+#include "screen/Loans.h"
+#include "screen/SaleFunctions.h"
 #include "screen/SalesScreen.h"
+#include "screen/StockOrder.h"
+#include "screen/forms/LineColourDelegate.h"
+#include "screen/forms/SaleFunctionPrograms.h"
 #include "screen/forms/SaleSlipPrinter.h"
 #include "screen/forms/frm_SelectCustomer.h"
+#include "screen/forms/frm_KELV_SearchHelp.h"
 #include "shell/u_SysUtil.h"
 
 #include <QAction>
@@ -24,6 +33,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
+#include <QTableView>
 
 namespace {
 
@@ -193,6 +203,34 @@ TEST_F(SaleViewsForm, TheScreenLogicAsksTheScreenOfTheProgram) {
     EXPECT_FALSE(IsNull<screen::TNullSalesScreenView>(logic.View));
     EXPECT_FALSE(IsNull<screen::TNullSalesScreenPromotions>(logic.Promotions));
     EXPECT_EQ(&form->IdleTimers().Screen(), static_cast<screen::IIdleScreen *>(form.get()));
+}
+
+// The screen's functions ask the screen itself for the dialogs the cashier
+// answers, and the sale functions tell the program's CRM exchange; the
+// login is the screen's own login form, and the line colours of both grids
+// ask the screen. The till has no stock balance enquiry: the quantity
+// search says so through the declared version.
+TEST_F(SaleViewsForm, TheScreensFunctionsAskTheDialogsAndProgramsOfTheProgram) {
+    auto *dialogs = static_cast<screen::ISalesScreenDialogs *>(form.get());
+    EXPECT_FALSE(IsNull<screen::TNullSalesScreenDialogs>(*dialogs));
+    EXPECT_EQ(&form->LineDiscounts().Dialogs, dialogs);
+    EXPECT_EQ(&form->CashierFunctions().Dialogs, dialogs);
+    EXPECT_EQ(&form->SaleFunctions().Dialogs, dialogs);
+    EXPECT_EQ(&form->Loans().Dialogs, dialogs);
+    EXPECT_EQ(&form->StockOrder().Dialogs, dialogs);
+    EXPECT_EQ(&form->ItemSearch().Dialogs, dialogs);
+    EXPECT_TRUE(dynamic_cast<TSaleFunctionCrmPrograms *>(&form->SaleFunctions().Programs));
+    EXPECT_FALSE(IsNull<screen::TNoSaleFunctionPrograms>(form->SaleFunctions().Programs));
+    EXPECT_TRUE(dynamic_cast<TScreenLoginForm *>(&form->Login()));
+
+    auto *tools = form->findChild<TSearchHelpTools *>();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(IsNull<TNoStockBalanceEnquiry>(tools->StockBalance()));
+    for (QTableView *grid : {form->wwDBGPos, form->wwTS_DBGPos}) {
+        auto *colours = qobject_cast<TLineColourDelegate *>(grid->itemDelegate());
+        ASSERT_NE(colours, nullptr) << grid->objectName().toStdString();
+        EXPECT_EQ(&colours->Source(), static_cast<const ILineColourSource *>(form.get()));
+    }
 }
 
 // Void All on the sales screen prints its ALL VOID receipt on the receipt

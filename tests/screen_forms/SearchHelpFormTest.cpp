@@ -30,6 +30,31 @@ namespace {
 const QString kWater = QStringLiteral("9555000010012");
 const QString kBread = QStringLiteral("9555000010029");
 
+// A stock balance enquiry that hands the item the test chooses.
+class TTestStockBalance : public IStockBalanceEnquiry {
+public:
+    std::function<std::optional<screen::TItemCodes>(QWidget *owner, const QString &caption)> choose;
+    bool Available() const override { return true; }
+    std::optional<screen::TItemCodes> ChooseItem(QWidget *owner, const QString &caption) override {
+        return choose(owner, caption);
+    }
+};
+
+// The screen's line colour answers, with each stock read recorded.
+class TCountedStock : public ILineColourSource {
+public:
+    TCountedStock(const ILineColourSource &screen, QStringList &reads) : m_screen(screen), m_reads(reads) {}
+    bool LineColoursActive() const override { return m_screen.LineColoursActive(); }
+    screen::TStockLevels ReadLineStock(const QString &pluLinkId) const override {
+        m_reads << pluLinkId;
+        return m_screen.ReadLineStock(pluLinkId);
+    }
+
+private:
+    const ILineColourSource &m_screen;
+    QStringList &m_reads;
+};
+
 class SearchHelpForm : public ScreenFormFixture {
 protected:
     void SetUp() override {
@@ -61,6 +86,7 @@ protected:
     }
 
     TSearchHelpTools *tools = nullptr;
+    TTestStockBalance stockBalance;
 };
 
 TEST_F(SearchHelpForm, ChoosingAluCodeLooksItemsUpByAluAndNamesItInTheNotFoundMessage) {
@@ -124,7 +150,9 @@ TEST_F(SearchHelpForm, StockQuantitySearchPutsTheCodeOfTheCurrentKindIntoTheEntr
 
     QStringList captions;
     std::optional<screen::TItemCodes> pick = screen::TItemCodes{" 1001 ", kWater + "  ", "A1001 "};
-    tools->StockBalanceEnquiry = [&](QWidget *owner, const QString &caption) {
+    EXPECT_TRUE(dynamic_cast<TNoStockBalanceEnquiry *>(&tools->StockBalance()));
+    tools->SetStockBalance(stockBalance);
+    stockBalance.choose = [&](QWidget *owner, const QString &caption) {
         EXPECT_EQ(owner, form.get());
         captions << caption;
         return pick;
@@ -338,11 +366,14 @@ TEST_F(LineColours, QuantityIsGreenAtTheMinimumBelowReorderAndRedWithoutAStockRo
 // shows another sale.
 TEST_F(LineColours, TheStockOfALineIsReadOnceWhileItsReadingIsFresh) {
     QStringList reads;
-    const auto read = Colours()->ReadStock;
-    Colours()->ReadStock = [&reads, read](const QString &pluLinkId) {
-        reads << pluLinkId;
-        return read(pluLinkId);
-    };
+    const ILineColourSource &screenColours = Colours()->Source();
+    TCountedStock counted(screenColours, reads);
+    Colours()->SetSource(counted);
+    struct Restore {
+        TLineColourDelegate *colours;
+        const ILineColourSource &source;
+        ~Restore() { colours->SetSource(source); }
+    } restore{Colours(), screenColours};
     // The line just scanned is the highlighted one, painted in the grid's
     // own colours: its stock is read once another line follows it.
     Scan(kWater);

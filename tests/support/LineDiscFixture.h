@@ -41,8 +41,8 @@ protected:
         TdmKELV::RebuildTaxIni();
         // The login puts the cashier's group in the session.
         till->su->UserGroup = QStringLiteral("CSH");
-        disc = std::make_unique<screen::TLineDiscounts>(*screen);
-        disc->Hooks.PickDiscount = [this](TLookupSpec &spec) {
+        disc = std::make_unique<screen::TLineDiscounts>(*screen, dialogs);
+        dialogs.pickFromLookup = [this](TLookupSpec &spec) {
             ++listsShown;
             listCaption = spec.Settings.Caption;
             listButton = spec.Settings.UserButton1Caption;
@@ -51,8 +51,8 @@ protected:
             if (applyAll && dmFCustomer) dmFCustomer->ldDiscountPctUserButton1Click();
             return true;
         };
-        disc->Hooks.AskAmount = [this](const QString &caption, const QString &prompt, QString &text, const QString &l1,
-                                       const QString &l2, const QString &l3) {
+        dialogs.askAmount = [this](const QString &caption, const QString &prompt, QString &text, const QString &l1,
+                                   const QString &l2, const QString &l3) {
             ++dialogsShown;
             dialogCaption = caption;
             dialogPrompt = prompt;
@@ -62,7 +62,7 @@ protected:
             text = *typed;
             return true;
         };
-        disc->Hooks.ShowFocForm = [this] { return focOk; };
+        dialogs.showFocForm = [this] { return focOk; };
     }
     void TearDown() override {
         disc.reset();

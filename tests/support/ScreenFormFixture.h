@@ -107,6 +107,14 @@ private:
     QTimer m_timer;
 };
 
+// The login the screen asks for, answered by the test's function (no login
+// without one).
+class TTestScreenLogin : public IScreenLogin {
+public:
+    std::function<bool()> answer;
+    bool AskLogin() override { return answer && answer(); }
+};
+
 class ScreenFormFixture : public DemoTill {
 protected:
     void SetUp() override {
@@ -190,6 +198,12 @@ protected:
 
     TDataSet &Lines() { return form->Sale().TblSalesDtl; }
     TDataSet &Header() { return form->Sale().tblSales; }
+    // The logins the screen asks for are answered by `answer` from now on.
+    void AnswerLogins(std::function<bool()> answer) {
+        testLogin.answer = std::move(answer);
+        form->UseLogin(&testLogin);
+    }
 
+    TTestScreenLogin testLogin;
     std::unique_ptr<TFrmKELV> form;
 };

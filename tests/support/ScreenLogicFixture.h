@@ -10,7 +10,8 @@
 // whose code field is the string `entry`; Enter() types into it and presses
 // Enter. Its widgets are a TTestScreenView, which keeps what the screen
 // showed; its promotions answer "no promotion" unless the test hands others
-// (Promotions()).
+// (Promotions()). The dialogs the screen's functions ask (`dialogs`) are
+// cancelled unless the test answers them.
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
 #include "platform/ui/ScriptedUi.h"
@@ -19,6 +20,7 @@
 #include "shell/RightsCheck.h"
 #include "support/OverrideAnswers.h"
 #include "shell/u_SysUtil.h"
+#include "support/ScreenDialogDoubles.h"
 #include "support/TillHarness.h"
 
 #include <QDateTime>
@@ -114,9 +116,24 @@ public:
     void ShowDisplayLines(const screen::TDisplayLines &lines) override { displayLines.push_back(lines); }
     void ShowStatus(const QString &text) override { statusTexts << text; }
     void ShowProgress(const QString &text) override { progressTexts << text; }
+    void ShowShift(const QString &label) override { shiftLabels << label; }
+    void SetActionsBlocked(bool blocked) override {
+        blockedLog << blocked;
+        if (onBlocked) onBlocked(blocked);
+    }
+    void SetLineDisplay(bool on) override {
+        lineDisplayLog << on;
+        if (onLineDisplay) onLineDisplay(on);
+    }
+    QString BusyLabelText() const override { return busyLabel; }
 
     std::vector<screen::TDisplayLines> displayLines;
-    QStringList statusTexts, progressTexts;
+    QStringList statusTexts, progressTexts, shiftLabels;
+    // The action-list block and the line display, each switch in order.
+    QList<bool> blockedLog, lineDisplayLog;
+    // Told of each switch as it happens, when a test puts them in.
+    std::function<void(bool)> onBlocked, onLineDisplay;
+    QString busyLabel;
 
 private:
     QString &m_entry;
@@ -173,5 +190,6 @@ protected:
     QString entry;
     TTestScreenView view{entry};
     TTestScreenPromotions promotions;
+    TTestScreenDialogs dialogs;
     std::unique_ptr<screen::TSalesScreen> screen;
 };

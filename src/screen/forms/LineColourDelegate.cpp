@@ -8,7 +8,8 @@
 #include <QPainter>
 #include <QStyle>
 
-TLineColourDelegate::TLineColourDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+TLineColourDelegate::TLineColourDelegate(const ILineColourSource &source, QObject *parent)
+    : QStyledItemDelegate(parent), m_source(&source) {}
 
 const QStringList &TLineColourDelegate::LineMarkFields() {
     static const QStringList fields = {QStringLiteral("SDTL_CHANGEPRICE"), QStringLiteral("SDTL_DISCTYPE"),
@@ -28,7 +29,7 @@ QColor TLineColourDelegate::ColourOf(screen::LineColour colour) {
 }
 
 std::optional<QColor> TLineColourDelegate::Foreground(const QModelIndex &index, bool highlighted) const {
-    if (highlighted || !index.isValid() || !Active || !Active()) return std::nullopt;
+    if (highlighted || !index.isValid() || !m_source->LineColoursActive()) return std::nullopt;
     const auto *model = qobject_cast<const TDataSetModel *>(index.model());
     if (!model) return std::nullopt;
     auto mark = [&](const QString &field) {
@@ -38,7 +39,7 @@ std::optional<QColor> TLineColourDelegate::Foreground(const QModelIndex &index, 
     const QStringList &f = LineMarkFields();
     screen::LineColour colour = screen::LineMarkColour({mark(f[0]), mark(f[1]), mark(f[2]), mark(f[3])});
     const bool qtyCell = index.column() == model->ColumnOfField(QStringLiteral("SDTL_QTY")) && model->rowCount() > 0;
-    if (StockIndicator && qtyCell && ReadStock) {
+    if (StockIndicator && qtyCell) {
         const screen::LineColour stock = screen::StockColour(StockOf(mark(f[4])));
         if (stock != screen::LineColour::None) colour = stock;
     }
@@ -51,7 +52,7 @@ screen::TStockLevels TLineColourDelegate::StockOf(const QString &pluLinkId) cons
     if (const auto kept = m_stock.constFind(pluLinkId);
         kept != m_stock.constEnd() && now - kept->readAt >= 0 && now - kept->readAt < kStockKeptMs)
         return kept->levels;
-    const screen::TStockLevels stock = ReadStock(pluLinkId);
+    const screen::TStockLevels stock = m_source->ReadLineStock(pluLinkId);
     m_stock.insert(pluLinkId, {stock, now});
     return stock;
 }

@@ -11,20 +11,32 @@
 #include <QStaticText>
 #include <QStringList>
 #include <QStyledItemDelegate>
-#include <functional>
 #include <optional>
+
+// What the colours ask: whether they are painted now, and an item's stock.
+// The sales screen answers both.
+class ILineColourSource {
+public:
+    virtual ~ILineColourSource() = default;
+    // Colours are painted only while this answers true.
+    virtual bool LineColoursActive() const = 0;
+    // The stock of an item by its link id.
+    virtual screen::TStockLevels ReadLineStock(const QString &pluLinkId) const = 0;
+};
 
 class TLineColourDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit TLineColourDelegate(QObject *parent = nullptr);
+    TLineColourDelegate(const ILineColourSource &source, QObject *parent = nullptr);
+
+    const ILineColourSource &Source() const { return *m_source; }
+    // Another source (a test's, over the screen's) from now on.
+    void SetSource(const ILineColourSource &source) { m_source = &source; }
 
     // The line fields the colours are decided by, in the order the grid's
     // model carries them after its shown columns.
     static const QStringList &LineMarkFields();
 
-    // Colours are painted only while this answers true; unset: never.
-    std::function<bool()> Active;
     // The cell draws the grid's lines on its right and bottom edges, in the
     // style's grid colour, in place of the grid (whose own lines are turned
     // off): a line drawn as a filled pixel row costs a fraction of the
@@ -32,8 +44,6 @@ public:
     bool GridLines = false;
     // The stock indicator of the quantity cell is on.
     bool StockIndicator = true;
-    // The stock of an item by its link id.
-    std::function<screen::TStockLevels(const QString &pluLinkId)> ReadStock;
 
     // The text colour of a cell, none when it keeps the grid's own. A
     // highlighted cell keeps it always.
@@ -57,6 +67,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
+    const ILineColourSource *m_source;
     void DrawGridLines(QPainter *painter, const QStyleOptionViewItem &option) const;
     screen::TStockLevels StockOf(const QString &pluLinkId) const;
 

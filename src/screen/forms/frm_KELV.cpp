@@ -1,5 +1,10 @@
 #include "screen/forms/frm_KELV.h"
+#include "screen/CashierFunctions.h"
+#include "screen/ItemSearch.h"
 #include "screen/LineDiscounts.h"
+#include "screen/Loans.h"
+#include "screen/SaleFunctions.h"
+#include "screen/StockOrder.h"
 #include "payment/forms/frm_PaymtClose.h"
 #include "screen/forms/dlg_TSPicture.h"
 
@@ -276,7 +281,6 @@ void TFrmKELV::FormCreate() {
     WireSalesDiscount();
     WireNewSalesDisc();
     WireLineDiscounts();
-    WirePriceForms();
     WireSaleFunctions();
     WireItemFunctions();
     WireCashierFunctions();
@@ -908,6 +912,9 @@ void TFrmKELV::FreeModules() {
     screen::WriteCloseTrace(S("9 )Frezing frmTendrClose"));
     m_tender.reset();
     m_lineDiscounts.reset();
+    // The other functions of the screen stay until the window goes: one that
+    // closes the screen (a log off nobody answers) still runs to its end on
+    // its own object.
     screen::WriteCloseTrace(S("10 )Frezing fm_Login"));
     screen::WriteCloseTrace(S("11 )Frezing dmKELV"));
     m_screen.reset();

@@ -7,6 +7,8 @@
 #include "screen/SalesScreen.h"
 #include "screen/IdleTimers.h"
 #include "screen/ScanBurst.h"
+#include "screen/ScreenDialogs.h"
+#include "screen/forms/LineColourDelegate.h"
 #include "screen/ScreenFieldLists.h"
 
 #include <QDialog>
@@ -37,7 +39,13 @@ class TfrmPaymtClose;
 class TSaleSlipPrinter;
 
 namespace screen {
+class ISaleFunctionPrograms;
+class TCashierFunctions;
+class TItemSearch;
 class TLineDiscounts;
+class TLoans;
+class TSaleFunctions;
+class TStockOrder;
 } // namespace screen
 
 // The loading window shown while the sales screen is made.
@@ -52,17 +60,42 @@ private:
     class QPlainTextEdit *MemoLoad;
 };
 
+class TFrmKELV;
+
+// The login the sales screen asks for after a log off and for a re-login.
+class IScreenLogin {
+public:
+    virtual ~IScreenLogin() = default;
+    // True when a cashier logged in.
+    virtual bool AskLogin() = 0;
+};
+
+// The program's: the login form of the screen's layout with the screen as
+// owner, through the main menu when there is one (it keeps the business day
+// the login chooses).
+class TScreenLoginForm final : public IScreenLogin {
+public:
+    explicit TScreenLoginForm(TFrmKELV &screen) : m_screen(screen) {}
+    bool AskLogin() override;
+
+private:
+    TFrmKELV &m_screen;
+};
+
 // The screen answers the sale module's questions for the sales screen, its
 // offer list and promotion engine, and its progress windows; its slip printer
 // answers for the receipt printer. It answers its own logic (TSalesScreen)
-// for the widgets and the promotions too.
+// for the widgets and the promotions too, and the screen's functions for the
+// dialogs the cashier answers.
 class TFrmKELV : public QDialog,
                  public ISaleScreenView,
                  public ISalePromotions,
                  public ISaleProgress,
                  public screen::ISalesScreenView,
                  public screen::ISalesScreenPromotions,
-                 public screen::IIdleScreen {
+                 public screen::IIdleScreen,
+                 public screen::ISalesScreenDialogs,
+                 public ILineColourSource {
     Q_OBJECT
 public:
     // Creation: settings, modules and layout. Raises when a module cannot be
@@ -87,9 +120,10 @@ public:
     // Set while a function must not be interrupted (the void-all runs): every
     // action, by menu, short cut or touch key, is refused meanwhile.
     bool ActionsBlocked = false;
-    // Shows the login form of the layout with the screen as owner; true when a
-    // cashier logged in. The tests may answer it in place of the form.
-    std::function<bool()> ShowLogin;
+    // The login the screen asks for: its own login form unless a test has
+    // put in another; null puts the screen's own back.
+    IScreenLogin &Login() const { return *m_login; }
+    void UseLogin(IScreenLogin *login) { m_login = login ? login : &m_ownLogin; }
     // Another cashier logs in without leaving the screen; with fromAction the
     // function-use entry is written first.
     void ReLoginUser(bool fromAction);
@@ -116,8 +150,14 @@ public:
     QTimer *timer_KeyCalculator = nullptr, *timer_KeyFunction = nullptr;
     QPushButton *imgTS_Keyboard = nullptr, *imgTS_Logout = nullptr;
 
-    // The cashier's line discounts (made by WireLineDiscounts).
+    // The screen's functions, made once with the screen (each by its
+    // Wire... step).
     screen::TLineDiscounts &LineDiscounts() { return *m_lineDiscounts; }
+    screen::TCashierFunctions &CashierFunctions() { return *m_cashierFunctions; }
+    screen::TSaleFunctions &SaleFunctions() { return *m_saleFunctions; }
+    screen::TLoans &Loans() { return *m_loans; }
+    screen::TStockOrder &StockOrder() { return *m_stockOrder; }
+    screen::TItemSearch &ItemSearch() { return *m_itemSearch; }
 
     // Composes and prints the receipt of the counter's sale with that number
     // again from the sale tables (a normal sale only), then starts a new
@@ -224,6 +264,11 @@ public:
     void ShowProgress(const QString &text) override;
     void PrintReceiptFile(const QString &file) override;
     std::shared_ptr<void> ShowSalesDiscountForm(screen::TSalesValueDiscount &discounts) override;
+    void ShowShift(const QString &label) override;
+    void SetActionsBlocked(bool blocked) override;
+    void SetLineDisplay(bool on) override;
+    std::optional<QList<TColumnDef>> ItemListColumns() const override;
+    QString BusyLabelText() const override;
 
     // ---- the screen logic's promotions: the offer list, and the newer engine
     // with NEW_SALES_DISC (frm_KELV_Promotions.cpp, frm_KELV_NewSalesDisc.cpp)
@@ -246,6 +291,24 @@ public:
     QString DisplayMessage() const override;
     void IdleLogOff() override;
     void ShowIdleMessage(const screen::TDisplayLines &lines) override;
+
+    // ---- the dialogs the cashier answers for the screen's functions (in
+    // the files of the functions that ask them)
+    bool PickFromLookup(TLookupSpec &spec) override;
+    bool PickLoan(TSearchDialogDef &dialog) override;
+    bool PickSaleToVoid(TdmKELV &sale) override;
+    bool PickSuspendedSale(TdmKELV &sale) override;
+    std::optional<QString> PickCustomer() override;
+    std::optional<std::pair<QString, QString>> PickShift() override;
+    bool ShowCustomerDetails(TDataSet &customer, const screen::TCustomerDetailsView &view) override;
+    bool EditSalesRemark() override;
+    bool AskAmount(const QString &caption, const QString &prompt, QString &text, const QString &line1,
+                   const QString &line2, const QString &line3) override;
+    bool ShowFocForm() override;
+
+    // ---- the line colours' questions (frm_KELV_SearchHelp.cpp)
+    bool LineColoursActive() const override;
+    screen::TStockLevels ReadLineStock(const QString &pluLinkId) const override;
 
     // The receipt printer and slip station the sale module prints on.
     TSaleSlipPrinter &SlipPrinter() const { return *m_printer; }
@@ -291,8 +354,6 @@ private:
     void WireNewSalesDisc();
     // The cashier's line discounts: their actions, pick lists and dialogs.
     void WireLineDiscounts();
-    // The price change, item price discount and free-of-charge forms.
-    void WirePriceForms();
     // Sale-level functions: transaction void, recall, new sale, the guard
     // against a sale in progress (frm_KELV_SaleFunctions.cpp).
     void WireSaleFunctions();
@@ -339,6 +400,8 @@ private:
 
     bool m_touch = false;
     bool m_closed = false;
+    TScreenLoginForm m_ownLogin{*this};
+    IScreenLogin *m_login = &m_ownLogin;
     std::unique_ptr<TdmFCustomer> m_customer;
     // Made before the sale module, which prints on it, and freed after it.
     std::unique_ptr<TSaleSlipPrinter> m_printer;
@@ -373,8 +436,17 @@ private:
     // The tender screen, made at the first tender; freed before the sale.
     std::unique_ptr<TfrmPaymtClose> m_tender;
     std::unique_ptr<screen::TLineDiscounts> m_lineDiscounts;
-    // The Select Salesperson function, asked for by the sale module too.
-    std::function<void(bool fromAction)> m_selectSalesPerson;
+    // The outside programs the sale functions tell (the CRM program).
+    std::unique_ptr<screen::ISaleFunctionPrograms> m_saleFunctionPrograms;
+    std::unique_ptr<screen::TCashierFunctions> m_cashierFunctions;
+    std::unique_ptr<screen::TSaleFunctions> m_saleFunctions;
+    std::unique_ptr<screen::TLoans> m_loans;
+    std::unique_ptr<screen::TStockOrder> m_stockOrder;
+    std::unique_ptr<screen::TItemSearch> m_itemSearch;
+    // The Select Salesperson function, asked for by the sale module too; the
+    // code chosen last is offered again until a Cancel forgets it.
+    void SelectSalesPerson(bool fromAction);
+    QString m_lastSalesPerson;
     // The newer promotion engine (NEW_SALES_DISC only); freed before the
     // sale module.
     std::shared_ptr<TdmNewSalesDisc> m_promotionEngine;

@@ -24,41 +24,8 @@ QString S(const char *text) { return QString::fromLatin1(text); }
 } // namespace
 
 void TFrmKELV::WireCashierFunctions() {
-    auto functions = std::make_shared<screen::TCashierFunctions>(*m_screen);
-    screen::TCashierFunctionHooks &hooks = functions->Hooks;
-    hooks.PickCustomer = [this]() -> std::optional<QString> {
-        TfrmSelectCustomer dlg(this, m_screen->Settings.ItemSearchPartial());
-        if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-        return dlg.Code();
-    };
-    hooks.ShowCustomerDetails = [this](TDataSet &customer, const screen::TCustomerDetailsView &view) {
-        TfrmDebtPd form(this, customer, S("Customer Details"));
-        form.SetLimitType(view.LimitTypeText);
-        form.ShowAsDetails(view.PointsOnly, view.HidePoints);
-        return form.exec() == QDialog::Accepted && IsValidAmount(form.PayAmount());
-    };
-    hooks.EditSalesRemark = [this] {
-        TfrmDeposit form(this, *m_sale, payment::CustomerModuleTaxNumbers());
-        form.HideAmount();
-        form.SetCaption(S("Sales Remark"));
-        form.SetHeading(S("Sales Remark"));
-        return form.exec() == QDialog::Accepted;
-    };
-    hooks.PickShift = [this]() -> std::optional<std::pair<QString, QString>> {
-        TQuery shifts(S("qryShift_Change"));
-        shifts.DatabaseName = S("dbGavApp");
-        shifts.SetSQL(S("Select M_Code, M_Desc, M_Odesc From Mas_Shift"));
-        shifts.Open();
-        TLookupDialog lookup;
-        lookup.LookupTable = &shifts;
-        lookup.SetCaption(S("Change Shift"));
-        if (!lookup.Execute(this)) return std::nullopt;
-        return std::make_pair(lookup.ResultValue(S("M_CODE")).toString(), lookup.ResultValue(S("M_DESC")).toString());
-    };
-    hooks.ShowShift = [this](const QString &label) {
-        for (QLabel *l : {lblSalesShift, lblTS_SalesShift})
-            if (l) l->setText(label);
-    };
+    m_cashierFunctions = std::make_unique<screen::TCashierFunctions>(*m_screen, *this);
+    screen::TCashierFunctions *functions = m_cashierFunctions.get();
 
     // Customer Details is checked on every road, menu item and touch key
     // alike.
@@ -71,4 +38,42 @@ void TFrmKELV::WireCashierFunctions() {
     AddRunner(S("Change Shift"), [functions] { functions->ChangeShift(true); });
     AddRunner(S("Attendance Clocker"), [functions] { functions->AttendanceClocker(); });
     AddRunner(S("Epay_Gateways"), [functions] { functions->EpayGateways(true); });
+}
+
+std::optional<QString> TFrmKELV::PickCustomer() {
+    TfrmSelectCustomer dlg(this, m_screen->Settings.ItemSearchPartial());
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return dlg.Code();
+}
+
+bool TFrmKELV::ShowCustomerDetails(TDataSet &customer, const screen::TCustomerDetailsView &view) {
+    TfrmDebtPd form(this, customer, S("Customer Details"));
+    form.SetLimitType(view.LimitTypeText);
+    form.ShowAsDetails(view.PointsOnly, view.HidePoints);
+    return form.exec() == QDialog::Accepted && IsValidAmount(form.PayAmount());
+}
+
+bool TFrmKELV::EditSalesRemark() {
+    TfrmDeposit form(this, *m_sale, payment::CustomerModuleTaxNumbers());
+    form.HideAmount();
+    form.SetCaption(S("Sales Remark"));
+    form.SetHeading(S("Sales Remark"));
+    return form.exec() == QDialog::Accepted;
+}
+
+std::optional<std::pair<QString, QString>> TFrmKELV::PickShift() {
+    TQuery shifts(S("qryShift_Change"));
+    shifts.DatabaseName = S("dbGavApp");
+    shifts.SetSQL(S("Select M_Code, M_Desc, M_Odesc From Mas_Shift"));
+    shifts.Open();
+    TLookupDialog lookup;
+    lookup.LookupTable = &shifts;
+    lookup.SetCaption(S("Change Shift"));
+    if (!lookup.Execute(this)) return std::nullopt;
+    return std::make_pair(lookup.ResultValue(S("M_CODE")).toString(), lookup.ResultValue(S("M_DESC")).toString());
+}
+
+void TFrmKELV::ShowShift(const QString &label) {
+    for (QLabel *l : {lblSalesShift, lblTS_SalesShift})
+        if (l) l->setText(label);
 }

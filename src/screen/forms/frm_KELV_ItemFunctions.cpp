@@ -19,11 +19,7 @@ QString S(const char *s) { return QString::fromLatin1(s); }
 void TFrmKELV::WireItemFunctions() {
     screen::TSalesScreen &s = *m_screen;
 
-    AddRunner(S("Select Price Level"), [this, &s] {
-        screen::TPriceLevelHooks hooks;
-        hooks.PickLevel = [this](TLookupSpec &spec) { return RunLookupSpec(spec, this); };
-        screen::SelectPriceLevel(s, hooks, true);
-    });
+    AddRunner(S("Select Price Level"), [this, &s] { screen::SelectPriceLevel(s, *this, true); });
 
     // The exemption marked for the lines to come is the one checked action;
     // a pressed action's own toggle is put right after it ran.

@@ -13,24 +13,9 @@
 #include <QLabel>
 #include <memory>
 
-namespace {
-
-// The widgets the searches need, the same for the actions and for the list
-// an entry "q*" drops down.
-void SetSearchHooks(screen::TItemSearch &search, QWidget *owner, QLabel *busyLabel,
-                    std::function<QList<TColumnDef>()> columns) {
-    search.Hooks.PickFromList = [owner](TLookupSpec &spec) { return RunLookupSpec(spec, owner); };
-    search.Hooks.BusyLabelText = [busyLabel] { return busyLabel ? busyLabel->text() : QString(); };
-    search.Hooks.ItemListColumns = std::move(columns);
-}
-
-} // namespace
-
 void TFrmKELV::WireItemSearch() {
-    // Owned by the runners, which live as long as the screen.
-    auto search = std::make_shared<screen::TItemSearch>(*m_screen);
-    SetSearchHooks(*search, this, LabelErr,
-                   [this] { return m_codeColumns.known ? m_codeColumns.combo : DesignedComboColumns(); });
+    m_itemSearch = std::make_unique<screen::TItemSearch>(*m_screen, *this);
+    screen::TItemSearch *search = m_itemSearch.get();
     for (const screen::TItemSearchKind kind : screen::ItemSearchKinds())
         AddRunner(screen::ItemSearchCaption(kind), [search, kind] { search->Run(kind, true); });
 
@@ -54,8 +39,15 @@ void TFrmKELV::WireItemSearch() {
 // The item selection list dropped down by an entry "q*": the picked item's
 // code, empty when the list was closed without a pick.
 QString TFrmKELV::PickItem() {
-    screen::TItemSearch search(*m_screen);
-    SetSearchHooks(search, this, LabelErr,
-                   [this] { return m_codeColumns.known ? m_codeColumns.combo : DesignedComboColumns(); });
+    screen::TItemSearch search(*m_screen, *this);
     return search.DropDownItemList();
 }
+
+// The search-and-pick window of every lookup the screen's functions show.
+bool TFrmKELV::PickFromLookup(TLookupSpec &spec) { return RunLookupSpec(spec, this); }
+
+std::optional<QList<TColumnDef>> TFrmKELV::ItemListColumns() const {
+    return m_codeColumns.known ? m_codeColumns.combo : DesignedComboColumns();
+}
+
+QString TFrmKELV::BusyLabelText() const { return LabelErr ? LabelErr->text() : QString(); }

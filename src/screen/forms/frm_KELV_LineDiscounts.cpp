@@ -16,12 +16,7 @@ QString S(const char *s) { return QString::fromLatin1(s); }
 } // namespace
 
 void TFrmKELV::WireLineDiscounts() {
-    m_lineDiscounts = std::make_unique<screen::TLineDiscounts>(*m_screen);
-    screen::TLineDiscountHooks &h = m_lineDiscounts->Hooks;
-    h.PickDiscount = [this](TLookupSpec &spec) { return RunLookupSpec(spec, this); };
-    h.AskAmount = [](const QString &caption, const QString &prompt, QString &text, const QString &line1,
-                     const QString &line2,
-                     const QString &line3) { return InputAmountDlg(caption, prompt, text, line1, line2, line3); };
+    m_lineDiscounts = std::make_unique<screen::TLineDiscounts>(*m_screen, *this);
 
     // "Tax Exempt 1" exempts the current line (or marks the empty sale).
     // The BIR discounts, the item step and the promotion engine exempt a
@@ -46,6 +41,11 @@ void TFrmKELV::WireLineDiscounts() {
 void TFrmKELV::execFunction(const QString &code) {
     const QString caption = screen::TouchFunctionCaption(code);
     if (!caption.isEmpty()) RunAction(caption);
+}
+
+bool TFrmKELV::AskAmount(const QString &caption, const QString &prompt, QString &text, const QString &line1,
+                         const QString &line2, const QString &line3) {
+    return InputAmountDlg(caption, prompt, text, line1, line2, line3);
 }
 
 void TFrmKELV::TaxExempt1Action() { screen::TaxExempt(*m_screen, 1, true); }

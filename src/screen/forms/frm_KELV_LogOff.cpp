@@ -79,11 +79,12 @@ void TFrmKELV::ResetIdleTimers() { m_idle.KeyPressed(); }
 
 void TFrmKELV::ShowClock() { StbPosClock->setText(QLocale::c().toString(Clock::Now(), S("dd/MM/yyyy  hh:mm:ss AP"))); }
 
-bool TFrmKELV::AskLogin() {
-    if (ShowLogin) return ShowLogin();
+bool TFrmKELV::AskLogin() { return m_login->AskLogin(); }
+
+bool TScreenLoginForm::AskLogin() {
     // The main menu keeps the business day the login chooses.
     if (frmMainMenu) return frmMainMenu->RunLogin(true);
-    return ExecLoginForm(this, m_touch, true, nullptr);
+    return ExecLoginForm(&m_screen, m_screen.TouchLayout(), true, nullptr);
 }
 
 void TFrmKELV::ReLoginUser(bool fromAction) {
@@ -99,7 +100,7 @@ void TFrmKELV::ReLoginUser(bool fromAction) {
     TDataSet &h = m_sale->tblSales;
     if (h.State() == TDataSetState::dsInsert || h.State() == TDataSetState::dsEdit) h.Cancel();
     m_screen->ShowCashierAndShift();
-    screen::TSaleFunctions(*m_screen).NewSales(false);
+    m_saleFunctions->NewSales(false);
 }
 
 void TFrmKELV::LogOff(bool fromAction) {
@@ -129,7 +130,7 @@ void TFrmKELV::LogOff(bool fromAction) {
         TDataSet &h = m_sale->tblSales;
         if (h.State() == TDataSetState::dsInsert || h.State() == TDataSetState::dsEdit) h.Cancel();
         m_screen->ShowCashierAndShift();
-        screen::TSaleFunctions(*m_screen).NewSales(false);
+        m_saleFunctions->NewSales(false);
         return;
     }
     if (frmMainMenu) frmMainMenu->ApplyMenuRights();

@@ -5,7 +5,6 @@
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
 #include "screen/Loans.h"
-#include "screen/SaleFunctions.h"
 #include "screen/SalesScreen.h"
 #include "screen/ScreenFieldLists.h"
 #include "screen/StockOrder.h"
@@ -22,11 +21,11 @@ QString S(const char *s) { return QString::fromLatin1(s); }
 
 void TFrmKELV::WireOrdersAndLoans() {
     screen::TSalesScreen &s = *m_screen;
-    // Owned by the runners, which live as long as the screen.
-    auto order = std::make_shared<screen::TStockOrder>(s);
-    auto loans = std::make_shared<screen::TLoans>(s);
+    m_stockOrder = std::make_unique<screen::TStockOrder>(s, *this);
+    m_loans = std::make_unique<screen::TLoans>(s, *this);
+    screen::TStockOrder *order = m_stockOrder.get();
+    screen::TLoans *loans = m_loans.get();
 
-    order->Hooks.PickOrder = [this](TLookupSpec &spec) { return RunLookupSpec(spec, this); };
     if (s.Settings.EnableOrderPurchase) {
         const TColumnList columns =
             LoadColumnFile(ScreenHomeFile(SysSettings().Paths.AppPath, kSearchOrderFieldFile), {});
@@ -43,26 +42,28 @@ void TFrmKELV::WireOrdersAndLoans() {
     if (QAction *a = Action(S("Search By Order"))) a->setVisible(s.Settings.EnableOrderPurchase);
     AddRunner(S("Search By Order"), [order] { order->SelectOrder(true); });
 
-    loans->Hooks.PickLoan = [this](TSearchDialogDef &dialog) {
-        TLookupSpec spec;
-        spec.LookupTable = dialog.ShadowTable;
-        spec.Settings.Caption = dialog.Caption;
-        for (const QString &field : dialog.Columns) spec.Settings.Selected << field + S("\t12\t") + field;
-        return RunLookupSpec(spec, this);
-    };
-    loans->Hooks.SetActionsBlocked = [this](bool on) { ActionsBlocked = on; };
-    // Both grids follow the lines through their model: with the lines'
-    // controls disabled they stay as they are while every line is marked,
-    // and read the lines once when they are enabled again.
-    loans->Hooks.SetLineDisplay = [this](bool on) {
-        if (on)
-            m_sale->TblSalesDtl.EnableControls();
-        else
-            m_sale->TblSalesDtl.DisableControls();
-    };
-    loans->Hooks.ReloadSaleCustomer = [this] { screen::TSaleFunctions(*m_screen).ReloadSaleCustomer(); };
     AddRunner(S("Loan Out"), [loans] { loans->LoanOut(true); });
     AddRunner(S("Loan Return"), [loans] { loans->LoanReturn(true); });
     AddRunner(S("Overall Loan Return"), [loans] { loans->OverallLoanReturn(true); });
     AddRunner(S("Loan Conclude"), [loans] { loans->LoanConclude(true); });
+}
+
+bool TFrmKELV::PickLoan(TSearchDialogDef &dialog) {
+    TLookupSpec spec;
+    spec.LookupTable = dialog.ShadowTable;
+    spec.Settings.Caption = dialog.Caption;
+    for (const QString &field : dialog.Columns) spec.Settings.Selected << field + S("\t12\t") + field;
+    return RunLookupSpec(spec, this);
+}
+
+void TFrmKELV::SetActionsBlocked(bool blocked) { ActionsBlocked = blocked; }
+
+// Both grids follow the lines through their model: with the lines' controls
+// disabled they stay as they are while every line is marked, and read the
+// lines once when they are enabled again.
+void TFrmKELV::SetLineDisplay(bool on) {
+    if (on)
+        m_sale->TblSalesDtl.EnableControls();
+    else
+        m_sale->TblSalesDtl.DisableControls();
 }

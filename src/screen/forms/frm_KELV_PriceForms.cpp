@@ -20,9 +20,7 @@ bool TFrmKELV::ItemPriceDiscDialog(const QString &caption) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-void TFrmKELV::WirePriceForms() {
-    m_lineDiscounts->Hooks.ShowFocForm = [this] {
-        TfrmFOC dialog(this, *m_screen);
-        return dialog.exec() == QDialog::Accepted;
-    };
+bool TFrmKELV::ShowFocForm() {
+    TfrmFOC dialog(this, *m_screen);
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -2,13 +2,12 @@
 // Recall, with the two pick lists they show.
 #include "screen/forms/frm_KELV.h"
 
-#include "payment/CrmExchange.h"
 #include "platform/data/DBDataSet.h"
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
 #include "screen/SaleFunctions.h"
 #include "screen/SalesScreen.h"
-#include "screen/forms/CrmAnswers.h"
+#include "screen/forms/SaleFunctionPrograms.h"
 #include "screen/SalesScreenSettings.h"
 #include "platform/forms/frm_LookupDlg.h"
 #include "shell/u_SysUtil.h"
@@ -42,40 +41,9 @@ QString Column(const char *field, int width, const char *title) {
 } // namespace
 
 void TFrmKELV::WireSaleFunctions() {
-    auto functions = std::make_shared<screen::TSaleFunctions>(*m_screen);
-    screen::TSaleFunctionsView &v = functions->View;
-    v.PickSaleToVoid = [this](TdmKELV &sale) {
-        return PickFromList(this, sale.tblvTranssdw, S("Void Sales Transaction"),
-                            {Column("ReceiptNo", 20, "Receipt No."), Column("SALES_DATETIME", 18, "Date / Time"),
-                             Column("SALES_OPERID", 10, "Cashier"), Column("ShiftDesc", 20, "Shift"),
-                             Column("SALES_NETSALES", 15, "Net Sales"),
-                             Column("SALES_SUBTOTALDISCMNY", 10, "Sub-Discount"),
-                             Column("SALES_SUMDISCBYMNY", 10, "Item Discount")},
-                            {"SALES_NETSALES", "SALES_SUBTOTALDISCMNY", "SALES_SUMDISCBYMNY"});
-    };
-    v.PickSuspendedSale = [this](TdmKELV &sale) {
-        if (!PickFromList(this, sale.tblSalesSdw, S("Recall"),
-                          {Column("SALES_CTRNO", 8, "Counter"), Column("SALES_OPERID", 8, "Cashier"),
-                           Column("DisplayRcpt", 15, "Receipt~No."), Column("SALES_SUSPENDDATE", 20, "Suspend~Date"),
-                           Column("SALES_CUSTOMERID", 6, "Customer"),
-                           Column("CustomerDesc", 40, "Customer Description"),
-                           Column("SALES_NETSALES", 10, "Net~Sales"), Column("ActualPaid", 10, "Balance"),
-                           Column("SALES_REMARK1", 15, "Remark1"), Column("SALES_REMARK2", 15, "Remark2"),
-                           Column("SALES_REMARK3", 15, "Remark3")},
-                          {"SALES_NETSALES", "ActualPaid"}))
-            return false;
-        // The recall works on tblRecall: put it on the bill picked in the list.
-        TDataSet &list = sale.tblSalesSdw;
-        const QVariantList key{list.FieldByName(S("SALES_STORE"))->Value(), list.FieldByName(S("SALES_CTRNO"))->Value(),
-                               list.FieldByName(S("SALES_TRANSNO"))->Value()};
-        return sale.tblRecall.Locate(S("SALES_STORE;SALES_CTRNO;SALES_TRANSNO"), key);
-    };
-    v.ReportVoidToCrm = [this](const screen::TVoidTarget &t) {
-        const QString chosen = m_sale->CrmChosenPath;
-        payment::TCrmExchange crm(
-            chosen.isEmpty() ? CrmProgramPath(m_sale->Settings, SysSettings().Paths.AppPath) : chosen, 60);
-        return crm.ReportVoid(screen::CrmSaleOf(t)).Message;
-    };
+    m_saleFunctionPrograms = std::make_unique<TSaleFunctionCrmPrograms>(*m_sale);
+    m_saleFunctions = std::make_unique<screen::TSaleFunctions>(*m_screen, *this, *m_saleFunctionPrograms);
+    screen::TSaleFunctions *functions = m_saleFunctions.get();
 
     AddRunner(S("New Sales"), [functions] { functions->NewSales(true); });
     AddRunner(S("Transaction Void"), [functions] { functions->TransactionVoid(true); });
@@ -89,4 +57,30 @@ void TFrmKELV::WireSaleFunctions() {
         } block(ActionsBlocked);
         functions->Recall(true);
     });
+}
+
+bool TFrmKELV::PickSaleToVoid(TdmKELV &sale) {
+    return PickFromList(this, sale.tblvTranssdw, S("Void Sales Transaction"),
+                        {Column("ReceiptNo", 20, "Receipt No."), Column("SALES_DATETIME", 18, "Date / Time"),
+                         Column("SALES_OPERID", 10, "Cashier"), Column("ShiftDesc", 20, "Shift"),
+                         Column("SALES_NETSALES", 15, "Net Sales"), Column("SALES_SUBTOTALDISCMNY", 10, "Sub-Discount"),
+                         Column("SALES_SUMDISCBYMNY", 10, "Item Discount")},
+                        {"SALES_NETSALES", "SALES_SUBTOTALDISCMNY", "SALES_SUMDISCBYMNY"});
+}
+
+bool TFrmKELV::PickSuspendedSale(TdmKELV &sale) {
+    if (!PickFromList(this, sale.tblSalesSdw, S("Recall"),
+                      {Column("SALES_CTRNO", 8, "Counter"), Column("SALES_OPERID", 8, "Cashier"),
+                       Column("DisplayRcpt", 15, "Receipt~No."), Column("SALES_SUSPENDDATE", 20, "Suspend~Date"),
+                       Column("SALES_CUSTOMERID", 6, "Customer"), Column("CustomerDesc", 40, "Customer Description"),
+                       Column("SALES_NETSALES", 10, "Net~Sales"), Column("ActualPaid", 10, "Balance"),
+                       Column("SALES_REMARK1", 15, "Remark1"), Column("SALES_REMARK2", 15, "Remark2"),
+                       Column("SALES_REMARK3", 15, "Remark3")},
+                      {"SALES_NETSALES", "ActualPaid"}))
+        return false;
+    // The recall works on tblRecall: put it on the bill picked in the list.
+    TDataSet &list = sale.tblSalesSdw;
+    const QVariantList key{list.FieldByName(S("SALES_STORE"))->Value(), list.FieldByName(S("SALES_CTRNO"))->Value(),
+                           list.FieldByName(S("SALES_TRANSNO"))->Value()};
+    return sale.tblRecall.Locate(S("SALES_STORE;SALES_CTRNO;SALES_TRANSNO"), key);
 }

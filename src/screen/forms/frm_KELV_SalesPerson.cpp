@@ -36,36 +36,33 @@ void ShowSalesPersonPhoto(QWidget *screen, bool touch, const QString &code) {
 // by the sale core when an item that requires one is added. The code chosen
 // last is offered again until a Cancel forgets it.
 void TFrmKELV::WireSalesPerson() {
-    auto last = std::make_shared<QString>();
-    const auto run = [this, last](bool fromAction) {
-        TdmKELV &sale = *m_sale;
-        TDataSet &lines = sale.TblSalesDtl;
-        const QString flags = lines.Active() && !lines.IsEmpty()
-                                  ? lines.FieldByName(QStringLiteral("SDTL_FUNCSTATUS"))->AsString()
-                                  : QString();
-        if (screen::PromoterBarred(flags, sale.Settings.NoPromoterForPromotionItem)) return;
-        EnterScreenFunction({QStringLiteral("Select Salesperson"), QString()}, fromAction);
-        TfrmSalesPerson dlg(this, sale, *last, m_screen->Settings.CompulsorySalesperson);
-        if (dlg.exec() != QDialog::Accepted) {
-            last->clear();
-            return;
-        }
-        const QString code = dlg.Code();
-        *last = code;
-        screen::ApplySalesPerson(sale, dlg.Scope(), code);
-        if (sale.DisplayItemPhoto && !code.isEmpty()) ShowSalesPersonPhoto(this, m_touch, code);
-    };
+    AddRunner(QStringLiteral("Select Salesperson"), [this] { SelectSalesPerson(true); });
+}
 
-    AddRunner(QStringLiteral("Select Salesperson"), [run] { run(true); });
-    m_selectSalesPerson = run;
+void TFrmKELV::SelectSalesPerson(bool fromAction) {
+    TdmKELV &sale = *m_sale;
+    TDataSet &lines = sale.TblSalesDtl;
+    const QString flags = lines.Active() && !lines.IsEmpty()
+                              ? lines.FieldByName(QStringLiteral("SDTL_FUNCSTATUS"))->AsString()
+                              : QString();
+    if (screen::PromoterBarred(flags, sale.Settings.NoPromoterForPromotionItem)) return;
+    EnterScreenFunction({QStringLiteral("Select Salesperson"), QString()}, fromAction);
+    TfrmSalesPerson dlg(this, sale, m_lastSalesPerson, m_screen->Settings.CompulsorySalesperson);
+    if (dlg.exec() != QDialog::Accepted) {
+        m_lastSalesPerson.clear();
+        return;
+    }
+    const QString code = dlg.Code();
+    m_lastSalesPerson = code;
+    screen::ApplySalesPerson(sale, dlg.Scope(), code);
+    if (sale.DisplayItemPhoto && !code.isEmpty()) ShowSalesPersonPhoto(this, m_touch, code);
 }
 
 // Asked in the middle of adding an item whose line is already posted: a
 // failure here is reported and the rest of the item's entry goes on.
 void TFrmKELV::SalesPersonAction() {
-    if (!m_selectSalesPerson) return;
     try {
-        m_selectSalesPerson(false);
+        SelectSalesPerson(false);
     } catch (const EAbort &) {
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());

@@ -85,7 +85,9 @@ void StartCalculator() {
 } // namespace
 
 void TFrmKELV::WireSearchAndHelp() {
-    auto *tools = new TSearchHelpTools(this);
+    // No stock balance enquiry form exists for this till.
+    static TNoStockBalanceEnquiry noStockBalance;
+    auto *tools = new TSearchHelpTools(this, noStockBalance);
     tools->SearchCodeKind = m_screen->Settings.DefaultCode;
     const TScreenFieldLists lists = LoadScreenFieldLists(SysSettings().Paths.AppPath, m_touch);
     tools->ItemListColumns = lists.combo.columns;
@@ -96,12 +98,8 @@ void TFrmKELV::WireSearchAndHelp() {
     for (QTableView *grid : {wwDBGPos, wwTS_DBGPos}) {
         SetLineGridColumns(grid, shown);
         connect(grid->model(), &QAbstractItemModel::modelReset, grid, [grid] { HideLineMarks(grid); });
-        auto *colours = new TLineColourDelegate(grid);
-        colours->Active = [this] { return Tender1 && Tender1->isEnabled(); };
+        auto *colours = new TLineColourDelegate(*this, grid);
         colours->StockIndicator = m_screen->Settings.ItemIndicatorBelowStock;
-        colours->ReadStock = [](const QString &pluLinkId) {
-            return screen::ReadStockLevels(SysUtil ? SysUtil->StoreCode : QString(), pluLinkId);
-        };
         colours->GridLines = grid->showGrid();
         grid->setShowGrid(false);
         grid->setItemDelegate(colours);
@@ -137,12 +135,13 @@ void TFrmKELV::WireSearchAndHelp() {
 
     AddRunner(S("Search Qty By PLU/Desc"), [this, tools] {
         const QString caption = S("Search Qty By PLU/Desc");
-        if (!tools->StockBalanceEnquiry) {
+        IStockBalanceEnquiry &enquiry = tools->StockBalance();
+        if (!enquiry.Available()) {
             NotAvailable(caption);
             return;
         }
         EnterScreenFunction({caption, QString()}, true);
-        const std::optional<screen::TItemCodes> item = tools->StockBalanceEnquiry(this, caption);
+        const std::optional<screen::TItemCodes> item = enquiry.ChooseItem(this, caption);
         if (!item) return;
         // The cashier confirms the code with Enter.
         QLineEdit *entry = EntryField();
@@ -163,4 +162,11 @@ void TFrmKELV::WireSearchAndHelp() {
     });
 
     AddRunner(S("Calculator"), [] { StartCalculator(); });
+}
+
+// The colours show while the sale is rung up (its Tender action enabled).
+bool TFrmKELV::LineColoursActive() const { return Tender1 && Tender1->isEnabled(); }
+
+screen::TStockLevels TFrmKELV::ReadLineStock(const QString &pluLinkId) const {
+    return screen::ReadStockLevels(SysUtil ? SysUtil->StoreCode : QString(), pluLinkId);
 }

@@ -8,16 +8,37 @@
 #include "screen/SearchCodeChoice.h"
 
 #include <QObject>
-#include <functional>
 #include <optional>
 
 class QWidget;
 class TLineColourDelegate;
 
+// The stock balance enquiry the quantity search opens.
+class IStockBalanceEnquiry {
+public:
+    virtual ~IStockBalanceEnquiry() = default;
+    // False: the till has no such enquiry, and the function says so.
+    virtual bool Available() const = 0;
+    // The enquiry, modal, captioned as the function: the codes of the item
+    // the cashier chose, none when it was left without a choice.
+    virtual std::optional<screen::TItemCodes> ChooseItem(QWidget *owner, const QString &caption) = 0;
+};
+
+// The program has no stock balance enquiry form: the quantity search is not
+// available.
+class TNoStockBalanceEnquiry final : public IStockBalanceEnquiry {
+public:
+    bool Available() const override { return false; }
+    std::optional<screen::TItemCodes> ChooseItem(QWidget *, const QString &) override { return std::nullopt; }
+};
+
 class TSearchHelpTools : public QObject {
     Q_OBJECT
 public:
-    explicit TSearchHelpTools(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("SearchHelpTools")); }
+    TSearchHelpTools(QObject *parent, IStockBalanceEnquiry &stockBalance)
+        : QObject(parent), m_stockBalance(&stockBalance) {
+        setObjectName(QStringLiteral("SearchHelpTools"));
+    }
 
     // 0 SKU code, 1 bar code, 2 ALU code (DEFAULT CODE at the start).
     int SearchCodeKind = screen::kBarCode;
@@ -25,11 +46,14 @@ public:
     // column was taken out.
     QList<TColumnDef> ItemListColumns, LineGridColumns;
 
-    // The stock balance enquiry, modal, captioned as the function: the
-    // codes of the item the cashier chose, none when it was left without a
-    // choice. Unset: the quantity search is not available.
-    std::function<std::optional<screen::TItemCodes>(QWidget *owner, const QString &caption)> StockBalanceEnquiry;
+    // The stock balance enquiry the quantity search opens; a test may put
+    // in its own.
+    IStockBalanceEnquiry &StockBalance() const { return *m_stockBalance; }
+    void SetStockBalance(IStockBalanceEnquiry &enquiry) { m_stockBalance = &enquiry; }
 
     TLineColourDelegate *GridColours = nullptr;      // wwDBGPos
     TLineColourDelegate *TouchGridColours = nullptr; // wwTS_DBGPos
+
+private:
+    IStockBalanceEnquiry *m_stockBalance;
 };

@@ -36,7 +36,7 @@ protected:
             TItemPriceDiscEntry entry(*screen, caption);
             return entry.Confirm(*typedPrice) == TEntryResult::Accepted;
         };
-        disc->Hooks.ShowFocForm = [this] {
+        dialogs.showFocForm = [this] {
             ++focForms;
             if (!focRemarks) return false;
             screen::ConfirmFreeOfCharge(*screen, *focRemarks);

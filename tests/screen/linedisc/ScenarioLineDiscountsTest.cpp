@@ -39,7 +39,7 @@ protected:
             entry.PriceTyped(pricePaid);
             return entry.Confirm(pricePaid) == screen::TEntryResult::Accepted;
         };
-        disc->Hooks.ShowFocForm = [this] {
+        dialogs.showFocForm = [this] {
             screen::ConfirmFreeOfCharge(*screen, {S("FREE SAMPLE"), QString(), QString()});
             return true;
         };

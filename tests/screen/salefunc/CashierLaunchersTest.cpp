@@ -25,7 +25,7 @@ protected:
     QString Rights() const override { return S("POS002\nTOUPRF"); }
     void SetUp() override {
         ScreenLogicFixture::SetUp();
-        functions = std::make_unique<screen::TCashierFunctions>(*screen);
+        functions = std::make_unique<screen::TCashierFunctions>(*screen, dialogs);
     }
     void TearDown() override {
         functions.reset();
@@ -120,7 +120,7 @@ TEST_F(CashierLaunchers, TopUpRefundAndCustomerDetailsAreRefusedWithoutTheirRigh
     SysSettings().Session.UserRights = QStringList{};
     AnswerOverrides([](const QString &, const QString &, QString &) { return false; });
     int picks = 0;
-    functions->Hooks.PickCustomer = [&picks]() -> std::optional<QString> {
+    dialogs.pickCustomer = [&picks]() -> std::optional<QString> {
         ++picks;
         return std::nullopt;
     };
@@ -145,13 +145,13 @@ TEST_F(CashierLaunchers, SalesRemarkCancelledPutsTheRemarksBack) {
     TDataSet &h = till->sale->tblSales;
     EnsureEdit(h);
     h.FieldByName(S("SALES_REMARK1"))->SetAsString(S("before"));
-    functions->Hooks.EditSalesRemark = [&h] {
+    dialogs.editSalesRemark = [&h] {
         h.FieldByName(S("SALES_REMARK1"))->SetAsString(S("typed"));
         return false;
     };
     functions->SalesRemark(true);
     EXPECT_EQ(h.FieldByName(S("SALES_REMARK1"))->AsString(), S("before"));
-    functions->Hooks.EditSalesRemark = [&h] {
+    dialogs.editSalesRemark = [&h] {
         h.FieldByName(S("SALES_REMARK1"))->SetAsString(S("typed"));
         return true;
     };

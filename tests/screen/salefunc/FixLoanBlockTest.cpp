@@ -19,8 +19,8 @@ protected:
 
     void SetUp() override {
         ScreenLogicFixture::SetUp();
-        loans = std::make_unique<screen::TLoans>(*screen);
-        loans->Hooks.PickLoan = [this](TSearchDialogDef &dialog) {
+        loans = std::make_unique<screen::TLoans>(*screen, dialogs);
+        dialogs.pickLoan = [this](TSearchDialogDef &dialog) {
             return dialog.ShadowTable->Locate(S("SALES_TRANSNO"), pickTrans);
         };
     }
@@ -78,11 +78,11 @@ TEST_F(FixLoanBlock, OverallReturnKeepsTheBlockUntilTheLoanIsPosted) {
 
     bool blocked = false;
     QStringList events;
-    loans->Hooks.SetActionsBlocked = [&](bool on) {
+    view.onBlocked = [&](bool on) {
         blocked = on;
         events << (on ? S("block") : S("unblock:") + StoredStatus(trans));
     };
-    loans->Hooks.SetLineDisplay = [&](bool on) {
+    view.onLineDisplay = [&](bool on) {
         events << (on ? S("display on:") : S("display off:")) + QString::number(LinesMarkedInMemory()) +
                       (blocked ? S(":blocked") : S(":free")) + S(":") + StoredStatus(trans);
     };
@@ -104,8 +104,8 @@ TEST_F(FixLoanBlock, AFailedPostingLetsTheBlockAndTheDisplayGo) {
     TDatabase::SchemaChanged();
     Recall(trans);
     QList<bool> blockedLog, displayLog;
-    loans->Hooks.SetActionsBlocked = [&](bool on) { blockedLog << on; };
-    loans->Hooks.SetLineDisplay = [&](bool on) { displayLog << on; };
+    view.onBlocked = [&](bool on) { blockedLog << on; };
+    view.onLineDisplay = [&](bool on) { displayLog << on; };
     script.QueueButton(ui::mbYes);
     EXPECT_ANY_THROW(loans->OverallLoanReturn(true));
     EXPECT_EQ(blockedLog, (QList<bool>{true, false}));
@@ -117,16 +117,15 @@ TEST_F(FixLoanBlock, AFailedPostingLetsTheBlockAndTheDisplayGo) {
 TEST_F(FixLoanBlock, OverallReturnAnsweredNoTouchesNeitherBlockNorDisplay) {
     Recall(Lend());
     int calls = 0;
-    loans->Hooks.SetActionsBlocked = [&](bool) { ++calls; };
-    loans->Hooks.SetLineDisplay = [&](bool) { ++calls; };
+    view.onBlocked = [&](bool) { ++calls; };
+    view.onLineDisplay = [&](bool) { ++calls; };
     script.QueueButton(ui::mbNo);
     EXPECT_THROW(loans->OverallLoanReturn(true), EAbort);
     EXPECT_EQ(calls, 0);
 }
 
-// Without a hook of the screen the recalled loan's customer is loaded by the
-// sale functions' reload; a customer that is gone is named, as a recall
-// names it.
+// The recalled loan's customer is loaded by the sale functions' reload; a
+// customer that is gone is named, as a recall names it.
 TEST_F(FixLoanBlock, RecalledLoanBringsItsCustomerBack) {
     ASSERT_NE(dmFCustomer, nullptr);
     const int trans = Lend(S("M001"));
@@ -146,15 +145,6 @@ TEST_F(FixLoanBlock, RecalledLoanBringsItsCustomerBack) {
     } catch (const std::exception &e) {
         EXPECT_EQ(QString::fromUtf8(e.what()), S("Error Loading Customer Info"));
     }
-}
-
-// The screen's own reload, when it hands one, is the one used.
-TEST_F(FixLoanBlock, TheScreensReloadIsUsedWhenHandedIn) {
-    const int trans = Lend(S("M001"));
-    int reloads = 0;
-    loans->Hooks.ReloadSaleCustomer = [&] { ++reloads; };
-    Recall(trans);
-    EXPECT_EQ(reloads, 1);
 }
 
 // A recalled loan sits on the screen with its header not being edited; a

@@ -42,8 +42,8 @@ protected:
         ScreenLogicFixture::SetUp();
         SysSettings().Devices.EnableTOVLog = true;
         SysSettings().Devices.TOVLogFileName = S("Log/TOV.txt");
-        search = std::make_unique<screen::TItemSearch>(*screen);
-        search->Hooks.PickFromList = [this](TLookupSpec &spec) {
+        search = std::make_unique<screen::TItemSearch>(*screen, dialogs);
+        dialogs.pickFromLookup = [this](TLookupSpec &spec) {
             Window w;
             w.caption = spec.Settings.Caption;
             if (!spec.Settings.Selected.isEmpty())
@@ -208,7 +208,7 @@ TEST_F(ItemSearch, TheItemListIsPricedAtTheSalesLevel) {
     till->sale->tblSales.FieldByName("SALES_PRICELVL")->SetAsString(S("2"));
     double price = 0;
     QString caption;
-    search->Hooks.PickFromList = [&](TLookupSpec &spec) {
+    dialogs.pickFromLookup = [&](TLookupSpec &spec) {
         caption = spec.Settings.Caption;
         if (!spec.LookupTable->Locate(S("M_BARCODE"), kWater)) return false;
         price = spec.LookupTable->FieldByName(S("M_PRICE"))->AsFloat();
@@ -249,10 +249,9 @@ TEST_F(ItemSearch, ARefusedRightRingsNothing) {
 // nothing at all; blanks are no text.
 TEST_F(ItemSearch, TheBusyLabelBlocksTheSearches) {
     picks = {{S("M_BARCODE"), kWater}, {S("M_BARCODE"), kWater}};
-    QString label = S("<< BUSY >>");
-    search->Hooks.BusyLabelText = [&] { return label; };
+    view.busyLabel = S("<< BUSY >>");
     search->Run(TItemSearchKind::Code, true);
-    label = S("   ");
+    view.busyLabel = S("   ");
     screen->BusyLabel = S("Get Data ...");
     search->Run(TItemSearchKind::MultipleBarcode, true);
     EXPECT_TRUE(windows.empty());

@@ -27,14 +27,14 @@ protected:
 
     void SetUp() override {
         ScreenLogicFixture::SetUp();
-        loans = std::make_unique<screen::TLoans>(*screen);
-        loans->Hooks.PickLoan = [this](TSearchDialogDef &dialog) {
+        loans = std::make_unique<screen::TLoans>(*screen, dialogs);
+        dialogs.pickLoan = [this](TSearchDialogDef &dialog) {
             ++picks;
             pickCaption = dialog.Caption;
             shownLoans = dialog.ShadowTable->RecordCount();
             return pickTrans > 0 && dialog.ShadowTable->Locate(S("SALES_TRANSNO"), pickTrans);
         };
-        loans->Hooks.SetActionsBlocked = [this](bool on) { blockedLog << on; };
+        view.onBlocked = [this](bool on) { blockedLog << on; };
     }
     void TearDown() override {
         loans.reset();

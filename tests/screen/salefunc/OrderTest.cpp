@@ -25,8 +25,8 @@ protected:
         ScreenLogicFixture::SetUp();
         TDatabase &stock = *TDatabase::FindByAlias(S("dbGavStk"));
         order_rows::EnsureOrderColumns(stock);
-        order = std::make_unique<screen::TStockOrder>(*screen);
-        order->Hooks.PickOrder = [this](TLookupSpec &spec) {
+        order = std::make_unique<screen::TStockOrder>(*screen, dialogs);
+        dialogs.pickFromLookup = [this](TLookupSpec &spec) {
             ++lookups;
             lookupCaption = spec.Settings.Caption;
             return !pick.isEmpty() && spec.LookupTable->Locate(S("S_ID"), pick);

@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         LineDiscFixture::SetUp();
         till->su->UserGroup = QStringLiteral("SUP");
-        hooks.PickLevel = [this](TLookupSpec &spec) {
+        dialogs.pickFromLookup = [this](TLookupSpec &spec) {
             ++listsShown;
             shownCodes.clear();
             TDataSet &q = *spec.LookupTable;
@@ -27,9 +27,8 @@ protected:
         };
     }
     QString Level() { return Sale().tblSales.FieldByName("SALES_PRICELVL")->AsString().trimmed(); }
-    void Select() { screen::SelectPriceLevel(*screen, hooks, true); }
+    void Select() { screen::SelectPriceLevel(*screen, dialogs, true); }
 
-    screen::TPriceLevelHooks hooks;
     QString levelPick;
     QStringList shownCodes;
 };

@@ -14,7 +14,18 @@
 #include "shell/u_SysUtil.h"
 
 #include <QDateTime>
+#include <functional>
 #include <memory>
+
+// The outside programs of the sale functions: the CRM program learns of a
+// void through the test's function, when it puts one in.
+class TTestSaleFunctionPrograms : public screen::ISaleFunctionPrograms {
+public:
+    std::function<QString(const screen::TVoidTarget &)> reportVoidToCrm;
+    QString ReportVoidToCrm(const screen::TVoidTarget &t) override {
+        return reportVoidToCrm ? reportVoidToCrm(t) : QString();
+    }
+};
 
 class SaleFuncFixture : public ScreenLogicFixture {
 protected:
@@ -33,12 +44,12 @@ protected:
     void SetUp() override {
         ScreenLogicFixture::SetUp();
         Keep(SysSettings().Office.UsingBackupLocation);
-        funcs = std::make_unique<screen::TSaleFunctions>(*screen);
-        funcs->View.PickSaleToVoid = [this](TdmKELV &sale) {
+        funcs = std::make_unique<screen::TSaleFunctions>(*screen, dialogs, programs);
+        dialogs.pickSaleToVoid = [this](TdmKELV &sale) {
             ++voidListsShown;
             return voidPick != 0 && sale.tblvTranssdw.Locate(QStringLiteral("SALES_TRANSNO"), voidPick);
         };
-        funcs->View.PickSuspendedSale = [this](TdmKELV &sale) {
+        dialogs.pickSuspendedSale = [this](TdmKELV &sale) {
             ++recallListsShown;
             return !recallCtr.isEmpty() && sale.tblRecall.Locate(QStringLiteral("SALES_CTRNO;SALES_TRANSNO"),
                                                                  QVariantList{recallCtr, recallTrans});
@@ -116,6 +127,7 @@ protected:
             .toInt();
     }
 
+    TTestSaleFunctionPrograms programs;
     std::unique_ptr<screen::TSaleFunctions> funcs;
     int voidPick = 0;
     int voidListsShown = 0;

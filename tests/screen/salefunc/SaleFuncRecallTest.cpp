@@ -31,8 +31,8 @@ TEST_F(SaleFuncRecall, BillOfThisCounterComesBackWithItsNumbers) {
     recallCtr = S("C01");
     recallTrans = trans;
     bool runningWhileListed = false;
-    auto pick = funcs->View.PickSuspendedSale;
-    funcs->View.PickSuspendedSale = [&](TdmKELV &sale) {
+    auto pick = dialogs.pickSuspendedSale;
+    dialogs.pickSuspendedSale = [&](TdmKELV &sale) {
         runningWhileListed = funcs->RecallRunning();
         return pick(sale);
     };

@@ -214,7 +214,7 @@ TEST_F(SaleFuncVoid, StubCrmReceivesTheVoid) {
 
     const int trans = PostVoucherSale();
     Sale().Settings.CrmOn = true;
-    funcs->View.ReportVoidToCrm = [program](const screen::TVoidTarget &t) {
+    programs.reportVoidToCrm = [program](const screen::TVoidTarget &t) {
         return payment::TCrmExchange(program, 10).ReportVoid(screen::CrmSaleOf(t)).Message;
     };
     voidPick = trans;

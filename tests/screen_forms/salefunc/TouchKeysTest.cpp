@@ -52,7 +52,7 @@ protected:
         kelv.WriteInteger(S("FRONT POS SETTING"), S("TIME LOG OFF WHEN NO SALES IN SEC."), 60);
     }
     void FormMade() override {
-        form->ShowLogin = [this] {
+        AnswerLogins([this] {
             ++logins;
             const bool ok = loginAnswer;
             if (ok) {
@@ -61,7 +61,7 @@ protected:
                 SysUtil->CounterCode = S("C01");
             }
             return ok;
-        };
+        });
     }
 
     template <typename W>
@@ -198,7 +198,7 @@ TEST_F(TouchKeys, LogOffAndReLoginRefuseWhileTheSaleHasLines) {
 
 TEST_F(TouchKeys, LogOffAndTheTouchLoginOfTheNextCashier) {
     PoleToFile();
-    form->ShowLogin = nullptr; // the real touch login form
+    form->UseLogin(nullptr); // the real touch login form
     ModalAnswer<TfrmTSLogin> login(std::vector<ModalAnswer<TfrmTSLogin>::Step>{
         [this](TfrmTSLogin &) {
             // Nobody is logged in while the form shows, and the sale is out of sight.

@@ -257,10 +257,10 @@ protected:
     void FormMade() override {
         // The login after a log off or a re-login: the same cashier again.
         login = {SysUtil->UserID, SysUtil->ShiftCode, SysUtil->CounterCode};
-        form->ShowLogin = [this] {
+        AnswerLogins([this] {
             LogInAgain();
             return true;
-        };
+        });
     }
     // The login after a log off or a re-login: the same cashier at the same
     // counter and shift again.
@@ -515,11 +515,11 @@ protected:
 TEST_F(TouchCodeRecall, NoKeyRunsInTheMiddleOfARecall) {
     MakeForm();
     int loginsAsked = 0;
-    form->ShowLogin = [this, &loginsAsked] {
+    AnswerLogins([this, &loginsAsked] {
         ++loginsAsked;
         LogInAgain();
         return true;
-    };
+    });
     TTrace during;
     bool hooked = false;
     shown.onMessage = [&](const QString &text) {
