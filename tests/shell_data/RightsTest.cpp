@@ -116,6 +116,8 @@ TEST_F(Rights, RefusedOverrideIsLoggedWithTheIdTypedAndNeverThePassword) {
          "Override Refused Void All\r\n Supervisor ID NOBODY\r\n",
          {"Override Refused Void All", "Supervisor ID NOBODY"}},
         {"", "", "Override Refused Void All\r\n", {"Override Refused Void All"}},
+        // Too long for an ID: perhaps the password typed in the wrong field.
+        {"SECRET99", "9999", "Override Refused Void All\r\n", {"Override Refused Void All"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.id);
@@ -132,9 +134,10 @@ TEST_F(Rights, RefusedOverrideIsLoggedWithTheIdTypedAndNeverThePassword) {
         for (const QString &line : Tov().split('\n', Qt::SkipEmptyParts))
             tov << line.mid(line.indexOf("  ") + 2).trimmed();
         EXPECT_EQ(tov, c.tov) << Tov().toStdString();
-        if (*c.password) {
-            EXPECT_FALSE(Tov().contains(c.password)) << Tov().toStdString();
-            EXPECT_FALSE(roll.contains(c.password)) << roll.toStdString();
+        for (const char *secret : {c.password, "SECRET99"}) {
+            if (!*secret) continue;
+            EXPECT_FALSE(Tov().contains(secret)) << Tov().toStdString();
+            EXPECT_FALSE(roll.contains(secret)) << roll.toStdString();
         }
     }
     EXPECT_EQ(Approval.ApprovedByUserID, "C01");
