@@ -38,6 +38,9 @@ QString SupervisorName(const QString &supervisorId) {
     return q.IsEmpty() ? QString() : q.Fields(0)->AsString();
 }
 
+// No user ID is longer than MAS_USER.M_CODE; a longer one is no user.
+constexpr int kUserIdWidth = 6;
+
 } // namespace
 
 bool CheckFunctionAccess(const QString &Code, const QString &Message, bool AbortOnDeny) {
@@ -62,6 +65,18 @@ bool CheckFunctionAccess(const QString &Code, const QString &Message, bool Abort
         return true;
     }
 
+    // A refusal is kept as well, with the supervisor ID that was typed (or
+    // that a swiped card gave); the password never goes to a log, nor does
+    // an "ID" too long to be one, which may be a password typed in the
+    // wrong field. The TOV log cuts each entry short, so each line is an
+    // entry of its own there.
+    QStringList refused{QStringLiteral("Override Refused ") + Message};
+    const QString typed = supervisor.trimmed();
+    if (!typed.isEmpty() && typed.size() <= kUserIdWidth) refused << QStringLiteral(" Supervisor ID ") + typed;
+    if (dmFBackEnd) {
+        for (const QString &line : refused) dmFBackEnd->WriteTovLog(line.trimmed());
+        dmFBackEnd->WriteAuditRoll(refused.join(QStringLiteral("\r\n")));
+    }
     ui::ShowInfo(QStringLiteral("Invalid User Level On Module Access !"));
     if (AbortOnDeny) Abort();
     return false;
@@ -71,8 +86,6 @@ TOverrideVerdict SupervisorApproves(const QString &supervisorId, const QString &
     const QString id = supervisorId.trimmed();
     if (id.isEmpty()) return TOverrideVerdict::FocusId;
     if (password.trimmed().isEmpty()) return TOverrideVerdict::FocusPassword;
-    // No user ID is longer than MAS_USER.M_CODE; a longer one is no user.
-    constexpr int kUserIdWidth = 6;
     if (id.size() > kUserIdWidth) return TOverrideVerdict::Refused;
 
     TQuery user(QStringLiteral("tblOverrideUser"));

@@ -33,6 +33,7 @@ public:
     virtual ~IOverrideDialog() = default;
     // Shows the dialog with the caption for the function code; true when it
     // closed with OK, with the approving supervisor's ID in supervisorId.
+    // Refused, supervisorId holds the ID that was typed, empty when none.
     virtual bool Ask(const QString &caption, const QString &code, QString &supervisorId) = 0;
 };
 // No dialog (a till without windows): every override is refused.
@@ -48,7 +49,9 @@ IOverrideDialog &OverrideDialog();
 
 // True when the cashier holds Code or a supervisor authorised it (then
 // "Supervisor <name>" CR LF " Override <Message>" goes to the TOV log and the
-// audit roll). Otherwise "Invalid User Level On Module Access !" shows and
+// audit roll). Otherwise "Override Refused <Message>", with CR LF
+// " Supervisor ID <id>" when an ID was typed, goes to both, then
+// "Invalid User Level On Module Access !" shows and
 // the result is false, or, with AbortOnDeny, the caller's operation is
 // aborted silently (EAbort).
 bool CheckFunctionAccess(const QString &Code, const QString &Message, bool AbortOnDeny);

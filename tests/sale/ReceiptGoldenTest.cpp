@@ -240,3 +240,26 @@ TEST_F(ReceiptGolden, ReceiptFileAndArchiveEndInTheDuplicateLine) {
     EXPECT_EQ(file, golden);
     EXPECT_EQ(ReadFile(m->ReceiptArchiveFile()), golden);
 }
+
+// The demo shop's own receipt, as a new shop first sees it: its name,
+// address and registration on top, its footer below, and the member named
+// once in the customer block with her points.
+TEST_F(ReceiptGolden, DemoShopReceiptOfAMembersCashSale) {
+    m = &Create();
+    su->UserName = QStringLiteral("Cashier 1");
+    Clock::Set(QDateTime(QDate(2026, 3, 10), QTime(14, 5)));
+    m->StartNextSale();
+    till.AddLine("1001", 2, 1.50);
+    till.AddLine("1002", 1, 3.20);
+    till.TotalFromLines();
+    Header("SALES_CUSTOMERID", QStringLiteral("M001"));
+    Header("SALES_CUSTOMERDESC", QStringLiteral("ALICE TAN"));
+    Settle({{"CS", "CASH", 10.00}}, 6.20, 3.80);
+    const int trans = TransNo();
+    m->PrintSaleReceipt(QString());
+    const QString stored = StoredReceipt(trans);
+    const QString golden = GoldenText(QStringLiteral("demo_member_cash_sale.txt"));
+    ASSERT_FALSE(golden.isEmpty());
+    EXPECT_EQ(Lines(stored), Lines(golden));
+    EXPECT_EQ(stored, golden);
+}

@@ -97,8 +97,50 @@ TEST_F(Rights, RefusedOverrideAbortsOrAnswersFalse) {
     script.Clear();
     EXPECT_FALSE(CheckFunctionAccess("BELCOS", "Selling Below Unit Cost", false));
     EXPECT_EQ(script.Texts(), QStringList{"Invalid User Level On Module Access !"});
-    EXPECT_EQ(Tov(), "");
-    EXPECT_EQ(Roll(), "");
+}
+
+// Every refusal is on the TOV log and the audit roll, with the supervisor ID
+// typed when there was one; the password typed is on neither.
+TEST_F(Rights, RefusedOverrideIsLoggedWithTheIdTypedAndNeverThePassword) {
+    struct Case {
+        const char *id, *password, *entry;
+        QStringList tov;
+    } const cases[] = {
+        // A wrong password, an unknown user, the dialog closed with nothing typed.
+        {"SUP01",
+         "0000",
+         "Override Refused Void All\r\n Supervisor ID SUP01\r\n",
+         {"Override Refused Void All", "Supervisor ID SUP01"}},
+        {"NOBODY",
+         "7777",
+         "Override Refused Void All\r\n Supervisor ID NOBODY\r\n",
+         {"Override Refused Void All", "Supervisor ID NOBODY"}},
+        {"", "", "Override Refused Void All\r\n", {"Override Refused Void All"}},
+        // Too long for an ID: perhaps the password typed in the wrong field.
+        {"SECRET99", "9999", "Override Refused Void All\r\n", {"Override Refused Void All"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        be->DBGavo.ExecSQL("update POS_COUNTER set CTR_AUDITLST = '' where CTR_STORE = 'S01' and CTR_CODE = 'C01'");
+        QFile::remove(dir.File("Tov.log"));
+        typedId = c.id;
+        typedPassword = c.password;
+        EXPECT_FALSE(CheckFunctionAccess("VOIDAL", "Void All", false));
+        // The roll's entry: its heading line, then the text.
+        const QString roll = Roll();
+        EXPECT_TRUE(roll.startsWith('[') && roll.endsWith("]\r\n" + QString::fromLatin1(c.entry)))
+            << roll.toStdString();
+        QStringList tov;
+        for (const QString &line : Tov().split('\n', Qt::SkipEmptyParts))
+            tov << line.mid(line.indexOf("  ") + 2).trimmed();
+        EXPECT_EQ(tov, c.tov) << Tov().toStdString();
+        for (const char *secret : {c.password, "SECRET99"}) {
+            if (!*secret) continue;
+            EXPECT_FALSE(Tov().contains(secret)) << Tov().toStdString();
+            EXPECT_FALSE(roll.contains(secret)) << roll.toStdString();
+        }
+    }
+    EXPECT_EQ(Approval.ApprovedByUserID, "C01");
 }
 
 TEST_F(Rights, WithoutADialogEveryOverrideIsRefused) {

@@ -212,6 +212,13 @@ void WriteSettings(const QString &home) {
     Default(kelv, receipt, QStringLiteral("RECEIPT PRINTER"), model);
     Default(kelv, receipt, QStringLiteral("SPOOLING TIME DELAY"), QStringLiteral("0"));
     Default(kelv, receipt, QStringLiteral("FEED LINE"), QStringLiteral("3"));
+    // The shop's lines that open and close every receipt, stored as the setup
+    // program stores them: one value, each line break written as "\n". The
+    // first header line prints in double size; the address is the store's.
+    Default(kelv, receipt, QStringLiteral("HEADER"),
+            QStringLiteral("GAVO DEMO MART\\n1 MARKET STREET, DEMO TOWN\\n12345 DEMO STATE\\n(REG 0000001-X)"));
+    Default(kelv, receipt, QStringLiteral("FOOTER"),
+            QStringLiteral("THANK YOU FOR SHOPPING\\nGOODS SOLD ARE NOT RETURNABLE"));
     Default(kelv, model, QStringLiteral("INITIAL 1"), QStringLiteral("#$1B#$40"));
     Default(kelv, model, QStringLiteral("PRINT DOUBLE_HEIGHT DOUBLE WIDTH"), QStringLiteral("#$1B#$21#$30"));
     Default(kelv, model, QStringLiteral("RELEASE DOUBLE HEIGHT DOUBLE WIDTH"), QStringLiteral("#$1B#$21#$00"));

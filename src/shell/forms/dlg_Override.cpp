@@ -148,6 +148,7 @@ bool ExecOverrideDialog(QWidget *parent, const QString &caption, const QString &
     dlg.setWindowTitle(caption);
     dlg.FunctionCode = code;
     const bool ok = dlg.exec() == QDialog::Accepted;
-    if (ok) supervisorId = dlg.SupervisorID();
+    // The ID goes back refused too: the refusal's log line names it.
+    supervisorId = dlg.SupervisorID();
     return ok;
 }
