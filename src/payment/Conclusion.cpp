@@ -119,6 +119,8 @@ TConclusion::TResult TConclusion::Run() {
 
     if (m_sale.Settings.MultiCurrencyChange) m_screen.RecordForeignTender();
 
+    // Keys that are no part of an amount make no amount, commas or not.
+    const bool typedNotAmount = m_screen.TypedNotAmount();
     // The amount as typed: without commas, and with decimal entry a text
     // without a point is cents.
     QString text = m_screen.AmountText;
@@ -131,7 +133,8 @@ TConclusion::TResult TConclusion::Run() {
     }
     m_screen.AmountText = text;
     m_screen.View().AmountChanged();
-    if (!IsValidAmount(text)) {
+    if (typedNotAmount) ui::ShowInfo(S("Invalid Amount !\nConversion Error"));
+    if (typedNotAmount || !IsValidAmount(text)) {
         m_sale.FillTenderAmount();
         m_screen.View().FocusList();
         m_screen.PaymentReady = true;
@@ -627,6 +630,9 @@ void TConclusion::Complete(const TPosted &posted) {
             EntryPromptArmed = false;
         }
     }
+    // No change handed out: the pole leaves the amount due and thanks the
+    // customer.
+    if (!(change > Currency())) Pole(S("THANK YOU !"));
     h.Refresh();
 
     // The stock of the lines on the stock server.

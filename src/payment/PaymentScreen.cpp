@@ -311,9 +311,25 @@ void TPaymentScreen::ClearPaymentType() {
 
 bool TPaymentScreen::AmountKey(QChar key) {
     const TPayTypeItem *it = Current();
-    if (!key.isDigit() && key != QLatin1Char('.')) return false;
+    const bool amountKey = key.isDigit() || key == QLatin1Char('.');
+    if (!amountKey && (!key.isPrint() || key.isSpace())) return false;
     // A type with a fixed amount takes no typed one.
     if (!it || it->DefaultValue != Currency()) return false;
+    if (m_multi.Active() && !amountKey) return false;
+    if (!amountKey || TypedNotAmount()) {
+        // No part of an amount: shown as typed, never dropped, so that the
+        // conclusion refuses what the cashier sees. Typed over the amount
+        // proposed it starts the entry; keys after it are shown as typed.
+        QString shown = AmountText;
+        shown.remove(QLatin1Char(','));
+        if (!TypedNotAmount() && Number(LastProposedAmount) && Number(shown) &&
+            *Number(LastProposedAmount) == *Number(shown))
+            AmountText.clear();
+        AmountText += key;
+        m_notAmountText = AmountText;
+        View().AmountChanged();
+        return true;
+    }
     if (m_multi.Active()) {
         // The amount is typed in the picked currency, into the memo.
         m_multi.Key(key, it);

@@ -148,8 +148,13 @@ public:
     QString AmountText;
     QString LastProposedAmount;
     QString TypedAmount;
-    // An amount key ("0".."9" or "."): true when it was taken as one.
+    // A key typed for the amount: "0".."9" or "." as the amount rules take
+    // them; any other printable key but a blank is shown in the amount edit
+    // as typed, and the amount is then no number (TypedNotAmount) until one
+    // is proposed again. True when the key was taken.
     bool AmountKey(QChar key);
+    // The amount edit holds keys typed that are no part of an amount.
+    bool TypedNotAmount() const { return !m_notAmountText.isEmpty() && AmountText == m_notAmountText; }
     // Delete or Backspace: the tender starts again while no payment row has
     // been stored yet. With the multi-currency change on, amount keys go into
     // the memo and Delete shows the picked amount again instead.
@@ -226,6 +231,8 @@ public:
     bool CloseScreen(IStoredPaymentReversal &reversal);
 
 private:
+    // The amount edit's text when a key no part of an amount went into it.
+    QString m_notAmountText;
     void SetAmountText(const QString &text);
     void ShowMultiCurrency();
     void SetDueAmount(const QString &picture, Currency defaultValue);

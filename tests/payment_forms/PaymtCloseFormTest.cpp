@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -484,5 +485,91 @@ TEST_F(PaymtCloseForm, PostingTheSaleHeaderEnablesTheDepositAction) {
     EXPECT_TRUE(offBefore);
     EXPECT_TRUE(onAfterPost) << Messages().toStdString();
 }
+
+} // namespace
+
+namespace {
+
+// The payments already taken are listed on the screen: a part payment in
+// cash shows as its row while the rest is proposed.
+TEST_F(PaymtCloseForm, DISABLED_APartPaymentIsListedWhileTheRestIsProposed) {
+    RingUpTwoItems();
+    QString cash;
+    QStringList listed;
+    ModalAnswer<TfrmPaymtClose> answer(std::vector<ModalAnswer<TfrmPaymtClose>::Step>{
+        [&](TfrmPaymtClose &d) {
+            cash = d.lbPayment->currentItem() ? d.lbPayment->currentItem()->text() : QString();
+            Keypad(d, QStringLiteral("100"));
+            Key(d, Qt::Key_Return);
+        },
+        [&](TfrmPaymtClose &d) {
+            QApplication::processEvents();
+            const QAbstractItemModel *m = d.TeDBGrid1->model();
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QString payment = m->index(r, 0).data().toString().trimmed();
+                if (!payment.isEmpty())
+                    listed << payment + QLatin1Char('=') + m->index(r, 1).data().toString().trimmed();
+            }
+            Key(d, Qt::Key_Escape);
+        }});
+    tender->ShowForSale();
+    ASSERT_TRUE(answer.Ran()) << Messages().toStdString();
+    ASSERT_FALSE(cash.isEmpty());
+    ASSERT_EQ(listed.size(), 1) << listed.join(" | ").toStdString();
+    EXPECT_TRUE(listed[0].startsWith(cash.trimmed(), Qt::CaseInsensitive)) << listed[0].toStdString();
+    EXPECT_TRUE(listed[0].endsWith(QStringLiteral("=1.00"))) << listed[0].toStdString();
+}
+
+// Keys that are no part of an amount, typed among its digits: the amount
+// edit shows them, Enter refuses the text with its message and pays
+// nothing, and the amount due is proposed again.
+struct TypedCase {
+    const char *name;
+    const char *keys;
+};
+
+class PaymtCloseTypedText : public PaymtCloseForm, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(PaymtCloseTypedText, IsShownRefusedAndPaysNothing) {
+    RingUpTwoItems();
+    const int trans = TransNo();
+    const QString keys = QString::fromLatin1(GetParam().keys);
+    QString typed, proposed, reproposed, highlighted, highlightedAfter, refused;
+    int stored = -1;
+    ModalAnswer<TfrmPaymtClose> answer(std::vector<ModalAnswer<TfrmPaymtClose>::Step>{
+        [&](TfrmPaymtClose &d) {
+            proposed = d.DBEdAmt->text();
+            highlighted = d.lbPayment->currentItem() ? d.lbPayment->currentItem()->text() : QString();
+            QTest::keyClicks(d.lbPayment, keys);
+            typed = d.DBEdAmt->text();
+            highlightedAfter = d.lbPayment->currentItem() ? d.lbPayment->currentItem()->text() : QString();
+            Key(d, Qt::Key_Return);
+        },
+        [&](TfrmPaymtClose &d) {
+            refused = Messages();
+            stored = StoredPayments(trans);
+            reproposed = d.DBEdAmt->text();
+            Key(d, Qt::Key_Escape);
+        }});
+    tender->ShowForSale();
+    ASSERT_TRUE(answer.Ran()) << Messages().toStdString();
+    for (const QChar k : keys) {
+        if (k.isLetter()) {
+            EXPECT_TRUE(typed.contains(k)) << "the edit shows " << typed.toStdString();
+        }
+    }
+    EXPECT_EQ(highlightedAfter, highlighted) << "the letters picked another payment type";
+    EXPECT_TRUE(refused.contains(QStringLiteral("Invalid Amount !"))) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QStringLiteral("Conversion Error"))) << refused.toStdString();
+    EXPECT_EQ(stored, 0);
+    EXPECT_EQ(reproposed, proposed);
+    EXPECT_EQ(StoredPayments(trans), 0);
+    EXPECT_EQ(Lines().RecordCount(), 2) << "the sale stays open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PaymtCloseTypedText,
+                         ::testing::Values(TypedCase{"LetterOForZero", "5O0"}, TypedCase{"LettersOnly", "abc"},
+                                           TypedCase{"LetterAfterTheCents", "500x"}, TypedCase{"CapitalC", "1C"}),
+                         [](const ::testing::TestParamInfo<TypedCase> &i) { return std::string(i.param.name); });
 
 } // namespace

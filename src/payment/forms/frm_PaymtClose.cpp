@@ -467,6 +467,7 @@ int TfrmPaymtClose::ShowForSale() {
         return QDialog::Rejected;
     }
     result = exec();
+    if (result == QDialog::Accepted) m_salesScreen.SaleConcluded(m_conclusion.ChangeDisplayText);
     return result;
 }
 
@@ -521,9 +522,12 @@ void TfrmPaymtClose::KeyOnList(int key, const QString &text, bool &handled) {
         EnterOnList();
         return;
     }
-    if (text.size() == 1 && (text[0].isDigit() || text[0] == QLatin1Char('.'))) {
-        handled = true;
-        Guarded([&] { m_screen.AmountKey(text[0]); });
+    // Digits and the point are the amount's; any other key the amount takes
+    // is shown in it rather than moving the list.
+    if (text.size() == 1 && text[0].isPrint() && !text[0].isSpace()) {
+        bool taken = false;
+        Guarded([&] { taken = m_screen.AmountKey(text[0]); });
+        handled = taken || text[0].isDigit() || text[0] == QLatin1Char('.');
     }
 }
 

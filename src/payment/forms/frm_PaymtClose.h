@@ -39,6 +39,9 @@ public:
     virtual QString BirDiscountKind() = 0; // "SC", "PWD", "DIPLOMAT" or empty
     // The sales screen's customer display: a caption and an amount.
     virtual void CustomerDisplay(const QString &caption, double amount) = 0;
+    // The sale was concluded and the tender screen has closed: the change
+    // text the conclusion left (empty when no change was handed out).
+    virtual void SaleConcluded(const QString &changeText) { (void)changeText; }
 };
 
 // A tender screen without a sales screen: nothing switched or shown.

@@ -550,6 +550,9 @@ void TFrmKELV::FocusEntry() {
 void TFrmKELV::ShowDisplayLines(const screen::TDisplayLines &l) {
     lblDispDesc->setText(l.line1);
     lblDispQty->setText(l.line2);
+    // The change due of the tender may have aligned them otherwise.
+    lblTS_DispDesc->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblTS_DispChange->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblTS_DispDesc->setText(l.line1);
     lblTS_DispChange->setText(l.line2);
 }

@@ -197,6 +197,10 @@ public:
     // module's offer list.
     QTreeWidget *lvResult = nullptr, *lvResult_TS = nullptr;
     bool TouchLayout() const { return m_touch; }
+    // After a concluded sale: the change due on the customer-display lines
+    // (changeText as the conclusion left it), or the greeting when there was
+    // no change.
+    void ShowTenderChange(const QString &changeText);
     QLineEdit *EntryField() const;
     QTableView *Grid() const;
     // The lines the loading window showed.

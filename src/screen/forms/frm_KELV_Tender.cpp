@@ -4,10 +4,15 @@
 #include "payment/forms/frm_PaymtClose.h"
 #include "screen/SalesScreen.h"
 #include "screen/forms/frm_KELV.h"
+#include "payment/ChangeInTwoCurrencies.h"
 #include "platform/ini/IniFile.h"
+#include "platform/money/NumberPicture.h"
 #include "sale/dm_KElv.h"
 #include "sale/dm_NewSalesDisc.h"
+#include "shell/KwbLib.h"
 #include "shell/u_SysUtil.h"
+
+#include <QLabel>
 
 namespace {
 
@@ -22,12 +27,48 @@ public:
     void CustomerDisplay(const QString &caption, double amount) override {
         m_form.Screen().ShowCustomerDisplay(caption, amount, 0);
     }
+    void SaleConcluded(const QString &changeText) override { m_form.ShowTenderChange(changeText); }
 
 private:
     TFrmKELV &m_form;
 };
 
 } // namespace
+
+void TFrmKELV::ShowTenderChange(const QString &changeText) {
+    screen::TSalesScreen &screen = Screen();
+    const bool twoCurrencies = m_sale->Settings.MultiCurrencyChange;
+    const QLatin1String split = payment::kChangeDisplaySplit;
+    const QString caption = QStringLiteral("CHANGE DUE");
+    if (!changeText.isEmpty()) {
+        QString plain = changeText;
+        const double change = RoundAmount(SysSettings().Formats.AmtDecimals,
+                                          Currency::FromDouble(plain.remove(QLatin1Char(',')).toDouble()))
+                                  .ToDouble();
+        if (m_touch && twoCurrencies && changeText.contains(split)) {
+            const int width = screen.Settings.CustomerDisplayWidth();
+            const qsizetype at = changeText.indexOf(split);
+            lblTS_DispDesc->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            lblTS_DispChange->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            lblTS_DispDesc->setText(changeText.left(at).left(width));
+            lblTS_DispChange->setText(changeText.mid(at + split.size()).left(width));
+        } else if (m_touch) {
+            lblTS_DispDesc->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            lblTS_DispDesc->setText(caption);
+            lblTS_DispChange->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            lblTS_DispChange->setText(screen.Settings.AmountPrefix() +
+                                      FormatFloat(SysSettings().Formats.AmtPicture, change));
+        } else if (twoCurrencies) {
+            screen.ShowCustomerDisplay(changeText, 0, 0);
+        } else {
+            screen.ShowCustomerDisplay(caption, change, 0);
+        }
+    }
+    // Without change shown the display greets the next customer.
+    const QLabel *description = m_touch ? lblTS_DispDesc : lblDispDesc;
+    if (!description->text().toUpper().contains(QStringLiteral("CHANGE")))
+        screen.ShowCustomerDisplay(QStringLiteral("*"), 0, 0);
+}
 
 // With the newer engine, sales value discounts stay on the lines only when
 // the payment is concluded: a payment screen left any other way takes them
