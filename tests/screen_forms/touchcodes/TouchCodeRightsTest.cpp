@@ -450,7 +450,13 @@ TEST_P(TouchCodeRoads, EachKeyActsAndLogsAsItsMenuItem) {
             EXPECT_TRUE(t.activity.isEmpty()) << t.Text();
             EXPECT_EQ(t.linesAdded, 0) << t.Text();
             EXPECT_FALSE(t.newSale) << t.Text();
-            EXPECT_EQ(t.audit, LogsNoEntry(S(c.code)) ? QStringList() : QStringList{entry}) << t.Text();
+            // The refusal itself is on the audit roll, after the function's
+            // own entry.
+            {
+                QStringList expected{S("Override Refused ") + caption};
+                if (!LogsNoEntry(S(c.code))) expected.prepend(entry);
+                EXPECT_EQ(t.audit, expected) << t.Text();
+            }
             break;
         case TRight::Approved:
             EXPECT_EQ(t.overrides.value(0), right) << t.Text();
