@@ -102,17 +102,20 @@ bool TSalesScreen::EntryKey(int key) {
     s.orderPurchase = Settings.EnableOrderPurchase;
     s.allowDecimalQty = Sale.Settings.AllowDecimalQty;
     s.qtyDecimals = SysSettings().Formats.QtyDecimals;
+    s.touchLayout = TouchLayout;
     CodeEntryState state;
     state.tenderEnabled = TenderEnabled && !m_busy;
     state.onOrderLine = Settings.EnableOrderPurchase && Sale.TblSalesDtl.Active() && !Sale.TblSalesDtl.IsEmpty() &&
                         !Sale.TblSalesDtl.FieldByName(S("SDTL_STATUSDESC"))->AsString().trimmed().isEmpty();
     const QString text = View.EntryText();
     const CodeEntryDecision d = DecideCodeEntry(key, text, s, state);
+    const TCodeEntryPass pass(*this, d);
     for (const EntryMessage &m : d.messages) ui::MessageBox(m.text, m.type);
     // The sales discount reads its code from the field before it is emptied.
     if (d.clearEntry && d.action != EntryAction::SalesDiscount) ClearEntry();
     switch (d.action) {
     case EntryAction::AddItem: ProcessCodeEntry(); break;
+    case EntryAction::ToggleMenu: View.ToggleMenuBar(); break;
     case EntryAction::NextLine:
         if (Sale.TblSalesDtl.Active()) Sale.TblSalesDtl.Next();
         break;

@@ -81,6 +81,10 @@ public:
     // The screen's busy label as shown; the searches do nothing while it
     // holds text.
     virtual QString BusyLabelText() const = 0;
+    // The entry area's controls: the busy label's text (empty when idle),
+    // and the menu bar shown when hidden and hidden when shown (SHOWMEMENU).
+    virtual void ShowBusyLabel(const QString &text) = 0;
+    virtual void ToggleMenuBar() = 0;
 };
 
 // A purchase-with-purchase offer of an item.
@@ -145,6 +149,8 @@ public:
     void SetLineDisplay(bool) override {}
     std::optional<QList<TColumnDef>> ItemListColumns() const override { return std::nullopt; }
     QString BusyLabelText() const override { return {}; }
+    void ShowBusyLabel(const QString &) override {}
+    void ToggleMenuBar() override {}
 };
 
 class TNullSalesScreenPromotions : public ISalesScreenPromotions {
@@ -192,6 +198,12 @@ public:
     // The search of the code field (by DEFAULT CODE, switched by Search By).
     QString SearchField = QStringLiteral("M_BarCode");
     QString SearchCaption = QStringLiteral("BAR CODE");
+    // The code field asks for its code on the pole when entered; off until
+    // it has been entered once, and again after a sale whose change the
+    // pole shows (the tender conclusion clears it).
+    bool EntryPromptArmed = false;
+    // The touch layout's entry field (edInputValue) is in use.
+    bool TouchLayout = false;
     QString CashierName;
     // The counter and transaction the voids act on.
     QString TargetCtrNo, TargetTransNo;

@@ -1,5 +1,6 @@
 #include "screen/ScreenCodeEntry.h"
 
+#include "screen/SalesScreen.h"
 #include "shell/KwbLib.h"
 
 namespace screen {
@@ -8,8 +9,10 @@ namespace {
 
 const QString kInvalidQty = QStringLiteral("Invalid Quantity !");
 
-CodeEntryDecision Refusal(QList<EntryMessage> messages) {
+CodeEntryDecision Refusal(QList<EntryMessage> messages, bool busy) {
     CodeEntryDecision d;
+    d.blankDisplay = true;
+    d.busy = busy;
     d.action = EntryAction::Refuse;
     d.clearEntry = true;
     d.messages = std::move(messages);
@@ -18,6 +21,7 @@ CodeEntryDecision Refusal(QList<EntryMessage> messages) {
 
 CodeEntryDecision DecideEnter(const QString &text, const CodeEntrySettings &settings, const CodeEntryState &state) {
     CodeEntryDecision d;
+    d.blankDisplay = true;
     if (text.compare(QLatin1String("SHOWMEMENU"), Qt::CaseInsensitive) == 0) {
         d.action = EntryAction::ToggleMenu;
         d.clearEntry = true;
@@ -26,7 +30,9 @@ CodeEntryDecision DecideEnter(const QString &text, const CodeEntrySettings &sett
     if (text.trimmed().isEmpty()) return d;
 
     if (settings.orderPurchase && state.onOrderLine)
-        return Refusal({{ui::MsgType::Warning, QStringLiteral("Inserting item not allowed for the order !")}});
+        return Refusal({{ui::MsgType::Warning, QStringLiteral("Inserting item not allowed for the order !")}}, false);
+
+    d.busy = true;
 
     if (!settings.touchLayout && !settings.salesDiscountPrefix.isEmpty() &&
         LeftChars(text, 2) == settings.salesDiscountPrefix) {
@@ -44,7 +50,7 @@ CodeEntryDecision DecideEnter(const QString &text, const CodeEntrySettings &sett
         const bool minus = q.startsWith(QLatin1Char('-'));
         if (minus) q.remove(0, 1);
         QList<EntryMessage> refused = CheckQtyPrefix(q, settings);
-        if (!refused.isEmpty()) return Refusal(std::move(refused));
+        if (!refused.isEmpty()) return Refusal(std::move(refused), true);
         d.qtyPrefix = before;
         d.code = text.mid(star + 1);
         d.quantity = minus ? -ParseAmount(q) : ParseAmount(q);
@@ -69,6 +75,34 @@ QList<EntryMessage> CheckQtyPrefix(const QString &q, const CodeEntrySettings &se
     if (!settings.allowDecimalQty && !IsWholeNumber(q)) return invalid;
     if (value == 0) return invalid;
     return {};
+}
+
+TCodeEntryPass::TCodeEntryPass(TSalesScreen &screen, const CodeEntryDecision &decision)
+    : m_screen(screen), m_busy(decision.busy) {
+    if (decision.blankDisplay) m_screen.ShowCustomerDisplay(QString(), 0, 0);
+    if (!m_busy) return;
+    m_screen.TenderEnabled = false;
+    m_screen.View.SetTenderEnabled(false);
+    m_screen.BusyLabel = kEntryBusyLabel;
+    m_screen.View.ShowBusyLabel(kEntryBusyLabel);
+    // Shown at once: the window lets the pending paints run.
+    m_screen.View.ShowProgress(kEntryProgressText);
+}
+
+TCodeEntryPass::~TCodeEntryPass() {
+    if (!m_busy) return;
+    m_screen.BusyLabel.clear();
+    m_screen.View.ShowBusyLabel(QString());
+    m_screen.View.ShowProgress(QString());
+    m_screen.TenderEnabled = true;
+    m_screen.View.SetTenderEnabled(true);
+}
+
+bool CodeFieldEntered(TSalesScreen &screen, const QString &searchLabel) {
+    screen.View.SetEntryText(QString());
+    if (screen.EntryPromptArmed) screen.ShowPole({QStringLiteral("Enter ") + searchLabel, QStringLiteral(" ")});
+    screen.EntryPromptArmed = true;
+    return screen.Settings.UseInitialSalesRemark;
 }
 
 QString PickedEntry(const QString &entryBefore, const QString &pickedCode) {

@@ -56,6 +56,12 @@ struct CodeEntryDecision {
     // The number of qtyPrefix; 1 without a prefix. Informative only: the
     // line quantity (refund sign, weight, default quantity) is the item step's.
     double quantity = 1;
+    // An Enter taken while the screen was free: the screen's customer
+    // display is blanked before anything else.
+    bool blankDisplay = false;
+    // The entry was taken up (it got past the empty and the order checks):
+    // the screen shows itself busy until it ends (TCodeEntryPass).
+    bool busy = false;
 };
 
 // Settings that the screen holds for the run.
@@ -82,6 +88,37 @@ struct CodeEntryState {
     // is not blank (a line loaded from a stock order).
     bool onOrderLine = false;
 };
+
+class TSalesScreen;
+
+// The busy marks of the screen while an entry is worked on.
+inline constexpr QLatin1String kEntryProgressText("... Search in progress ...");
+inline constexpr QLatin1String kEntryBusyLabel("Get Data ...");
+
+// One pass of a key through the entry area, as the screen shows it. An
+// Enter first blanks the screen's customer display. An entry taken up
+// disables Tender (so that nested keys of the entry fields do nothing and
+// the payment cannot start half way), shows the progress window and the
+// busy label (the searches do nothing while it holds text); all three are
+// put back however the pass ends, an error in the item step included.
+class TCodeEntryPass {
+public:
+    TCodeEntryPass(TSalesScreen &screen, const CodeEntryDecision &decision);
+    ~TCodeEntryPass();
+    TCodeEntryPass(const TCodeEntryPass &) = delete;
+    TCodeEntryPass &operator=(const TCodeEntryPass &) = delete;
+
+private:
+    TSalesScreen &m_screen;
+    bool m_busy = false;
+};
+
+// The code field entered (its enter event; also at the first focus when the
+// screen shows): the field is emptied and, from the second time on, the pole
+// display asks for the code the field takes ("Enter " + the search label, a
+// blank second line). True when the sales remark is to be asked next (USE
+// INITIAL SALES REMARK).
+bool CodeFieldEntered(TSalesScreen &screen, const QString &searchLabel);
 
 // Decides what one key of the entry area does. entryText is the text of the
 // layout's entry field at the time of the key.

@@ -607,10 +607,15 @@ void TFrmKELV::ShowLoginDetails(const QString &cashier, const QString &store, co
 }
 
 void TFrmKELV::ShowProgress(const QString &text) {
-    if (text.isEmpty())
-        CloseProgressLog();
-    else
+    if (!text.isEmpty()) {
         ShowProgressLog(text, false);
+        return;
+    }
+    CloseProgressLog();
+    // The window only reported progress: the keyboard goes back to the
+    // screen (the next scan), unless a dialog of its own is up.
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (isVisible() && (!modal || modal == this)) activateWindow();
 }
 
 // The ALL VOID receipt goes to the receipt printer as the sale module's

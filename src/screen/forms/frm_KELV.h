@@ -273,6 +273,8 @@ public:
     void SetLineDisplay(bool on) override;
     std::optional<QList<TColumnDef>> ItemListColumns() const override;
     QString BusyLabelText() const override;
+    void ShowBusyLabel(const QString &text) override;
+    void ToggleMenuBar() override;
 
     // ---- the screen logic's promotions: the offer list, and the newer engine
     // with NEW_SALES_DISC (frm_KELV_Promotions.cpp, frm_KELV_NewSalesDisc.cpp)
@@ -334,7 +336,8 @@ private:
     void WireSalesPerson();
     void WireSearchAndHelp();
     // The item search actions (by code, description, group, multiple bar
-    // code) and the item selection list.
+    // code), the item selection list and the entry area's own controls (the
+    // code fields' enter event, the busy label).
     void WireItemSearch();
     // The payment screen over the sale, made at the first tender; true when
     // the sale was concluded.

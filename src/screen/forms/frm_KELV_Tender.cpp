@@ -112,6 +112,8 @@ bool TFrmKELV::OpenTenderForm() {
     c.OrderLoaded = m_screen->Settings.EnableOrderPurchase && lines.Active() && !lines.IsEmpty() &&
                     !lines.FieldByName(QStringLiteral("SDTL_STATUSDESC"))->AsString().trimmed().isEmpty();
     c.Settings.DisplayCurrencySymbol = m_screen->Settings.DisplayCurrencySymbol;
-    c.EntryPromptArmed = true;
-    return m_tender->ShowForSale() == QDialog::Accepted;
+    c.EntryPromptArmed = m_screen->EntryPromptArmed;
+    const bool concluded = m_tender->ShowForSale() == QDialog::Accepted;
+    m_screen->EntryPromptArmed = c.EntryPromptArmed;
+    return concluded;
 }
