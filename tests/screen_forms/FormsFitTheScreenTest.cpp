@@ -40,6 +40,7 @@
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
 #include "screen/SalesValueDiscount.h"
+#include "screen/forms/ProgramForms.h"
 #include "screen/forms/dlg_Colour.h"
 #include "screen/forms/dlg_DescChange.h"
 #include "screen/forms/dlg_NPLU.h"
@@ -61,6 +62,7 @@
 #include "shell/forms/dlg_ProgressLog.h"
 #include "shell/forms/dlg_SelCtR.h"
 #include "shell/forms/dlg_Update.h"
+#include "shell/forms/frm_MainMenu.h"
 #include "shell/forms/frm_SystemLogin.h"
 #include "shell/forms/frm_TSLogin.h"
 #include "shell/u_SysUtil.h"
@@ -168,6 +170,21 @@ public:
         return *m_discounts;
     }
     IReprintActions &Reprint() { return m_reprint; }
+    payment::IPaymentDevices &Devices() {
+        if (!m_devices) m_devices = std::make_unique<TPaymentFormDevices>(Sale(), m_tender);
+        return *m_devices;
+    }
+    IMenuStartUp &StartUp() { return m_startUp; }
+    // The forms the menu opens, as the program gives them, until the parts go.
+    void UseMenuForms() {
+        SetMenuForms(&m_menuForms);
+        m_menuFormsSet = true;
+    }
+    ~TFormParts() {
+        if (m_menuFormsSet) SetMenuForms(nullptr);
+    }
+    TFormParts(const TFormParts &) = delete;
+    TFormParts &operator=(const TFormParts &) = delete;
     ITenderSalesScreen &Tender() { return m_tender; }
 
 private:
@@ -181,6 +198,10 @@ private:
     std::unique_ptr<screen::TSalesValueDiscount> m_discounts;
     TNoReprintActions m_reprint;
     TNullTenderSalesScreen m_tender;
+    std::unique_ptr<TPaymentFormDevices> m_devices;
+    TNullMenuStartUp m_startUp;
+    TProgramMenuForms m_menuForms;
+    bool m_menuFormsSet = false;
 };
 
 using TMakeForm = std::function<QWidget *(TFormParts &)>;
@@ -200,6 +221,7 @@ const std::vector<TFormCase> &FormCases() {
     static const std::vector<TFormCase> cases = {
         // the sales screen and its dialogs
         {"SalesScreen", [](TFormParts &p) -> QWidget * { return &p.Screen; }, true},
+        {"SalesScreenLoading", [](TFormParts &) -> QWidget * { return new TfrmStartLoad(nullptr); }},
         {"NoSales", [](TFormParts &p) -> QWidget * { return new TfrmNoSales(&p.Screen); }},
         {"SafeDrop", [](TFormParts &p) -> QWidget * { return new TfrmSafeDrop(nullptr, p.Movement()); }},
         {"ReceivedOnAccount", [](TFormParts &p) -> QWidget * { return new TfrmRcPaid(&p.Screen, p.Movement()); }},
@@ -271,6 +293,10 @@ const std::vector<TFormCase> &FormCases() {
         {"RedemptionPayment",
          [](TFormParts &p) -> QWidget * { return new Tfm_RedeemPymt(&p.Screen, p.Sale(), Currency(10), 100); }},
         {"CardSwipe", [](TFormParts &p) -> QWidget * { return new TfrmSwipeCard(&p.Screen); }},
+        {"MultiCurrencyTender",
+         [](TFormParts &p) -> QWidget * {
+             return new TdlgMultiCurrencyTender(&p.Screen, p.Sale(), S("10.00"), p.Devices());
+         }},
         // the devices' windows
         {"PrintProgress", [](TFormParts &) -> QWidget * { return new TdlgPrintg(nullptr); }},
         {"Print80", [](TFormParts &p) -> QWidget * { return new TdlgPrint80(&p.Screen, {}, {}); }},
@@ -278,7 +304,14 @@ const std::vector<TFormCase> &FormCases() {
          [](TFormParts &p) -> QWidget * {
              return new TdlgSelPrintr(&p.Screen, *SysSettings().Paths.KelvIniFile, *SysSettings().Paths.KelvIniFile);
          }},
-        // the shell's dialogs
+        {"MediaScreen", [](TFormParts &) -> QWidget * { return new TdlgMediaScreen(nullptr); }},
+        // the shell's forms
+        {"MainMenu",
+         [](TFormParts &p) -> QWidget
+                               * {
+                                   p.UseMenuForms();
+                                   return new TfrmMainMenu(TCommandLine{}, p.StartUp());
+                               }},
         {"MessageDlg", [](TFormParts &p) -> QWidget * { return new TdlgMessageDlg(&p.Screen); }},
         {"Override", [](TFormParts &p) -> QWidget * { return new TdlgOverride(&p.Screen); }},
         {"ProgressLog", [](TFormParts &) -> QWidget * { return new TdlgProgressLog(nullptr); }},
