@@ -7,8 +7,8 @@
 // The screen is fixed when the application starts, so each size runs the
 // forms in a process of its own: FormsFitTheScreen starts this program again
 // on the offscreen platform with a one-screen configuration of that size,
-// and the cases of FormOnTheScreen (disabled in an ordinary run) open the
-// forms there.
+// and the cases of FormOnTheScreen and FitOnScreen (disabled in an ordinary
+// run) open the forms there.
 #include "support/ScreenFormFixture.h"
 #include "support/TempDir.h"
 
@@ -72,8 +72,12 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -417,6 +421,44 @@ TEST_F(DISABLED_FormOnTheScreen, RecallListLiesInsideTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Forms, DISABLED_FormOnTheScreen, ::testing::ValuesIn(FormCases()),
                          [](const ::testing::TestParamInfo<TFormCase> &info) { return std::string(info.param.name); });
 
+// A window far larger than any till's screen whose layout can shrink keeps
+// its layout: it is only made smaller, with no scrolled area round it.
+TEST(DISABLED_FitOnScreen, ALaidOutWindowThatCanShrinkIsOnlyMadeSmaller) {
+    InstallFormBehaviour();
+    QDialog dlg;
+    auto *layout = new QVBoxLayout(&dlg);
+    layout->addWidget(new QPlainTextEdit(&dlg), 1);
+    auto *ok = new QPushButton(S("OK"), &dlg);
+    layout->addWidget(ok);
+    dlg.resize(3000, 2000);
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(OffTheScreen(&dlg).isEmpty()) << OffTheScreen(&dlg).join(S("\n")).toStdString();
+    EXPECT_EQ(dlg.findChild<QScrollArea *>(), nullptr);
+    EXPECT_EQ(ok->parentWidget(), &dlg);
+}
+
+// A window of a fixed size larger than the screen, its button placed by hand
+// in its far corner: the window fits and the button is reached by
+// scrolling to it.
+TEST(DISABLED_FitOnScreen, AFixedWindowTooLargeScrollsToEveryButton) {
+    InstallFormBehaviour();
+    QDialog dlg;
+    dlg.setFixedSize(1600, 1000);
+    auto *far = new QPushButton(S("Cancel"), &dlg);
+    far->setGeometry(1480, 940, 100, 40);
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(OffTheScreen(&dlg).isEmpty()) << OffTheScreen(&dlg).join(S("\n")).toStdString();
+    auto *area = dlg.findChild<QScrollArea *>();
+    ASSERT_NE(area, nullptr);
+    area->ensureWidgetVisible(far, 0, 0);
+    QApplication::processEvents();
+    const QRect seen = SeenPart(far);
+    EXPECT_EQ(seen.size(), far->size()) << Describe(seen).toStdString();
+    EXPECT_TRUE(dlg.rect().contains(seen)) << Describe(seen).toStdString();
+}
+
 // ---- the process of the ordinary run: one process per screen size
 
 // Runs the form cases in a new process whose only screen has that size;
@@ -439,8 +481,9 @@ void RunFormsOnScreen(int width, int height) {
     env.insert(S(kScreenSizeVariable), QStringLiteral("%1x%2").arg(width).arg(height));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {S("--gtest_also_run_disabled_tests"), S("--gtest_filter=*DISABLED_FormOnTheScreen.*")});
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {S("--gtest_also_run_disabled_tests"), S("--gtest_filter=*DISABLED_FormOnTheScreen.*:DISABLED_FitOnScreen.*")});
     ASSERT_TRUE(child.waitForStarted());
     // Well inside the case's own time limit, so the report names the size.
     const bool finished = child.waitForFinished(100000);
@@ -454,6 +497,7 @@ void RunFormsOnScreen(int width, int height) {
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(S("[  PASSED  ]"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(S("[  PASSED  ] 0 tests"))) << "no form was opened:\n" << output.toStdString();
 }
 
 TEST(FormsFitTheScreen, At800x600) { RunFormsOnScreen(800, 600); }
