@@ -285,7 +285,8 @@ QSize LeastSize(QWidget *form) {
 } // namespace
 
 void FitOnScreen(QWidget *form) {
-    if (!form || !form->isWindow()) return;
+    // A full-screen window covers the panels too, as it was asked to.
+    if (!form || !form->isWindow() || form->isFullScreen()) return;
     const QScreen *screen = ScreenOf(form);
     if (!screen) return;
     const QRect area = screen->availableGeometry();

@@ -112,9 +112,9 @@ void CentreOnScreen(QWidget *form);
 // larger than the area is made smaller, down to what its layout needs, and
 // where even that (or a fixed size) is larger, its content goes into a
 // scrolled area that fills the window, so no button is out of reach. A
-// window that then lies partly off the area is centred on it. Every form
-// does it when it shows and whenever it grows past the area while shown
-// (InstallFormBehaviour).
+// window that then lies partly off the area is centred on it; a full-screen
+// window is left as it is. Every form does it when it shows and whenever it
+// grows past the area while shown (InstallFormBehaviour).
 void FitOnScreen(QWidget *form);
 
 // Where a full-screen form goes: [FRONT POS SETTING] SCREEN_RESOLUTION_LEFT,
