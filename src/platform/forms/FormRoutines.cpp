@@ -12,14 +12,17 @@
 #include <QLabel>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 QWidget *FindFormByName(const QString &name) {
@@ -227,6 +230,85 @@ void CentreOnScreen(QWidget *form) {
     form->move(CentredRect(form->frameGeometry().size(), screen->availableGeometry()).topLeft());
 }
 
+namespace {
+// Marks a window whose content has been put into a scrolled area.
+constexpr const char *kContentScrolledProperty = "contentScrolledToFit";
+
+// Puts the window's content into a scrolled area that fills the window, so
+// the window can be smaller than its content: a laid-out content keeps its
+// layout, one placed by hand keeps its places on a page of the window's
+// size.
+void ScrollContent(QWidget *form) {
+    if (form->property(kContentScrolledProperty).toBool()) return;
+    form->setProperty(kContentScrolledProperty, true);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("FittedContent"));
+    if (QLayout *laid = form->layout()) {
+        // Takes the layout over with the widgets it holds.
+        content->setLayout(laid);
+    } else {
+        content->setMinimumSize(form->size());
+        for (QObject *o : form->children()) {
+            auto *w = qobject_cast<QWidget *>(o);
+            if (!w || w->isWindow()) continue;
+            const bool hidden = w->isHidden();
+            const QRect at = w->geometry();
+            w->setParent(content);
+            w->setGeometry(at);
+            if (!hidden) w->show();
+        }
+    }
+    auto *area = new QScrollArea(form);
+    area->setObjectName(QStringLiteral("FittedScrollArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    auto *outer = new QVBoxLayout(form);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(area);
+    content->show();
+}
+
+// The smallest size the window's layout or its own limits allow; for a
+// window placed by hand, the extent of what is placed on it.
+QSize LeastSize(QWidget *form) {
+    QSize least = form->minimumSize();
+    if (QLayout *l = form->layout()) {
+        l->activate();
+        if (l->sizeConstraint() != QLayout::SetNoConstraint) least = least.expandedTo(l->totalMinimumSize());
+    } else {
+        const QRect placed = form->childrenRect();
+        if (placed.isValid()) least = least.expandedTo(QSize(placed.right() + 1, placed.bottom() + 1));
+    }
+    return least;
+}
+} // namespace
+
+void FitOnScreen(QWidget *form) {
+    // A full-screen window covers the panels too, as it was asked to.
+    if (!form || !form->isWindow() || form->isFullScreen()) return;
+    const QScreen *screen = ScreenOf(form);
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    // What the window's frame takes (nothing before it is first shown).
+    const QSize frame = form->frameGeometry().size() - form->geometry().size();
+    const QSize room = (area.size() - frame).expandedTo(QSize(1, 1));
+    const QSize least = LeastSize(form);
+    if (least.width() > room.width() || least.height() > room.height()) ScrollContent(form);
+    // Fixed sizes give way to the screen; the scrolled area shows the rest.
+    if (form->minimumWidth() > room.width()) form->setMinimumWidth(room.width());
+    if (form->minimumHeight() > room.height()) form->setMinimumHeight(room.height());
+    if (form->maximumWidth() > room.width() && form->maximumWidth() < QWIDGETSIZE_MAX)
+        form->setMaximumWidth(room.width());
+    if (form->maximumHeight() > room.height() && form->maximumHeight() < QWIDGETSIZE_MAX)
+        form->setMaximumHeight(room.height());
+    if (QLayout *l = form->layout()) l->activate();
+    const QSize size = form->size().boundedTo(room);
+    if (size != form->size()) form->resize(size);
+    const QRect placed(form->pos(), form->size() + frame);
+    if (!area.contains(placed)) form->move(CentredRect(placed.size(), area).topLeft());
+}
+
 QRect FullScreenFormRect(const TScreenSettings &settings, const QRect &screen) {
     // A size larger than the screen would put part of the form out of reach.
     auto size = [](const std::optional<int> &set, int whole) { return set && *set > 0 ? qMin(*set, whole) : whole; };
@@ -301,6 +383,14 @@ protected:
                 if (TakesFocus(w)) event->type() == QEvent::Show ? Shown(w) : Hidden(w);
             }
             break;
+        case QEvent::Resize:
+            // A window that makes itself larger than its screen while shown
+            // (to the size of the window it covers, say) is kept on it.
+            if (watched->isWidgetType()) {
+                auto *w = static_cast<QWidget *>(watched);
+                if (w->isWindow() && w->isVisible() && TakesFocus(w) && !Fits(w)) FitOnScreen(w);
+            }
+            break;
         case QEvent::KeyPress:
             if (watched->isWidgetType() && IsEnter(static_cast<QKeyEvent *>(event)))
                 return PressButton(static_cast<QWidget *>(watched));
@@ -311,11 +401,17 @@ protected:
     }
 
 private:
+    static bool Fits(const QWidget *w) {
+        const QScreen *screen = ScreenOf(w);
+        return !screen || screen->availableGeometry().contains(w->frameGeometry());
+    }
+
     static void Shown(QWidget *w) {
         // A form with a scaler places itself; so does any form that has been moved.
         if (qobject_cast<QDialog *>(w) && !w->testAttribute(Qt::WA_Moved) &&
             !w->findChild<TScaler *>(QString(), Qt::FindDirectChildrenOnly))
             CentreOnScreen(w);
+        FitOnScreen(w);
         TakeFocus(w);
     }
 

@@ -107,6 +107,16 @@ QRect CentredRect(const QSize &size, const QRect &area);
 // screen when it has none yet).
 void CentreOnScreen(QWidget *form);
 
+// Keeps the window inside the available area of its screen, which on a
+// kiosk may be smaller than the screen the form was laid out for: a window
+// larger than the area is made smaller, down to what its layout needs, and
+// where even that (or a fixed size) is larger, its content goes into a
+// scrolled area that fills the window, so no button is out of reach. A
+// window that then lies partly off the area is centred on it; a full-screen
+// window is left as it is. Every form does it when it shows and whenever it
+// grows past the area while shown (InstallFormBehaviour).
+void FitOnScreen(QWidget *form);
+
 // Where a full-screen form goes: [FRONT POS SETTING] SCREEN_RESOLUTION_LEFT,
 // _TOP, _WIDTH and _HEIGHT of Kelv.ini (shell/forms/ScreenSettings.h reads
 // them); a key not set (or not a number) is empty.
@@ -129,6 +139,7 @@ void TakeFocus(QWidget *form);
 // - when a window closes, the modal window left, or else its owner, or else
 //   the main form takes the focus back;
 // - a dialog the program has not placed itself opens centred on the screen;
+// - a window is kept inside its screen (FitOnScreen);
 // - Enter on a focused push button presses it, as Space does. A form that
 //   handles Enter itself turns this off with the property
 //   kEnterPressesButtonProperty set to false.
