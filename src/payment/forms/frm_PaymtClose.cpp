@@ -313,10 +313,13 @@ void TfrmPaymtClose::Build() {
     bar->addWidget(TButton1);
     bar->addWidget(TButton2);
     bar->addStretch(1);
+    btnClose = Button(Panel4, "btnClose", S("Close"));
+    bar->addWidget(btnClose);
     bar->addWidget(bbtnOk);
     connect(TButton1, &QPushButton::clicked, this, [this] { ConcludeClick(); });
     connect(bbtnOk, &QPushButton::clicked, this, [this] { ConcludeClick(); });
     connect(TButton2, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
     Panel4->setVisible(!m_touch);
     root->addWidget(Panel4);
 
@@ -565,7 +568,7 @@ void TfrmPaymtClose::RemarkEnter(int n) {
     if (bbtnOk->isEnabled())
         ConcludeClick();
     else
-        TButton2->setFocus();
+        btnClose->setFocus();
 }
 
 bool TfrmPaymtClose::eventFilter(QObject *watched, QEvent *event) {
