@@ -492,7 +492,7 @@ namespace {
 
 // The payments already taken are listed on the screen: a part payment in
 // cash shows as its row while the rest is proposed.
-TEST_F(PaymtCloseForm, DISABLED_APartPaymentIsListedWhileTheRestIsProposed) {
+TEST_F(PaymtCloseForm, APartPaymentIsListedWhileTheRestIsProposed) {
     RingUpTwoItems();
     QString cash;
     QStringList listed;

@@ -105,3 +105,22 @@ TEST(DataSetModelInsert, ARowInsertedBetweenOthersStandsInItsPlace) {
     EXPECT_EQ(Rows(*m), (QStringList{"1001/1/2", "9000//0", "1002/1/2", "1003/1/2"}));
     EXPECT_EQ(m->CurrentRow(), 3);
 }
+
+// A column given a picture shows its numbers by it, as a grid column's
+// display format does; an empty value stays blank, the other columns as
+// their fields give them.
+TEST(DataSetModelInsert, AColumnsPictureFormatsItsNumbers) {
+    QObject owner;
+    auto t = Lines();
+    Add(*t, "1001", 1);
+    TDataSetModel *m = Model(*t, &owner);
+    m->SetColumnPicture(QStringLiteral("qty"), QStringLiteral("#,##0.00"));
+    t->Append();
+    t->FieldByName(QStringLiteral("CODE"))->SetAsString(QStringLiteral("1002"));
+    Settle();
+    EXPECT_EQ(Rows(*m), (QStringList{"1001/1.00/2", "1002//0"}));
+    t->FieldByName(QStringLiteral("QTY"))->SetAsInteger(1234);
+    t->Post();
+    Settle();
+    EXPECT_EQ(Rows(*m), (QStringList{"1001/1.00/2", "1002/1,234.00/2468"}));
+}

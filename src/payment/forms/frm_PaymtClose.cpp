@@ -234,6 +234,8 @@ void TfrmPaymtClose::Build() {
     m_gridModel->SetColumns({{S("PYMT_PAYBYCODEDESC"), S("Payment"), 20},
                              {S("PYMT_PAYAMT"), S("Amount"), 12},
                              {S("PYMT_ROUND_ADJ"), S("Rounding"), 10}});
+    for (const char *amount : {"PYMT_PAYAMT", "PYMT_ROUND_ADJ"})
+        m_gridModel->SetColumnPicture(S(amount), m_screen.AmountPicture);
     m_gridModel->SetDataSet(&m_sale.tblsPymt);
     TeDBGrid1->setModel(m_gridModel);
     detail->addWidget(TeDBGrid1, 1);

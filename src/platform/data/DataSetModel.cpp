@@ -1,5 +1,7 @@
 #include "platform/data/DataSetModel.h"
 
+#include "platform/money/NumberPicture.h"
+
 #include <algorithm>
 
 TDataSetModel::TDataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -50,6 +52,8 @@ int TDataSetModel::ColumnOfField(const QString &fieldName) const {
 
 void TDataSetModel::SetShownColumns(QList<Column> columns) {
     m_columns = std::move(columns);
+    m_columnPictures.clear();
+    for (const Column &c : m_columns) m_columnPictures << m_pictures.value(c.FieldName.toUpper());
     m_columnOfField.clear();
     // The first column of a name wins, whatever case it is asked in.
     for (int i = 0; i < m_columns.size(); ++i) {
@@ -85,11 +89,28 @@ std::vector<const TField *> TDataSetModel::ColumnFields() const {
     return fields;
 }
 
-QStringList TDataSetModel::RowTexts(const std::vector<const TField *> &fields) {
+QStringList TDataSetModel::RowTexts(const std::vector<const TField *> &fields) const {
     QStringList texts;
     texts.reserve(qsizetype(fields.size()));
-    for (const TField *f : fields) texts << (f ? f->AsString() : QString());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TField *f = fields[i];
+        const QString picture = m_columnPictures.value(qsizetype(i));
+        if (!f)
+            texts << QString();
+        else if (picture.isEmpty() || f->IsNull())
+            texts << f->AsString();
+        else
+            texts << FormatFloat(picture, f->AsFloat());
+    }
     return texts;
+}
+
+void TDataSetModel::SetColumnPicture(const QString &fieldName, const QString &picture) {
+    if (picture.isEmpty())
+        m_pictures.remove(fieldName.toUpper());
+    else
+        m_pictures.insert(fieldName.toUpper(), picture);
+    Reload();
 }
 
 namespace {
