@@ -534,6 +534,8 @@ bool TPaymentScreen::CloseScreen(IStoredPaymentReversal &reversal) {
         status("Appending Sales");
         m_sale.StartNextSale();
     }
+    status("Set Focus");
+    View().FocusSalesEntry();
     status("");
     return true;
 }

@@ -35,6 +35,9 @@ public:
     virtual void ShowPaymentGrid() = 0;                       // after an accepted voucher entry
     virtual void ShowTotalDue(const QString &amountText) = 0; // on the pole and the customer display
     virtual void ShowStatusText(const QString &text) = 0;     // the steps of leaving the screen
+    // The sales screen's entry field takes the focus back as the screen
+    // leaves, so the next code typed goes to the sale.
+    virtual void FocusSalesEntry() = 0;
     // The multi-currency change: the memo (the amount in the picked
     // currency) shown in place of the amount edit under its caption
     // ("TOTAL USD"); the memo's text; the amount it converts to (empty, with
@@ -130,6 +133,7 @@ public:
     void ShowPaymentGrid() override {}
     void ShowTotalDue(const QString &) override {}
     void ShowStatusText(const QString &) override {}
+    void FocusSalesEntry() override {}
     void ShowMultiCurrencyEntry(const QString &) override {}
     void ShowMemoText(const QString &) override {}
     void ShowConvertText(const QString &, const QString &) override {}

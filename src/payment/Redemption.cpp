@@ -370,6 +370,38 @@ double TRedemption::Points() const {
     return dmFCustomer ? Number(dmFCustomer->qryCustomer, "Point") : 0;
 }
 
+TRedeemCustomerPanel TRedemption::CustomerPanel() const {
+    TRedeemCustomerPanel p;
+    if (!m_customerOn) return p;
+    if (Settings.Crm) {
+        const TCrmCustomer &c = CrmCustomer;
+        p.Code = c.Id;
+        p.Name = c.Name;
+        p.Birthday = c.Dob;
+        p.Email = c.Email;
+        p.HPhone = c.Telephone();
+        p.Nric = c.Nric;
+        p.Expire = c.Expiry;
+        for (const QString &line : c.Address) p.Address << line;
+        return p;
+    }
+    if (!dmFCustomer || !dmFCustomer->qryCustomer.Active()) return p;
+    TDataSet &c = dmFCustomer->qryCustomer;
+    auto text = [&c](const char *field) { return Text(c, field).trimmed(); };
+    p.Code = text("M_CODE");
+    p.Name = text("M_DESC");
+    p.ShortDesc = text("M_SHORTDESC");
+    p.CustomerClass = text("M_CLASS");
+    p.Birthday = text("M_BIRTHDAY");
+    p.Email = text("M_EMAIL");
+    p.HPhone = text("M_HPHONE");
+    p.Nric = text("M_IC");
+    p.Fax = text("M_FAX");
+    p.Expire = text("M_EXPIRE");
+    p.Address = QStringList{text("M_ADDR1"), text("M_ADDR2"), text("M_ADDR3")};
+    return p;
+}
+
 // ---------------------------------------------------------------- lines
 
 bool TRedemption::HasLines() const { return m_sale.tblPointDtl.Active() && !m_sale.tblPointDtl.IsEmpty(); }

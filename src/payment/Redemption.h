@@ -87,6 +87,14 @@ TFastTrackCheck CheckFastTrack(TDataSet &payTypes, Currency cashDue, Currency ty
 // and points ("C:   1.00 P:  100.00") or the points alone.
 QString RedeemPoleText(const QString &desc, double netPrice, double points);
 
+// What the customer panel shows of the customer loaded: the customer
+// master's fields (local way) or the CRM program's answer, which has no
+// class and no fax and shows the customer code as the telephone.
+struct TRedeemCustomerPanel {
+    QString Code, Name, ShortDesc, CustomerClass, Birthday, Email, HPhone, Nric, Fax, Expire;
+    QStringList Address; // M_ADDR1..M_ADDR3, or the answer's four lines
+};
+
 // The dialogs the cashier answers while redeeming.
 class IRedemptionDialogs {
 public:
@@ -156,6 +164,8 @@ public:
     QString CustomerName() const;
     // The points the customer holds (before this redemption).
     double Points() const;
+    // The customer panel's texts; empty while no customer is loaded.
+    TRedeemCustomerPanel CustomerPanel() const;
     TCrmCustomer CrmCustomer;
 
     // ---- lines

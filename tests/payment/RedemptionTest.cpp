@@ -491,6 +491,67 @@ TEST_F(RedemptionTest, CrmWayReportsThePointsAndLeavesTheBalanceRow) {
               L("CRM EDWARD"));
 }
 
+// ---------------------------------------------------------------- the customer panel
+
+// The local panel shows the customer master's fields as they are stored.
+TEST_F(RedemptionTest, LocalPanelShowsTheCustomerMastersFields) {
+    App(L("update MAS_CUSTOMER set M_FAX = '03-1112222' where M_CODE = 'M001'"));
+    Start(L("M001"));
+    const TRedeemCustomerPanel p = r->CustomerPanel();
+    EXPECT_EQ(p.Code, L("M001"));
+    EXPECT_EQ(p.Name, L("ALICE TAN"));
+    EXPECT_EQ(p.ShortDesc, L("ALICE"));
+    EXPECT_EQ(p.CustomerClass, L("GOLD"));
+    EXPECT_EQ(p.Birthday, L("15/06/1990"));
+    EXPECT_EQ(p.Email, L("alice@example.com"));
+    EXPECT_EQ(p.HPhone, L("012-3456789"));
+    EXPECT_EQ(p.Address, (QStringList{L("12 JALAN MAWAR"), L("TAMAN SERI"), L("50000 KUALA LUMPUR")}));
+    EXPECT_EQ(p.Nric, L("900615-14-5678"));
+    EXPECT_EQ(p.Fax, L("03-1112222"));
+    EXPECT_EQ(p.Expire, L("31/12/2030"));
+
+    ASSERT_TRUE(r->ResetCustomer());
+    const TRedeemCustomerPanel none = r->CustomerPanel();
+    EXPECT_TRUE(none.Code.isEmpty());
+    EXPECT_TRUE(none.Nric.isEmpty());
+    EXPECT_TRUE(none.Address.isEmpty());
+}
+
+// The CRM panel shows the program's answer: its birthday is "DOB", its
+// telephone the customer code; the answer has no class and no fax.
+TEST_F(RedemptionTest, CrmPanelShowsTheProgramsAnswer) {
+    TempDir crm;
+    ASSERT_TRUE(QDir(crm.Path()).mkpath(L("Post")));
+    ASSERT_TRUE(QDir(crm.Path()).mkpath(L("Get")));
+    const QString program = crm.File(L("crm.sh"));
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\ncd \"$(dirname \"$0\")\"\n"
+                "printf '[RESULT]\\nSTATUS=1\\nID=C042\\nNAME=CRM EDWARD\\nPOINT=300\\nNRIC=800101-01-1234\\n"
+                "DOB=01/01/1980\\nADDR1=1 JALAN A\\nADDR2=TAMAN B\\nADDR3=\\nADDR4=KL\\nEMAIL=ed@example.com\\n"
+                "EXPIRY=31/12/2031\\n' > Get/customer.ini\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+    }
+    till->sale->Settings.CrmOn = true;
+    r = std::make_unique<TRedemption>(*till->sale, dialogs, devices);
+    r->Settings.CrmProgram = program;
+    r->Open();
+    ASSERT_TRUE(r->LoadCustomer(L("C042"))) << Messages().toStdString();
+    const TRedeemCustomerPanel p = r->CustomerPanel();
+    EXPECT_EQ(p.Code, L("C042"));
+    EXPECT_EQ(p.Name, L("CRM EDWARD"));
+    EXPECT_EQ(p.Nric, L("800101-01-1234"));
+    EXPECT_EQ(p.Birthday, L("01/01/1980"));
+    EXPECT_EQ(p.Email, L("ed@example.com"));
+    EXPECT_EQ(p.HPhone, L("C042"));
+    EXPECT_EQ(p.Address, (QStringList{L("1 JALAN A"), L("TAMAN B"), QString(), L("KL")}));
+    EXPECT_EQ(p.Expire, L("31/12/2031"));
+    EXPECT_TRUE(p.CustomerClass.isEmpty());
+    EXPECT_TRUE(p.Fax.isEmpty());
+}
+
 // ---------------------------------------------------------------- the slip
 
 // Two chocolate bars for 200 points and 2.00 cash, paid with 5.00, on the

@@ -492,7 +492,7 @@ namespace {
 
 // The payments already taken are listed on the screen: a part payment in
 // cash shows as its row while the rest is proposed.
-TEST_F(PaymtCloseForm, DISABLED_APartPaymentIsListedWhileTheRestIsProposed) {
+TEST_F(PaymtCloseForm, APartPaymentIsListedWhileTheRestIsProposed) {
     RingUpTwoItems();
     QString cash;
     QStringList listed;
@@ -519,6 +519,68 @@ TEST_F(PaymtCloseForm, DISABLED_APartPaymentIsListedWhileTheRestIsProposed) {
     EXPECT_TRUE(listed[0].startsWith(cash.trimmed(), Qt::CaseInsensitive)) << listed[0].toStdString();
     EXPECT_TRUE(listed[0].endsWith(QStringLiteral("=1.00"))) << listed[0].toStdString();
 }
+
+// The sales screen as the tender screen tells it how it leaves: every
+// status text, and where the entry field took the focus back.
+class TRecordingSalesScreen : public TNullTenderSalesScreen {
+public:
+    QStringList Steps;
+    void ShowStatusText(const QString &text) override { Steps << text; }
+    void FocusEntryField() override { Steps << QStringLiteral("<entry focused>"); }
+};
+
+// Leaving by the Close button after a part payment (as Cancel: the payment
+// stored goes, the sale stays open) and leaving by a completed sale: the
+// sales screen shows each step, gets the focus back on its entry field
+// once the sale is settled either way, and its status text is cleared.
+struct LeaveCase {
+    const char *name;
+    bool byCloseButton;
+};
+
+class PaymtCloseLeaving : public PaymtCloseForm, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(PaymtCloseLeaving, TheSalesScreenSeesEachStepAndGetsTheFocusBack) {
+    const LeaveCase c = GetParam();
+    RingUpTwoItems();
+    TRecordingSalesScreen salesScreen;
+    tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale(), salesScreen);
+    const int trans = TransNo();
+    int storedBeforeClose = -1;
+    QString closeCaption;
+    ModalAnswer<TfrmPaymtClose> answer(std::vector<ModalAnswer<TfrmPaymtClose>::Step>{
+        [&](TfrmPaymtClose &d) {
+            Keypad(d, QString::fromLatin1(c.byCloseButton ? "100" : "1000"));
+            Key(d, Qt::Key_Return);
+        },
+        [&](TfrmPaymtClose &d) {
+            storedBeforeClose = StoredPayments(trans);
+            closeCaption = d.btnClose->text();
+            QTest::mouseClick(d.btnClose, Qt::LeftButton);
+        }});
+    const int result = tender->ShowForSale();
+    const QStringList leaving{QStringLiteral("Check Complete Deposit"), QStringLiteral("Set Payment"),
+                              QStringLiteral("Set Completed Bill")};
+    const QStringList focused{QStringLiteral("Set Focus"), QStringLiteral("<entry focused>"), QString()};
+    if (c.byCloseButton) {
+        EXPECT_EQ(result, QDialog::Rejected) << Messages().toStdString();
+        EXPECT_EQ(closeCaption, QStringLiteral("Close"));
+        EXPECT_EQ(storedBeforeClose, 1) << Messages().toStdString();
+        EXPECT_EQ(StoredPayments(trans), 0) << "the part payment goes with the Close button";
+        EXPECT_EQ(TransNo(), trans) << "the sale stays open";
+        EXPECT_EQ(Lines().RecordCount(), 2);
+        EXPECT_EQ(salesScreen.Steps, leaving + focused);
+    } else {
+        EXPECT_EQ(result, QDialog::Accepted) << Messages().toStdString();
+        EXPECT_EQ(TransNo(), trans + 1) << "the next sale waits";
+        EXPECT_EQ(salesScreen.Steps, leaving + QStringList{QStringLiteral("Appending Sales")} + focused);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PaymtCloseLeaving,
+                         ::testing::Values(LeaveCase{"CloseButtonAfterAPartPayment", true},
+                                           LeaveCase{"SaleCompleted", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Keys that are no part of an amount, typed among its digits: the amount
 // edit shows them, Enter refuses the text with its message and pays

@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace {
 
 QString S(const char *text) { return QString::fromLatin1(text); }
@@ -39,11 +41,6 @@ QStringList Selected(const payment::TRedeemColumns &columns) {
     for (const payment::TRedeemColumn &c : columns)
         entries << c.Field + QLatin1Char('\t') + QString::number(c.Width) + QLatin1Char('\t') + c.Title;
     return entries;
-}
-
-QString FieldText(TDataSet &ds, const char *field) {
-    const TField *f = ds.Active() ? ds.FindField(S(field)) : nullptr;
-    return f ? f->AsString().trimmed() : QString();
 }
 
 } // namespace
@@ -190,18 +187,54 @@ void Tfm_Redeem::BuildLayout() {
     pnlCustomer = new QFrame(this);
     pnlCustomer->setObjectName(S("pnlCustomer"));
     auto *grid = new QGridLayout(pnlCustomer);
-    lblCustCode = new QLabel(pnlCustomer);
-    lblCustName = new QLabel(pnlCustomer);
-    lblCustExpire = new QLabel(pnlCustomer);
-    grid->addWidget(new QLabel(S("Customer#"), pnlCustomer), 0, 0);
-    grid->addWidget(lblCustCode, 0, 1);
-    grid->addWidget(new QLabel(S("Name"), pnlCustomer), 1, 0);
-    grid->addWidget(lblCustName, 1, 1);
-    grid->addWidget(new QLabel(S("Expire date"), pnlCustomer), 2, 0);
-    grid->addWidget(lblCustExpire, 2, 1);
+    // A caption (none: the line continues the one above) and its text.
+    const auto localRow = [this, grid](const char *caption, const char *name) {
+        const int row = grid->rowCount();
+        if (*caption) grid->addWidget(new QLabel(S(caption), pnlCustomer), row, 0);
+        auto *text = new QLabel(pnlCustomer);
+        text->setObjectName(S(name));
+        grid->addWidget(text, row, 1);
+        return text;
+    };
+    lblCustCode = localRow("Customer#", "lblCustCode");
+    lblCustName = localRow("Name", "lblCustName");
+    lblCustShortDesc = localRow("", "lblCustShortDesc");
+    lblCustClass = localRow("Customer class", "lblCustClass");
+    lblCustBirthday = localRow("Birthday", "lblCustBirthday");
+    lblCustEmail = localRow("E-mail", "lblCustEmail");
+    lblCustHPhone = localRow("H/Phone", "lblCustHPhone");
+    lblCustAddr[0] = localRow("Address", "lblCustAddr1");
+    lblCustAddr[1] = localRow("", "lblCustAddr2");
+    lblCustAddr[2] = localRow("", "lblCustAddr3");
+    lblCustIC = localRow("NRIC", "lblCustIC");
+    lblCustFax = localRow("Fax", "lblCustFax");
+    lblCustExpire = localRow("Expire date", "lblCustExpire");
     right->addWidget(pnlCustomer);
     pnlMirbleCust = new QFrame(this);
     pnlMirbleCust->setObjectName(S("pnlMirbleCust"));
+    auto *crm = new QGridLayout(pnlMirbleCust);
+    const auto crmRow = [this, crm](const char *caption, const char *name) {
+        const int row = crm->rowCount();
+        if (*caption) crm->addWidget(new QLabel(S(caption), pnlMirbleCust), row, 0);
+        auto *edit = new QLineEdit(pnlMirbleCust);
+        edit->setObjectName(S(name));
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::NoFocus);
+        crm->addWidget(edit, row, 1);
+        return edit;
+    };
+    edtCrmCode = crmRow("Customer#", "edtCrmCode");
+    edtCrmName = crmRow("Name", "edtCrmName");
+    edtCrmClass = crmRow("Customer class", "edtCrmClass");
+    edtCrmBirthday = crmRow("Birthday", "edtCrmBirthday");
+    edtCrmEmail = crmRow("E-mail", "edtCrmEmail");
+    edtCrmPhone = crmRow("H/Phone", "edtCrmPhone");
+    edtCrmAddr[0] = crmRow("Address", "edtCrmAddr1");
+    for (int i = 1; i < 4; ++i)
+        edtCrmAddr[i] = crmRow("", QStringLiteral("edtCrmAddr%1").arg(i + 1).toLatin1().constData());
+    edtCrmIC = crmRow("NRIC", "edtCrmIC");
+    edtCrmFax = crmRow("Fax", "edtCrmFax");
+    edtCrmExpire = crmRow("Expire date", "edtCrmExpire");
     right->addWidget(pnlMirbleCust);
     right->addStretch();
     pnlCustomer->hide();
@@ -257,12 +290,23 @@ void Tfm_Redeem::ShowCustomer() {
     const QString points = on ? FormatFloat(S("#,0.00"), m_logic->Points()) : QString();
     DBText1->setText(points);
     edtPoint->setText(on ? points : S("0"));
-    lblCustCode->setText(m_logic->CustomerCode());
-    lblCustName->setText(m_logic->CustomerName());
-    lblCustExpire->setText(on && dmFCustomer && !m_logic->Settings.Crm ? FieldText(dmFCustomer->qryCustomer, "M_EXPIRE")
-                                                                       : m_logic->CrmCustomer.Expiry);
-    pnlCustomer->setVisible(on);
-    pnlMirbleCust->setVisible(on && m_logic->Settings.Crm);
+    const payment::TRedeemCustomerPanel p = m_logic->CustomerPanel();
+    const bool crm = m_logic->Settings.Crm;
+    // The CRM's answer stands in front of the local panel.
+    QLabel *local[] = {lblCustCode,  lblCustName,   lblCustShortDesc, lblCustClass, lblCustBirthday,
+                       lblCustEmail, lblCustHPhone, lblCustIC,        lblCustFax,   lblCustExpire};
+    QLineEdit *fromCrm[] = {edtCrmCode,  edtCrmName,  nullptr,  edtCrmClass, edtCrmBirthday,
+                            edtCrmEmail, edtCrmPhone, edtCrmIC, edtCrmFax,   edtCrmExpire};
+    const QString texts[] = {p.Code,  p.Name,   p.ShortDesc, p.CustomerClass, p.Birthday,
+                             p.Email, p.HPhone, p.Nric,      p.Fax,           p.Expire};
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        local[i]->setText(crm ? QString() : texts[i]);
+        if (fromCrm[i]) fromCrm[i]->setText(crm ? texts[i] : QString());
+    }
+    for (int i = 0; i < 3; ++i) lblCustAddr[i]->setText(crm ? QString() : p.Address.value(i));
+    for (int i = 0; i < 4; ++i) edtCrmAddr[i]->setText(crm ? p.Address.value(i) : QString());
+    pnlCustomer->setVisible(on && !crm);
+    pnlMirbleCust->setVisible(on && crm);
 }
 
 void Tfm_Redeem::RefreshLines() {

@@ -40,7 +40,16 @@ public:
     QTableView *dbgRedeem = nullptr;
     QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr, *bbtnok = nullptr;
     QWidget *pnlCustomer = nullptr, *pnlMirbleCust = nullptr;
-    QLabel *lblCustCode = nullptr, *lblCustName = nullptr, *lblCustExpire = nullptr;
+    // The local panel's texts of the customer master.
+    QLabel *lblCustCode = nullptr, *lblCustName = nullptr, *lblCustShortDesc = nullptr, *lblCustClass = nullptr,
+           *lblCustBirthday = nullptr, *lblCustEmail = nullptr, *lblCustHPhone = nullptr, *lblCustIC = nullptr,
+           *lblCustFax = nullptr, *lblCustExpire = nullptr;
+    QLabel *lblCustAddr[3] = {nullptr, nullptr, nullptr};
+    // The CRM panel's read-only edits of the program's answer.
+    QLineEdit *edtCrmCode = nullptr, *edtCrmName = nullptr, *edtCrmClass = nullptr, *edtCrmBirthday = nullptr,
+              *edtCrmEmail = nullptr, *edtCrmPhone = nullptr, *edtCrmIC = nullptr, *edtCrmFax = nullptr,
+              *edtCrmExpire = nullptr;
+    QLineEdit *edtCrmAddr[4] = {nullptr, nullptr, nullptr, nullptr};
 
     // The quantity prefix waiting for the item picked from the list.
     QString QtyPrefix() const { return m_prefix; }

@@ -234,6 +234,8 @@ void TfrmPaymtClose::Build() {
     m_gridModel->SetColumns({{S("PYMT_PAYBYCODEDESC"), S("Payment"), 20},
                              {S("PYMT_PAYAMT"), S("Amount"), 12},
                              {S("PYMT_ROUND_ADJ"), S("Rounding"), 10}});
+    for (const char *amount : {"PYMT_PAYAMT", "PYMT_ROUND_ADJ"})
+        m_gridModel->SetColumnPicture(S(amount), m_screen.AmountPicture);
     m_gridModel->SetDataSet(&m_sale.tblsPymt);
     TeDBGrid1->setModel(m_gridModel);
     detail->addWidget(TeDBGrid1, 1);
@@ -313,10 +315,13 @@ void TfrmPaymtClose::Build() {
     bar->addWidget(TButton1);
     bar->addWidget(TButton2);
     bar->addStretch(1);
+    btnClose = Button(Panel4, "btnClose", S("Close"));
+    bar->addWidget(btnClose);
     bar->addWidget(bbtnOk);
     connect(TButton1, &QPushButton::clicked, this, [this] { ConcludeClick(); });
     connect(bbtnOk, &QPushButton::clicked, this, [this] { ConcludeClick(); });
     connect(TButton2, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
     Panel4->setVisible(!m_touch);
     root->addWidget(Panel4);
 
@@ -565,7 +570,7 @@ void TfrmPaymtClose::RemarkEnter(int n) {
     if (bbtnOk->isEnabled())
         ConcludeClick();
     else
-        TButton2->setFocus();
+        btnClose->setFocus();
 }
 
 bool TfrmPaymtClose::eventFilter(QObject *watched, QEvent *event) {

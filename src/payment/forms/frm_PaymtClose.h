@@ -42,6 +42,11 @@ public:
     // The sale was concluded and the tender screen has closed: the change
     // text the conclusion left (empty when no change was handed out).
     virtual void SaleConcluded(const QString &changeText) { (void)changeText; }
+    // The sales screen's status text: the steps of leaving the tender.
+    virtual void ShowStatusText(const QString &text) { (void)text; }
+    // The focus back on the sales screen's entry field (the code entry, or
+    // the touch layout's input) as the tender leaves.
+    virtual void FocusEntryField() {}
 };
 
 // A tender screen without a sales screen: nothing switched or shown.
@@ -172,6 +177,9 @@ public:
     QLabel *dbtRemark[3] = {nullptr, nullptr, nullptr};
     QFrame *Panel4 = nullptr; // keyboard function bar
     QPushButton *TButton1 = nullptr, *TButton2 = nullptr, *bbtnOk = nullptr, *TButton7 = nullptr;
+    // Leaves as Cancel does; where Enter on the last remark goes when the
+    // conclusion key is disabled.
+    QPushButton *btnClose = nullptr;
     QPushButton *BBtnConclude = nullptr; // hidden; its enabled state keeps the conclusion single-entry
     QFrame *panelTS_FuncB = nullptr;     // the keypad
     QPushButton *panel_TS_KeyMap_P_98 = nullptr, *panel_TS_KeyMap_P_99 = nullptr; // Cancel, PAID
@@ -185,8 +193,9 @@ public:
     void ShowGrid(bool on) override;
     void ShowPaymentGrid() override;
     void ShowTotalDue(const QString &amountText) override;
-    // The form has no status line: the steps of leaving are not shown.
-    void ShowStatusText(const QString &) override {}
+    // The steps of leaving show on the sales screen's status line.
+    void ShowStatusText(const QString &text) override { m_salesScreen.ShowStatusText(text); }
+    void FocusSalesEntry() override { m_salesScreen.FocusEntryField(); }
     void ShowMultiCurrencyEntry(const QString &caption) override;
     void ShowMemoText(const QString &memoText) override;
     void ShowConvertText(const QString &convertText, const QString &message) override;

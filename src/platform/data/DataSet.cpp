@@ -186,6 +186,19 @@ QVector<QVariant> TDataSet::CurrentRecordValues() const {
     return m_records[size_t(m_view[size_t(m_cur)])]->values;
 }
 
+int TDataSet::InsertPosition() const { return m_state == TDataSetState::dsInsert ? m_insertPos : -1; }
+
+void TDataSet::ReadRecordAt(int pos, const std::function<void(const QVector<QVariant> &values)> &read) {
+    CheckActive();
+    if (pos < 0 || pos >= int(m_view.size()))
+        throw EDatabaseError(QStringLiteral("%1: No record at position %2").arg(Name).arg(pos));
+    TRecordData &r = *m_records[size_t(m_view[size_t(pos)])];
+    Restore<const QVector<QVariant> *> v(m_calcValues, &r.values);
+    Restore<const QVector<QVariant> *> c(m_calcCalc, &r.calc);
+    Restore<TRecordData *> rec(m_filterRecord, &r);
+    read(r.values);
+}
+
 QVector<QVariant> *TDataSet::ActiveValues() const {
     if (m_calcValues) return const_cast<QVector<QVariant> *>(m_calcValues);
     if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert)

@@ -117,6 +117,15 @@ public:
     // holder of a copy can tell a changed record from one it has seen.
     // Empty when there is no current record or it is being edited.
     QVector<QVariant> CurrentRecordValues() const;
+    // Where the record being inserted stands among the records (0-based, a
+    // view shows it there); -1 when none is being inserted.
+    int InsertPosition() const;
+    // Runs read with the fields reading the record at position pos (0-based)
+    // and hands it that record's stored values (shared, as
+    // CurrentRecordValues gives them). The position, the state and an edit
+    // or insert under way stay as they are: a grid reads the other rows
+    // without posting what is being typed.
+    void ReadRecordAt(int pos, const std::function<void(const QVector<QVariant> &values)> &read);
 
     TBookmark GetBookmark() const;
     void GotoBookmark(TBookmark b);

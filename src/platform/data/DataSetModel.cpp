@@ -1,5 +1,7 @@
 #include "platform/data/DataSetModel.h"
 
+#include "platform/money/NumberPicture.h"
+
 #include <algorithm>
 
 TDataSetModel::TDataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -50,6 +52,8 @@ int TDataSetModel::ColumnOfField(const QString &fieldName) const {
 
 void TDataSetModel::SetShownColumns(QList<Column> columns) {
     m_columns = std::move(columns);
+    m_columnPictures.clear();
+    for (const Column &c : m_columns) m_columnPictures << m_pictures.value(c.FieldName.toUpper());
     m_columnOfField.clear();
     // The first column of a name wins, whatever case it is asked in.
     for (int i = 0; i < m_columns.size(); ++i) {
@@ -85,11 +89,28 @@ std::vector<const TField *> TDataSetModel::ColumnFields() const {
     return fields;
 }
 
-QStringList TDataSetModel::RowTexts(const std::vector<const TField *> &fields) {
+QStringList TDataSetModel::RowTexts(const std::vector<const TField *> &fields) const {
     QStringList texts;
     texts.reserve(qsizetype(fields.size()));
-    for (const TField *f : fields) texts << (f ? f->AsString() : QString());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TField *f = fields[i];
+        const QString picture = m_columnPictures.value(qsizetype(i));
+        if (!f)
+            texts << QString();
+        else if (picture.isEmpty() || f->IsNull())
+            texts << f->AsString();
+        else
+            texts << FormatFloat(picture, f->AsFloat());
+    }
     return texts;
+}
+
+void TDataSetModel::SetColumnPicture(const QString &fieldName, const QString &picture) {
+    if (picture.isEmpty())
+        m_pictures.remove(fieldName.toUpper());
+    else
+        m_pictures.insert(fieldName.toUpper(), picture);
+    Reload();
 }
 
 namespace {
@@ -102,21 +123,62 @@ int g_modelsReading = 0;
 
 // Reading every row moves the cursor; the dataset's scroll handlers are held
 // back and the position restored, so the data module never sees the grid read.
+// A record being edited or inserted cannot be left by moving (that would
+// post it): the rows are then read where they stand, the record being
+// typed from its edit, a new one in the place it is inserted at.
 QList<QStringList> TDataSetModel::ReadRows(const QList<QStringList> *before) {
     QList<QStringList> rows;
     std::vector<QVector<QVariant>> values;
     const std::vector<QVector<QVariant>> seen = std::move(m_rowValues);
     m_rowValues.clear();
-    if (!m_dataSet || !m_dataSet->Active() || m_dataSet->IsEmpty()) return rows;
-    if (Editing(*m_dataSet)) return rows; // moving would post the edit
+    if (!m_dataSet || !m_dataSet->Active()) return rows;
+    const bool editing = Editing(*m_dataSet);
+    if (m_dataSet->IsEmpty() && m_dataSet->InsertPosition() < 0) return rows;
     const std::vector<const TField *> fields = ColumnFields();
     const bool reuse = before && fields == m_rowFields && before->size() == qsizetype(seen.size());
     m_rowFields = fields;
     std::vector<int> calculated;
     for (int c = 0; c < int(fields.size()); ++c)
         if (fields[size_t(c)] && fields[size_t(c)]->IsCalculated()) calculated.push_back(c);
+    // The row's texts: those read before when its record is the very one
+    // read then (calculated columns always anew).
+    auto addRow = [&](QVector<QVariant> now) {
+        const qsizetype i = rows.size();
+        if (reuse && i < before->size() && !now.isEmpty() && now.constData() == seen[size_t(i)].constData()) {
+            QStringList texts = (*before)[i];
+            for (int c : calculated) texts[c] = fields[size_t(c)]->AsString();
+            rows << texts;
+        } else {
+            rows << RowTexts(fields);
+        }
+        values.push_back(std::move(now));
+    };
     m_reading = true;
     ++g_modelsReading;
+    if (editing) {
+        const int count = m_dataSet->RecordCount();
+        const int insertAt = m_dataSet->InsertPosition();
+        const int editAt = insertAt < 0 ? m_dataSet->RecNo() - 1 : -1;
+        try {
+            for (int pos = 0; pos <= count; ++pos) {
+                // The record being typed is read again each time: it is
+                // not what is stored.
+                if (pos == insertAt) addRow({});
+                if (pos == count) break;
+                if (pos == editAt)
+                    addRow({});
+                else
+                    m_dataSet->ReadRecordAt(pos, addRow);
+            }
+            m_rowValues = std::move(values);
+        } catch (...) {
+            rows.clear();
+            m_rowValues.clear();
+        }
+        --g_modelsReading;
+        m_reading = false;
+        return rows;
+    }
     TDataSetNotifyEvent beforeScroll = std::move(m_dataSet->BeforeScroll),
                         afterScroll = std::move(m_dataSet->AfterScroll);
     m_dataSet->BeforeScroll = nullptr;
@@ -124,18 +186,7 @@ QList<QStringList> TDataSetModel::ReadRows(const QList<QStringList> *before) {
     const int recNo = m_dataSet->RecNo();
     m_dataSet->DisableControls();
     try {
-        qsizetype i = 0;
-        for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next(), ++i) {
-            QVector<QVariant> now = m_dataSet->CurrentRecordValues();
-            if (reuse && i < before->size() && !now.isEmpty() && now.constData() == seen[size_t(i)].constData()) {
-                QStringList texts = (*before)[i];
-                for (int c : calculated) texts[c] = fields[size_t(c)]->AsString();
-                rows << texts;
-            } else {
-                rows << RowTexts(fields);
-            }
-            values.push_back(std::move(now));
-        }
+        for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next()) addRow(m_dataSet->CurrentRecordValues());
         m_dataSet->SetRecNo(recNo);
         m_rowValues = std::move(values);
     } catch (...) {
@@ -212,9 +263,9 @@ void TDataSetModel::ScheduleReload() {
 void TDataSetModel::ReloadPending() {
     if (!m_reloadPending) return;
     m_reloadPending = false;
-    if (m_dataSet && m_dataSet->Active() && Editing(*m_dataSet)) {
-        // The other rows cannot be read without posting the record being
-        // edited; its post is told, and read, in its turn.
+    if (m_dataSet && m_dataSet->Active() && m_dataSet->State() == TDataSetState::dsEdit) {
+        // Only the record being edited can have changed; its post is told,
+        // and read, in its turn.
         const int row = CurrentRow();
         if (row >= 0 && row < m_rows.size() && m_columns.size() == ShownColumns().size()) {
             const QList<QStringList> before{m_rows[row]};
@@ -269,13 +320,39 @@ void TDataSetModel::ReloadPending() {
 }
 
 int TDataSetModel::CurrentRow() const {
-    if (!m_dataSet || !m_dataSet->Active() || m_dataSet->IsEmpty()) return -1;
+    if (!m_dataSet || !m_dataSet->Active()) return -1;
+    const int inserting = m_dataSet->InsertPosition();
+    if (inserting >= 0) return inserting;
+    if (m_dataSet->IsEmpty()) return -1;
     return m_dataSet->RecNo() - 1;
 }
 
 void TDataSetModel::SetCurrentRow(int row) {
     if (!m_dataSet || !m_dataSet->Active() || row < 0 || row == CurrentRow()) return;
-    m_dataSet->SetRecNo(row + 1);
+    if (!Editing(*m_dataSet)) {
+        m_dataSet->SetRecNo(row + 1);
+        return;
+    }
+    // Leaving the record being typed posts it, and a posted record may take
+    // another place: the row's record is found again by its values, which
+    // the post leaves as they were. The rows below a record being inserted
+    // stand one lower than their records.
+    const int inserting = m_dataSet->InsertPosition();
+    const int pos = inserting >= 0 && row > inserting ? row - 1 : row;
+    if (pos >= m_dataSet->RecordCount()) return;
+    QVector<QVariant> target;
+    m_dataSet->ReadRecordAt(pos, [&target](const QVector<QVariant> &values) { target = values; });
+    m_dataSet->CheckBrowseMode();
+    for (int i = 0; i < m_dataSet->RecordCount(); ++i) {
+        bool same = false;
+        m_dataSet->ReadRecordAt(
+            i, [&](const QVector<QVariant> &values) { same = values.constData() == target.constData(); });
+        if (same) {
+            m_dataSet->SetRecNo(i + 1);
+            return;
+        }
+    }
+    m_dataSet->SetRecNo(std::min(pos + 1, m_dataSet->RecordCount()));
 }
 
 int TDataSetModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }

@@ -30,6 +30,10 @@ public:
     const QList<Column> &Columns() const { return m_columns; }
     int ColumnOfField(const QString &fieldName) const; // -1 when not shown
     void MoveColumn(int from, int to);
+    // The field's column shows its numbers by the picture (as FormatFloat
+    // formats them), as a grid column's display format; a null value
+    // stays blank. An empty picture shows the field's own text again.
+    void SetColumnPicture(const QString &fieldName, const QString &picture);
 
     // Row of the dataset's current record; -1 when none.
     int CurrentRow() const;
@@ -61,7 +65,7 @@ private:
     void EmitChangedCells(int first, int last, const QList<QStringList> &before, int offset);
     // The fields of the shown columns (null where the dataset lacks one).
     std::vector<const TField *> ColumnFields() const;
-    static QStringList RowTexts(const std::vector<const TField *> &fields);
+    QStringList RowTexts(const std::vector<const TField *> &fields) const;
     QList<Column> ShownColumns() const;
     void SetShownColumns(QList<Column> columns);
 
@@ -72,6 +76,9 @@ private:
     // Column by field name, as spelled and in upper case: painting a cell
     // asks for columns by name many times over.
     QHash<QString, int> m_columnOfField;
+    // Pictures by upper-case field name, and those of the shown columns.
+    QHash<QString, QString> m_pictures;
+    QStringList m_columnPictures;
     QList<QStringList> m_rows;
     // The record values each row was read from, and the fields read.
     std::vector<QVector<QVariant>> m_rowValues;

@@ -28,6 +28,8 @@ public:
         m_form.Screen().ShowCustomerDisplay(caption, amount, 0);
     }
     void SaleConcluded(const QString &changeText) override { m_form.ShowTenderChange(changeText); }
+    void ShowStatusText(const QString &text) override { m_form.ShowStatus(text); }
+    void FocusEntryField() override { m_form.FocusEntry(); }
 
 private:
     TFrmKELV &m_form;
