@@ -109,3 +109,31 @@ TEST(ScreenDisplayPoleVoids, AllVoidRightAlignsTheReceiptNumber) {
     EXPECT_EQ(PoleAllVoid(QStringLiteral("R000000000123"), 20).line2, QStringLiteral("RECEIPT #R000000000123"))
         << "a number wider than its room is not cut";
 }
+
+// The line grid's columns fitted to its width: a code, the description
+// (stretching), and two amounts that never give up room.
+TEST(GridColumnFit, TheDescriptionGivesFirstAndTheAmountsNever) {
+    const QList<TColumnFit> cols{{100, 40, false}, {240, 80, true}, {70, 70, false}, {70, 70, false}};
+    struct Case {
+        int width;
+        QList<int> widths;
+    } cases[] = {
+        {600, {100, 360, 70, 70}}, // room to spare goes to the description
+        {480, {100, 240, 70, 70}}, // exactly what they ask for
+        {400, {100, 160, 70, 70}}, // the description gives
+        {300, {80, 80, 70, 70}},   // then the code
+        {200, {40, 80, 70, 70}},   // not even the leasts fit: the grid scrolls
+    };
+    for (const Case &c : cases) {
+        const QList<int> w = FitColumnWidths(cols, c.width);
+        EXPECT_EQ(w, c.widths) << c.width;
+    }
+}
+
+TEST(GridColumnFit, TwoGivingColumnsShareTheShortageAndNoneStretchesIntoTheLast) {
+    // No stretching column: the last one takes the spare room.
+    EXPECT_EQ(FitColumnWidths({{50, 50, false}, {60, 60, false}}, 130), (QList<int>{50, 80}));
+    // Two codes above their leasts by 60 and 20 give 3 to 1.
+    EXPECT_EQ(FitColumnWidths({{100, 40, false}, {60, 40, false}, {50, 50, false}}, 170), (QList<int>{70, 50, 50}));
+    EXPECT_EQ(FitColumnWidths({}, 300), QList<int>());
+}

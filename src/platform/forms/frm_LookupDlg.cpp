@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -147,7 +148,6 @@ void TfrmLookupDlg::SetDataSet(TDataSet *dataSet) {
 void TfrmLookupDlg::SetColumns(const QStringList &columns) {
     QList<TDataSetModel::Column> cols;
     cboSearchBy->clear();
-    const QFontMetrics fm = grdLookup->fontMetrics();
     for (const QString &entry : columns) {
         const TLookupColumn c = ParseLookupColumn(entry);
         cols << TDataSetModel::Column{c.FieldName, QString(c.Title).replace(QLatin1Char('~'), QLatin1Char('\n')),
@@ -156,8 +156,22 @@ void TfrmLookupDlg::SetColumns(const QStringList &columns) {
             cboSearchBy->addItem(QString(c.Title).replace(QLatin1Char('~'), QLatin1Char(' ')), c.FieldName);
     }
     m_model->SetColumns(cols);
-    for (int i = 0; i < cols.size(); ++i)
-        if (cols[i].Width > 0) grdLookup->setColumnWidth(i, cols[i].Width * fm.averageCharWidth() + 8);
+    SizeColumns();
+}
+
+void TfrmLookupDlg::SizeColumns() {
+    // A column is never narrower than its title, each line of it whole.
+    const QFontMetrics fm = grdLookup->fontMetrics();
+    const QFontMetrics head(grdLookup->horizontalHeader()->font());
+    const int margins = 2 * grdLookup->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+    const QList<TDataSetModel::Column> &cols = m_model->Columns();
+    for (int i = 0; i < cols.size(); ++i) {
+        int title = 0;
+        for (const QString &line : cols[i].Title.split(QLatin1Char('\n')))
+            title = std::max(title, head.horizontalAdvance(line) + margins);
+        const int byWidth = cols[i].Width > 0 ? cols[i].Width * fm.averageCharWidth() + 8 : 0;
+        if (byWidth > 0 || title > grdLookup->columnWidth(i)) grdLookup->setColumnWidth(i, std::max(byWidth, title));
+    }
 }
 
 const TField *TfrmLookupDlg::FormattedField(int column) const {
@@ -205,6 +219,8 @@ void TfrmLookupDlg::ChooseSearchBy(int index) {
     m_changedSinceEnter = true;
     if (m_query) RunQuery(m_pattern);
     m_model->MoveColumn(m_model->ColumnOfField(SearchField), 0);
+    // The widths go with their columns.
+    SizeColumns();
 }
 
 void TfrmLookupDlg::Search() {
@@ -259,6 +275,9 @@ void TfrmLookupDlg::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
     if (!m_firstShow) return;
     m_firstShow = false;
+    // A user button without a caption has no use here.
+    for (QPushButton *b : {btnUser1, btnUser2})
+        if (b->text().isEmpty()) b->hide();
     if (QScreen *s = screen()) {
         const QRect avail = s->availableGeometry();
         setMaximumSize(avail.width() - 16, avail.height() - 16);

@@ -63,6 +63,7 @@ protected:
 private:
     void RunQuery(const QString &pattern);
     void SyncGridRow(int row);
+    void SizeColumns();
     QWidget *MakeBottom();
 
     TDataSet *m_dataSet = nullptr;

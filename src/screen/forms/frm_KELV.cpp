@@ -25,6 +25,7 @@
 #include "screen/forms/SaleSlipPrinter.h"
 #include "screen/PriceLevelChange.h"
 #include "screen/SalesScreen.h"
+#include "screen/ScreenDisplay.h"
 #include "screen/ScreenFunctionKeys.h"
 #include "shell/DataRoutines.h"
 #include "shell/RightsCheck.h"
@@ -46,8 +47,13 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
 #include <QRegularExpression>
+#include <QSet>
+#include <QMenu>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
@@ -112,6 +118,68 @@ int EntryKeyOf(int qtKey) {
     default: return 0;
     }
 }
+
+// Keeps a line grid's columns fitted to its width: the amounts and the
+// quantity whole at any screen size, the description taking what is left.
+class TGridColumnFitter : public QObject {
+public:
+    TGridColumnFitter(QTableView *view, QList<TColumnDef> columns)
+        : QObject(view), m_view(view), m_columns(std::move(columns)) {
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        view->horizontalHeader()->setMinimumSectionSize(8);
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+    }
+
+    void Fit() {
+        const QFontMetrics cell(m_view->font());
+        const QFontMetrics head(m_view->horizontalHeader()->font());
+        const int pad = 2 * m_view->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+        const int digit = cell.horizontalAdvance(QLatin1Char('0'));
+        QList<screen::TColumnFit> fits;
+        for (const TColumnDef &c : m_columns) {
+            const int title = head.horizontalAdvance(c.title) + pad;
+            const QString sample = WidestText(c.field);
+            screen::TColumnFit f;
+            f.wanted = qMax(title, digit * c.width + 8);
+            f.stretch = c.field.compare(S("SDTL_SHORTDESC"), Qt::CaseInsensitive) == 0;
+            if (!sample.isEmpty())
+                f.least = qMax(title, cell.horizontalAdvance(sample) + pad);
+            else if (f.stretch)
+                f.least = qMax(title, digit * 10);
+            else
+                f.least = title;
+            f.wanted = qMax(f.wanted, f.least);
+            fits << f;
+        }
+        const QList<int> widths = screen::FitColumnWidths(fits, m_view->viewport()->width());
+        for (int i = 0; i < widths.size(); ++i)
+            if (m_view->columnWidth(i) != widths[i]) m_view->setColumnWidth(i, widths[i]);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if ((watched == m_view->viewport() && event->type() == QEvent::Resize) ||
+            (watched == m_view && event->type() == QEvent::FontChange))
+            Fit();
+        return false;
+    }
+
+private:
+    // The widest text a number column shows: a refund line's amount or
+    // quantity at the size of a large sale.
+    static QString WidestText(const QString &field) {
+        const QString f = field.toUpper();
+        if (f == QLatin1String("SDTL_SELLPRICE") || f == QLatin1String("SDTL_DISCBYMNY") ||
+            f == QLatin1String("SDTL_NETPRICE"))
+            return FormatFloat(SysSettings().Formats.AmtPicture, -99999.99);
+        if (f == QLatin1String("SDTL_QTY")) return FormatFloat(SysSettings().Formats.QtyPicture, -9999.0);
+        return QString();
+    }
+
+    QTableView *m_view;
+    QList<TColumnDef> m_columns;
+};
 
 } // namespace
 
@@ -225,17 +293,39 @@ void TFrmKELV::FormCreate() {
     PageControl1->addWidget(BuildKeyboardPage());
     PageControl1->addWidget(BuildTouchPage());
     PageControl1->setCurrentIndex(m_touch ? 1 : 0);
+    // The layout not in use asks for no room: the screen fits the display
+    // by the one the cashier sees.
+    PageControl1->widget(m_touch ? 0 : 1)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     root->addWidget(PageControl1, 1);
     StbPos = new QStatusBar(this);
     StbPos->setObjectName(S("StbPos"));
     StbPosClock = MakeLabel(S("StbPosPanel1"));
     StbPos->addWidget(StbPosClock);
     StatusPanel4 = MakeLabel(S("StbPosPanel4"));
+    StatusPanel4->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StbPos->addWidget(StatusPanel4, 1);
+    for (int i = 0; i < 2; ++i) {
+        pbStkUpdate[i] = new QProgressBar;
+        pbStkUpdate[i]->setObjectName(S("pbStkUpdate%1").arg(i + 1));
+        pbStkUpdate[i]->setMaximumWidth(120);
+        pbStkUpdate[i]->setTextVisible(false);
+        pbStkUpdate[i]->hide();
+        StbPos->addPermanentWidget(pbStkUpdate[i]);
+    }
     root->addWidget(StbPos);
+    ShowDeviceSwitches();
+    if (QAction *printer = m_actions.value(S("Printer On/Off")))
+        connect(printer, &QAction::toggled, sbPrinter, &QToolButton::setChecked);
 
-    for (int i = 0; i < 4; ++i)
-        if (!settings.TaxSystemEnabled) dbTax[i]->hide();
+    // Without the tax system the tax rows go, captions and all.
+    for (int i = 0; i < 4; ++i) {
+        dbTax[i]->setVisible(settings.TaxSystemEnabled);
+        dbTaxCaption[i]->setVisible(settings.TaxSystemEnabled);
+    }
+    for (int i = 0; i < 2; ++i) {
+        dbTS_Tax[i]->setVisible(settings.TaxSystemEnabled);
+        dbTS_TaxCaption[i]->setVisible(settings.TaxSystemEnabled);
+    }
     PanelPicture->setVisible(settings.ShowItemPhotoPanel);
     for (QLabel *picture : {imItem, imTS_Item}) {
         picture->setScaledContents(settings.StretchItemPhoto);
@@ -285,8 +375,8 @@ void TFrmKELV::FormCreate() {
     WireItemFunctions();
     WireCashierFunctions();
     WireOrdersAndLoans();
-    const int width = qMax(settings.ScreenWidth, 640), height = qMax(settings.ScreenHeight, 480);
-    resize(width, height);
+    // The designed size; the window fills the display when it shows.
+    resize(qMax(settings.ScreenWidth, 640), qMax(settings.ScreenHeight, 480));
 
     // The cashier's greeting on the pole display.
     m_screen->ShowCashierAndShift();
@@ -299,15 +389,89 @@ void TFrmKELV::FormCreate() {
     VisibleKeyMap();
 }
 
+namespace {
+
+// Where an action stands in the menu bar: its menu and, where the menu item
+// is captioned otherwise than the action, the item's own caption and name.
+struct TMenuPlace {
+    const char *action;
+    const char *menu;
+    const char *item = nullptr;     // the action's caption when null
+    const char *itemName = nullptr; // that item's object name
+};
+
+const char *const kMenuOrder[] = {"&Sales",           "&Receipt",  "&Item",    "&Customer",
+                                  "Cash &Management", "S&tock",    "&Enquiry", "&User",
+                                  "&Hardware",        "&Function", "&Help"};
+
+const TMenuPlace kMenuPlaces[] = {
+    {"New Sales", "&Sales", nullptr, "NewSales1"},
+    {"Select Price Level", "&Sales", nullptr, "SelectPriceLevel1"},
+    {"Recall", "&Receipt", "Recall Receipt", "Recallreceipt1"},
+    {"Reprint Receipt", "&Receipt", nullptr, "Reprint1"},
+    {"Search By Code", "&Item", nullptr, "SearchBy1"},
+    {"Price Change", "&Item", nullptr, "PriceChange1"},
+    {"Refund", "&Item", nullptr, "Refund1"},
+    {"Validate", "&Item", "Item Validate", "ItemValidate1"},
+    {"Non Found PLU", "&Item", "Non Found SKU", "NonFoundPLU1"},
+    {"Add/Edit Item Remark", "&Item", "Enter Item Remark", "EnterItemRemark1"},
+    {"Select Customer", "&Customer", nullptr, "SelectCustomer1"},
+    {"Reset Customer Details", "&Customer", "Reset Customer", "ResetCustomer1"},
+    {"Customer Payment", "&Customer", nullptr, "CustomerPayment1"},
+    {"Customer Redemption", "&Customer", nullptr, "CustomerRedemption1"},
+    {"Customer Details", "&Customer", nullptr, "CustomerMaintenance1"},
+    {"No Sales (O.Drawer)", "Cash &Management", "No Sales", "OpenDrawer1"},
+    {"Search Qty By PLU/Desc", "S&tock", nullptr, nullptr},
+    {"Search Qty By PLU/Desc", "&Enquiry", nullptr, nullptr},
+    {"Re-Login User", "&User", nullptr, "ReLoginUser1"},
+    {"Log Off", "&User", nullptr, "LogOff1"},
+    {"Printer On/Off", "&Hardware", nullptr, "PrinterOnOff1"},
+    {"Hardware Status", "&Hardware", nullptr, "HardwareStatus1"},
+    {"Help Screen", "&Help", nullptr, "HelpScreen1"},
+};
+
+// Functions reached by their key only: their menu items are hidden, or they
+// have none.
+const char *const kNoMenuItem[] = {"Eject Page", "Calculator", "Customer Maintenance"};
+
+// A menu item captioned otherwise than its action: it runs the action and
+// follows its state.
+QAction *MenuItemFor(QAction *action, const QString &caption, QObject *owner) {
+    auto *item = new QAction(caption, owner);
+    const auto follow = [item, action] {
+        item->setEnabled(action->isEnabled());
+        item->setVisible(action->isVisible());
+        item->setCheckable(action->isCheckable());
+        item->setChecked(action->isChecked());
+    };
+    follow();
+    QObject::connect(action, &QAction::changed, item, follow);
+    QObject::connect(action, &QAction::toggled, item, follow);
+    QObject::connect(item, &QAction::triggered, action, [action, item] {
+        // The action's own check mark follows the function, not the click.
+        item->setChecked(action->isChecked());
+        action->trigger();
+    });
+    return item;
+}
+
+} // namespace
+
 void TFrmKELV::BuildMenu() {
     m_menu = new QMenuBar(this);
     m_menu->setObjectName(S("MainMenu1"));
-    QMenu *functions = m_menu->addMenu(S("&Function"));
+    QMap<QString, QMenu *> menus;
+    for (const char *title : kMenuOrder) {
+        QMenu *menu = m_menu->addMenu(S(title));
+        menu->setObjectName(QString(S(title)).remove(QLatin1Char('&')).remove(QLatin1Char(' ')) + S("1"));
+        menus.insert(S(title), menu);
+    }
     for (const QString &caption : ScreenActionCaptions()) {
         auto *a = new QAction(caption, this);
         a->setObjectName(S("ac") + QString(caption).remove(QRegularExpression(S("[^A-Za-z0-9]"))));
         a->setShortcutContext(Qt::WindowShortcut);
-        functions->addAction(a);
+        // The window holds every action, so its key works whatever menu
+        // shows it, or none.
         addAction(a);
         m_actions.insert(caption, a);
         connect(a, &QAction::triggered, this, [this, caption] { RunAction(caption); });
@@ -316,11 +480,28 @@ void TFrmKELV::BuildMenu() {
     // code 0403 names it too); it takes no function key.
     for (const QString &caption : ScreenMenuOnlyCaptions()) {
         auto *a = new QAction(caption, this);
-        a->setObjectName(S("CustomerMaintenance1"));
-        functions->addAction(a);
         m_actions.insert(caption, a);
         connect(a, &QAction::triggered, this, [this, caption] { RunAction(caption); });
     }
+    QSet<QString> placed;
+    for (const char *caption : kNoMenuItem) placed.insert(S(caption));
+    for (const TMenuPlace &p : kMenuPlaces) {
+        QAction *action = m_actions.value(S(p.action));
+        QMenu *menu = menus.value(S(p.menu));
+        if (!action || !menu) continue;
+        placed.insert(S(p.action));
+        if (!p.item) {
+            menu->addAction(action);
+            continue;
+        }
+        QAction *item = MenuItemFor(action, S(p.item), this);
+        if (p.itemName) item->setObjectName(S(p.itemName));
+        menu->addAction(item);
+    }
+    // The other functions, in the order of the action list.
+    QMenu *functions = menus.value(S("&Function"));
+    for (const QString &caption : ScreenActionCaptions())
+        if (!placed.contains(caption)) functions->addAction(m_actions.value(caption));
     Tender1 = m_actions.value(S("Tender"));
 }
 
@@ -346,9 +527,7 @@ QTableView *TFrmKELV::MakeGrid(const QString &name, const QList<TColumnDef> &col
     // sale grows by, at a cost the cashier would feel on each scan.
     PlainStyle(view, {view->verticalScrollBar(), view->horizontalScrollBar()});
     view->setFocusPolicy(Qt::ClickFocus);
-    for (int i = 0; i < cols.size(); ++i)
-        if (cols[i].Width > 0)
-            view->setColumnWidth(i, view->fontMetrics().horizontalAdvance(QLatin1Char('0')) * cols[i].Width + 8);
+    new TGridColumnFitter(view, columns);
     connect(model, &TDataSetModel::currentRowChanged, view, [view](int row) {
         if (row >= 0) view->selectRow(row);
     });
@@ -367,49 +546,141 @@ QTableView *TFrmKELV::MakeGrid(const QString &name, const QList<TColumnDef> &col
 
 QWidget *TFrmKELV::MakeTotals(bool touch) {
     auto *box = new QWidget;
+    box->setObjectName(S(touch ? "PanelTS_Totals" : "PanelTotals"));
     auto *grid = new QGridLayout(box);
-    auto add = [&](int row, const QString &caption, QLabel *value) {
-        grid->addWidget(new QLabel(caption), row, 0);
+    grid->setContentsMargins(2, 2, 2, 2);
+    grid->setVerticalSpacing(1);
+    auto add = [&](int row, int col, const QString &caption, QLabel *value) {
+        auto *c = new QLabel(caption);
+        grid->addWidget(c, row, col);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(value, row, 1);
+        grid->addWidget(value, row, col + 1);
+        return c;
     };
-    if (touch) {
-        dbTS_Qty = MakeLabel(S("dbTS_Qty"));
-        dbTS_Gross = MakeLabel(S("dbTS_Gross"));
-        dbTS_NetSales = MakeLabel(S("dbTS_NetSales"));
-        add(0, S("Qty"), dbTS_Qty);
-        add(1, S("Gross"), dbTS_Gross);
-        add(2, S("Total"), dbTS_NetSales);
-        QFont f = dbTS_NetSales->font();
-        f.setPointSize(f.pointSize() + 8);
-        f.setBold(true);
-        dbTS_NetSales->setFont(f);
-        return box;
-    }
-    dbQty = MakeLabel(S("dbQty"));
-    dbGross = MakeLabel(S("dbGross"));
-    dbDiscount = MakeLabel(S("dbDiscount"));
-    add(0, S("Qty"), dbQty);
-    add(1, S("Gross"), dbGross);
-    add(2, S("Discount"), dbDiscount);
     const QString tax1 = SysSettings().Paths.KelvIniFile
                              ? SysSettings().Paths.KelvIniFile->ReadString(S("TAX"), S("TAX 1"), S("Tax 1"))
                              : S("Tax 1");
     const QString tax2 = SysSettings().Paths.KelvIniFile
                              ? SysSettings().Paths.KelvIniFile->ReadString(S("TAX"), S("TAX 2"), S("Tax 2"))
                              : S("Tax 2");
+    auto big = [](QLabel *l, int grow) {
+        QFont f = l->font();
+        f.setPointSize(f.pointSize() + grow);
+        f.setBold(true);
+        l->setFont(f);
+    };
+    if (touch) {
+        dbTS_NetSales = MakeLabel(S("dbTS_NetSales"));
+        dbTS_SubTotal = MakeLabel(S("dbTS_SubTotal"));
+        dbTS_Gross = MakeLabel(S("dbTS_Gross"));
+        dbTS_Discount = MakeLabel(S("dbTS_Discount"));
+        dbTS_Tax[0] = MakeLabel(S("dbTS_Tax1"));
+        dbTS_Tax[1] = MakeLabel(S("dbTS_Tax2"));
+        dbTS_RcptCount = MakeLabel(S("dbTS_RcptCount"));
+        dbTS_ItemCount = MakeLabel(S("dbTS_ItemCount"));
+        dbTS_Qty = MakeLabel(S("dbTS_Qty"));
+        add(0, 0, S("Sub Total"), dbTS_SubTotal);
+        add(1, 0, S("Gross"), dbTS_Gross);
+        add(2, 0, S("Discount"), dbTS_Discount);
+        dbTS_TaxCaption[0] = add(0, 2, tax1, dbTS_Tax[0]);
+        dbTS_TaxCaption[1] = add(1, 2, tax2, dbTS_Tax[1]);
+        add(0, 4, S("Receipts"), dbTS_RcptCount);
+        add(1, 4, S("Items"), dbTS_ItemCount);
+        add(2, 4, S("Qty"), dbTS_Qty);
+        add(3, 0, S("Total"), dbTS_NetSales);
+        grid->addWidget(dbTS_NetSales, 3, 1, 1, 5);
+        big(dbTS_NetSales, 8);
+        return box;
+    }
+    // The total the customer pays heads the panel in large type.
+    grid->addWidget(MakeLabel(S("lblTotalRound"), S("TOTAL ROUND")), 0, 0, 1, 2);
+    dbNetSales = MakeLabel(S("dbNetSales"));
+    dbNetSales->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    big(dbNetSales, 10);
+    grid->addWidget(dbNetSales, 1, 0, 1, 2);
+    dbGross = MakeLabel(S("dbGross"));
+    dbDiscount = MakeLabel(S("dbDiscount"));
+    dbTaxAmt = MakeLabel(S("dbTaxAmt"));
+    dbSubTotal = MakeLabel(S("dbSubTotal"));
+    add(2, 0, S("Gross Sales"), dbGross);
+    add(3, 0, S("Item Discount"), dbDiscount);
+    add(4, 0, S("Tax"), dbTaxAmt);
+    add(5, 0, S("Sub Total"), dbSubTotal);
     const QString captions[4] = {tax1, tax2, S("Tax 3"), S("Tax 4")};
     for (int i = 0; i < 4; ++i) {
         dbTax[i] = MakeLabel(S("dbTax%1").arg(i + 1));
-        add(3 + i, captions[i], dbTax[i]);
+        dbTaxCaption[i] = MakeLabel(S("lblTax%1").arg(i + 1), captions[i]);
+        dbTax[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    dbNetSales = MakeLabel(S("dbNetSales"));
-    QFont f = dbNetSales->font();
-    f.setPointSize(f.pointSize() + 10);
-    f.setBold(true);
-    dbNetSales->setFont(f);
-    add(7, S("Total"), dbNetSales);
+    // Tax 3 and 4 stand in the item bar.
+    for (int i = 0; i < 2; ++i) {
+        grid->addWidget(dbTaxCaption[i], 6 + i, 0);
+        grid->addWidget(dbTax[i], 6 + i, 1);
+    }
+    dbRcptCount = MakeLabel(S("dbRcptCount"));
+    dbItemCount = MakeLabel(S("dbItemCount"));
+    dbQty = MakeLabel(S("dbQty"));
+    add(8, 0, S("# Rcpt"), dbRcptCount);
+    add(9, 0, S("# Item"), dbItemCount);
+    add(10, 0, S("# Qty"), dbQty);
     return box;
+}
+
+// The item bar below the lines: the loaded customer's balances, the open
+// member, tax 3 and 4 and the device switches.
+QWidget *TFrmKELV::MakeItemBar() {
+    sbItem = new QWidget;
+    sbItem->setObjectName(S("sbItem"));
+    auto *bar = new QHBoxLayout(sbItem);
+    bar->setContentsMargins(2, 0, 2, 0);
+    bar->setSpacing(4);
+    auto pair = [&](const QString &caption, const QString &name) {
+        bar->addWidget(new QLabel(caption));
+        QLabel *value = MakeLabel(name);
+        bar->addWidget(value);
+        return value;
+    };
+    dbCustLimit = pair(S("Limit"), S("dbCustLimit"));
+    dbCustPrepaid = pair(S("Prepaid"), S("dbCustPrepaid"));
+    dbCustDebt = pair(S("Debt"), S("dbCustDebt"));
+    dbCustPoint = pair(S("Points"), S("dbCustPoint"));
+    dbCustBalance = pair(S("Balance"), S("dbCustBalance"));
+    bar->addSpacing(8);
+    bar->addWidget(new QLabel(S("Member")));
+    dbOpenMemberCode = MakeLabel(S("dbOpenMemberCode"));
+    dbOpenMemberName = MakeLabel(S("dbOpenMemberName"));
+    bar->addWidget(dbOpenMemberCode);
+    // A long name is cut, never widens the screen.
+    dbOpenMemberName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    dbOpenMemberName->setMinimumWidth(40);
+    bar->addWidget(dbOpenMemberName, 1);
+    for (int i = 2; i < 4; ++i) {
+        bar->addWidget(dbTaxCaption[i]);
+        bar->addWidget(dbTax[i]);
+    }
+    auto device = [&](const QString &name, const QString &text) {
+        auto *b = new QToolButton;
+        b->setObjectName(name);
+        b->setText(text);
+        b->setCheckable(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        // The buttons show the switches; the cashier changes the printer
+        // through its function.
+        b->setAttribute(Qt::WA_TransparentForMouseEvents);
+        bar->addWidget(b);
+        return b;
+    };
+    sbPrinter = device(S("sbPrinter"), S("Printer"));
+    sbDisplay = device(S("sbDisplay"), S("Display"));
+    sbDrawer = device(S("sbDrawer"), S("Drawer"));
+    return sbItem;
+}
+
+void TFrmKELV::ShowDeviceSwitches() {
+    const auto &d = SysSettings().Devices;
+    sbPrinter->setChecked(d.DirectToPrinter);
+    sbDisplay->setChecked(d.EnableCustomerDisplay);
+    sbDrawer->setChecked(d.KickDrawer);
 }
 
 QWidget *TFrmKELV::BuildKeyboardPage() {
@@ -418,12 +689,16 @@ QWidget *TFrmKELV::BuildKeyboardPage() {
     auto *lay = new QVBoxLayout(page);
     lblDispDesc = AddCustomerDisplayLine(lay, S("lblDispDesc"));
     lblDispQty = AddCustomerDisplayLine(lay, S("lblDispQty"));
+    // The counter panel: receipt number, counter, price level, shift and
+    // cashier.
     auto *info = new QHBoxLayout;
+    lblRcptNo = MakeLabel(S("lblRcptNo"));
+    lblPriceLevel = MakeLabel(S("lblPriceLevel"));
     lblClerk = MakeLabel(S("lblClerk"));
     lblSt = MakeLabel(S("lblSt"));
     lblCtr = MakeLabel(S("lblCtr"));
     lblSalesShift = MakeLabel(S("lblSalesShift"));
-    for (QLabel *l : {lblClerk, lblSt, lblCtr, lblSalesShift}) info->addWidget(l);
+    for (QLabel *l : {lblRcptNo, lblSt, lblCtr, lblPriceLevel, lblSalesShift, lblClerk}) info->addWidget(l);
     lblRefund = MakeLabel(S("lblRefund"));
     lblRefund->hide();
     info->addWidget(lblRefund);
@@ -457,6 +732,7 @@ QWidget *TFrmKELV::BuildKeyboardPage() {
     side->addWidget(PanelPicture, 1);
     body->addLayout(side, 1);
     lay->addLayout(body, 1);
+    lay->addWidget(MakeItemBar());
     lvResult = MakeOfferList(S("lvResult"));
     lay->addWidget(lvResult);
     return page;
@@ -473,13 +749,16 @@ QWidget *TFrmKELV::BuildTouchPage() {
     lblTS_Clerk = MakeLabel(S("lblTS_Clerk"));
     lblTS_Ctr = MakeLabel(S("lblTS_Ctr"));
     lblTS_SalesShift = MakeLabel(S("lblTS_SalesShift"));
+    lblTS_RcptNo = MakeLabel(S("lblTS_RcptNo"));
+    lblTS_PriceLevel = MakeLabel(S("lblTS_PriceLevel"));
     lblTS_Refund = MakeLabel(S("lblTS_Refund"));
     lblTS_Refund->hide();
     // "Customer" stands before the sale's customer while there is one.
     lblCust = MakeLabel(S("lblCust"), S("Customer"));
     lblCust->hide();
     lblTS_Customer = MakeLabel(S("lblTS_Customer"));
-    for (QLabel *l : {lblTS_Clerk, lblTS_Ctr, lblTS_SalesShift, lblTS_Refund, lblCust, lblTS_Customer})
+    for (QLabel *l : {lblTS_RcptNo, lblTS_Ctr, lblTS_PriceLevel, lblTS_SalesShift, lblTS_Clerk, lblTS_Refund, lblCust,
+                      lblTS_Customer})
         info->addWidget(l);
     left->addLayout(info);
     wwTS_DBGPos = MakeGrid(S("wwTS_DBGPos"), m_codeColumns.known ? m_codeColumns.grid : DesignedGridColumns());
@@ -658,21 +937,37 @@ void TFrmKELV::OpenPhotoWindow() {
 void TFrmKELV::RefreshTotals() {
     TDataSet &h = m_sale->tblSales;
     if (!h.Active() || (h.IsEmpty() && h.State() != TDataSetState::dsInsert)) return;
-    auto amt = [&h](const char *f) {
-        return FormatFloat(SysSettings().Formats.AmtPicture, h.FieldByName(S(f))->AsFloat());
+    const QString &amtPicture = SysSettings().Formats.AmtPicture;
+    auto amount = [&](double value) { return FormatFloat(amtPicture, value); };
+    auto amt = [&](const char *f) { return amount(h.FieldByName(S(f))->AsFloat()); };
+    auto setText = [](std::initializer_list<QLabel *> labels, const QString &text) {
+        for (QLabel *l : labels)
+            if (l && l->text() != text) l->setText(text);
     };
     const QString qty = FormatFloat(SysSettings().Formats.QtyPicture, h.FieldByName(S("SALES_QTY"))->AsFloat());
-    dbQty->setText(qty);
-    dbTS_Qty->setText(qty);
-    dbGross->setText(amt("SALES_GROSS"));
-    dbTS_Gross->setText(amt("SALES_GROSS"));
-    dbDiscount->setText(amt("SALES_SUMDISCBYMNY"));
-    for (int i = 0; i < 4; ++i)
-        dbTax[i]->setText(
-            FormatFloat(SysSettings().Formats.AmtPicture, h.FieldByName(S("SALES_TAX%1").arg(i + 1))->AsFloat()));
-    const QString net = m_screen->Settings.AmountPrefix() + amt("SALES_NETSALES");
-    dbNetSales->setText(net);
-    dbTS_NetSales->setText(net);
+    setText({dbQty, dbTS_Qty}, qty);
+    const TDataSet &lines = m_sale->TblSalesDtl;
+    setText({dbItemCount, dbTS_ItemCount}, QString::number(lines.Active() ? lines.RecordCount() : 0));
+    setText({dbGross, dbTS_Gross}, amt("TotalGross"));
+    setText({dbDiscount, dbTS_Discount}, amt("SALES_SUMDISCBYMNY"));
+    setText({dbTaxAmt}, amt("SALES_TAXAMT"));
+    setText({dbSubTotal, dbTS_SubTotal}, amt("GrossPlusTaxAmt"));
+    for (int i = 0; i < 4; ++i) {
+        const QString tax = amount(h.FieldByName(S("SALES_TAX%1").arg(i + 1))->AsFloat());
+        setText({dbTax[i], i < 2 ? dbTS_Tax[i] : nullptr}, tax);
+    }
+    // The rounding of the payment is known once the sale is paid; until
+    // then the total is the net.
+    const QString total =
+        m_screen->Settings.AmountPrefix() +
+        amount((h.FieldByName(S("SALES_NETSALES"))->AsCurrency() + h.FieldByName(S("SALES_ROUND_ADJ"))->AsCurrency())
+                   .ToDouble());
+    setText({dbNetSales, dbTS_NetSales}, total);
+    setText({lblRcptNo, lblTS_RcptNo}, h.FieldByName(S("RcptNo"))->AsString());
+    setText({lblPriceLevel, lblTS_PriceLevel}, h.FieldByName(S("SALES_PRICELVL"))->AsString().trimmed());
+    setText({dbOpenMemberCode}, h.FieldByName(S("SALES_OPENMEMB_CODE"))->AsString().trimmed());
+    setText({dbOpenMemberName}, h.FieldByName(S("SALES_OPENMEMB_NAME"))->AsString().trimmed());
+    ShowCustomerBalances();
 }
 
 // A line became current: its kind in the status bar and on the display.
@@ -855,6 +1150,13 @@ void TFrmKELV::keyPressEvent(QKeyEvent *event) {
 
 void TFrmKELV::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    // The cashier works on the whole display, whatever its size: the
+    // screen fills what the display offers, maximised.
+    if (!m_placed) {
+        m_placed = true;
+        if (const QScreen *display = screen()) setGeometry(display->availableGeometry());
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
     if (m_load) {
         LoadStep(S("Initialize Screen"));
         m_load->close();

@@ -24,6 +24,8 @@ class QLabel;
 class QLineEdit;
 class QMenuBar;
 class QPixmap;
+class QProgressBar;
+class QToolButton;
 class QPushButton;
 class QStackedWidget;
 class QStatusBar;
@@ -188,9 +190,32 @@ public:
     // The item photos of the two layouts (PanelPicture's imItem, imTS_Item).
     QLabel *imItem = nullptr, *imTS_Item = nullptr;
     QWidget *PanelPicture = nullptr;
+    // The taxes of the sale; tax 1 and 2 beside the totals, tax 3 and 4 in
+    // the item bar sbItem. Each shows with its caption, or neither does.
     QLabel *dbTax[4] = {};
-    QLabel *dbGross = nullptr, *dbDiscount = nullptr, *dbNetSales = nullptr, *dbQty = nullptr;
-    QLabel *dbTS_Gross = nullptr, *dbTS_NetSales = nullptr, *dbTS_Qty = nullptr;
+    QLabel *dbTaxCaption[4] = {};
+    // "TOTAL ROUND" (dbNetSales: the net with the rounding of the payment),
+    // "Gross Sales" (before the item discounts), "Item Discount", "Tax" and
+    // the subtotal (gross and tax).
+    QLabel *dbGross = nullptr, *dbDiscount = nullptr, *dbNetSales = nullptr, *dbTaxAmt = nullptr, *dbSubTotal = nullptr;
+    // "# Rcpt", "# Item", "# Qty".
+    QLabel *dbRcptCount = nullptr, *dbItemCount = nullptr, *dbQty = nullptr;
+    QLabel *dbTS_Gross = nullptr, *dbTS_NetSales = nullptr, *dbTS_Qty = nullptr, *dbTS_Discount = nullptr,
+           *dbTS_SubTotal = nullptr, *dbTS_Tax[2] = {}, *dbTS_TaxCaption[2] = {}, *dbTS_RcptCount = nullptr,
+           *dbTS_ItemCount = nullptr;
+    // The counter panel's receipt number and price level, both layouts.
+    QLabel *lblRcptNo = nullptr, *lblPriceLevel = nullptr, *lblTS_RcptNo = nullptr, *lblTS_PriceLevel = nullptr;
+    // The loaded customer's limit, prepaid, debt, points and balance; empty
+    // without a customer on the sale.
+    QLabel *dbCustLimit = nullptr, *dbCustPrepaid = nullptr, *dbCustDebt = nullptr, *dbCustPoint = nullptr,
+           *dbCustBalance = nullptr;
+    // The open member of the sale (code and name).
+    QLabel *dbOpenMemberCode = nullptr, *dbOpenMemberName = nullptr;
+    // The device switches: receipt printer, customer display, drawer kick.
+    QToolButton *sbPrinter = nullptr, *sbDisplay = nullptr, *sbDrawer = nullptr;
+    QWidget *sbItem = nullptr;
+    // The stock-balance updates of the two slots, shown while one runs.
+    QProgressBar *pbStkUpdate[2] = {};
     QStatusBar *StbPos = nullptr;
     QLabel *StatusPanel4 = nullptr;
     // The offer list below the lines, one a layout; both show the sale
@@ -385,6 +410,10 @@ private:
     void OpenPhotoWindow();
     void ApplyFonts();
     void RefreshTotals();
+    // The loaded customer's balances beside the sale (frm_KELV_Customer.cpp).
+    void ShowCustomerBalances();
+    QWidget *MakeItemBar();
+    void ShowDeviceSwitches();
     void RowChanged();
     void LoadStep(const QString &what);
     void FeedBurst(const QList<screen::TScanBurst::Output> &outputs);
@@ -420,6 +449,8 @@ private:
     TDataSetModel *m_tsLines = nullptr;
     QStackedWidget *PageControl1 = nullptr;
     QMenuBar *m_menu = nullptr;
+    // Set once the window has been made to fill its display.
+    bool m_placed = false;
     QMap<QString, QAction *> m_actions;
     QMap<QString, std::function<void()>> m_runners;
     QAction *Tender1 = nullptr;

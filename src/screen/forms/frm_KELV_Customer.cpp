@@ -3,6 +3,7 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/money/NumberPicture.h"
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
 #include "screen/FunctionGate.h"
@@ -71,6 +72,7 @@ void TFrmKELV::CustomerOnSale(bool on) {
     } else {
         m_customerBlink->stop();
     }
+    ShowCustomerBalances();
 }
 
 void TFrmKELV::ClearCustomerLabels() {
@@ -78,6 +80,29 @@ void TFrmKELV::ClearCustomerLabels() {
     for (QLabel *l : {lblCustomer, lblTS_Customer})
         if (l) l->clear();
     if (lblCust) lblCust->hide();
+    ShowCustomerBalances();
+}
+
+// The balances of the customer module's loaded customer while it is the
+// sale's customer; nothing otherwise.
+void TFrmKELV::ShowCustomerBalances() {
+    QLabel *const labels[] = {dbCustLimit, dbCustPrepaid, dbCustDebt, dbCustPoint, dbCustBalance};
+    const char *const fields[] = {"M_LIMIT", "PrepaidAmt", "DebtAmt", "Point", "Balance"};
+    const QString id = m_sale ? HeaderText(*m_sale, "SALES_CUSTOMERID") : QString();
+    TQuery *customer = dmFCustomer ? &dmFCustomer->qryCustomer : nullptr;
+    const bool shown = customer && !id.isEmpty() && customer->Active() && !customer->IsEmpty() &&
+                       customer->FieldByName(QStringLiteral("M_CODE"))->AsString().trimmed() == id;
+    for (int i = 0; i < 5; ++i) {
+        if (!labels[i]) continue;
+        QString text;
+        if (shown)
+            if (const TField *f = customer->FindField(QString::fromLatin1(fields[i]))) {
+                const QString picture =
+                    f->DisplayFormat.isEmpty() ? SysSettings().Formats.AmtPicture : f->DisplayFormat;
+                text = FormatFloat(picture, f->AsFloat());
+            }
+        if (labels[i]->text() != text) labels[i]->setText(text);
+    }
 }
 
 std::optional<QString> TFrmKELV::SelectCustomerForm() {

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPixmap>
+#include <QProgressBar>
 
 void TFrmKELV::SetTenderEnabled(bool on) {
     m_screen->TenderEnabled = on;
@@ -47,8 +48,11 @@ void TFrmKELV::LogPermission(const QString &code, const QString &text, const QSt
     ::LogPermission(*m_sale, userId, code, text);
 }
 
-// The screen shows no receipt count.
-void TFrmKELV::ShowReceiptCount(int) {}
+// "# Rcpt": the receipts of the counter since its first normal sale.
+void TFrmKELV::ShowReceiptCount(int count) {
+    for (QLabel *l : {dbRcptCount, dbTS_RcptCount})
+        if (l) l->setText(QString::number(count));
+}
 
 // The screen has no packaging list of a line.
 bool TFrmKELV::IsPackagingItem(const QString &) const { return false; }
@@ -56,5 +60,12 @@ QStringList TFrmKELV::LoadPackagingItems() { return {}; }
 
 void TFrmKELV::ShowStartLoad(const QString &text) { ShowProgress(text); }
 
-// The screen shows no stock progress bars.
-void TFrmKELV::StkProgress(int, int, int) {}
+// A slot's bar shows while its update walks the rows.
+void TFrmKELV::StkProgress(int slot, int maximum, int position) {
+    if (slot < 1 || slot > 2) return;
+    QProgressBar *bar = pbStkUpdate[slot - 1];
+    if (!bar) return;
+    bar->setRange(0, qMax(0, maximum));
+    bar->setValue(qBound(0, position, qMax(0, maximum)));
+    bar->setVisible(maximum > 0 && position < maximum);
+}

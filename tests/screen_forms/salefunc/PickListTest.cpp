@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 
 namespace {
@@ -169,4 +170,26 @@ TEST_F(PickList, RecallListShowsTheCustomerAndTwoLineHeadersAndSearchesByTheFirs
     // The list is back in its own order for its other users.
     EXPECT_EQ(form->Sale().tblSalesSdw.IndexFieldNames(), S("SALES_STORE;SALES_CTRNO;SALES_TRANSNO;SALES_OPERID"));
     EXPECT_EQ(form->Sale().tblSalesSdw.FindField(S("CustomerDesc")), nullptr);
+}
+
+// Every title of the recall list reads whole, each line of a two-line one
+// too, and the list offers OK and Cancel only.
+TEST_F(PickList, RecallListTitlesAreWholeAndOnlyOkAndCancelShow) {
+    QStringList cutTitles, shownButtons;
+    ModalAnswer<TfrmLookupDlg> list([&](TfrmLookupDlg &d) {
+        QHeaderView *header = d.grdLookup->horizontalHeader();
+        const QFontMetrics fm(header->font());
+        for (int i = 0; i < header->count(); ++i) {
+            const QString title = d.Model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            for (const QString &line : title.split(QLatin1Char('\n')))
+                if (fm.horizontalAdvance(line) > header->sectionSize(i)) cutTitles << line;
+        }
+        for (QPushButton *b : d.findChildren<QPushButton *>())
+            if (b->isVisible()) shownButtons << b->text();
+        d.reject();
+    });
+    form->RunAction(S("Recall"));
+    ASSERT_TRUE(list.Ran()) << Messages().toStdString();
+    EXPECT_EQ(cutTitles, QStringList()) << cutTitles.join(S("|")).toStdString();
+    EXPECT_EQ(shownButtons, (QStringList{S("&OK"), S("&Cancel")}));
 }
