@@ -50,10 +50,6 @@ void TFrmKELV::LogPermission(const QString &code, const QString &text, const QSt
 // The screen shows no receipt count.
 void TFrmKELV::ShowReceiptCount(int) {}
 
-// The screen has no packaging list of a line.
-bool TFrmKELV::IsPackagingItem(const QString &) const { return false; }
-QStringList TFrmKELV::LoadPackagingItems() { return {}; }
-
 void TFrmKELV::ShowStartLoad(const QString &text) { ShowProgress(text); }
 
 // The screen shows no stock progress bars.
