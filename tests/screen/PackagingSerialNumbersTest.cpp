@@ -75,7 +75,7 @@ TEST_F(HamperSerialNumbers, TheEntryShowsTheComponentsUnitsWithTheirCodes) {
     ASSERT_EQ(rows.RecordCount(), 2);
     for (rows.First(); !rows.Eof(); rows.Next()) {
         EXPECT_EQ(rows.FieldByName(QStringLiteral("SD_HMSEQNO"))->AsInteger(), 3) << "the phone is the third sub-item";
-        EXPECT_EQ(rows.FieldByName(QStringLiteral("SD_SHORTDESC"))->AsString(), "MOBILE PHONE");
+        EXPECT_EQ(rows.FieldByName(QStringLiteral("SD_SHORTDESC"))->AsString(), "MOBILE PHONE 128GB");
         EXPECT_EQ(rows.FieldByName(QStringLiteral("SD_BARCODE"))->AsString(), "9555000010135");
         EXPECT_EQ(rows.FieldByName(QStringLiteral("SD_HMPLULINKID"))->AsString(), "1013-1013");
     }
