@@ -248,6 +248,20 @@ CREATE TABLE MAS_STOCK_BARCODE (
   PRIMARY KEY (M_BARCODE, M_PLULINKID));
 CREATE INDEX IDX_MAS_STOCK_BARCODE_LINK ON MAS_STOCK_BARCODE (M_PLULINKID);
 
+/* The sub-items of a packaging item (a hamper, "HM", or a component item,
+   "CP"): one row per sub-item M_HMPLULINKID of the item M_PLULINKID, M_QTY
+   of it in one unit of the item. The codes are kept beside the links so a
+   sale can write the sub-item's stock row without reading the item again. */
+CREATE TABLE MAS_STOCK_HM (
+  M_PLULINKID        VARCHAR(56) NOT NULL,
+  M_PLUCODE          VARCHAR(15),
+  M_LINKCODE         VARCHAR(40),
+  M_HMPLULINKID      VARCHAR(56) NOT NULL,
+  M_HMPLUCODE        VARCHAR(15),
+  M_HMLINKCODE       VARCHAR(40),
+  M_QTY              D_QTY,
+  PRIMARY KEY (M_PLULINKID, M_HMPLULINKID));
+
 /* Price rows of an item per price level. A single-unit row has M_QTY and
    M_OFQTY 1; a mix-and-match row prices M_QTY units from a break of
    M_OFQTY (M_MIX_MATCH kind R, O, C, N; E and other kinds are ignored by

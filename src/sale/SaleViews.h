@@ -50,13 +50,11 @@ public:
     // A customer was put on the sale (true) or taken off it (false).
     virtual void CustomerOnSale(bool on) = 0;
     virtual void ClearCustomerLabels() = 0; // the customer code and name labels
-    virtual void EnterSerialNumbers(const QString &lineKey, const QString &desc, const QString &code,
+    // The serial-number entry of a line (type: the line's item type followed
+    // by "I"); true when the numbers were confirmed.
+    virtual bool EnterSerialNumbers(const QString &lineKey, const QString &desc, const QString &code,
                                     const QString &type) = 0;
     virtual void LogPermission(const QString &code, const QString &text, const QString &userId) = 0;
-    // The packaging list of the current line: whether the item type has one,
-    // and its lines.
-    virtual bool IsPackagingItem(const QString &itemType) const = 0;
-    virtual QStringList LoadPackagingItems() = 0;
 };
 
 // The tender (payment) screen while it is open.
@@ -151,10 +149,10 @@ public:
     std::optional<QString> SelectCustomerForm() override { return std::nullopt; }
     void CustomerOnSale(bool) override {}
     void ClearCustomerLabels() override {}
-    void EnterSerialNumbers(const QString &, const QString &, const QString &, const QString &) override {}
+    bool EnterSerialNumbers(const QString &, const QString &, const QString &, const QString &) override {
+        return false;
+    }
     void LogPermission(const QString &, const QString &, const QString &) override {}
-    bool IsPackagingItem(const QString &) const override { return false; }
-    QStringList LoadPackagingItems() override { return {}; }
 };
 
 class TNullTenderView : public ITenderView {

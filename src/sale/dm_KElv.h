@@ -675,6 +675,18 @@ public:
     void UpdateSerialNo(TDataSet &subDtl, const QString &status);
     bool ValidateSerialNos(const QString &store, const QString &ctrNo, const QString &saleFlag, int transNo);
 
+    // --- packaging items (dm_KElv_Packaging.cpp) ---------------------------------------
+    // Whether the item type (empty: that of the item looked up last) has
+    // sub-items: a hamper "HM" or a component item "CP".
+    bool IsPackagingItem(const QString &itemType);
+    // Sets a packaging line's sub-items at the line quantity qty: their
+    // receipt listing is returned, they become the line's sub-details and,
+    // with online stock, a hamper's become its component stock rows. A
+    // hamper with serial-numbered sub-items asks for their numbers; once
+    // they are confirmed the listing shows them. lines is the line's
+    // dataset, standing on the line (in edit while its quantity changes).
+    QStringList LoadPackagingItems(const QString &itemType, const QString &pluLinkId, TDataSet &lines, double qty);
+
     // --- online stock ------------------------------------------------------------------
     TOnlineStkArray OnlineStk; // the current sale's rows
     void SizeOnlineStkArray(TOnlineStkArray &a);

@@ -378,8 +378,9 @@ void TdmKELV::TblSalesDtlSDTL_QTYChange() {
     const QString type = l("SDTL_ITEMTYPE")->AsString();
     // A packaging line's remark is the list of its sub-items at the new
     // quantity; any other line keeps the remark the cashier typed.
-    if (ScreenView().IsPackagingItem(type)) {
-        QStringList packaging = ScreenView().LoadPackagingItems();
+    if (IsPackagingItem(type)) {
+        QStringList packaging =
+            LoadPackagingItems(type, l("SDTL_PLULINKID")->AsString(), TblSalesDtl, l("SDTL_QTY")->AsFloat());
         if (!PrintPackagingItemOnReceipt) packaging.clear();
         l("SDTL_REMARK")->SetAsString(packaging.join(QLatin1Char('\n')));
     }

@@ -184,8 +184,9 @@ void TdmKELV::tblPointSDTL_QtyChange() {
     auto l = [this](const char *f) { return tblPointDtl.FieldByName(S(f)); };
     CurrentItemType = l("SDTL_ITEMTYPE")->AsString();
     QStringList packaging;
-    if (ScreenView().IsPackagingItem(CurrentItemType)) {
-        packaging = ScreenView().LoadPackagingItems();
+    if (IsPackagingItem(CurrentItemType)) {
+        packaging =
+            LoadPackagingItems(CurrentItemType, l("SDTL_PLULINKID")->AsString(), tblPointDtl, l("SDTL_QTY")->AsFloat());
         if (!PrintPackagingItemOnReceipt) packaging.clear();
     }
     l("SDTL_REMARK")->SetAsString(packaging.join(QLatin1Char('\n')));

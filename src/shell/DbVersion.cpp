@@ -1000,6 +1000,17 @@ END)SQL"
   S_DOCUMENT         VARCHAR(20) DEFAULT '0',
   S_REFNO            VARCHAR(20),
   PRIMARY KEY (S_STORE_FROM)))SQL",
+    // The sub-items of packaging items, read when one is sold.
+    "0022^dbGavApp ^"
+    R"SQL(CREATE TABLE MAS_STOCK_HM (
+  M_PLULINKID        VARCHAR(56) NOT NULL,
+  M_PLUCODE          VARCHAR(15),
+  M_LINKCODE         VARCHAR(40),
+  M_HMPLULINKID      VARCHAR(56) NOT NULL,
+  M_HMPLUCODE        VARCHAR(15),
+  M_HMLINKCODE       VARCHAR(40),
+  M_QTY              D_QTY,
+  PRIMARY KEY (M_PLULINKID, M_HMPLULINKID)))SQL",
 };
 
 // The query that finds the change of a statement already made: a table or

@@ -329,12 +329,19 @@ TEST_F(ItemLine, AQuantityChangeKeepsTheRemarkOfAnOrdinaryLineAndRebuildsAPackag
     dm->TblSalesDtl.Post();
     EXPECT_EQ(L("SDTL_REMARK")->AsString(), "NO ICE");
 
-    // A packaging line's remark is its sub-item list at the new quantity.
-    views.OnIsPackagingItem = [](const QString &) { return true; };
-    views.OnLoadPackagingItems = [] { return QStringList{"Packaging Item      Qty / UOM  ", "1 x BOTTLE"}; };
+    // A packaging line's remark is its sub-item list at the new quantity
+    // (the demo's gift hamper: a jar of coffee, two chocolate bars and a
+    // phone).
     dm->PrintPackagingItemOnReceipt = true;
+    Sell("9555000010173");
     dm->TblSalesDtl.Edit();
+    L("SDTL_REMARK")->SetAsString("NO ICE");
     L("SDTL_QTY")->SetAsFloat(4);
     dm->TblSalesDtl.Post();
-    EXPECT_EQ(L("SDTL_REMARK")->AsString(), "Packaging Item      Qty / UOM  \n1 x BOTTLE");
+    const QStringList remark = L("SDTL_REMARK")->AsString().split('\n');
+    ASSERT_EQ(remark.size(), 8) << L("SDTL_REMARK")->AsString().toStdString();
+    EXPECT_EQ(remark[0], "Packaging Item      Qty / UOM  ");
+    EXPECT_EQ(remark[4], "CHOCOLATE BAR 50G");
+    EXPECT_TRUE(remark[5].startsWith("1004")) << remark[5].toStdString();
+    EXPECT_TRUE(remark[5].endsWith("8  PCS")) << remark[5].toStdString();
 }

@@ -41,8 +41,6 @@ public:
     std::function<void()> OnTaxExempt1Action, OnUncheckTaxExemptActions;
     std::function<bool()> OnPurchaseWithPurchaseOn;
     std::function<void(const QString &code, const QString &text, const QString &userId)> OnLogPermission;
-    std::function<bool(const QString &itemType)> OnIsPackagingItem;
-    std::function<QStringList()> OnLoadPackagingItems;
     std::function<std::optional<QString>()> OnSelectCustomerForm;
     std::function<void(int code)> OnShowTaxExemptMark;
     std::function<void(const QString &kind)> OnMarkReceiptCopy;
@@ -65,10 +63,6 @@ public:
     void LogPermission(const QString &code, const QString &text, const QString &userId) override {
         if (OnLogPermission) OnLogPermission(code, text, userId);
     }
-    bool IsPackagingItem(const QString &itemType) const override {
-        return OnIsPackagingItem && OnIsPackagingItem(itemType);
-    }
-    QStringList LoadPackagingItems() override { return OnLoadPackagingItems ? OnLoadPackagingItems() : QStringList(); }
     std::optional<QString> SelectCustomerForm() override {
         return OnSelectCustomerForm ? OnSelectCustomerForm() : std::nullopt;
     }

@@ -254,11 +254,9 @@ public:
     std::optional<QString> SelectCustomerForm() override;
     void CustomerOnSale(bool on) override;
     void ClearCustomerLabels() override;
-    void EnterSerialNumbers(const QString &lineKey, const QString &desc, const QString &code,
+    bool EnterSerialNumbers(const QString &lineKey, const QString &desc, const QString &code,
                             const QString &type) override;
     void LogPermission(const QString &code, const QString &text, const QString &userId) override;
-    bool IsPackagingItem(const QString &itemType) const override;
-    QStringList LoadPackagingItems() override;
 
     // ---- its promotions: the offer list and the newer engine
     void CreatePromotionTables(int transNo) override;

@@ -54,10 +54,6 @@ void TFrmKELV::ShowReceiptCount(int count) {
         if (l) l->setText(QString::number(count));
 }
 
-// The screen has no packaging list of a line.
-bool TFrmKELV::IsPackagingItem(const QString &) const { return false; }
-QStringList TFrmKELV::LoadPackagingItems() { return {}; }
-
 void TFrmKELV::ShowStartLoad(const QString &text) { ShowProgress(text); }
 
 // A slot's bar shows while its update walks the rows.

@@ -38,8 +38,8 @@ void TFrmKELV::WireSerialNumbers() {
     });
 }
 
-void TFrmKELV::EnterSerialNumbers(const QString &lineKey, const QString &desc, const QString &code,
+bool TFrmKELV::EnterSerialNumbers(const QString &lineKey, const QString &desc, const QString &code,
                                   const QString &type) {
-    ::EnterSerialNumbers(this, screen::SearchCodeKindOf(m_screen->SearchField), lineKey, desc, code, type,
-                         m_sale->tblSales.FieldByName(S("SALES_STATUS"))->AsString());
+    return ::EnterSerialNumbers(this, screen::SearchCodeKindOf(m_screen->SearchField), lineKey, desc, code, type,
+                                m_sale->tblSales.FieldByName(S("SALES_STATUS"))->AsString());
 }
