@@ -23,8 +23,8 @@ const QString kBread = QStringLiteral("9555000010029"); // 3.20
 // printer bytes names it, on a line of its own.
 const QStringList kReverse{QStringLiteral("UNKNOWN ESC 0x65"), QStringLiteral("UNKNOWN 0x01"), QStringLiteral("NL")};
 const QStringList kStart{QStringLiteral("INIT"), QStringLiteral("MODE 0")};
-const QStringList kEnd{QStringLiteral("FEED 3"), QStringLiteral("NL"), QStringLiteral("NL"), QStringLiteral("CUT 1"),
-                       QStringLiteral("NL"), QStringLiteral("NL")};
+const QStringList kEnd{QStringLiteral("FEED 3"), QStringLiteral("NL"), QStringLiteral("NL"),
+                       QStringLiteral("CUT 1"),  QStringLiteral("NL"), QStringLiteral("NL")};
 
 QByteArray ReadBytes(const QString &path) {
     QFile f(path);
@@ -34,8 +34,8 @@ QByteArray ReadBytes(const QString &path) {
 // A receipt of tests/golden/voids as the till keeps it: every line ending
 // in CR LF.
 QString Golden(const char *name) {
-    QString text = QString::fromUtf8(ReadBytes(QStringLiteral(POS_SOURCE_DIR "/tests/golden/voids/") +
-                                               QString::fromLatin1(name)));
+    QString text =
+        QString::fromUtf8(ReadBytes(QStringLiteral(POS_SOURCE_DIR "/tests/golden/voids/") + QString::fromLatin1(name)));
     EXPECT_FALSE(text.isEmpty()) << "missing golden file " << name;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
@@ -100,7 +100,8 @@ protected:
         kelv.WriteString(rc, QStringLiteral("HEADER"), QStringLiteral("DEMO MART"));
         kelv.WriteString(rc, QStringLiteral("HEADER LINE DHDW"), QStringLiteral("0"));
         kelv.WriteString(rc, QStringLiteral("HEADER ALIGNMENT"), QStringLiteral("0"));
-        kelv.WriteString(rc, QStringLiteral("FOOTER"), EscapeNewLines(QStringLiteral("Thank you\r\nPlease come again")));
+        kelv.WriteString(rc, QStringLiteral("FOOTER"),
+                         EscapeNewLines(QStringLiteral("Thank you\r\nPlease come again")));
         for (const auto &[section, key, value] : extra) kelv.WriteString(section, key, value);
     }
 
@@ -178,10 +179,10 @@ TEST_F(AllVoidReceiptOnLine, OpensTheNextReceiptWithItsHead) {
     ASSERT_GE(items.size(), voidPrint.size()) << items.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(items.mid(0, voidPrint.size()), voidPrint);
     const QStringList head = items.mid(voidPrint.size());
-    const QStringList headStart = kStart + kReverse + escpos::Line(QString(15, QLatin1Char(' ')) +
-                                                                   QStringLiteral("DEMO MART") +
-                                                                   QString(16, QLatin1Char(' '))) +
-                                  escpos::Line(QString()) + escpos::Line(QString(40, QLatin1Char('-')));
+    const QStringList headStart =
+        kStart + kReverse +
+        escpos::Line(QString(15, QLatin1Char(' ')) + QStringLiteral("DEMO MART") + QString(16, QLatin1Char(' '))) +
+        escpos::Line(QString()) + escpos::Line(QString(40, QLatin1Char('-')));
     ASSERT_GE(head.size(), headStart.size()) << head.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(head.mid(0, headStart.size()), headStart);
     EXPECT_FALSE(head.contains(QStringLiteral("CUT 1"))) << "the head stays on the paper for the next sale";
@@ -189,11 +190,11 @@ TEST_F(AllVoidReceiptOnLine, OpensTheNextReceiptWithItsHead) {
 
 struct RoadCase {
     const char *name;
-    const char *lpt;       // 40COL_RECEIPT_ON LPT
-    const char *columns;   // RECEIPT COLUMN
-    const char *ask;       // ASKING FOR PRINT RECEIPT
-    ui::Button answer;     // to "Print Receipt ?"
-    const char *golden;    // the receipt kept
+    const char *lpt;     // 40COL_RECEIPT_ON LPT
+    const char *columns; // RECEIPT COLUMN
+    const char *ask;     // ASKING FOR PRINT RECEIPT
+    ui::Button answer;   // to "Print Receipt ?"
+    const char *golden;  // the receipt kept
     bool onPrinter, onPage;
 };
 void PrintTo(const RoadCase &c, std::ostream *os) { *os << c.name; }
@@ -202,10 +203,11 @@ class AllVoidReceiptRoad : public AllVoidReceipt, public ::testing::WithParamInt
 protected:
     void SetUp() override {
         const RoadCase &c = GetParam();
-        extra = {{QStringLiteral("FRONT POS SETTING"), QStringLiteral("40COL_RECEIPT_ON LPT"), QString::fromLatin1(c.lpt)},
-                 {QStringLiteral("RECEIPT SETTING"), QStringLiteral("RECEIPT COLUMN"), QString::fromLatin1(c.columns)},
-                 {QStringLiteral("RECEIPT SETTING"), QStringLiteral("ASKING FOR PRINT RECEIPT"),
-                  QString::fromLatin1(c.ask)}};
+        extra = {
+            {QStringLiteral("FRONT POS SETTING"), QStringLiteral("40COL_RECEIPT_ON LPT"), QString::fromLatin1(c.lpt)},
+            {QStringLiteral("RECEIPT SETTING"), QStringLiteral("RECEIPT COLUMN"), QString::fromLatin1(c.columns)},
+            {QStringLiteral("RECEIPT SETTING"), QStringLiteral("ASKING FOR PRINT RECEIPT"),
+             QString::fromLatin1(c.ask)}};
         AllVoidReceipt::SetUp();
         devices::InstallTextPrinterWindows(page);
     }
@@ -238,8 +240,8 @@ TEST_P(AllVoidReceiptRoad, GoesWhereTheReceiptSettingsSay) {
     } else {
         EXPECT_TRUE(page.pages.isEmpty());
     }
-    EXPECT_EQ(script.Texts().contains(QStringLiteral("Print Receipt ?")), QString::fromLatin1(c.ask) == "1" &&
-                                                                               !QString::fromLatin1(c.lpt).startsWith('1'))
+    EXPECT_EQ(script.Texts().contains(QStringLiteral("Print Receipt ?")),
+              QString::fromLatin1(c.ask) == "1" && !QString::fromLatin1(c.lpt).startsWith('1'))
         << Messages().toStdString();
 }
 
