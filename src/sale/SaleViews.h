@@ -79,7 +79,6 @@ public:
     virtual ~ISalePrinter() = default;
 
     virtual void PrintValidationSlip(const QString &path) = 0;
-    virtual void PrintVoidSlip(const QString &path) = 0; // the ALL VOID slip, 40 columns
     // Lines printed at once on the receipt printer, as one text (an item
     // void, the exemption line, a line remark).
     virtual void PrintTextBlock(const QStringList &lines) = 0;
@@ -169,7 +168,6 @@ public:
 class TNullSalePrinter : public ISalePrinter {
 public:
     void PrintValidationSlip(const QString &) override {}
-    void PrintVoidSlip(const QString &) override {}
     void PrintTextBlock(const QStringList &) override {}
     bool Print80ColReceipt(int, bool, const QString &, const QString &, const QString &, const QString &,
                            bool) override {

@@ -467,6 +467,10 @@ public:
     void PrintTransVoidRcpt(QStringList &receipt);
     QString LoanStatusDesc(const QString &code);
     void SyncTransVoidNo();
+    // An "ALL VOID" receipt already kept with its sale, as its text: saved
+    // as the receipt file, printed by the receipt settings, then the next
+    // on-line receipt opened.
+    void PrintAllVoidReceipt(const QString &text);
     // @rcpt-void-declarations@
     // Section lists of the receipt being composed (the others are private);
     // the purchase-information template reads them and the store clears them

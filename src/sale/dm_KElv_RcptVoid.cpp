@@ -1,11 +1,20 @@
-// The transaction-void receipt, the loan texts and the counter's running
-// void number.
+// The transaction-void receipt, the printing of the "ALL VOID" receipt, the
+// loan texts and the counter's running void number.
 #include "sale/dm_KElv.h"
 
+#include "devices/TextPrinter.h"
+#include "platform/Errors.h"
 #include "platform/data/Database.h"
+#include "platform/ui/UiService.h"
 #include "shell/DataRoutines.h"
 #include "shell/KwbLib.h"
 #include "shell/u_SysUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <exception>
 
 namespace {
 
@@ -41,7 +50,51 @@ struct BorrowedQuery {
     BorrowedQuery &operator=(const BorrowedQuery &) = delete;
 };
 
+// Writes the text whole, making the folder when it is missing; the reason
+// when it cannot.
+QString WriteReceiptFile(const QString &path, const QString &text) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return f.errorString();
+    const QByteArray bytes = text.toLocal8Bit();
+    if (f.write(bytes) != bytes.size()) return f.errorString();
+    f.close();
+    if (f.error() != QFileDevice::NoError) return f.errorString();
+    return QString();
+}
+
 } // namespace
+
+void TdmKELV::PrintAllVoidReceipt(const QString &text) {
+    // The void is stored by now: a file or printer that fails is told to
+    // the cashier and undoes nothing.
+    const QString file = AppFile(S("Log/TempRcpt.Txt"));
+    const QString error = WriteReceiptFile(file, text);
+    const bool onLine = KelvBool(S("FRONT POS SETTING"), S("ON-LINE PRINTING"), false);
+    if (!error.isEmpty()) {
+        ui::ShowError(S("Cannot write ") + QDir::toNativeSeparators(file) + S(": ") + error +
+                      S("\nThe void is stored; its receipt was not printed."));
+    } else if (KelvInt(kReceipt, S("RECEIPT COLUMN"), 40) == 40) {
+        try {
+            if (SysSettings().Receipt.Receipt40ColOnLPT) {
+                static const QRegularExpression lineBreak(S("\r\n|\n"));
+                QStringList lines = text.split(lineBreak);
+                if (text.endsWith(QLatin1Char('\n'))) lines.removeLast();
+                devices::TextPrinterWindows().PrintReceiptOnPage(lines);
+            } else {
+                devices::PrintTextReceipt(false, file, !onLine, true,
+                                          KelvBool(kReceipt, S("ASKING FOR PRINT RECEIPT"), false), QString(), true,
+                                          true, true, true, false, 0);
+            }
+        } catch (const EAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            ui::ShowError(S("The receipt was not printed: ") + QString::fromLocal8Bit(e.what()) +
+                          S("\nThe void is stored; its receipt can be printed again."));
+        }
+    }
+    if (onLine) PrintReceiptHeader(true, false);
+}
 
 void TdmKELV::PrintTransVoidRcpt(QStringList &receipt) {
     auto h = [this](const char *f) { return tblSales.FieldByName(S(f)); };

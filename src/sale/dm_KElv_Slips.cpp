@@ -149,16 +149,15 @@ void TdmKELV::PrintAllVoidSlip() {
     }
     parts << ComposeReceiptIdLines(false);
     const QString text = parts.join(kCrLf) + kCrLf;
-    const QString path = LogFile(QStringLiteral("TempRcpt.Txt"));
-    WriteTextFile(path, text);
 
+    // The slip goes with the sale before it goes to paper.
     PutHeaderInEdit();
     tblSales.FieldByName(S("SALES_COMPLETE"))->SetAsString(S("T"));
     TField *rcpt = tblSales.FieldByName(S("SALES_RCPT"));
     rcpt->SetAsString(rcpt->AsString() + kCrLf + text);
     WriteSale();
 
-    if (KelvInt(S("RECEIPT SETTING"), S("RECEIPT COLUMN"), 40) == 40) Printer().PrintVoidSlip(path);
+    PrintAllVoidReceipt(text);
 }
 
 // ---------------------------------------------------------------- vouchers and payment types

@@ -24,7 +24,6 @@
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 
-#include <QFile>
 #include <cmath>
 #include <memory>
 
@@ -754,7 +753,9 @@ void TSalesScreen::VoidAll(bool fromAction) {
     const int transNo = TargetTransNo.toInt();
     Sale.ExecChkPymt(store, TargetCtrNo, transNo);
     const QString idLines = Sale.ComposeReceiptIdLines(false);
-    const QStringList receipt = AllVoidReceiptLines(receiptNo, SysSettings().Receipt.Receipt40ColOnLPT, idLines);
+    QString receipt;
+    for (const QString &line : AllVoidReceiptLines(receiptNo, SysSettings().Receipt.Receipt40ColOnLPT, idLines))
+        receipt += line + S("\r\n");
 
     // The sale, its void record, its status, its activity row and the removal
     // of its lines are stored in one transaction: a failure leaves the sale
@@ -787,19 +788,14 @@ void TSalesScreen::VoidAll(bool fromAction) {
         // The void receipt is kept with the sale, which it completes.
         db.ExecSQL(S("Update Pos_Sales set SALES_COMPLETE = 'T', SALES_RCPT = coalesce(SALES_RCPT, '') || ? "
                      "Where SALES_STORE = ? and SALES_CTRNO = ? and SALES_TRANSNO = ?"),
-                   {S("\r\n") + receipt.join(S("\r\n")), store, TargetCtrNo, transNo});
+                   {S("\r\n") + receipt, store, TargetCtrNo, transNo});
         write.Commit();
     }
     // The header as stored: voided and completed.
     h.Refresh();
     if (code == QLatin1String("SV")) Sale.UpdateSerialNoStatus(store, TargetCtrNo, S("SV"), transNo);
 
-    // The receipt is printed from its file, as every receipt is.
-    const QString file = SysSettings().Paths.AppPath + S("Log/TempRcpt.Txt");
-    QFile out(file);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(receipt.join(S("\r\n")).toLocal8Bit());
-    out.close();
-    View.PrintReceiptFile(file);
+    Sale.PrintAllVoidReceipt(receipt);
 
     Sale.StartNextSale();
     Sale.CurrentPromoter.clear();

@@ -61,8 +61,6 @@ public:
     virtual QString PickItem() = 0;
     // The progress window, without its Close button; an empty text closes it.
     virtual void ShowProgress(const QString &text) = 0;
-    // Prints a receipt file through the receipt printer.
-    virtual void PrintReceiptFile(const QString &file) = 0;
     // The sales discount form over the discounts the sale qualifies for,
     // shown without a modal loop while the Sales Discount function runs; it
     // goes when the handle is let go. None: no form, the discounts are found
@@ -142,7 +140,6 @@ public:
     void ShowLoginDetails(const QString &, const QString &, const QString &, const QString &) override {}
     QString PickItem() override { return {}; }
     void ShowProgress(const QString &) override {}
-    void PrintReceiptFile(const QString &) override {}
     std::shared_ptr<void> ShowSalesDiscountForm(TSalesValueDiscount &) override { return {}; }
     void ShowShift(const QString &) override {}
     void SetActionsBlocked(bool) override {}

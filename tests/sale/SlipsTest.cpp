@@ -1,5 +1,6 @@
 #include "support/SaleCoreFixture.h"
 #include "support/CaseName.h"
+#include "support/EscPos.h"
 
 #include "platform/Errors.h"
 #include "shell/u_SysUtil.h"
@@ -168,10 +169,52 @@ TEST_F(SaleCoreFixture, PaymentValidationTakesTheLastOpenPaymentOfTheSale) {
 
 // ---------------------------------------------------------------- void-all slip
 
-TEST_F(SaleCoreFixture, VoidAllSlipIsSavedPrintedAndKeptWithTheCompletedSale) {
+// A receipt printer that is a plain file, with a model that starts each
+// print with ESC @ and prints double size with ESC ! 48.
+class VoidAllSlip : public SaleCoreFixture {
+protected:
+    VoidAllSlip() {
+        saved = {SysSettings().Devices.DirectToPrinter, SysSettings().Devices.PrinterPort};
+        SysSettings().Devices.DirectToPrinter = true;
+        SysSettings().Devices.PrinterPort = port;
+        auto model = [](const char *key, const char *codes) {
+            SysSettings().Paths.KelvIniFile->WriteString("VOID SLIP PRINTER", key, codes);
+        };
+        SysSettings().Paths.KelvIniFile->WriteString("RECEIPT SETTING", "RECEIPT PRINTER", "VOID SLIP PRINTER");
+        model("INITIAL 1", "#$1B#$40");
+        model("PRINT DOUBLE_HEIGHT DOUBLE WIDTH", "#$1B#$21#$30");
+        model("RELEASE DOUBLE HEIGHT DOUBLE WIDTH", "#$1B#$21#$00");
+    }
+    ~VoidAllSlip() override {
+        SysSettings().Devices.DirectToPrinter = saved.direct;
+        SysSettings().Devices.PrinterPort = saved.port;
+        SysSettings().Receipt.Receipt40ColOnLPT = false;
+    }
+    QStringList Printed() {
+        QFile f(port);
+        return f.open(QIODevice::ReadOnly) ? escpos::Decode(f.readAll()) : QStringList();
+    }
+    // The text of each print, one entry a print.
+    QList<QStringList> PrintedTexts() {
+        QList<QStringList> prints;
+        for (const QString &item : Printed()) {
+            if (item == "INIT")
+                prints << QStringList();
+            else if (item.startsWith("TEXT ") && !prints.isEmpty())
+                prints.last() << item.mid(5);
+        }
+        return prints;
+    }
+
+    QString port = dir.File("printer.prn");
+    struct {
+        bool direct = false;
+        QString port;
+    } saved;
+};
+
+TEST_F(VoidAllSlip, IsSavedPrintedAndKeptWithTheCompletedSale) {
     TdmKELV &m = Create();
-    QStringList printed;
-    views.OnPrintVoidSlip = [&](const QString &path) { printed << ReadFile(path); };
     m.StartNextSale();
     AddLine("P1", 1, 5);
     Total();
@@ -185,24 +228,29 @@ TEST_F(SaleCoreFixture, VoidAllSlipIsSavedPrintedAndKeptWithTheCompletedSale) {
     ASSERT_TRUE(id.contains("S01  C01  000000001")) << id.toStdString();
     const QString expected = "<**   ALL VOID   **>\r\n<REC. NO. 000000001>\r\n\r\n" + id + "\r\n";
     EXPECT_EQ(ReadFile(SysSettings().Paths.AppPath + "Log/TempRcpt.Txt"), expected);
-    ASSERT_EQ(printed.size(), 1);
-    EXPECT_EQ(printed[0], expected);
     EXPECT_EQ(Front().SelectValue("select SALES_COMPLETE from POS_SALES where SALES_TRANSNO = ?", {trans}).toString(),
               "T");
     EXPECT_EQ(Front().SelectValue("select SALES_RCPT from POS_SALES where SALES_TRANSNO = ?", {trans}).toString(),
               "\r\n" + expected);
     EXPECT_EQ(Count("select count(*) from POS_SALESDTL where SDTL_TRANSNO = ?", {trans}), 1);
+
+    // One print: the two double-size lines without their markers, then the
+    // closing block.
+    const QStringList items = Printed();
+    EXPECT_TRUE(escpos::Unknown(items).isEmpty()) << items.join(" | ").toStdString();
+    const QStringList head{"INIT", "MODE 48", "TEXT **   ALL VOID   **", "MODE 0",
+                           "NL",   "MODE 48", "TEXT REC. NO. 000000001", "MODE 0",
+                           "NL",   "NL"};
+    ASSERT_GE(items.size(), head.size());
+    EXPECT_EQ(items.mid(0, head.size()), head);
+    EXPECT_EQ(items.count("INIT"), 1);
+    EXPECT_TRUE(items.contains("TEXT *" + QString(38, '-') + "*"));
 }
 
-TEST_F(SaleCoreFixture, VoidAllSlipOnA40ColumnLptAndWith80ColumnReceipts) {
+TEST_F(VoidAllSlip, OnA40ColumnLptAndWith80ColumnReceipts) {
     SysSettings().Receipt.Receipt40ColOnLPT = true;
-    struct Reset {
-        ~Reset() { SysSettings().Receipt.Receipt40ColOnLPT = false; }
-    } reset;
     SysSettings().Paths.KelvIniFile->WriteInteger("RECEIPT SETTING", "RECEIPT COLUMN", 80);
     TdmKELV &m = Create();
-    int prints = 0;
-    views.OnPrintVoidSlip = [&](const QString &) { ++prints; };
     m.StartNextSale();
     AddLine("P1", 1, 5);
     Total();
@@ -210,7 +258,22 @@ TEST_F(SaleCoreFixture, VoidAllSlipOnA40ColumnLptAndWith80ColumnReceipts) {
     EXPECT_EQ(ReadFile(SysSettings().Paths.AppPath + "Log/TempRcpt.Txt"),
               QString(11, ' ') + "**   ALL VOID   **" + QString(11, ' ') + "\r\nREC. NO. 000000001\r\n\r\n" +
                   m.ComposeReceiptIdLines(false) + "\r\n");
-    EXPECT_EQ(prints, 0) << "an 80-column receipt prints no text slip";
+    EXPECT_TRUE(Printed().isEmpty()) << "an 80-column receipt prints no text slip";
+}
+
+TEST_F(VoidAllSlip, OnLinePrintingStartsTheNextReceiptAfterTheSlip) {
+    SysSettings().Paths.KelvIniFile->WriteBool("FRONT POS SETTING", "ON-LINE PRINTING", true);
+    TdmKELV &m = Create();
+    m.StartNextSale();
+    AddLine("P1", 1, 5);
+    Total();
+    m.PrintAllVoidSlip();
+    const QList<QStringList> prints = PrintedTexts();
+    ASSERT_EQ(prints.size(), 2);
+    EXPECT_EQ(prints[0].value(0), "**   ALL VOID   **");
+    // The next receipt's head ends in the rule below the shop's header.
+    EXPECT_TRUE(prints[1].contains(QString(40, '-'))) << prints[1].join(" | ").toStdString();
+    EXPECT_FALSE(prints[1].join(" ").contains("ALL VOID"));
 }
 
 // ---------------------------------------------------------------- vouchers

@@ -83,7 +83,7 @@ public:
     }
 
     // ---- the printer: an 80-column print answers true when the test takes it
-    std::function<void(const QString &path)> OnPrintValidationSlip, OnPrintVoidSlip;
+    std::function<void(const QString &path)> OnPrintValidationSlip;
     std::function<void(const QStringList &lines)> OnPrintTextBlock;
     std::function<void(int source, bool reprint, const QString &store, const QString &ctrNo, const QString &transNo,
                        const QString &customerId, bool preview)>
@@ -97,9 +97,6 @@ public:
 
     void PrintValidationSlip(const QString &path) override {
         if (OnPrintValidationSlip) OnPrintValidationSlip(path);
-    }
-    void PrintVoidSlip(const QString &path) override {
-        if (OnPrintVoidSlip) OnPrintVoidSlip(path);
     }
     void PrintTextBlock(const QStringList &lines) override {
         if (OnPrintTextBlock) OnPrintTextBlock(lines);

@@ -8,14 +8,6 @@
 
 void TSaleSlipPrinter::PrintValidationSlip(const QString &path) { devices::PrintValidationSlip(path); }
 
-// The ALL VOID slip prints as a receipt does: on the receipt printer, cut at
-// its end.
-void TSaleSlipPrinter::PrintVoidSlip(const QString &path) {
-    ui::RunReportingFailures([&] {
-        devices::PrintTextReceipt(false, path, true, true, false, QString(), true, true, true, false, false, 0);
-    });
-}
-
 // The blocks printed at once (item void, exemption, line remarks) go to the
 // receipt printer as one text.
 void TSaleSlipPrinter::PrintTextBlock(const QStringList &lines) {

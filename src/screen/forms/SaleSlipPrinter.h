@@ -1,6 +1,6 @@
 #pragma once
 // The sale module's receipt printer and slip station on a till with windows:
-// the validation and ALL VOID slips and the blocks printed at once go to the
+// the validation slips and the blocks printed at once go to the
 // text printer, the 80-column receipts and slips to the page templates when
 // the till prints on them.
 #include "payment/forms/u_80ColRc.h"
@@ -16,7 +16,6 @@ public:
     bool Has80ColumnTemplates() const { return !m_templates.isNull(); }
 
     void PrintValidationSlip(const QString &path) override;
-    void PrintVoidSlip(const QString &path) override;
     void PrintTextBlock(const QStringList &lines) override;
     bool Print80ColReceipt(int source, bool reprint, const QString &store, const QString &ctrNo, const QString &transNo,
                            const QString &customerId, bool preview) override;

@@ -897,10 +897,6 @@ void TFrmKELV::ShowProgress(const QString &text) {
     if (isVisible() && (!modal || modal == this)) activateWindow();
 }
 
-// The ALL VOID receipt goes to the receipt printer as the sale module's
-// ALL VOID slip does.
-void TFrmKELV::PrintReceiptFile(const QString &file) { m_sale->Printer().PrintVoidSlip(file); }
-
 void TFrmKELV::WireSaleHooks() {
     // The header changes field by field while a line is posted; the totals
     // are shown once, when the event loop next runs.

@@ -289,7 +289,6 @@ public:
                           const QString &shift) override;
     QString PickItem() override;
     void ShowProgress(const QString &text) override;
-    void PrintReceiptFile(const QString &file) override;
     std::shared_ptr<void> ShowSalesDiscountForm(screen::TSalesValueDiscount &discounts) override;
     void ShowShift(const QString &label) override;
     void SetActionsBlocked(bool blocked) override;
