@@ -144,16 +144,13 @@ TEST_P(CodeEntryPasses, ShowTheScreenBusyOnlyForAnEntryTakenUp) {
     EXPECT_EQ(busyView.displayLines.front(), screen::TDisplayLines{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, CodeEntryPasses,
-                         ::testing::Values(PassCase{"Blank", "   ", false, false, ""},
-                                           PassCase{"MenuWord", "showmemenu", false, false, ""},
-                                           PassCase{"OnAnOrderLine", "9555000010029", true, false,
-                                                    "Inserting item not allowed for the order !"},
-                                           PassCase{"ZeroQuantity", "0*9555000010029", false, true,
-                                                    "Invalid Quantity !"}),
-                         [](const ::testing::TestParamInfo<PassCase> &info) {
-                             return CaseName({QString::fromLatin1(info.param.name)});
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Entries, CodeEntryPasses,
+    ::testing::Values(PassCase{"Blank", "   ", false, false, ""}, PassCase{"MenuWord", "showmemenu", false, false, ""},
+                      PassCase{"OnAnOrderLine", "9555000010029", true, false,
+                               "Inserting item not allowed for the order !"},
+                      PassCase{"ZeroQuantity", "0*9555000010029", false, true, "Invalid Quantity !"}),
+    [](const ::testing::TestParamInfo<PassCase> &info) { return CaseName({QString::fromLatin1(info.param.name)}); });
 
 TEST_F(CodeEntryPass, TheMenuWordTogglesTheMenuBarEachTime) {
     Key(QStringLiteral("ShowMeMenu"));
@@ -178,12 +175,14 @@ TEST_F(CodeEntryPass, NoKeyIsTakenWhileTenderIsOff) {
 TEST_F(CodeEntryPass, TheDiscountPrefixIsNotTestedOnTheTouchLayout) {
     const QString code = QStringLiteral("00123");
     Key(code);
-    EXPECT_FALSE(script.Texts().join(QLatin1Char('|')).contains(QStringLiteral("Not Found"))) << Messages().toStdString();
+    EXPECT_FALSE(script.Texts().join(QLatin1Char('|')).contains(QStringLiteral("Not Found")))
+        << Messages().toStdString();
     EXPECT_EQ(entry, QString());
 
     screen->TouchLayout = true;
     Key(code);
-    EXPECT_TRUE(script.Texts().join(QLatin1Char('|')).contains(QStringLiteral("Not Found"))) << Messages().toStdString();
+    EXPECT_TRUE(script.Texts().join(QLatin1Char('|')).contains(QStringLiteral("Not Found")))
+        << Messages().toStdString();
     EXPECT_EQ(Lines().RecordCount(), 0);
 }
 
