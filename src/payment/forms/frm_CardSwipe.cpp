@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,8 +38,15 @@ TfrmSwipeCard::TfrmSwipeCard(QWidget *parent, const payment::TCardSwipeSettings 
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_swipe(settings) {
     setObjectName(QStringLiteral("frmSwipeCard"));
     const QString front = QStringLiteral("FRONT POS SETTING");
-    const int width = qMax(200, KelvInt(front, QStringLiteral("SCREEN_RESOLUTION_WIDTH"), 1024));
-    const int height = qMax(150, KelvInt(front, QStringLiteral("SCREEN_RESOLUTION_HEIGHT"), 768));
+    int width = qMax(200, KelvInt(front, QStringLiteral("SCREEN_RESOLUTION_WIDTH"), 1024));
+    int height = qMax(150, KelvInt(front, QStringLiteral("SCREEN_RESOLUTION_HEIGHT"), 768));
+    // The settings name the screen the till was set up for; a smaller one
+    // (a kiosk) must still show the Cancel key.
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        width = qMin(width, screen->availableGeometry().width());
+        height = qMin(height, screen->availableGeometry().height());
+    }
     resize(width, height);
 
     PanelBG = new QFrame(this);

@@ -54,7 +54,8 @@ TdlgShortCutHelp::TdlgShortCutHelp(const TIniFile &kelv, QWidget *parent) : QDia
     setObjectName(QStringLiteral("dlgShortCutHelp"));
     setWindowTitle(QStringLiteral("Help | Short Cut Button"));
     setWindowFlag(Qt::FramelessWindowHint, true);
-    setFixedSize(1016, 573);
+    // Its design size; the window is made smaller on a smaller screen.
+    resize(1016, 573);
     auto *root = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     Heading = new QLabel(QStringLiteral("Help | Short Cut Button"), this);
