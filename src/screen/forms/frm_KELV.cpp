@@ -21,6 +21,7 @@
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
 #include "screen/CloseTrace.h"
+#include "screen/ScreenCodeEntry.h"
 #include "screen/FunctionGate.h"
 #include "screen/forms/SaleSlipPrinter.h"
 #include "screen/PriceLevelChange.h"
@@ -885,11 +886,32 @@ void TFrmKELV::ShowLoginDetails(const QString &cashier, const QString &store, co
     lblTS_SalesShift->setText(shift);
 }
 
+constexpr int kEntryProgressDelayMs = 300;
+
 void TFrmKELV::ShowProgress(const QString &text) {
-    if (!text.isEmpty()) {
-        ShowProgressLog(text, false);
+    if (text == screen::kEntryProgressText) {
+        // Shown only when the entry is still running once the screen's events
+        // run again (a look-up list, a question, a slow device).
+        if (!m_entryProgressDelay) {
+            m_entryProgressDelay = new QTimer(this);
+            m_entryProgressDelay->setSingleShot(true);
+            m_entryProgressDelay->setInterval(kEntryProgressDelayMs);
+            connect(m_entryProgressDelay, &QTimer::timeout, this, [this] {
+                ShowProgressLog(screen::kEntryProgressText, false);
+                m_progressShown = true;
+            });
+        }
+        m_entryProgressDelay->start();
         return;
     }
+    if (!text.isEmpty()) {
+        ShowProgressLog(text, false);
+        m_progressShown = true;
+        return;
+    }
+    if (m_entryProgressDelay) m_entryProgressDelay->stop();
+    if (!m_progressShown) return;
+    m_progressShown = false;
     CloseProgressLog();
     // The window only reported progress: the keyboard goes back to the
     // screen (the next scan), unless a dialog of its own is up.

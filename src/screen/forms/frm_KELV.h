@@ -467,6 +467,11 @@ private:
     QTimer *m_refundBlink = nullptr;
     int m_salesObserver = -1;
     bool m_totalsPending = false;
+    // The code entry's "search in progress" window waits a moment before it
+    // shows: a scan is over in a few milliseconds, long before a window could
+    // be seen, and showing one would cost more than the scan itself.
+    QTimer *m_entryProgressDelay = nullptr;
+    bool m_progressShown = false;
     TCodeColumns m_codeColumns;
     // The tender screen, made at the first tender; freed before the sale.
     std::unique_ptr<TfrmPaymtClose> m_tender;
