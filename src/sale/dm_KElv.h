@@ -462,6 +462,9 @@ public:
     // Set after each line printed on-line to whether the sale is a recalled
     // suspended one; the sales screen clears it after a receipt.
     bool AddOnItemsPrinted = false;
+    // Writes a receipt's text file whole, making its folder when missing;
+    // empty, or the reason it could not (dm_KElv_RcptStore.cpp).
+    static QString WriteReceiptTextFile(const QString &path, const QString &text);
     // @rcpt-store-declarations@
     // Transaction-void receipt and loan texts (dm_KElv_RcptVoid.cpp).
     void PrintTransVoidRcpt(QStringList &receipt);

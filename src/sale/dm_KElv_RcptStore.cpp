@@ -44,19 +44,6 @@ QString ListText(const QStringList &list) {
     return text;
 }
 
-// Writes the text whole, making the folder when it is missing; the reason
-// when it cannot.
-QString WriteTextFile(const QString &path, const QString &text) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return f.errorString();
-    const QByteArray bytes = text.toLocal8Bit();
-    if (f.write(bytes) != bytes.size()) return f.errorString();
-    f.close();
-    if (f.error() != QFileDevice::NoError) return f.errorString();
-    return QString();
-}
-
 bool DriverRoad() {
     return SysSettings().Devices.PrinterPort.trimmed().compare(S("PRN DRIVER"), Qt::CaseInsensitive) == 0;
 }
@@ -88,6 +75,17 @@ int MatchingReprintCodes(const QString &paymentNames) {
 }
 
 } // namespace
+
+QString TdmKELV::WriteReceiptTextFile(const QString &path, const QString &text) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return f.errorString();
+    const QByteArray bytes = text.toLocal8Bit();
+    if (f.write(bytes) != bytes.size()) return f.errorString();
+    f.close();
+    if (f.error() != QFileDevice::NoError) return f.errorString();
+    return QString();
+}
 
 QString TdmKELV::ReceiptArchiveFile() {
     const TField *when = tblSales.FieldByName(S("SALES_DATETIME"));
@@ -148,7 +146,7 @@ void TdmKELV::StoreAndPrintReceipt(const QString &paymentNames, QStringList &rec
     }
 
     const QString file = AppFile(S("Log/TempRcpt.Txt"));
-    QString error = WriteTextFile(file, text);
+    QString error = WriteReceiptTextFile(file, text);
     if (!error.isEmpty()) failures << S("Cannot write ") + QDir::toNativeSeparators(file) + S(": ") + error;
     if (dmFBackEnd) dmFBackEnd->WriteJournal(receipt.join(S("\r\n")));
     if (!failures.isEmpty()) {
@@ -209,7 +207,7 @@ void TdmKELV::StoreAndPrintReceipt(const QString &paymentNames, QStringList &rec
     // The duplicate: the list keeps its closing line for the caller, the
     // stored receipt does not.
     if (!driver) receipt << PadCenter(S("* Duplicate Copy *"), 40);
-    error = WriteTextFile(file, ListText(receipt));
+    error = WriteReceiptTextFile(file, ListText(receipt));
     if (!error.isEmpty()) {
         ui::ShowError(S("Cannot write ") + QDir::toNativeSeparators(file) + S(": ") + error);
         return;
@@ -344,7 +342,7 @@ void TdmKELV::PrintReceiptHeader(bool reverseLines, bool feedAtEnd) {
     head << Replicate(S("-"), 40) + (Settings.PrintItemHeading ? QString() : S("\r\n"));
     AddReceiptItemHeading(head, S("NS"));
     const QString file = AppFile(S("Log/TempTxt.txt"));
-    const QString error = WriteTextFile(file, ListText(head));
+    const QString error = WriteReceiptTextFile(file, ListText(head));
     if (!error.isEmpty()) {
         ui::ShowError(S("Cannot write ") + QDir::toNativeSeparators(file) + S(": ") + error);
         return;

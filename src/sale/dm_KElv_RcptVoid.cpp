@@ -50,26 +50,13 @@ struct BorrowedQuery {
     BorrowedQuery &operator=(const BorrowedQuery &) = delete;
 };
 
-// Writes the text whole, making the folder when it is missing; the reason
-// when it cannot.
-QString WriteReceiptFile(const QString &path, const QString &text) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return f.errorString();
-    const QByteArray bytes = text.toLocal8Bit();
-    if (f.write(bytes) != bytes.size()) return f.errorString();
-    f.close();
-    if (f.error() != QFileDevice::NoError) return f.errorString();
-    return QString();
-}
-
 } // namespace
 
 void TdmKELV::PrintAllVoidReceipt(const QString &text) {
     // The void is stored by now: a file or printer that fails is told to
     // the cashier and undoes nothing.
     const QString file = AppFile(S("Log/TempRcpt.Txt"));
-    const QString error = WriteReceiptFile(file, text);
+    const QString error = WriteReceiptTextFile(file, text);
     const bool onLine = KelvBool(S("FRONT POS SETTING"), S("ON-LINE PRINTING"), false);
     if (!error.isEmpty()) {
         ui::ShowError(S("Cannot write ") + QDir::toNativeSeparators(file) + S(": ") + error +
