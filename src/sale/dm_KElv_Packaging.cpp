@@ -52,7 +52,8 @@ bool TdmKELV::IsPackagingItem(const QString &itemType) {
     QString type = itemType.trimmed();
     if (type.isEmpty() && dmFCustomer && dmFCustomer->QryStock.Active())
         type = Text(dmFCustomer->QryStock, "M_TYPE").trimmed();
-    return !type.isEmpty() && QStringLiteral("HM,CP").split(QLatin1Char(',')).contains(type.toUpper());
+    type = type.toUpper();
+    return type == QLatin1String("HM") || type == QLatin1String("CP");
 }
 
 QStringList TdmKELV::LoadPackagingItems(const QString &itemType, const QString &pluLinkId, TDataSet &lines,

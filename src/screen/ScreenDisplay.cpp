@@ -56,10 +56,6 @@ TDisplayLines PoleAllVoid(const QString &receiptNo, int displayWidth) {
 
 QString PoleMessage(const TDisplayLines &lines) { return lines.line1 + QStringLiteral("\r\n") + lines.line2; }
 
-} // namespace screen
-
-namespace screen {
-
 QList<int> FitColumnWidths(const QList<TColumnFit> &columns, int width) {
     QList<int> widths;
     int total = 0;

@@ -41,12 +41,12 @@ public:
     virtual void CustomerDisplay(const QString &caption, double amount) = 0;
     // The sale was concluded and the tender screen has closed: the change
     // text the conclusion left (empty when no change was handed out).
-    virtual void SaleConcluded(const QString &changeText) { (void)changeText; }
+    virtual void SaleConcluded(const QString &changeText) = 0;
     // The sales screen's status text: the steps of leaving the tender.
-    virtual void ShowStatusText(const QString &text) { (void)text; }
+    virtual void ShowStatusText(const QString &text) = 0;
     // The focus back on the sales screen's entry field (the code entry, or
     // the touch layout's input) as the tender leaves.
-    virtual void FocusEntryField() {}
+    virtual void FocusEntryField() = 0;
 };
 
 // A tender screen without a sales screen: nothing switched or shown.
@@ -56,6 +56,9 @@ public:
     void HelpScreen() override {}
     QString BirDiscountKind() override { return {}; }
     void CustomerDisplay(const QString &, double) override {}
+    void SaleConcluded(const QString &) override {}
+    void ShowStatusText(const QString &) override {}
+    void FocusEntryField() override {}
 };
 
 // The till's devices as the tender screen and the customer-payment form

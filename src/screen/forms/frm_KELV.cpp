@@ -558,12 +558,12 @@ QWidget *TFrmKELV::MakeTotals(bool touch) {
         grid->addWidget(value, row, col + 1);
         return c;
     };
-    const QString tax1 = SysSettings().Paths.KelvIniFile
-                             ? SysSettings().Paths.KelvIniFile->ReadString(S("TAX"), S("TAX 1"), S("Tax 1"))
-                             : S("Tax 1");
-    const QString tax2 = SysSettings().Paths.KelvIniFile
-                             ? SysSettings().Paths.KelvIniFile->ReadString(S("TAX"), S("TAX 2"), S("Tax 2"))
-                             : S("Tax 2");
+    auto taxCaption = [](int n) {
+        const QString fallback = S("Tax %1").arg(n);
+        const auto &kelv = SysSettings().Paths.KelvIniFile;
+        return kelv ? kelv->ReadString(S("TAX"), S("TAX %1").arg(n), fallback) : fallback;
+    };
+    const QString tax1 = taxCaption(1), tax2 = taxCaption(2);
     auto big = [](QLabel *l, int grow) {
         QFont f = l->font();
         f.setPointSize(f.pointSize() + grow);

@@ -34,6 +34,11 @@ public:
     void CustomerDisplay(const QString &caption, double amount) override {
         m_screen.ShowCustomerDisplay(caption, amount, 0);
     }
+    // The customer-payment form concludes and leaves by its own road,
+    // without the tender's leaving steps.
+    void SaleConcluded(const QString &) override {}
+    void ShowStatusText(const QString &) override {}
+    void FocusEntryField() override {}
 
 private:
     screen::TSalesScreen &m_screen;
