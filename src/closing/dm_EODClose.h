@@ -1,0 +1,95 @@
+#pragma once
+// The closing data module: made by the Z reading (day end) and the X
+// reading (end of shift) for the length of one closing text. It holds the
+// queries the report sections share, the sale-status filters every section
+// puts into its SQL, the writer of one pay-code totaliser row and the
+// section builders, each appending 40-column lines to the caller's list.
+//
+// Store, counter, shift and operator reach the database as bound values.
+// An empty shift of the day builders means "every shift"; the shift
+// builders and the payment sections take a shift code, "[ALL]" meaning no
+// shift condition where the section says so.
+#include "platform/data/DBDataSet.h"
+
+#include <QString>
+#include <QStringList>
+
+struct TTillContext;
+
+class TdmEODClose {
+public:
+    explicit TdmEODClose(const TTillContext &till);
+    ~TdmEODClose();
+    TdmEODClose(const TdmEODClose &) = delete;
+    TdmEODClose &operator=(const TdmEODClose &) = delete;
+
+    TQuery qryTemp{QStringLiteral("qryTemp")}; // front POS (DBData)
+    TQuery qryTmp{QStringLiteral("qryTmp")};   // application (dbGavApp): master codes
+    TQuery QryDept{QStringLiteral("QryDept")}; // application: departments the user may see
+    TStoredProc spPayCode{QStringLiteral("spPayCode")}; // PRCUPDSHIFTRPT
+
+    // SQL conditions beginning with " and " for a WHERE clause: the status
+    // field not one of the statuses the readings leave out, and on a sale
+    // line's status (flags on) the free-of-charge and promotion-line test
+    // of the flags. The returned text holds no value of the caller.
+    QString StatusFilter(const QString &field, bool flags) const;
+    QString FocStatusFilter(const QString &field, bool flags) const;
+    QString ItemStatusFilter(const QString &field, bool flags) const;
+
+    void ClearTempReport();
+    // Inserts or updates the Pos_PayCode row of the code (type "T").
+    void SavePayCodeTotal(const QString &code, const QString &desc, double count, double amount);
+    bool PayCodeListed(bool exclude, const QString &code) const;
+    QString ReadTaxSetting(const QString &section, const QString &key) const;
+    bool Bir() const { return m_bir; }
+
+    // Sales analysis sections: the day builders sum the counter's rows in
+    // the front tables, the shift builders one shift of them.
+    void AddHourlySection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
+                          const QString &shift, bool omitEmpty);
+    void AddDepartmentSection(QStringList &list, const QString &store, const QString &counter,
+                              const QString &operId, const QString &shift, bool omitEmpty);
+    void AddGroupSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
+                         const QString &shift, bool omitEmpty);
+    void AddBrandSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
+                         const QString &shift, bool omitEmpty);
+    void AddCategorySection(QStringList &list, const QString &store, const QString &counter,
+                            const QString &operId, const QString &shift, bool omitEmpty);
+    void AddFocSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
+                       const QString &shift);
+    void AddSkuSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
+                       const QString &shift);
+    void AddSkuByDepartmentSection(QStringList &list, const QString &store, const QString &counter,
+                                   const QString &operId, const QString &shift);
+    void AddShiftHourlySection(QStringList &list, const QString &store, const QString &counter,
+                               const QString &operId, const QString &shift, bool omitEmpty);
+    void AddShiftDepartmentSection(QStringList &list, const QString &store, const QString &counter,
+                                   const QString &operId, const QString &shift, bool omitEmpty);
+    void AddShiftGroupSection(QStringList &list, const QString &store, const QString &counter,
+                              const QString &operId, const QString &shift, bool omitEmpty);
+    void AddShiftBrandSection(QStringList &list, const QString &store, const QString &counter,
+                              const QString &operId, const QString &shift, bool omitEmpty);
+    void AddShiftCategorySection(QStringList &list, const QString &store, const QString &counter,
+                                 const QString &operId, const QString &shift, bool omitEmpty);
+    void AddShiftSkuSection(QStringList &list, const QString &store, const QString &counter,
+                            const QString &operId, const QString &shift);
+    void AddShiftSkuByDepartmentSection(QStringList &list, const QString &store, const QString &counter,
+                                        const QString &operId, const QString &shift);
+
+    // Tax summaries from the Pos_PayCode rows of the dataset.
+    void AddTaxSummary(TDataSet &payCodes, QStringList &list, bool zeroSkip, bool hide);
+    void AddBirTaxSummary(TDataSet &payCodes, QStringList &list, bool zeroSkip, bool hide);
+
+    // Payment sections.
+    void AddVoucherSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
+                           const QString &shift, bool mode);
+    void AddCardTypeLines(QStringList &list, const QString &payDesc, const QString &store, const QString &counter,
+                          const QString &operId, const QString &shift);
+    // Also brings the "TRD" row up to date, with or without rows.
+    void AddRoundingSection(QStringList &list, const QString &store, const QString &fromCounter,
+                            const QString &toCounter, const QString &operId, const QString &shift);
+
+private:
+    const TTillContext &m_till;
+    bool m_bir = false;
+};
