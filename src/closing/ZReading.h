@@ -42,9 +42,9 @@ struct TZReadingInput {
     QString userName;       // PRINTED BY
     QString shopLine;       // shop name and registration line
     QDate closeDate;
-    int zNumber = 0;       // CTR_ZCTRNO of the counter
-    bool printEdc = false; // the "EDC" box
-    QString epayLine;      // the e-payment total line, empty when none
+    int zNumber = 0;        // CTR_ZCTRNO of the counter
+    bool printEdc = false;  // the "EDC" box
+    QString epayLine;       // the e-payment total line, empty when none
     double dayOverShort = 0;
 };
 
