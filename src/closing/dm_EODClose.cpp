@@ -18,8 +18,8 @@
 
 namespace {
 
-using closing::Row;
 using closing::RightRow;
+using closing::Row;
 using closing::Rule;
 using closing::Title;
 
@@ -80,15 +80,13 @@ TdmEODClose::TdmEODClose(const TTillContext &till) : m_till(till) {
 
     if (const TIniFile *kelv = till.Settings.Paths.KelvIniFile.get()) {
         m_bir = kelv->ReadBool(S("FRONT POS SETTING"), S("ENABLE_BIR"), false);
-        m_showPromotionLines =
-            kelv->ReadBool(S("REPORT SETTING"), S("SHOW PROMOTION ITEM DISCOUNT ON REPORT"), false);
+        m_showPromotionLines = kelv->ReadBool(S("REPORT SETTING"), S("SHOW PROMOTION ITEM DISCOUNT ON REPORT"), false);
     }
     OpenDepartments();
 }
 
 TdmEODClose::~TdmEODClose() {
-    for (TDataSet *d : std::array<TDataSet *, 5>{&qryTemp, &qryTmp, &QryDept, &spPayCode, &prcClearTmpRpt})
-        d->Close();
+    for (TDataSet *d : std::array<TDataSet *, 5>{&qryTemp, &qryTmp, &QryDept, &spPayCode, &prcClearTmpRpt}) d->Close();
 }
 
 void TdmEODClose::OpenDepartments() {
@@ -114,8 +112,12 @@ QString TdmEODClose::Amt(double value) const { return FormatFloat(m_till.Setting
 
 // ------------------------------------------------------------------ filters
 
-QString TdmEODClose::FocMask() const { return FlagMask(QLatin1Char('1'), QLatin1Char(m_showPromotionLines ? '_' : '0')); }
-QString TdmEODClose::ItemMask() const { return FlagMask(QLatin1Char('0'), QLatin1Char(m_showPromotionLines ? '_' : '0')); }
+QString TdmEODClose::FocMask() const {
+    return FlagMask(QLatin1Char('1'), QLatin1Char(m_showPromotionLines ? '_' : '0'));
+}
+QString TdmEODClose::ItemMask() const {
+    return FlagMask(QLatin1Char('0'), QLatin1Char(m_showPromotionLines ? '_' : '0'));
+}
 QString TdmEODClose::LineMask() const {
     return m_showPromotionLines ? QString() : FlagMask(QLatin1Char('_'), QLatin1Char('0'));
 }
@@ -248,8 +250,8 @@ void TdmEODClose::AddGrouped(TGrouping grouping, QStringList &list, const QStrin
     qryTemp.Close();
     qryTemp.SetSQL(S("SELECT ") + column + S(" as GroupCode, ") + kLineSums +
                    S(" FROM Pos_salesdtl Where Sdtl_Store = :store and sdtl_CtrNo = :counter ") +
-                   (shift ? S(" and Sdtl_Sales_Shift = :shift ") : QString()) +
-                   StatusFilter(S("sdtl_status"), true) + S(" Group By ") + column);
+                   (shift ? S(" and Sdtl_Sales_Shift = :shift ") : QString()) + StatusFilter(S("sdtl_status"), true) +
+                   S(" Group By ") + column);
     qryTemp.ParamByName(S("store"))->SetAsString(store);
     qryTemp.ParamByName(S("counter"))->SetAsString(counter);
     if (shift) qryTemp.ParamByName(S("shift"))->SetAsString(*shift);
@@ -331,8 +333,8 @@ void TdmEODClose::AddShiftCategorySection(QStringList &list, const QString &stor
 
 void TdmEODClose::AddItems(TItemKind kind, QStringList &list, const QString &store, const QString &counter,
                            const QString *shift) {
-    const QString filter = kind == TItemKind::Foc ? FocStatusFilter(S("sdtl_status"), true)
-                                                  : ItemStatusFilter(S("sdtl_status"), true);
+    const QString filter =
+        kind == TItemKind::Foc ? FocStatusFilter(S("sdtl_status"), true) : ItemStatusFilter(S("sdtl_status"), true);
     qryTemp.Close();
     qryTemp.SetSQL(S("SELECT Sdtl_PluNo, Sdtl_Barcode, Sdtl_ShortDesc, ") + kLineSums +
                    S(" FROM Pos_salesdtl Where Sdtl_Store = :store ") +
@@ -398,8 +400,7 @@ void TdmEODClose::AddItemsByDepartment(QStringList &list, const QString &store, 
         return;
     }
     auto figures = [this](const QString &label, const TSums &s) {
-        return Row(label, 10,
-                   {{Qty(s.qty.ToDouble()), 6}, {Amt(s.disc.ToDouble()), 12}, {Amt(s.net.ToDouble()), 12}});
+        return Row(label, 10, {{Qty(s.qty.ToDouble()), 6}, {Amt(s.disc.ToDouble()), 12}, {Amt(s.net.ToDouble()), 12}});
     };
     list << Title(S("SKU REPORT BY DEPARTMENT"));
     // A department without a row of its own (unlinked for this user or not
