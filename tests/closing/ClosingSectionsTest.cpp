@@ -473,6 +473,28 @@ TEST_F(Hourly, TheShiftBuilderTakesItsShift) {
     EXPECT_EQ(Hours(false, "C01", "S2", true).last(), Hour("TOTAL", "3", "34.00") + kCrLf);
 }
 
+TEST_F(Hourly, TheSharedWorkTableIsLeftAlone) {
+    Front().ExecSQL(QStringLiteral("insert into POS_TEMPRPT (TR_CODE, TR_PLULINKID, TR_QTY, TR_NETPRICE) "
+                                   "values ('CD', '9', 5, 500)"));
+    EXPECT_EQ(Hours(false, "C01", {}, true).last(), Hour("TOTAL", "3", "34.00") + kCrLf);
+    TQuery q{QStringLiteral("q")};
+    q.SetDatabase(&Front());
+    q.SetSQL(QStringLiteral("select count(*) from POS_TEMPRPT where TR_CODE = 'CD'"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0)->AsInteger(), 1);
+}
+
+TEST_F(Sections, ValuesWithQuotesAreOnlyValues) {
+    const QString odd = QStringLiteral("C1'--"); // fits the six-character codes
+    QStringList list;
+    Module().AddDepartmentSection(list, store, odd, {}, {}, true);
+    Module().AddShiftSkuSection(list, store, counter, {}, odd);
+    Module().AddShiftHourlySection(list, store, odd, odd, odd, true);
+    Module().AddVoucherSection(list, store, odd, odd, odd, false);
+    Module().AddCardTypeLines(list, odd, store, counter, odd, odd);
+    EXPECT_TRUE(list.isEmpty()) << list.join('|').toStdString();
+}
+
 // ------------------------------------------------------------ tax summary
 
 class TaxSummary : public ClosingFixture {
