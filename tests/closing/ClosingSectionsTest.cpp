@@ -720,4 +720,132 @@ INSTANTIATE_TEST_SUITE_P(Closing, PaymentShifts,
                                            ShiftCase{"EmptyIsAShiftToo", "", "", ""}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// ------------------------------------------------------ pay-code totaliser
+
+struct TPayCodeRow {
+    QString desc, type;
+    double count = 0, amount = 0;
+    bool operator==(const TPayCodeRow &o) const {
+        return desc == o.desc && type == o.type && count == o.count && amount == o.amount;
+    }
+};
+void PrintTo(const TPayCodeRow &r, std::ostream *os) {
+    *os << r.desc.toStdString() << "|" << r.type.toStdString() << "|" << r.count << "|" << r.amount;
+}
+
+class PayCodes : public Payments {
+protected:
+    // The rows of a code: none, or one.
+    std::vector<TPayCodeRow> Rows(const QString &code) {
+        TQuery q{QStringLiteral("q")};
+        q.SetDatabase(&Front());
+        q.SetSQL(QStringLiteral("select PC_DESC, PC_TYPE, PC_COUNT, PC_AMOUNT from POS_PAYCODE where PC_CODE = :c"));
+        q.ParamByName(QStringLiteral("c"))->SetAsString(code);
+        q.Open();
+        std::vector<TPayCodeRow> rows;
+        for (q.First(); !q.Eof(); q.Next())
+            rows.push_back(
+                {q.Fields(0)->AsString(), q.Fields(1)->AsString(), q.Fields(2)->AsFloat(), q.Fields(3)->AsFloat()});
+        return rows;
+    }
+};
+
+TEST_F(PayCodes, SavePayCodeTotalInsertsThenUpdatesTheCodesRow) {
+    Front().ExecSQL(QStringLiteral("delete from POS_PAYCODE"));
+    Module().SavePayCodeTotal("TRD", "TOTAL ROUNDING", 3, -0.02);
+    EXPECT_EQ(Rows("TRD"), (std::vector<TPayCodeRow>{{"TOTAL ROUNDING", "T", 3, -0.02}}));
+    // Found by its code alone: description and type stay.
+    Module().SavePayCodeTotal("TRD", "ANOTHER TEXT", 5, 1.25);
+    EXPECT_EQ(Rows("TRD"), (std::vector<TPayCodeRow>{{"TOTAL ROUNDING", "T", 5, 1.25}}));
+}
+
+TEST_F(PayCodes, SavePayCodeTotalKeepsARowOfTheShiftTotalisers) {
+    Front().ExecSQL(QStringLiteral("delete from POS_PAYCODE"));
+    Front().ExecSQL(QStringLiteral("insert into POS_PAYCODE (PC_CODE, PC_DESC, PC_TYPE, PC_COUNT, PC_AMOUNT) "
+                                   "values ('GS', 'GROSS SALES', '', 1, 10)"));
+    Module().SavePayCodeTotal("GS", "GROSS", 2, 30.5);
+    EXPECT_EQ(Rows("GS"), (std::vector<TPayCodeRow>{{"GROSS SALES", "", 2, 30.5}}));
+}
+
+// Rounding of counter C01: card, two cash halves of a cent, an e-wallet half
+// cent back, a touch payment of operator C02 in shift S2; and payments the
+// section leaves out.
+class Rounding : public PayCodes {
+protected:
+    void SetUp() override {
+        PayCodes::SetUp();
+        Front().ExecSQL(QStringLiteral("delete from POS_PAYCODE"));
+        Payment({.code = "CR", .desc = "CARD", .roundAdj = 0.02});
+        Payment({.code = "CS", .desc = "CASH", .roundAdj = 0.0025});
+        Payment({.code = "CS", .desc = "CASH", .roundAdj = 0.0025});
+        Payment({.code = "EW", .desc = "EWALLET", .roundAdj = -0.005});
+        Payment({.code = "TG", .desc = "TOUCH", .roundAdj = 0.10, .shift = "S2", .oper = "C02"});
+        Payment({.code = "CS", .desc = "CASH", .roundAdj = 0.05, .status = "SI"});
+        Payment({.code = "CS", .desc = "CASH", .roundAdj = 0.05, .status = "TV"});
+        Payment({.code = "CS", .desc = "CASH", .roundAdj = 0.05, .closed = true});
+        Payment({.code = "CS", .desc = "CASH", .roundAdj = 0});
+        Payment({.code = "CS", .desc = "CASH", .roundAdj = 0.03, .counter = "C02"});
+    }
+    QStringList Section(const QString &from, const QString &to, const QString &oper, const QString &shift) {
+        QStringList list;
+        Module().AddRoundingSection(list, "S01", from, to, oper, shift);
+        return list;
+    }
+};
+
+const QString kRoundingTitle = Dots(10) + QStringLiteral("ROUNDING ADJUSTMENT") + Dots(11);
+QString Adj(const QString &desc, const QString &count, const QString &amount) {
+    return L(desc, 20) + R(count, 6) + R(amount, 14);
+}
+
+TEST_F(Rounding, HalfCentsRoundAwayFromZero) {
+    EXPECT_EQ(
+        Section("C01", "C01", {}, {}),
+        (QStringList{kRoundingTitle, Adj("CARD", "1", "0.02"), Adj("CASH", "2", "0.01"), Adj("EWALLET", "1", "-0.01"),
+                     Adj("TOUCH", "1", "0.10"), Dashes(), R("TOTAL", 26) + R("0.12", 14) + kCrLf}));
+    EXPECT_EQ(Rows("TRD"), (std::vector<TPayCodeRow>{{"TOTAL ROUNDING", "T", 5, 0.12}}));
+}
+
+struct RoundingCase {
+    const char *name;
+    const char *from, *to, *oper, *shift;
+    QStringList rows;
+    const char *total;
+    double count;
+};
+void PrintTo(const RoundingCase &c, std::ostream *os) { *os << c.name; }
+class RoundingCases : public Rounding, public ::testing::WithParamInterface<RoundingCase> {};
+
+TEST_P(RoundingCases, SelectTheirPayments) {
+    const RoundingCase &c = GetParam();
+    QStringList expected{kRoundingTitle};
+    for (const QString &row : c.rows) {
+        const QStringList f = row.split(' ');
+        expected << Adj(f[0], f[1], f[2]);
+    }
+    expected << Dashes() << R("TOTAL", 26) + R(QLatin1String(c.total), 14) + kCrLf;
+    EXPECT_EQ(Section(c.from, c.to, c.oper, c.shift), expected);
+    EXPECT_EQ(Rows("TRD"),
+              (std::vector<TPayCodeRow>{{"TOTAL ROUNDING", "T", c.count, QString::fromLatin1(c.total).toDouble()}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closing, RoundingCases,
+    ::testing::Values(
+        RoundingCase{"Operator", "C01", "C01", "C02", "", {"TOUCH 1 0.10"}, "0.10", 1},
+        RoundingCase{"BlankOperatorIsEveryOne", "C01", "C01", "  ", "S2", {"TOUCH 1 0.10"}, "0.10", 1},
+        RoundingCase{"Shift", "C01", "C01", "", "S1", {"CARD 1 0.02", "CASH 2 0.01", "EWALLET 1 -0.01"}, "0.02", 4},
+        RoundingCase{
+            "CounterRange", "C01", "C02", "", "S1", {"CARD 1 0.02", "CASH 3 0.04", "EWALLET 1 -0.01"}, "0.05", 5}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Rounding, NoRoundingStillWritesTheTotalRow) {
+    Module().SavePayCodeTotal("TRD", "TOTAL ROUNDING", 7, 0.35);
+    EXPECT_TRUE(Section("C03", "C03", {}, {}).isEmpty());
+    EXPECT_EQ(Rows("TRD"), (std::vector<TPayCodeRow>{{"TOTAL ROUNDING", "T", 0, 0}}));
+    Front().ExecSQL(QStringLiteral("delete from POS_PAYCODE"));
+    EXPECT_TRUE(Section("C03", "C03", {}, {}).isEmpty());
+    EXPECT_EQ(Rows("TRD"), (std::vector<TPayCodeRow>{{"TOTAL ROUNDING", "T", 0, 0}}));
+}
+
 } // namespace
