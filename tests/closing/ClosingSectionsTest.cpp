@@ -25,6 +25,38 @@ QString Fig(const QString &qty, const QString &disc, const QString &net, const Q
 }
 QString Name(const QString &desc) { return L(desc, 40); }
 
+// ------------------------------------------------------------- row layout
+
+struct RowCase {
+    const char *name;
+    bool right;
+    const char *label;
+    int labelWidth;
+    const char *figure;
+    int width;
+    const char *expected;
+};
+void PrintTo(const RowCase &c, std::ostream *os) { *os << c.name; }
+class RowLayout : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(RowLayout, FiguresAreNeverCut) {
+    const RowCase &c = GetParam();
+    const QString label = QLatin1String(c.label);
+    const closing::TFigure figure{QLatin1String(c.figure), c.width};
+    EXPECT_EQ(c.right ? closing::RightRow(label, c.labelWidth, {figure}) : closing::Row(label, c.labelWidth, {figure}),
+              QLatin1String(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closing, RowLayout,
+    ::testing::Values(RowCase{"Fits", false, "CASH", 8, "1.00", 6, "CASH      1.00"},
+                      RowCase{"LongLabelIsCut", false, "CASH IN DRAWER", 8, "1.00", 6, "CASH IN   1.00"},
+                      RowCase{"LabelGivesWay", false, "CASH IN DRAWER", 8, "12345.00", 6, "CASH I12345.00"},
+                      RowCase{"LabelGivesAll", false, "CASH", 4, "1234567.00", 6, "1234567.00"},
+                      RowCase{"RightFits", true, "TOTAL", 8, "1.00", 6, "   TOTAL  1.00"},
+                      RowCase{"RightBlanksGiveWayFirst", true, "TOTAL", 8, "12345.00", 6, " TOTAL12345.00"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // --------------------------------------------------------------- filters
 
 // One line of each kind that the filters tell apart.
