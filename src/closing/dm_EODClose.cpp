@@ -70,6 +70,9 @@ TdmEODClose::TdmEODClose(const TTillContext &till) : m_till(till) {
     QryDept.SetDatabase(app);
     spPayCode.SetDatabase(front);
     spPayCode.StoredProcName = S("PRCUPDSHIFTRPT");
+    // The readings set the inputs by name before they run it.
+    for (const char *name : {"ISTORE", "IFRMCTRNO", "ITOCTRNO", "ISHIFT", "IOPERID"})
+        spPayCode.Params.Add(QLatin1String(name));
     prcClearTmpRpt.SetDatabase(front);
     prcClearTmpRpt.StoredProcName = S("PRCCLEARTMPREP");
 

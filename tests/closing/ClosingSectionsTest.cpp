@@ -527,6 +527,35 @@ TEST_F(Sections, ValuesWithQuotesAreOnlyValues) {
     EXPECT_TRUE(list.isEmpty()) << list.join('|').toStdString();
 }
 
+TEST_F(Hourly, ClearTempReportEmptiesTheWorkTable) {
+    Front().ExecSQL(QStringLiteral("insert into POS_TEMPRPT (TR_CODE, TR_PLULINKID, TR_QTY, TR_NETPRICE) "
+                                   "values ('CD', '9', 5, 500)"));
+    Module().ClearTempReport();
+    TQuery q{QStringLiteral("q")};
+    q.SetDatabase(&Front());
+    q.SetSQL(QStringLiteral("select count(*) from POS_TEMPRPT"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0)->AsInteger(), 0);
+}
+
+TEST_F(Hourly, TheReadingsRunThePayCodeProcedureByItsInputs) {
+    Front().ExecSQL(QStringLiteral("delete from POS_PAYCODE"));
+    TStoredProc &sp = Module().spPayCode;
+    sp.ParamByName("ISTORE")->SetAsString("S01");
+    sp.ParamByName("IFRMCTRNO")->SetAsString("C01");
+    sp.ParamByName("ITOCTRNO")->SetAsString("C01");
+    sp.ParamByName("ISHIFT")->SetAsString("");
+    sp.ParamByName("IOPERID")->SetAsString("");
+    sp.ExecProc();
+    TQuery q{QStringLiteral("q")};
+    q.SetDatabase(&Front());
+    q.SetSQL(QStringLiteral("select PC_COUNT, PC_AMOUNT from POS_PAYCODE where PC_CODE = 'NSALES'"));
+    q.Open();
+    ASSERT_FALSE(q.IsEmpty());
+    EXPECT_EQ(q.Fields(0)->AsFloat(), 3);
+    EXPECT_EQ(q.Fields(1)->AsFloat(), 34.0);
+}
+
 // ------------------------------------------------------------ tax summary
 
 class TaxSummary : public ClosingFixture {
