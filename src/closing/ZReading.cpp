@@ -62,7 +62,6 @@ QStringList TextLines(const QString &text) {
     return text.split(breaks);
 }
 
-
 void Bind(TQuery &q, TDatabase &db, const QString &sql, const QVariantList &values) {
     q.SetDatabase(&db);
     q.SetSQL(sql);
@@ -222,8 +221,7 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
     std::vector<TTender> tenders;
     {
         TQuery sqlMaster(S("sqlMaster"));
-        Bind(sqlMaster, front,
-             S("Select * from prcSumPy( :iStore , :iFrmCtrNo , :iToCtrNo , :iShift , :iOperID )"),
+        Bind(sqlMaster, front, S("Select * from prcSumPy( :iStore , :iFrmCtrNo , :iToCtrNo , :iShift , :iOperID )"),
              {store, counter, counter, noShift, noOperator});
         sqlMaster.Open();
         for (sqlMaster.First(); !sqlMaster.Eof(); sqlMaster.Next())
@@ -254,7 +252,7 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
 
     TZReading reading;
     TQuery tblPayCode(S("tblPayCode"));
-    Bind(tblPayCode, front, S("Select * from Pos_PayCode order by PC_TYPE, PC_CODE"), {});
+    Bind(tblPayCode, front, S("Select * from Pos_PayCode order by PC_CODE"), {});
     tblPayCode.Open();
     for (tblPayCode.First(); !tblPayCode.Eof(); tblPayCode.Next()) {
         TPayCodeTotal t;
@@ -269,14 +267,14 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
 
     const Currency gross = bir ? amt("GS") + amt("DISCSC") + amt("DISCPD")
                                : amt("GS") + amt("DISCI") + amt("DISCVV") + amt("PW") + amt("DISCSC") + amt("DISCPD");
-    const Currency discount = bir ? amt("DISCSC") + amt("DISCPD")
-                                  : amt("DISCI") + amt("DISCS") + amt("DISCSV") + amt("DISCVV") + amt("PW") +
-                                        amt("DISCSC") + amt("DISCPD");
+    const Currency discount =
+        bir ? amt("DISCSC") + amt("DISCPD")
+            : amt("DISCI") + amt("DISCS") + amt("DISCSV") + amt("DISCVV") + amt("PW") + amt("DISCSC") + amt("DISCPD");
     const Currency premium = amt("PRM");
     const Currency vat = amt("TAX1");
     const Currency taxTotal = amt("TAX1") + amt("TAX2") + amt("TAX3") + amt("TAX4");
-    const double taxCount =
-        m_settings.EnableIndiaGst ? cnt("TAX1") + cnt("TAX3") + cnt("TAX4") : cnt("TAX1") + cnt("TAX2") + cnt("TAX3") + cnt("TAX4");
+    const double taxCount = m_settings.EnableIndiaGst ? cnt("TAX1") + cnt("TAX3") + cnt("TAX4")
+                                                      : cnt("TAX1") + cnt("TAX2") + cnt("TAX3") + cnt("TAX4");
     const Currency rounding = amt("TRD");
     const Currency totalSales = gross - discount + premium;
     const bool taxInPrice =
@@ -307,8 +305,7 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
     auto total = [&](const char *label, Currency v) { return closing::Row(S(label), 14, {{fig.Amount(v), 23}}); };
     const QString shortRule = Spaces(14) + Replicate(S("-"), 23);
     r << total("GROSS SALES : ", gross);
-    if (!zeroSkip || discount != Currency())
-        r << total(bir ? "- SPEC.DISC : " : "- DISCOUNT  : ", discount);
+    if (!zeroSkip || discount != Currency()) r << total(bir ? "- SPEC.DISC : " : "- DISCOUNT  : ", discount);
     if (!zeroSkip || premium != Currency()) r << total("+ PREMIUM   : ", premium);
     r << shortRule;
     if (bir) {
@@ -481,7 +478,9 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
               "and ci_CtrNo = ? and CI_CLOSEDATE < ?"),
             {store, counter, in.closeDate})));
         const Currency daily = totalSales + rounding;
-        auto balance = [&](const QString &remark, Currency v) { return closing::Row(remark, 20, {{fig.Amount(v), 20}}); };
+        auto balance = [&](const QString &remark, Currency v) {
+            return closing::Row(remark, 20, {{fig.Amount(v), 20}});
+        };
         r << balance(m_settings.BirRemark[0], begin);
         r << balance(m_settings.BirRemark[1], daily);
         r << dashes;
@@ -528,8 +527,9 @@ void TZReadingBuilder::SaveZReport(const TZReading &reading, const QDate &closeD
     };
     QDir().mkpath(AppFile(S("Log")));
     write(AppFile(S("Log/TmpClose.Txt")));
-    const QString folder =
-        AppFile(S("Log/EOD/%1M%2").arg(closeDate.year(), 4, 10, QLatin1Char('0')).arg(closeDate.month(), 2, 10, QLatin1Char('0')));
+    const QString folder = AppFile(S("Log/EOD/%1M%2")
+                                       .arg(closeDate.year(), 4, 10, QLatin1Char('0'))
+                                       .arg(closeDate.month(), 2, 10, QLatin1Char('0')));
     if (!QDir().mkpath(folder)) throw EPosError(S("Cannot create ") + folder);
     write(folder + S("/EOD%1.TXT").arg(closeDate.day(), 2, 10, QLatin1Char('0')));
 }
@@ -601,6 +601,7 @@ void TZReadingBuilder::UpdateCloseInfo(const TZReadingInput &in, const TZReading
         values << a(S("TEXMT%1").arg(i));
     }
     set("CI_TotRounding", a(S("TRD")));
+    set("CI_OverShort", Money(in.dayOverShort).ToDouble());
     values << key;
     stk.ExecSQL(S("Update Pos_CloseInfo set ") + sets.join(S(" ,")) +
                     S(" Where ci_Store = ? and ci_CtrNo = ? and ci_CloseDate = ?"),
