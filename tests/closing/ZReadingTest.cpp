@@ -94,8 +94,7 @@ public:
         // The day holds only what the test rings up.
         for (const char *t : {"POS_SALES", "POS_SALESDTL", "POS_PAYMENT", "POS_ACTIVITIES"})
             till->be->DBGavo.ExecSQL(S("delete from ") + S(t));
-        context = std::make_unique<TTillContext>(
-            TTillContext{*till->be, *till->su, till->su->Settings, deviceMgr});
+        context = std::make_unique<TTillContext>(TTillContext{*till->be, *till->su, till->su->Settings, deviceMgr});
     }
 
     TZReadingBuilder Builder() { return TZReadingBuilder(*context, settings, progress); }
@@ -211,7 +210,8 @@ TEST_F(ZReadingTest, TaxTotalisersCountTheNormalSalesOfTheCounterByBucket) {
 }
 
 TEST_F(ZReadingTest, ADayWithoutSalesTotalsZeroInEveryRowAndMakesNoMissingRow) {
-    for (const char *code : {"TA1", "TAX1", "TEX1TL", "TEXMT2", "DISCSC", "DISCPD"}) SetPayCode(S(code), S(code), 3, 4.5);
+    for (const char *code : {"TA1", "TAX1", "TEX1TL", "TEXMT2", "DISCSC", "DISCPD"})
+        SetPayCode(S(code), S(code), 3, 4.5);
     Exec(S("delete from POS_PAYCODE where PC_CODE = 'TA3'"));
     settings.EnableBir = true;
     TZReadingBuilder b = Builder();
@@ -342,13 +342,30 @@ TEST_F(ZCloseInfoTest, TheRecordHoldsTheDaysTotalsWithMissingCodesAsZero) {
     Builder().UpdateCloseInfo(in, reading);
 
     EXPECT_EQ(progress.steps, QStringList{S("Updating Summary Data...")});
-    const std::pair<const char *, double> expected[] = {
-        {"CI_NETSALES", 95.5},  {"CI_GROSS", 100},      {"CI_PREMIUM", 1.25},   {"CI_DEPAMT", 2},
-        {"CI_PREPAID", 12},     {"CI_DEBTPAID", 3},     {"CI_PAIDOUT", 4},      {"CI_ITEMVOID", 5},
-        {"CI_TRANSVOID", 6},    {"CI_REFUND", 7},       {"CI_ALLVOID", 8},      {"CI_HOUSEBON", 9},
-        {"CI_TAXABLEAMT1", 90}, {"CI_TAXABLEAMT2", 0},  {"CI_TAXABLEAMT3", 0},  {"CI_TAXABLEAMT4", 0.5},
-        {"CI_TAX1", 5.4},       {"CI_TAX2", 0.25},      {"CI_TAX3", 0},         {"CI_TAX4", 0},
-        {"CI_TAXEXEMPT1", 0},   {"CI_TAXEXEMPT3", 1.5}, {"CI_TOTROUNDING", -0.02}, {"CI_OVERSHORT", -3.75}};
+    const std::pair<const char *, double> expected[] = {{"CI_NETSALES", 95.5},
+                                                        {"CI_GROSS", 100},
+                                                        {"CI_PREMIUM", 1.25},
+                                                        {"CI_DEPAMT", 2},
+                                                        {"CI_PREPAID", 12},
+                                                        {"CI_DEBTPAID", 3},
+                                                        {"CI_PAIDOUT", 4},
+                                                        {"CI_ITEMVOID", 5},
+                                                        {"CI_TRANSVOID", 6},
+                                                        {"CI_REFUND", 7},
+                                                        {"CI_ALLVOID", 8},
+                                                        {"CI_HOUSEBON", 9},
+                                                        {"CI_TAXABLEAMT1", 90},
+                                                        {"CI_TAXABLEAMT2", 0},
+                                                        {"CI_TAXABLEAMT3", 0},
+                                                        {"CI_TAXABLEAMT4", 0.5},
+                                                        {"CI_TAX1", 5.4},
+                                                        {"CI_TAX2", 0.25},
+                                                        {"CI_TAX3", 0},
+                                                        {"CI_TAX4", 0},
+                                                        {"CI_TAXEXEMPT1", 0},
+                                                        {"CI_TAXEXEMPT3", 1.5},
+                                                        {"CI_TOTROUNDING", -0.02},
+                                                        {"CI_OVERSHORT", -3.75}};
     for (const auto &[column, value] : expected) EXPECT_DOUBLE_EQ(Info(column).toDouble(), value) << column;
     EXPECT_EQ(Info("CI_RESETNO").toInt(), 7);
     // A day without sales: the procedure's nulls are zero.
@@ -358,7 +375,8 @@ TEST_F(ZCloseInfoTest, TheRecordHoldsTheDaysTotalsWithMissingCodesAsZero) {
     }
     // The other day's row is untouched.
     EXPECT_EQ(Info("CI_RESETNO", QDate(2026, 3, 9)).toInt(), 0);
-    EXPECT_TRUE(Info("CI_NETSALES", QDate(2026, 3, 9)).isNull() || Info("CI_NETSALES", QDate(2026, 3, 9)).toDouble() == 0);
+    EXPECT_TRUE(Info("CI_NETSALES", QDate(2026, 3, 9)).isNull() ||
+                Info("CI_NETSALES", QDate(2026, 3, 9)).toDouble() == 0);
 }
 
 TEST_F(ZCloseInfoTest, TheReceiptRangeOfTheDayIsRecorded) {
@@ -424,8 +442,10 @@ TEST_F(ZReadingTest, OnlyTendersCalledCashThatAreCashCountIntoTheDrawer) {
     // The local payment types as the start-up refreshes them.
     for (const char *row : {"'CS', 'CASH', 'CS'", "'VC', 'CASH VOUCHER', 'VC'"})
         Exec(S("insert into MAS_PAYMENT (M_CODE, M_DESC, M_PAYTYPE) values (%1)").arg(S(row)));
-    Sale({{S("P1"), 1, 31}},
-         {{S("CS"), S("CASH"), 10}, {S("VC"), S("CASH VOUCHER"), 5}, {S("FC"), S("US CASH"), 4}, {S("CS"), S("Cash"), 12}});
+    Sale({{S("P1"), 1, 31}}, {{S("CS"), S("CASH"), 10},
+                              {S("VC"), S("CASH VOUCHER"), 5},
+                              {S("FC"), S("US CASH"), 4},
+                              {S("CS"), S("Cash"), 12}});
     // Each tender taken whole against the sale.
     Exec(S("update POS_PAYMENT set PYMT_ACTPAID = PYMT_PAYAMT"));
     TZReadingInput in = Input();
@@ -548,9 +568,9 @@ const TGoldenCase kGoldenCases[] = {
      }},
     {"EverySection", "every_section.txt",
      [](ZReadingGolden &t) {
-         for (bool *on : {&t.settings.PrintHourly, &t.settings.PrintPlu, &t.settings.PrintGroup,
-                          &t.settings.PrintCategory, &t.settings.PrintDepartment, &t.settings.PrintBrand,
-                          &t.settings.PrintPluByDepartment})
+         for (bool *on :
+              {&t.settings.PrintHourly, &t.settings.PrintPlu, &t.settings.PrintGroup, &t.settings.PrintCategory,
+               &t.settings.PrintDepartment, &t.settings.PrintBrand, &t.settings.PrintPluByDepartment})
              *on = true;
          t.printEdc = true;
      },
