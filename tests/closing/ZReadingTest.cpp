@@ -3,6 +3,7 @@
 // whole readings of fixture days compared byte for byte with the readings of
 // tests/golden/closing, written by hand.
 #include "closing/ZReading.h"
+#include "closing/ClosingText.h"
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
@@ -92,7 +93,7 @@ public:
         till->CreateSale();
         till->su->UserName = S("Cashier 1");
         // The day holds only what the test rings up.
-        for (const char *t : {"POS_SALES", "POS_SALESDTL", "POS_PAYMENT", "POS_ACTIVITIES"})
+        for (const char *t : {"POS_SALES", "POS_SALESDTL", "POS_PAYMENT", "POS_ACTIVITIES", "POS_PAYSUMM"})
             till->be->DBGavo.ExecSQL(S("delete from ") + S(t));
         context = std::make_unique<TTillContext>(TTillContext{*till->be, *till->su, till->su->Settings, deviceMgr});
     }
@@ -468,6 +469,46 @@ TEST_F(ZReadingTest, AFigureWiderThanItsColumnPushesItsLabelAside) {
     EXPECT_EQ(From(r, S("GROSS SALES")).value(0), S("GROSS SALES : ") + QString(7, QLatin1Char(' ')) + amount);
 }
 
+TEST_F(ZReadingTest, ADayWithoutPaymentsStillTotalsItsCollection) {
+    const TZReading r = Builder().BuildZReport(Input());
+    const QStringList payments = From(r, S("...........PAYMENT COLLECTION..........."));
+    ASSERT_GE(payments.size(), 3);
+    EXPECT_EQ(payments[1], closing::Rule());
+    EXPECT_EQ(payments[2], QString(21, QLatin1Char(' ')) + S("TOTAL") + S("0.00").rightJustified(14) + S("\r\n"));
+}
+
+// Card types follow the EDC tender only with the "EDC" box ticked, the
+// e-wallet tender always.
+TEST_F(ZReadingTest, CardTypesFollowTheEdcTenderWhenAskedAndTheEwalletAlways) {
+    Sale({{S("P1"), 1, 30}}, {{S("EF"), S("EDC"), 20, 0, S("MASTER")}, {S("EW"), S("EWALLET"), 10, 0, S("GRABPAY")}});
+    Exec(S("update POS_PAYMENT set PYMT_ACTPAID = PYMT_PAYAMT"));
+    const QString master = S("  >MASTER").leftJustified(20) + S("1").rightJustified(4) + S("20.00").rightJustified(10);
+    const QString grab = S("  >GRABPAY").leftJustified(20) + S("1").rightJustified(4) + S("10.00").rightJustified(10);
+    for (const bool box : {false, true}) {
+        SCOPED_TRACE(box);
+        TZReadingInput in = Input();
+        in.printEdc = box;
+        const TZReading r = Builder().BuildZReport(in);
+        const QStringList payments = From(r, S("EDC  "));
+        ASSERT_GE(payments.size(), 4);
+        int i = 1;
+        if (box) {
+            EXPECT_EQ(payments[i++], master);
+        }
+        EXPECT_TRUE(payments[i++].startsWith(S("EWALLET ")));
+        EXPECT_EQ(payments[i], grab);
+    }
+}
+
+TEST_F(ZReadingTest, ABirHeaderThatBeginsWithItsRulePrintsNoHeaderLines) {
+    settings.EnableBir = true;
+    settings.BirHeader = S("---\r\nDEMO MART");
+    const TZReading r = Builder().BuildZReport(Input());
+    ASSERT_GE(r.lines.size(), 3);
+    EXPECT_EQ(r.lines[0], closing::Rule(QLatin1Char(' ')));
+    EXPECT_EQ(r.lines[1], S("Z-READING"));
+}
+
 // ---------------------------------------------------------------- whole readings
 
 class ZReadingGolden;
@@ -511,6 +552,12 @@ public:
         Exec(S("insert into POS_ACTIVITIES (OR_CODE, OR_STORE, OR_CTRNO, OR_DATE, OR_SHIFT, OR_ITEMDISCAMT) values "
                "('EOS', 'S01', 'C01', ?, ?, ?)"),
              {QDate(2026, 3, 10), S(shift), overShort});
+    }
+    // A receive amount, paid out or safe drop of the drawer.
+    void Movement(const char *code, const char *desc, double amount) {
+        Exec(S("execute procedure PRCPAYSUMM (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {S("C01"), Clock::Now(), S("S1"), S("C01"), S(code), S(desc), S(code), amount, QString(), QString(),
+              S("S01")});
     }
     void ClosedDay(QDate date, const char *counter, double netSales, double rounding) {
         Stock().ExecSQL(S("insert into POS_CLOSEINFO (CI_STORE, CI_CTRNO, CI_CLOSEDATE, CI_RESETNO, CI_NETSALES, "
@@ -594,6 +641,9 @@ const TGoldenCase kGoldenCases[] = {
      [](ZReadingGolden &t) {
          t.Shift("S1", -1.25);
          t.Shift("S2", 0.5);
+         t.Movement("RA", "RECEIVE AMOUNT", 50);
+         t.Movement("PO", "PAID OUT", 5.5);
+         t.Movement("SD", "SAFE DROP", 20);
      }},
 };
 
