@@ -43,19 +43,11 @@ private:
     QString m_picture;
 };
 
-// A label right-aligned in its width and one figure right-aligned in its
-// own; a wider figure takes its room from the label's blanks first.
-QString RightRow(const QString &label, int labelWidth, const QString &figure, int figureWidth) {
-    const int overflow = qMax(0, int(figure.size()) - figureWidth);
-    const QString left = PadLeft(label, qMax(int(label.size()), labelWidth - overflow));
-    return left + PadLeft(figure, qMax(figureWidth, int(figure.size())));
-}
-
 QString StandardRow(const QString &desc, const QString &count, const QString &amount) {
     return closing::Row(desc, 20, {{count, 6}, {amount, 14}});
 }
 
-QString TotalRow(const QString &amount) { return RightRow(S("TOTAL"), 26, amount, 14) + kCrLf; }
+QString TotalRow(const QString &amount) { return closing::RightRow(S("TOTAL"), 26, {{amount, 14}}) + kCrLf; }
 
 QStringList TextLines(const QString &text) {
     static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
@@ -455,7 +447,9 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
     r << kCrLf;
 
     // The drawer.
-    auto drawerRow = [&](const char *label, Currency v) { return RightRow(S(label), 26, fig.Amount(v), 14); };
+    auto drawerRow = [&](const char *label, Currency v) {
+        return closing::RightRow(S(label), 26, {{fig.Amount(v), 14}});
+    };
     Currency drawer = cashCollection;
     r << drawerRow(m_settings.PrintTotalInDrawer ? "TOTAL COLLECTION" : "CASH COLLECTION", cashCollection);
     r << drawerRow("+ RECEIVE AMOUNT", amt("RA"));
