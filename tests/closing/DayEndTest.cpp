@@ -84,10 +84,11 @@ public:
     void PostDay() {
         till.ConcludeCashSale({3.20}, 5.00);
         till.ConcludeCashSale({1.00, 2.20}, 3.20);
-        Front().ExecSQL(QStringLiteral("Insert into POS_SALES (SALES_STORE, SALES_CTRNO, SALES_TRANSNO, "
-                                       "SALES_OPERID, SALES_DATETIME, SALES_RCPTNO, SALES_SHIFT, SALES_STATUS, "
-                                       "SALES_QTY, SALES_NETSALES) values (?, ?, 900, 'C01', ?, 900, 'S1', 'SP', 1, 4)"),
-                        {kStore, kCounter, QDateTime(kDay, QTime(12, 0))});
+        Front().ExecSQL(
+            QStringLiteral("Insert into POS_SALES (SALES_STORE, SALES_CTRNO, SALES_TRANSNO, "
+                           "SALES_OPERID, SALES_DATETIME, SALES_RCPTNO, SALES_SHIFT, SALES_STATUS, "
+                           "SALES_QTY, SALES_NETSALES) values (?, ?, 900, 'C01', ?, 900, 'S1', 'SP', 1, 4)"),
+            {kStore, kCounter, QDateTime(kDay, QTime(12, 0))});
         Front().ExecSQL(QStringLiteral("Insert into POS_SALESDTL (SDTL_STORE, SDTL_CTRNO, SDTL_TRANSNO, SDTL_SEQNO, "
                                        "SDTL_DTLLINK, SDTL_PLUNO, SDTL_SHORTDESC, SDTL_PLULINKID, SDTL_ITEMTYPE, "
                                        "SDTL_QTY, SDTL_SELLPRICE, SDTL_STATUS) "
@@ -158,8 +159,9 @@ const RefusalCase kRefusals[] = {
     {"edc_not_settled",
      [](DayEndTest &t) {
          t.Kelv(QStringLiteral("HARDWARE SETTING"), QStringLiteral("USE EDC"), QStringLiteral("1"));
-         t.Front().ExecSQL(QStringLiteral("Insert into POS_PAYMENT_EFT (EFT_STORE, EFT_CTRNO, EFT_TRANSNO) values (?, ?, 1)"),
-                           {kStore, kCounter});
+         t.Front().ExecSQL(
+             QStringLiteral("Insert into POS_PAYMENT_EFT (EFT_STORE, EFT_CTRNO, EFT_TRANSNO) values (?, ?, 1)"),
+             {kStore, kCounter});
      },
      QStringLiteral("Please make sure you have done the credit card settlement before proceed !"), false},
     {"confirmation_cancelled", [](DayEndTest &t) { t.ui.QueueButton(ui::mbCancel); },
@@ -218,8 +220,9 @@ TEST_F(DayEndTest, ClosesTheDayIntoStockAndHistoryAndClearsTheFrontButSuspendedS
     EXPECT_EQ(ToldStarting(QStringLiteral("Error Occur")), 0);
 
     // The day in the stock database, with its close date.
-    EXPECT_EQ(Count(Stock(), QStringLiteral("Select count(*) from POS_SALES Where SALES_STORE = ? and SALES_CTRNO = ? "
-                                            "and SALES_CLOSEDATE = ?"),
+    EXPECT_EQ(Count(Stock(),
+                    QStringLiteral("Select count(*) from POS_SALES Where SALES_STORE = ? and SALES_CTRNO = ? "
+                                   "and SALES_CLOSEDATE = ?"),
                     {kStore, kCounter, kDay}),
               2);
     EXPECT_EQ(Count(Stock(), QStringLiteral("Select count(*) from POS_SALESDTL")), 3);
@@ -234,12 +237,14 @@ TEST_F(DayEndTest, ClosesTheDayIntoStockAndHistoryAndClearsTheFrontButSuspendedS
     // The Z number, the counter's audit copy with the number it closed with,
     // the close information.
     EXPECT_EQ(ZNumber(), z + 1);
-    EXPECT_EQ(Count(History(), QStringLiteral("Select count(*) from CTRAUDIT Where AUD_STORE = ? and AUD_CODE = ? and "
-                                              "AUD_CLOSEDATE = ? and AUD_ZCTRNO = ?"),
+    EXPECT_EQ(Count(History(),
+                    QStringLiteral("Select count(*) from CTRAUDIT Where AUD_STORE = ? and AUD_CODE = ? and "
+                                   "AUD_CLOSEDATE = ? and AUD_ZCTRNO = ?"),
                     {kStore, kCounter, kDay, z}),
               1);
-    EXPECT_EQ(Count(Stock(), QStringLiteral("Select CI_RESETNO from POS_CLOSEINFO Where CI_STORE = ? and CI_CTRNO = ? "
-                                            "and CI_CLOSEDATE = ?"),
+    EXPECT_EQ(Count(Stock(),
+                    QStringLiteral("Select CI_RESETNO from POS_CLOSEINFO Where CI_STORE = ? and CI_CTRNO = ? "
+                                   "and CI_CLOSEDATE = ?"),
                     {kStore, kCounter, kDay}),
               z);
     EXPECT_NEAR(Stock()
@@ -252,8 +257,8 @@ TEST_F(DayEndTest, ClosesTheDayIntoStockAndHistoryAndClearsTheFrontButSuspendedS
     EXPECT_GT(Count(Front(), QStringLiteral("Select count(*) from POS_EODOUTPUT")), 0);
     EXPECT_EQ(Count(Front(), QStringLiteral("Select count(*) from POS_EODOUTPUT Where EO_DONE <> 'T'")), 0);
     EXPECT_EQ(KelvValue(QStringLiteral("FRONT POS SETTING"), QStringLiteral("SREWA_JOB")), QStringLiteral("EOD"));
-    EXPECT_TRUE(till.su->Settings.Paths.KelvIniFile->ReadBool(QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_RESET"),
-                                                             false));
+    EXPECT_TRUE(
+        till.su->Settings.Paths.KelvIniFile->ReadBool(QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_RESET"), false));
     EXPECT_EQ(KelvValue(QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_CLOSED")), QString());
     QFile zText(Home() + QStringLiteral("Log/TmpClose.Txt"));
     ASSERT_TRUE(zText.open(QIODevice::ReadOnly));
@@ -282,12 +287,13 @@ TEST_F(DayEndTest, TheDummySaleGivesAnEmptyDayItsNumbers) {
     ASSERT_EQ(before.size(), 1u);
     auto dayEnd = Make();
     ASSERT_TRUE(dayEnd->Run()) << ui.Texts().join(QStringLiteral(" / ")).toStdString();
-    EXPECT_EQ(Count(Stock(), QStringLiteral("Select count(*) from POS_SALES Where SALES_TRANSNO = ? and "
-                                            "SALES_RCPTNO = ? and SALES_STATUS = 'NS'"),
+    EXPECT_EQ(Count(Stock(),
+                    QStringLiteral("Select count(*) from POS_SALES Where SALES_TRANSNO = ? and "
+                                   "SALES_RCPTNO = ? and SALES_STATUS = 'NS'"),
                     {before[0][0], before[0][1]}),
               1);
-    EXPECT_EQ(Count(Stock(), QStringLiteral("Select count(*) from POS_SALESDTL Where SDTL_TRANSNO = ?"), {before[0][0]}),
-              1);
+    EXPECT_EQ(
+        Count(Stock(), QStringLiteral("Select count(*) from POS_SALESDTL Where SDTL_TRANSNO = ?"), {before[0][0]}), 1);
     const auto after = SelectRows(
         Front(), QStringLiteral("Select CTR_TRANSNO, CTR_RCPTNO from POS_COUNTER Where CTR_STORE = ? and CTR_CODE = ?"),
         {kStore, kCounter});
@@ -303,14 +309,79 @@ TEST_F(DayEndTest, ClosesOnlyTheCustomerLogOfTheClosingDateAndEarlier) {
     PostDay();
     auto dayEnd = Make();
     ASSERT_TRUE(dayEnd->Run()) << ui.Texts().join(QStringLiteral(" / ")).toStdString();
-    EXPECT_EQ(Count(Stock(), QStringLiteral("Select count(*) from SAL_CUSTOMER_LOG Where CB_CLOSEDATE = ? and "
-                                            "CB_TPOINT = 14"),
+    EXPECT_EQ(Count(Stock(),
+                    QStringLiteral("Select count(*) from SAL_CUSTOMER_LOG Where CB_CLOSEDATE = ? and "
+                                   "CB_TPOINT = 14"),
                     {kDay}),
               2);
-    EXPECT_EQ(Count(Stock(), QStringLiteral("Select count(*) from SAL_CUSTOMER_LOG Where CB_CLOSEDATE is null and "
-                                            "CB_TRANSDATE = ?"),
+    EXPECT_EQ(Count(Stock(),
+                    QStringLiteral("Select count(*) from SAL_CUSTOMER_LOG Where CB_CLOSEDATE is null and "
+                                   "CB_TRANSDATE = ?"),
                     {kDay.addDays(1)}),
               1);
+}
+
+TEST_F(DayEndTest, WithALoanSaleTheStockCopyOfASaleIsReplaced) {
+    PostDay();
+    const QVariant transNo = Front().SelectValue(QStringLiteral("Select min(SALES_TRANSNO) from POS_SALES"));
+    Front().ExecSQL(QStringLiteral("Insert into POS_SALES (SALES_STORE, SALES_CTRNO, SALES_TRANSNO, SALES_OPERID, "
+                                   "SALES_DATETIME, SALES_RCPTNO, SALES_SHIFT, SALES_STATUS, SALES_QTY, "
+                                   "SALES_NETSALES) values (?, ?, 901, 'C01', ?, 901, 'S1', 'LO', 1, 2)"),
+                    {kStore, kCounter, QDateTime(kDay, QTime(11, 0))});
+    Stock().ExecSQL(QStringLiteral("Insert into POS_SALES (SALES_STORE, SALES_CTRNO, SALES_TRANSNO, SALES_OPERID, "
+                                   "SALES_DATETIME, SALES_RCPTNO, SALES_SHIFT, SALES_STATUS, SALES_QTY, "
+                                   "SALES_NETSALES) values (?, ?, ?, 'C01', ?, 1, 'S1', 'NS', 1, 99)"),
+                    {kStore, kCounter, transNo, QDateTime(kDay, QTime(9, 0))});
+    auto dayEnd = Make();
+    EXPECT_TRUE(dayEnd->LoansPresent());
+    ASSERT_TRUE(dayEnd->Run()) << ui.Texts().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_NEAR(
+        Stock()
+            .SelectValue(QStringLiteral("Select SALES_NETSALES from POS_SALES Where SALES_TRANSNO = ?"), {transNo})
+            .toDouble(),
+        3.20, 0.00001);
+}
+
+TEST_F(DayEndTest, AnAutomaticDayEndWithoutPrintingNeitherAsksNorPrints) {
+    PostDay();
+    till.su->Settings.Devices.DirectToPrinter = false;
+    QFile::remove(Home() + QStringLiteral("printer.txt"));
+    TDayEndRequest request;
+    request.automatic = true;
+    request.printReport = false;
+    request.fromMainMenu = false;
+    request.closeDate = kDay;
+    auto dayEnd = Make(request);
+    ASSERT_TRUE(dayEnd->Run()) << ui.Texts().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_FALSE(Told(QStringLiteral("Printer Not In Use !")));
+    EXPECT_FALSE(Told(QStringLiteral("Confirm Process Day End Closing ?")));
+    EXPECT_FALSE(QFile::exists(Home() + QStringLiteral("printer.txt")));
+    EXPECT_EQ(Count(Front(), QStringLiteral("Select count(*) from POS_EODOUTPUT Where EO_KIND = 'PRINT'")), 0);
+}
+
+TEST_F(DayEndTest, OnEightyColumnsTheReadingGoesToThePagePrint) {
+    Kelv(QStringLiteral("RECEIPT SETTING"), QStringLiteral("RECEIPT COLUMN"), QStringLiteral("80"));
+    PostDay();
+    auto dayEnd = Make();
+    ASSERT_TRUE(dayEnd->Run()) << ui.Texts().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(view.printed80, QStringList{Home() + QStringLiteral("Log/TmpClose.Txt")});
+}
+
+TEST_F(DayEndTest, TheBackupUtilityRunsWithItsArgumentAndIsWaitedFor) {
+    const QString log = Home() + QStringLiteral("backup.txt");
+    const QString program = Home() + QStringLiteral("BackUtil.exe");
+    QFile f(program);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(log).toUtf8());
+    f.close();
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    Kelv(QStringLiteral("CLOSING REPORT"), QStringLiteral("Eod_Run_Bakcup_Data"), QStringLiteral("1"));
+    PostDay();
+    auto dayEnd = Make();
+    ASSERT_TRUE(dayEnd->Run()) << ui.Texts().join(QStringLiteral(" / ")).toStdString();
+    QFile written(log);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "waited for";
+    EXPECT_EQ(written.readAll(), QByteArray("-A\n"));
 }
 
 // ---------------------------------------------------------------- a failure at each step
@@ -344,21 +415,21 @@ const FailureCase &Failure(int i) {
          Refuse(&DayEndTest::Stock, "POS_CLOSEINFO", "UPDATE")},
         {"sale_already_in_stock", QStringLiteral("Sales File"),
          [](DayEndTest &t) {
-             t.Stock().ExecSQL(QStringLiteral("Insert into POS_SALES (SALES_STORE, SALES_CTRNO, SALES_TRANSNO, "
-                                              "SALES_OPERID, SALES_DATETIME, SALES_RCPTNO, SALES_SHIFT, SALES_STATUS, "
-                                              "SALES_QTY, SALES_NETSALES) Values (?, ?, ?, 'C01', ?, 1, 'S1', 'NS', 1, 1)"),
-                               {kStore, kCounter,
-                                t.Front().SelectValue(QStringLiteral("Select min(SALES_TRANSNO) from POS_SALES")),
-                                QDateTime(kDay, QTime(9, 0))});
+             t.Stock().ExecSQL(
+                 QStringLiteral("Insert into POS_SALES (SALES_STORE, SALES_CTRNO, SALES_TRANSNO, "
+                                "SALES_OPERID, SALES_DATETIME, SALES_RCPTNO, SALES_SHIFT, SALES_STATUS, "
+                                "SALES_QTY, SALES_NETSALES) Values (?, ?, ?, 'C01', ?, 1, 'S1', 'NS', 1, 1)"),
+                 {kStore, kCounter, t.Front().SelectValue(QStringLiteral("Select min(SALES_TRANSNO) from POS_SALES")),
+                  QDateTime(kDay, QTime(9, 0))});
          }},
         {"line_already_in_stock", QStringLiteral("Sales Item File"),
          [](DayEndTest &t) {
-             t.Stock().ExecSQL(QStringLiteral("Insert into POS_SALESDTL (SDTL_STORE, SDTL_CTRNO, SDTL_TRANSNO, "
-                                              "SDTL_SEQNO, SDTL_DTLLINK, SDTL_PLUNO, SDTL_SHORTDESC, SDTL_PLULINKID, "
-                                              "SDTL_ITEMTYPE, SDTL_QTY, SDTL_SELLPRICE, SDTL_STATUS) "
-                                              "Values (?, ?, ?, 1, 'X', '1002', 'ITEM', 'L1002', 'N', 1, 1, 'NS')"),
-                               {kStore, kCounter,
-                                t.Front().SelectValue(QStringLiteral("Select min(SALES_TRANSNO) from POS_SALES"))});
+             t.Stock().ExecSQL(
+                 QStringLiteral("Insert into POS_SALESDTL (SDTL_STORE, SDTL_CTRNO, SDTL_TRANSNO, "
+                                "SDTL_SEQNO, SDTL_DTLLINK, SDTL_PLUNO, SDTL_SHORTDESC, SDTL_PLULINKID, "
+                                "SDTL_ITEMTYPE, SDTL_QTY, SDTL_SELLPRICE, SDTL_STATUS) "
+                                "Values (?, ?, ?, 1, 'X', '1002', 'ITEM', 'L1002', 'N', 1, 1, 'NS')"),
+                 {kStore, kCounter, t.Front().SelectValue(QStringLiteral("Select min(SALES_TRANSNO) from POS_SALES"))});
          }},
         {"payments", QStringLiteral("Payment File"), Refuse(&DayEndTest::Stock, "POS_PAYMENT", "INSERT")},
         {"customer_log", QStringLiteral("Stock Database Error !"),
@@ -400,8 +471,8 @@ TEST_P(DayEndFailure, NamesItsStepOnceAndLeavesTheThreeDatabasesAsTheyWere) {
     EXPECT_FALSE(dayEnd->Run());
     EXPECT_EQ(ToldStarting(QStringLiteral("Error Occur :")), 1) << ui.Texts().join(QStringLiteral(" / ")).toStdString();
     EXPECT_EQ(ToldStarting(QStringLiteral("Day End Processing Fail on : ")), 1);
-    EXPECT_TRUE(Told(QStringLiteral("Day End Processing Fail on : ") + c.label +
-                     QStringLiteral("\r\nOperation Rollback !")))
+    EXPECT_TRUE(
+        Told(QStringLiteral("Day End Processing Fail on : ") + c.label + QStringLiteral("\r\nOperation Rollback !")))
         << ui.Texts().join(QStringLiteral(" / ")).toStdString();
     EXPECT_FALSE(Told(QStringLiteral("Day End Closing Completed !")));
     EXPECT_EQ(Snapshot(), before);
@@ -461,8 +532,8 @@ TEST_F(DayEndTest, AHangingCrmProgramIsStoppedAndTheDayEndGoesOn) {
 TEST_F(DayEndTest, TheBatchAfterTheDayEndRunsOnceWithoutAShell) {
     TempDir dir;
     const QString log = dir.File(QStringLiteral("batch.txt"));
-    const QString batch = StubProgram(dir, QStringLiteral("after eod; rm -rf x"),
-                                      QStringLiteral("echo \"ran $#\" >> '%1'").arg(log));
+    const QString batch =
+        StubProgram(dir, QStringLiteral("after eod; rm -rf x"), QStringLiteral("echo \"ran $#\" >> '%1'").arg(log));
     Kelv(QStringLiteral("FRONT POS SETTING"), QStringLiteral("EXECUTE BATCH AFTER EOD"), QStringLiteral("1"));
     Kelv(QStringLiteral("FRONT POS SETTING"), QStringLiteral("BATCH_LOCATION"), batch);
     PostDay();
@@ -489,7 +560,8 @@ TEST_F(DayEndTest, OneFailedOutputIsToldAndTheOthersStillRunAndItIsTriedAgainAtT
     PostDay();
     auto dayEnd = Make();
     ASSERT_TRUE(dayEnd->Run()) << ui.Texts().join(QStringLiteral(" / ")).toStdString();
-    EXPECT_EQ(ToldStarting(QStringLiteral("GavoLiveData: ")), 1) << ui.Texts().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(ToldStarting(QStringLiteral("GavoLiveData: ")), 1)
+        << ui.Texts().join(QStringLiteral(" / ")).toStdString();
     EXPECT_EQ(KelvValue(QStringLiteral("FRONT POS SETTING"), QStringLiteral("SREWA_JOB")), QStringLiteral("EOD"));
     EXPECT_TRUE(Told(QStringLiteral("Day End Closing Completed !")));
     EXPECT_EQ(Count(Front(), QStringLiteral("Select count(*) from POS_EODOUTPUT Where EO_DONE <> 'T'")), 1);
@@ -525,10 +597,10 @@ TEST_F(DayEndTest, TheAuditRollGoesIntoTheCounterAuditAndItsFileToTheArchive) {
     PostDay();
     auto dayEnd = Make();
     ASSERT_TRUE(dayEnd->Run()) << ui.Texts().join(QStringLiteral(" / ")).toStdString();
-    const QString audit = History()
-                              .SelectValue(QStringLiteral("Select AUD_AUDITLST from CTRAUDIT Where AUD_CLOSEDATE = ?"),
-                                           {kDay})
-                              .toString();
+    const QString audit =
+        History()
+            .SelectValue(QStringLiteral("Select AUD_AUDITLST from CTRAUDIT Where AUD_CLOSEDATE = ?"), {kDay})
+            .toString();
     EXPECT_TRUE(audit.contains(QStringLiteral("first entry of the day\r\nsecond entry\r\n"))) << audit.toStdString();
     EXPECT_EQ(Front()
                   .SelectValue(QStringLiteral("Select coalesce(CTR_AUDITLST, '') from POS_COUNTER Where CTR_STORE = "
