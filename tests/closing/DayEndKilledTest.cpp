@@ -95,11 +95,12 @@ protected:
         s.counterAudits = count(till.be->dbFrontPosCtr, QStringLiteral("Select count(*) from CTRAUDIT"));
         s.stockSales = count(till.be->dbGavStkData, QStringLiteral("Select count(*) from POS_SALES"));
         s.frontSales = count(till.be->DBGavo, QStringLiteral("Select count(*) from POS_SALES"));
-        s.closedInfo = count(till.be->dbGavStkData,
-                             QStringLiteral("Select count(*) from POS_CLOSEINFO Where CI_RESETNO > 0"));
+        s.closedInfo =
+            count(till.be->dbGavStkData, QStringLiteral("Select count(*) from POS_CLOSEINFO Where CI_RESETNO > 0"));
         if (till.be->DBGavo.TableExists(QStringLiteral("POS_EODOUTPUT"))) {
             s.outputs = count(till.be->DBGavo, QStringLiteral("Select count(*) from POS_EODOUTPUT"));
-            s.undone = count(till.be->DBGavo, QStringLiteral("Select count(*) from POS_EODOUTPUT Where EO_DONE <> 'T'"));
+            s.undone =
+                count(till.be->DBGavo, QStringLiteral("Select count(*) from POS_EODOUTPUT Where EO_DONE <> 'T'"));
         }
         return s;
     }
@@ -115,8 +116,8 @@ protected:
 TEST_P(KilledDayEnd, LeavesTheWholeDayOrNoneAndClosesItOnce) {
     const QString step = QString::fromLatin1(GetParam());
     MakeTestHome(home);
-    const QString batch = dir.Write(QStringLiteral("after-eod"),
-                                    QStringLiteral("#!/bin/sh\necho ran >> '%1'\n").arg(batchLog).toUtf8());
+    const QString batch =
+        dir.Write(QStringLiteral("after-eod"), QStringLiteral("#!/bin/sh\necho ran >> '%1'\n").arg(batchLog).toUtf8());
     QFile::setPermissions(batch, QFile::permissions(batch) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     TDayState before;
     {
@@ -149,10 +150,9 @@ TEST_P(KilledDayEnd, LeavesTheWholeDayOrNoneAndClosesItOnce) {
         TillHarness restart(HomeTill(home));
         killed = State(restart);
     }
-    static const QStringList afterCommit = {QStringLiteral("phase one committed"),
-                                            QStringLiteral("Journal And Audit Roll..."),
-                                            QStringLiteral("Printing Day End Report..."),
-                                            QStringLiteral("Batch After Day End...")};
+    static const QStringList afterCommit = {
+        QStringLiteral("phase one committed"), QStringLiteral("Journal And Audit Roll..."),
+        QStringLiteral("Printing Day End Report..."), QStringLiteral("Batch After Day End...")};
     const bool committed = afterCommit.contains(step);
     if (committed) {
         EXPECT_EQ(killed.z, before.z + 1);
@@ -187,7 +187,7 @@ TEST_P(KilledDayEnd, LeavesTheWholeDayOrNoneAndClosesItOnce) {
         EXPECT_EQ(after.frontSales, 0);
         EXPECT_EQ(after.undone, 0);
         EXPECT_EQ(till.su->Settings.Paths.KelvIniFile->ReadString(QStringLiteral("FRONT POS SETTING"),
-                                                                 QStringLiteral("SREWA_JOB"), QString()),
+                                                                  QStringLiteral("SREWA_JOB"), QString()),
                   QStringLiteral("EOD"));
         // The reading went to the printer once, whoever printed it.
         const QString reading =
@@ -208,17 +208,18 @@ TEST_P(KilledDayEnd, LeavesTheWholeDayOrNoneAndClosesItOnce) {
 // Stopped at each step of the close-out, between the two phases of its
 // commit over the three databases (all prepared; one committed), and at
 // outputs once the day is closed.
-INSTANTIATE_TEST_SUITE_P(
-    Steps, KilledDayEnd,
-    ::testing::Values("E-Payment Sales...", "Z Reading...", "Initializing...", "Summary Record...", "Sales Data...",
-                      "Sales Item Data...", "Sub-Detail Item Data...", "Payment Data...", "Payment EFT Data...",
-                      "Miscellaneous Data...", "Transaction Void Data...", "Customer Log...", "Daily Stock Sales...",
-                      "Updating Audit Trail...", "Electronic Audit Roll Record...", "Operation Activities Record...",
-                      "Clearing Counter Data...", "Z Counter...", "Day End Outputs...", "Saving Day End...",
-                      "phase prepared", "phase one committed", "Journal And Audit Roll...",
-                      "Printing Day End Report...", "Batch After Day End..."),
-    [](const ::testing::TestParamInfo<const char *> &i) {
-        return CaseName({QStringLiteral("at"), QString::fromLatin1(i.param)});
-    });
+INSTANTIATE_TEST_SUITE_P(Steps, KilledDayEnd,
+                         ::testing::Values("E-Payment Sales...", "Z Reading...", "Initializing...", "Summary Record...",
+                                           "Sales Data...", "Sales Item Data...", "Sub-Detail Item Data...",
+                                           "Payment Data...", "Payment EFT Data...", "Miscellaneous Data...",
+                                           "Transaction Void Data...", "Customer Log...", "Daily Stock Sales...",
+                                           "Updating Audit Trail...", "Electronic Audit Roll Record...",
+                                           "Operation Activities Record...", "Clearing Counter Data...", "Z Counter...",
+                                           "Day End Outputs...", "Saving Day End...", "phase prepared",
+                                           "phase one committed", "Journal And Audit Roll...",
+                                           "Printing Day End Report...", "Batch After Day End..."),
+                         [](const ::testing::TestParamInfo<const char *> &i) {
+                             return CaseName({QStringLiteral("at"), QString::fromLatin1(i.param)});
+                         });
 
 } // namespace
