@@ -372,15 +372,16 @@ int TDayEnd::ResumePendingOutputs() {
                 if (!printed && (o.param == QLatin1String("80") || m_till.Settings.Devices.DirectToPrinter)) Abort();
             } else if (o.code == kRollRemove) {
                 // The print writes the reading into a new roll file; it goes
-                // only when the day's roll is safe in its archive.
-                const int archived =
+                // once printed, and only when the day's roll is safe in its
+                // archive.
+                const int ready =
                     front
                         .SelectValue(QStringLiteral("Select count(*) from POS_EODOUTPUT Where EO_STORE = ? and "
-                                                    "EO_CTRNO = ? and EO_CLOSEDATE = ? and EO_KIND = ? and "
+                                                    "EO_CTRNO = ? and EO_CLOSEDATE = ? and EO_KIND in (?, ?) and "
                                                     "EO_DONE = 'T'"),
-                                     {m_store, m_counter, o.closeDate, kRollArchive})
+                                     {m_store, m_counter, o.closeDate, kRollArchive, kPrint})
                         .toInt();
-                if (archived == 0) Abort();
+                if (ready < 2) Abort();
                 const QString roll = AuditRollFile();
                 if (!roll.isEmpty()) QFile::remove(roll);
             } else if (o.code == kLiveData) {
