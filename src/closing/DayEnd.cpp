@@ -48,7 +48,8 @@ void MakeFolder(const QString &folder) {
 QString OutputProgress(const QString &code) {
     using namespace closeout;
     if (code == kJournal) return QStringLiteral("Journal And Audit Roll...");
-    if (code == kRollArchive || code == kRollRemove) return QStringLiteral("Updating Audit Trail...");
+    if (code == kRollArchive) return QStringLiteral("Archiving Audit Roll...");
+    if (code == kRollRemove) return QStringLiteral("Removing Audit Roll...");
     if (code == kPrint) return QStringLiteral("Printing Day End Report...");
     if (code == kLiveData) return QStringLiteral("Live Data...");
     if (code == kSettings) return QStringLiteral("Day End Settings...");

@@ -131,10 +131,20 @@ TEST_P(KilledDayEnd, LeavesTheWholeDayOrNoneAndClosesItOnce) {
         kelv.WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("LAST CLOSE TERMINAL"),
                          QStringLiteral("1"));
         kelv.WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("SREWA_JOB"), QString());
+        kelv.WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("SAVE_AUDITTRAIL_EOD"),
+                         QStringLiteral("1"));
         QFile::remove(home + QStringLiteral("/printer.txt"));
         before = State(till);
     }
     ASSERT_EQ(before.frontSales, 2);
+    // The day's audit roll kept in its file.
+    const QString rollFolder = home + QStringLiteral("/Log/RCPT/S01/AUDITROLL/");
+    QDir().mkpath(rollFolder);
+    {
+        QFile roll(rollFolder + QStringLiteral("C01_Audit.txt"));
+        ASSERT_TRUE(roll.open(QIODevice::Append));
+        roll.write("roll line of the day\r\n");
+    }
 
     QProcessEnvironment env;
     env.insert(QString::fromLatin1(kHomeVariable), home);
@@ -151,7 +161,8 @@ TEST_P(KilledDayEnd, LeavesTheWholeDayOrNoneAndClosesItOnce) {
         killed = State(restart);
     }
     static const QStringList afterCommit = {
-        QStringLiteral("phase one committed"), QStringLiteral("Journal And Audit Roll..."),
+        QStringLiteral("phase one committed"),        QStringLiteral("Journal And Audit Roll..."),
+        QStringLiteral("Archiving Audit Roll..."),    QStringLiteral("Removing Audit Roll..."),
         QStringLiteral("Printing Day End Report..."), QStringLiteral("Batch After Day End...")};
     const bool committed = afterCommit.contains(step);
     if (committed) {
@@ -200,6 +211,19 @@ TEST_P(KilledDayEnd, LeavesTheWholeDayOrNoneAndClosesItOnce) {
         EXPECT_EQ(ReadFile(home + QStringLiteral("/printer.txt")).count(mark), reading.count(mark))
             << mark.toStdString();
     }
+    // The day's roll went once into the counter's audit copy and once into
+    // an archive, and left the roll file.
+    {
+        TillHarness till(HomeTill(home));
+        const QString audit =
+            till.be->dbFrontPosCtr.SelectValue(QStringLiteral("Select AUD_AUDITLST from CTRAUDIT")).toString();
+        EXPECT_EQ(audit.count(QStringLiteral("roll line of the day")), 1) << audit.toStdString();
+    }
+    int archived = 0;
+    for (const QString &name : QDir(rollFolder).entryList({QStringLiteral("C01_20260310*.old")}))
+        archived += ReadFile(rollFolder + name).count(QStringLiteral("roll line of the day"));
+    EXPECT_EQ(archived, 1);
+    EXPECT_FALSE(ReadFile(rollFolder + QStringLiteral("C01_Audit.txt")).contains(QStringLiteral("roll line")));
     // The batch ran once, whoever started it.
     for (int i = 0; i < 200 && ReadFile(batchLog).isEmpty(); ++i) QThread::msleep(50);
     EXPECT_EQ(ReadFile(batchLog), QStringLiteral("ran\n"));
@@ -208,18 +232,17 @@ TEST_P(KilledDayEnd, LeavesTheWholeDayOrNoneAndClosesItOnce) {
 // Stopped at each step of the close-out, between the two phases of its
 // commit over the three databases (all prepared; one committed), and at
 // outputs once the day is closed.
-INSTANTIATE_TEST_SUITE_P(Steps, KilledDayEnd,
-                         ::testing::Values("E-Payment Sales...", "Z Reading...", "Initializing...", "Summary Record...",
-                                           "Sales Data...", "Sales Item Data...", "Sub-Detail Item Data...",
-                                           "Payment Data...", "Payment EFT Data...", "Miscellaneous Data...",
-                                           "Transaction Void Data...", "Customer Log...", "Daily Stock Sales...",
-                                           "Updating Audit Trail...", "Electronic Audit Roll Record...",
-                                           "Operation Activities Record...", "Clearing Counter Data...", "Z Counter...",
-                                           "Day End Outputs...", "Saving Day End...", "phase prepared",
-                                           "phase one committed", "Journal And Audit Roll...",
-                                           "Printing Day End Report...", "Batch After Day End..."),
-                         [](const ::testing::TestParamInfo<const char *> &i) {
-                             return CaseName({QStringLiteral("at"), QString::fromLatin1(i.param)});
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Steps, KilledDayEnd,
+    ::testing::Values("E-Payment Sales...", "Z Reading...", "Initializing...", "Summary Record...", "Sales Data...",
+                      "Sales Item Data...", "Sub-Detail Item Data...", "Payment Data...", "Payment EFT Data...",
+                      "Miscellaneous Data...", "Transaction Void Data...", "Customer Log...", "Daily Stock Sales...",
+                      "Updating Audit Trail...", "Electronic Audit Roll Record...", "Operation Activities Record...",
+                      "Clearing Counter Data...", "Z Counter...", "Day End Outputs...", "Saving Day End...",
+                      "phase prepared", "phase one committed", "Journal And Audit Roll...", "Archiving Audit Roll...",
+                      "Removing Audit Roll...", "Printing Day End Report...", "Batch After Day End..."),
+    [](const ::testing::TestParamInfo<const char *> &i) {
+        return CaseName({QStringLiteral("at"), QString::fromLatin1(i.param)});
+    });
 
 } // namespace
