@@ -109,7 +109,7 @@ const TCopy kCopies[] = {
 } // namespace
 
 bool IsSafeFileCode(const QString &code) {
-    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    static const QRegularExpression safe(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]+")));
     return safe.match(code).hasMatch();
 }
 
