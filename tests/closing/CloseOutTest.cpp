@@ -12,7 +12,7 @@ TEST(CloseOut, OnlyPlainCodesNameAFile) {
         const char *code;
         bool safe;
     } const cases[] = {
-        {"S01", true}, {"C-1_b", true}, {"", false},     {"..", false},   {"../S01", false},
+        {"S01", true},  {"C-1_b", true}, {"", false},     {"..", false},   {"../S01", false},
         {"a/b", false}, {"a\\b", false}, {"C 01", false}, {"C01*", false}, {"C01\n", false},
     };
     for (const auto &c : cases) EXPECT_EQ(IsSafeFileCode(QString::fromLatin1(c.code)), c.safe) << c.code;
