@@ -1,0 +1,241 @@
+// A day end over a busy day: 20,000 sales of three lines and a cash payment
+// each, over two shifts and two cashiers and the day's hours, with every
+// section of the Z reading switched on. It prints the time of the Z reading's
+// text alone (its pay codes, totalisers and sections) and of the whole day
+// end (the reading, the close-out over the three databases, the outputs), and
+// the peak memory of each.
+//
+// Targets: the Z text under 2 s, the whole day end under 30 s.
+//
+// The day is made by inserting copies of one sale that the sale module
+// wrote, with plain parameterised statements, so that making it costs
+// seconds rather than the minutes twenty thousand conclusions would take.
+#include "BenchFigures.h"
+#include "closing/DayEnd.h"
+#include "closing/DayEndSettings.h"
+#include "closing/ZReading.h"
+#include "devices/TillContext.h"
+#include "platform/Errors.h"
+#include "platform/ini/IniFile.h"
+#include "platform/clock/Clock.h"
+#include "platform/data/Database.h"
+#include "platform/ui/ScriptedUi.h"
+#include "sale/dm_KElv.h"
+#include "support/TillHarness.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int kSales = 20000;
+constexpr int kBatch = 1000;
+
+struct Row {
+    QStringList columns;
+    QVariantList values;
+    int Index(const char *name) const {
+        const int i = int(columns.indexOf(QString::fromLatin1(name)));
+        if (i < 0) throw std::runtime_error(std::string("no column ") + name);
+        return i;
+    }
+};
+
+std::vector<Row> ReadRows(TDatabase &db, const QString &table, const QString &where, const QVariantList &params) {
+    QStringList columns;
+    for (const auto &c : db.GetTableInfo(table).columns)
+        if (!c.computed) columns << c.name;
+    QSqlQuery q(db.Connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select %1 from %2 where %3").arg(columns.join(','), table, where));
+    for (const QVariant &v : params) q.addBindValue(v);
+    if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+    std::vector<Row> rows;
+    while (q.next()) {
+        Row r{columns, {}};
+        for (int i = 0; i < columns.size(); ++i) r.values << q.value(i);
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+QString InsertSql(const QString &table, const Row &r) {
+    return QStringLiteral("insert into %1 (%2) values (%3)")
+        .arg(table, r.columns.join(','), QStringList(r.columns.size(), QStringLiteral("?")).join(','));
+}
+
+void Exec(QSqlQuery &q, const QVariantList &values) {
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+    if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+}
+
+void Prepare(QSqlQuery &q, const QString &sql) {
+    if (!q.prepare(sql)) throw std::runtime_error(q.lastError().text().toStdString());
+}
+
+// The busy day: copies of the template sale with their own numbers, shift,
+// cashier and time of day.
+void MakeDay(TillHarness &till, int templateTrans, const QDate &day) {
+    TDatabase &db = till.be->DBGavo;
+    const QString store = QStringLiteral("S01"), ctr = QStringLiteral("C01");
+    const QVariantList key = {store, ctr, templateTrans};
+    const Row header =
+        ReadRows(db, "POS_SALES", "SALES_STORE = ? and SALES_CTRNO = ? and SALES_TRANSNO = ?", key).at(0);
+    const std::vector<Row> lines =
+        ReadRows(db, "POS_SALESDTL", "SDTL_STORE = ? and SDTL_CTRNO = ? and SDTL_TRANSNO = ?", key);
+    const Row payment =
+        ReadRows(db, "POS_PAYMENT", "PYMT_STORE = ? and PYMT_CTRNO = ? and PYMT_TRANSNO = ?", key).at(0);
+    const int hTrans = header.Index("SALES_TRANSNO"), hRcpt = header.Index("SALES_RCPTNO"),
+              hShift = header.Index("SALES_SHIFT"), hOper = header.Index("SALES_OPERID"),
+              hTime = header.Index("SALES_DATETIME");
+    const int lTrans = lines[0].Index("SDTL_TRANSNO"), lLink = lines[0].Index("SDTL_DTLLINK"),
+              lSeq = lines[0].Index("SDTL_SEQNO"), lShift = lines[0].Index("SDTL_SALES_SHIFT"),
+              lOper = lines[0].Index("SDTL_SALES_OPERID"), lTime = lines[0].Index("SDTL_SALES_DATETIME");
+    const int pTrans = payment.Index("PYMT_TRANSNO"), pRcpt = payment.Index("PYMT_RCPTNO"),
+              pShift = payment.Index("PYMT_OPERSHIFT"), pOper = payment.Index("PYMT_OPERID");
+    int trans = db.SelectValue("select CTR_TRANSNO from POS_COUNTER where CTR_STORE = ? and CTR_CODE = ?", {store, ctr})
+                    .toInt();
+    QSqlDatabase conn = db.Connection();
+    for (int done = 0; done < kSales;) {
+        if (!conn.transaction()) throw std::runtime_error(conn.lastError().text().toStdString());
+        {
+            QSqlQuery h(conn), l(conn), p(conn);
+            Prepare(h, InsertSql("POS_SALES", header));
+            Prepare(l, InsertSql("POS_SALESDTL", lines[0]));
+            Prepare(p, InsertSql("POS_PAYMENT", payment));
+            for (int n = 0; n < kBatch && done < kSales; ++n, ++done, ++trans) {
+                const QString shift = done < kSales / 2 ? QStringLiteral("S1") : QStringLiteral("S2");
+                const QString oper = done % 2 ? QStringLiteral("C01") : QStringLiteral("C02");
+                // From 08:00 to 21:59, spread evenly.
+                const QDateTime at(day, QTime(8, 0).addSecs(qint64(done) * 14 * 3600 / kSales));
+                QVariantList v = header.values;
+                v[hTrans] = trans;
+                v[hRcpt] = trans;
+                v[hShift] = shift;
+                v[hOper] = oper;
+                v[hTime] = at;
+                Exec(h, v);
+                for (const Row &r : lines) {
+                    QVariantList lv = r.values;
+                    lv[lTrans] = trans;
+                    lv[lLink] = TdmKELV::MakeLineKey(store, ctr, trans, lv[lSeq].toLongLong());
+                    lv[lShift] = shift;
+                    lv[lOper] = oper;
+                    lv[lTime] = at;
+                    Exec(l, lv);
+                }
+                QVariantList pv = payment.values;
+                pv[pTrans] = trans;
+                pv[pRcpt] = trans;
+                pv[pShift] = shift;
+                pv[pOper] = oper;
+                Exec(p, pv);
+            }
+        }
+        if (!conn.commit()) throw std::runtime_error(conn.lastError().text().toStdString());
+    }
+    db.ExecSQL("update POS_COUNTER set CTR_TRANSNO = ?, CTR_RCPTNO = ? where CTR_STORE = ? and CTR_CODE = ?",
+               {trans, trans, store, ctr});
+}
+
+void SwitchSectionsOn(TIniFile &kelv) {
+    for (const char *key : {"PRINT HOURLY REPORT", "PRINT DAILY PLU REPORT", "PRINT DAILY GROUP REPORT",
+                            "PRINT DAILY CATEGORY REPORT", "PRINT DAILY DEPARTMENT REPORT", "PRINT DAILY BRAND REPORT",
+                            "PRINT DAILY PLU DEPARTMENT REPORT"})
+        kelv.WriteBool(QStringLiteral("CLOSING REPORT"), QString::fromLatin1(key), true);
+}
+
+struct Figures {
+    double wallMs = 0, cpuMs = 0;
+    long peakKb = 0;
+};
+
+template <class F> Figures Measure(F &&f) {
+    bench::ResetPeakRss();
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = bench::ThreadCpuMs();
+    f();
+    Figures r;
+    r.cpuMs = bench::ThreadCpuMs() - c0;
+    r.wallMs = bench::Ms(t0, std::chrono::steady_clock::now());
+    r.peakKb = bench::PeakRssKb();
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    try {
+        TillOptions options;
+        options.counterFromSettings = true;
+        options.clock = QDateTime(QDate(2026, 3, 2), QTime(23, 0));
+        TillHarness till(options.DemoCashier());
+        TIniFile &kelv = *till.su->Settings.Paths.KelvIniFile;
+        SwitchSectionsOn(kelv);
+        till.CreateSale();
+        const int first = till.PostCashSale({1.50, 2.25, 10.00});
+        till.Complete();
+        const auto m0 = std::chrono::steady_clock::now();
+        MakeDay(till, first, Clock::Today());
+        std::printf("day made: %d sales in %.1f s\n", kSales + 1, bench::Ms(m0, std::chrono::steady_clock::now()) / 1e3);
+
+        ui::ScriptedUi answers;
+        TdmDeviceMgR *noDevices = nullptr;
+        const TTillContext ctx{*till.be, *till.su, till.su->Settings, noDevices};
+        const TDayEndSettings settings = ReadDayEndSettings(kelv);
+        TNullClosingProgress progress;
+
+        // The Z text alone, three times (it only writes the pay codes).
+        std::vector<double> zWall, zCpu;
+        qsizetype lines = 0;
+        long zPeak = 0;
+        for (int i = 0; i < 3; ++i) {
+            TZReadingBuilder builder(ctx, settings, progress);
+            TZReadingInput input;
+            input.store = QStringLiteral("S01");
+            input.counter = QStringLiteral("C01");
+            input.terminal = QStringLiteral("C01");
+            input.closeDate = Clock::Today();
+            const Figures f = Measure([&] { lines += builder.BuildZReport(input).lines.size(); });
+            zWall.push_back(f.wallMs);
+            zCpu.push_back(f.cpuMs);
+            zPeak = std::max(zPeak, f.peakKb);
+        }
+
+        // The whole day end, once, as the automatic day end after the last
+        // shift runs it (no questions, no print).
+        TNullDayEndView view;
+        TDayEndRequest request;
+        request.automatic = true;
+        request.printReport = false;
+        request.closeDate = Clock::Today();
+        bool closed = false;
+        const Figures whole = Measure([&] {
+            TDayEnd dayEnd(ctx, view, request);
+            closed = dayEnd.Run();
+        });
+        if (!closed) {
+            std::fprintf(stderr, "the day end did not close the day:\n");
+            for (const QString &m : answers.Texts()) std::fprintf(stderr, "  %s\n", qPrintable(m));
+            return 1;
+        }
+        std::printf("Z text (%lld lines): median %.0f ms wall, %.0f ms processor, peak %.1f MiB (target < 2000 ms)\n",
+                    (long long)(lines / 3), bench::Percentile(zWall, 0.5), bench::Percentile(zCpu, 0.5), double(zPeak) / 1024);
+        std::printf("whole day end: %.0f ms wall, %.0f ms processor, peak %.1f MiB (target < 30000 ms)\n",
+                    whole.wallMs, whole.cpuMs, double(whole.peakKb) / 1024);
+        return 0;
+    } catch (const EAbort &) {
+        std::fprintf(stderr, "bench_day_end: stopped\n");
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_day_end: %s\n", e.what());
+        return 1;
+    }
+}
