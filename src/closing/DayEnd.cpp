@@ -1,0 +1,459 @@
+#include "closing/DayEnd.h"
+
+#include "closing/CloseOut.h"
+#include "closing/CloseOutOutputs.h"
+#include "closing/ClosingHistory.h"
+#include "devices/TextPrinter.h"
+#include "devices/TillContext.h"
+#include "platform/Errors.h"
+#include "platform/clock/Clock.h"
+#include "platform/data/Database.h"
+#include "platform/ini/IniFile.h"
+#include "platform/process/Process.h"
+#include "platform/ui/UiService.h"
+#include "shell/dm_FBackend.h"
+#include "shell/u_SysUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString FailureText(const std::exception &e) {
+    if (auto *pos = dynamic_cast<const EPosError *>(&e)) return pos->Message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// A path of the settings (either slash) against the home.
+QString SettingsPath(const QString &path) {
+    QString p = path.trimmed();
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return HomePath(p);
+}
+
+// An outside program the day end starts: an executable file, nothing else.
+bool IsProgramFile(const QString &path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+void MakeFolder(const QString &folder) {
+    if (!QDir().mkpath(folder)) throw EPosError(QStringLiteral("Cannot create ") + QDir::toNativeSeparators(folder));
+}
+
+QString OutputProgress(const QString &code) {
+    using namespace closeout;
+    if (code == kJournal) return QStringLiteral("Journal And Audit Roll...");
+    if (code == kRollArchive || code == kRollRemove) return QStringLiteral("Updating Audit Trail...");
+    if (code == kPrint) return QStringLiteral("Printing Day End Report...");
+    if (code == kLiveData) return QStringLiteral("Live Data...");
+    if (code == kSettings) return QStringLiteral("Day End Settings...");
+    if (code == kEpayProgram) return QStringLiteral("E-Payment Day End...");
+    if (code == kInterface) return QStringLiteral("Interface Files...");
+    if (code == kMailCopy) return QStringLiteral("E-Mail Report Copy...");
+    if (code == kMail) return QStringLiteral("Sending E-Mail...");
+    if (code == kStockFile) return QStringLiteral("Stock EOD File...");
+    if (code == kBatch) return QStringLiteral("Batch After Day End...");
+    return code;
+}
+
+} // namespace
+
+TDayEnd::TDayEnd(const TTillContext &till, IDayEndView &view, const TDayEndRequest &request)
+    : m_till(till), m_view(view), m_request(request) {
+    TdmFBackEnd &be = m_till.BackEnd;
+    if (!be.DatabasesConnected()) be.ConnectDatabases();
+    TDatabase &front = be.DBGavo;
+    TDatabase &stock = be.dbGavStkData;
+
+    m_store = m_till.System.StoreCode;
+    m_userId = m_till.System.UserID;
+    m_userName = m_till.System.UserName;
+    m_closeDate = m_request.closeDate.isValid() ? m_request.closeDate : Clock::Today();
+
+    // The loan-out lines the back office keeps: their update flags come back
+    // to the till.
+    for (const QVariantList &sale :
+         SelectRows(stock,
+                    QStringLiteral("Select SALES_TRANSNO from POS_SALES Where SALES_STORE = ? and SALES_CTRNO = ? "
+                                   "and SALES_STATUS = ?"),
+                    {m_store, m_till.System.CounterCode, QStringLiteral("LO")}))
+        for (const QVariantList &line :
+             SelectRows(stock,
+                        QStringLiteral("Select SDTL_SEQNO, SDTL_UPDATE from POS_SALESDTL Where SDTL_STORE = ? and "
+                                       "SDTL_CTRNO = ? and SDTL_TRANSNO = ?"),
+                        {m_store, m_till.System.CounterCode, sale[0]}))
+            front.ExecSQL(QStringLiteral("Update POS_SALESDTL set SDTL_UPDATE = ? Where SDTL_STORE = ? and "
+                                         "SDTL_CTRNO = ? and SDTL_TRANSNO = ? and SDTL_SEQNO = ?"),
+                          {line[1], m_store, m_till.System.CounterCode, sale[0], line[0]});
+
+    m_labels.location = stock.Location().toUpper();
+    m_labels.store = m_store;
+    const auto storeRow =
+        SelectRows(be.dbGavSysData, QStringLiteral("Select M_DESC from MAS_STORE Where M_CODE = ?"), {m_store});
+    if (!storeRow.empty()) {
+        m_storeName = storeRow[0][0].toString().trimmed();
+        m_labels.store = m_store + QLatin1Char(' ') + m_storeName;
+    }
+    const auto counterRow = SelectRows(
+        front, QStringLiteral("Select CTR_CODE, CTR_ZCTRNO from POS_COUNTER Where CTR_STORE = ? and CTR_CODE = ?"),
+        {m_store, m_till.System.CounterCode});
+    if (!counterRow.empty()) {
+        m_counter = counterRow[0][0].toString().trimmed();
+        m_zNumber = counterRow[0][1].toInt();
+    }
+    m_labels.terminal = m_counter;
+    const auto workstation =
+        SelectRows(be.dbGavAppData, QStringLiteral("Select M_DESC from MAS_WORKSTATION Where M_CODE = ?"), {m_counter});
+    if (!workstation.empty()) m_labels.terminal = m_counter + QLatin1Char(' ') + workstation[0][0].toString().trimmed();
+
+    m_suspended = front
+                      .SelectValue(QStringLiteral("Select count(*) from POS_SALES Where SALES_STORE = ? and "
+                                                  "SALES_CTRNO = ? and SALES_STATUS = ?"),
+                                   {m_store, m_counter, QStringLiteral("SP")})
+                      .toInt();
+    m_labels.suspendRecs = QString::number(m_suspended);
+    m_loans = front
+                  .SelectValue(QStringLiteral("Select count(*) from POS_SALES Where SALES_STORE = ? and "
+                                              "SALES_CTRNO = ? and SALES_STATUS in (?, ?)"),
+                               {m_store, m_counter, QStringLiteral("LO"), QStringLiteral("LR")})
+                  .toInt() > 0;
+
+    m_settings = ReadDayEndSettings(*m_till.Settings.Paths.KelvIniFile);
+    m_stockEod = m_settings.StockEodClosing;
+
+    MakeFolder(AppFile(QStringLiteral("Log/EODS")));
+    TZReadingBuilder(m_till, m_settings, m_view).EnsureExtraPayCodes();
+
+    EnsureOutputTable(front);
+    ResumePendingOutputs();
+}
+
+TDayEnd::~TDayEnd() = default;
+
+QString TDayEnd::CloseDateLabel() const {
+    return QLocale::c().toString(m_closeDate, QStringLiteral("dd-MMM-yyyy"));
+}
+
+bool TDayEnd::IgnoreFirstEnter() {
+    if (!m_ignoreFirstEnter) return false;
+    m_ignoreFirstEnter = false;
+    return true;
+}
+
+double TDayEnd::DayOverShortTotal() {
+    return m_till.BackEnd.DBGavo
+        .SelectValue(QStringLiteral("Select sum(OR_ITEMDISCAMT) from POS_ACTIVITIES Where OR_CODE = ? and "
+                                    "OR_STORE = ? and OR_CTRNO = ? and OR_DATE = ?"),
+                     {QStringLiteral("EOS"), m_store, m_counter, m_closeDate})
+        .toDouble();
+}
+
+bool TDayEnd::Run() {
+    if (m_ran || m_historyShown) return false;
+    try {
+        if (!Checks()) return false;
+    } catch (const EAbort &) {
+        return false;
+    } catch (const std::exception &e) {
+        ui::ShowError(FailureText(e));
+        return false;
+    }
+    m_ran = true;
+    m_view.EnableButtons({false, false, false, false});
+    bool closed = false;
+    try {
+        closed = RunCloseOut();
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        ui::ShowError(FailureText(e));
+    }
+    m_view.EnableButtons({false, false, true, false});
+    return closed;
+}
+
+bool TDayEnd::Checks() {
+    const TSysSettings &sys = m_till.Settings;
+    if (m_settings.NoDayEndOnBackupMode && sys.Office.UsingBackupLocation) {
+        ui::ShowWarning(QStringLiteral("Not Allow Day End Closing While System Running On Backup Mode !"));
+        return false;
+    }
+    if (!m_request.automatic || m_request.printReport) {
+        if (!sys.Devices.DirectToPrinter) ui::ShowInfo(QStringLiteral("Printer Not In Use !"));
+        if (!ClaimPrinterPort()) return false;
+    }
+    if (m_suspended != 0 && !m_settings.AllowSuspendedSales) {
+        ui::ShowError(QStringLiteral("Access Denied !") + QStringLiteral("\n\r") + m_labels.suspendRecs +
+                      QStringLiteral(" Suspend Record(s) Found."));
+        return false;
+    }
+    m_till.Settings.Paths.KelvIniFile->WriteBool(QStringLiteral("EOD_CLOSING"), QStringLiteral("STOCK_EOD_CLOSING"),
+                                                 m_stockEod);
+    if (m_settings.UseEdc && m_settings.SettlementBeforeClosing) {
+        const int unsettled = m_till.BackEnd.DBGavo
+                                  .SelectValue(QStringLiteral("Select count(*) from POS_PAYMENT_EFT Where "
+                                                              "EFT_STORE = ? and EFT_CTRNO = ?"),
+                                               {m_store, m_counter})
+                                  .toInt();
+        if (unsettled > 0) {
+            ui::ShowError(QStringLiteral("Please make sure you have done the credit card settlement before proceed !"));
+            return false;
+        }
+    }
+    m_till.BackEnd.CheckCloseDate(m_closeDate);
+    if (!m_request.automatic &&
+        ui::MessageBox(QStringLiteral("Confirm Process Day End Closing ?"), ui::MsgType::Confirmation,
+                       ui::mbOK | ui::mbCancel) != ui::mbOK)
+        return false;
+    return true;
+}
+
+void TDayEnd::NotifyCrmDayEnd() {
+    const QString program = SettingsPath(m_settings.CrmProgram);
+    if (!IsProgramFile(program)) {
+        ui::ShowWarning(QStringLiteral("CRM Program Not Found : ") + QDir::toNativeSeparators(program));
+        return;
+    }
+    const QString folder = QFileInfo(program).absolutePath() + QStringLiteral("/Post");
+    QDir().mkpath(folder);
+    TIniFile eod(folder + QStringLiteral("/eod.ini"));
+    eod.WriteString(QStringLiteral("RESULT"), QStringLiteral("STORE"), m_store);
+    eod.WriteString(QStringLiteral("RESULT"), QStringLiteral("CTRNO"), m_counter);
+    process::Options options;
+    options.timeoutMs = m_settings.CrmTimeoutSeconds * 1000;
+    options.keepEventsFlowing = true;
+    const process::Result r = process::RunAndWait(program, {QStringLiteral("EOD")}, options);
+    // The CRM gets its notice again at its own next run; the day end goes on.
+    if (r.timedOut)
+        ui::ShowWarning(QStringLiteral("CRM Program Did Not End Within %1 Seconds And Was Stopped !")
+                            .arg(m_settings.CrmTimeoutSeconds));
+    else if (!r.Succeeded())
+        ui::ShowWarning(QStringLiteral("CRM Program Failed : ") +
+                        (r.error.isEmpty() ? QStringLiteral("exit code %1").arg(r.exitCode) : r.error));
+}
+
+bool TDayEnd::RunCloseOut() {
+    if (m_settings.CrmOn) NotifyCrmDayEnd();
+    if (!m_epayLine.isEmpty()) m_view.SetEpayLine(m_epayLine);
+
+    TCloseOutInput in;
+    in.store = m_store;
+    in.counter = m_counter;
+    in.userId = m_userId;
+    in.shift = m_till.System.ShiftCode;
+    in.priceLevel = m_till.System.DefaultPriceLevel;
+    in.closeDate = m_closeDate;
+    in.loansPresent = m_loans;
+    in.reading.store = m_store;
+    in.reading.counter = m_counter;
+    in.reading.terminal = m_counter;
+    in.reading.userName = m_userName;
+    in.reading.shopLine = m_till.System.ShopName;
+    in.reading.closeDate = m_closeDate;
+    in.reading.zNumber = m_zNumber;
+    in.reading.printEdc = m_settings.PrintEdcDetail;
+    in.reading.epayLine = m_epayLine;
+    in.reading.dayOverShort = DayOverShortTotal();
+
+    using namespace closeout;
+    if (m_settings.SaveAuditTrailEod) {
+        if (IsSafeFileCode(m_store) && IsSafeFileCode(m_counter))
+            in.auditRollFile = AppFile(QStringLiteral("Log/RCPT/") + m_store + QStringLiteral("/AUDITROLL/") +
+                                       m_counter + QStringLiteral("_Audit.txt"));
+        else
+            ui::ShowWarning(QStringLiteral("Audit Roll Not Archived : Store Or Counter Code Not Usable In A File "
+                                           "Name !"));
+    }
+    in.outputs.push_back({kJournal, {}, {}});
+    if (!in.auditRollFile.isEmpty()) in.outputs.push_back({kRollArchive, in.auditRollFile, {}});
+    const bool print = !m_request.automatic || m_request.printReport;
+    if (print) {
+        in.outputs.push_back({kPrint, m_settings.ReceiptColumn == 80 ? QStringLiteral("80") : QStringLiteral("TEXT"), {}});
+        if (!in.auditRollFile.isEmpty()) in.outputs.push_back({kRollRemove, in.auditRollFile, {}});
+    }
+    if (m_settings.GavoLive && !m_settings.GavoLiveDataFile.trimmed().isEmpty())
+        in.outputs.push_back({kLiveData, m_settings.GavoLiveDataFile.trimmed(), {}});
+    in.outputs.push_back({kSettings, {}, {}});
+    if (QFile::exists(AppFile(QStringLiteral("Epay/Epay.exe")))) in.outputs.push_back({kEpayProgram, m_userId, {}});
+    if (m_settings.InterfaceTo != 0) in.outputs.push_back({kInterface, QString::number(m_settings.InterfaceTo), {}});
+    if (m_settings.SendEmailEodServer) {
+        in.outputs.push_back({kMailCopy, {}, {}});
+        if (m_settings.SendEmailEod) in.outputs.push_back({kMail, {}, {}});
+    }
+    if (m_stockEod) in.outputs.push_back({kStockFile, {}, {}});
+    if (m_settings.ExecuteBatchAfterEod && !m_settings.BatchLocation.trimmed().isEmpty())
+        in.outputs.push_back({kBatch, SettingsPath(m_settings.BatchLocation), {}});
+
+    TCloseOut closeOut(m_till, m_settings, m_view);
+    TZReading reading;
+    if (!closeOut.Run(in, reading)) return false;
+
+    ResumePendingOutputs();
+    ui::ShowInfo(QStringLiteral("Day End Closing Completed !"));
+    RunBackup();
+    return true;
+}
+
+void TDayEnd::RunBackup() {
+    if (!m_settings.RunBackupData) return;
+    const QString program = AppFile(QStringLiteral("BackUtil.exe"));
+    if (!QFile::exists(program)) return;
+    if (!IsProgramFile(program)) {
+        ui::ShowWarning(QStringLiteral("Backup Utility Not Executable : ") + QDir::toNativeSeparators(program));
+        return;
+    }
+    process::Options options;
+    options.keepEventsFlowing = true;
+    const process::Result r = process::RunAndWait(program, {QStringLiteral("-A")}, options);
+    if (!r.Succeeded())
+        ui::ShowWarning(QStringLiteral("Backup Utility Failed : ") +
+                        (r.error.isEmpty() ? QStringLiteral("exit code %1").arg(r.exitCode) : r.error));
+}
+
+// ---------------------------------------------------------------- outputs
+
+namespace {
+
+// Later issues fill these; each is recorded and marked done like the others.
+void StartEpayProgramDayEnd(const TRecordedOutput &) {}
+void WriteInterfaceFiles(const TRecordedOutput &) {}
+void WriteMailCopy(const TRecordedOutput &) {}
+void SendMailOutFolder(const TRecordedOutput &) {}
+void WriteStockEodFile(const TRecordedOutput &) {}
+
+// The day's archive name of the audit roll, with the time when the day has
+// one already.
+QString RollArchiveName(const QString &roll, const QString &counter, const QDate &closeDate) {
+    const QString folder = QFileInfo(roll).absolutePath() + QLatin1Char('/');
+    const QString base = counter + QLatin1Char('_') + closeDate.toString(QStringLiteral("yyyyMMdd"));
+    const QString name = folder + base + QStringLiteral(".old");
+    if (!QFile::exists(name)) return name;
+    return folder + base + QLatin1Char('_') + Clock::Now().toString(QStringLiteral("hhmmss")) + QStringLiteral(".old");
+}
+
+} // namespace
+
+int TDayEnd::ResumePendingOutputs() {
+    TdmFBackEnd &be = m_till.BackEnd;
+    TDatabase &front = be.DBGavo;
+    int finished = 0;
+    for (const TRecordedOutput &o : PendingOutputs(front, m_store, m_counter)) {
+        using namespace closeout;
+        m_view.ShowProgress(OutputProgress(o.code));
+        try {
+            if (o.code == kJournal) {
+                be.WriteJournal(o.text);
+                be.WriteAuditRoll(QStringLiteral("*") + o.text);
+            } else if (o.code == kRollArchive) {
+                if (QFile::exists(o.param)) {
+                    const QString archive = RollArchiveName(o.param, m_counter, o.closeDate);
+                    if (!QFile::rename(o.param, archive))
+                        throw EPosError(QStringLiteral("Cannot rename %1 to %2")
+                                            .arg(QDir::toNativeSeparators(o.param), QDir::toNativeSeparators(archive)));
+                }
+            } else if (o.code == kPrint) {
+                const QString file = AppFile(QStringLiteral("Log/TmpClose.Txt"));
+                if (!QFile::exists(file)) {
+                    QFile f(file);
+                    if (!f.open(QIODevice::WriteOnly) || f.write(o.text.toUtf8()) < 0)
+                        throw EPosError(QStringLiteral("Cannot write ") + QDir::toNativeSeparators(file));
+                }
+                const bool printed = o.param == QLatin1String("80")
+                                         ? m_view.PrintClosingReport80(file)
+                                         : devices::PrintTextReceipt(false, file, true, true, false, QString(), true,
+                                                                     true, true, true, false, 0);
+                // Not printed: told by the printer; printed at the next day end's start.
+                if (!printed && (o.param == QLatin1String("80") || m_till.Settings.Devices.DirectToPrinter)) Abort();
+            } else if (o.code == kRollRemove) {
+                // The print writes the reading into a new roll file; it goes
+                // only when the day's roll is safe in its archive.
+                const int archived =
+                    front
+                        .SelectValue(QStringLiteral("Select count(*) from POS_EODOUTPUT Where EO_STORE = ? and "
+                                                    "EO_CTRNO = ? and EO_CLOSEDATE = ? and EO_OUTPUT = ? and "
+                                                    "EO_DONE = 'T'"),
+                                     {m_store, m_counter, o.closeDate, kRollArchive})
+                        .toInt();
+                if (archived == 0) Abort();
+                QFile::remove(o.param);
+            } else if (o.code == kLiveData) {
+                be.RunLiveData(QStringLiteral("1"), o.param, o.closeDate);
+            } else if (o.code == kSettings) {
+                TIniFile &kelv = *m_till.Settings.Paths.KelvIniFile;
+                kelv.WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("SREWA_JOB"), QStringLiteral("EOD"));
+                kelv.WriteBool(QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_RESET"), true);
+                kelv.WriteString(QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_CLOSED"), QString());
+            } else if (o.code == kEpayProgram) {
+                StartEpayProgramDayEnd(o);
+            } else if (o.code == kInterface) {
+                WriteInterfaceFiles(o);
+            } else if (o.code == kMailCopy) {
+                WriteMailCopy(o);
+            } else if (o.code == kMail) {
+                SendMailOutFolder(o);
+            } else if (o.code == kStockFile) {
+                WriteStockEodFile(o);
+            } else if (o.code == kBatch) {
+                if (QFile::exists(o.param)) {
+                    if (!IsProgramFile(o.param))
+                        throw EPosError(QStringLiteral("Batch After Day End Not Executable : ") +
+                                        QDir::toNativeSeparators(o.param));
+                    QString error;
+                    if (!process::StartDetached(o.param, {}, QString(), &error))
+                        throw EPosError(QStringLiteral("Batch After Day End : ") + error);
+                }
+            }
+            MarkOutputDone(front, m_store, m_counter, o.closeDate, o.seq);
+            ++finished;
+        } catch (const EAbort &) {
+        } catch (const std::exception &e) {
+            ui::ShowError(FailureText(e));
+        }
+    }
+    return finished;
+}
+
+// ---------------------------------------------------------------- history
+
+QStringList TDayEnd::HistoryFooter() const {
+    return ClosingHistoryFooter(Clock::Now(), m_store, m_counter, m_userName);
+}
+
+QStringList TDayEnd::ClosingHistoryLines() {
+    return ClosingHistoryList(QStringLiteral("EOD Close Date"),
+                              ReadClosingRows(m_till.BackEnd.dbGavStkData, m_store, m_counter), HistoryFooter());
+}
+
+QStringList TDayEnd::TransactionDateLines() {
+    return ClosingHistoryList(QStringLiteral("Transaction Date"),
+                              ReadTransactionDateRows(m_till.BackEnd.DBGavo, m_store, m_counter), HistoryFooter());
+}
+
+void TDayEnd::ToggleHistory() {
+    if (m_historyShown) {
+        m_historyShown = false;
+        m_view.HideHistory();
+        m_view.EnableButtons({!m_ran, true, true, !m_ran});
+        return;
+    }
+    const QStringList closings = ClosingHistoryLines();
+    const QStringList dates = TransactionDateLines();
+    m_historyShown = true;
+    m_view.ShowHistory(closings, dates);
+    m_view.EnableButtons({false, true, true, false});
+}
+
+void TDayEnd::PrintClosingHistory(const QStringList &lines) {
+    const QString file = AppFile(QStringLiteral("Log/tEODCheck.txt"));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EPosError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file), f.errorString()));
+    f.write((lines.join(kCrLf) + kCrLf).toUtf8());
+    f.close();
+    if (m_settings.ReceiptColumn == 80) return;
+    devices::PrintTextReceipt(false, file, true, true, false, QString(), true, true, true, true, false, 0);
+}
