@@ -6,12 +6,33 @@
 #include "platform/ini/IniFile.h"
 #include "support/ScreenLogicFixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QTimer>
 
 namespace closingforms {
+
+// A day end that stops leaves its screen open for the cashier to read and
+// close: once the screen waits again (its run over, Close usable, nothing
+// shown over it), it is closed as Close would. Does nothing to a screen that
+// closed by itself.
+template <typename Form>
+void CloseWhenRunOver(Form &form) {
+    QPointer<Form> guard(&form);
+    auto *poll = new QTimer(&form);
+    poll->setInterval(50);
+    QObject::connect(poll, &QTimer::timeout, &form, [guard] {
+        if (guard && !guard->Timer1->isActive() && guard->btnCancel->isEnabled() &&
+            QApplication::activeModalWidget() == guard.data())
+            guard->reject();
+    });
+    poll->start();
+}
 
 inline QString S(const char *s) { return QString::fromUtf8(s); }
 
@@ -81,9 +102,9 @@ protected:
     // the queue is FRONT80.
     void StubPrintCommand() {
         const QString script = Script(S("lp-stub.sh"), S("printf '%s\\n' \"$@\" > '%1lp-args.txt'\n"
-                                                        "for last in \"$@\"; do :; done\n"
-                                                        "cp \"$last\" '%1lp-copy.pdf'\n")
-                                                         .arg(Home()));
+                                                         "for last in \"$@\"; do :; done\n"
+                                                         "cp \"$last\" '%1lp-copy.pdf'\n")
+                                                           .arg(Home()));
         Kelv(S("HARDWARE SETTING"), S("80 COLUMN PRINT COMMAND"), script);
         Kelv(S("HARDWARE SETTING"), S("80 COLUMN PRINTER"), S("FRONT80"));
     }

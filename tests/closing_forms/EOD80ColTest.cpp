@@ -177,7 +177,7 @@ protected:
         designer = Script(S("designer.sh"), S("printf '%s\\n' \"$@\" > '%1designer-args.txt'\n"
                                               "for last in \"$@\"; do :; done\n"
                                               "sed -i 's/caption=\"Page\"/caption=\"Leaf\"/' \"$last\"\n")
-                                               .arg(Home()));
+                                                .arg(Home()));
     }
     QStringList DesignerArgs() const {
         return FileText(Home() + S("designer-args.txt")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -239,8 +239,8 @@ TEST_F(EOD80ColDesigner, AMissingDesignerIsTold) {
     Kelv(S("RECEIPT SETTING"), S("REPORT DESIGNER"), Home() + S("no-such-designer"));
     dlg->dxButton2->click();
     ASSERT_EQ(script.messages.size(), 1u);
-    EXPECT_TRUE(script.LastText().startsWith(S("The report designer could not be started: ") + Home() +
-                                             S("no-such-designer")))
+    EXPECT_TRUE(
+        script.LastText().startsWith(S("The report designer could not be started: ") + Home() + S("no-such-designer")))
         << Messages().toStdString();
     EXPECT_TRUE(dlg->isEnabled());
 }

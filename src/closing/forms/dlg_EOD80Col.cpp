@@ -80,7 +80,8 @@ TdlgEOD80Col::TdlgEOD80Col(QWidget *parent) : QDialog(parent) {
     btnCancel = button("btnCancel", "Print");
     dxButton2 = button("dxButton2", "Designer");
     dxButton3 = button("dxButton3", "Close");
-    connect(dxButton1, &QPushButton::clicked, this, [this] { ui::RunReportingFailures([this] { bbtnPreviewClick(); }); });
+    connect(dxButton1, &QPushButton::clicked, this,
+            [this] { ui::RunReportingFailures([this] { bbtnPreviewClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { ui::RunReportingFailures([this] { bbtnPrintClick(); }); });
     connect(dxButton2, &QPushButton::clicked, this, [this] { ui::RunReportingFailures([this] { bbtnEditClick(); }); });
     connect(dxButton3, &QPushButton::clicked, this, &QDialog::reject);
@@ -153,8 +154,8 @@ void TdlgEOD80Col::bbtnEditClick() {
     const process::Result run = process::RunAndWait(program, command << ClosingReportTemplate(), options);
     setEnabled(true);
     if (!run.started) {
-        ui::ShowError(S("The report designer could not be started: %1\n%2")
-                          .arg(QDir::toNativeSeparators(program), run.error));
+        ui::ShowError(
+            S("The report designer could not be started: %1\n%2").arg(QDir::toNativeSeparators(program), run.error));
         return;
     }
     rptClosing.LoadFromFile(ClosingReportTemplate());
