@@ -9,13 +9,44 @@ CREATE TABLE STK_MOVEMENT (
   S_AVGCOST          NUMERIC(18,4),
   PRIMARY KEY (S_STORE, S_PLULINKID));
 
-/* One row per counter and business day; a reset number above 0 marks a
-   closed day. */
+/* One row per counter and business day: the receipt range, sales,
+   discounts, movements, voids, taxes and rounding of the day. A reset
+   number (the counter's Z number) above 0 marks a closed day. */
 CREATE TABLE POS_CLOSEINFO (
   CI_STORE           VARCHAR(6) NOT NULL,
   CI_CTRNO           VARCHAR(6) NOT NULL,
   CI_CLOSEDATE       DATE NOT NULL,
   CI_RESETNO         INTEGER DEFAULT 0,
+  CI_STRRCPTNO       INTEGER DEFAULT 0,
+  CI_ENDRCPTNO       INTEGER DEFAULT 0,
+  CI_NETSALES        D_AMOUNT,
+  CI_GROSS           D_AMOUNT,
+  CI_SUMDISCBYMNY    D_AMOUNT,
+  CI_SUBTOTALDISCMNY D_AMOUNT,
+  CI_PREMIUM         D_AMOUNT,
+  CI_DEPAMT          D_AMOUNT,
+  CI_PREPAID         D_AMOUNT,
+  CI_DEBTPAID        D_AMOUNT,
+  CI_PAIDOUT         D_AMOUNT,
+  CI_ITEMVOID        D_AMOUNT,
+  CI_TRANSVOID       D_AMOUNT,
+  CI_REFUND          D_AMOUNT,
+  CI_ALLVOID         D_AMOUNT,
+  CI_HOUSEBON        D_AMOUNT,
+  CI_TAXABLEAMT1     D_AMOUNT,
+  CI_TAXABLEAMT2     D_AMOUNT,
+  CI_TAXABLEAMT3     D_AMOUNT,
+  CI_TAXABLEAMT4     D_AMOUNT,
+  CI_TAX1            D_AMOUNT,
+  CI_TAX2            D_AMOUNT,
+  CI_TAX3            D_AMOUNT,
+  CI_TAX4            D_AMOUNT,
+  CI_TAXEXEMPT1      D_AMOUNT,
+  CI_TAXEXEMPT2      D_AMOUNT,
+  CI_TAXEXEMPT3      D_AMOUNT,
+  CI_TAXEXEMPT4      D_AMOUNT,
+  CI_TOTROUNDING     D_AMOUNT,
+  CI_OVERSHORT       D_AMOUNT,
   PRIMARY KEY (CI_STORE, CI_CTRNO, CI_CLOSEDATE));
 
 /* Daily customer-balance log: one open row per store, customer and day until
@@ -67,38 +98,6 @@ CREATE TABLE SAL_CUSTOMER_BAL (
   CB_LASTTRANSDATE   TIMESTAMP,
   CB_DUPDATEDATE     TIMESTAMP,
   PRIMARY KEY (CB_CODE));
-
-/* Transactions voided at a counter, one row per voided sale; TV_REMARK1
-   holds the counter's running void number as digits. */
-CREATE TABLE POS_TRANSVOID (
-  TV_STORE           VARCHAR(6) NOT NULL,
-  TV_CTRNO           VARCHAR(6) NOT NULL,
-  TV_TRANSNO         INTEGER NOT NULL,
-  TV_SEQNO           INTEGER DEFAULT 0 NOT NULL,
-  TV_RCPTNO          INTEGER,
-  TV_DATETIME        TIMESTAMP,
-  TV_CLOSEDATE       TIMESTAMP,
-  TV_SHIFT           VARCHAR(6),
-  TV_OPERID          VARCHAR(6),
-  TV_VBSHIFT         VARCHAR(6),
-  TV_VOIDBY          VARCHAR(6),
-  TV_APPROVEID       VARCHAR(6),
-  TV_VOIDCODE        VARCHAR(2),
-  TV_PAYBYCODEDESC   VARCHAR(40),
-  TV_QTY             D_QTY,
-  TV_REFUNDQTY       D_QTY,
-  TV_DISC            D_AMOUNT,
-  TV_PREMIUM         D_AMOUNT,
-  TV_TAX1            D_AMOUNT,
-  TV_TAX2            D_AMOUNT,
-  TV_TAX3            D_AMOUNT,
-  TV_TAX4            D_AMOUNT,
-  TV_REFUND          D_AMOUNT,
-  TV_PREPAID         D_AMOUNT,
-  TV_VOIDAMT         D_AMOUNT,
-  TV_REMARK1         VARCHAR(40),
-  TV_REMARK2         VARCHAR(40),
-  PRIMARY KEY (TV_STORE, TV_CTRNO, TV_TRANSNO, TV_SEQNO));
 
 SET TERM ^ ;
 /* Takes the quantity of a line sold at a counter off the item's stock in

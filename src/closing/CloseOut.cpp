@@ -71,8 +71,8 @@ void InsertKnownColumns(TDatabase &db, const QString &table, const QList<QPair<Q
         marks << QStringLiteral("?");
         params << v.second;
     }
-    db.ExecKept(QStringLiteral("Insert into %1 (%2) values (%3)").arg(table, cols.join(QStringLiteral(", ")),
-                                                                       marks.join(QStringLiteral(", "))),
+    db.ExecKept(QStringLiteral("Insert into %1 (%2) values (%3)")
+                    .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                 params);
 }
 
@@ -143,7 +143,8 @@ int CopyTableRows(TDatabase &source, const QString &sourceTable, TDatabase &dest
                            list, marks.join(QStringLiteral(", ")));
     if (appendOrUpdate) {
         if (to.primaryKey.isEmpty())
-            throw EDatabaseError(QStringLiteral("%1: table %2 has no key to update by").arg(dest.AliasName(), destTable));
+            throw EDatabaseError(
+                QStringLiteral("%1: table %2 has no key to update by").arg(dest.AliasName(), destTable));
         sql += QStringLiteral(" Matching (%1)").arg(to.primaryKey.join(QStringLiteral(", ")));
     }
     for (const QVariantList &row : rows) dest.ExecKept(sql, row);
@@ -199,8 +200,8 @@ bool TCloseOut::Run(const TCloseOutInput &in, TZReading &reading) {
     std::unique_ptr<TDistributedTransaction> tx;
     try {
         Step(kEpayStep, [&] {
-            tx = std::make_unique<TDistributedTransaction>(
-                std::initializer_list<TDatabase *>{&front, &stock, &history});
+            tx =
+                std::make_unique<TDistributedTransaction>(std::initializer_list<TDatabase *>{&front, &stock, &history});
             PostDayEpaySales(in);
         });
         Step(kZReadingStep, [&] {
@@ -220,9 +221,8 @@ bool TCloseOut::Run(const TCloseOutInput &in, TZReading &reading) {
                                  ((c.step == kSalesStep || c.step == kSalesDtlStep) && in.loansPresent);
             QVariantList params{in.store, in.counter};
             if (QString::fromLatin1(c.condition).count(QLatin1Char('?')) == 3) params << QStringLiteral("SP");
-            Step(c.step, [&] {
-                CopyTableRows(front, table, stock, table, QString::fromLatin1(c.condition), params, replace);
-            });
+            Step(c.step,
+                 [&] { CopyTableRows(front, table, stock, table, QString::fromLatin1(c.condition), params, replace); });
         }
         Step(kCustomerLogStep, [&] {
             // Only the days up to the one closing: a later day's log belongs
@@ -259,7 +259,7 @@ bool TCloseOut::Run(const TCloseOutInput &in, TZReading &reading) {
             for (TDayEndOutput &o : outputs)
                 if (o.code == closeout::kJournal || o.code == closeout::kPrint || o.code == closeout::kMailCopy)
                     o.text = reading.text();
-            RecordOutputs(front, in.store, in.counter, in.closeDate, in.reading.zNumber, outputs);
+            RecordOutputs(front, in.store, in.counter, in.closeDate, outputs);
         });
         Step(kCommitStep, [&] { tx->Commit(); });
     } catch (const TStepFailure &f) {
@@ -332,9 +332,9 @@ void TCloseOut::PostDummySale(const TCloseOutInput &in) {
     for (const char *c : {"SDTL_PLUNO", "SDTL_BARCODE", "SDTL_SHORTDESC", "SDTL_UOM", "SDTL_PLULINKID", "SDTL_ALU",
                           "SDTL_ITEMTYPE", "SDTL_DTLLINK", "SDTL_ALTBARCODE"})
         line.append({QString::fromLatin1(c), empty});
-    for (const char *c : {"SDTL_QTY", "SDTL_SELLPRICE", "SDTL_DISCBYPCN", "SDTL_DISCBYMNY", "SDTL_PREMIUM",
-                          "SDTL_DISCAMT", "SDTL_NETPRICE", "SDTL_COMMISSION", "SDTL_PROFIT", "SDTL_CHANGEPRC",
-                          "SDTL_UNITCOST", "SDTL_DISCSUBTOTAL"})
+    for (const char *c :
+         {"SDTL_QTY", "SDTL_SELLPRICE", "SDTL_DISCBYPCN", "SDTL_DISCBYMNY", "SDTL_PREMIUM", "SDTL_DISCAMT",
+          "SDTL_NETPRICE", "SDTL_COMMISSION", "SDTL_PROFIT", "SDTL_CHANGEPRC", "SDTL_UNITCOST", "SDTL_DISCSUBTOTAL"})
         line.append({QString::fromLatin1(c), zero});
     InsertKnownColumns(front, QStringLiteral("POS_SALESDTL"), line);
     front.ExecSQL(QStringLiteral("Update POS_COUNTER set CTR_RCPTNO = CTR_RCPTNO + 1, CTR_TRANSNO = CTR_TRANSNO + 1 "
@@ -369,9 +369,9 @@ void TCloseOut::ArchiveAuditRollText(const TCloseOutInput &in) {
     if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
     text = text.split(QLatin1Char('\n')).join(kCrLf) + kCrLf;
     TDatabase &front = m_till.BackEnd.DBGavo;
-    const auto rows = SelectRows(
-        front, QStringLiteral("Select CTR_AUDITLST from POS_COUNTER Where CTR_STORE = ? and CTR_CODE = ?"),
-        {in.store, in.counter});
+    const auto rows =
+        SelectRows(front, QStringLiteral("Select CTR_AUDITLST from POS_COUNTER Where CTR_STORE = ? and CTR_CODE = ?"),
+                   {in.store, in.counter});
     if (rows.empty()) return;
     front.ExecSQL(QStringLiteral("Update POS_COUNTER set CTR_AUDITLST = ? Where CTR_STORE = ? and CTR_CODE = ?"),
                   {rows[0][0].toString() + text, in.store, in.counter});

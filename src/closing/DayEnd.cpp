@@ -129,15 +129,12 @@ TDayEnd::TDayEnd(const TTillContext &till, IDayEndView &view, const TDayEndReque
     MakeFolder(AppFile(QStringLiteral("Log/EODS")));
     TZReadingBuilder(m_till, m_settings, m_view).EnsureExtraPayCodes();
 
-    EnsureOutputTable(front);
     ResumePendingOutputs();
 }
 
 TDayEnd::~TDayEnd() = default;
 
-QString TDayEnd::CloseDateLabel() const {
-    return QLocale::c().toString(m_closeDate, QStringLiteral("dd-MMM-yyyy"));
-}
+QString TDayEnd::CloseDateLabel() const { return QLocale::c().toString(m_closeDate, QStringLiteral("dd-MMM-yyyy")); }
 
 bool TDayEnd::IgnoreFirstEnter() {
     if (!m_ignoreFirstEnter) return false;
@@ -205,9 +202,8 @@ bool TDayEnd::Checks() {
         }
     }
     m_till.BackEnd.CheckCloseDate(m_closeDate);
-    if (!m_request.automatic &&
-        ui::MessageBox(QStringLiteral("Confirm Process Day End Closing ?"), ui::MsgType::Confirmation,
-                       ui::mbOK | ui::mbCancel) != ui::mbOK)
+    if (!m_request.automatic && ui::MessageBox(QStringLiteral("Confirm Process Day End Closing ?"),
+                                               ui::MsgType::Confirmation, ui::mbOK | ui::mbCancel) != ui::mbOK)
         return false;
     return true;
 }
@@ -261,19 +257,18 @@ bool TDayEnd::RunCloseOut() {
 
     using namespace closeout;
     if (m_settings.SaveAuditTrailEod) {
-        if (IsSafeFileCode(m_store) && IsSafeFileCode(m_counter))
-            in.auditRollFile = AppFile(QStringLiteral("Log/RCPT/") + m_store + QStringLiteral("/AUDITROLL/") +
-                                       m_counter + QStringLiteral("_Audit.txt"));
-        else
+        in.auditRollFile = AuditRollFile();
+        if (in.auditRollFile.isEmpty())
             ui::ShowWarning(QStringLiteral("Audit Roll Not Archived : Store Or Counter Code Not Usable In A File "
                                            "Name !"));
     }
     in.outputs.push_back({kJournal, {}, {}});
-    if (!in.auditRollFile.isEmpty()) in.outputs.push_back({kRollArchive, in.auditRollFile, {}});
+    if (!in.auditRollFile.isEmpty()) in.outputs.push_back({kRollArchive, {}, {}});
     const bool print = !m_request.automatic || m_request.printReport;
     if (print) {
-        in.outputs.push_back({kPrint, m_settings.ReceiptColumn == 80 ? QStringLiteral("80") : QStringLiteral("TEXT"), {}});
-        if (!in.auditRollFile.isEmpty()) in.outputs.push_back({kRollRemove, in.auditRollFile, {}});
+        in.outputs.push_back(
+            {kPrint, m_settings.ReceiptColumn == 80 ? QStringLiteral("80") : QStringLiteral("TEXT"), {}});
+        if (!in.auditRollFile.isEmpty()) in.outputs.push_back({kRollRemove, {}, {}});
     }
     if (m_settings.GavoLive && !m_settings.GavoLiveDataFile.trimmed().isEmpty())
         in.outputs.push_back({kLiveData, m_settings.GavoLiveDataFile.trimmed(), {}});
@@ -286,7 +281,7 @@ bool TDayEnd::RunCloseOut() {
     }
     if (m_stockEod) in.outputs.push_back({kStockFile, {}, {}});
     if (m_settings.ExecuteBatchAfterEod && !m_settings.BatchLocation.trimmed().isEmpty())
-        in.outputs.push_back({kBatch, SettingsPath(m_settings.BatchLocation), {}});
+        in.outputs.push_back({kBatch, {}, {}});
 
     TCloseOut closeOut(m_till, m_settings, m_view);
     TZReading reading;
@@ -315,6 +310,12 @@ void TDayEnd::RunBackup() {
 }
 
 // ---------------------------------------------------------------- outputs
+
+QString TDayEnd::AuditRollFile() const {
+    if (!IsSafeFileCode(m_store) || !IsSafeFileCode(m_counter)) return QString();
+    return AppFile(QStringLiteral("Log/RCPT/") + m_store + QStringLiteral("/AUDITROLL/") + m_counter +
+                   QStringLiteral("_Audit.txt"));
+}
 
 namespace {
 
@@ -349,11 +350,12 @@ int TDayEnd::ResumePendingOutputs() {
                 be.WriteJournal(o.text);
                 be.WriteAuditRoll(QStringLiteral("*") + o.text);
             } else if (o.code == kRollArchive) {
-                if (QFile::exists(o.param)) {
-                    const QString archive = RollArchiveName(o.param, m_counter, o.closeDate);
-                    if (!QFile::rename(o.param, archive))
+                const QString roll = AuditRollFile();
+                if (!roll.isEmpty() && QFile::exists(roll)) {
+                    const QString archive = RollArchiveName(roll, m_counter, o.closeDate);
+                    if (!QFile::rename(roll, archive))
                         throw EPosError(QStringLiteral("Cannot rename %1 to %2")
-                                            .arg(QDir::toNativeSeparators(o.param), QDir::toNativeSeparators(archive)));
+                                            .arg(QDir::toNativeSeparators(roll), QDir::toNativeSeparators(archive)));
                 }
             } else if (o.code == kPrint) {
                 const QString file = AppFile(QStringLiteral("Log/TmpClose.Txt"));
@@ -374,17 +376,19 @@ int TDayEnd::ResumePendingOutputs() {
                 const int archived =
                     front
                         .SelectValue(QStringLiteral("Select count(*) from POS_EODOUTPUT Where EO_STORE = ? and "
-                                                    "EO_CTRNO = ? and EO_CLOSEDATE = ? and EO_OUTPUT = ? and "
+                                                    "EO_CTRNO = ? and EO_CLOSEDATE = ? and EO_KIND = ? and "
                                                     "EO_DONE = 'T'"),
                                      {m_store, m_counter, o.closeDate, kRollArchive})
                         .toInt();
                 if (archived == 0) Abort();
-                QFile::remove(o.param);
+                const QString roll = AuditRollFile();
+                if (!roll.isEmpty()) QFile::remove(roll);
             } else if (o.code == kLiveData) {
                 be.RunLiveData(QStringLiteral("1"), o.param, o.closeDate);
             } else if (o.code == kSettings) {
                 TIniFile &kelv = *m_till.Settings.Paths.KelvIniFile;
-                kelv.WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("SREWA_JOB"), QStringLiteral("EOD"));
+                kelv.WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("SREWA_JOB"),
+                                 QStringLiteral("EOD"));
                 kelv.WriteBool(QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_RESET"), true);
                 kelv.WriteString(QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_CLOSED"), QString());
             } else if (o.code == kEpayProgram) {
@@ -398,16 +402,17 @@ int TDayEnd::ResumePendingOutputs() {
             } else if (o.code == kStockFile) {
                 WriteStockEodFile(o);
             } else if (o.code == kBatch) {
-                if (QFile::exists(o.param)) {
-                    if (!IsProgramFile(o.param))
+                const QString batch = SettingsPath(m_settings.BatchLocation);
+                if (!m_settings.BatchLocation.trimmed().isEmpty() && QFile::exists(batch)) {
+                    if (!IsProgramFile(batch))
                         throw EPosError(QStringLiteral("Batch After Day End Not Executable : ") +
-                                        QDir::toNativeSeparators(o.param));
+                                        QDir::toNativeSeparators(batch));
                     QString error;
-                    if (!process::StartDetached(o.param, {}, QString(), &error))
+                    if (!process::StartDetached(batch, {}, QString(), &error))
                         throw EPosError(QStringLiteral("Batch After Day End : ") + error);
                 }
             }
-            MarkOutputDone(front, m_store, m_counter, o.closeDate, o.seq);
+            MarkOutputDone(front, m_store, m_counter, o.closeDate, o.code);
             ++finished;
         } catch (const EAbort &) {
         } catch (const std::exception &e) {

@@ -144,6 +144,8 @@ private:
     void NotifyCrmDayEnd();
     void RunBackup();
     QStringList HistoryFooter() const;
+    // The counter's audit-roll file; empty when store or counter cannot name a file.
+    QString AuditRollFile() const;
 
     const TTillContext &m_till;
     IDayEndView &m_view;

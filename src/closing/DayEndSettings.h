@@ -14,7 +14,7 @@ struct TDayEndSettings {
     bool PrintShiftReport = false;
     bool PrintHourly = false, PrintPlu = false, PrintGroup = false, PrintCategory = false, PrintDepartment = false,
          PrintBrand = false, PrintPluByDepartment = false;
-    bool RunBackupData = false;     // Eod_Run_Bakcup_Data
+    bool RunBackupData = false;      // Eod_Run_Bakcup_Data
     bool PrintTotalInDrawer = false; // Print_Total_In_Drawer
     // [HARDWARE SETTING]
     QString EdcDesc = QStringLiteral("EDC");
@@ -49,7 +49,7 @@ struct TDayEndSettings {
     bool GavoLive = false; // ENABLE_GAVO_LIVE "T"
     QString GavoLiveDataFile;
     bool SendEmailEodServer = false, SendEmailEod = false; // "T"
-    QString MailOutFolder = QStringLiteral("C:\\"); // DATE_FILE
+    QString MailOutFolder = QStringLiteral("C:\\");        // DATE_FILE
     // [POS_INTERFACE]
     int InterfaceTo = 0;
 };
