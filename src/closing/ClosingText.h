@@ -27,5 +27,8 @@ struct TFigure {
 // label cannot make room for still prints whole. A label wider than its
 // width is cut to it.
 QString Row(const QString &label, int labelWidth, std::initializer_list<TFigure> figures);
+// As Row with the label right-aligned in its width (the totals of the tax
+// summary and the rounding section): the blanks before it give way first.
+QString RightRow(const QString &label, int labelWidth, std::initializer_list<TFigure> figures);
 
 } // namespace closing

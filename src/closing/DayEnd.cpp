@@ -48,7 +48,8 @@ void MakeFolder(const QString &folder) {
 QString OutputProgress(const QString &code) {
     using namespace closeout;
     if (code == kJournal) return QStringLiteral("Journal And Audit Roll...");
-    if (code == kRollArchive || code == kRollRemove) return QStringLiteral("Updating Audit Trail...");
+    if (code == kRollArchive) return QStringLiteral("Archiving Audit Roll...");
+    if (code == kRollRemove) return QStringLiteral("Removing Audit Roll...");
     if (code == kPrint) return QStringLiteral("Printing Day End Report...");
     if (code == kLiveData) return QStringLiteral("Live Data...");
     if (code == kSettings) return QStringLiteral("Day End Settings...");
@@ -372,15 +373,16 @@ int TDayEnd::ResumePendingOutputs() {
                 if (!printed && (o.param == QLatin1String("80") || m_till.Settings.Devices.DirectToPrinter)) Abort();
             } else if (o.code == kRollRemove) {
                 // The print writes the reading into a new roll file; it goes
-                // only when the day's roll is safe in its archive.
-                const int archived =
+                // once printed, and only when the day's roll is safe in its
+                // archive.
+                const int ready =
                     front
                         .SelectValue(QStringLiteral("Select count(*) from POS_EODOUTPUT Where EO_STORE = ? and "
-                                                    "EO_CTRNO = ? and EO_CLOSEDATE = ? and EO_KIND = ? and "
+                                                    "EO_CTRNO = ? and EO_CLOSEDATE = ? and EO_KIND in (?, ?) and "
                                                     "EO_DONE = 'T'"),
-                                     {m_store, m_counter, o.closeDate, kRollArchive})
+                                     {m_store, m_counter, o.closeDate, kRollArchive, kPrint})
                         .toInt();
-                if (archived == 0) Abort();
+                if (ready < 2) Abort();
                 const QString roll = AuditRollFile();
                 if (!roll.isEmpty()) QFile::remove(roll);
             } else if (o.code == kLiveData) {

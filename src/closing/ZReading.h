@@ -42,16 +42,19 @@ struct TZReadingInput {
     QString userName;       // PRINTED BY
     QString shopLine;       // shop name and registration line
     QDate closeDate;
-    int zNumber = 0;        // CTR_ZCTRNO of the counter
-    bool printEdc = false;  // the "EDC" box
-    QString epayLine;       // the e-payment total line, empty when none
+    int zNumber = 0;       // CTR_ZCTRNO of the counter
+    bool printEdc = false; // the "EDC" box
+    QString epayLine;      // the e-payment total line, empty when none
     double dayOverShort = 0;
 };
 
 struct TZReading {
     QStringList lines;     // the report's entries, as saved
     TPayCodeTotals totals; // the pay codes of the day, before any zeroing
-    QString text() const;  // the saved text: every entry followed by CR LF
+    // The records of the chosen sales interface for the day end to write
+    // into its file; empty while no interface is built.
+    QStringList interfaceLines;
+    QString text() const; // the saved text: every entry followed by CR LF
 };
 
 class TZReadingBuilder {
@@ -81,6 +84,16 @@ public:
     void UpdateCloseInfo(const TZReadingInput &input, const TZReading &reading);
 
 private:
+    // The day's records of the chosen sales interface.
+    void FillInterfaceRecords(const TZReadingInput &input, TZReading &reading);
+    // Whether a tender of the day's payment list counts as cash in the
+    // drawer: its description holds "CASH" and the payment type of that
+    // description, where the till knows it, is cash.
+    bool IsCashTender(const QString &description);
+    // One totaliser row: its count and amount, the code left as it is when
+    // it has no row.
+    void WritePayCode(const QString &code, double count, double amount);
+
     const TTillContext &m_till;
     const TDayEndSettings &m_settings;
     IClosingProgress &m_progress;

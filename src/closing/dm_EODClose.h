@@ -6,9 +6,11 @@
 // section builders, each appending 40-column lines to the caller's list.
 //
 // Store, counter, shift and operator reach the database as bound values.
-// An empty shift of the day builders means "every shift"; the shift
-// builders and the payment sections take a shift code, "[ALL]" meaning no
-// shift condition where the section says so.
+// The day builders take no account of the shift. The shift builders take a
+// shift code, an empty one meaning every shift (the X reading of all
+// shifts); the voucher and card-type sections take a shift code or "[ALL]",
+// which alone means no shift condition; the rounding section leaves out the
+// shift and operator conditions when they are empty.
 #include "platform/data/DBDataSet.h"
 
 #include <QString>
@@ -23,21 +25,33 @@ public:
     TdmEODClose(const TdmEODClose &) = delete;
     TdmEODClose &operator=(const TdmEODClose &) = delete;
 
-    TQuery qryTemp{QStringLiteral("qryTemp")}; // front POS (DBData)
-    TQuery qryTmp{QStringLiteral("qryTmp")};   // application (dbGavApp): master codes
-    TQuery QryDept{QStringLiteral("QryDept")}; // application: departments the user may see
-    TStoredProc spPayCode{QStringLiteral("spPayCode")}; // PRCUPDSHIFTRPT
+    TQuery qryTemp{QStringLiteral("qryTemp")};                    // front POS (DBData)
+    TQuery qryTmp{QStringLiteral("qryTmp")};                      // application (dbGavApp): master codes
+    TQuery QryDept{QStringLiteral("QryDept")};                    // application: departments the user may see
+    TStoredProc spPayCode{QStringLiteral("spPayCode")};           // PRCUPDSHIFTRPT
+    TStoredProc prcClearTmpRpt{QStringLiteral("prcClearTmpRpt")}; // PRCCLEARTMPREP
 
     // SQL conditions beginning with " and " for a WHERE clause: the status
     // field not one of the statuses the readings leave out, and on a sale
     // line's status (flags on) the free-of-charge and promotion-line test
-    // of the flags. The returned text holds no value of the caller.
+    // of the flags. The returned text holds no value of the caller: the
+    // flag test is a LIKE on a parameter (":FocMask", ":ItemMask" or
+    // ":LineMask") that BindFilterMasks fills once the query holds the text.
     QString StatusFilter(const QString &field, bool flags) const;
     QString FocStatusFilter(const QString &field, bool flags) const;
     QString ItemStatusFilter(const QString &field, bool flags) const;
+    void BindFilterMasks(TQuery &query) const;
+    // The LIKE patterns of the flag tests: the free-of-charge flag
+    // (position 1) is always tested by the FOC and item filters, the
+    // promotion-line flag (position 9) only while "SHOW PROMOTION ITEM
+    // DISCOUNT ON REPORT" is off.
+    QString FocMask() const;
+    QString ItemMask() const;
+    QString LineMask() const; // empty: no test
 
     void ClearTempReport();
-    // Inserts or updates the Pos_PayCode row of the code (type "T").
+    // Inserts the Pos_PayCode row of the code (type "T") when the code has
+    // none, else sets count and amount of the code's row.
     void SavePayCodeTotal(const QString &code, const QString &desc, double count, double amount);
     bool PayCodeListed(bool exclude, const QString &code) const;
     QString ReadTaxSetting(const QString &section, const QString &key) const;
@@ -47,32 +61,32 @@ public:
     // the front tables, the shift builders one shift of them.
     void AddHourlySection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
                           const QString &shift, bool omitEmpty);
-    void AddDepartmentSection(QStringList &list, const QString &store, const QString &counter,
-                              const QString &operId, const QString &shift, bool omitEmpty);
+    void AddDepartmentSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
+                              const QString &shift, bool omitEmpty);
     void AddGroupSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
                          const QString &shift, bool omitEmpty);
     void AddBrandSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
                          const QString &shift, bool omitEmpty);
-    void AddCategorySection(QStringList &list, const QString &store, const QString &counter,
-                            const QString &operId, const QString &shift, bool omitEmpty);
+    void AddCategorySection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
+                            const QString &shift, bool omitEmpty);
     void AddFocSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
                        const QString &shift);
     void AddSkuSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
                        const QString &shift);
     void AddSkuByDepartmentSection(QStringList &list, const QString &store, const QString &counter,
                                    const QString &operId, const QString &shift);
-    void AddShiftHourlySection(QStringList &list, const QString &store, const QString &counter,
-                               const QString &operId, const QString &shift, bool omitEmpty);
+    void AddShiftHourlySection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
+                               const QString &shift, bool omitEmpty);
     void AddShiftDepartmentSection(QStringList &list, const QString &store, const QString &counter,
                                    const QString &operId, const QString &shift, bool omitEmpty);
-    void AddShiftGroupSection(QStringList &list, const QString &store, const QString &counter,
-                              const QString &operId, const QString &shift, bool omitEmpty);
-    void AddShiftBrandSection(QStringList &list, const QString &store, const QString &counter,
-                              const QString &operId, const QString &shift, bool omitEmpty);
-    void AddShiftCategorySection(QStringList &list, const QString &store, const QString &counter,
-                                 const QString &operId, const QString &shift, bool omitEmpty);
-    void AddShiftSkuSection(QStringList &list, const QString &store, const QString &counter,
-                            const QString &operId, const QString &shift);
+    void AddShiftGroupSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
+                              const QString &shift, bool omitEmpty);
+    void AddShiftBrandSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
+                              const QString &shift, bool omitEmpty);
+    void AddShiftCategorySection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
+                                 const QString &shift, bool omitEmpty);
+    void AddShiftSkuSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
+                            const QString &shift);
     void AddShiftSkuByDepartmentSection(QStringList &list, const QString &store, const QString &counter,
                                         const QString &operId, const QString &shift);
 
@@ -90,6 +104,20 @@ public:
                             const QString &toCounter, const QString &operId, const QString &shift);
 
 private:
+    enum class TGrouping { Department, Group, Brand, Category };
+    enum class TItemKind { Foc, Sku };
+    void AddHourly(QStringList &list, const QString &store, const QString &counter, const QString *shift,
+                   bool omitEmpty);
+    void AddGrouped(TGrouping grouping, QStringList &list, const QString &store, const QString &counter,
+                    const QString *shift, bool omitEmpty);
+    void AddItems(TItemKind kind, QStringList &list, const QString &store, const QString &counter,
+                  const QString *shift);
+    void AddItemsByDepartment(QStringList &list, const QString &store, const QString &counter, const QString *shift);
+    void OpenDepartments();
+    QString Qty(double value) const;
+    QString Amt(double value) const;
+
     const TTillContext &m_till;
     bool m_bir = false;
+    bool m_showPromotionLines = false; // SHOW PROMOTION ITEM DISCOUNT ON REPORT
 };

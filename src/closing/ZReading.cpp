@@ -1,0 +1,609 @@
+#include "closing/ZReading.h"
+
+#include "closing/ClosingText.h"
+#include "closing/dm_EODClose.h"
+#include "devices/TillContext.h"
+#include "platform/Errors.h"
+#include "platform/clock/Clock.h"
+#include "platform/data/Database.h"
+#include "platform/money/NumberPicture.h"
+#include "sale/dm_KElv.h"
+#include "shell/KwbLib.h"
+#include "shell/dm_FBackend.h"
+#include "shell/u_SysUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+QString S(const char *text) { return QString::fromLatin1(text); }
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+Currency Money(double v) { return Currency::FromDouble(v); }
+
+// A number that the database summed, null as zero, to two decimals.
+double Rounded2(const QVariant &v) { return RoundAmount(2, Money(NullToFloat(v))).ToDouble(); }
+double NullAsZero(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
+
+// A counted figure as a plain whole number.
+QString CountText(double count) { return FormatFloat(S("#0"), count); }
+
+// The settings' amount picture over the value taken to four decimals.
+class TFigures {
+public:
+    explicit TFigures(const QString &picture) : m_picture(picture) {}
+    QString Amount(double v) const { return FormatFloat(m_picture, Money(v).ToDouble()); }
+    QString Amount(Currency v) const { return FormatFloat(m_picture, v.ToDouble()); }
+
+private:
+    QString m_picture;
+};
+
+// A label right-aligned in its width and one figure right-aligned in its
+// own; a wider figure takes its room from the label's blanks first.
+QString RightRow(const QString &label, int labelWidth, const QString &figure, int figureWidth) {
+    const int overflow = qMax(0, int(figure.size()) - figureWidth);
+    const QString left = PadLeft(label, qMax(int(label.size()), labelWidth - overflow));
+    return left + PadLeft(figure, qMax(figureWidth, int(figure.size())));
+}
+
+QString StandardRow(const QString &desc, const QString &count, const QString &amount) {
+    return closing::Row(desc, 20, {{count, 6}, {amount, 14}});
+}
+
+QString TotalRow(const QString &amount) { return RightRow(S("TOTAL"), 26, amount, 14) + kCrLf; }
+
+QStringList TextLines(const QString &text) {
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    return text.split(breaks);
+}
+
+void Bind(TQuery &q, TDatabase &db, const QString &sql, const QVariantList &values) {
+    q.SetDatabase(&db);
+    q.SetSQL(sql);
+    for (int i = 0; i < q.Params.Count() && i < values.size(); ++i) q.Params.Items(i).Value = values[i];
+}
+
+const char *const kDiscountCodes[] = {"DISCI", "DISCS", "DISCVV", "DISCSV", "PW"};
+
+} // namespace
+
+QString TZReading::text() const {
+    QString out;
+    for (const QString &line : lines) out += line + kCrLf;
+    return out;
+}
+
+TZReadingBuilder::TZReadingBuilder(const TTillContext &till, const TDayEndSettings &settings,
+                                   IClosingProgress &progress)
+    : m_till(till), m_settings(settings), m_progress(progress) {}
+
+// ---------------------------------------------------------------- totalisers
+
+void TZReadingBuilder::EnsureExtraPayCodes() {
+    TDatabase &db = m_till.BackEnd.DBGavo;
+    std::vector<std::pair<QString, QString>> rows = {{S("TEX1TL"), S("TAX EXMPTION AMT 1")},
+                                                     {S("TEX2TL"), S("TAX EXMPTION AMT 2")},
+                                                     {S("TEX3TL"), S("TAX EXMPTION AMT 3")},
+                                                     {S("TEX4TL"), S("TAX EXMPTION AMT 4")}};
+    if (m_settings.EnableBir) {
+        rows.emplace_back(S("DISCSC"), S("SC DISCOUNT"));
+        rows.emplace_back(S("DISCPD"), S("PWD DISCOUNT"));
+    }
+    for (const auto &[code, desc] : rows) {
+        if (!db.SelectValue(S("Select PC_CODE from Pos_PayCode Where PC_CODE = ?"), {code}).isNull()) continue;
+        db.ExecSQL(S("INSERT INTO Pos_PayCode (PC_Code, PC_Desc, PC_Type) values (?, ?, ?)"), {code, desc, QString()});
+    }
+}
+
+void TZReadingBuilder::WritePayCode(const QString &code, double count, double amount) {
+    m_till.BackEnd.DBGavo.ExecSQL(S("Update pos_paycode set pc_Count = ? , pc_Amount = ? Where pc_Code = ?"),
+                                  {count, amount, code});
+}
+
+void TZReadingBuilder::UpdateTaxTotalisers(const QString &store, const QString &counter) {
+    TDatabase &db = m_till.BackEnd.DBGavo;
+    const char buckets[] = {'S', 'Z', 'E', 'O'};
+    for (int slot = 1; slot <= 4; ++slot) {
+        const QString b = QString(QLatin1Char(buckets[slot - 1]));
+        TQuery sums;
+        Bind(sums, db,
+             S("Select sum(SALES_GSTAMT_%1), sum(SALES_GSTTAX_%1) From pos_Sales Where Sales_Store = :store and "
+               "Sales_CtrNo = :counter and Sales_Status = 'NS' and SALES_GSTAMT_%1 <> 0")
+                 .arg(b),
+             {store, counter});
+        sums.Open();
+        const double amount = Rounded2(sums.Fields(0)->Value());
+        const double tax = Rounded2(sums.Fields(1)->Value());
+        sums.Close();
+        const double count =
+            NullAsZero(db.SelectValue(S("Select count(sdtl_TaxableAmt%1) From pos_Salesdtl Where sdtl_Store = ? and "
+                                        "sdtl_CtrNo = ? and sdtl_Status = 'NS' and sdtl_TaxableAmt%1 <> 0")
+                                          .arg(slot),
+                                      {store, counter}));
+        WritePayCode(S("TA%1").arg(slot), count, amount);
+        WritePayCode(S("TAX%1").arg(slot), count, tax);
+    }
+}
+
+void TZReadingBuilder::UpdateSpecialDiscountTotalisers(const QString &store, const QString &counter) {
+    TDatabase &db = m_till.BackEnd.DBGavo;
+    for (const auto &[type, code] : {std::pair{"CP", "DISCSC"}, std::pair{"PP", "DISCPD"}}) {
+        TQuery q;
+        Bind(q, db,
+             S("Select count(*), sum(Sdtl_DiscByMny) From Pos_SalesDtl Where Sdtl_Store = :store and Sdtl_CtrNo = "
+               ":counter and Sdtl_Status = 'NS' and sdtl_DiscType = :type and Sdtl_DiscByMny <> 0"),
+             {store, counter, S(type)});
+        q.Open();
+        const double count = NullAsZero(q.Fields(0)->Value());
+        const double amount = Rounded2(q.Fields(1)->Value());
+        q.Close();
+        WritePayCode(S(code), count, amount);
+    }
+}
+
+void TZReadingBuilder::UpdateTaxExemptTotalisers(const QString &store, const QString &counter) {
+    TDatabase &db = m_till.BackEnd.DBGavo;
+    // The exemption totals first, then the exemption values; a sale counts
+    // in a slot by its exemption total of that slot.
+    for (const bool totals : {true, false}) {
+        for (int slot = 1; slot <= 4; ++slot) {
+            const QString column = totals ? S("SALES_TAXEXEMPT%1TOT").arg(slot) : S("SALES_TAXEXEMPT%1").arg(slot);
+            TQuery q;
+            Bind(q, db,
+                 S("Select count(%1) , sum(%1) From pos_Sales Where Sales_Store = :store and Sales_CtrNo = :counter "
+                   "and Sales_Status = 'NS' and SALES_TAXEXEMPT%2TOT <> 0")
+                     .arg(column)
+                     .arg(slot),
+                 {store, counter});
+            q.Open();
+            const double count = NullAsZero(q.Fields(0)->Value());
+            const double amount = Rounded2(q.Fields(1)->Value());
+            q.Close();
+            WritePayCode(totals ? S("TEX%1TL").arg(slot) : S("TEXMT%1").arg(slot), count, amount);
+        }
+    }
+}
+
+double TZReadingBuilder::GetDayOverShort(const QString &store, const QString &counter, const QDate &closeDate) {
+    const QVariant sum = m_till.BackEnd.DBGavo.SelectValue(
+        S(" SELECT SUM(OR_ITEMDISCAMT) FROM POS_ACTIVITIES WHERE OR_CODE = ? AND OR_STORE = ? AND OR_CTRNO = ? AND "
+          "OR_DATE = ?"),
+        {S("EOS"), store, counter, closeDate});
+    return NullAsZero(sum);
+}
+
+// ---------------------------------------------------------------- the reading
+
+bool TZReadingBuilder::IsCashTender(const QString &description) {
+    if (!description.contains(QLatin1String("CASH"))) return false;
+    // A tender called cash in its description but of another payment type
+    // (a cash voucher) is not money in the drawer.
+    TQuery q;
+    Bind(q, m_till.BackEnd.DBGavo, S("Select M_PAYTYPE from MAS_PAYMENT Where M_DESC = :desc"), {description});
+    q.Open();
+    bool known = false;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString type = q.Fields(0)->AsString().trimmed().toUpper();
+        if (type.isEmpty()) continue;
+        if (type == QLatin1String("CS")) return true;
+        known = true;
+    }
+    return !known;
+}
+
+void TZReadingBuilder::FillInterfaceRecords(const TZReadingInput &, TZReading &reading) {
+    // The mall and airport interfaces build their daily records here.
+    reading.interfaceLines.clear();
+}
+
+TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
+    if (m_settings.PrintShiftReport) m_progress.ShowProgress(S("Generating Shift Report..."));
+    TDatabase &front = m_till.BackEnd.DBGavo;
+    const bool bir = m_settings.EnableBir;
+    const bool zeroSkip = m_settings.ZeroSkip;
+    const TFigures fig(m_till.Settings.Formats.AmtPicture);
+    const QString &store = in.store;
+    const QString &counter = in.counter;
+    const QString noShift, noOperator;
+
+    TdmEODClose dm(m_till);
+
+    // The day's tenders, every shift and every cashier.
+    struct TTender {
+        QString desc;
+        double count, amount;
+    };
+    std::vector<TTender> tenders;
+    {
+        TQuery sqlMaster(S("sqlMaster"));
+        Bind(sqlMaster, front, S("Select * from prcSumPy( :iStore , :iFrmCtrNo , :iToCtrNo , :iShift , :iOperID )"),
+             {store, counter, counter, noShift, noOperator});
+        sqlMaster.Open();
+        for (sqlMaster.First(); !sqlMaster.Eof(); sqlMaster.Next())
+            tenders.push_back({sqlMaster.Fields(0)->AsString(), NullAsZero(sqlMaster.Fields(1)->Value()),
+                               NullAsZero(sqlMaster.Fields(2)->Value())});
+    }
+
+    dm.spPayCode.SetDatabase(&front);
+    dm.spPayCode.StoredProcName = S("PRCUPDSHIFTRPT");
+    dm.spPayCode.Prepare();
+    dm.spPayCode.ParamByName(S("ISTORE"))->SetAsString(store);
+    dm.spPayCode.ParamByName(S("IFRMCTRNO"))->SetAsString(counter);
+    dm.spPayCode.ParamByName(S("ITOCTRNO"))->SetAsString(counter);
+    dm.spPayCode.ParamByName(S("ISHIFT"))->SetAsString(noShift);
+    dm.spPayCode.ParamByName(S("IOPERID"))->SetAsString(noOperator);
+    dm.spPayCode.ExecProc();
+
+    UpdateTaxExemptTotalisers(store, counter);
+    if (bir) UpdateSpecialDiscountTotalisers(store, counter);
+    UpdateTaxTotalisers(store, counter);
+
+    // The rounding section brings the total rounding row up to date before
+    // the day's figures are taken; its text is not the report's.
+    {
+        QStringList scratch;
+        dm.AddRoundingSection(scratch, store, counter, counter, noOperator, noShift);
+    }
+
+    TZReading reading;
+    TQuery tblPayCode(S("tblPayCode"));
+    Bind(tblPayCode, front, S("Select * from Pos_PayCode order by PC_CODE"), {});
+    tblPayCode.Open();
+    for (tblPayCode.First(); !tblPayCode.Eof(); tblPayCode.Next()) {
+        TPayCodeTotal t;
+        t.desc = tblPayCode.FieldByName(S("PC_DESC"))->AsString();
+        t.count = NullAsZero(tblPayCode.FieldByName(S("PC_COUNT"))->Value());
+        t.amount = NullAsZero(tblPayCode.FieldByName(S("PC_AMOUNT"))->Value());
+        reading.totals.insert(tblPayCode.FieldByName(S("PC_CODE"))->AsString().trimmed(), t);
+    }
+    const TPayCodeTotals &pc = reading.totals;
+    auto amt = [&pc](const char *code) { return Money(pc.value(S(code)).amount); };
+    auto cnt = [&pc](const char *code) { return pc.value(S(code)).count; };
+
+    const Currency gross = bir ? amt("GS") + amt("DISCSC") + amt("DISCPD")
+                               : amt("GS") + amt("DISCI") + amt("DISCVV") + amt("PW") + amt("DISCSC") + amt("DISCPD");
+    const Currency discount =
+        bir ? amt("DISCSC") + amt("DISCPD")
+            : amt("DISCI") + amt("DISCS") + amt("DISCSV") + amt("DISCVV") + amt("PW") + amt("DISCSC") + amt("DISCPD");
+    const Currency premium = amt("PRM");
+    const Currency vat = amt("TAX1");
+    const Currency taxTotal = amt("TAX1") + amt("TAX2") + amt("TAX3") + amt("TAX4");
+    const double taxCount = m_settings.EnableIndiaGst ? cnt("TAX1") + cnt("TAX3") + cnt("TAX4")
+                                                      : cnt("TAX1") + cnt("TAX2") + cnt("TAX3") + cnt("TAX4");
+    const Currency rounding = amt("TRD");
+    const Currency totalSales = gross - discount + premium;
+    const bool taxInPrice =
+        TdmKELV::ReadTaxIni(S("TAX SETTING"), S("TAX1 STATUS")).mid(4, 1).trimmed() == QLatin1String("3");
+
+    QStringList &r = reading.lines;
+    const QString blank = closing::Rule(QLatin1Char(' '));
+    const QString dashes = closing::Rule();
+
+    // Header.
+    if (bir) {
+        const QStringList header = TextLines(m_settings.BirHeader);
+        for (int i = 0; i < header.size() && !header[i].startsWith(QLatin1String("---")); ++i)
+            r << (i == 0 ? S("<") + PadCenter(header[i], 20) + S(">") : PadCenter(header[i], 40));
+    } else {
+        r << S("<>") << in.shopLine;
+    }
+    r << blank;
+    if (bir) r << S("Z-READING");
+    r << PadRight(S("EOD CLOSING REPORT"), 40);
+    if (bir) r << closing::Row(S("Z-COUNTER"), 24, {{S("Z") + PadNumber(in.zNumber, 6), 16}});
+    r << S("CLOSE DATE  : ") + in.closeDate.toString(S("dd-MM-yyyy"));
+    r << S("STORE ID    : ") + store;
+    r << S("TERMINAL ID : ") + in.terminal;
+    r << dashes;
+
+    // Totals.
+    auto total = [&](const char *label, Currency v) { return closing::Row(S(label), 14, {{fig.Amount(v), 23}}); };
+    const QString shortRule = Spaces(14) + Replicate(S("-"), 23);
+    r << total("GROSS SALES : ", gross);
+    if (!zeroSkip || discount != Currency()) r << total(bir ? "- SPEC.DISC : " : "- DISCOUNT  : ", discount);
+    if (!zeroSkip || premium != Currency()) r << total("+ PREMIUM   : ", premium);
+    r << shortRule;
+    if (bir) {
+        r << total("TOTAL SALES : ", totalSales);
+        r << total("- VAT AMT   : ", vat);
+        r << shortRule;
+        r << total("NET SALES   : ", totalSales - vat);
+    } else {
+        r << total("NET SALES   : ", totalSales);
+        if (!zeroSkip || taxTotal != Currency()) {
+            if (taxInPrice)
+                r << closing::Row(S("  TAX       : "), 14, {{fig.Amount(taxTotal), 12}});
+            else
+                r << total("+ TAX       : ", taxTotal);
+        }
+        r << total("+ ROUNDING  : ", rounding);
+        r << shortRule;
+        r << total("TOTAL SALES : ", totalSales + rounding + (taxInPrice ? Currency() : taxTotal));
+    }
+
+    FillInterfaceRecords(in, reading);
+
+    // Payment collection.
+    r << blank << closing::Title(S("PAYMENT COLLECTION"));
+    Currency collection, cashCollection;
+    for (const TTender &t : tenders) {
+        if (t.count == 0 || t.amount == 0) continue;
+        r << StandardRow(t.desc, CountText(t.count), fig.Amount(t.amount));
+        collection += Money(t.amount);
+        if (IsCashTender(t.desc)) cashCollection += Money(t.amount);
+        const QString trimmed = t.desc.trimmed();
+        if ((trimmed == m_settings.EdcDesc.trimmed() && in.printEdc) || trimmed == m_settings.EwalletDesc.trimmed())
+            dm.AddCardTypeLines(r, t.desc, store, counter, noOperator, S("[ALL]"));
+    }
+    r << dashes << TotalRow(fig.Amount(collection));
+    if (m_settings.PrintTotalInDrawer) cashCollection = collection;
+
+    dm.AddRoundingSection(r, store, counter, counter, noOperator, noShift);
+
+    const QVariantList five = {store, counter, counter, noShift, noOperator};
+    // Vouchers: the "V" rows with their total whenever there are rows at
+    // all, then the "S" rows with a total of their own.
+    {
+        TQuery q;
+        Bind(q, front, S("Select * from prcVoucher ( :s , :f , :t , :sh , :op )"), five);
+        q.Open();
+        if (!q.IsEmpty()) {
+            r << closing::Title(S("VOUCHER COLLECTION"));
+            for (const char *type : {"V", "S"}) {
+                Currency sum;
+                bool listed = false;
+                for (q.First(); !q.Eof(); q.Next()) {
+                    if (!q.FieldByName(S("OTYPE"))->AsString().startsWith(QLatin1String(type))) continue;
+                    const Currency t = RoundAmount(2, Money(NullAsZero(q.FieldByName(S("TOTAL"))->Value())));
+                    r << StandardRow(q.FieldByName(S("PAYDESC"))->AsString(),
+                                     CountText(NullAsZero(q.FieldByName(S("OCOUNT"))->Value())), fig.Amount(t));
+                    sum += t;
+                    listed = true;
+                }
+                if (*type == 'V' || listed) r << dashes << TotalRow(fig.Amount(sum));
+            }
+        }
+    }
+    // Complimentary sales.
+    {
+        TQuery q;
+        Bind(q, front, S("Select * from prcHOUSEBON ( :s , :f , :t , :sh , :op )"), five);
+        q.Open();
+        if (!q.IsEmpty()) {
+            r << closing::Title(S("COMPLIMENTARY"));
+            Currency sum;
+            for (q.First(); !q.Eof(); q.Next()) {
+                const Currency t = RoundAmount(2, Money(NullAsZero(q.FieldByName(S("TOTAL"))->Value())));
+                r << StandardRow(q.FieldByName(S("PAYDESC"))->AsString(),
+                                 CountText(NullAsZero(q.FieldByName(S("OCOUNT"))->Value())), fig.Amount(t));
+                sum += t;
+            }
+            r << dashes << TotalRow(fig.Amount(sum));
+        }
+    }
+
+    // Discount totaliser.
+    const bool anyDiscount = std::any_of(std::begin(kDiscountCodes), std::end(kDiscountCodes),
+                                         [&pc](const char *c) { return pc.contains(S(c)); }) ||
+                             pc.contains(S("DISCSC")) || pc.contains(S("DISCPD"));
+    if (anyDiscount) {
+        r << closing::Title(S("DISCOUNT TOTALIZER"));
+        Currency sum;
+        for (const char *code : kDiscountCodes) {
+            if (!pc.contains(S(code))) continue;
+            const TPayCodeTotal &t = pc[S(code)];
+            if (zeroSkip && (t.count == 0 || t.amount == 0)) continue;
+            r << StandardRow(t.desc, CountText(t.count), fig.Amount(t.amount));
+            sum += RoundAmount(2, Money(t.amount));
+        }
+        r << dashes << TotalRow(fig.Amount(sum));
+        if (bir) {
+            r << closing::Title(S("SPECIAL DISCOUNT TOTALIZER"));
+            Currency special;
+            for (const char *code : {"DISCSC", "DISCPD"}) {
+                if (!pc.contains(S(code))) continue;
+                const TPayCodeTotal &t = pc[S(code)];
+                const Currency a = RoundAmount(2, Money(t.amount));
+                r << StandardRow(t.desc, CountText(t.count), CurrencyText(a, 2, false));
+                special += a;
+            }
+            r << dashes << TotalRow(fig.Amount(special));
+        }
+    }
+
+    dm.AddVoucherSection(r, store, counter, noOperator, S("[ALL]"), false);
+
+    tblPayCode.Close();
+    tblPayCode.Open();
+    if (bir)
+        dm.AddBirTaxSummary(tblPayCode, r, zeroSkip, false);
+    else
+        dm.AddTaxSummary(tblPayCode, r, zeroSkip, false);
+
+    if (m_settings.PrintHourly) dm.AddHourlySection(r, store, counter, noOperator, noShift, false);
+    if (m_settings.PrintPlu) {
+        dm.AddSkuSection(r, store, counter, noOperator, noShift);
+        dm.AddFocSection(r, store, counter, noOperator, noShift);
+    }
+    if (m_settings.PrintBrand) dm.AddBrandSection(r, store, counter, noOperator, noShift, true);
+    if (m_settings.PrintCategory) dm.AddCategorySection(r, store, counter, noOperator, noShift, true);
+    if (m_settings.PrintDepartment) dm.AddDepartmentSection(r, store, counter, noOperator, noShift, true);
+    if (m_settings.PrintGroup) dm.AddGroupSection(r, store, counter, noOperator, noShift, true);
+    if (m_settings.PrintPluByDepartment) dm.AddSkuByDepartmentSection(r, store, counter, noOperator, noShift);
+
+    // Every totaliser row of the day, in the table's order.
+    for (tblPayCode.First(); !tblPayCode.Eof(); tblPayCode.Next()) {
+        if (tblPayCode.FieldByName(S("PC_TYPE"))->AsString().trimmed() != QLatin1String("T")) continue;
+        const QString code = tblPayCode.FieldByName(S("PC_CODE"))->AsString().trimmed();
+        if (!dm.PayCodeListed(false, code)) continue;
+        const double count = NullAsZero(tblPayCode.FieldByName(S("PC_COUNT"))->Value());
+        const double amount = NullAsZero(tblPayCode.FieldByName(S("PC_AMOUNT"))->Value());
+        if (zeroSkip && (count == 0 || amount == 0)) continue;
+        r << StandardRow(tblPayCode.FieldByName(S("PC_DESC"))->AsString(), CountText(count), fig.Amount(amount));
+    }
+    tblPayCode.Close();
+
+    if (!bir && taxCount != 0)
+        r << StandardRow(S("AVERAGE PER ITEM"), FormatFloat(S("#0"), taxCount),
+                         fig.Amount(totalSales.ToDouble() / taxCount));
+    if (!in.epayLine.trimmed().isEmpty()) r << in.epayLine;
+    r << kCrLf;
+
+    // The drawer.
+    auto drawerRow = [&](const char *label, Currency v) { return RightRow(S(label), 26, fig.Amount(v), 14); };
+    Currency drawer = cashCollection;
+    r << drawerRow(m_settings.PrintTotalInDrawer ? "TOTAL COLLECTION" : "CASH COLLECTION", cashCollection);
+    r << drawerRow("+ RECEIVE AMOUNT", amt("RA"));
+    drawer += amt("RA");
+    r << drawerRow("-       PAID OUT", amt("PO"));
+    drawer -= amt("PO");
+    r << drawerRow("-      SAFE DROP", amt("SD"));
+    drawer -= amt("SD");
+    r << drawerRow("+/-   OVER/SHORT", Money(in.dayOverShort));
+    drawer += Money(in.dayOverShort);
+    r << dashes;
+    r << drawerRow(m_settings.PrintTotalInDrawer ? "TOTAL IN DRAWER" : "CASH IN DRAWER", drawer);
+    r << blank;
+
+    if (bir) {
+        // The beginning balance: net sales and rounding of the counter's
+        // earlier closed days.
+        const Currency begin = Money(NullAsZero(m_till.BackEnd.dbGavStkData.SelectValue(
+            S("Select COALESCE(sum(CI_NETSALES + CI_TOTROUNDING),0) CI_NETSALES from POS_CLOSEINFO Where ci_store = ? "
+              "and ci_CtrNo = ? and CI_CLOSEDATE < ?"),
+            {store, counter, in.closeDate})));
+        const Currency daily = totalSales + rounding;
+        auto balance = [&](const QString &remark, Currency v) {
+            return closing::Row(remark, 20, {{fig.Amount(v), 20}});
+        };
+        r << balance(m_settings.BirRemark[0], begin);
+        r << balance(m_settings.BirRemark[1], daily);
+        r << dashes;
+        r << balance(m_settings.BirRemark[2], begin + daily);
+        r << balance(m_settings.BirRemark[3], begin + daily) + kCrLf;
+
+        TQuery range;
+        Bind(range, front,
+             S("Select COALESCE(MIN(SALES_RCPTNO),0) CI_STRRCPTNO, COALESCE(MAX(SALES_RCPTNO),0) CI_ENDRCPTNO from "
+               "POS_SALES Where sales_store = :store and sales_CtrNo = :counter"),
+             {store, counter});
+        range.Open();
+        if (!range.IsEmpty()) {
+            const QString reset = PadNumber(m_settings.ReceiptCounterResetNo, 4);
+            r << m_settings.BirRemark[4] + reset + S("-") + PadNumber(NullToInt64(range.Fields(0)->Value()), 10);
+            r << m_settings.BirRemark[5] + reset + S("-") + PadNumber(NullToInt64(range.Fields(1)->Value()), 10) +
+                     kCrLf;
+        }
+    }
+
+    r << closing::Row(Clock::Now().toString(S("dd-MM-yyyy hh:mm:ss")), 24, {{S("End of Report"), 16}});
+    r << S("PRINTED BY : ") + in.userName;
+    r << blank;
+    if (bir) {
+        r << blank;
+        const QStringList footer = TextLines(m_settings.BirFooter);
+        bool shown = false;
+        for (const QString &line : footer) {
+            if (line.startsWith(QLatin1String("---"))) shown = true;
+            if (shown) r << PadCenter(line, 40);
+        }
+        r << blank;
+    }
+    r << closing::Rule(QLatin1Char('*'));
+    return reading;
+}
+
+void TZReadingBuilder::SaveZReport(const TZReading &reading, const QDate &closeDate) {
+    const QByteArray bytes = reading.text().toLocal8Bit();
+    auto write = [&bytes](const QString &path) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            throw EPosError(S("Cannot write ") + QDir::toNativeSeparators(path));
+    };
+    QDir().mkpath(AppFile(S("Log")));
+    write(AppFile(S("Log/TmpClose.Txt")));
+    const QString folder = AppFile(S("Log/EOD/%1M%2")
+                                       .arg(closeDate.year(), 4, 10, QLatin1Char('0'))
+                                       .arg(closeDate.month(), 2, 10, QLatin1Char('0')));
+    if (!QDir().mkpath(folder)) throw EPosError(S("Cannot create ") + folder);
+    write(folder + S("/EOD%1.TXT").arg(closeDate.day(), 2, 10, QLatin1Char('0')));
+}
+
+void TZReadingBuilder::ZeroPayCodes() {
+    m_till.BackEnd.DBGavo.ExecSQL(S("Update Pos_PayCode Set Pc_Count = 0 ,Pc_Amount = 0"));
+}
+
+void TZReadingBuilder::UpdateCloseInfo(const TZReadingInput &in, const TZReading &reading) {
+    m_progress.ShowProgress(S("Updating Summary Data..."));
+    QVariant first = 0, last = 0, discByMoney = 0.0, subtotalDisc = 0.0;
+    {
+        TQuery q(S("qryTempGAVO"));
+        Bind(q, m_till.BackEnd.DBGavo, S("Select * from PRCGETCLOSERPT( :store , :counter )"), {in.store, in.counter});
+        q.Open();
+        if (!q.IsEmpty()) {
+            auto value = [&q](const char *name, const QVariant &zero) {
+                const TField *f = q.FindField(S(name));
+                return f == nullptr || f->IsNull() ? zero : f->Value();
+            };
+            first = value("OSTRRCPTNO", 0);
+            last = value("OENDRCPTNO", 0);
+            discByMoney = value("OSUMDISCMNY", 0.0);
+            subtotalDisc = value("OSUBDISCMNY", 0.0);
+        }
+    }
+    TDatabase &stk = m_till.BackEnd.dbGavStkData;
+    const QVariantList key = {in.store, in.counter, in.closeDate};
+    const int rows = NullToInt(stk.SelectValue(
+        S("Select Count(*) from Pos_CloseInfo Where ci_Store = ? and ci_CtrNo = ? and ci_CloseDate = ?"), key));
+    if (rows == 0) throw EPosError(S("Closing Record Not Found !") + kCrLf + S("System Abort !"));
+
+    // The day's figures as the reading took them, before the pay codes went
+    // back to zero; a code without a row counts as zero.
+    auto a = [&reading](const QString &code) { return Money(reading.totals.value(code).amount).ToDouble(); };
+    QStringList sets;
+    QVariantList values;
+    auto set = [&](const char *column, const QVariant &v) {
+        sets << S(column) + S(" = ?");
+        values << v;
+    };
+    set("CI_STRRCPTNO", first);
+    set("CI_ENDRCPTNO", last);
+    set("CI_NETSALES", a(S("NSALES")));
+    set("CI_Gross", a(S("GS")));
+    set("CI_SumDiscByMny", discByMoney);
+    set("CI_SubTotalDiscMny", subtotalDisc);
+    set("CI_Premium", a(S("PRM")));
+    set("CI_DepAmt", a(S("SP")));
+    set("CI_Prepaid", a(S("PP")));
+    set("CI_DebtPaid", a(S("DB")));
+    set("CI_PaidOut", a(S("PO")));
+    set("CI_ItemVoid", a(S("IV")));
+    set("CI_TransVoid", a(S("TV")));
+    set("CI_Refund", a(S("SR")));
+    set("CI_AllVoid", a(S("AV")));
+    set("CI_ResetNo", in.zNumber);
+    set("CI_HouseBon", a(S("HB")));
+    for (int i = 1; i <= 4; ++i) {
+        sets << S("CI_TAXABLEAMT%1 = ?").arg(i);
+        values << a(S("TA%1").arg(i));
+    }
+    for (int i = 1; i <= 4; ++i) {
+        sets << S("CI_TAX%1 = ?").arg(i);
+        values << a(S("TAX%1").arg(i));
+    }
+    for (int i = 1; i <= 4; ++i) {
+        sets << S("CI_TAXEXEMPT%1 = ?").arg(i);
+        values << a(S("TEXMT%1").arg(i));
+    }
+    set("CI_TotRounding", a(S("TRD")));
+    set("CI_OverShort", Money(in.dayOverShort).ToDouble());
+    values << key;
+    stk.ExecSQL(S("Update Pos_CloseInfo set ") + sets.join(S(" ,")) +
+                    S(" Where ci_Store = ? and ci_CtrNo = ? and ci_CloseDate = ?"),
+                values);
+}

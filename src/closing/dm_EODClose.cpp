@@ -1,0 +1,675 @@
+#include "closing/dm_EODClose.h"
+
+#include "closing/ClosingText.h"
+#include "devices/TillContext.h"
+#include "platform/data/Field.h"
+#include "platform/ini/IniFile.h"
+#include "platform/money/Currency.h"
+#include "platform/money/NumberPicture.h"
+#include "platform/ui/UiService.h"
+#include "shell/KwbLib.h"
+#include "shell/dm_FBackend.h"
+#include "shell/u_SysUtil.h"
+
+#include <array>
+#include <cmath>
+
+#define S QStringLiteral
+
+namespace {
+
+using closing::RightRow;
+using closing::Row;
+using closing::Rule;
+using closing::Title;
+
+const QString kTotal = S("TOTAL");
+const QString kLineBreak = S("\r\n");
+
+// The sale statuses the readings leave out, as one SQL list of constants.
+const QString kLeftOutStatuses = S("'TV','AV','SP','SV','HB','LO','LR','RD'");
+
+// The flags of a sale line are 40 characters; "_" stands for any one.
+QString FlagMask(QChar foc, QChar promotion) {
+    QString mask(40, QLatin1Char('_'));
+    mask[0] = foc;
+    mask[8] = promotion;
+    return mask;
+}
+
+bool IsLineStatus(const QString &field) { return field.left(4).compare(S("SDTL"), Qt::CaseInsensitive) == 0; }
+
+// One line's three sums of the line-based sections.
+struct TSums {
+    Currency qty, disc, net;
+    TSums &operator+=(const TSums &o) {
+        qty += o.qty;
+        disc += o.disc;
+        net += o.net;
+        return *this;
+    }
+};
+
+TSums SumsOf(TDataSet &q) {
+    return {q.FieldByName(S("SUMQTY"))->AsCurrency(), q.FieldByName(S("SUMDISC"))->AsCurrency(),
+            q.FieldByName(S("SUMNETPRICE"))->AsCurrency()};
+}
+
+// The three sums of the line-based sections, in the order of their columns.
+const QString kLineSums = S(" sum(SDTL_QTY) as SumQty, "
+                            " Sum(coalesce(SDTL_DISCBYMNY, 0) + coalesce(SDTL_DISCSUBTOTAL, 0)) as SumDisc, "
+                            " sum(coalesce(SDTL_NETPRICE, 0) - coalesce(SDTL_DISCSUBTOTAL, 0)) as SumNetPrice ");
+
+} // namespace
+
+TdmEODClose::TdmEODClose(const TTillContext &till) : m_till(till) {
+    TDatabase *front = &till.BackEnd.DBGavo;
+    TDatabase *app = &till.BackEnd.dbGavAppData;
+    qryTemp.SetDatabase(front);
+    qryTmp.SetDatabase(app);
+    QryDept.SetDatabase(app);
+    spPayCode.SetDatabase(front);
+    spPayCode.StoredProcName = S("PRCUPDSHIFTRPT");
+    prcClearTmpRpt.SetDatabase(front);
+    prcClearTmpRpt.StoredProcName = S("PRCCLEARTMPREP");
+
+    // The counter row: a till without one still gets its reading, built on
+    // what the caller passes.
+    till.BackEnd.GetCtr();
+    if (till.BackEnd.qryCounter.IsEmpty()) ui::MessageBox(S("Counter Not Found !"), ui::MsgType::Error, ui::mbOK);
+
+    if (const TIniFile *kelv = till.Settings.Paths.KelvIniFile.get()) {
+        m_bir = kelv->ReadBool(S("FRONT POS SETTING"), S("ENABLE_BIR"), false);
+        m_showPromotionLines = kelv->ReadBool(S("REPORT SETTING"), S("SHOW PROMOTION ITEM DISCOUNT ON REPORT"), false);
+    }
+    OpenDepartments();
+}
+
+TdmEODClose::~TdmEODClose() {
+    for (TDataSet *d : std::array<TDataSet *, 5>{&qryTemp, &qryTmp, &QryDept, &spPayCode, &prcClearTmpRpt}) d->Close();
+}
+
+void TdmEODClose::OpenDepartments() {
+    TdmFBackEnd &be = m_till.BackEnd;
+    be.LoadUserLinks();
+    QryDept.Close();
+    // A user linked to departments sees the names of those alone.
+    if (be.UserLinkType == 4 && !be.UserLinkCodes.isEmpty()) {
+        QStringList names;
+        for (int i = 0; i < be.UserLinkCodes.size(); ++i) names << S(":d%1").arg(i);
+        QryDept.SetSQL(S("Select * from mas_Department Where m_Code in ( ") + names.join(S(",")) +
+                       S(" ) Order by m_Code "));
+        for (int i = 0; i < be.UserLinkCodes.size(); ++i)
+            QryDept.ParamByName(S("d%1").arg(i))->SetAsString(be.UserLinkCodes[i]);
+    } else {
+        QryDept.SetSQL(S("select * from mas_Department order by m_code "));
+    }
+    QryDept.Open();
+}
+
+QString TdmEODClose::Qty(double value) const { return FormatFloat(m_till.Settings.Formats.QtyPicture, value); }
+QString TdmEODClose::Amt(double value) const { return FormatFloat(m_till.Settings.Formats.AmtPicture, value); }
+
+// ------------------------------------------------------------------ filters
+
+QString TdmEODClose::FocMask() const {
+    return FlagMask(QLatin1Char('1'), QLatin1Char(m_showPromotionLines ? '_' : '0'));
+}
+QString TdmEODClose::ItemMask() const {
+    return FlagMask(QLatin1Char('0'), QLatin1Char(m_showPromotionLines ? '_' : '0'));
+}
+QString TdmEODClose::LineMask() const {
+    return m_showPromotionLines ? QString() : FlagMask(QLatin1Char('_'), QLatin1Char('0'));
+}
+
+QString TdmEODClose::StatusFilter(const QString &field, bool flags) const {
+    QString sql = S(" and ") + field + S(" not in ( ") + kLeftOutStatuses + S(" ) ");
+    if (flags && IsLineStatus(field) && !LineMask().isEmpty()) sql += S(" and sdtl_FuncStatus like :LineMask ");
+    return sql;
+}
+
+QString TdmEODClose::FocStatusFilter(const QString &field, bool flags) const {
+    QString sql = StatusFilter(field, false);
+    if (flags && IsLineStatus(field)) sql += S(" and sdtl_FuncStatus like :FocMask ");
+    return sql;
+}
+
+QString TdmEODClose::ItemStatusFilter(const QString &field, bool flags) const {
+    QString sql = StatusFilter(field, false);
+    if (flags && IsLineStatus(field)) sql += S(" and sdtl_FuncStatus like :ItemMask ");
+    return sql;
+}
+
+void TdmEODClose::BindFilterMasks(TQuery &query) const {
+    if (TParam *p = query.Params.FindParam(S("FocMask"))) p->SetAsString(FocMask());
+    if (TParam *p = query.Params.FindParam(S("ItemMask"))) p->SetAsString(ItemMask());
+    if (TParam *p = query.Params.FindParam(S("LineMask"))) p->SetAsString(LineMask());
+}
+
+// ------------------------------------------------------ small services
+
+void TdmEODClose::ClearTempReport() { prcClearTmpRpt.ExecProc(); }
+
+void TdmEODClose::SavePayCodeTotal(const QString &code, const QString &desc, double count, double amount) {
+    qryTemp.Close();
+    qryTemp.SetSQL(S("Select PC_CODE from Pos_Paycode Where PC_CODE = :code"));
+    qryTemp.ParamByName(S("code"))->SetAsString(code);
+    qryTemp.Open();
+    const bool found = !qryTemp.IsEmpty();
+    qryTemp.Close();
+    if (!found) {
+        qryTemp.SetSQL(S("Insert into Pos_Paycode (PC_CODE, PC_DESC, PC_TYPE, PC_COUNT, PC_AMOUNT) "
+                         "values (:code, :desc, :type, :count, :amount)"));
+        qryTemp.ParamByName(S("desc"))->SetAsString(desc);
+        qryTemp.ParamByName(S("type"))->SetAsString(S("T"));
+    } else {
+        qryTemp.SetSQL(S("Update Pos_Paycode set pc_Count = :count, pc_Amount = :amount Where pc_Code = :code"));
+    }
+    qryTemp.ParamByName(S("code"))->SetAsString(code);
+    qryTemp.ParamByName(S("count"))->SetAsFloat(count);
+    qryTemp.ParamByName(S("amount"))->SetAsFloat(amount);
+    qryTemp.ExecSQL();
+}
+
+bool TdmEODClose::PayCodeListed(bool exclude, const QString &code) const {
+    return !(exclude && code == QLatin1String("SPRDP"));
+}
+
+QString TdmEODClose::ReadTaxSetting(const QString &section, const QString &key) const {
+    return TIniFile(m_till.System.TaxIni).ReadString(section, key, QString());
+}
+
+// ------------------------------------------------------------------ hourly
+
+void TdmEODClose::AddHourly(QStringList &list, const QString &store, const QString &counter, const QString *shift,
+                            bool omitEmpty) {
+    qryTemp.Close();
+    qryTemp.SetSQL(S("Select extract(hour from Sales_DateTime) as SalesHour, count(*) as SalesQty, "
+                     " sum(Sales_NetSales + coalesce(Sales_Round_Adj, 0)) as NetSales "
+                     " from Pos_Sales Where Sales_Store = :store and Sales_CtrNo = :counter ") +
+                   (shift ? S(" and Sales_Shift = :shift ") : QString()) + StatusFilter(S("Sales_Status"), false) +
+                   S(" group by 1 order by 1 "));
+    qryTemp.ParamByName(S("store"))->SetAsString(store);
+    qryTemp.ParamByName(S("counter"))->SetAsString(counter);
+    if (shift) qryTemp.ParamByName(S("shift"))->SetAsString(*shift);
+    qryTemp.Open();
+
+    struct THour {
+        bool sold = false;
+        int count = 0;
+        Currency net;
+    };
+    std::array<THour, 24> hours{};
+    for (qryTemp.First(); !qryTemp.Eof(); qryTemp.Next()) {
+        const int h = qryTemp.FieldByName(S("SALESHOUR"))->AsInteger();
+        if (h < 0 || h > 23) continue;
+        hours[size_t(h)] = {true, qryTemp.FieldByName(S("SALESQTY"))->AsInteger(),
+                            qryTemp.FieldByName(S("NETSALES"))->AsCurrency()};
+    }
+    qryTemp.Close();
+
+    QStringList rows;
+    int totalCount = 0;
+    Currency totalNet;
+    for (int h = 0; h < 24; ++h) {
+        const THour &hour = hours[size_t(h)];
+        if (!hour.sold && omitEmpty) continue;
+        rows << Row(S("%1:00-%2:00").arg(h, 2, 10, QLatin1Char('0')).arg(h + 1, 2, 10, QLatin1Char('0')), 20,
+                    {{Qty(hour.count), 8}, {Amt(hour.net.ToDouble()), 12}});
+        totalCount += hour.count;
+        totalNet += hour.net;
+    }
+    if (rows.isEmpty()) return;
+    list << Title(S("HOURLY REPORT")) << rows << Rule();
+    list << Row(kTotal, 20, {{Qty(totalCount), 8}, {Amt(totalNet.ToDouble()), 12}}) + kLineBreak;
+}
+
+void TdmEODClose::AddHourlySection(QStringList &list, const QString &store, const QString &counter,
+                                   const QString & /*operId*/, const QString & /*shift*/, bool omitEmpty) {
+    AddHourly(list, store, counter, nullptr, omitEmpty);
+}
+
+void TdmEODClose::AddShiftHourlySection(QStringList &list, const QString &store, const QString &counter,
+                                        const QString & /*operId*/, const QString &shift, bool omitEmpty) {
+    AddHourly(list, store, counter, shift.isEmpty() ? nullptr : &shift, omitEmpty);
+}
+
+// ----------------------------------------------------- grouped sections
+
+void TdmEODClose::AddGrouped(TGrouping grouping, QStringList &list, const QString &store, const QString &counter,
+                             const QString *shift, bool omitEmpty) {
+    struct TKind {
+        const char *column, *master, *title;
+    };
+    static const TKind kinds[] = {{"Sdtl_Stk_Department", "Mas_Department", "DEPARTMENT REPORT"},
+                                  {"Sdtl_Stk_Group", "Mas_Group", "GROUP REPORT"},
+                                  {"Sdtl_Stk_Brand", "Mas_Brand", "BRAND REPORT"},
+                                  {"Sdtl_Stk_Category", "Mas_Category", "CATEGORY REPORT"}};
+    const TKind &kind = kinds[int(grouping)];
+    const QString column = QLatin1String(kind.column);
+    qryTemp.Close();
+    qryTemp.SetSQL(S("SELECT ") + column + S(" as GroupCode, ") + kLineSums +
+                   S(" FROM Pos_salesdtl Where Sdtl_Store = :store and sdtl_CtrNo = :counter ") +
+                   (shift ? S(" and Sdtl_Sales_Shift = :shift ") : QString()) + StatusFilter(S("sdtl_status"), true) +
+                   S(" Group By ") + column);
+    qryTemp.ParamByName(S("store"))->SetAsString(store);
+    qryTemp.ParamByName(S("counter"))->SetAsString(counter);
+    if (shift) qryTemp.ParamByName(S("shift"))->SetAsString(*shift);
+    BindFilterMasks(qryTemp);
+    qryTemp.Open();
+    if (qryTemp.IsEmpty()) {
+        qryTemp.Close();
+        return;
+    }
+    QHash<QString, TSums> sold;
+    for (qryTemp.First(); !qryTemp.Eof(); qryTemp.Next())
+        sold.insert(qryTemp.FieldByName(S("GROUPCODE"))->AsString(), SumsOf(qryTemp));
+    qryTemp.Close();
+
+    list << Title(QLatin1String(kind.title));
+    qryTmp.Close();
+    qryTmp.SetSQL(S("Select M_Code, M_Desc From ") + QLatin1String(kind.master) + S(" Order by M_Code"));
+    qryTmp.Open();
+    // Codes on sale lines that the master lacks are neither listed nor
+    // counted: the section lists the master.
+    TSums total;
+    for (qryTmp.First(); !qryTmp.Eof(); qryTmp.Next()) {
+        const auto it = sold.constFind(qryTmp.FieldByName(S("M_CODE"))->AsString());
+        if (it == sold.constEnd() && omitEmpty) continue;
+        const TSums sums = it == sold.constEnd() ? TSums{} : *it;
+        list << PadRight(qryTmp.FieldByName(S("M_DESC"))->AsString(), closing::kReportWidth);
+        list << Row(QString(), 10,
+                    {{Qty(sums.qty.ToDouble()), 6}, {Amt(sums.disc.ToDouble()), 12}, {Amt(sums.net.ToDouble()), 12}});
+        total += sums;
+    }
+    qryTmp.Close();
+    list << Rule();
+    list << Row(kTotal, 10,
+                {{Qty(total.qty.ToDouble()), 6}, {Amt(total.disc.ToDouble()), 12}, {Amt(total.net.ToDouble()), 12}}) +
+                kLineBreak;
+}
+
+void TdmEODClose::AddDepartmentSection(QStringList &list, const QString &store, const QString &counter,
+                                       const QString & /*operId*/, const QString & /*shift*/, bool omitEmpty) {
+    AddGrouped(TGrouping::Department, list, store, counter, nullptr, omitEmpty);
+}
+
+void TdmEODClose::AddGroupSection(QStringList &list, const QString &store, const QString &counter,
+                                  const QString & /*operId*/, const QString & /*shift*/, bool omitEmpty) {
+    AddGrouped(TGrouping::Group, list, store, counter, nullptr, omitEmpty);
+}
+
+void TdmEODClose::AddBrandSection(QStringList &list, const QString &store, const QString &counter,
+                                  const QString & /*operId*/, const QString & /*shift*/, bool omitEmpty) {
+    AddGrouped(TGrouping::Brand, list, store, counter, nullptr, omitEmpty);
+}
+
+void TdmEODClose::AddCategorySection(QStringList &list, const QString &store, const QString &counter,
+                                     const QString & /*operId*/, const QString & /*shift*/, bool omitEmpty) {
+    AddGrouped(TGrouping::Category, list, store, counter, nullptr, omitEmpty);
+}
+
+void TdmEODClose::AddShiftDepartmentSection(QStringList &list, const QString &store, const QString &counter,
+                                            const QString & /*operId*/, const QString &shift, bool omitEmpty) {
+    AddGrouped(TGrouping::Department, list, store, counter, shift.isEmpty() ? nullptr : &shift, omitEmpty);
+}
+
+void TdmEODClose::AddShiftGroupSection(QStringList &list, const QString &store, const QString &counter,
+                                       const QString & /*operId*/, const QString &shift, bool omitEmpty) {
+    AddGrouped(TGrouping::Group, list, store, counter, shift.isEmpty() ? nullptr : &shift, omitEmpty);
+}
+
+void TdmEODClose::AddShiftBrandSection(QStringList &list, const QString &store, const QString &counter,
+                                       const QString & /*operId*/, const QString &shift, bool omitEmpty) {
+    AddGrouped(TGrouping::Brand, list, store, counter, shift.isEmpty() ? nullptr : &shift, omitEmpty);
+}
+
+void TdmEODClose::AddShiftCategorySection(QStringList &list, const QString &store, const QString &counter,
+                                          const QString & /*operId*/, const QString &shift, bool omitEmpty) {
+    AddGrouped(TGrouping::Category, list, store, counter, shift.isEmpty() ? nullptr : &shift, omitEmpty);
+}
+
+// ---------------------------------------------------------- item sections
+
+void TdmEODClose::AddItems(TItemKind kind, QStringList &list, const QString &store, const QString &counter,
+                           const QString *shift) {
+    const QString filter =
+        kind == TItemKind::Foc ? FocStatusFilter(S("sdtl_status"), true) : ItemStatusFilter(S("sdtl_status"), true);
+    qryTemp.Close();
+    qryTemp.SetSQL(S("SELECT Sdtl_PluNo, Sdtl_Barcode, Sdtl_ShortDesc, ") + kLineSums +
+                   S(" FROM Pos_salesdtl Where Sdtl_Store = :store ") +
+                   (shift ? S(" AND Sdtl_SALES_Shift = :shift ") : QString()) + S(" and sdtl_CtrNo = :counter ") +
+                   filter + S(" Group By Sdtl_PluNo, Sdtl_Barcode, Sdtl_ShortDesc ") +
+                   S(" Order by Sdtl_PluNo, Sdtl_Barcode, Sdtl_ShortDesc "));
+    qryTemp.ParamByName(S("store"))->SetAsString(store);
+    qryTemp.ParamByName(S("counter"))->SetAsString(counter);
+    if (shift) qryTemp.ParamByName(S("shift"))->SetAsString(*shift);
+    BindFilterMasks(qryTemp);
+    qryTemp.Open();
+    if (qryTemp.IsEmpty()) {
+        qryTemp.Close();
+        return;
+    }
+    list << Title(kind == TItemKind::Foc ? S("FOC REPORT") : S("SKU REPORT"));
+    TSums total;
+    for (qryTemp.First(); !qryTemp.Eof(); qryTemp.Next()) {
+        const TSums sums = SumsOf(qryTemp);
+        list << PadRight(qryTemp.FieldByName(S("SDTL_SHORTDESC"))->AsString(), closing::kReportWidth);
+        list << Row(QString(), 10,
+                    {{Qty(sums.qty.ToDouble()), 6}, {Amt(sums.disc.ToDouble()), 12}, {Amt(sums.net.ToDouble()), 12}});
+        total += sums;
+    }
+    qryTemp.Close();
+    list << Rule();
+    list << Row(kTotal, 10,
+                {{Qty(total.qty.ToDouble()), 6}, {Amt(total.disc.ToDouble()), 12}, {Amt(total.net.ToDouble()), 12}}) +
+                kLineBreak;
+}
+
+void TdmEODClose::AddFocSection(QStringList &list, const QString &store, const QString &counter,
+                                const QString & /*operId*/, const QString & /*shift*/) {
+    AddItems(TItemKind::Foc, list, store, counter, nullptr);
+}
+
+void TdmEODClose::AddSkuSection(QStringList &list, const QString &store, const QString &counter,
+                                const QString & /*operId*/, const QString & /*shift*/) {
+    AddItems(TItemKind::Sku, list, store, counter, nullptr);
+}
+
+void TdmEODClose::AddShiftSkuSection(QStringList &list, const QString &store, const QString &counter,
+                                     const QString & /*operId*/, const QString &shift) {
+    AddItems(TItemKind::Sku, list, store, counter, shift.isEmpty() ? nullptr : &shift);
+}
+
+void TdmEODClose::AddItemsByDepartment(QStringList &list, const QString &store, const QString &counter,
+                                       const QString *shift) {
+    qryTemp.Close();
+    qryTemp.SetSQL(S("SELECT Sdtl_Stk_Department, Sdtl_PluNo, Sdtl_Barcode, Sdtl_ShortDesc, ") + kLineSums +
+                   S(" FROM Pos_salesdtl Where Sdtl_Store = :store ") +
+                   (shift ? S(" AND Sdtl_SALES_Shift = :shift ") : QString()) + S(" and sdtl_CtrNo = :counter ") +
+                   StatusFilter(S("sdtl_status"), true) +
+                   S(" Group By Sdtl_Stk_Department, Sdtl_PluNo, Sdtl_Barcode, Sdtl_ShortDesc ") +
+                   S(" Order by Sdtl_Stk_Department, Sdtl_PluNo, Sdtl_Barcode, Sdtl_ShortDesc "));
+    qryTemp.ParamByName(S("store"))->SetAsString(store);
+    qryTemp.ParamByName(S("counter"))->SetAsString(counter);
+    if (shift) qryTemp.ParamByName(S("shift"))->SetAsString(*shift);
+    BindFilterMasks(qryTemp);
+    qryTemp.Open();
+    if (qryTemp.IsEmpty()) {
+        qryTemp.Close();
+        return;
+    }
+    auto figures = [this](const QString &label, const TSums &s) {
+        return Row(label, 10, {{Qty(s.qty.ToDouble()), 6}, {Amt(s.disc.ToDouble()), 12}, {Amt(s.net.ToDouble()), 12}});
+    };
+    list << Title(S("SKU REPORT BY DEPARTMENT"));
+    // A department without a row of its own (unlinked for this user or not
+    // in the master) still heads its items, by its code.
+    const int rows = qryTemp.RecordCount();
+    int handled = 0;
+    bool started = false;
+    QString current;
+    TSums subtotal, total;
+    qryTemp.First();
+    while (!qryTemp.Eof()) {
+        const QString dept = qryTemp.FieldByName(S("SDTL_STK_DEPARTMENT"))->AsString();
+        if (!started || dept != current) {
+            started = true;
+            current = dept;
+            QString header = S("[") + dept + S("] ");
+            if (QryDept.Locate(S("M_CODE"), dept)) header += QryDept.FieldByName(S("M_DESC"))->AsString();
+            list << PadRight(header, closing::kReportWidth);
+        }
+        const TSums sums = SumsOf(qryTemp);
+        list << PadRight(qryTemp.FieldByName(S("SDTL_SHORTDESC"))->AsString(), closing::kReportWidth);
+        list << figures(QString(), sums);
+        subtotal += sums;
+        total += sums;
+        ++handled;
+        qryTemp.Next();
+        if (handled == rows || qryTemp.FieldByName(S("SDTL_STK_DEPARTMENT"))->AsString() != current) {
+            list << Rule() << figures(QString(), subtotal) + kLineBreak;
+            subtotal = {};
+        }
+    }
+    qryTemp.Close();
+    list << Rule() << figures(kTotal, total) << Rule(QLatin1Char('=')) + kLineBreak;
+}
+
+void TdmEODClose::AddSkuByDepartmentSection(QStringList &list, const QString &store, const QString &counter,
+                                            const QString & /*operId*/, const QString & /*shift*/) {
+    AddItemsByDepartment(list, store, counter, nullptr);
+}
+
+void TdmEODClose::AddShiftSkuByDepartmentSection(QStringList &list, const QString &store, const QString &counter,
+                                                 const QString & /*operId*/, const QString &shift) {
+    AddItemsByDepartment(list, store, counter, shift.isEmpty() ? nullptr : &shift);
+}
+
+// ------------------------------------------------------------ tax summary
+
+namespace {
+
+struct TPayCodeRow {
+    bool found = false;
+    QString desc;
+    double count = 0;
+    Currency amount;
+    bool IsZero() const { return count == 0 && amount == Currency(); }
+};
+
+TPayCodeRow FindPayCode(TDataSet &payCodes, const QString &code) {
+    TPayCodeRow row;
+    if (!payCodes.Active() || !payCodes.Locate(S("PC_CODE"), code)) return row;
+    row.found = true;
+    row.desc = payCodes.FieldByName(S("PC_DESC"))->AsString();
+    row.count = payCodes.FieldByName(S("PC_COUNT"))->AsFloat();
+    row.amount = payCodes.FieldByName(S("PC_AMOUNT"))->AsCurrency();
+    return row;
+}
+
+QString WholeNumber(double value) { return QString::number(std::llround(value)); }
+
+} // namespace
+
+void TdmEODClose::AddTaxSummary(TDataSet &payCodes, QStringList &list, bool zeroSkip, bool hide) {
+    const TIniFile *kelv = m_till.Settings.Paths.KelvIniFile.get();
+    auto setting = [kelv](const QString &key, bool def) {
+        return kelv ? kelv->ReadBool(S("REPORT SETTING"), key, def) : def;
+    };
+    if (!setting(S("X/Z REPORT PRINT TAX"), true) || hide) return;
+    const QStringList before = list;
+    Currency taxTotal;
+    bool shown = false;
+    list << Title(S("TAX SUMMARY"));
+    for (int n = 1; n <= 4; ++n) {
+        const bool byDefault = n <= 2;
+        auto visible = [&](const TPayCodeRow &row, const QString &key) {
+            return row.found && setting(key.arg(n), byDefault) && !(zeroSkip && row.IsZero());
+        };
+        const TPayCodeRow taxable = FindPayCode(payCodes, S("TA%1").arg(n));
+        if (visible(taxable, S("X/Z REPORT PRINT TAXABLE AMOUNT %1"))) {
+            list << Row(taxable.desc, 20, {{Amt(taxable.amount.ToDouble()), 14}});
+            shown = true;
+        }
+        const TPayCodeRow tax = FindPayCode(payCodes, S("TAX%1").arg(n));
+        if (visible(tax, S("X/Z REPORT PRINT TAX %1"))) {
+            list << Row(tax.desc, 20, {{WholeNumber(tax.count), 6}, {Amt(tax.amount.ToDouble()), 14}});
+            taxTotal += tax.amount;
+            shown = true;
+        }
+        const TPayCodeRow exempt = FindPayCode(payCodes, S("TEXMT%1").arg(n));
+        if (visible(exempt, S("X/Z REPORT PRINT TAX EXEMPTION %1"))) {
+            list << Row(exempt.desc, 20, {{WholeNumber(exempt.count), 6}, {Amt(exempt.amount.ToDouble()), 14}});
+            shown = true;
+        }
+    }
+    if (!shown) {
+        list = before;
+        return;
+    }
+    list << Rule() << RightRow(kTotal, 26, {{Amt(taxTotal.ToDouble()), 14}}) + kLineBreak;
+}
+
+void TdmEODClose::AddBirTaxSummary(TDataSet &payCodes, QStringList &list, bool zeroSkip, bool hide) {
+    const TIniFile *kelv = m_till.Settings.Paths.KelvIniFile.get();
+    auto setting = [kelv](const QString &key, bool def) {
+        return kelv ? kelv->ReadBool(S("REPORT SETTING"), key, def) : def;
+    };
+    if (!setting(S("X/Z REPORT PRINT TAX"), true) || hide) return;
+    const QStringList before = list;
+    Currency taxTotal;
+    bool shown = false;
+    list << Title(S("TAX SUMMARY"));
+    for (int n : {1, 3, 2, 4}) {
+        const bool byDefault = n <= 2;
+        // An active slot shows its rows even when they are zero.
+        const bool active = ReadTaxSetting(S("TAX SETTING"), S("TAX%1 ACTIVE").arg(n)).trimmed() == QLatin1String("1");
+        auto visible = [&](const TPayCodeRow &row, const QString &key, bool def) {
+            return row.found && setting(key.arg(n), def) && (active || !(zeroSkip && row.IsZero()));
+        };
+        const TPayCodeRow taxable = FindPayCode(payCodes, S("TA%1").arg(n));
+        if (visible(taxable, S("X/Z REPORT PRINT TAXABLE AMOUNT %1"), byDefault)) {
+            list << Row(taxable.desc, 20, {{Amt(taxable.amount.ToDouble()), 14}});
+            shown = true;
+        }
+        const TPayCodeRow tax = FindPayCode(payCodes, S("TAX%1").arg(n));
+        if (visible(tax, S("X/Z REPORT PRINT TAX %1"), byDefault)) {
+            list << Row(tax.desc, 26, {{Amt(tax.amount.ToDouble()), 14}});
+            taxTotal += tax.amount;
+            shown = true;
+        }
+        const TPayCodeRow exempted = FindPayCode(payCodes, S("TEX%1TL").arg(n));
+        if (visible(exempted, S("X/Z REPORT PRINT TAX EXEMPTION AMT %1"), true)) {
+            list << Row(exempted.desc, 20, {{Amt(exempted.amount.ToDouble()), 14}});
+            shown = true;
+        }
+        const TPayCodeRow exempt = FindPayCode(payCodes, S("TEXMT%1").arg(n));
+        if (visible(exempt, S("X/Z REPORT PRINT TAX EXEMPTION %1"), byDefault)) {
+            list << Row(exempt.desc, 20, {{Amt(exempt.amount.ToDouble()), 14}});
+            shown = true;
+        }
+    }
+    if (!shown) {
+        list = before;
+        return;
+    }
+    list << Rule();
+    if (m_bir)
+        list << Rule(QLatin1Char(' '));
+    else
+        list << RightRow(kTotal, 26, {{Amt(taxTotal.ToDouble()), 14}}) + kLineBreak;
+}
+
+// -------------------------------------------------------- payment sections
+
+void TdmEODClose::AddVoucherSection(QStringList &list, const QString &store, const QString &counter,
+                                    const QString & /*operId*/, const QString &shift, bool /*mode*/) {
+    const bool allShifts = shift == QLatin1String("[ALL]");
+    qryTemp.Close();
+    qryTemp.SetSQL(S("SELECT Pymt_PayByCodeDesc, Count(pymt_PaybyCode) as Pymt_Qty, "
+                     " sum(Pymt_PayAmt) as Pymt_PayAmt, sum(Pymt_ActPaid) as Pymt_ActPaid "
+                     " FROM Pos_Payment Where pymt_Store = :store and pymt_CtrNo = :counter ") +
+                   StatusFilter(S("pymt_status"), false) + S(" and pymt_PaybyCode = :code ") +
+                   (allShifts ? QString() : S(" and Pymt_OperShift = :shift ")) +
+                   S(" Group By Pymt_PayByCodeDesc Order by Pymt_PayByCodeDesc "));
+    qryTemp.ParamByName(S("store"))->SetAsString(store);
+    qryTemp.ParamByName(S("counter"))->SetAsString(counter);
+    qryTemp.ParamByName(S("code"))->SetAsString(S("VC"));
+    if (!allShifts) qryTemp.ParamByName(S("shift"))->SetAsString(shift);
+    qryTemp.Open();
+    if (qryTemp.IsEmpty()) {
+        qryTemp.Close();
+        return;
+    }
+    auto qty = [this] { return qryTemp.FieldByName(S("PYMT_QTY"))->AsFloat(); };
+    auto tendered = [this] { return qryTemp.FieldByName(S("PYMT_PAYAMT"))->AsCurrency(); };
+    auto taken = [this] { return qryTemp.FieldByName(S("PYMT_ACTPAID"))->AsCurrency(); };
+    if (m_bir) {
+        // The tax authority's layout shows the first voucher alone.
+        qryTemp.First();
+        list << Title(S("GC VOUCHER TOTALIZER"));
+        list << Row(qryTemp.FieldByName(S("PYMT_PAYBYCODEDESC"))->AsString() + S(" TTL RECV"), 20,
+                    {{Qty(qty()), 6}, {Amt(tendered().ToDouble()), 14}});
+        list << Row(S("TENDER"), 26, {{Amt(taken().ToDouble()), 14}});
+        list << Rule();
+        list << Row(S("TOTAL OTHERS INCOME"), 26, {{Amt((tendered() - taken()).ToDouble()), 14}}) + kLineBreak;
+        qryTemp.Close();
+        return;
+    }
+    double count = 0;
+    Currency tenderedTotal, takenTotal;
+    for (qryTemp.First(); !qryTemp.Eof(); qryTemp.Next()) {
+        count += qty();
+        tenderedTotal += tendered();
+        takenTotal += taken();
+    }
+    qryTemp.Close();
+    list << Title(S("VOUCHER TOTALIZER"));
+    list << Row(S("TOTAL VOUCHER VALUE"), 20, {{Qty(count), 6}, {Amt(tenderedTotal.ToDouble()), 14}});
+    list << Row(S("TOTAL TENDER"), 26, {{Amt(takenTotal.ToDouble()), 14}});
+    list << Rule();
+    list << Row(S("TOTAL OTHERS INCOME"), 26, {{Amt((tenderedTotal - takenTotal).ToDouble()), 14}}) + kLineBreak;
+}
+
+void TdmEODClose::AddCardTypeLines(QStringList &list, const QString &payDesc, const QString &store,
+                                   const QString &counter, const QString & /*operId*/, const QString &shift) {
+    const bool allShifts = shift == QLatin1String("[ALL]");
+    qryTemp.Close();
+    qryTemp.SetSQL(S("Select Pymt_Cc_Type, Count(Pymt_PaybyCodeDesc) as Pymt_Count, "
+                     " Sum(Pymt_ActPaid) as Pymt_ActPaid From Pos_Payment "
+                     " Where Pymt_PaybyCodeDesc = :desc And Pymt_Store = :store And Pymt_CtrNo = :counter "
+                     " And Pymt_Status = :status ") +
+                   (allShifts ? QString() : S(" And Pymt_OperShift = :shift ")) +
+                   S(" Group By Pymt_Cc_Type Order By Pymt_Cc_Type "));
+    qryTemp.ParamByName(S("desc"))->SetAsString(payDesc);
+    qryTemp.ParamByName(S("store"))->SetAsString(store);
+    qryTemp.ParamByName(S("counter"))->SetAsString(counter);
+    qryTemp.ParamByName(S("status"))->SetAsString(S("NS"));
+    if (!allShifts) qryTemp.ParamByName(S("shift"))->SetAsString(shift);
+    qryTemp.Open();
+    for (qryTemp.First(); !qryTemp.Eof(); qryTemp.Next())
+        list << Row(S("  >") + qryTemp.FieldByName(S("PYMT_CC_TYPE"))->AsString(), 20,
+                    {{Qty(qryTemp.FieldByName(S("PYMT_COUNT"))->AsFloat()), 4},
+                     {Amt(qryTemp.FieldByName(S("PYMT_ACTPAID"))->AsFloat()), 10}});
+    qryTemp.Close();
+}
+
+void TdmEODClose::AddRoundingSection(QStringList &list, const QString &store, const QString &fromCounter,
+                                     const QString &toCounter, const QString &operId, const QString &shift) {
+    const bool byOperator = !operId.trimmed().isEmpty();
+    const bool byShift = !shift.trimmed().isEmpty();
+    qryTemp.Close();
+    qryTemp.SetSQL(QStringList{
+        S("Select count(*) as nCount, Pymt_PayByCodeDesc, sum(Pymt_Round_Adj) as SumRound From Pos_payment "),
+        S("Where Pymt_Store = :store and Pymt_CtrNo between :fromCounter and :toCounter "),
+        S(" and Pymt_Status not in ( :split, :voided ) "), S(" and (Pymt_CloseDate is Null) "),
+        S(" and Pymt_Round_Adj <> 0 "), byOperator ? S(" and Pymt_OperID = :oper ") : QString(),
+        byShift ? S(" and pymt_OperShift = :shift ") : QString(),
+        S(" group by Pymt_PayByCodeDesc having sum(Pymt_Round_Adj) <> 0 order by Pymt_PayByCodeDesc ")});
+    qryTemp.ParamByName(S("store"))->SetAsString(store);
+    qryTemp.ParamByName(S("fromCounter"))->SetAsString(fromCounter);
+    qryTemp.ParamByName(S("toCounter"))->SetAsString(toCounter);
+    qryTemp.ParamByName(S("split"))->SetAsString(S("SI"));
+    qryTemp.ParamByName(S("voided"))->SetAsString(S("TV"));
+    if (byOperator) qryTemp.ParamByName(S("oper"))->SetAsString(operId);
+    if (byShift) qryTemp.ParamByName(S("shift"))->SetAsString(shift);
+    qryTemp.Open();
+    QStringList rows;
+    int count = 0;
+    Currency total;
+    for (qryTemp.First(); !qryTemp.Eof(); qryTemp.Next()) {
+        const Currency amount = RoundAmount(2, qryTemp.FieldByName(S("SUMROUND"))->AsCurrency());
+        const int n = qryTemp.FieldByName(S("NCOUNT"))->AsInteger();
+        rows << Row(qryTemp.FieldByName(S("PYMT_PAYBYCODEDESC"))->AsString(), 20,
+                    {{QString::number(n), 6}, {Amt(amount.ToDouble()), 14}});
+        count += n;
+        total += amount;
+    }
+    qryTemp.Close();
+    if (!rows.isEmpty()) list << Title(S("ROUNDING ADJUSTMENT")) << rows;
+    // The pay-code totals the readings list next take the rounding from
+    // here, so the row is written even without rounding.
+    SavePayCodeTotal(S("TRD"), S("TOTAL ROUNDING"), count, total.ToDouble());
+    if (!rows.isEmpty()) list << Rule() << RightRow(kTotal, 26, {{Amt(total.ToDouble()), 14}}) + kLineBreak;
+}

@@ -1,0 +1,248 @@
+// A till killed in the middle of its day end: after a restart the front,
+// stock and history databases hold the whole closed day or none of it, a
+// day end made again closes it once, and the outputs a kill left undone are
+// finished once when the day end is made again.
+#include "closing/CloseOut.h"
+#include "closing/DayEnd.h"
+#include "devices/TillContext.h"
+#include "platform/data/Database.h"
+#include "platform/data/FbDriver.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/ScriptedUi.h"
+#include "shell/u_SysUtil.h"
+#include "support/CaseName.h"
+#include "support/KilledChild.h"
+#include "support/TempDir.h"
+#include "support/TestHome.h"
+#include "support/TillHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const char *const kHomeVariable = "DAYEND_CHILD_HOME";
+const char *const kStepVariable = "DAYEND_CHILD_STEP";
+const QDate kDay(2026, 3, 10);
+
+[[noreturn]] void Hang(const QString &where) {
+    std::printf("HANG %s\n", qPrintable(where));
+    std::fflush(stdout);
+    for (;;) QThread::sleep(1);
+}
+
+TillOptions HomeTill(const QString &home) {
+    TillOptions options = TillOptions().DemoCashier();
+    options.home = home;
+    options.makeHome = false;
+    options.clock = QDateTime(kDay, QTime(18, 0));
+    return options;
+}
+
+// The screen of the child: stops for good when the day end reaches the step.
+class TStoppingView final : public IDayEndView {
+public:
+    explicit TStoppingView(QString stopAt) : m_stopAt(std::move(stopAt)) {}
+    void ShowProgress(const QString &step) override {
+        if (step == m_stopAt) Hang(step);
+    }
+    void SetEpayLine(const QString &) override {}
+    void ShowHistory(const QStringList &, const QStringList &) override {}
+    void HideHistory() override {}
+    bool PrintClosingReport80(const QString &) override { return true; }
+    void EnableButtons(const TDayEndControls &) override {}
+
+private:
+    QString m_stopAt;
+};
+
+TEST(DayEndChild, ClosesAndWaitsToBeKilled) {
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains(QString::fromLatin1(kHomeVariable))) GTEST_SKIP() << "started by KilledDayEnd only";
+    TillHarness till(HomeTill(env.value(QString::fromLatin1(kHomeVariable))));
+    const QString stopAt = env.value(QString::fromLatin1(kStepVariable));
+    TFbDriver::OnCommitPhase = [&](const char *phase) {
+        if (QStringLiteral("phase ") + QString::fromLatin1(phase) == stopAt) Hang(stopAt);
+    };
+    ui::ScriptedUi answers;
+    TdmDeviceMgR *noDevices = nullptr;
+    const TTillContext context{*till.be, *till.su, till.su->Settings, noDevices};
+    TStoppingView view(stopAt);
+    TDayEnd dayEnd(context, view, {});
+    dayEnd.Run();
+    TFbDriver::OnCommitPhase = nullptr;
+    std::printf("NOT STOPPED %s\n", qPrintable(answers.Texts().join(QStringLiteral(" / "))));
+    std::fflush(stdout);
+}
+
+// What the databases hold of the day.
+struct TDayState {
+    int z = 0, counterAudits = 0, stockSales = 0, frontSales = 0, closedInfo = 0, outputs = 0, undone = 0;
+};
+
+class KilledDayEnd : public ::testing::TestWithParam<const char *> {
+protected:
+    TDayState State(TillHarness &till) {
+        auto count = [](TDatabase &db, const QString &sql) { return db.SelectValue(sql).toInt(); };
+        TDayState s;
+        s.z = count(till.be->DBGavo, QStringLiteral("Select CTR_ZCTRNO from POS_COUNTER Where CTR_CODE = 'C01'"));
+        s.counterAudits = count(till.be->dbFrontPosCtr, QStringLiteral("Select count(*) from CTRAUDIT"));
+        s.stockSales = count(till.be->dbGavStkData, QStringLiteral("Select count(*) from POS_SALES"));
+        s.frontSales = count(till.be->DBGavo, QStringLiteral("Select count(*) from POS_SALES"));
+        s.closedInfo =
+            count(till.be->dbGavStkData, QStringLiteral("Select count(*) from POS_CLOSEINFO Where CI_RESETNO > 0"));
+        if (till.be->DBGavo.TableExists(QStringLiteral("POS_EODOUTPUT"))) {
+            s.outputs = count(till.be->DBGavo, QStringLiteral("Select count(*) from POS_EODOUTPUT"));
+            s.undone =
+                count(till.be->DBGavo, QStringLiteral("Select count(*) from POS_EODOUTPUT Where EO_DONE <> 'T'"));
+        }
+        return s;
+    }
+    QString ReadFile(const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    TempDir dir;
+    QString home = dir.File(QStringLiteral("home"));
+    QString batchLog = dir.File(QStringLiteral("batch.txt"));
+};
+
+TEST_P(KilledDayEnd, LeavesTheWholeDayOrNoneAndClosesItOnce) {
+    const QString step = QString::fromLatin1(GetParam());
+    MakeTestHome(home);
+    const QString batch =
+        dir.Write(QStringLiteral("after-eod"), QStringLiteral("#!/bin/sh\necho ran >> '%1'\n").arg(batchLog).toUtf8());
+    QFile::setPermissions(batch, QFile::permissions(batch) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    TDayState before;
+    {
+        TillHarness till(HomeTill(home));
+        till.ConcludeCashSale({3.20}, 5.00);
+        till.ConcludeCashSale({1.00}, 1.00);
+        TIniFile &kelv = *till.su->Settings.Paths.KelvIniFile;
+        kelv.WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("EXECUTE BATCH AFTER EOD"),
+                         QStringLiteral("1"));
+        kelv.WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("BATCH_LOCATION"), batch);
+        kelv.WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("LAST CLOSE TERMINAL"),
+                         QStringLiteral("1"));
+        kelv.WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("SREWA_JOB"), QString());
+        kelv.WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("SAVE_AUDITTRAIL_EOD"),
+                         QStringLiteral("1"));
+        QFile::remove(home + QStringLiteral("/printer.txt"));
+        before = State(till);
+    }
+    ASSERT_EQ(before.frontSales, 2);
+    // The day's audit roll kept in its file.
+    const QString rollFolder = home + QStringLiteral("/Log/RCPT/S01/AUDITROLL/");
+    QDir().mkpath(rollFolder);
+    {
+        QFile roll(rollFolder + QStringLiteral("C01_Audit.txt"));
+        ASSERT_TRUE(roll.open(QIODevice::Append));
+        roll.write("roll line of the day\r\n");
+    }
+
+    QProcessEnvironment env;
+    env.insert(QString::fromLatin1(kHomeVariable), home);
+    env.insert(QString::fromLatin1(kStepVariable), step);
+    const TKilledChild child = RunChildAndKill(QStringLiteral("DayEndChild.*"), env, QStringLiteral("HANG ") + step);
+    ASSERT_TRUE(child.reached) << "output: " << child.output.toStdString()
+                               << "; errors: " << child.errors.toStdString();
+    EXPECT_EQ(child.status, QProcess::CrashExit);
+
+    // The restart finishes a commit cut between its phases: all or none.
+    TDayState killed;
+    {
+        TillHarness restart(HomeTill(home));
+        killed = State(restart);
+    }
+    static const QStringList afterCommit = {
+        QStringLiteral("phase one committed"),        QStringLiteral("Journal And Audit Roll..."),
+        QStringLiteral("Archiving Audit Roll..."),    QStringLiteral("Removing Audit Roll..."),
+        QStringLiteral("Printing Day End Report..."), QStringLiteral("Batch After Day End...")};
+    const bool committed = afterCommit.contains(step);
+    if (committed) {
+        EXPECT_EQ(killed.z, before.z + 1);
+        EXPECT_EQ(killed.counterAudits, 1);
+        EXPECT_EQ(killed.stockSales, 2);
+        EXPECT_EQ(killed.frontSales, 0);
+        EXPECT_EQ(killed.closedInfo, 1);
+        EXPECT_GT(killed.outputs, 0);
+    } else {
+        EXPECT_EQ(killed.z, before.z);
+        EXPECT_EQ(killed.counterAudits, 0);
+        EXPECT_EQ(killed.stockSales, 0);
+        EXPECT_EQ(killed.frontSales, 2);
+        EXPECT_EQ(killed.closedInfo, 0);
+        EXPECT_EQ(killed.outputs, 0);
+    }
+
+    // Made again: the undone outputs are finished; a day left open closes now,
+    // a closed one is refused.
+    {
+        TillHarness till(HomeTill(home));
+        ui::ScriptedUi answers;
+        TdmDeviceMgR *noDevices = nullptr;
+        const TTillContext context{*till.be, *till.su, till.su->Settings, noDevices};
+        TNullDayEndView view;
+        TDayEnd dayEnd(context, view, {});
+        EXPECT_EQ(dayEnd.Run(), !committed) << answers.Texts().join(QStringLiteral(" / ")).toStdString();
+        const TDayState after = State(till);
+        EXPECT_EQ(after.z, before.z + 1);
+        EXPECT_EQ(after.counterAudits, 1);
+        EXPECT_EQ(after.stockSales, 2);
+        EXPECT_EQ(after.frontSales, 0);
+        EXPECT_EQ(after.undone, 0);
+        EXPECT_EQ(till.su->Settings.Paths.KelvIniFile->ReadString(QStringLiteral("FRONT POS SETTING"),
+                                                                  QStringLiteral("SREWA_JOB"), QString()),
+                  QStringLiteral("EOD"));
+        // The reading went to the printer once, whoever printed it.
+        const QString reading =
+            till.be->DBGavo.SelectValue(QStringLiteral("Select EO_TEXT from POS_EODOUTPUT Where EO_KIND = 'PRINT'"))
+                .toString();
+        QString mark;
+        for (const QString &line : reading.split(QStringLiteral("\r\n")))
+            if (line.trimmed().size() > mark.size() && !line.contains(QLatin1Char('<'))) mark = line.trimmed();
+        ASSERT_FALSE(mark.isEmpty());
+        EXPECT_EQ(ReadFile(home + QStringLiteral("/printer.txt")).count(mark), reading.count(mark))
+            << mark.toStdString();
+    }
+    // The day's roll went once into the counter's audit copy and once into
+    // an archive, and left the roll file.
+    {
+        TillHarness till(HomeTill(home));
+        const QString audit =
+            till.be->dbFrontPosCtr.SelectValue(QStringLiteral("Select AUD_AUDITLST from CTRAUDIT")).toString();
+        EXPECT_EQ(audit.count(QStringLiteral("roll line of the day")), 1) << audit.toStdString();
+    }
+    int archived = 0;
+    for (const QString &name : QDir(rollFolder).entryList({QStringLiteral("C01_20260310*.old")}))
+        archived += ReadFile(rollFolder + name).count(QStringLiteral("roll line of the day"));
+    EXPECT_EQ(archived, 1);
+    EXPECT_FALSE(ReadFile(rollFolder + QStringLiteral("C01_Audit.txt")).contains(QStringLiteral("roll line")));
+    // The batch ran once, whoever started it.
+    for (int i = 0; i < 200 && ReadFile(batchLog).isEmpty(); ++i) QThread::msleep(50);
+    EXPECT_EQ(ReadFile(batchLog), QStringLiteral("ran\n"));
+}
+
+// Stopped at each step of the close-out, between the two phases of its
+// commit over the three databases (all prepared; one committed), and at
+// outputs once the day is closed.
+INSTANTIATE_TEST_SUITE_P(
+    Steps, KilledDayEnd,
+    ::testing::Values("E-Payment Sales...", "Z Reading...", "Initializing...", "Summary Record...", "Sales Data...",
+                      "Sales Item Data...", "Sub-Detail Item Data...", "Payment Data...", "Payment EFT Data...",
+                      "Miscellaneous Data...", "Transaction Void Data...", "Customer Log...", "Daily Stock Sales...",
+                      "Updating Audit Trail...", "Electronic Audit Roll Record...", "Operation Activities Record...",
+                      "Clearing Counter Data...", "Z Counter...", "Day End Outputs...", "Saving Day End...",
+                      "phase prepared", "phase one committed", "Journal And Audit Roll...", "Archiving Audit Roll...",
+                      "Removing Audit Roll...", "Printing Day End Report...", "Batch After Day End..."),
+    [](const ::testing::TestParamInfo<const char *> &i) {
+        return CaseName({QStringLiteral("at"), QString::fromLatin1(i.param)});
+    });
+
+} // namespace
