@@ -92,3 +92,31 @@ TEST_F(DayEndCommandLine, TheScreenClosedWithoutADayEndEndsTheProgramWithOne) {
     EXPECT_EQ(till.exitCode(), 1);
     EXPECT_EQ(ZNumber(home), kDemoZNumber);
 }
+
+// Cancel at the confirmation gives the screen the keyboard back, which is
+// not a new entry onto OK: no second confirmation follows, and the screen
+// then closes without a day end.
+TEST_F(DayEndCommandLine, CancelAtTheConfirmationAsksNoMore) {
+    TempDir dir;
+    const QString home = dir.File("home");
+    MakeTestHome(home);
+
+    QProcess till;
+    TStopAtEnd stopTill{till};
+    Start(till, PosEnd(home));
+    const xcb_window_t screen = WaitForDayEndScreen();
+    ASSERT_NE(screen, 0u) << "the keyboard went to " << x.FocusText().toStdString();
+    ASSERT_TRUE(x.Key(TXClient::kReturn));
+    const xcb_window_t box = x.WaitForFocus([screen](xcb_window_t w, const QString &) { return w != screen; }, 30000);
+    ASSERT_NE(box, 0u) << "OK asked nothing; the keyboard is at " << x.FocusText().toStdString();
+    ASSERT_TRUE(x.Key(kEscape));
+    ASSERT_EQ(x.WaitForFocus([screen](xcb_window_t w, const QString &) { return w == screen; }, 30000), screen)
+        << "the keyboard went to " << x.FocusText().toStdString();
+    // A while later the screen still holds the keyboard: nothing else opened.
+    EXPECT_FALSE(WaitUntil([&] { return x.Focus() != screen; }, 1500))
+        << "something opened over the screen: " << x.FocusText().toStdString();
+    ASSERT_TRUE(x.Key(kEscape));
+    ASSERT_TRUE(till.waitForFinished(60000)) << "Escape did not close the day-end screen";
+    EXPECT_EQ(till.exitCode(), 1);
+    EXPECT_EQ(ZNumber(home), kDemoZNumber);
+}
