@@ -81,6 +81,12 @@ struct TCopy {
     const char *table;
     const char *condition; // store and counter first, then any further value
     bool front;            // destination: the history database when false
+    // A row number the counter's own database gives (an identity) is no
+    // key in the store's database, which every counter copies into: it is
+    // left for the destination to number, and a row is replaced by the
+    // columns that name it for the counter.
+    const char *ownNumber = nullptr;
+    QStringList matching = {};
 };
 
 const TCopy kCopies[] = {
@@ -88,8 +94,14 @@ const TCopy kCopies[] = {
     {kSalesDtlStep, "POS_SALESDTL", "SDTL_STORE = ? and SDTL_CTRNO = ? and SDTL_STATUS <> ?", true},
     {kSubDtlStep, "POS_SUBDTL", "SD_STORE = ? and SD_CTRNO = ? and SD_STATUS <> ?", true},
     {kPaymentStep, "POS_PAYMENT", "PYMT_STORE = ? and PYMT_CTRNO = ?", true},
-    {kPaymentEftStep, "POS_PAYMENT_EFT", "EFT_STORE = ? and EFT_CTRNO = ?", true},
-    {kPaySummStep, "POS_PAYSUMM", "PYSUMM_STORE = ? and PYSUMM_CTRNO = ?", true},
+    {kPaymentEftStep,
+     "POS_PAYMENT_EFT",
+     "EFT_STORE = ? and EFT_CTRNO = ?",
+     true,
+     "EFT_ID",
+     {QStringLiteral("EFT_STORE"), QStringLiteral("EFT_CTRNO"), QStringLiteral("EFT_TRANSNO"),
+      QStringLiteral("EFT_SEQNO")}},
+    {kPaySummStep, "POS_PAYSUMM", "PYSUMM_STORE = ? and PYSUMM_CTRNO = ?", true, "PYSUMM_ID"},
     {kTransVoidStep, "POS_TRANSVOID", "TV_STORE = ? and TV_CTRNO = ?", true},
     {kActivitiesStep, "POS_ACTIVITIES", "OR_STORE = ? and OR_CTRNO = ?", false},
 };
@@ -97,7 +109,7 @@ const TCopy kCopies[] = {
 } // namespace
 
 bool IsSafeFileCode(const QString &code) {
-    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    static const QRegularExpression safe(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]+")));
     return safe.match(code).hasMatch();
 }
 
@@ -120,7 +132,8 @@ std::vector<QVariantList> SelectRows(TDatabase &db, const QString &sql, const QV
 }
 
 int CopyTableRows(TDatabase &source, const QString &sourceTable, TDatabase &dest, const QString &destTable,
-                  const QString &condition, const QVariantList &params, bool appendOrUpdate) {
+                  const QString &condition, const QVariantList &params, bool appendOrUpdate,
+                  const QStringList &leaveOut, const QStringList &matching) {
     const TDatabase::TableInfo &from = source.GetTableInfo(sourceTable);
     const TDatabase::TableInfo &to = dest.GetTableInfo(destTable);
     if (from.columns.empty())
@@ -129,7 +142,7 @@ int CopyTableRows(TDatabase &source, const QString &sourceTable, TDatabase &dest
         throw EDatabaseError(QStringLiteral("%1: table %2 not found").arg(dest.AliasName(), destTable));
     QStringList cols, marks;
     for (const auto &c : to.columns) {
-        if (c.computed || !HasColumn(from, c.name)) continue;
+        if (c.computed || !HasColumn(from, c.name) || leaveOut.contains(c.name, Qt::CaseInsensitive)) continue;
         cols << c.name;
         marks << QStringLiteral("?");
     }
@@ -142,10 +155,11 @@ int CopyTableRows(TDatabase &source, const QString &sourceTable, TDatabase &dest
                       .arg(appendOrUpdate ? QStringLiteral("Update or Insert") : QStringLiteral("Insert"), destTable,
                            list, marks.join(QStringLiteral(", ")));
     if (appendOrUpdate) {
-        if (to.primaryKey.isEmpty())
+        const QStringList by = matching.isEmpty() ? to.primaryKey : matching;
+        if (by.isEmpty())
             throw EDatabaseError(
                 QStringLiteral("%1: table %2 has no key to update by").arg(dest.AliasName(), destTable));
-        sql += QStringLiteral(" Matching (%1)").arg(to.primaryKey.join(QStringLiteral(", ")));
+        sql += QStringLiteral(" Matching (%1)").arg(by.join(QStringLiteral(", ")));
     }
     for (const QVariantList &row : rows) dest.ExecKept(sql, row);
     return int(rows.size());
@@ -221,8 +235,12 @@ bool TCloseOut::Run(const TCloseOutInput &in, TZReading &reading) {
                                  ((c.step == kSalesStep || c.step == kSalesDtlStep) && in.loansPresent);
             QVariantList params{in.store, in.counter};
             if (QString::fromLatin1(c.condition).count(QLatin1Char('?')) == 3) params << QStringLiteral("SP");
-            Step(c.step,
-                 [&] { CopyTableRows(front, table, stock, table, QString::fromLatin1(c.condition), params, replace); });
+            QStringList leaveOut;
+            if (c.ownNumber) leaveOut << QString::fromLatin1(c.ownNumber);
+            Step(c.step, [&] {
+                CopyTableRows(front, table, stock, table, QString::fromLatin1(c.condition), params, replace, leaveOut,
+                              c.matching);
+            });
         }
         Step(kCustomerLogStep, [&] {
             // Only the days up to the one closing: a later day's log belongs

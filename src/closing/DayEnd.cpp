@@ -212,7 +212,9 @@ bool TDayEnd::Checks() {
 void TDayEnd::NotifyCrmDayEnd() {
     const QString program = SettingsPath(m_settings.CrmProgram);
     if (!IsProgramFile(program)) {
-        ui::ShowWarning(QStringLiteral("CRM Program Not Found : ") + QDir::toNativeSeparators(program));
+        ui::ShowWarning((QFile::exists(program) ? QStringLiteral("CRM Program Not Executable : ")
+                                                : QStringLiteral("CRM Program Not Found : ")) +
+                        QDir::toNativeSeparators(program));
         return;
     }
     const QString folder = QFileInfo(program).absolutePath() + QStringLiteral("/Post");

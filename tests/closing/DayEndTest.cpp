@@ -342,6 +342,41 @@ TEST_F(DayEndTest, WithALoanSaleTheStockCopyOfASaleIsReplaced) {
         3.20, 0.00001);
 }
 
+// The card-terminal rows and cash movements carry numbers of the counter's
+// own database; in the store's database another counter's rows have the
+// same numbers.
+TEST_F(DayEndTest, AnotherCountersCardAndCashMovementRowsInTheStockDatabaseStay) {
+    PostDay();
+    Front().ExecSQL(QStringLiteral("Insert into POS_PAYSUMM (PYSUMM_STORE, PYSUMM_CTRNO, PYSUMM_DATETIME, "
+                                   "PYSUMM_SHIFT, PYSUMM_OPERID, PYSUMM_CODE, PYSUMM_TOTAL) "
+                                   "values (?, ?, ?, 'S1', 'C01', 'RA', 10)"),
+                    {kStore, kCounter, QDateTime(kDay, QTime(10, 0))});
+    Front().ExecSQL(QStringLiteral("Insert into POS_PAYMENT_EFT (EFT_STORE, EFT_CTRNO, EFT_TRANSNO, EFT_SEQNO, "
+                                   "EFT_AMOUNT) values (?, ?, 1, 1, 3.2)"),
+                    {kStore, kCounter});
+    Stock().ExecSQL(QStringLiteral("Insert into POS_PAYSUMM (PYSUMM_STORE, PYSUMM_CTRNO, PYSUMM_DATETIME, "
+                                   "PYSUMM_SHIFT, PYSUMM_OPERID, PYSUMM_CODE, PYSUMM_TOTAL) "
+                                   "values (?, 'C02', ?, 'S1', 'C02', 'RA', 20)"),
+                    {kStore, QDateTime(kDay.addDays(-1), QTime(10, 0))});
+    Stock().ExecSQL(QStringLiteral("Insert into POS_PAYMENT_EFT (EFT_STORE, EFT_CTRNO, EFT_TRANSNO, EFT_SEQNO, "
+                                   "EFT_AMOUNT) values (?, 'C02', 1, 1, 7)"),
+                    {kStore});
+    ASSERT_EQ(Front().SelectValue(QStringLiteral("Select max(PYSUMM_ID) from POS_PAYSUMM")).toInt(),
+              Stock().SelectValue(QStringLiteral("Select max(PYSUMM_ID) from POS_PAYSUMM")).toInt());
+    auto dayEnd = Make();
+    ASSERT_TRUE(dayEnd->Run()) << ui.Texts().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(Count(Stock(), QStringLiteral("Select count(*) from POS_PAYSUMM Where PYSUMM_CTRNO = 'C02' and "
+                                            "PYSUMM_TOTAL = 20")),
+              1);
+    EXPECT_EQ(Count(Stock(), QStringLiteral("Select count(*) from POS_PAYSUMM Where PYSUMM_CTRNO = 'C01' and "
+                                            "PYSUMM_TOTAL = 10")),
+              1);
+    EXPECT_EQ(Count(Stock(), QStringLiteral("Select count(*) from POS_PAYMENT_EFT Where EFT_CTRNO = 'C02' and "
+                                            "EFT_AMOUNT = 7")),
+              1);
+    EXPECT_EQ(Count(Stock(), QStringLiteral("Select count(*) from POS_PAYMENT_EFT Where EFT_CTRNO = 'C01'")), 1);
+}
+
 TEST_F(DayEndTest, AnAutomaticDayEndWithoutPrintingNeitherAsksNorPrints) {
     PostDay();
     till.su->Settings.Devices.DirectToPrinter = false;
