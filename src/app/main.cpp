@@ -47,6 +47,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -206,10 +207,21 @@ void RunTestKeys(TfrmMainMenu *menu, QStringList keys) {
 }
 
 // The start-up steps of the program: once the databases are open the stop
-// handler goes back in front of the engine's.
+// handler goes back in front of the engine's, and the till's modules are
+// handed to the menu's forms that take them (the day end, also when the
+// command line runs it).
 class TProgramStartUp : public IMenuStartUp {
 public:
-    void DatabasesOpen() override { ArmTerminationSignals(); }
+    explicit TProgramStartUp(TProgramMenuForms &menuForms) : m_menuForms(menuForms) {}
+    void DatabasesOpen() override {
+        ArmTerminationSignals();
+        m_till.emplace(*dmFBackEnd, *SysUtil, SysUtil->Settings, dmDeviceMgR);
+        m_menuForms.UseTill(*m_till);
+    }
+
+private:
+    TProgramMenuForms &m_menuForms;
+    std::optional<TTillContext> m_till;
 };
 
 } // namespace
@@ -299,11 +311,11 @@ int main(int argc, char **argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Gavo Front Pos System"));
     // The program put together: each lower form is given the higher ones it
     // opens or prints through.
-    InstallProgramForms();
+    TProgramMenuForms &menuForms = InstallProgramForms();
     const TCommandLine commandLine = ParseCommandLine(app.arguments());
     // Not freed on close: a close can come while a dialog opened over the
     // menu is still on the stack; the menu is freed after the event loop.
-    TProgramStartUp startUp;
+    TProgramStartUp startUp(menuForms);
     auto *menu = new TfrmMainMenu(commandLine, startUp);
     TScaler::SetMainForm(menu); // other forms open just below it
     if (g_stopRequested) menu->RequestStop();
@@ -311,9 +323,6 @@ int main(int argc, char **argv) {
     const bool started = menu->FormCreate(&exitCode);
     delete splash;
     if (started) {
-        // The till's modules and settings, built once the databases are open,
-        // for the subsystems that take them passed in.
-        [[maybe_unused]] const TTillContext till{*dmFBackEnd, *SysUtil, SysUtil->Settings, dmDeviceMgR};
         QObject::connect(menu, &TfrmMainMenu::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         menu->show();
         menu->FormShow();

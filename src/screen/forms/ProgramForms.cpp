@@ -1,8 +1,10 @@
 #include "screen/forms/ProgramForms.h"
 
+#include "closing/forms/frm_EODClose.h"
 #include "devices/forms/dlg_MediaScreen.h"
 #include "payment/forms/frm_EntDlg.h"
 #include "payment/forms/u_80ColRc.h"
+#include "platform/Errors.h"
 #include "platform/forms/TouchDialog.h"
 #include "shell/CompanionPrograms.h"
 #include "shell/forms/LoginForms.h"
@@ -15,12 +17,23 @@ void TProgramMenuForms::RunSalesScreen(QWidget *menu, bool touchLayout) {
 
 void TProgramMenuForms::SwitchMediaScreen(bool on) { ::SwitchMediaScreen(on); }
 
+bool TProgramMenuForms::RunDayEnd(QWidget *menu, bool automatic, bool print, const QDate &closeDate) {
+    if (!m_till) throw EPosError(QStringLiteral("The day end needs the till's databases, which are not open."));
+    TDayEndRequest request;
+    request.fromMainMenu = true;
+    request.automatic = automatic;
+    request.printReport = automatic ? print : true;
+    if (automatic) request.closeDate = closeDate;
+    TfrmEODClose form(*m_till, request, menu);
+    return form.exec() == QDialog::Accepted;
+}
+
 bool TProgramPrinterWindows::PrintReceiptOnPage(const QStringList &lines) {
     PrintRcpt40To80(lines, false);
     return true;
 }
 
-void InstallProgramForms() {
+TProgramMenuForms &InstallProgramForms() {
     // The shell's dialogs: the supervisor override, and what every form
     // shares.
     InstallShellDialogs();
@@ -30,4 +43,5 @@ void InstallProgramForms() {
     SetMenuForms(&menuForms);
     InstallAmountEntryDialog();
     SetOnScreenKeyboardStarter(&StartOnScreenKeyboardQuietly);
+    return menuForms;
 }

@@ -5,11 +5,24 @@
 #include "devices/forms/PrintWindowHooks.h"
 #include "shell/forms/frm_MainMenu.h"
 
-// The menu's forms: the sales screen and the customer's second screen.
+struct TTillContext;
+
+// The menu's forms: the sales screen, the customer's second screen and the
+// day-end screen.
 class TProgramMenuForms final : public IMenuForms {
 public:
     void RunSalesScreen(QWidget *menu, bool touchLayout) override;
     void SwitchMediaScreen(bool on) override;
+    // Raises EPosError while the till's modules have not been given.
+    bool RunDayEnd(QWidget *menu, bool automatic, bool print, const QDate &closeDate) override;
+
+    // The till's modules, for the screens that take them: given once the
+    // menu's start-up has opened the databases (before it runs a function
+    // of the command line). The context stays with the caller.
+    void UseTill(const TTillContext &till) { m_till = &till; }
+
+private:
+    const TTillContext *m_till = nullptr;
 };
 
 // The printer windows, with the 80-column page print of 40-column receipts.
@@ -20,5 +33,6 @@ public:
 
 // Installs the shell's dialogs (the supervisor override), the device
 // windows, the menu's forms, the amount entry dialog and the on-screen
-// keyboard starter, kept for the whole run.
-void InstallProgramForms();
+// keyboard starter, kept for the whole run. Gives the menu's forms, which
+// the program hands the till's modules once they are there.
+TProgramMenuForms &InstallProgramForms();

@@ -1,4 +1,5 @@
 #include "shell/forms/frm_MainMenu.h"
+#include "devices/CashDrawer.h"
 #include "devices/MediaCycle.h"
 #include "devices/dm_DeviceMgR.h"
 #include "platform/ini/IniFile.h"
@@ -436,13 +437,18 @@ bool TfrmMainMenu::StartCounter(int *exitCode) {
                 SysSettings().Paths.KelvIniFile->ReadInteger(QStringLiteral("RECEIPT SETTING"),
                                                              QStringLiteral("RECEIPT COLUMN"), 0) == 80;
             const QString f = m_commandLine.Function;
-            if (f == QLatin1String("POSEND") || f == QLatin1String("POSEOS") || f == QLatin1String("HARDST")) {
-                const QString caption = f == QLatin1String("POSEND")   ? QStringLiteral("Day End Closing")
-                                        : f == QLatin1String("POSEOS") ? QStringLiteral("EOS Closing")
-                                                                       : QStringLiteral("POS Setup");
+            if (f == QLatin1String("POSEND")) {
+                // The run's result is the program's: 0 when the day closed.
+                const bool closed = DayEndClosing();
+                DoShutDown();
+                *exitCode = closed ? 0 : 1;
+                return false;
+            }
+            if (f == QLatin1String("POSEOS") || f == QLatin1String("HARDST")) {
                 // These functions come with their own screens; until then the
                 // run says so and ends with a failure code.
-                NotAvailable(caption);
+                NotAvailable(f == QLatin1String("POSEOS") ? QStringLiteral("EOS Closing")
+                                                          : QStringLiteral("POS Setup"));
                 DoShutDown();
                 *exitCode = 3;
                 return false;
@@ -578,17 +584,43 @@ void TfrmMainMenu::SalesReporting() {
                                                        {QStringLiteral("SHIFT"), SysUtil->ShiftCode}});
 }
 
-void TfrmMainMenu::DayEndClosing() {
+bool TfrmMainMenu::DayEndClosing() {
     LogUse(QStringLiteral("Login To ") + QStringLiteral("Day End Closing"),
            QStringLiteral("Login To ") + QStringLiteral("Day End Closing"));
-    NotAvailable(QStringLiteral("Day End Closing"));
+    const bool automatic = m_autoDayEnd;
+    bool closed = false;
+    try {
+        closed = MenuForms().RunDayEnd(this, automatic, automatic ? m_printEodAfterEos : true,
+                                       automatic ? m_dayEndDate : QDate());
+        // The cashier's own day end opens the drawer for the day's takings.
+        if (closed && !automatic) devices::KickCashDrawer();
+    } catch (const EAbort &) {
+    } catch (const EPosError &e) {
+        ui::ShowError(e.Message());
+    } catch (const std::exception &e) {
+        ui::ShowError(QString::fromLocal8Bit(e.what()));
+    }
     m_autoDayEnd = false;
+    // A closed day ends the cashier's session: the next one logs in anew.
+    if (KelvBool(QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_RESET"), false) && !CommandLineMode) SwitchUser();
+    return closed;
 }
 
 void TfrmMainMenu::EosClosing() {
     LogUse(QStringLiteral("Login To ") + QStringLiteral("EOS Closing") + QStringLiteral("-") + SysUtil->UserID,
            QStringLiteral("Login To ") + QStringLiteral("EOS Closing"));
+    ShiftClosed = false;
     NotAvailable(QStringLiteral("EOS Closing"));
+    if (ShiftClosed) AutoDayEndAfterShift();
+}
+
+bool TfrmMainMenu::AutoDayEndAfterShift() {
+    const QString closedShift = KelvString(QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_CLOSED"), QString());
+    if (!m_autoEodAfterEos || m_eosShift.trimmed().toUpper() != closedShift.toUpper()) return false;
+    m_dayEndDate = AutoDayEndDate(BusinessDate, m_cutoffTime, m_cutoffCrossDate, Clock::Now());
+    m_autoDayEnd = true;
+    DayEndClosing();
+    return true;
 }
 
 void TfrmMainMenu::SwitchUser() {

@@ -44,6 +44,11 @@ public:
     virtual void RunSalesScreen(QWidget *menu, bool touchLayout) = 0;
     // Shows (true) or closes (false) the second screen of the customer display.
     virtual void SwitchMediaScreen(bool on) = 0;
+    // Opens the day-end screen over the menu and returns whether the day was
+    // closed. automatic: the day end that follows the last shift of the day,
+    // which the screen starts by itself for closeDate and prints only with
+    // print; otherwise the cashier's, for today, printed.
+    virtual bool RunDayEnd(QWidget *menu, bool automatic, bool print, const QDate &closeDate) = 0;
 };
 // The forms stay with the caller for the whole run; none (nullptr) until
 // the program is put together.
@@ -73,8 +78,14 @@ public:
     // The functions, callable without a sender (the command-line runs do).
     void PointOfSales();
     void SalesReporting();
-    void DayEndClosing();
+    // True when the day was closed.
+    bool DayEndClosing();
     void EosClosing();
+    // After the end-of-shift screen closed a shift (ShiftClosed): when the
+    // shift closed is the day's last one and the settings ask for it, the day
+    // end follows by itself for the business date (or the next day past the
+    // cut-off). True when it ran.
+    bool AutoDayEndAfterShift();
     void SwitchUser();
     void PosSetup();
     void SelectCounter();

@@ -1,0 +1,173 @@
+#include "closing/forms/dlg_EOD80Col.h"
+
+#include "payment/Receipt80.h"
+#include "payment/forms/u_80ColRc.h"
+#include "platform/Errors.h"
+#include "platform/process/Process.h"
+#include "platform/ui/UiService.h"
+#include "shell/RightsCheck.h"
+#include "shell/u_SysUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+
+TdlgEOD80Col *dlgEOD80Col = nullptr;
+
+namespace {
+
+QString S(const char *s) { return QString::fromLatin1(s); }
+
+const QString kReceipt = S("RECEIPT SETTING");
+
+// The file's lines: UTF-8 when it is valid UTF-8, else one character a
+// byte; CR LF, LF or CR end a line and a last line break makes no empty line.
+QStringList ReadTextLines(const QString &fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EPosError(S("Cannot read the report %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) text = QString::fromLatin1(bytes);
+    text.replace(S("\r\n"), S("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+void SetCaption(report::TReport &r, const QString &name, const QString &caption) {
+    r.Component(name).Caption = caption;
+}
+
+// Keeps the global pointing at the dialog while it is shown, also when the
+// showing ends by an error.
+struct TShownDialog {
+    explicit TShownDialog(TdlgEOD80Col &dlg) { dlgEOD80Col = &dlg; }
+    ~TShownDialog() { dlgEOD80Col = nullptr; }
+    TShownDialog(const TShownDialog &) = delete;
+    TShownDialog &operator=(const TShownDialog &) = delete;
+};
+
+} // namespace
+
+QString ClosingReportTemplate() { return AppFile(S("Report/Sales/RptClosing.rtm")); }
+
+TdlgEOD80Col::TdlgEOD80Col(QWidget *parent) : QDialog(parent) {
+    setObjectName(S("dlgEOD80Col"));
+    setWindowTitle(S("EOD Closing Report"));
+    rgDocument = new QGroupBox(this);
+    rgDocument->setObjectName(S("rgDocument"));
+    rbClosingReport = new QRadioButton(S("EOD Closing Report"), rgDocument);
+    rbClosingReport->setChecked(true);
+    auto *group = new QVBoxLayout(rgDocument);
+    group->addWidget(rbClosingReport);
+
+    auto button = [this](const char *name, const char *caption) {
+        auto *b = new QPushButton(S(caption), this);
+        b->setObjectName(S(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    dxButton1 = button("dxButton1", "Preview");
+    btnCancel = button("btnCancel", "Print");
+    dxButton2 = button("dxButton2", "Designer");
+    dxButton3 = button("dxButton3", "Close");
+    connect(dxButton1, &QPushButton::clicked, this,
+            [this] { ui::RunReportingFailures([this] { bbtnPreviewClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { ui::RunReportingFailures([this] { bbtnPrintClick(); }); });
+    connect(dxButton2, &QPushButton::clicked, this, [this] { ui::RunReportingFailures([this] { bbtnEditClick(); }); });
+    connect(dxButton3, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *b : {dxButton1, btnCancel, dxButton2, dxButton3}) buttons->addWidget(b);
+    buttons->addStretch(1);
+    auto *root = new QHBoxLayout(this);
+    root->addWidget(rgDocument, 1);
+    root->addLayout(buttons);
+
+    m_showPrintDialog = payment::ShowPrintDialogSetting();
+    m_askPrint = KelvBool(kReceipt, S("ASKING FOR PRINT RECEIPT"), false);
+}
+
+TdlgEOD80Col::~TdlgEOD80Col() {
+    if (dlgEOD80Col == this) dlgEOD80Col = nullptr;
+}
+
+void TdlgEOD80Col::LoadReport(const QStringList &lines) {
+    m_lines = lines;
+    rptClosing.LoadFromFile(ClosingReportTemplate());
+    FillReport();
+}
+
+void TdlgEOD80Col::FillReport() {
+    SetCaption(rptClosing, S("lblTitle"), SysUtil ? SysUtil->ReportHeader : QString());
+    SetCaption(rptClosing, S("lblRptTitle"), S("DAILY CLOSING REPORT"));
+    rptClosing.Component(S("ppMemoTransShift")).Lines = m_lines;
+}
+
+void TdlgEOD80Col::bbtnPreviewClick() { PageReportWindows().Preview(rptClosing); }
+
+void TdlgEOD80Col::bbtnPrintClick() {
+    if (m_askPrint &&
+        ui::MessageBox(S("Print Report ?"), ui::MsgType::Confirmation, ui::mbOK | ui::mbCancel) != ui::mbOK)
+        return;
+    const payment::TPagePrinter printer = payment::TPagePrinter::Read();
+    report::TPrintTarget target;
+    target.program = printer.Program;
+    target.queue = printer.Queue;
+    if (m_showPrintDialog && !PageReportWindows().PrintDialog(target)) return;
+    // The page goes to the print command as a file of the home's log folder,
+    // which stays there until the next closing report is printed.
+    const QString folder = AppFile(S("Log"));
+    QDir().mkpath(folder);
+    const QString pdf = QDir(folder).filePath(S("RptClosing.pdf"));
+    rptClosing.RenderToPdf(pdf);
+    const report::TPrintResult result = report::PrintPdf(pdf, target);
+    if (!result.ok) ui::ShowError(S("The closing report was not printed.\n") + result.error);
+}
+
+void TdlgEOD80Col::bbtnEditClick() {
+    if (!CheckFunctionAccess(S("SDESIG"), S("Report Designer"), false)) return;
+    const QString setting = KelvString(kReceipt, S("REPORT DESIGNER"), QString()).trimmed();
+    QStringList command = process::SplitCommandLine(setting);
+    if (command.isEmpty()) {
+        ui::ShowWarning(S("No report designer is set up.\n") +
+                        S("[RECEIPT SETTING] \"REPORT DESIGNER\" of Kelv.ini names the program."));
+        return;
+    }
+    // A bare name is looked for on the system's path, a path against the home.
+    QString program = command.takeFirst();
+    if (program.contains(QLatin1Char('/')) || program.contains(QLatin1Char('\\'))) program = HomePath(program);
+    // The designer works on the template file; the report is read again
+    // from it once the designer has closed, so a change shows at once.
+    setEnabled(false);
+    process::Options options;
+    options.keepEventsFlowing = true;
+    const process::Result run = process::RunAndWait(program, command << ClosingReportTemplate(), options);
+    setEnabled(true);
+    if (!run.started) {
+        ui::ShowError(
+            S("The report designer could not be started: %1\n%2").arg(QDir::toNativeSeparators(program), run.error));
+        return;
+    }
+    rptClosing.LoadFromFile(ClosingReportTemplate());
+    FillReport();
+}
+
+void PrintClosingReport80(const QString &textFile) {
+    TdlgEOD80Col dlg;
+    TShownDialog shown(dlg);
+    QStringList lines = ReadTextLines(HomePath(textFile));
+    // The page's own title stands for the text's title and shop lines.
+    lines.erase(lines.begin(), lines.begin() + qMin<qsizetype>(2, lines.size()));
+    dlg.LoadReport(lines);
+    dlg.exec();
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The closing report on an 80-column page printer: the 40-column text of a
+// reading put into the memo of the page template Report/Sales/RptClosing.rtm,
+// and a small dialog from which the cashier previews it, prints it or opens
+// the template in the report designer.
+#include "platform/report/Report.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+
+class TdlgEOD80Col : public QDialog {
+    Q_OBJECT
+public:
+    explicit TdlgEOD80Col(QWidget *parent = nullptr);
+    ~TdlgEOD80Col() override;
+
+    // Loads the template of the home and fills it with the report's lines
+    // (already without the two lines the page's title replaces). Raises
+    // report::EReportError when the template cannot be read.
+    void LoadReport(const QStringList &lines);
+
+    QGroupBox *rgDocument = nullptr;
+    QRadioButton *rbClosingReport = nullptr;
+    QPushButton *dxButton1 = nullptr; // "Preview"
+    QPushButton *btnCancel = nullptr; // "Print"
+    QPushButton *dxButton2 = nullptr; // "Designer"
+    QPushButton *dxButton3 = nullptr; // "Close"
+
+    report::TReport rptClosing;
+
+    void bbtnPreviewClick();
+    void bbtnPrintClick();
+    void bbtnEditClick();
+
+private:
+    void FillReport();
+
+    QStringList m_lines;
+    bool m_showPrintDialog = true;
+    bool m_askPrint = false;
+};
+
+// The global of the dialog while PrintClosingReport80 shows it; null
+// otherwise.
+extern TdlgEOD80Col *dlgEOD80Col;
+
+// The text file (a path relative to the home, "Log/TmpClose.Txt") on the
+// page template, shown in the dialog until the cashier closes it. Raises
+// EPosError when the text file cannot be read and report::EReportError when
+// the template cannot.
+void PrintClosingReport80(const QString &textFile);
+
+// The template file of the closing report in the home.
+QString ClosingReportTemplate();

@@ -1,0 +1,188 @@
+// The main menu's way into the day end, with the menu's forms as the program
+// gives them: F3 opens the day-end screen, the day end after the last shift
+// starts by itself, and the command line's POSEND ends with the day's
+// result.
+#include "ClosingFormsFixture.h"
+
+#include "closing/forms/frm_EODClose.h"
+#include "devices/TillContext.h"
+#include "devices/dm_DeviceMgR.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/ScriptedUi.h"
+#include "screen/forms/ProgramForms.h"
+#include "shell/dm_FBackend.h"
+#include "shell/forms/frm_MainMenu.h"
+#include "shell/u_SysUtil.h"
+#include "support/TempDir.h"
+#include "support/TestHome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+#include <optional>
+
+using closingforms::CloseWhenRunOver;
+
+namespace {
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+
+// Waits for the day-end screen to show, then does what the test says with it.
+void WithDayEndScreen(std::function<void(TfrmEODClose &)> act) {
+    QTimer::singleShot(10, [act] {
+        auto *form = qobject_cast<TfrmEODClose *>(QApplication::activeModalWidget());
+        if (!form) {
+            WithDayEndScreen(act);
+            return;
+        }
+        act(*form);
+    });
+}
+
+class MenuDayEnd : public ::testing::Test {
+protected:
+    MenuDayEnd() {
+        home = dir.File("home");
+        MakeTestHome(home);
+        su = std::make_unique<TSysUtil>(home);
+        SetMenuForms(&menuForms);
+        // The check of an unproper shut-down is not what these tests are about.
+        Kelv().WriteString("FRONT POS SETTING", "CHECK COUNTER CONNECTION", "0");
+    }
+    ~MenuDayEnd() override {
+        SetMenuForms(nullptr);
+        delete dmFBackEnd;
+        su.reset();
+        SysSettings().Session.UserRights.clear();
+        SysSettings().Session.TerminalInfo = TTerminalInfo{};
+    }
+    TIniFile Kelv() { return TIniFile(QDir(home).filePath("Kelv.ini")); }
+    QString Tov() {
+        QFile f(QDir(home).filePath("Log/TOV.txt"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    int Confirmations() const {
+        int n = 0;
+        for (const auto &m : script.messages)
+            if (m.type == ui::MsgType::Confirmation) ++n;
+        return n;
+    }
+
+    // As the program does: the till's modules go to the menu's forms once
+    // the databases are open.
+    struct ProgramStartUp : IMenuStartUp {
+        explicit ProgramStartUp(TProgramMenuForms &forms) : forms(forms) {}
+        void DatabasesOpen() override {
+            till.emplace(*dmFBackEnd, *SysUtil, SysUtil->Settings, dmDeviceMgR);
+            forms.UseTill(*till);
+        }
+        TProgramMenuForms &forms;
+        std::optional<TTillContext> till;
+    };
+
+    TempDir dir;
+    QString home;
+    std::unique_ptr<TSysUtil> su;
+    ui::ScriptedUi script;
+    TProgramMenuForms menuForms;
+    ProgramStartUp startUp{menuForms};
+};
+
+} // namespace
+
+TEST_F(MenuDayEnd, F3OpensTheDayEndScreenForTodayAndCloseLeavesTheDayOpen) {
+    TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "1234", "S1", "POSLGI"}, startUp);
+    int rc = -1;
+    ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
+    QAction *dayEnd = menu.MenuAction(TMenuFunction::DayEnd);
+    ASSERT_TRUE(dayEnd->isEnabled());
+    EXPECT_EQ(dayEnd->shortcut(), QKeySequence(S("F3")));
+
+    bool opened = false;
+    WithDayEndScreen([&](TfrmEODClose &form) {
+        opened = true;
+        EXPECT_EQ(form.parentWidget(), &menu);
+        EXPECT_FALSE(form.DayEnd().Request().automatic);
+        EXPECT_TRUE(form.DayEnd().Request().printReport);
+        EXPECT_TRUE(form.DayEnd().Request().fromMainMenu);
+        EXPECT_EQ(form.dtpClosing->date(), QDate::currentDate());
+        EXPECT_FALSE(form.Timer1->isActive());
+        form.btnCancel->click();
+    });
+    dayEnd->trigger();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(Tov().contains(S("Login To Day End Closing"))) << Tov().toStdString();
+    EXPECT_EQ(Confirmations(), 0) << script.Texts().join(" | ").toStdString();
+    EXPECT_NE(Kelv().ReadString("EOS", "EOS_SHIFT_RESET", ""), S("1")) << "no day end ran";
+    menu.close();
+}
+
+// The end of shift closed the day's last shift: the day end follows by
+// itself for the business date, asks nothing and prints nothing without
+// PRINT_EOD_AFTER_EOS.
+TEST_F(MenuDayEnd, TheDayEndAfterTheLastShiftRunsByItself) {
+    TIniFile kelv = Kelv();
+    kelv.WriteString("FRONT POS SETTING", "AUTO_EOD_AFTER_EOS", "1");
+    kelv.WriteString("FRONT POS SETTING", "EOS_SHIFT", " evening ");
+    kelv.WriteString("FRONT POS SETTING", "PRINT_EOD_AFTER_EOS", "0");
+    kelv.WriteString("FRONT POS SETTING", "CUTOFF_TIME", "23:59:59");
+    TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "1234", "S1", "POSLGI"}, startUp);
+    int rc = -1;
+    ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
+
+    // Another shift than the last: nothing follows.
+    kelv.WriteString("EOS", "EOS_SHIFT_CLOSED", "MORNING");
+    EXPECT_FALSE(menu.AutoDayEndAfterShift());
+
+    kelv.WriteString("EOS", "EOS_SHIFT_CLOSED", "EVENING");
+    bool automatic = false;
+    QDate shown;
+    WithDayEndScreen([&](TfrmEODClose &form) {
+        automatic = form.DayEnd().Request().automatic;
+        shown = form.dtpClosing->date();
+        EXPECT_FALSE(form.DayEnd().Request().printReport);
+        CloseWhenRunOver(form);
+    });
+    EXPECT_TRUE(menu.AutoDayEndAfterShift());
+    EXPECT_TRUE(automatic);
+    EXPECT_EQ(shown, menu.BusinessDate);
+    EXPECT_EQ(Confirmations(), 0) << script.Texts().join(" | ").toStdString();
+    EXPECT_TRUE(script.Texts().contains(S("Day End Closing Completed !"))) << script.Texts().join(" | ").toStdString();
+    EXPECT_EQ(Kelv().ReadString("EOS", "EOS_SHIFT_RESET", ""), S("1"));
+    menu.close();
+}
+
+// POSEND on the command line: the day-end screen, then the end of the
+// program, whose code says whether the day was closed.
+TEST_F(MenuDayEnd, CommandLineDayEndEndsWithTheDaysResult) {
+    {
+        // Closed without a day end: 1.
+        TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "1234", "S1", "POSEND"}, startUp);
+        WithDayEndScreen([](TfrmEODClose &form) { form.btnCancel->click(); });
+        int rc = -1;
+        EXPECT_FALSE(menu.FormCreate(&rc));
+        EXPECT_EQ(rc, 1);
+        EXPECT_EQ(Kelv().ReadString("TERMINAL SETTING", "TERMINAL UNPROPER SHUTDOWN", ""), S("0"));
+    }
+    // OK and the confirmation: the day closes and the run ends with 0.
+    script.Clear();
+    TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "1234", "S1", "POSEND"}, startUp);
+    WithDayEndScreen([](TfrmEODClose &form) {
+        CloseWhenRunOver(form);
+        form.dxButton1->click();
+    });
+    int rc = -1;
+    EXPECT_FALSE(menu.FormCreate(&rc));
+    EXPECT_EQ(rc, 0) << script.Texts().join(" | ").toStdString();
+    EXPECT_EQ(Confirmations(), 1);
+    EXPECT_TRUE(script.Texts().contains(S("Day End Closing Completed !")));
+    EXPECT_EQ(Kelv().ReadString("TERMINAL SETTING", "TERMINAL UNPROPER SHUTDOWN", ""), S("0"));
+}
