@@ -148,9 +148,6 @@ int CopyTableRows(TDatabase &source, const QString &sourceTable, TDatabase &dest
     }
     if (cols.isEmpty()) throw EDatabaseError(QStringLiteral("%1 and %2 share no column").arg(sourceTable, destTable));
     const QString list = cols.join(QStringLiteral(", "));
-    const auto rows =
-        SelectRows(source, QStringLiteral("Select %1 from %2 Where %3").arg(list, sourceTable, condition), params);
-    if (rows.empty()) return 0;
     QString sql = QStringLiteral("%1 into %2 (%3) values (%4)")
                       .arg(appendOrUpdate ? QStringLiteral("Update or Insert") : QStringLiteral("Insert"), destTable,
                            list, marks.join(QStringLiteral(", ")));
@@ -161,8 +158,25 @@ int CopyTableRows(TDatabase &source, const QString &sourceTable, TDatabase &dest
                 QStringLiteral("%1: table %2 has no key to update by").arg(dest.AliasName(), destTable));
         sql += QStringLiteral(" Matching (%1)").arg(by.join(QStringLiteral(", ")));
     }
-    for (const QVariantList &row : rows) dest.ExecKept(sql, row);
-    return int(rows.size());
+    // Row by row from the source's cursor into the destination: a busy day
+    // is never held in memory whole.
+    if (!source.Connected()) source.Open();
+    QSqlQuery q(source.Connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("Select %1 from %2 Where %3").arg(list, sourceTable, condition)))
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(source.AliasName(), q.lastError().text()));
+    for (const QVariant &v : params) q.addBindValue(v);
+    if (!q.exec()) throw EDatabaseError(QStringLiteral("%1: %2").arg(source.AliasName(), q.lastError().text()));
+    int copied = 0;
+    QVariantList row;
+    row.reserve(cols.size());
+    while (q.next()) {
+        row.clear();
+        for (int i = 0; i < cols.size(); ++i) row << q.value(i);
+        dest.ExecKept(sql, row);
+        ++copied;
+    }
+    return copied;
 }
 
 const std::vector<TCloseOutStep> &CloseOutSteps() {
