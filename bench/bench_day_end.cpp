@@ -145,9 +145,9 @@ void MakeDay(TillHarness &till, int templateTrans, const QDate &day) {
 }
 
 void SwitchSectionsOn(TIniFile &kelv) {
-    for (const char *key : {"PRINT HOURLY REPORT", "PRINT DAILY PLU REPORT", "PRINT DAILY GROUP REPORT",
-                            "PRINT DAILY CATEGORY REPORT", "PRINT DAILY DEPARTMENT REPORT", "PRINT DAILY BRAND REPORT",
-                            "PRINT DAILY PLU DEPARTMENT REPORT"})
+    for (const char *key :
+         {"PRINT HOURLY REPORT", "PRINT DAILY PLU REPORT", "PRINT DAILY GROUP REPORT", "PRINT DAILY CATEGORY REPORT",
+          "PRINT DAILY DEPARTMENT REPORT", "PRINT DAILY BRAND REPORT", "PRINT DAILY PLU DEPARTMENT REPORT"})
         kelv.WriteBool(QStringLiteral("CLOSING REPORT"), QString::fromLatin1(key), true);
 }
 
@@ -156,7 +156,8 @@ struct Figures {
     long peakKb = 0;
 };
 
-template <class F> Figures Measure(F &&f) {
+template <class F>
+Figures Measure(F &&f) {
     bench::ResetPeakRss();
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = bench::ThreadCpuMs();
@@ -184,7 +185,8 @@ int main(int argc, char **argv) {
         till.Complete();
         const auto m0 = std::chrono::steady_clock::now();
         MakeDay(till, first, Clock::Today());
-        std::printf("day made: %d sales in %.1f s\n", kSales + 1, bench::Ms(m0, std::chrono::steady_clock::now()) / 1e3);
+        std::printf("day made: %d sales in %.1f s\n", kSales + 1,
+                    bench::Ms(m0, std::chrono::steady_clock::now()) / 1e3);
 
         ui::ScriptedUi answers;
         TdmDeviceMgR *noDevices = nullptr;
@@ -227,9 +229,10 @@ int main(int argc, char **argv) {
             return 1;
         }
         std::printf("Z text (%lld lines): median %.0f ms wall, %.0f ms processor, peak %.1f MiB (target < 2000 ms)\n",
-                    (long long)(lines / 3), bench::Percentile(zWall, 0.5), bench::Percentile(zCpu, 0.5), double(zPeak) / 1024);
-        std::printf("whole day end: %.0f ms wall, %.0f ms processor, peak %.1f MiB (target < 30000 ms)\n",
-                    whole.wallMs, whole.cpuMs, double(whole.peakKb) / 1024);
+                    (long long)(lines / 3), bench::Percentile(zWall, 0.5), bench::Percentile(zCpu, 0.5),
+                    double(zPeak) / 1024);
+        std::printf("whole day end: %.0f ms wall, %.0f ms processor, peak %.1f MiB (target < 30000 ms)\n", whole.wallMs,
+                    whole.cpuMs, double(whole.peakKb) / 1024);
         return 0;
     } catch (const EAbort &) {
         std::fprintf(stderr, "bench_day_end: stopped\n");

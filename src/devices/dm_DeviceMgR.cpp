@@ -38,12 +38,6 @@ void OpenOrReport(TComPort &port) {
 
 } // namespace
 
-QString DevicePortPath(const QString &portName) {
-    if (portName.trimmed().isEmpty()) return portName;
-    const device::PortTarget target = device::ResolvePort(portName);
-    return target.kind == device::PortTarget::Auto ? HomePath(portName.trimmed()) : portName;
-}
-
 // ---------------------------------------------------------------- TComPort
 
 TComPort::TComPort(const QString &defaultPort, const device::SerialSettings &settings)

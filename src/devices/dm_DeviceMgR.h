@@ -15,16 +15,12 @@
 //
 // Called from the screens' thread only.
 #include "platform/device/Port.h"
+#include "shell/u_SysUtil.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <memory>
-
-// The device a settings name stands for, as device::Port takes it: a plain
-// relative path is put in the program folder; port names, absolute paths and
-// the empty name stay as they are.
-QString DevicePortPath(const QString &portName);
 
 // One serial port of the module: the name it opens, its line settings, and
 // the port while open.

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
+#include "platform/device/Port.h"
 #include "platform/ini/IniCheck.h"
 #include "platform/ui/UiService.h"
 #include "shell/GenRoutines.h"
@@ -205,12 +206,18 @@ void TSysUtil::LoadPortSetting() {
     // The receipt printer's own port test comes with the device module.
 }
 
+QString DevicePortPath(const QString &portName) {
+    if (portName.trimmed().isEmpty()) return portName;
+    const device::PortTarget target = device::ResolvePort(portName);
+    return target.kind == device::PortTarget::Auto ? HomePath(portName.trimmed()) : portName;
+}
+
 bool ClaimPrinterPort(const QString &port) {
     const TSysSettings::TDevices &d = SysSettings().Devices;
     if (!d.DirectToPrinter || !d.ClaimPortBeforePrinting) return true;
     const QString name = port.isEmpty() ? d.PrinterPort : port;
     for (QString current = name;; current = d.PrinterPort) {
-        if (CanCreateFile(current)) return true;
+        if (CanCreateFile(DevicePortPath(current))) return true;
         const QString text = QStringLiteral("Printer access error on ") + current + QStringLiteral("\r\n") +
                              QStringLiteral("Cannot access the port. It may be use by another program.") +
                              QStringLiteral("\r\n") + QStringLiteral("Quit other programs and try printing again.");

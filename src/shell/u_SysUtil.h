@@ -112,6 +112,10 @@ extern TSysUtil *SysUtil;
 // Makes sure the receipt printer port can be opened before printing; an
 // empty port means PrinterPort. Asks Abort/Retry when it cannot.
 bool ClaimPrinterPort(const QString &port = QString());
+// The device a settings name stands for, as device::Port takes it: a plain
+// relative path is put in the program folder; port names, absolute paths and
+// the empty name stay as they are.
+QString DevicePortPath(const QString &portName);
 // Reads of Kelv.ini that give the default while no system object exists.
 QString KelvString(const QString &section, const QString &key, const QString &def);
 bool KelvBool(const QString &section, const QString &key, bool def);

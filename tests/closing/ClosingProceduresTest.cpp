@@ -149,9 +149,7 @@ protected:
     }
 
     void Exec(const QString &sql, const QVariantList &params = {}) { front.Db().ExecSQL(sql, params); }
-    QVariant Value(const QString &sql, const QVariantList &params = {}) {
-        return front.Db().SelectValue(sql, params);
-    }
+    QVariant Value(const QString &sql, const QVariantList &params = {}) { return front.Db().SelectValue(sql, params); }
 
     void Sale(const char *ctr, int trans, int rcpt, const char *shift, const char *oper, const char *status,
               double gross, double net, double itemDisc, double subDisc, const char *subType, const char *discDesc,
@@ -162,8 +160,8 @@ protected:
              "values ('S01', ?, ?, ?, '2026-12-15 09:00:00', ?, ?, ?, 'T', 1, ?, ?, ?, ?, ?, ?, ?)",
              {ctr, trans, oper, rcpt, shift, status, gross, net, itemDisc, subDisc, subType, discDesc, premium});
     }
-    void Line(const char *ctr, int trans, int seq, const char *shift, const char *oper, const char *status,
-              double net, double disc, const char *discType, const char *flags) {
+    void Line(const char *ctr, int trans, int seq, const char *shift, const char *oper, const char *status, double net,
+              double disc, const char *discType, const char *flags) {
         Exec("insert into POS_SALESDTL (SDTL_STORE, SDTL_CTRNO, SDTL_TRANSNO, SDTL_SEQNO, SDTL_DTLLINK, SDTL_STATUS, "
              "SDTL_FUNCSTATUS, SDTL_PLUNO, SDTL_SHORTDESC, SDTL_PLULINKID, SDTL_ITEMTYPE, SDTL_QTY, SDTL_SELLPRICE, "
              "SDTL_NETPRICE, SDTL_DISCBYMNY, SDTL_DISCTYPE, SDTL_SALES_SHIFT, SDTL_SALES_OPERID) "
@@ -204,15 +202,12 @@ protected:
         if (!q.exec(QStringLiteral("select PC_CODE, PC_COUNT, PC_AMOUNT from POS_PAYCODE")))
             throw std::runtime_error(q.lastError().text().toStdString());
         while (q.next())
-            codes.insert(q.value(0).toString(),
-                         QString::number(q.value(1).toDouble()) + QLatin1Char('|') +
-                             QString::number(q.value(2).toDouble(), 'f', 2));
+            codes.insert(q.value(0).toString(), QString::number(q.value(1).toDouble()) + QLatin1Char('|') +
+                                                    QString::number(q.value(2).toDouble(), 'f', 2));
         return codes;
     }
 
-    void SetCloseDate(const char *ctr) {
-        Exec("execute procedure PRCSETCLOSEDATE (?, ?, ?)", {"S01", ctr, kToday});
-    }
+    void SetCloseDate(const char *ctr) { Exec("execute procedure PRCSETCLOSEDATE (?, ?, ?)", {"S01", ctr, kToday}); }
 
     TempDatabase front;
 };
@@ -506,8 +501,8 @@ protected:
             const char *alias;
             QStringList scripts;
         };
-        for (const Kind &k : {Kind{"DBData", FrontScripts()}, Kind{"dbGavStk", StockScripts()},
-                              Kind{"DBPosCtr", HistoryScripts()}}) {
+        for (const Kind &k :
+             {Kind{"DBData", FrontScripts()}, Kind{"dbGavStk", StockScripts()}, Kind{"DBPosCtr", HistoryScripts()}}) {
             made.push_back(std::make_unique<TempDatabase>(QStringLiteral("V22-") + k.alias, k.scripts));
             TDatabase *db = TDatabase::FindByAlias(QString::fromLatin1(k.alias));
             db->Params = {"USER NAME=SYSDBA", "PASSWORD=", "server name=" + made.back()->Path()};
@@ -565,20 +560,18 @@ TEST_F(PreviousVersion, TheUpdateBringsTheDayEndsTablesAndProceduresAndKeepsTheR
                   "values ('S01', 'C01', '2026-12-14', 3)");
 
     QStringList log;
-    const TUpdateResult r = RunDatabaseUpdate(UpdateEntries(PaddedDbVersion(be.DB_VERSION)),
-                                              [&](const QString &l) { log << l; });
+    const TUpdateResult r =
+        RunDatabaseUpdate(UpdateEntries(PaddedDbVersion(be.DB_VERSION)), [&](const QString &l) { log << l; });
     EXPECT_EQ(r.Failed, 0) << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(r.VersionSet, ProgramDbVersion());
     TDatabase::SchemaChanged();
 
     TDatabase &history = *TDatabase::FindByAlias("DBPosCtr");
-    for (const char *t : {"POS_PAYCODE", "POS_ACTIVITIES", "POS_EODOUTPUT"})
-        EXPECT_TRUE(be.DBGavo.TableExists(t)) << t;
+    for (const char *t : {"POS_PAYCODE", "POS_ACTIVITIES", "POS_EODOUTPUT"}) EXPECT_TRUE(be.DBGavo.TableExists(t)) << t;
     for (const char *t : {"POS_PAYSUMM", "POS_PAYMENT_EFT"}) EXPECT_TRUE(stock.TableExists(t)) << t;
     for (const char *t : {"CTRAUDIT", "POS_ACTIVITIES"}) EXPECT_TRUE(history.TableExists(t)) << t;
     // An earlier day's record keeps its row; it has no figures of the new columns.
-    EXPECT_EQ(Rows(stock, "select CI_RESETNO, CI_NETSALES, CI_TOTROUNDING from POS_CLOSEINFO"),
-              QStringList{"3|-|-"});
+    EXPECT_EQ(Rows(stock, "select CI_RESETNO, CI_NETSALES, CI_TOTROUNDING from POS_CLOSEINFO"), QStringList{"3|-|-"});
     // The procedures run on the updated database.
     EXPECT_EQ(be.DBGavo.SelectValue("execute procedure PRCUPDSHIFTRPT ('S01', 'C01', 'C01', '', '')").toInt(), 22);
     EXPECT_EQ(be.DBGavo.SelectValue("select PC_COUNT from POS_PAYCODE where PC_CODE = 'GS'").toInt(), 0);
@@ -604,12 +597,11 @@ TEST(ClosingTables, ANewDemoShopHasTheDayEndsTablesAndItsPayCodes) {
         if (QLatin1String(m.kind) == QLatin1String("frontpos")) {
             // Every code the readings and the close information name has its
             // description, and the readings' totals are marked.
-            for (const char *code : {"GS", "NSALES", "PRM", "DISCI", "DISCS", "DISCVV", "DISCSV", "PW", "RA", "PO", "SD",
-                                     "SP", "PP", "DB", "IV", "TV", "SR", "AV", "HB", "TRD", "TA1", "TAX4", "TEXMT2",
-                                     "TEX3TL"})
-                EXPECT_FALSE(db.SelectValue("select PC_DESC from POS_PAYCODE where PC_CODE = ?", {code})
-                                 .toString()
-                                 .isEmpty())
+            for (const char *code : {"GS", "NSALES", "PRM", "DISCI", "DISCS", "DISCVV", "DISCSV", "PW",
+                                     "RA", "PO",     "SD",  "SP",    "PP",    "DB",     "IV",     "TV",
+                                     "SR", "AV",     "HB",  "TRD",   "TA1",   "TAX4",   "TEXMT2", "TEX3TL"})
+                EXPECT_FALSE(
+                    db.SelectValue("select PC_DESC from POS_PAYCODE where PC_CODE = ?", {code}).toString().isEmpty())
                     << code;
             EXPECT_EQ(db.SelectValue("select PC_TYPE from POS_PAYCODE where PC_CODE = 'IV'").toString(), "T");
             EXPECT_EQ(db.SelectValue("select count(*) from POS_PAYCODE where PC_COUNT <> 0 or PC_AMOUNT <> 0").toInt(),

@@ -3,6 +3,8 @@
 #include "shell/u_SysUtil.h"
 #include "support/TempDir.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -122,6 +124,25 @@ TEST(SysUtil, PrinterClaimAsksAbortOrRetry) {
     script.QueueButton(ui::mbRetry);
     EXPECT_TRUE(ClaimPrinterPort(home.File("no/such/port")));
     SysSettings().Devices.DirectToPrinter = false;
+}
+
+// A port named by a plain relative path is a file of the home, where the
+// printer writes it, not of whatever folder the program was started in.
+TEST(SysUtil, PrinterClaimTakesARelativePortInTheHome) {
+    TempDir home, elsewhere;
+    TSysUtil su(home.Path());
+    ui::ScriptedUi script;
+    const QString started = QDir::currentPath();
+    QDir::setCurrent(elsewhere.Path());
+    SysSettings().Devices.DirectToPrinter = true;
+    SysSettings().Devices.ClaimPortBeforePrinting = true;
+    SysSettings().Devices.PrinterPort = QStringLiteral("printer.txt");
+    const bool claimed = ClaimPrinterPort();
+    SysSettings().Devices.DirectToPrinter = false;
+    QDir::setCurrent(started);
+    EXPECT_TRUE(claimed);
+    EXPECT_TRUE(script.messages.empty());
+    EXPECT_FALSE(QFile::exists(elsewhere.File("printer.txt")));
 }
 
 // Tests, tools and the start-up read the settings with no system object: the
