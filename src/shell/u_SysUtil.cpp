@@ -217,7 +217,7 @@ bool ClaimPrinterPort(const QString &port) {
     if (!d.DirectToPrinter || !d.ClaimPortBeforePrinting) return true;
     const QString name = port.isEmpty() ? d.PrinterPort : port;
     for (QString current = name;; current = d.PrinterPort) {
-        if (CanCreateFile(DevicePortPath(current))) return true;
+        if (device::CanOpenForWriting(DevicePortPath(current), true)) return true;
         const QString text = QStringLiteral("Printer access error on ") + current + QStringLiteral("\r\n") +
                              QStringLiteral("Cannot access the port. It may be use by another program.") +
                              QStringLiteral("\r\n") + QStringLiteral("Quit other programs and try printing again.");

@@ -143,6 +143,12 @@ TEST(SysUtil, PrinterClaimTakesARelativePortInTheHome) {
     EXPECT_TRUE(claimed);
     EXPECT_TRUE(script.messages.empty());
     EXPECT_FALSE(QFile::exists(elsewhere.File("printer.txt")));
+    // The claim only asks for the port: what the printer wrote stays.
+    home.Write("printer.txt", "last receipt");
+    SysSettings().Devices.DirectToPrinter = true;
+    EXPECT_TRUE(ClaimPrinterPort());
+    SysSettings().Devices.DirectToPrinter = false;
+    EXPECT_EQ(QFileInfo(home.File("printer.txt")).size(), 12);
 }
 
 // Tests, tools and the start-up read the settings with no system object: the

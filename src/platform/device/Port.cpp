@@ -44,10 +44,11 @@ bool IsTerminal(const QString &path) {
 
 // Opens a device or plain file for writing. Device files are never created:
 // a missing printer must not leave a plain file in its place under /dev.
-int OpenForWriting(const QString &path, bool nonBlocking) {
+// A plain file is made when missing and starts empty, unless keep.
+int OpenForWriting(const QString &path, bool nonBlocking, bool keep = false) {
     int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
     if (nonBlocking) flags |= O_NONBLOCK;
-    if (!path.startsWith(QLatin1String("/dev/")) && !IsCharDevice(path)) flags |= O_CREAT | O_TRUNC;
+    if (!path.startsWith(QLatin1String("/dev/")) && !IsCharDevice(path)) flags |= O_CREAT | (keep ? 0 : O_TRUNC);
     int fd;
     do {
         fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
@@ -252,7 +253,7 @@ void Port::Close() {
     m_queueOpen = false;
 }
 
-bool CanOpenForWriting(const QString &name) {
+bool CanOpenForWriting(const QString &name, bool keepContent) {
     PortTarget target;
     try {
         target = ResolvePort(name);
@@ -262,7 +263,7 @@ bool CanOpenForWriting(const QString &name) {
     if (target.kind == PortTarget::RawQueue) return !target.location.isEmpty();
     // Only a test of access: a terminal is opened without touching its line
     // settings, and nothing waits on a busy device.
-    const int fd = OpenForWriting(target.location, true);
+    const int fd = OpenForWriting(target.location, true, keepContent);
     if (fd < 0) return false;
     ::close(fd);
     return true;

@@ -111,7 +111,9 @@ private:
 };
 
 // The path or name can be opened for writing right now (a file is created
-// or truncated and closed at once). A print queue counts as writable.
-bool CanOpenForWriting(const QString &name);
+// or truncated and closed at once; with keepContent a file keeps what it
+// holds, as a printer file must when its port is only claimed). A print
+// queue counts as writable.
+bool CanOpenForWriting(const QString &name, bool keepContent = false);
 
 } // namespace device
