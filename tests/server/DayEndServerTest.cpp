@@ -568,7 +568,9 @@ TEST_F(DayEndServerWaits, ARowHeldElsewhereFailsTheDayEndOnItsStepOrIsWaitedFor)
     EXPECT_EQ(State(QStringLiteral("C01")), before);
     EXPECT_EQ(Count(*stock, QStringLiteral("Select count(*) from SAL_CUSTOMER_LOG Where CB_CLOSEDATE is null")), 1);
 
-    // Held again, and let go once the day end has reached the log.
+    // Held again, and let go once the day end has reached the log, well
+    // within a longer time-out.
+    LockTimeout(QStringLiteral("C01"), 15);
     hold();
     TDayEndChild child;
     child.Start(Home(QStringLiteral("C01")), QStringLiteral("C01"));
