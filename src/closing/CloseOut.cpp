@@ -284,7 +284,7 @@ bool TCloseOut::Run(const TCloseOutInput &in, TZReading &reading) {
             front.ExecSQL(QStringLiteral("Update POS_COUNTER set CTR_ZCTRNO = CTR_ZCTRNO + 1 Where CTR_STORE = ? "
                                          "and CTR_CODE = ?"),
                           {in.store, in.counter});
-            builder.ZeroPayCodes();
+            builder.ZeroPayCodes(in.store, in.counter);
         });
         Step(kOutputsStep, [&] {
             std::vector<TDayEndOutput> outputs = in.outputs;

@@ -62,6 +62,21 @@ void Bind(TQuery &q, TDatabase &db, const QString &sql, const QVariantList &valu
 
 const char *const kDiscountCodes[] = {"DISCI", "DISCS", "DISCVV", "DISCSV", "PW"};
 
+// The pay-code rows a counter's totals go to: its own, once the reading of
+// its day has made them (counters sharing the front database then never
+// write, nor wait for, each other's rows); until then the store's list of
+// codes (the rows without store and counter).
+struct TPayCodeRows {
+    QString store, counter;
+};
+TPayCodeRows PayCodeRows(TDatabase &db, const QString &store, const QString &counter) {
+    const TPayCodeRows own{store.trimmed(), counter.trimmed()};
+    if (own.counter.isEmpty()) return {};
+    const QVariant found = db.SelectValue(
+        S("Select first 1 PC_CODE from POS_PAYCODE Where PC_STORE = ? and PC_CTRNO = ?"), {own.store, own.counter});
+    return found.isNull() ? TPayCodeRows{} : own;
+}
+
 } // namespace
 
 QString TZReading::text() const {
@@ -87,18 +102,24 @@ void TZReadingBuilder::EnsureExtraPayCodes() {
         rows.emplace_back(S("DISCPD"), S("PWD DISCOUNT"));
     }
     for (const auto &[code, desc] : rows) {
-        if (!db.SelectValue(S("Select PC_CODE from Pos_PayCode Where PC_CODE = ?"), {code}).isNull()) continue;
+        if (!db.SelectValue(S("Select PC_CODE from Pos_PayCode Where PC_STORE = '' and PC_CTRNO = '' and PC_CODE = ?"),
+                            {code})
+                 .isNull())
+            continue;
         db.ExecSQL(S("INSERT INTO Pos_PayCode (PC_Code, PC_Desc, PC_Type) values (?, ?, ?)"), {code, desc, QString()});
     }
 }
 
-void TZReadingBuilder::WritePayCode(const QString &code, double count, double amount) {
-    m_till.BackEnd.DBGavo.ExecSQL(S("Update pos_paycode set pc_Count = ? , pc_Amount = ? Where pc_Code = ?"),
-                                  {count, amount, code});
+void TZReadingBuilder::WritePayCode(const QString &store, const QString &counter, const QString &code, double count,
+                                    double amount) {
+    m_till.BackEnd.DBGavo.ExecSQL(
+        S("Update pos_paycode set pc_Count = ? , pc_Amount = ? Where PC_STORE = ? and PC_CTRNO = ? and pc_Code = ?"),
+        {count, amount, store, counter, code});
 }
 
 void TZReadingBuilder::UpdateTaxTotalisers(const QString &store, const QString &counter) {
     TDatabase &db = m_till.BackEnd.DBGavo;
+    const TPayCodeRows rows = PayCodeRows(db, store, counter);
     const char buckets[] = {'S', 'Z', 'E', 'O'};
     for (int slot = 1; slot <= 4; ++slot) {
         const QString b = QString(QLatin1Char(buckets[slot - 1]));
@@ -117,13 +138,14 @@ void TZReadingBuilder::UpdateTaxTotalisers(const QString &store, const QString &
                                         "sdtl_CtrNo = ? and sdtl_Status = 'NS' and sdtl_TaxableAmt%1 <> 0")
                                           .arg(slot),
                                       {store, counter}));
-        WritePayCode(S("TA%1").arg(slot), count, amount);
-        WritePayCode(S("TAX%1").arg(slot), count, tax);
+        WritePayCode(rows.store, rows.counter, S("TA%1").arg(slot), count, amount);
+        WritePayCode(rows.store, rows.counter, S("TAX%1").arg(slot), count, tax);
     }
 }
 
 void TZReadingBuilder::UpdateSpecialDiscountTotalisers(const QString &store, const QString &counter) {
     TDatabase &db = m_till.BackEnd.DBGavo;
+    const TPayCodeRows rows = PayCodeRows(db, store, counter);
     for (const auto &[type, code] : {std::pair{"CP", "DISCSC"}, std::pair{"PP", "DISCPD"}}) {
         TQuery q;
         Bind(q, db,
@@ -134,12 +156,13 @@ void TZReadingBuilder::UpdateSpecialDiscountTotalisers(const QString &store, con
         const double count = NullAsZero(q.Fields(0)->Value());
         const double amount = Rounded2(q.Fields(1)->Value());
         q.Close();
-        WritePayCode(S(code), count, amount);
+        WritePayCode(rows.store, rows.counter, S(code), count, amount);
     }
 }
 
 void TZReadingBuilder::UpdateTaxExemptTotalisers(const QString &store, const QString &counter) {
     TDatabase &db = m_till.BackEnd.DBGavo;
+    const TPayCodeRows rows = PayCodeRows(db, store, counter);
     // The exemption totals first, then the exemption values; a sale counts
     // in a slot by its exemption total of that slot.
     for (const bool totals : {true, false}) {
@@ -156,7 +179,8 @@ void TZReadingBuilder::UpdateTaxExemptTotalisers(const QString &store, const QSt
             const double count = NullAsZero(q.Fields(0)->Value());
             const double amount = Rounded2(q.Fields(1)->Value());
             q.Close();
-            WritePayCode(totals ? S("TEX%1TL").arg(slot) : S("TEXMT%1").arg(slot), count, amount);
+            WritePayCode(rows.store, rows.counter, totals ? S("TEX%1TL").arg(slot) : S("TEXMT%1").arg(slot), count,
+                         amount);
         }
     }
 }
@@ -229,6 +253,9 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
     dm.spPayCode.ParamByName(S("ITOCTRNO"))->SetAsString(counter);
     dm.spPayCode.ParamByName(S("ISHIFT"))->SetAsString(noShift);
     dm.spPayCode.ParamByName(S("IOPERID"))->SetAsString(noOperator);
+    // The day's totals go to the counter's own rows, which its day end
+    // holds until it commits.
+    dm.spPayCode.ParamByName(S("IOWNROWS"))->SetAsString(S("T"));
     dm.spPayCode.ExecProc();
 
     UpdateTaxExemptTotalisers(store, counter);
@@ -244,7 +271,10 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
 
     TZReading reading;
     TQuery tblPayCode(S("tblPayCode"));
-    Bind(tblPayCode, front, S("Select * from Pos_PayCode order by PC_CODE"), {});
+    const TPayCodeRows rows = PayCodeRows(front, store, counter);
+    Bind(tblPayCode, front,
+         S("Select * from Pos_PayCode Where PC_STORE = :store and PC_CTRNO = :counter order by PC_CODE"),
+         {rows.store, rows.counter});
     tblPayCode.Open();
     for (tblPayCode.First(); !tblPayCode.Eof(); tblPayCode.Next()) {
         TPayCodeTotal t;
@@ -528,8 +558,15 @@ void TZReadingBuilder::SaveZReport(const TZReading &reading, const QDate &closeD
     write(folder + S("/EOD%1.TXT").arg(closeDate.day(), 2, 10, QLatin1Char('0')));
 }
 
-void TZReadingBuilder::ZeroPayCodes() {
-    m_till.BackEnd.DBGavo.ExecSQL(S("Update Pos_PayCode Set Pc_Count = 0 ,Pc_Amount = 0"));
+void TZReadingBuilder::ZeroPayCodes(const QString &store, const QString &counter) {
+    TDatabase &db = m_till.BackEnd.DBGavo;
+    if (counter.trimmed().isEmpty()) {
+        db.ExecSQL(S("Update Pos_PayCode Set Pc_Count = 0 ,Pc_Amount = 0"));
+        return;
+    }
+    const TPayCodeRows rows = PayCodeRows(db, store, counter);
+    db.ExecSQL(S("Update Pos_PayCode Set Pc_Count = 0 ,Pc_Amount = 0 Where PC_STORE = ? and PC_CTRNO = ?"),
+               {rows.store, rows.counter});
 }
 
 void TZReadingBuilder::UpdateCloseInfo(const TZReadingInput &in, const TZReading &reading) {

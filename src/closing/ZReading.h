@@ -76,8 +76,9 @@ public:
     // "Log\TmpClose.Txt" and the month's archive "Log\EOD\yyyyMmm\EODdd.TXT";
     // raises "Cannot create " + folder when the archive folder cannot be made.
     void SaveZReport(const TZReading &reading, const QDate &closeDate);
-    // Every pay-code total back to zero.
-    void ZeroPayCodes();
+    // The counter's pay-code totals back to zero (its own rows, or the
+    // store's list while it has none); without a counter every row.
+    void ZeroPayCodes(const QString &store = QString(), const QString &counter = QString());
     // The close-information record of the day from the reading's totals
     // (stock database); raises "Closing Record Not Found !" when the row
     // made at the close date's acceptance is missing.
@@ -90,9 +91,10 @@ private:
     // drawer: its description holds "CASH" and the payment type of that
     // description, where the till knows it, is cash.
     bool IsCashTender(const QString &description);
-    // One totaliser row: its count and amount, the code left as it is when
+    // One totaliser row of the rows of the store and counter given (blank:
+    // the store's list): its count and amount, the code left as it is when
     // it has no row.
-    void WritePayCode(const QString &code, double count, double amount);
+    void WritePayCode(const QString &store, const QString &counter, const QString &code, double count, double amount);
 
     const TTillContext &m_till;
     const TDayEndSettings &m_settings;

@@ -154,20 +154,47 @@ void TdmEODClose::BindFilterMasks(TQuery &query) const {
 void TdmEODClose::ClearTempReport() { prcClearTmpRpt.ExecProc(); }
 
 void TdmEODClose::SavePayCodeTotal(const QString &code, const QString &desc, double count, double amount) {
+    SavePayCodeTotal(QString(), QString(), code, desc, count, amount);
+}
+
+void TdmEODClose::SavePayCodeTotal(const QString &store, const QString &counter, const QString &code,
+                                   const QString &desc, double count, double amount) {
+    // The counter's own row once the reading of its day has made its rows,
+    // so that counters sharing the front database never write each other's;
+    // until then the store's list of codes (no store, no counter).
+    QString rowStore, rowCounter;
+    if (!counter.trimmed().isEmpty()) {
+        qryTemp.Close();
+        qryTemp.SetSQL(S("Select first 1 PC_CODE from Pos_Paycode Where PC_STORE = :store and PC_CTRNO = :counter"));
+        qryTemp.ParamByName(S("store"))->SetAsString(store.trimmed());
+        qryTemp.ParamByName(S("counter"))->SetAsString(counter.trimmed());
+        qryTemp.Open();
+        if (!qryTemp.IsEmpty()) {
+            rowStore = store.trimmed();
+            rowCounter = counter.trimmed();
+        }
+        qryTemp.Close();
+    }
     qryTemp.Close();
-    qryTemp.SetSQL(S("Select PC_CODE from Pos_Paycode Where PC_CODE = :code"));
+    qryTemp.SetSQL(
+        S("Select PC_CODE from Pos_Paycode Where PC_STORE = :store and PC_CTRNO = :counter and PC_CODE = :code"));
+    qryTemp.ParamByName(S("store"))->SetAsString(rowStore);
+    qryTemp.ParamByName(S("counter"))->SetAsString(rowCounter);
     qryTemp.ParamByName(S("code"))->SetAsString(code);
     qryTemp.Open();
     const bool found = !qryTemp.IsEmpty();
     qryTemp.Close();
     if (!found) {
-        qryTemp.SetSQL(S("Insert into Pos_Paycode (PC_CODE, PC_DESC, PC_TYPE, PC_COUNT, PC_AMOUNT) "
-                         "values (:code, :desc, :type, :count, :amount)"));
+        qryTemp.SetSQL(S("Insert into Pos_Paycode (PC_STORE, PC_CTRNO, PC_CODE, PC_DESC, PC_TYPE, PC_COUNT, PC_AMOUNT) "
+                         "values (:store, :counter, :code, :desc, :type, :count, :amount)"));
         qryTemp.ParamByName(S("desc"))->SetAsString(desc);
         qryTemp.ParamByName(S("type"))->SetAsString(S("T"));
     } else {
-        qryTemp.SetSQL(S("Update Pos_Paycode set pc_Count = :count, pc_Amount = :amount Where pc_Code = :code"));
+        qryTemp.SetSQL(S("Update Pos_Paycode set pc_Count = :count, pc_Amount = :amount Where PC_STORE = :store and "
+                         "PC_CTRNO = :counter and pc_Code = :code"));
     }
+    qryTemp.ParamByName(S("store"))->SetAsString(rowStore);
+    qryTemp.ParamByName(S("counter"))->SetAsString(rowCounter);
     qryTemp.ParamByName(S("code"))->SetAsString(code);
     qryTemp.ParamByName(S("count"))->SetAsFloat(count);
     qryTemp.ParamByName(S("amount"))->SetAsFloat(amount);
@@ -673,6 +700,7 @@ void TdmEODClose::AddRoundingSection(QStringList &list, const QString &store, co
     if (!rows.isEmpty()) list << Title(S("ROUNDING ADJUSTMENT")) << rows;
     // The pay-code totals the readings list next take the rounding from
     // here, so the row is written even without rounding.
-    SavePayCodeTotal(S("TRD"), S("TOTAL ROUNDING"), count, total.ToDouble());
+    SavePayCodeTotal(store, fromCounter == toCounter ? fromCounter : QString(), S("TRD"), S("TOTAL ROUNDING"), count,
+                     total.ToDouble());
     if (!rows.isEmpty()) list << Rule() << RightRow(kTotal, 26, {{Amt(total.ToDouble()), 14}}) + kLineBreak;
 }

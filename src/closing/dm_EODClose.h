@@ -51,8 +51,12 @@ public:
 
     void ClearTempReport();
     // Inserts the Pos_PayCode row of the code (type "T") when the code has
-    // none, else sets count and amount of the code's row.
+    // none, else sets count and amount of the code's row: a row of the
+    // store's list, or with a counter the counter's own row once it has
+    // its own rows.
     void SavePayCodeTotal(const QString &code, const QString &desc, double count, double amount);
+    void SavePayCodeTotal(const QString &store, const QString &counter, const QString &code, const QString &desc,
+                          double count, double amount);
     bool PayCodeListed(bool exclude, const QString &code) const;
     QString ReadTaxSetting(const QString &section, const QString &key) const;
     bool Bir() const { return m_bir; }
