@@ -113,6 +113,10 @@ void TdmEODClose::OpenDepartments() {
 QString TdmEODClose::Qty(double value) const { return FormatFloat(m_till.Settings.Formats.QtyPicture, value); }
 QString TdmEODClose::Amt(double value) const { return FormatFloat(m_till.Settings.Formats.AmtPicture, value); }
 
+QString TdmEODClose::FigureLine(const QString &label, Currency qty, Currency disc, Currency net) const {
+    return Row(label, 10, {{Qty(qty.ToDouble()), 6}, {Amt(disc.ToDouble()), 12}, {Amt(net.ToDouble()), 12}});
+}
+
 // ------------------------------------------------------------------ filters
 
 QString TdmEODClose::FocMask() const {
@@ -308,15 +312,12 @@ void TdmEODClose::AddGrouped(TGrouping grouping, QStringList &list, const QStrin
         if (it == sold.constEnd() && omitEmpty) continue;
         const TSums sums = it == sold.constEnd() ? TSums{} : *it;
         list << PadRight(qryTmp.FieldByName(S("M_DESC"))->AsString(), closing::kReportWidth);
-        list << Row(QString(), 10,
-                    {{Qty(sums.qty.ToDouble()), 6}, {Amt(sums.disc.ToDouble()), 12}, {Amt(sums.net.ToDouble()), 12}});
+        list << FigureLine(QString(), sums.qty, sums.disc, sums.net);
         total += sums;
     }
     qryTmp.Close();
     list << Rule();
-    list << Row(kTotal, 10,
-                {{Qty(total.qty.ToDouble()), 6}, {Amt(total.disc.ToDouble()), 12}, {Amt(total.net.ToDouble()), 12}}) +
-                kLineBreak;
+    list << FigureLine(kTotal, total.qty, total.disc, total.net) + kLineBreak;
 }
 
 void TdmEODClose::AddDepartmentSection(QStringList &list, const QString &store, const QString &counter,
@@ -385,15 +386,12 @@ void TdmEODClose::AddItems(TItemKind kind, QStringList &list, const QString &sto
     for (qryTemp.First(); !qryTemp.Eof(); qryTemp.Next()) {
         const TSums sums = SumsOf(qryTemp);
         list << PadRight(qryTemp.FieldByName(S("SDTL_SHORTDESC"))->AsString(), closing::kReportWidth);
-        list << Row(QString(), 10,
-                    {{Qty(sums.qty.ToDouble()), 6}, {Amt(sums.disc.ToDouble()), 12}, {Amt(sums.net.ToDouble()), 12}});
+        list << FigureLine(QString(), sums.qty, sums.disc, sums.net);
         total += sums;
     }
     qryTemp.Close();
     list << Rule();
-    list << Row(kTotal, 10,
-                {{Qty(total.qty.ToDouble()), 6}, {Amt(total.disc.ToDouble()), 12}, {Amt(total.net.ToDouble()), 12}}) +
-                kLineBreak;
+    list << FigureLine(kTotal, total.qty, total.disc, total.net) + kLineBreak;
 }
 
 void TdmEODClose::AddFocSection(QStringList &list, const QString &store, const QString &counter,
@@ -429,9 +427,7 @@ void TdmEODClose::AddItemsByDepartment(QStringList &list, const QString &store, 
         qryTemp.Close();
         return;
     }
-    auto figures = [this](const QString &label, const TSums &s) {
-        return Row(label, 10, {{Qty(s.qty.ToDouble()), 6}, {Amt(s.disc.ToDouble()), 12}, {Amt(s.net.ToDouble()), 12}});
-    };
+    auto figures = [this](const QString &label, const TSums &s) { return FigureLine(label, s.qty, s.disc, s.net); };
     list << Title(S("SKU REPORT BY DEPARTMENT"));
     // A department without a row of its own (unlinked for this user or not
     // in the master) still heads its items, by its code.

@@ -12,6 +12,7 @@
 // which alone means no shift condition; the rounding section leaves out the
 // shift and operator conditions when they are empty.
 #include "platform/data/DBDataSet.h"
+#include "platform/money/Currency.h"
 
 #include <QString>
 #include <QStringList>
@@ -120,6 +121,8 @@ private:
     void OpenDepartments();
     QString Qty(double value) const;
     QString Amt(double value) const;
+    // The figure line of the line-based sections: quantity, discount, net.
+    QString FigureLine(const QString &label, Currency qty, Currency disc, Currency net) const;
 
     const TTillContext &m_till;
     bool m_bir = false;
