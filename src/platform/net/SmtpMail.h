@@ -1,0 +1,50 @@
+#pragma once
+// Sends one e-mail through an SMTP server (libcurl underneath). Every check
+// that can be made without the server is made before connecting, so a
+// refused message never reaches the wire, half-sent or not.
+#include <QString>
+#include <QStringList>
+
+namespace net {
+
+enum class SmtpSecurity {
+    None,     // plain connection; no logon is sent over it
+    Tls,      // encrypted from the first byte (usually port 465)
+    StartTls, // plain connect, then STARTTLS, which the server must offer
+};
+
+struct SmtpSettings {
+    QString host;
+    int port = 465;
+    int timeoutSeconds = 10; // connecting, and any stall of the transfer afterwards
+    SmtpSecurity security = SmtpSecurity::Tls;
+    bool logon = false; // log on with user name and password
+    QString userName;
+    QString password;
+    QString caFile; // certificates the server's is checked against; empty: the system's store
+};
+
+struct SmtpMessage {
+    QString fromAddress;
+    QString fromName; // may be empty
+    QStringList to;
+    QStringList cc;
+    QStringList bcc; // envelope only: no header names them
+    QString subject;
+    QString body;            // plain text
+    QStringList attachments; // full paths; each must name a readable file
+};
+
+struct SmtpResult {
+    bool ok = false;
+    QString error; // why not, with the server's last answer when there was one; never the password
+};
+
+SmtpResult SendMail(const SmtpSettings &settings, const SmtpMessage &message);
+
+// The security a server is reached with by its name: the public mail
+// providers (GMAIL, HOTMAIL, LIVE, YAHOO in any case) encrypted from the
+// connect, any other server plainly, so without a logon.
+SmtpSecurity SecurityForServer(const QString &host);
+
+} // namespace net

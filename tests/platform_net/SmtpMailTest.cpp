@@ -1,0 +1,254 @@
+// Mail sent to a real SMTP server on this machine (tests/platform_net/
+// smtp_server.py, over aiosmtpd) with a certificate made for the test.
+#include "platform/net/SmtpMail.h"
+#include "platform/process/Process.h"
+
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString kUser = QStringLiteral("till7");
+const QString kPassword = QStringLiteral("s3cret-Pa55");
+
+process::Options WithTimeout(int ms) {
+    process::Options o;
+    o.timeoutMs = ms;
+    return o;
+}
+
+// The Python that has aiosmtpd; empty when none has.
+QString PythonWithServer() {
+    for (const QString &python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+        const process::Result r = process::RunAndWait(python, {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")},
+                                                      WithTimeout(30000));
+        if (r.Succeeded()) return python;
+    }
+    return {};
+}
+
+QByteArray ReadFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// One server process with its folder of what reached it; stopped at the end.
+class MailServer {
+public:
+    MailServer(const QString &folder, const QString &cert, const QString &key, bool implicitTls)
+        : m_folder(folder) {
+        const QString python = PythonWithServer();
+        if (python.isEmpty()) {
+            m_error = QStringLiteral("aiosmtpd is not installed (apt-get install python3-aiosmtpd)");
+            return;
+        }
+        QStringList args{QStringLiteral(POS_SOURCE_DIR "/tests/platform_net/smtp_server.py"), folder, kUser, kPassword};
+        if (!cert.isEmpty()) args << cert << key;
+        if (implicitTls) args << QStringLiteral("implicit");
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start(python, args);
+        if (!m_process.waitForStarted(10000)) {
+            m_error = QStringLiteral("the mail server did not start: ") + m_process.errorString();
+            return;
+        }
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(20000)) {
+        }
+        bool ok = false;
+        m_port = m_process.readLine().trimmed().toInt(&ok);
+        if (!ok) m_error = QStringLiteral("the mail server gave no port: ") + m_process.readAllStandardError();
+    }
+    ~MailServer() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    QString Error() const { return m_error; }
+    int Port() const { return m_port; }
+    QByteArray Record(const QString &name) const { return ReadFile(m_folder + u'/' + name); }
+    int Messages() const { return QDir(m_folder).entryList({QStringLiteral("*.eml")}, QDir::Files).size(); }
+
+private:
+    QString m_folder;
+    QProcess m_process;
+    QString m_error;
+    int m_port = 0;
+};
+
+class SmtpMailTest : public ::testing::Test {
+protected:
+    enum class Tls { None, StartTls, FromConnect };
+    // A server offering STARTTLS or speaking TLS from the connect (with a
+    // certificate for 127.0.0.1 that only the test's CA file trusts), or one
+    // offering no TLS at all.
+    void StartServer(Tls tls) {
+        const QString folder = m_dir.File(QStringLiteral("received"));
+        QDir().mkpath(folder);
+        QString cert, key;
+        if (tls != Tls::None) {
+            cert = m_dir.File(QStringLiteral("cert.pem"));
+            key = m_dir.File(QStringLiteral("key.pem"));
+            const process::Result r = process::RunAndWait(
+                QStringLiteral("openssl"),
+                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                 QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+                 QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                 QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")},
+                WithTimeout(60000));
+            ASSERT_TRUE(r.Succeeded()) << "openssl: " << r.error.toStdString() << r.errorOutput.toStdString();
+        }
+        m_server = std::make_unique<MailServer>(folder, cert, key, tls == Tls::FromConnect);
+        ASSERT_TRUE(m_server->Error().isEmpty()) << m_server->Error().toStdString();
+        m_settings.port = m_server->Port();
+        m_settings.caFile = cert;
+    }
+
+    TempDir m_dir;
+    std::unique_ptr<MailServer> m_server;
+    net::SmtpSettings m_settings{.host = QStringLiteral("127.0.0.1"),
+                                 .port = 25,
+                                 .timeoutSeconds = 10,
+                                 .security = net::SmtpSecurity::StartTls,
+                                 .logon = true,
+                                 .userName = kUser,
+                                 .password = kPassword,
+                                 .caFile = {}};
+    net::SmtpMessage m_message{.fromAddress = QStringLiteral("store12@shop.example"),
+                               .fromName = QStringLiteral("Store 12"),
+                               .to = {QStringLiteral("orders@supplier.example")},
+                               .cc = {QStringLiteral("manager@shop.example")},
+                               .bcc = {QStringLiteral("audit@shop.example")},
+                               .subject = QStringLiteral("Stock order 4711"),
+                               .body = QStringLiteral("Please deliver by Friday.\nThank you."),
+                               .attachments = {}};
+};
+
+TEST_F(SmtpMailTest, MessageWithCopyAndAttachmentArrivesOverStartTls) {
+    StartServer(Tls::StartTls);
+    const QByteArray attached("ITEM;QTY\r\n4006381333931;12\r\n");
+    m_message.attachments = {m_dir.Write(QStringLiteral("order4711.csv"), attached)};
+
+    const net::SmtpResult r = net::SendMail(m_settings, m_message);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+
+    ASSERT_EQ(m_server->Messages(), 1);
+    const QByteArray mail = m_server->Record(QStringLiteral("1.eml"));
+    EXPECT_TRUE(mail.contains("\r\nSubject: Stock order 4711\r\n")) << mail.toStdString();
+    EXPECT_TRUE(mail.contains("\r\nTo: orders@supplier.example\r\n"));
+    EXPECT_TRUE(mail.contains("\r\nCc: manager@shop.example\r\n"));
+    EXPECT_TRUE(mail.contains("From: \"Store 12\" <store12@shop.example>\r\n"));
+    EXPECT_TRUE(mail.contains("\r\nPlease deliver by Friday.\r\nThank you.")) << mail.toStdString();
+    EXPECT_TRUE(mail.contains("filename=\"order4711.csv\""));
+    EXPECT_TRUE(mail.contains(attached.toBase64())) << "the attachment, base64";
+    // The blind copy is delivered but named in no header.
+    EXPECT_FALSE(mail.contains("audit@"));
+    EXPECT_EQ(m_server->Record(QStringLiteral("1.rcpt")),
+              "orders@supplier.example\nmanager@shop.example\naudit@shop.example\n");
+    EXPECT_TRUE(m_server->Record(QStringLiteral("logons")).startsWith("LOGIN till7\n") ||
+                m_server->Record(QStringLiteral("logons")).startsWith("PLAIN till7\n"));
+}
+
+TEST_F(SmtpMailTest, TlsFromTheConnect) {
+    StartServer(Tls::FromConnect);
+    m_settings.security = net::SmtpSecurity::Tls;
+    const net::SmtpResult r = net::SendMail(m_settings, m_message);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(m_server->Messages(), 1);
+    EXPECT_FALSE(m_server->Record(QStringLiteral("logons")).isEmpty());
+}
+
+TEST_F(SmtpMailTest, SubjectOutsideAsciiIsEncoded) {
+    StartServer(Tls::StartTls);
+    m_message.subject = QStringLiteral("Bestellung Größe 4711");
+    const net::SmtpResult r = net::SendMail(m_settings, m_message);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QByteArray mail = m_server->Record(QStringLiteral("1.eml"));
+    const QByteArray word = "=?UTF-8?B?" + QStringLiteral("Bestellung Größe 4711").toUtf8().toBase64() + "?=";
+    EXPECT_TRUE(mail.contains("\r\nSubject: " + word + "\r\n")) << mail.toStdString();
+}
+
+TEST_F(SmtpMailTest, WrongPasswordIsRefusedWithTheServersAnswer) {
+    StartServer(Tls::StartTls);
+    m_settings.password = QStringLiteral("wrong-Pa55");
+    const net::SmtpResult r = net::SendMail(m_settings, m_message);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("535 5.7.8 Authentication credentials invalid"))) << r.error.toStdString();
+    EXPECT_FALSE(r.error.contains(QStringLiteral("wrong-Pa55"))) << r.error.toStdString();
+    EXPECT_EQ(m_server->Messages(), 0);
+}
+
+TEST_F(SmtpMailTest, NoLogonWhenTheServerOffersNoStartTls) {
+    StartServer(Tls::None);
+    const net::SmtpResult r = net::SendMail(m_settings, m_message);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_FALSE(m_server->Record(QStringLiteral("connections")).isEmpty()) << "it did connect";
+    EXPECT_TRUE(m_server->Record(QStringLiteral("logons")).isEmpty()) << "but sent no logon";
+    EXPECT_EQ(m_server->Messages(), 0);
+}
+
+TEST_F(SmtpMailTest, CertificateNotTrustedSendsNothing) {
+    StartServer(Tls::StartTls);
+    m_settings.caFile.clear(); // the system's store knows nothing of the test's certificate
+    const net::SmtpResult r = net::SendMail(m_settings, m_message);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(m_server->Record(QStringLiteral("logons")).isEmpty());
+    EXPECT_EQ(m_server->Messages(), 0);
+}
+
+// Each of these is refused before connecting: the server sees no connection.
+TEST_F(SmtpMailTest, RefusedBeforeConnecting) {
+    StartServer(Tls::StartTls);
+    struct Case {
+        const char *name;
+        void (*change)(net::SmtpSettings &, net::SmtpMessage &);
+    };
+    const Case cases[] = {
+        {"line feed in the subject", [](auto &, auto &m) { m.subject = QStringLiteral("Order\nBcc: x@evil.example"); }},
+        {"carriage return in the subject", [](auto &, auto &m) { m.subject = QStringLiteral("Order\r"); }},
+        {"line break in a recipient",
+         [](auto &, auto &m) { m.to = {QStringLiteral("a@b.example\r\nRCPT TO:<x@evil.example>")}; }},
+        {"line break in a copy address", [](auto &, auto &m) { m.cc = {QStringLiteral("a@b.example\n")}; }},
+        {"line break in a blind copy", [](auto &, auto &m) { m.bcc = {QStringLiteral("a\n@b.example")}; }},
+        {"line break in the sender", [](auto &, auto &m) { m.fromAddress = QStringLiteral("s@b.example\nX: y"); }},
+        {"line break in the sender's name", [](auto &, auto &m) { m.fromName = QStringLiteral("Store\r\nX: y"); }},
+        {"two addresses in one", [](auto &, auto &m) { m.to = {QStringLiteral("a@b.example, c@d.example")}; }},
+        {"no recipient", [](auto &, auto &m) { m.to = {}; }},
+        {"missing attachment", [](auto &, auto &m) { m.attachments = {QStringLiteral("/nonexistent/order.csv")}; }},
+        {"port 0", [](auto &s, auto &) { s.port = 0; }},
+        {"port 65536", [](auto &s, auto &) { s.port = 65536; }},
+        {"time-out 0", [](auto &s, auto &) { s.timeoutSeconds = 0; }},
+        {"logon over a plain connection", [](auto &s, auto &) { s.security = net::SmtpSecurity::None; }},
+        {"host with a path", [](auto &s, auto &) { s.host = QStringLiteral("127.0.0.1/x"); }},
+    };
+    for (const Case &c : cases) {
+        net::SmtpSettings settings = m_settings;
+        net::SmtpMessage message = m_message;
+        c.change(settings, message);
+        const net::SmtpResult r = net::SendMail(settings, message);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_FALSE(r.error.isEmpty()) << c.name;
+        EXPECT_FALSE(r.error.contains(kPassword)) << c.name;
+    }
+    EXPECT_TRUE(m_server->Record(QStringLiteral("connections")).isEmpty());
+    EXPECT_EQ(m_server->Messages(), 0);
+}
+
+TEST(SmtpSecurityForServer, ProvidersTakeTlsFromTheConnect) {
+    const std::pair<const char *, net::SmtpSecurity> cases[] = {
+        {"smtp.gmail.com", net::SmtpSecurity::Tls},         {"smtp.mail.yahoo.com", net::SmtpSecurity::Tls},
+        {"SMTP.HOTMAIL.example", net::SmtpSecurity::Tls},   {"smtp.live.example", net::SmtpSecurity::Tls},
+        {"mail.shop.example", net::SmtpSecurity::None},     {"", net::SmtpSecurity::None},
+    };
+    for (const auto &[host, expected] : cases)
+        EXPECT_EQ(net::SecurityForServer(QString::fromLatin1(host)), expected) << host;
+}
+
+} // namespace
