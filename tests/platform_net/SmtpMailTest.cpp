@@ -27,8 +27,8 @@ process::Options WithTimeout(int ms) {
 // The Python that has aiosmtpd; empty when none has.
 QString PythonWithServer() {
     for (const QString &python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
-        const process::Result r = process::RunAndWait(python, {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")},
-                                                      WithTimeout(30000));
+        const process::Result r =
+            process::RunAndWait(python, {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")}, WithTimeout(30000));
         if (r.Succeeded()) return python;
     }
     return {};
@@ -42,8 +42,7 @@ QByteArray ReadFile(const QString &path) {
 // One server process with its folder of what reached it; stopped at the end.
 class MailServer {
 public:
-    MailServer(const QString &folder, const QString &cert, const QString &key, bool implicitTls)
-        : m_folder(folder) {
+    MailServer(const QString &folder, const QString &cert, const QString &key, bool implicitTls) : m_folder(folder) {
         const QString python = PythonWithServer();
         if (python.isEmpty()) {
             m_error = QStringLiteral("aiosmtpd is not installed (apt-get install python3-aiosmtpd)");
@@ -58,8 +57,7 @@ public:
             m_error = QStringLiteral("the mail server did not start: ") + m_process.errorString();
             return;
         }
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(20000)) {
-        }
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(20000)) {}
         bool ok = false;
         m_port = m_process.readLine().trimmed().toInt(&ok);
         if (!ok) m_error = QStringLiteral("the mail server gave no port: ") + m_process.readAllStandardError();
@@ -179,7 +177,8 @@ TEST_F(SmtpMailTest, WrongPasswordIsRefusedWithTheServersAnswer) {
     m_settings.password = QStringLiteral("wrong-Pa55");
     const net::SmtpResult r = net::SendMail(m_settings, m_message);
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(QStringLiteral("535 5.7.8 Authentication credentials invalid"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("535 5.7.8 Authentication credentials invalid")))
+        << r.error.toStdString();
     EXPECT_FALSE(r.error.contains(QStringLiteral("wrong-Pa55"))) << r.error.toStdString();
     EXPECT_EQ(m_server->Messages(), 0);
 }
@@ -196,9 +195,14 @@ TEST_F(SmtpMailTest, NoLogonWhenTheServerOffersNoStartTls) {
 
 TEST_F(SmtpMailTest, CertificateNotTrustedSendsNothing) {
     StartServer(Tls::StartTls);
-    m_settings.caFile.clear(); // the system's store knows nothing of the test's certificate
-    const net::SmtpResult r = net::SendMail(m_settings, m_message);
-    EXPECT_FALSE(r.ok);
+    net::SmtpSettings untrusted = m_settings;
+    untrusted.caFile.clear(); // the system's store knows nothing of the test's certificate
+    net::SmtpSettings otherName = m_settings;
+    otherName.host = QStringLiteral("localhost"); // the certificate is for 127.0.0.1 alone
+    for (const net::SmtpSettings &settings : {untrusted, otherName}) {
+        const net::SmtpResult r = net::SendMail(settings, m_message);
+        EXPECT_FALSE(r.ok) << settings.host.toStdString();
+    }
     EXPECT_TRUE(m_server->Record(QStringLiteral("logons")).isEmpty());
     EXPECT_EQ(m_server->Messages(), 0);
 }
@@ -243,9 +247,9 @@ TEST_F(SmtpMailTest, RefusedBeforeConnecting) {
 
 TEST(SmtpSecurityForServer, ProvidersTakeTlsFromTheConnect) {
     const std::pair<const char *, net::SmtpSecurity> cases[] = {
-        {"smtp.gmail.com", net::SmtpSecurity::Tls},         {"smtp.mail.yahoo.com", net::SmtpSecurity::Tls},
-        {"SMTP.HOTMAIL.example", net::SmtpSecurity::Tls},   {"smtp.live.example", net::SmtpSecurity::Tls},
-        {"mail.shop.example", net::SmtpSecurity::None},     {"", net::SmtpSecurity::None},
+        {"smtp.gmail.com", net::SmtpSecurity::Tls},       {"smtp.mail.yahoo.com", net::SmtpSecurity::Tls},
+        {"SMTP.HOTMAIL.example", net::SmtpSecurity::Tls}, {"smtp.live.example", net::SmtpSecurity::Tls},
+        {"mail.shop.example", net::SmtpSecurity::None},   {"", net::SmtpSecurity::None},
     };
     for (const auto &[host, expected] : cases)
         EXPECT_EQ(net::SecurityForServer(QString::fromLatin1(host)), expected) << host;

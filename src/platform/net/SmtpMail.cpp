@@ -34,7 +34,9 @@ bool HasControl(const QString &text) {
 // bracket or comma would make it another address.
 QString AddressProblem(const QString &address) {
     if (address.isEmpty()) return QStringLiteral("An e-mail address is empty");
-    if (HasControl(address)) return QStringLiteral("The e-mail address \"%1\" holds a line break or control character").arg(address.simplified());
+    if (HasControl(address))
+        return QStringLiteral("The e-mail address \"%1\" holds a line break or control character")
+            .arg(address.simplified());
     for (const QChar c : address)
         if (c == u'<' || c == u'>' || c == u',' || c == u';' || c.isSpace())
             return QStringLiteral("The e-mail address \"%1\" is not a single address").arg(address);
@@ -107,8 +109,7 @@ QStringList WithoutBlanks(const QStringList &list) {
 // it: where to connect, how, then the message.
 QString Problem(const SmtpSettings &s, const SmtpMessage &m, const QStringList &to, const QStringList &cc,
                 const QStringList &bcc) {
-    if (s.port < 1 || s.port > 65535)
-        return QStringLiteral("The SMTP port %1 is not between 1 and 65535").arg(s.port);
+    if (s.port < 1 || s.port > 65535) return QStringLiteral("The SMTP port %1 is not between 1 and 65535").arg(s.port);
     if (s.timeoutSeconds < 1)
         return QStringLiteral("The SMTP time-out %1 is not a number of seconds above 0").arg(s.timeoutSeconds);
     if (QString p = HostProblem(WithoutBlanks(s.host)); !p.isEmpty()) return p;
@@ -126,7 +127,8 @@ QString Problem(const SmtpSettings &s, const SmtpMessage &m, const QStringList &
     if (HasControl(m.subject)) return QStringLiteral("The subject holds a line break or control character");
     for (const QString &path : m.attachments) {
         const QFileInfo f(path);
-        if (!f.isFile() || !f.isReadable()) return QStringLiteral("The attachment \"%1\" is not a readable file").arg(path);
+        if (!f.isFile() || !f.isReadable())
+            return QStringLiteral("The attachment \"%1\" is not a readable file").arg(path);
     }
     return {};
 }
@@ -165,12 +167,11 @@ SmtpResult SendMail(const SmtpSettings &settings, const SmtpMessage &message) {
 
     QString host = WithoutBlanks(settings.host);
     if (host.contains(u':') && !host.startsWith(u'[')) host = u'[' + host + u']';
-    const QByteArray url = QStringLiteral("%1://%2:%3")
-                               .arg(settings.security == SmtpSecurity::Tls ? QStringLiteral("smtps")
-                                                                           : QStringLiteral("smtp"),
-                                    host)
-                               .arg(settings.port)
-                               .toUtf8();
+    const QByteArray url =
+        QStringLiteral("%1://%2:%3")
+            .arg(settings.security == SmtpSecurity::Tls ? QStringLiteral("smtps") : QStringLiteral("smtp"), host)
+            .arg(settings.port)
+            .toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
