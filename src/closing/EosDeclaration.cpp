@@ -4,6 +4,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/money/NumberPicture.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -21,6 +22,22 @@ TEosCurrencySettings ReadCurrency(const TIniFile &ini, const QString &section) {
     }
     return c;
 }
+
+// A unit value as the settings hold it: a plain decimal number with "." as
+// its point. A comma is refused rather than read as a thousands separator,
+// so "0,50" can never count as fifty.
+std::optional<Currency> UnitValue(const QString &text) {
+    static const QRegularExpression plain(QStringLiteral("^[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)$"));
+    const QString t = text.trimmed();
+    if (!plain.match(t).hasMatch()) return std::nullopt;
+    return Currency::Parse(t);
+}
+
+// The largest figure a line or a converted group may reach: far above any
+// drawer, and low enough that the sum of every line stays exact.
+constexpr int64_t LargestRaw = int64_t(1000000000000LL) * Currency::Scale;
+
+QString OutOfRange() { return QStringLiteral("Amount out of range !"); }
 
 // The foreign units as the exchange row holds them ("4100", "0.5").
 QString UnitsText(double units) { return QString::number(units, 'g', 15); }
@@ -66,7 +83,7 @@ const TEosDeclaration::TRow &TEosDeclaration::RowAt(int group, int row) const {
 void TEosDeclaration::SetLocalNotes(std::vector<TEosMoneyNote> notes) {
     // Notes whose value is no number go last, as they would not sort.
     std::stable_sort(notes.begin(), notes.end(), [](const TEosMoneyNote &a, const TEosMoneyNote &b) {
-        const auto x = Currency::Parse(a.Value), y = Currency::Parse(b.Value);
+        const auto x = UnitValue(a.Value), y = UnitValue(b.Value);
         if (x && y) return *x < *y;
         return x.has_value() && !y.has_value();
     });
@@ -77,7 +94,7 @@ void TEosDeclaration::SetLocalNotes(std::vector<TEosMoneyNote> notes) {
         r.shown = true;
         r.desc = notes[i].Desc;
         r.unitText = notes[i].Value;
-        r.unit = Currency::Parse(notes[i].Value.trimmed());
+        r.unit = UnitValue(notes[i].Value);
         g.shown = true;
     }
 }
@@ -107,7 +124,7 @@ void TEosDeclaration::SetForeignGroup(int group, const TEosCurrencySettings &cur
         r.shown = true;
         r.desc = currency.NoteDesc[size_t(i)];
         r.unitText = currency.NoteAmt[size_t(i)];
-        r.unit = Currency::Parse(r.unitText.trimmed());
+        r.unit = UnitValue(r.unitText);
     }
 }
 
@@ -131,7 +148,16 @@ QString TEosDeclaration::SetCount(int group, int row, int count) {
         r.value = Currency();
         return QStringLiteral("'") + r.unitText + QStringLiteral("' is not a valid floating point value");
     }
-    r.value = *r.unit * Currency(r.count);
+    const __int128 raw = __int128(r.unit->Raw()) * r.count;
+    if (raw > LargestRaw || raw < -LargestRaw) {
+        r.value = Currency();
+        return OutOfRange();
+    }
+    r.value = Currency::FromRaw(int64_t(raw));
+    if (group > 1 && !Converted(group)) {
+        r.value = Currency();
+        return OutOfRange();
+    }
     return QString();
 }
 
@@ -155,10 +181,16 @@ Currency TEosDeclaration::GroupSubtotal(int group) const {
     const TGroup &g = GroupAt(group);
     if (!g.shown) return Currency();
     if (group == 1) return GroupSum(1);
+    return Converted(group).value_or(Currency());
+}
+
+std::optional<Currency> TEosDeclaration::Converted(int group) const {
+    const TGroup &g = GroupAt(group);
     if (!g.rate) return Currency();
     // The local currency is counted in cents: a converted figure is too.
-    const Currency converted = GroupSum(group) * *g.rate;
-    return Currency::FromRaw(DivRoundHalfAway(converted.Raw(), Currency::Scale / 100) * (Currency::Scale / 100));
+    const long double cents = std::roundl(static_cast<long double>(GroupSum(group).Raw()) * *g.rate / 100.0L);
+    if (!std::isfinite(cents) || std::fabs(cents) * 100.0L > static_cast<long double>(LargestRaw)) return std::nullopt;
+    return Currency::FromRaw(int64_t(cents) * 100);
 }
 
 QString TEosDeclaration::Heading(int group) const {

@@ -11,8 +11,9 @@
 // What cannot be counted says so and counts nothing: a foreign currency with
 // no usable exchange rate (no exchange row, or one whose local or foreign
 // units are not above 0) carries its message in GroupMessage() and adds 0;
-// a row whose unit value is not a number refuses its count with the message
-// SetCount() returns and keeps a line value of 0.
+// a row whose unit value is not a plain decimal number ("." as its point)
+// refuses its count with the message SetCount() returns and keeps a line
+// value of 0.
 #include "platform/money/Currency.h"
 
 #include <QString>
@@ -82,7 +83,9 @@ public:
     int Count(int group, int row) const;
 
     // Sets a row's count (kept within 0..MaxCount). Empty when taken; else
-    // the reason the row counts nothing (its unit value is not a number).
+    // the reason the row counts nothing and keeps a line value of 0: its
+    // unit value is not a number, or the line or its group in local
+    // currency would pass 10^12 ("Amount out of range !").
     QString SetCount(int group, int row, int count);
     // The count field's text: no number counts 0.
     QString SetCountText(int group, int row, const QString &text);
@@ -131,6 +134,8 @@ private:
     TGroup &GroupAt(int group);
     const TGroup &GroupAt(int group) const;
     const TRow &RowAt(int group, int row) const;
+    // A foreign group's sum in local currency; none when out of range.
+    std::optional<Currency> Converted(int group) const;
 
     bool m_withDecimals;
     bool m_multiCurrency;

@@ -160,6 +160,39 @@ TEST(EosDeclaration, AUnitValueThatIsNoNumberSaysSoAndCountsNothing) {
     EXPECT_EQ(d.DeclaredTotal(), Currency(12));
 }
 
+// Unit values are plain decimal numbers: a comma is no thousands separator
+// here, so a note keyed "0,50" counts nothing instead of fifty.
+TEST(EosDeclaration, UnitValuesArePlainDecimalNumbers) {
+    const struct {
+        const char *unit;
+        const char *line; // of 4 notes, "" when refused
+    } cases[] = {{"0.50", "2.00"}, {" 20 ", "80.00"}, {".25", "1.00"}, {"5.", "20.00"}, {"0,50", ""},
+                 {"1 000", ""},    {"", ""},          {"abc", ""},     {"1e3", ""}};
+    for (const auto &c : cases) {
+        TEosDeclaration d(true, false);
+        d.SetLocalNotes({{S("NOTE"), S(c.unit)}});
+        const QString message = d.SetCount(1, 1, 4);
+        EXPECT_EQ(message.isEmpty(), *c.line != 0) << c.unit;
+        EXPECT_EQ(d.LineText(1, 1), *c.line ? S(c.line) : S("0.00")) << c.unit;
+        EXPECT_EQ(d.DeclaredTotalText(), *c.line ? S(c.line) : S("0.00")) << c.unit;
+    }
+}
+
+TEST(EosDeclaration, AFigureBeyondAnyDrawerIsRefusedNotWrapped) {
+    TEosCurrencySettings c = Riel();
+    c.NoteAmt[0] = S("1000000"); // 2 notes are 2 * 10^12 local
+    TEosDeclaration d(true, true);
+    d.SetLocalNotes({{S("HUGE"), S("99999999999999")}, {S("ONE"), S("1")}});
+    d.SetForeignGroup(2, c, TEosExchangeRow{1000000, 1});
+    d.SetCount(1, 1, 3);
+    EXPECT_EQ(d.RowDesc(1, 2), S("HUGE"));
+    EXPECT_EQ(d.SetCount(1, 2, TEosDeclaration::MaxCount), S("Amount out of range !"));
+    EXPECT_EQ(d.LineValue(1, 2), Currency());
+    EXPECT_EQ(d.SetCount(2, 1, 2), S("Amount out of range !"));
+    EXPECT_EQ(d.LineValue(2, 1), Currency());
+    EXPECT_EQ(d.DeclaredTotal(), Currency(3));
+}
+
 // The foreign groups: a usable rate converts; a missing exchange row or one
 // without foreign or local units gives no rate, says so and adds nothing.
 struct TForeignCase {
