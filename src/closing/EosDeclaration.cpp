@@ -60,6 +60,13 @@ std::optional<TEosExchangeRow> ReadEosExchangeRow(TDatabase &appDb, const QStrin
     return TEosExchangeRow{row[0].isNull() ? 0.0 : row[0].toDouble(), row[1].isNull() ? 0.0 : row[1].toDouble()};
 }
 
+QString EosPadKey(const QString &text, bool partSelected, QChar key) {
+    if (key == QLatin1Char('C')) return QString();
+    if (key.unicode() < '0' || key.unicode() > '9') return text;
+    const QString kept = (partSelected || text == QLatin1String("0")) ? QString() : text;
+    return kept + key;
+}
+
 TEosDeclaration::TEosDeclaration(bool withDecimals, bool multiCurrency)
     : m_withDecimals(withDecimals), m_multiCurrency(multiCurrency) {}
 

@@ -55,6 +55,11 @@ struct TEosMoneyNote {
     QString Value;
 };
 
+// A key of the on-screen pad typed into a count field: the clear key ('C')
+// empties it; a digit replaces a selection or a lone "0", else is appended.
+// Any other key leaves the text as it is.
+QString EosPadKey(const QString &text, bool partSelected, QChar key);
+
 class TEosDeclaration {
 public:
     static constexpr int Groups = 3;

@@ -160,6 +160,22 @@ TEST(EosDeclaration, AUnitValueThatIsNoNumberSaysSoAndCountsNothing) {
     EXPECT_EQ(d.DeclaredTotal(), Currency(12));
 }
 
+TEST(EosDeclaration, PadKeysTypeIntoTheCount) {
+    const struct {
+        const char *text;
+        bool selected;
+        char key;
+        const char *result;
+    } cases[] = {{"0", false, '5', "5"}, {"12", true, '5', "5"},    {"12", false, '5', "125"}, {"", false, '7', "7"},
+                 {"12", false, 'C', ""}, {"10", false, '0', "100"}, {"12", false, '.', "12"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(EosPadKey(S(c.text), c.selected, QLatin1Char(c.key)), S(c.result)) << c.text << " " << c.key;
+    TEosDeclaration d(true, false);
+    d.SetLocalNotes(SmallNotes());
+    d.SetCountText(1, 3, EosPadKey(S("12"), false, QLatin1Char('C')));
+    EXPECT_EQ(d.Count(1, 3), 0) << "a cleared count counts 0";
+}
+
 // Unit values are plain decimal numbers: a comma is no thousands separator
 // here, so a note keyed "0,50" counts nothing instead of fifty.
 TEST(EosDeclaration, UnitValuesArePlainDecimalNumbers) {
