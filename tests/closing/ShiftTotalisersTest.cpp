@@ -103,7 +103,6 @@ protected:
     }
 };
 
-
 struct TSelectCase {
     const char *name;
     TShiftSelection sel;
@@ -146,22 +145,30 @@ TEST_P(ShiftTotalisersSelect, EachTotaliserSelectsItsOwnSales) {
 }
 
 const TSelectCase kSelectCases[] = {
-    {"EveryOperatorOfTheShift", Selection(), {2, 15}, {2, 0.9}, {1, 10.01}, {1, 6}, {4, 23.58},
-     {4, 1.42}},
+    {"EveryOperatorOfTheShift", Selection(), {2, 15}, {2, 0.9}, {1, 10.01}, {1, 6}, {4, 23.58}, {4, 1.42}},
     // The operator narrows the exemptions and discounts, never the taxes.
-    {"OneOperator", Selection("S1", "C01"), {1, 10}, {1, 0.6}, {1, 10.01}, {0, 0}, {4, 23.58},
-     {4, 1.42}},
-    {"AnOperatorWithBlanks", Selection("S1", "  "), {2, 15}, {2, 0.9}, {1, 10.01}, {1, 6},
-     {4, 23.58}, {4, 1.42}},
+    {"OneOperator", Selection("S1", "C01"), {1, 10}, {1, 0.6}, {1, 10.01}, {0, 0}, {4, 23.58}, {4, 1.42}},
+    {"AnOperatorWithBlanks", Selection("S1", "  "), {2, 15}, {2, 0.9}, {1, 10.01}, {1, 6}, {4, 23.58}, {4, 1.42}},
     {"AnotherShift", Selection("S2"), {1, 7}, {1, 0.42}, {1, 20}, {0, 0}, {1, 100}, {1, 12}},
     // The counter range reaches the taxes alone; the others take its start.
-    {"ACounterRange", {S("S01"), S("S01"), S("C01"), S("C02"), S("S1"), S("")}, {2, 15}, {2, 0.9}, {1, 10.01},
-     {1, 6}, {5, 73.58}, {5, 7.42}},
+    {"ACounterRange",
+     {S("S01"), S("S01"), S("C01"), S("C02"), S("S1"), S("")},
+     {2, 15},
+     {2, 0.9},
+     {1, 10.01},
+     {1, 6},
+     {5, 73.58},
+     {5, 7.42}},
     // A blank shift leaves the tax totals unfiltered by shift.
-    {"EveryShiftOfTheTaxes", Selection(""), {0, 0}, {0, 0}, {0, 0}, {0, 0}, {5, 123.58},
-     {5, 13.42}},
-    {"AStoreOutsideTheRange", {S("S02"), S("S02"), S("C01"), S("C01"), S("S1"), S("")}, {0, 0}, {0, 0}, {0, 0},
-     {0, 0}, {0, 0}, {0, 0}},
+    {"EveryShiftOfTheTaxes", Selection(""), {0, 0}, {0, 0}, {0, 0}, {0, 0}, {5, 123.58}, {5, 13.42}},
+    {"AStoreOutsideTheRange",
+     {S("S02"), S("S02"), S("C01"), S("C01"), S("S1"), S("")},
+     {0, 0},
+     {0, 0},
+     {0, 0},
+     {0, 0},
+     {0, 0},
+     {0, 0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Selections, ShiftTotalisersSelect, ::testing::ValuesIn(kSelectCases),
@@ -187,7 +194,8 @@ TEST_F(ShiftTotalisersTest, AShiftWithoutSalesTotalsZeroAndAMissingRowStaysMissi
     Front().ExecSQL(S("delete from POS_PAYCODE where PC_CODE = 'TEXMT1'"));
     Header({.trans = 1, .shift = S("S2"), .exemptTotal1 = 5, .exempt1 = 0.3});
     RunAll(Selection());
-    for (const char *code : {"TA1", "TAX1", "TEX1TL", "DISCSC", "DISCPD"}) EXPECT_EQ(Row(S(code)), (TRow{0, 0})) << code;
+    for (const char *code : {"TA1", "TAX1", "TEX1TL", "DISCSC", "DISCPD"})
+        EXPECT_EQ(Row(S(code)), (TRow{0, 0})) << code;
     EXPECT_EQ(Row(S("TEXMT1")), (TRow{-1, -1}));
 }
 

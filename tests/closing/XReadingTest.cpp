@@ -1,0 +1,181 @@
+// The end of shift's X reading on the demo till: whole readings of a
+// fixture shift compared byte for byte with the readings of
+// tests/golden/closing, written by hand, and the rules of its figures.
+#include "closing/XReading.h"
+
+#include "closing/ShiftTotalisers.h"
+#include "devices/TillContext.h"
+#include "platform/clock/Clock.h"
+#include "platform/data/Database.h"
+#include "platform/ini/IniFile.h"
+#include "sale/dm_KElv.h"
+#include "shell/dm_FBackend.h"
+#include "shell/u_SysUtil.h"
+#include "support/TillHarness.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <functional>
+#include <ostream>
+
+namespace {
+
+QString S(const char *text) { return QString::fromLatin1(text); }
+
+// A text line by line, so that a difference names its line; a bare CR or LF
+// is marked so that it shows.
+QStringList Lines(QString text) {
+    text.replace(S("\r\n"), S("\x01"));
+    text.replace(S("\n"), S("<LF>")).replace(S("\r"), S("<CR>"));
+    return text.split(QLatin1Char('\x01'));
+}
+
+// A reading of tests/golden/closing as it is stored: every line feed of the
+// file a CR LF.
+QString GoldenText(const QString &name) {
+    QFile f(S(POS_SOURCE_DIR "/tests/golden/closing/") + name);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "missing golden file " << name.toStdString();
+        return {};
+    }
+    QString text = QString::fromUtf8(f.readAll());
+    text.replace(S("\r\n"), S("\n"));
+    text.replace(S("\n"), S("\r\n"));
+    return text;
+}
+
+struct TLine {
+    QString plu;
+    double qty, price;
+};
+struct TTender {
+    QString code, desc;
+    double amount = 0, roundAdj = 0;
+};
+
+class XReadingTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        TillOptions o;
+        o.DemoCashier();
+        o.clock = QDateTime(QDate(2026, 3, 10), QTime(9, 15));
+        till = std::make_unique<TillHarness>(o);
+        till->CreateSale();
+        till->su->UserName = S("Cashier 1");
+        for (const char *t : {"POS_SALES", "POS_SALESDTL", "POS_PAYMENT", "POS_ACTIVITIES", "POS_PAYSUMM"})
+            Front().ExecSQL(S("delete from ") + S(t));
+        context = std::make_unique<TTillContext>(TTillContext{*till->be, *till->su, till->su->Settings, deviceMgr});
+    }
+    TDatabase &Front() { return till->be->DBGavo; }
+
+    void Sale(const std::vector<TLine> &lines, const std::vector<TTender> &tenders) {
+        till->StartSale();
+        for (const TLine &l : lines) {
+            TDataSet &d = till->AppendLine(l.plu, l.qty, l.price);
+            d.FieldByName(S("SDTL_FUNCSTATUS"))->SetAsString(QString(40, QLatin1Char('0')));
+            d.Post();
+        }
+        till->TotalFromLines();
+        TDataSet &p = till->sale->tblsPymt;
+        for (const TTender &t : tenders) {
+            p.Append();
+            p.FieldByName(S("PYMT_PAYBYCODE"))->SetAsString(t.code);
+            p.FieldByName(S("PYMT_MASTCODE"))->SetAsString(t.code);
+            p.FieldByName(S("PYMT_PAYBYCODEDESC"))->SetAsString(t.desc);
+            p.FieldByName(S("PYMT_PAYAMT"))->SetAsFloat(t.amount);
+            p.FieldByName(S("PYMT_ROUND_ADJ"))->SetAsFloat(t.roundAdj);
+            p.Post();
+        }
+        till->Write();
+        till->Complete();
+    }
+    // The fixture shift: two cash sales, one of them rounded, and a card
+    // sale, all of cashier C01 on shift S1.
+    void Shift() {
+        Sale({{S("P1"), 1, 10}, {S("P2"), 2, 2.5}}, {{S("CS"), S("CASH"), 15}});
+        Sale({{S("P3"), 1, 7.37}}, {{S("CS"), S("CASH"), 7.35, -0.02}});
+        Sale({{S("P1"), 2, 10}}, {{S("CR"), S("Credit Card"), 20}});
+    }
+
+    TShiftSelection Selection() const { return {S("S01"), S("S01"), S("C01"), S("C01"), S("S1"), S("C01")}; }
+
+    // The run's steps before the text: the shift's pay codes by the
+    // server's procedure into the counter's own rows, then its totalisers.
+    void Totals(const TShiftSelection &sel, bool bir) {
+        Front().ExecSQL(S("execute procedure PRCUPDSHIFTRPT (?, ?, ?, ?, ?, ?)"),
+                        {sel.startStore, sel.startCounter, sel.endCounter, sel.shiftCode, sel.operatorId, S("T")});
+        TShiftTotalisers t(*context, bir);
+        t.EnsureShiftPayCodeRows(sel);
+        t.SumShiftTaxExemptions(sel);
+        t.SumShiftSeniorPwdDiscounts(sel);
+        t.SumShiftTaxTotals(sel);
+    }
+
+    TXReadingInput Input() const {
+        TXReadingInput in;
+        in.selection = Selection();
+        in.operatorName = S("Cashier 1");
+        in.shiftDescription = S("MORNING");
+        in.reportDate = QDate(2026, 3, 10);
+        in.xNumber = 7;
+        in.shopLine = S("DEMO MART (REG 1234567-X)");
+        in.userName = S("Cashier 1");
+        in.epayLine = S("TOTAL EPAY").leftJustified(20) + S("0").rightJustified(6) + S("0.00").rightJustified(14);
+        in.gross = 42.37;
+        in.rounding = -0.02;
+        in.itemCount = 4;
+        // Two notes, two coins of one and five of five cents.
+        in.declaration.local = {true, QString(), {{S(" 20.00 "), 1, 20}, {S("1.00"), 2, 2}, {S("0.05"), 5, 0.25}}, 22.25};
+        in.declaration.declared = 22.25;
+        return in;
+    }
+
+    TXReading Build(const TXReadingInput &in) {
+        Clock::Set(QDateTime(QDate(2026, 3, 10), QTime(22, 30, 5)));
+        return TXReadingBuilder(*context, settings).Build(in);
+    }
+
+    TdmDeviceMgR *deviceMgr = nullptr;
+    std::unique_ptr<TillHarness> till;
+    std::unique_ptr<TTillContext> context;
+    TXReadingSettings settings;
+};
+
+struct TGoldenCase {
+    const char *name;
+    const char *golden;
+    std::function<void(XReadingTest &, TXReadingInput &)> setup;
+};
+void PrintTo(const TGoldenCase &c, std::ostream *os) { *os << c.name; }
+
+class XReadingGolden : public XReadingTest, public ::testing::WithParamInterface<TGoldenCase> {};
+
+TEST_P(XReadingGolden, TheReadingIsTheHandWrittenOne) {
+    const TGoldenCase &c = GetParam();
+    Shift();
+    TXReadingInput in = Input();
+    if (c.setup) c.setup(*this, in);
+    Totals(in.selection, settings.common.EnableBir);
+    const TXReading reading = Build(in);
+    const QString golden = GoldenText(S(c.golden));
+    EXPECT_EQ(Lines(reading.text()), Lines(golden));
+    EXPECT_EQ(reading.text(), golden);
+}
+
+const TGoldenCase kGoldenCases[] = {
+    {"PlainShift", "x_plain_shift.txt", {}},
+    // Only the payments and the declaration, here with a foreign currency
+    // whose heading is cut with its "TOTAL ".
+    {"DeclarationOnly", "x_declaration_only.txt",
+     [](XReadingTest &, TXReadingInput &in) {
+         in.showOnlyDeclaration = true;
+         in.declaration.local.subtotal = 22.25;
+         in.declaration.foreign1 = {true, S("US DOLLAR (RATE 4.5000)"), {{S("USD 10"), 2, 90}}, 90};
+         in.declaration.declared = 112.25;
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shifts, XReadingGolden, ::testing::ValuesIn(kGoldenCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
