@@ -325,8 +325,7 @@ TXReading TXReadingBuilder::Build(const TXReadingInput &in) {
             const double count = NullAsZero(tblPayCode.FieldByName(S("PC_COUNT"))->Value());
             const double amount = NullAsZero(tblPayCode.FieldByName(S("PC_AMOUNT"))->Value());
             if (zeroSkip && (count == 0 || amount == 0)) continue;
-            r << StandardRow(tblPayCode.FieldByName(S("PC_DESC"))->AsString(), CountText(count),
-                             money(Money(amount)));
+            r << StandardRow(tblPayCode.FieldByName(S("PC_DESC"))->AsString(), CountText(count), money(Money(amount)));
         }
         if (!bir && in.itemCount != 0)
             r << StandardRow(S("AVERAGE PER ITEM"), FormatFloat(S("#0"), in.itemCount),
@@ -340,8 +339,9 @@ TXReading TXReadingBuilder::Build(const TXReadingInput &in) {
     const bool foreign = decl.foreign1.shown || decl.foreign2.shown;
     auto declarationRows = [&](const TDeclarationGroup &g) {
         for (const TDeclarationRow &row : g.rows)
-            r << closing::Row(row.desc.trimmed(), 19,
-                              {{S("x"), 1}, {CurrencyText(Money(row.count), 0, false), 6}, {money(Money(row.amount)), 14}});
+            r << closing::Row(
+                row.desc.trimmed(), 19,
+                {{S("x"), 1}, {CurrencyText(Money(row.count), 0, false), 6}, {money(Money(row.amount)), 14}});
     };
     if (decl.local.shown) {
         r << kCrLf << closing::Title(S("CASH DECLARATION"));
@@ -395,10 +395,11 @@ TXReading TXReadingBuilder::Build(const TXReadingInput &in) {
         r << balance(set.BirRemark[3], prior + daily) + kCrLf;
 
         QVariantList values = {store, from, shift};
-        QString sql = S("Select COALESCE(MIN(SALES_RCPTNO),0) CI_STRRCPTNO, COALESCE(MAX(SALES_RCPTNO),0) CI_ENDRCPTNO "
-                        "from POS_SALES Where sales_store = ? AND sales_CtrNo = ? AND SALES_SHIFT = ?");
+        QString sql =
+            S("Select COALESCE(MIN(SALES_RCPTNO),0) CI_STRRCPTNO, COALESCE(MAX(SALES_RCPTNO),0) CI_ENDRCPTNO "
+              "from POS_SALES Where sales_store = :store AND sales_CtrNo = :counter AND SALES_SHIFT = :shift");
         if (!oper.trimmed().isEmpty()) {
-            sql += S(" and SALES_OPERID = ?");
+            sql += S(" and SALES_OPERID = :oper");
             values << oper;
         }
         TQuery range;

@@ -3,6 +3,7 @@
 // tests/golden/closing, written by hand, and the rules of its figures.
 #include "closing/XReading.h"
 
+#include "closing/ClosingText.h"
 #include "closing/ShiftTotalisers.h"
 #include "devices/TillContext.h"
 #include "platform/clock/Clock.h"
@@ -97,6 +98,18 @@ public:
         Sale({{S("P1"), 2, 10}}, {{S("CR"), S("Credit Card"), 20}});
     }
 
+    // Moves the sales written so far that have no shift of their own yet
+    // onto the shift given.
+    void MoveTo(const char *shift, const char *from = "S1") {
+        Front().ExecSQL(S("update POS_SALES set SALES_SHIFT = ? where SALES_SHIFT = ?"), {S(shift), S(from)});
+        Front().ExecSQL(S("update POS_SALESDTL set SDTL_SALES_SHIFT = ? where SDTL_SALES_SHIFT = ?"),
+                        {S(shift), S(from)});
+        Front().ExecSQL(S("update POS_PAYMENT set PYMT_OPERSHIFT = ? where PYMT_OPERSHIFT = ?"), {S(shift), S(from)});
+    }
+    void KelvBool(const char *section, const char *key, bool value) {
+        till->su->Settings.Paths.KelvIniFile->WriteBool(S(section), S(key), value);
+    }
+
     TShiftSelection Selection() const { return {S("S01"), S("S01"), S("C01"), S("C01"), S("S1"), S("C01")}; }
 
     // The run's steps before the text: the shift's pay codes by the
@@ -125,7 +138,8 @@ public:
         in.rounding = -0.02;
         in.itemCount = 4;
         // Two notes, two coins of one and five of five cents.
-        in.declaration.local = {true, QString(), {{S(" 20.00 "), 1, 20}, {S("1.00"), 2, 2}, {S("0.05"), 5, 0.25}}, 22.25};
+        in.declaration.local = {
+            true, QString(), {{S(" 20.00 "), 1, 20}, {S("1.00"), 2, 2}, {S("0.05"), 5, 0.25}}, 22.25};
         in.declaration.declared = 22.25;
         return in;
     }
@@ -173,9 +187,94 @@ const TGoldenCase kGoldenCases[] = {
          in.declaration.foreign1 = {true, S("US DOLLAR (RATE 4.5000)"), {{S("USD 10"), 2, 90}}, 90};
          in.declaration.declared = 112.25;
      }},
+    // BIR: the shift "10" after a sale of shift "9" and before one of "11",
+    // after two closed days of the counter (and one of another counter).
+    {"BirAfterEarlierShifts", "x_bir_later_shift.txt",
+     [](XReadingTest &t, TXReadingInput &in) {
+         t.settings.common.EnableBir = true;
+         t.KelvBool("FRONT POS SETTING", "ENABLE_BIR", true);
+         t.settings.common.BirHeader =
+             S("DEMO MART\r\nVAT REG TIN 000-123-456-000\r\nMIN 1234567890\r\n---\r\nNOT PRINTED");
+         t.settings.common.BirFooter = S("NOT PRINTED EITHER\r\n----------\r\nTHIS SERVES AS AN OFFICIAL RECEIPT");
+         t.settings.common.ReceiptCounterResetNo = 2;
+         // The card sale taxed.
+         t.Front().ExecSQL(
+             S("update POS_SALES set SALES_GSTAMT_S = 17.86, SALES_GSTTAX_S = 2.14 where SALES_NETSALES = 20"));
+         t.Front().ExecSQL(S("update POS_SALESDTL set SDTL_TAXABLEAMT1 = SDTL_NETPRICE where SDTL_NETPRICE = 20"));
+         t.MoveTo("10");
+         t.Sale({{S("P1"), 1, 5}}, {{S("CS"), S("CASH"), 5}});
+         t.MoveTo("9");
+         t.Sale({{S("P1"), 1, 7}}, {{S("CS"), S("CASH"), 7}});
+         t.MoveTo("11");
+         TDatabase &app = t.till->be->dbGavAppData;
+         app.ExecSQL(S("delete from MAS_SHIFT"));
+         for (const char *code : {"9", "10", "11"})
+             app.ExecSQL(S("insert into MAS_SHIFT (M_CODE, M_DESC) values (?, ?)"), {S(code), S("SHIFT ") + S(code)});
+         TDatabase &stock = t.till->be->dbGavStkData;
+         const auto closed = [&stock](QDate date, const char *counter, double net, double rounding) {
+             stock.ExecSQL(S("insert into POS_CLOSEINFO (CI_STORE, CI_CTRNO, CI_CLOSEDATE, CI_RESETNO, CI_NETSALES, "
+                             "CI_TOTROUNDING) values ('S01', ?, ?, 1, ?, ?)"),
+                           {S(counter), date, net, rounding});
+         };
+         closed(QDate(2026, 3, 8), "C01", 100, -0.05);
+         closed(QDate(2026, 3, 9), "C01", 50.5, 0.03);
+         closed(QDate(2026, 3, 9), "C02", 1000, 0);
+         closed(QDate(2026, 3, 10), "C01", 0, 0);
+         in.selection.shiftCode = S("10");
+         in.shiftDescription = S("SHIFT 10");
+         in.taxTotal = 2.14;
+         in.vatAmount = 2.14;
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shifts, XReadingGolden, ::testing::ValuesIn(kGoldenCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Cash in the drawer is what the tenders called cash took, but not a tender
+// of another payment type that the till knows, nor one spelt in lower case.
+TEST_F(XReadingTest, CashCollectionTakesOnlyTheCashTenders) {
+    for (const char *row : {"'CS', 'CASH', 'CS'", "'VC', 'CASH VOUCHER', 'VC'"})
+        Front().ExecSQL(S("insert into MAS_PAYMENT (M_CODE, M_DESC, M_PAYTYPE) values (%1)").arg(S(row)));
+    Sale({{S("P1"), 1, 31}}, {{S("CS"), S("CASH"), 10},
+                              {S("VC"), S("CASH VOUCHER"), 5},
+                              {S("FC"), S("US CASH"), 4},
+                              {S("CS"), S("Cash"), 12}});
+    Front().ExecSQL(S("update POS_PAYMENT set PYMT_ACTPAID = PYMT_PAYAMT"));
+    Totals(Selection(), false);
+    TXReadingInput in = Input();
+    in.gross = 31;
+    const TXReading r = Build(in);
+    EXPECT_DOUBLE_EQ(r.cashCollection, 14);
+    EXPECT_DOUBLE_EQ(r.cashInDrawer, 14);
+    EXPECT_TRUE(r.lines.contains(S("           CASH COLLECTION         14.00")));
+    EXPECT_TRUE(r.lines.contains(S("              OVER / SHORT          8.25")));
+}
+
+TEST_F(XReadingTest, WithoutItemsThereIsNoAverageLine) {
+    Shift();
+    Totals(Selection(), false);
+    TXReadingInput in = Input();
+    in.itemCount = 0;
+    const TXReading r = Build(in);
+    for (const QString &line : r.lines) EXPECT_FALSE(line.startsWith(S("AVERAGE PER ITEM"))) << line.toStdString();
+    EXPECT_DOUBLE_EQ(r.netSales, 42.37);
+}
+
+// A BIR header without its rule prints every line; a footer without it none.
+TEST_F(XReadingTest, BirTextsWithoutTheirRule) {
+    settings.common.EnableBir = true;
+    settings.common.BirHeader = S("DEMO MART\r\nMIN 1234567890");
+    settings.common.BirFooter = S("THANK YOU");
+    Totals(Selection(), true);
+    const TXReading r = Build(Input());
+    ASSERT_GE(r.lines.size(), 5);
+    EXPECT_EQ(r.lines[0], S("<     DEMO MART      >"));
+    EXPECT_EQ(r.lines[1], S("MIN 1234567890").rightJustified(27).leftJustified(40));
+    EXPECT_EQ(r.lines[2], closing::Rule(QLatin1Char(' ')));
+    EXPECT_EQ(r.lines[3], S("X-READING"));
+    const QString blank = closing::Rule(QLatin1Char(' '));
+    EXPECT_EQ(r.lines.mid(r.lines.size() - 5),
+              (QStringList{S("PRINTED BY : Cashier 1"), blank, blank, blank, closing::Rule(QLatin1Char('*'))}));
+}
 
 } // namespace
