@@ -178,6 +178,7 @@ TEST_P(XReadingGolden, TheReadingIsTheHandWrittenOne) {
 
 const TGoldenCase kGoldenCases[] = {
     {"PlainShift", "x_plain_shift.txt", {}},
+    {"ZeroSkip", "x_zero_skip.txt", [](XReadingTest &t, TXReadingInput &) { t.settings.common.ZeroSkip = true; }},
     // Only the payments and the declaration, here with a foreign currency
     // whose heading is cut with its "TOTAL ".
     {"DeclarationOnly", "x_declaration_only.txt",
@@ -275,6 +276,35 @@ TEST_F(XReadingTest, BirTextsWithoutTheirRule) {
     const QString blank = closing::Rule(QLatin1Char(' '));
     EXPECT_EQ(r.lines.mid(r.lines.size() - 5),
               (QStringList{S("PRINTED BY : Cashier 1"), blank, blank, blank, closing::Rule(QLatin1Char('*'))}));
+}
+
+TEST_F(XReadingTest, TheSettingsOfTheShiftReading) {
+    TIniFile &kelv = *till->su->Settings.Paths.KelvIniFile;
+    const TXReadingSettings off = ReadXReadingSettings(kelv);
+    EXPECT_FALSE(off.PrintSections);
+    EXPECT_FALSE(off.HideTaxSummary);
+    kelv.WriteBool(S("FRONT POS SETTING"), S("EOS_PRINT_XZ"), true);
+    kelv.WriteBool(S("FRONT POS SETTING"), S("EOS_HIDE_TAXSUMMARY"), true);
+    kelv.WriteBool(S("REPORT SETTING"), S("X/Z REPORT ZERO SKIP"), true);
+    const TXReadingSettings on = ReadXReadingSettings(kelv);
+    EXPECT_TRUE(on.PrintSections);
+    EXPECT_TRUE(on.HideTaxSummary);
+    EXPECT_TRUE(on.common.ZeroSkip);
+}
+
+TEST_F(XReadingTest, OnlyTheListedGroupsSeeTheDeclarationAlone) {
+    TIniFile &kelv = *till->su->Settings.Paths.KelvIniFile;
+    kelv.WriteString(S("FRONT POS SETTING"), S("EOS_SHOWONLY_DECLARATION_GROUP"), S("cashier;trainee"));
+    EXPECT_FALSE(ShowOnlyDeclaration(kelv, S("CASHIER"))); // the switch off
+    kelv.WriteBool(S("FRONT POS SETTING"), S("EOS_HIDE_SHOWONLY_DECLARATION"), true);
+    struct TCase {
+        const char *group;
+        bool only;
+    };
+    for (const TCase &c : {TCase{"CASHIER", true}, TCase{"Trainee", true}, TCase{"SUPERVISOR", false}, TCase{"", false},
+                           TCase{"  ", false}}) {
+        EXPECT_EQ(ShowOnlyDeclaration(kelv, S(c.group)), c.only) << c.group;
+    }
 }
 
 } // namespace
