@@ -1,5 +1,6 @@
 #include "closing/ZReading.h"
 
+#include "closing/ClosingRules.h"
 #include "closing/ClosingText.h"
 #include "closing/dm_EODClose.h"
 #include "devices/TillContext.h"
@@ -62,20 +63,8 @@ void Bind(TQuery &q, TDatabase &db, const QString &sql, const QVariantList &valu
 
 const char *const kDiscountCodes[] = {"DISCI", "DISCS", "DISCVV", "DISCSV", "PW"};
 
-// The pay-code rows a counter's totals go to: its own, once the reading of
-// its day has made them (counters sharing the front database then never
-// write, nor wait for, each other's rows); until then the store's list of
-// codes (the rows without store and counter).
-struct TPayCodeRows {
-    QString store, counter;
-};
-TPayCodeRows PayCodeRows(TDatabase &db, const QString &store, const QString &counter) {
-    const TPayCodeRows own{store.trimmed(), counter.trimmed()};
-    if (own.counter.isEmpty()) return {};
-    const QVariant found = db.SelectValue(
-        S("Select first 1 PC_CODE from POS_PAYCODE Where PC_STORE = ? and PC_CTRNO = ?"), {own.store, own.counter});
-    return found.isNull() ? TPayCodeRows{} : own;
-}
+using closing::PayCodeRows;
+using closing::TPayCodeRows;
 
 } // namespace
 
@@ -194,23 +183,6 @@ double TZReadingBuilder::GetDayOverShort(const QString &store, const QString &co
 }
 
 // ---------------------------------------------------------------- the reading
-
-bool TZReadingBuilder::IsCashTender(const QString &description) {
-    if (!description.contains(QLatin1String("CASH"))) return false;
-    // A tender called cash in its description but of another payment type
-    // (a cash voucher) is not money in the drawer.
-    TQuery q;
-    Bind(q, m_till.BackEnd.DBGavo, S("Select M_PAYTYPE from MAS_PAYMENT Where M_DESC = :desc"), {description});
-    q.Open();
-    bool known = false;
-    for (q.First(); !q.Eof(); q.Next()) {
-        const QString type = q.Fields(0)->AsString().trimmed().toUpper();
-        if (type.isEmpty()) continue;
-        if (type == QLatin1String("CS")) return true;
-        known = true;
-    }
-    return !known;
-}
 
 void TZReadingBuilder::FillInterfaceRecords(const TZReadingInput &, TZReading &reading) {
     // The mall and airport interfaces build their daily records here.
@@ -357,7 +329,7 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
         if (t.count == 0 || t.amount == 0) continue;
         r << StandardRow(t.desc, CountText(t.count), fig.Amount(t.amount));
         collection += Money(t.amount);
-        if (IsCashTender(t.desc)) cashCollection += Money(t.amount);
+        if (closing::IsCashTender(front, t.desc)) cashCollection += Money(t.amount);
         const QString trimmed = t.desc.trimmed();
         if ((trimmed == m_settings.EdcDesc.trimmed() && in.printEdc) || trimmed == m_settings.EwalletDesc.trimmed())
             dm.AddCardTypeLines(r, t.desc, store, counter, noOperator, S("[ALL]"));

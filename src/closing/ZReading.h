@@ -87,10 +87,6 @@ public:
 private:
     // The day's records of the chosen sales interface.
     void FillInterfaceRecords(const TZReadingInput &input, TZReading &reading);
-    // Whether a tender of the day's payment list counts as cash in the
-    // drawer: its description holds "CASH" and the payment type of that
-    // description, where the till knows it, is cash.
-    bool IsCashTender(const QString &description);
     // One totaliser row of the rows of the store and counter given (blank:
     // the store's list): its count and amount, the code left as it is when
     // it has no row.

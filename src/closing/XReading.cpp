@@ -1,0 +1,430 @@
+#include "closing/XReading.h"
+
+#include "closing/ClosingRules.h"
+#include "closing/ClosingText.h"
+#include "closing/dm_EODClose.h"
+#include "devices/TillContext.h"
+#include "platform/clock/Clock.h"
+#include "platform/data/Database.h"
+#include "platform/ini/IniFile.h"
+#include "platform/money/NumberPicture.h"
+#include "sale/dm_KElv.h"
+#include "shell/KwbLib.h"
+#include "shell/dm_FBackend.h"
+#include "shell/u_SysUtil.h"
+
+#include <QMap>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+QString S(const char *text) { return QString::fromLatin1(text); }
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kFront = QStringLiteral("FRONT POS SETTING");
+
+Currency Money(double v) { return Currency::FromDouble(v); }
+double NullAsZero(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
+QString CountText(double count) { return FormatFloat(S("#0"), count); }
+
+QStringList TextLines(const QString &text) {
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    return text.split(breaks);
+}
+
+void Bind(TQuery &q, TDatabase &db, const QString &sql, const QVariantList &values) {
+    q.SetDatabase(&db);
+    q.SetSQL(sql);
+    for (int i = 0; i < q.Params.Count() && i < values.size(); ++i) q.Params.Items(i).Value = values[i];
+}
+
+QString StandardRow(const QString &desc, const QString &count, const QString &amount) {
+    return closing::Row(desc, 20, {{count, 6}, {amount, 14}});
+}
+
+// Shift codes in the shift master's order: numbers by their value, ahead
+// of codes that are not numbers, which go by their text.
+bool ShiftBefore(const QString &a, const QString &b) {
+    bool aNumber = false, bNumber = false;
+    const qlonglong x = a.trimmed().toLongLong(&aNumber);
+    const qlonglong y = b.trimmed().toLongLong(&bNumber);
+    if (aNumber && bNumber) return x < y;
+    if (aNumber != bNumber) return aNumber;
+    return a.trimmed() < b.trimmed();
+}
+
+struct TPayCode {
+    QString desc;
+    double count = 0, amount = 0;
+};
+
+} // namespace
+
+TXReadingSettings ReadXReadingSettings(const TIniFile &kelv) {
+    TXReadingSettings s;
+    s.common = ReadDayEndSettings(kelv);
+    s.PrintSections = kelv.ReadBool(kFront, S("EOS_PRINT_XZ"), false);
+    s.HideTaxSummary = kelv.ReadBool(kFront, S("EOS_HIDE_TAXSUMMARY"), false);
+    return s;
+}
+
+bool ShowOnlyDeclaration(const TIniFile &kelv, const QString &userGroup) {
+    const QString group = userGroup.trimmed().toUpper();
+    if (group.isEmpty() || !kelv.ReadBool(kFront, S("EOS_HIDE_SHOWONLY_DECLARATION"), false)) return false;
+    return kelv.ReadString(kFront, S("EOS_SHOWONLY_DECLARATION_GROUP"), QString()).toUpper().contains(group);
+}
+
+QString TXReading::text() const {
+    QString out;
+    for (const QString &line : lines) out += line + kCrLf;
+    return out;
+}
+
+TXReadingBuilder::TXReadingBuilder(const TTillContext &till, const TXReadingSettings &settings)
+    : m_till(till), m_settings(settings) {}
+
+double TXReadingBuilder::PriorShiftSales(const TXReadingInput &in) {
+    const TShiftSelection &sel = in.selection;
+    QStringList earlier;
+    {
+        TQuery q;
+        Bind(q, m_till.BackEnd.dbGavAppData, S("Select M_CODE from MAS_SHIFT"), {});
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            const QString code = q.Fields(0)->AsString().trimmed();
+            if (ShiftBefore(code, sel.shiftCode)) earlier << code;
+        }
+    }
+    if (earlier.isEmpty()) return 0;
+    QVariantList values = {sel.startStore, sel.startCounter};
+    for (const QString &code : earlier) values << code;
+    QString sql = S("Select COALESCE(sum(SALES_NETSALES+SALES_ROUND_ADJ),0) CI_NETSALES from POS_SALES Where "
+                    "sales_store = ? AND sales_CtrNo = ? AND sales_status = 'NS' AND SALES_SHIFT in (") +
+                  QStringList(QList<QString>(earlier.size(), S("?"))).join(S(", ")) + S(")");
+    if (!sel.operatorId.trimmed().isEmpty()) {
+        sql += S(" and SALES_OPERID = ?");
+        values << sel.operatorId;
+    }
+    return NullAsZero(m_till.BackEnd.DBGavo.SelectValue(sql, values));
+}
+
+TXReading TXReadingBuilder::Build(const TXReadingInput &in) {
+    const TDayEndSettings &set = m_settings.common;
+    const bool bir = set.EnableBir;
+    const bool zeroSkip = set.ZeroSkip;
+    const bool onlyDeclaration = in.showOnlyDeclaration;
+    const QString picture = m_till.Settings.Formats.AmtPicture;
+    auto money = [&picture](Currency v) { return FormatFloat(picture, v.ToDouble()); };
+    const TShiftSelection &sel = in.selection;
+    const QString &store = sel.startStore;
+    const QString &from = sel.startCounter;
+    const QString &oper = sel.operatorId;
+    const QString &shift = sel.shiftCode;
+    const QString shiftOrAll = shift.isEmpty() ? S("[ALL]") : shift;
+    const QString ownStore = m_till.System.StoreCode;
+    TDatabase &front = m_till.BackEnd.DBGavo;
+    const QString blank = closing::Rule(QLatin1Char(' '));
+    const QString dashes = closing::Rule();
+    auto totalRow = [&](Currency v) { return closing::RightRow(S("TOTAL"), 26, {{money(v), 14}}) + kCrLf; };
+    auto rightRow = [&](const QString &label, Currency v) { return closing::RightRow(label, 26, {{money(v), 14}}); };
+
+    TdmEODClose dm(m_till);
+    TXReading reading;
+    QStringList &r = reading.lines;
+
+    // The shift's pay codes as the run left them.
+    TQuery tblPayCode(S("tblPayCode"));
+    const closing::TPayCodeRows rows = closing::PayCodeRows(front, store, from);
+    Bind(tblPayCode, front,
+         S("Select * from Pos_PayCode Where PC_STORE = :store and PC_CTRNO = :counter order by PC_TYPE, PC_CODE"),
+         {rows.store, rows.counter});
+    QMap<QString, TPayCode> pc;
+    tblPayCode.Open();
+    for (tblPayCode.First(); !tblPayCode.Eof(); tblPayCode.Next())
+        pc.insert(tblPayCode.FieldByName(S("PC_CODE"))->AsString().trimmed(),
+                  {tblPayCode.FieldByName(S("PC_DESC"))->AsString(),
+                   NullAsZero(tblPayCode.FieldByName(S("PC_COUNT"))->Value()),
+                   NullAsZero(tblPayCode.FieldByName(S("PC_AMOUNT"))->Value())});
+    auto amt = [&pc](const char *code) { return Money(pc.value(S(code)).amount); };
+
+    // Block A: the header.
+    if (bir) {
+        const QStringList header = TextLines(set.BirHeader);
+        for (int i = 0; i < header.size() && !header[i].startsWith(QLatin1String("---")); ++i)
+            r << (i == 0 ? S("<") + PadCenter(header[i], 20) + S(">") : PadCenter(header[i], 40));
+    } else {
+        r << S("<>") << in.shopLine;
+    }
+    r << blank;
+    if (bir) {
+        r << S("X-READING");
+        r << PadRight(S("EOS CLOSING REPORT"), 40);
+        r << closing::Row(S("X-COUNTER"), 24, {{S("X") + PadNumber(in.xNumber, 6), 16}});
+    } else {
+        r << closing::Row(S("EOS CLOSING REPORT"), 30, {{S("X%1").arg(in.xNumber), 10}});
+    }
+    r << S("DATE        : ") + in.reportDate.toString(S("dd-MM-yyyy"));
+    r << S("STORE       : ") + store;
+    r << S("TERMINAL ID : ") + from;
+    r << PadRight((bir ? S("CASHIER     : ") : S("OPERATOR    : ")) + oper + S(" ") + in.operatorName, 40);
+    r << S("SALES SHIFT : ") + (shift.isEmpty() ? S("[ALL]") : in.shiftDescription);
+
+    // Block B: the sales summary.
+    const Currency gross = Money(in.gross), discount = Money(in.discount), premium = Money(in.premium);
+    const Currency taxTotal = Money(in.taxTotal), rounding = Money(in.rounding), vat = Money(in.vatAmount);
+    const Currency netSales = gross - discount + premium;
+    reading.netSales = netSales.ToDouble();
+    if (!onlyDeclaration) {
+        auto total = [&](const char *label, Currency v) { return closing::Row(S(label), 14, {{money(v), 23}}); };
+        const QString shortRule = Spaces(14) + Replicate(S("-"), 23);
+        r << blank;
+        r << total("GROSS SALES : ", gross);
+        if (!zeroSkip || discount != Currency()) r << total(bir ? "- SPEC.DISC : " : "- DISCOUNT  : ", discount);
+        if (!zeroSkip || premium != Currency()) r << total("+ PREMIUM   : ", premium);
+        r << shortRule;
+        if (bir) {
+            r << total("TOTAL SALES : ", netSales);
+            r << total("- VAT AMT   : ", vat);
+            r << shortRule;
+            r << total("NET SALES   : ", netSales - vat);
+        } else {
+            auto taxInPrice = [] {
+                return TdmKELV::ReadTaxIni(S("TAX SETTING"), S("TAX1 STATUS")).mid(4, 1).trimmed() ==
+                       QLatin1String("3");
+            };
+            r << total("NET SALES   : ", netSales);
+            if (!zeroSkip || taxTotal != Currency()) {
+                if (taxInPrice())
+                    r << closing::Row(S("  TAX       : "), 14, {{money(taxTotal), 12}});
+                else
+                    r << total("+ TAX       : ", taxTotal);
+            }
+            r << total("+ ROUNDING  : ", rounding);
+            r << shortRule;
+            r << total("TOTAL SALES : ", netSales + rounding + (taxInPrice() ? Currency() : taxTotal));
+        }
+        r << blank << closing::Title(S("PAYMENT COLLECTION"));
+    }
+
+    // Block C: the payment rows.
+    Currency collection, cashCollection;
+    {
+        TQuery sqlMaster(S("sqlMaster"));
+        Bind(sqlMaster, front, S("Select * from prcSumPy( :iStore , :iFrmCtrNo , :iToCtrNo , :iShift , :iOperID )"),
+             {store, from, sel.endCounter, shift, oper});
+        sqlMaster.Open();
+        for (sqlMaster.First(); !sqlMaster.Eof(); sqlMaster.Next()) {
+            const QString desc = sqlMaster.Fields(0)->AsString();
+            const double count = NullAsZero(sqlMaster.Fields(1)->Value());
+            const double amount = NullAsZero(sqlMaster.Fields(2)->Value());
+            if (count == 0 || amount == 0) continue;
+            r << StandardRow(desc, CountText(count), money(Money(amount)));
+            collection += Money(amount);
+            if (closing::IsCashTender(front, desc)) cashCollection += Money(amount);
+            const QString trimmed = desc.trimmed();
+            if ((trimmed == set.EdcDesc.trimmed() && in.printEdc) || trimmed == set.EwalletDesc.trimmed())
+                dm.AddCardTypeLines(r, desc, ownStore, from, oper, shiftOrAll);
+        }
+    }
+    reading.cashCollection = cashCollection.ToDouble();
+
+    // Block D: collections and totalisers.
+    if (!onlyDeclaration) {
+        r << dashes << totalRow(collection);
+        dm.AddRoundingSection(r, store, from, sel.endCounter, oper, shift);
+
+        const QVariantList five = {store, from, sel.endCounter, shift, oper};
+        auto voucherRow = [&](TQuery &q, Currency &sum) {
+            const Currency t = RoundAmount(2, Money(NullAsZero(q.FieldByName(S("TOTAL"))->Value())));
+            r << StandardRow(q.FieldByName(S("PAYDESC"))->AsString(),
+                             CountText(NullAsZero(q.FieldByName(S("OCOUNT"))->Value())), money(t));
+            sum += t;
+        };
+        {
+            TQuery q;
+            Bind(q, front, S("Select * from PrcVoucher ( :s , :f , :t , :sh , :op )"), five);
+            q.Open();
+            if (!q.IsEmpty()) {
+                r << closing::Title(S("VOUCHER COLLECTION"));
+                for (const char *type : {"V", "S"}) {
+                    Currency sum;
+                    bool listed = false;
+                    for (q.First(); !q.Eof(); q.Next()) {
+                        if (!q.FieldByName(S("OTYPE"))->AsString().startsWith(QLatin1String(type))) continue;
+                        voucherRow(q, sum);
+                        listed = true;
+                    }
+                    if (*type == 'V' || listed) r << dashes << totalRow(sum);
+                }
+            }
+        }
+        {
+            TQuery q;
+            Bind(q, front, S("Select * from prcHOUSEBON ( :s , :f , :t , :sh , :op )"), five);
+            q.Open();
+            if (!q.IsEmpty()) {
+                r << closing::Title(S("COMPLIMENTARY"));
+                Currency sum;
+                for (q.First(); !q.Eof(); q.Next()) voucherRow(q, sum);
+                r << dashes << totalRow(sum);
+            }
+        }
+
+        const char *const discounts[] = {"DISCI", "DISCS", "DISCVV", "DISCSV", "PW"};
+        const bool anyDiscount = std::any_of(std::begin(discounts), std::end(discounts),
+                                             [&pc](const char *c) { return pc.contains(S(c)); }) ||
+                                 pc.contains(S("DISCSC")) || pc.contains(S("DISCPD"));
+        if (anyDiscount) {
+            r << closing::Title(S("DISCOUNT TOTALIZER"));
+            Currency sum;
+            for (const char *code : discounts) {
+                if (!pc.contains(S(code))) continue;
+                const TPayCode &t = pc[S(code)];
+                if (zeroSkip && (t.count == 0 || t.amount == 0)) continue;
+                r << StandardRow(t.desc, CountText(t.count), money(Money(t.amount)));
+                sum += RoundAmount(2, Money(t.amount));
+            }
+            r << dashes << totalRow(sum);
+            if (bir) {
+                r << closing::Title(S("SPECIAL DISCOUNT TOTALIZER"));
+                Currency special;
+                for (const char *code : {"DISCSC", "DISCPD"}) {
+                    if (!pc.contains(S(code))) continue;
+                    const TPayCode &t = pc[S(code)];
+                    const Currency a = RoundAmount(2, Money(t.amount));
+                    r << StandardRow(t.desc, CountText(t.count), CurrencyText(a, 2, false));
+                    special += a;
+                }
+                r << dashes << totalRow(special);
+            }
+        }
+
+        dm.AddVoucherSection(r, ownStore, from, oper, shiftOrAll, true);
+
+        tblPayCode.Close();
+        tblPayCode.Open();
+        if (bir)
+            dm.AddBirTaxSummary(tblPayCode, r, zeroSkip, m_settings.HideTaxSummary);
+        else
+            dm.AddTaxSummary(tblPayCode, r, zeroSkip, m_settings.HideTaxSummary);
+
+        if (m_settings.PrintSections) {
+            if (set.PrintHourly) dm.AddShiftHourlySection(r, ownStore, from, oper, shift, zeroSkip);
+            if (set.PrintPlu) dm.AddShiftSkuSection(r, ownStore, from, oper, shift);
+            if (set.PrintBrand) dm.AddShiftBrandSection(r, ownStore, from, oper, shift, true);
+            if (set.PrintCategory) dm.AddShiftCategorySection(r, ownStore, from, oper, shift, true);
+            if (set.PrintDepartment) dm.AddShiftDepartmentSection(r, ownStore, from, oper, shift, true);
+            if (set.PrintGroup) dm.AddShiftGroupSection(r, ownStore, from, oper, shift, true);
+            if (set.PrintPluByDepartment) dm.AddShiftSkuByDepartmentSection(r, ownStore, from, oper, shift);
+        }
+
+        // Every totaliser row of the shift, in the table's order.
+        for (tblPayCode.First(); !tblPayCode.Eof(); tblPayCode.Next()) {
+            if (tblPayCode.FieldByName(S("PC_TYPE"))->AsString().trimmed() != QLatin1String("T")) continue;
+            const double count = NullAsZero(tblPayCode.FieldByName(S("PC_COUNT"))->Value());
+            const double amount = NullAsZero(tblPayCode.FieldByName(S("PC_AMOUNT"))->Value());
+            if (zeroSkip && (count == 0 || amount == 0)) continue;
+            r << StandardRow(tblPayCode.FieldByName(S("PC_DESC"))->AsString(), CountText(count), money(Money(amount)));
+        }
+        if (!bir && in.itemCount != 0)
+            r << StandardRow(S("AVERAGE PER ITEM"), FormatFloat(S("#0"), in.itemCount),
+                             money(Money(netSales.ToDouble() / in.itemCount)));
+        if (!in.epayLine.trimmed().isEmpty()) r << in.epayLine;
+    }
+    tblPayCode.Close();
+
+    // Block E: the cash declaration.
+    const TCashDeclaration &decl = in.declaration;
+    const bool foreign = decl.foreign1.shown || decl.foreign2.shown;
+    auto declarationRows = [&](const TDeclarationGroup &g) {
+        for (const TDeclarationRow &row : g.rows)
+            r << closing::Row(
+                row.desc.trimmed(), 19,
+                {{S("x"), 1}, {CurrencyText(Money(row.count), 0, false), 6}, {money(Money(row.amount)), 14}});
+    };
+    if (decl.local.shown) {
+        r << kCrLf << closing::Title(S("CASH DECLARATION"));
+        declarationRows(decl.local);
+        r << dashes << rightRow(S("TOTAL"), Money(foreign ? decl.local.subtotal : decl.declared));
+    }
+    if (foreign) r << blank << closing::Title(S("OTHERS CURRENCY DECLARATION"));
+    if (decl.foreign1.shown) {
+        declarationRows(decl.foreign1);
+        r << dashes << rightRow(S("TOTAL ") + decl.foreign1.heading, Money(decl.foreign1.subtotal));
+    }
+    if (decl.foreign2.shown) {
+        r << blank;
+        declarationRows(decl.foreign2);
+        r << dashes << rightRow(S("TOTAL ") + decl.foreign2.heading, Money(decl.foreign2.subtotal));
+    }
+    if (foreign) r << dashes << rightRow(S("TOTAL CASH DECLARED"), Money(decl.declared));
+    r << kCrLf;
+
+    // Block F: the drawer.
+    const Currency drawer = cashCollection + amt("RA") - amt("PO") - amt("SD");
+    reading.cashInDrawer = drawer.ToDouble();
+    if (!onlyDeclaration) {
+        r << rightRow(S("CASH COLLECTION"), cashCollection);
+        r << rightRow(S("+ RECEIVE AMOUNT"), amt("RA"));
+        r << rightRow(S("-       PAID OUT"), amt("PO"));
+        r << rightRow(S("-      SAFE DROP"), amt("SD"));
+        r << dashes;
+        r << rightRow(S("CASH IN DRAWER"), drawer);
+        if (decl.local.shown) {
+            r << rightRow(S("CASH DECLARED"), Money(decl.declared));
+            r << dashes;
+            r << rightRow(S("OVER / SHORT"), Money(decl.declared) - drawer);
+        }
+        r << blank;
+    }
+
+    // Block G: the BIR balances.
+    if (bir && !onlyDeclaration) {
+        const Currency closed = Money(NullAsZero(m_till.BackEnd.dbGavStkData.SelectValue(
+            S("Select COALESCE(sum(CI_NETSALES+CI_TOTROUNDING),0) CI_NETSALES from POS_CLOSEINFO Where ci_store = ? "
+              "and ci_CtrNo = ? and CI_CLOSEDATE < ?"),
+            {store, from, in.reportDate})));
+        const Currency prior = Money(PriorShiftSales(in)) + closed;
+        const Currency daily = netSales + rounding;
+        auto balance = [&](const QString &remark, Currency v) { return closing::Row(remark, 20, {{money(v), 20}}); };
+        r << balance(set.BirRemark[0], prior);
+        r << balance(set.BirRemark[1], daily);
+        r << dashes;
+        r << balance(set.BirRemark[2], prior + daily);
+        r << balance(set.BirRemark[3], prior + daily) + kCrLf;
+
+        QVariantList values = {store, from, shift};
+        QString sql =
+            S("Select COALESCE(MIN(SALES_RCPTNO),0) CI_STRRCPTNO, COALESCE(MAX(SALES_RCPTNO),0) CI_ENDRCPTNO "
+              "from POS_SALES Where sales_store = :store AND sales_CtrNo = :counter AND SALES_SHIFT = :shift");
+        if (!oper.trimmed().isEmpty()) {
+            sql += S(" and SALES_OPERID = :oper");
+            values << oper;
+        }
+        TQuery range;
+        Bind(range, front, sql, values);
+        range.Open();
+        if (!range.IsEmpty()) {
+            const QString reset = PadNumber(set.ReceiptCounterResetNo, 4);
+            r << set.BirRemark[4] + reset + S("-") + PadNumber(NullToInt64(range.Fields(0)->Value()), 10);
+            r << set.BirRemark[5] + reset + S("-") + PadNumber(NullToInt64(range.Fields(1)->Value()), 10) + kCrLf;
+        }
+    }
+
+    // Block H: the footer.
+    r << closing::Row(Clock::Now().toString(S("dd-MM-yyyy hh:mm:ss")), 24, {{S("End of Report"), 16}});
+    r << S("PRINTED BY : ") + in.userName;
+    r << blank;
+    if (bir) {
+        r << blank;
+        bool shown = false;
+        for (const QString &line : TextLines(set.BirFooter)) {
+            if (line.startsWith(QLatin1String("---"))) shown = true;
+            if (shown) r << PadCenter(line, 40);
+        }
+        r << blank;
+    }
+    r << closing::Rule(QLatin1Char('*'));
+    return reading;
+}
