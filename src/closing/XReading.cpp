@@ -2,6 +2,7 @@
 
 #include "closing/ClosingRules.h"
 #include "closing/ClosingText.h"
+#include "closing/ReadingBlocks.h"
 #include "closing/dm_EODClose.h"
 #include "devices/TillContext.h"
 #include "platform/clock/Clock.h"
@@ -26,22 +27,12 @@ const QString kFront = QStringLiteral("FRONT POS SETTING");
 
 Currency Money(double v) { return Currency::FromDouble(v); }
 double NullAsZero(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
-QString CountText(double count) { return FormatFloat(S("#0"), count); }
 
-QStringList TextLines(const QString &text) {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
-    return text.split(breaks);
-}
+using closing::Bind;
+using closing::TextLines;
 
-void Bind(TQuery &q, TDatabase &db, const QString &sql, const QVariantList &values) {
-    q.SetDatabase(&db);
-    q.SetSQL(sql);
-    for (int i = 0; i < q.Params.Count() && i < values.size(); ++i) q.Params.Items(i).Value = values[i];
-}
-
-QString StandardRow(const QString &desc, const QString &count, const QString &amount) {
-    return closing::Row(desc, 20, {{count, 6}, {amount, 14}});
-}
+using closing::CountText;
+using closing::StandardRow;
 
 // Shift codes in the shift master's order: numbers by their value, ahead
 // of codes that are not numbers, which go by their text.
@@ -53,11 +44,6 @@ bool ShiftBefore(const QString &a, const QString &b) {
     if (aNumber != bNumber) return aNumber;
     return a.trimmed() < b.trimmed();
 }
-
-struct TPayCode {
-    QString desc;
-    double count = 0, amount = 0;
-};
 
 } // namespace
 
@@ -115,7 +101,7 @@ TXReading TXReadingBuilder::Build(const TXReadingInput &in) {
     const bool zeroSkip = set.ZeroSkip;
     const bool onlyDeclaration = in.showOnlyDeclaration;
     const QString picture = m_till.Settings.Formats.AmtPicture;
-    auto money = [&picture](Currency v) { return FormatFloat(picture, v.ToDouble()); };
+    const closing::TMoneyText money = [&picture](Currency v) { return FormatFloat(picture, v.ToDouble()); };
     const TShiftSelection &sel = in.selection;
     const QString &store = sel.startStore;
     const QString &from = sel.startCounter;
@@ -139,7 +125,7 @@ TXReading TXReadingBuilder::Build(const TXReadingInput &in) {
     Bind(tblPayCode, front,
          S("Select * from Pos_PayCode Where PC_STORE = :store and PC_CTRNO = :counter order by PC_TYPE, PC_CODE"),
          {rows.store, rows.counter});
-    QMap<QString, TPayCode> pc;
+    TPayCodeTotals pc;
     tblPayCode.Open();
     for (tblPayCode.First(); !tblPayCode.Eof(); tblPayCode.Next())
         pc.insert(tblPayCode.FieldByName(S("PC_CODE"))->AsString().trimmed(),
@@ -176,34 +162,9 @@ TXReading TXReadingBuilder::Build(const TXReadingInput &in) {
     const Currency netSales = gross - discount + premium;
     reading.netSales = netSales.ToDouble();
     if (!onlyDeclaration) {
-        auto total = [&](const char *label, Currency v) { return closing::Row(S(label), 14, {{money(v), 23}}); };
-        const QString shortRule = Spaces(14) + Replicate(S("-"), 23);
         r << blank;
-        r << total("GROSS SALES : ", gross);
-        if (!zeroSkip || discount != Currency()) r << total(bir ? "- SPEC.DISC : " : "- DISCOUNT  : ", discount);
-        if (!zeroSkip || premium != Currency()) r << total("+ PREMIUM   : ", premium);
-        r << shortRule;
-        if (bir) {
-            r << total("TOTAL SALES : ", netSales);
-            r << total("- VAT AMT   : ", vat);
-            r << shortRule;
-            r << total("NET SALES   : ", netSales - vat);
-        } else {
-            auto taxInPrice = [] {
-                return TdmKELV::ReadTaxIni(S("TAX SETTING"), S("TAX1 STATUS")).mid(4, 1).trimmed() ==
-                       QLatin1String("3");
-            };
-            r << total("NET SALES   : ", netSales);
-            if (!zeroSkip || taxTotal != Currency()) {
-                if (taxInPrice())
-                    r << closing::Row(S("  TAX       : "), 14, {{money(taxTotal), 12}});
-                else
-                    r << total("+ TAX       : ", taxTotal);
-            }
-            r << total("+ ROUNDING  : ", rounding);
-            r << shortRule;
-            r << total("TOTAL SALES : ", netSales + rounding + (taxInPrice() ? Currency() : taxTotal));
-        }
+        closing::AddSalesTotals(r, {gross, discount, premium, vat, taxTotal, rounding}, bir, zeroSkip,
+                                closing::TaxInPrice(), money);
         r << blank << closing::Title(S("PAYMENT COLLECTION"));
     }
 
@@ -234,71 +195,8 @@ TXReading TXReadingBuilder::Build(const TXReadingInput &in) {
         r << dashes << totalRow(collection);
         dm.AddRoundingSection(r, store, from, sel.endCounter, oper, shift);
 
-        const QVariantList five = {store, from, sel.endCounter, shift, oper};
-        auto voucherRow = [&](TQuery &q, Currency &sum) {
-            const Currency t = RoundAmount(2, Money(NullAsZero(q.FieldByName(S("TOTAL"))->Value())));
-            r << StandardRow(q.FieldByName(S("PAYDESC"))->AsString(),
-                             CountText(NullAsZero(q.FieldByName(S("OCOUNT"))->Value())), money(t));
-            sum += t;
-        };
-        {
-            TQuery q;
-            Bind(q, front, S("Select * from PrcVoucher ( :s , :f , :t , :sh , :op )"), five);
-            q.Open();
-            if (!q.IsEmpty()) {
-                r << closing::Title(S("VOUCHER COLLECTION"));
-                for (const char *type : {"V", "S"}) {
-                    Currency sum;
-                    bool listed = false;
-                    for (q.First(); !q.Eof(); q.Next()) {
-                        if (!q.FieldByName(S("OTYPE"))->AsString().startsWith(QLatin1String(type))) continue;
-                        voucherRow(q, sum);
-                        listed = true;
-                    }
-                    if (*type == 'V' || listed) r << dashes << totalRow(sum);
-                }
-            }
-        }
-        {
-            TQuery q;
-            Bind(q, front, S("Select * from prcHOUSEBON ( :s , :f , :t , :sh , :op )"), five);
-            q.Open();
-            if (!q.IsEmpty()) {
-                r << closing::Title(S("COMPLIMENTARY"));
-                Currency sum;
-                for (q.First(); !q.Eof(); q.Next()) voucherRow(q, sum);
-                r << dashes << totalRow(sum);
-            }
-        }
-
-        const char *const discounts[] = {"DISCI", "DISCS", "DISCVV", "DISCSV", "PW"};
-        const bool anyDiscount = std::any_of(std::begin(discounts), std::end(discounts),
-                                             [&pc](const char *c) { return pc.contains(S(c)); }) ||
-                                 pc.contains(S("DISCSC")) || pc.contains(S("DISCPD"));
-        if (anyDiscount) {
-            r << closing::Title(S("DISCOUNT TOTALIZER"));
-            Currency sum;
-            for (const char *code : discounts) {
-                if (!pc.contains(S(code))) continue;
-                const TPayCode &t = pc[S(code)];
-                if (zeroSkip && (t.count == 0 || t.amount == 0)) continue;
-                r << StandardRow(t.desc, CountText(t.count), money(Money(t.amount)));
-                sum += RoundAmount(2, Money(t.amount));
-            }
-            r << dashes << totalRow(sum);
-            if (bir) {
-                r << closing::Title(S("SPECIAL DISCOUNT TOTALIZER"));
-                Currency special;
-                for (const char *code : {"DISCSC", "DISCPD"}) {
-                    if (!pc.contains(S(code))) continue;
-                    const TPayCode &t = pc[S(code)];
-                    const Currency a = RoundAmount(2, Money(t.amount));
-                    r << StandardRow(t.desc, CountText(t.count), CurrencyText(a, 2, false));
-                    special += a;
-                }
-                r << dashes << totalRow(special);
-            }
-        }
+        closing::AddVoucherCollections(r, front, {store, from, sel.endCounter, shift, oper}, money);
+        closing::AddDiscountTotalizer(r, pc, bir, zeroSkip, money);
 
         dm.AddVoucherSection(r, ownStore, from, oper, shiftOrAll, true);
 

@@ -2,6 +2,7 @@
 
 #include "closing/ClosingRules.h"
 #include "closing/ClosingText.h"
+#include "closing/ReadingBlocks.h"
 #include "closing/dm_EODClose.h"
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
@@ -30,9 +31,6 @@ Currency Money(double v) { return Currency::FromDouble(v); }
 double Rounded2(const QVariant &v) { return RoundAmount(2, Money(NullToFloat(v))).ToDouble(); }
 double NullAsZero(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
-// A counted figure as a plain whole number.
-QString CountText(double count) { return FormatFloat(S("#0"), count); }
-
 // The settings' amount picture over the value taken to four decimals.
 class TFigures {
 public:
@@ -44,26 +42,13 @@ private:
     QString m_picture;
 };
 
-QString StandardRow(const QString &desc, const QString &count, const QString &amount) {
-    return closing::Row(desc, 20, {{count, 6}, {amount, 14}});
-}
+using closing::Bind;
+using closing::TextLines;
 
-QString TotalRow(const QString &amount) { return closing::RightRow(S("TOTAL"), 26, {{amount, 14}}) + kCrLf; }
-
-QStringList TextLines(const QString &text) {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
-    return text.split(breaks);
-}
-
-void Bind(TQuery &q, TDatabase &db, const QString &sql, const QVariantList &values) {
-    q.SetDatabase(&db);
-    q.SetSQL(sql);
-    for (int i = 0; i < q.Params.Count() && i < values.size(); ++i) q.Params.Items(i).Value = values[i];
-}
-
-const char *const kDiscountCodes[] = {"DISCI", "DISCS", "DISCVV", "DISCSV", "PW"};
-
+using closing::CountText;
 using closing::PayCodeRows;
+using closing::StandardRow;
+using closing::TotalRow;
 using closing::TPayCodeRows;
 
 } // namespace
@@ -271,8 +256,8 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
                                                       : cnt("TAX1") + cnt("TAX2") + cnt("TAX3") + cnt("TAX4");
     const Currency rounding = amt("TRD");
     const Currency totalSales = gross - discount + premium;
-    const bool taxInPrice =
-        TdmKELV::ReadTaxIni(S("TAX SETTING"), S("TAX1 STATUS")).mid(4, 1).trimmed() == QLatin1String("3");
+    const bool taxInPrice = closing::TaxInPrice();
+    const closing::TMoneyText money = [&fig](Currency v) { return fig.Amount(v); };
 
     QStringList &r = reading.lines;
     const QString blank = closing::Rule(QLatin1Char(' '));
@@ -296,29 +281,7 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
     r << dashes;
 
     // Totals.
-    auto total = [&](const char *label, Currency v) { return closing::Row(S(label), 14, {{fig.Amount(v), 23}}); };
-    const QString shortRule = Spaces(14) + Replicate(S("-"), 23);
-    r << total("GROSS SALES : ", gross);
-    if (!zeroSkip || discount != Currency()) r << total(bir ? "- SPEC.DISC : " : "- DISCOUNT  : ", discount);
-    if (!zeroSkip || premium != Currency()) r << total("+ PREMIUM   : ", premium);
-    r << shortRule;
-    if (bir) {
-        r << total("TOTAL SALES : ", totalSales);
-        r << total("- VAT AMT   : ", vat);
-        r << shortRule;
-        r << total("NET SALES   : ", totalSales - vat);
-    } else {
-        r << total("NET SALES   : ", totalSales);
-        if (!zeroSkip || taxTotal != Currency()) {
-            if (taxInPrice)
-                r << closing::Row(S("  TAX       : "), 14, {{fig.Amount(taxTotal), 12}});
-            else
-                r << total("+ TAX       : ", taxTotal);
-        }
-        r << total("+ ROUNDING  : ", rounding);
-        r << shortRule;
-        r << total("TOTAL SALES : ", totalSales + rounding + (taxInPrice ? Currency() : taxTotal));
-    }
+    closing::AddSalesTotals(r, {gross, discount, premium, vat, taxTotal, rounding}, bir, zeroSkip, taxInPrice, money);
 
     FillInterfaceRecords(in, reading);
 
@@ -339,76 +302,8 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
 
     dm.AddRoundingSection(r, store, counter, counter, noOperator, noShift);
 
-    const QVariantList five = {store, counter, counter, noShift, noOperator};
-    // Vouchers: the "V" rows with their total whenever there are rows at
-    // all, then the "S" rows with a total of their own.
-    {
-        TQuery q;
-        Bind(q, front, S("Select * from prcVoucher ( :s , :f , :t , :sh , :op )"), five);
-        q.Open();
-        if (!q.IsEmpty()) {
-            r << closing::Title(S("VOUCHER COLLECTION"));
-            for (const char *type : {"V", "S"}) {
-                Currency sum;
-                bool listed = false;
-                for (q.First(); !q.Eof(); q.Next()) {
-                    if (!q.FieldByName(S("OTYPE"))->AsString().startsWith(QLatin1String(type))) continue;
-                    const Currency t = RoundAmount(2, Money(NullAsZero(q.FieldByName(S("TOTAL"))->Value())));
-                    r << StandardRow(q.FieldByName(S("PAYDESC"))->AsString(),
-                                     CountText(NullAsZero(q.FieldByName(S("OCOUNT"))->Value())), fig.Amount(t));
-                    sum += t;
-                    listed = true;
-                }
-                if (*type == 'V' || listed) r << dashes << TotalRow(fig.Amount(sum));
-            }
-        }
-    }
-    // Complimentary sales.
-    {
-        TQuery q;
-        Bind(q, front, S("Select * from prcHOUSEBON ( :s , :f , :t , :sh , :op )"), five);
-        q.Open();
-        if (!q.IsEmpty()) {
-            r << closing::Title(S("COMPLIMENTARY"));
-            Currency sum;
-            for (q.First(); !q.Eof(); q.Next()) {
-                const Currency t = RoundAmount(2, Money(NullAsZero(q.FieldByName(S("TOTAL"))->Value())));
-                r << StandardRow(q.FieldByName(S("PAYDESC"))->AsString(),
-                                 CountText(NullAsZero(q.FieldByName(S("OCOUNT"))->Value())), fig.Amount(t));
-                sum += t;
-            }
-            r << dashes << TotalRow(fig.Amount(sum));
-        }
-    }
-
-    // Discount totaliser.
-    const bool anyDiscount = std::any_of(std::begin(kDiscountCodes), std::end(kDiscountCodes),
-                                         [&pc](const char *c) { return pc.contains(S(c)); }) ||
-                             pc.contains(S("DISCSC")) || pc.contains(S("DISCPD"));
-    if (anyDiscount) {
-        r << closing::Title(S("DISCOUNT TOTALIZER"));
-        Currency sum;
-        for (const char *code : kDiscountCodes) {
-            if (!pc.contains(S(code))) continue;
-            const TPayCodeTotal &t = pc[S(code)];
-            if (zeroSkip && (t.count == 0 || t.amount == 0)) continue;
-            r << StandardRow(t.desc, CountText(t.count), fig.Amount(t.amount));
-            sum += RoundAmount(2, Money(t.amount));
-        }
-        r << dashes << TotalRow(fig.Amount(sum));
-        if (bir) {
-            r << closing::Title(S("SPECIAL DISCOUNT TOTALIZER"));
-            Currency special;
-            for (const char *code : {"DISCSC", "DISCPD"}) {
-                if (!pc.contains(S(code))) continue;
-                const TPayCodeTotal &t = pc[S(code)];
-                const Currency a = RoundAmount(2, Money(t.amount));
-                r << StandardRow(t.desc, CountText(t.count), CurrencyText(a, 2, false));
-                special += a;
-            }
-            r << dashes << TotalRow(fig.Amount(special));
-        }
-    }
+    closing::AddVoucherCollections(r, front, {store, counter, counter, noShift, noOperator}, money);
+    closing::AddDiscountTotalizer(r, pc, bir, zeroSkip, money);
 
     dm.AddVoucherSection(r, store, counter, noOperator, S("[ALL]"), false);
 

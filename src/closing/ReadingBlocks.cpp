@@ -1,0 +1,144 @@
+#include "closing/ReadingBlocks.h"
+
+#include "closing/ClosingText.h"
+#include "platform/data/DBDataSet.h"
+#include "platform/money/NumberPicture.h"
+#include "sale/dm_KElv.h"
+#include "shell/KwbLib.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <iterator>
+
+namespace closing {
+
+namespace {
+
+QString S(const char *text) { return QString::fromLatin1(text); }
+
+Currency Money(double v) { return Currency::FromDouble(v); }
+double NullAsZero(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
+
+const char *const kDiscountCodes[] = {"DISCI", "DISCS", "DISCVV", "DISCSV", "PW"};
+
+} // namespace
+
+void Bind(TQuery &q, TDatabase &db, const QString &sql, const QVariantList &values) {
+    q.SetDatabase(&db);
+    q.SetSQL(sql);
+    for (int i = 0; i < q.Params.Count() && i < values.size(); ++i) q.Params.Items(i).Value = values[i];
+}
+
+QStringList TextLines(const QString &text) {
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    return text.split(breaks);
+}
+
+QString StandardRow(const QString &desc, const QString &count, const QString &amount) {
+    return Row(desc, 20, {{count, 6}, {amount, 14}});
+}
+
+QString TotalRow(const QString &amount) { return RightRow(S("TOTAL"), 26, {{amount, 14}}) + QStringLiteral("\r\n"); }
+
+QString CountText(double count) { return FormatFloat(S("#0"), count); }
+
+bool TaxInPrice() {
+    return TdmKELV::ReadTaxIni(S("TAX SETTING"), S("TAX1 STATUS")).mid(4, 1).trimmed() == QLatin1String("3");
+}
+
+void AddSalesTotals(QStringList &r, const TSalesTotals &t, bool bir, bool zeroSkip, bool taxInPrice,
+                    const TMoneyText &money) {
+    auto total = [&](const char *label, Currency v) { return Row(S(label), 14, {{money(v), 23}}); };
+    const QString shortRule = Spaces(14) + Replicate(S("-"), 23);
+    const Currency sales = t.Sales();
+    r << total("GROSS SALES : ", t.gross);
+    if (!zeroSkip || t.discount != Currency()) r << total(bir ? "- SPEC.DISC : " : "- DISCOUNT  : ", t.discount);
+    if (!zeroSkip || t.premium != Currency()) r << total("+ PREMIUM   : ", t.premium);
+    r << shortRule;
+    if (bir) {
+        r << total("TOTAL SALES : ", sales);
+        r << total("- VAT AMT   : ", t.vat);
+        r << shortRule;
+        r << total("NET SALES   : ", sales - t.vat);
+        return;
+    }
+    r << total("NET SALES   : ", sales);
+    if (!zeroSkip || t.taxTotal != Currency()) {
+        if (taxInPrice)
+            r << Row(S("  TAX       : "), 14, {{money(t.taxTotal), 12}});
+        else
+            r << total("+ TAX       : ", t.taxTotal);
+    }
+    r << total("+ ROUNDING  : ", t.rounding);
+    r << shortRule;
+    r << total("TOTAL SALES : ", sales + t.rounding + (taxInPrice ? Currency() : t.taxTotal));
+}
+
+void AddVoucherCollections(QStringList &r, TDatabase &front, const QVariantList &five, const TMoneyText &money) {
+    auto open = [&](TQuery &q, const char *procedure) {
+        Bind(q, front, S("Select * from ") + S(procedure) + S(" ( :s , :f , :t , :sh , :op )"), five);
+        q.Open();
+    };
+    auto row = [&](TQuery &q, Currency &sum) {
+        const Currency t = RoundAmount(2, Money(NullAsZero(q.FieldByName(S("TOTAL"))->Value())));
+        r << StandardRow(q.FieldByName(S("PAYDESC"))->AsString(),
+                         CountText(NullAsZero(q.FieldByName(S("OCOUNT"))->Value())), money(t));
+        sum += t;
+    };
+    {
+        TQuery q;
+        open(q, "prcVoucher");
+        if (!q.IsEmpty()) {
+            r << Title(S("VOUCHER COLLECTION"));
+            for (const char *type : {"V", "S"}) {
+                Currency sum;
+                bool listed = false;
+                for (q.First(); !q.Eof(); q.Next()) {
+                    if (!q.FieldByName(S("OTYPE"))->AsString().startsWith(QLatin1String(type))) continue;
+                    row(q, sum);
+                    listed = true;
+                }
+                if (*type == 'V' || listed) r << Rule() << TotalRow(money(sum));
+            }
+        }
+    }
+    TQuery q;
+    open(q, "prcHOUSEBON");
+    if (!q.IsEmpty()) {
+        r << Title(S("COMPLIMENTARY"));
+        Currency sum;
+        for (q.First(); !q.Eof(); q.Next()) row(q, sum);
+        r << Rule() << TotalRow(money(sum));
+    }
+}
+
+void AddDiscountTotalizer(QStringList &r, const TPayCodeTotals &pc, bool bir, bool zeroSkip, const TMoneyText &money) {
+    const bool any = std::any_of(std::begin(kDiscountCodes), std::end(kDiscountCodes),
+                                 [&pc](const char *c) { return pc.contains(S(c)); }) ||
+                     pc.contains(S("DISCSC")) || pc.contains(S("DISCPD"));
+    if (!any) return;
+    r << Title(S("DISCOUNT TOTALIZER"));
+    Currency sum;
+    for (const char *code : kDiscountCodes) {
+        if (!pc.contains(S(code))) continue;
+        const TPayCodeTotal &t = pc[S(code)];
+        if (zeroSkip && (t.count == 0 || t.amount == 0)) continue;
+        r << StandardRow(t.desc, CountText(t.count), money(Money(t.amount)));
+        sum += RoundAmount(2, Money(t.amount));
+    }
+    r << Rule() << TotalRow(money(sum));
+    if (!bir) return;
+    r << Title(S("SPECIAL DISCOUNT TOTALIZER"));
+    Currency special;
+    for (const char *code : {"DISCSC", "DISCPD"}) {
+        if (!pc.contains(S(code))) continue;
+        const TPayCodeTotal &t = pc[S(code)];
+        const Currency a = RoundAmount(2, Money(t.amount));
+        r << StandardRow(t.desc, CountText(t.count), CurrencyText(a, 2, false));
+        special += a;
+    }
+    r << Rule() << TotalRow(money(special));
+}
+
+} // namespace closing

@@ -1,0 +1,54 @@
+#pragma once
+// The blocks the X and Z readings print alike: the sales totals, the
+// voucher and complimentary collections and the discount totaliser, with
+// the standard and total rows they are made of.
+#include "closing/ZReading.h"
+#include "platform/money/Currency.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+
+class TDatabase;
+class TQuery;
+
+namespace closing {
+
+// The query on the database with the statement and its ":name" values in
+// the order they stand.
+void Bind(TQuery &q, TDatabase &db, const QString &sql, const QVariantList &values);
+// A multi-line setting's lines, whatever its line breaks.
+QStringList TextLines(const QString &text);
+
+// An amount as the reading prints it (the settings' amount picture).
+using TMoneyText = std::function<QString(Currency)>;
+
+// A description in 20, a count in 6 and an amount in 14.
+QString StandardRow(const QString &desc, const QString &count, const QString &amount);
+// "TOTAL" right in 26 and the amount in 14, followed by an empty line.
+QString TotalRow(const QString &amount);
+QString CountText(double count);
+
+struct TSalesTotals {
+    Currency gross, discount, premium, vat, taxTotal, rounding;
+    Currency Sales() const { return gross - discount + premium; }
+};
+// From GROSS SALES to TOTAL SALES (NET SALES in the BIR layout).
+void AddSalesTotals(QStringList &r, const TSalesTotals &t, bool bir, bool zeroSkip, bool taxInPrice,
+                    const TMoneyText &money);
+// The tax method of Tax.ini: "3" in the fifth place of TAX1 STATUS puts the
+// tax inside the prices.
+bool TaxInPrice();
+
+// "VOUCHER COLLECTION" (the "V" rows with their total whenever there are
+// rows at all, then the "S" rows with a total of their own) and
+// "COMPLIMENTARY", from the server's procedures for the five values of the
+// selection (store, counter from, counter to, shift, operator).
+void AddVoucherCollections(QStringList &r, TDatabase &front, const QVariantList &five, const TMoneyText &money);
+
+// "DISCOUNT TOTALIZER", and in the BIR layout "SPECIAL DISCOUNT TOTALIZER",
+// from the pay codes.
+void AddDiscountTotalizer(QStringList &r, const TPayCodeTotals &pc, bool bir, bool zeroSkip, const TMoneyText &money);
+
+} // namespace closing
