@@ -35,9 +35,14 @@ xcb_window_t StartAndOpenScreen(TXClient &x, QProcess &till, const QString &disp
     for (QDeadlineTimer deadline(90000); !login && !deadline.hasExpired();) {
         login =
             x.WaitForFocus([](xcb_window_t, const QString &title) { return title.contains("Security Login"); }, 3000);
+        if (login) break;
         // A question of the start after a stop (the counter's connection):
-        // the cashier takes what it offers.
-        if (!login && x.Focus() != 0 && !x.FocusText().isEmpty()) x.Type("\r");
+        // the cashier takes what it offers. Only a window of its own with a
+        // title asks; the login form that comes up just after the wait must
+        // not get that Enter, or the cashier's code lands in its message.
+        const xcb_window_t asking = x.Focus();
+        const QString title = x.Title(asking);
+        if (asking > 1 && !title.isEmpty() && !title.contains("Security Login")) x.Type("\r");
     }
     if (!login) {
         why = "no login form; the keyboard is at " + x.FocusText().toStdString();
