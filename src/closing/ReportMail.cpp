@@ -84,8 +84,8 @@ void KeepFileToOwner(const QString &path) {
         throw EPosError(QStringLiteral("Cannot create \"%1\": %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
     struct stat st {};
     if (::stat(name.constData(), &st) != 0)
-        throw EPosError(QStringLiteral("Cannot read the rights of \"%1\": %2")
-                            .arg(path, QString::fromLocal8Bit(strerror(errno))));
+        throw EPosError(
+            QStringLiteral("Cannot read the rights of \"%1\": %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
     if ((st.st_mode & 077) == 0) return;
     if (::chmod(name.constData(), st.st_mode & 0700) != 0)
         throw EPosError(QStringLiteral("\"%1\" holds the mail logon and cannot be made readable by its owner only: %2")
@@ -134,9 +134,9 @@ TReportMailFields TReportMail::Load() {
     return f;
 }
 
-void TReportMail::Log(const QString &text) {
-    m_log.AddMailLog(Clock::Now().toString(QStringLiteral("hh:mm:ss")) + u' ' + text);
-}
+QString MailLogLine(const QString &text) { return Clock::Now().toString(QStringLiteral("hh:mm:ss")) + u' ' + text; }
+
+void TReportMail::Log(const QString &text) { m_log.AddMailLog(MailLogLine(text)); }
 
 // What stops a send before anything is written: each value goes into the
 // settings file on one line, and the file is shared with the stock screens.
@@ -180,10 +180,9 @@ void TReportMail::Write(const QString &section, const QString &key, const QStrin
 
 void TReportMail::WriteSettings(const TReportMailFields &f) {
     const std::pair<const char *, const QString *> settings[] = {
-        {"User_Address", &f.UserAddress},       {"User_name", &f.UserName},
-        {"Server_SMTP", &f.ServerSmtp},         {"Server_Port", &f.ServerPort},
-        {"Server_TimeOut", &f.ServerTimeOut},   {"Server_Security", &f.ServerSecurity},
-        {"CA_File", &f.CaFile},                 {"Logon_name", &f.LogonName},
+        {"User_Address", &f.UserAddress}, {"User_name", &f.UserName},           {"Server_SMTP", &f.ServerSmtp},
+        {"Server_Port", &f.ServerPort},   {"Server_TimeOut", &f.ServerTimeOut}, {"Server_Security", &f.ServerSecurity},
+        {"CA_File", &f.CaFile},           {"Logon_name", &f.LogonName},
     };
     for (const auto &[key, value] : settings) {
         Write(kEmail, S(key), *value);

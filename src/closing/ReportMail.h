@@ -46,6 +46,9 @@ public:
     virtual void AddMailLog(const QString &line) = 0;
 };
 
+// A line of the log: the time as "hh:mm:ss", a blank and the text.
+QString MailLogLine(const QString &text);
+
 class TReportMail {
 public:
     // documentCode completes the recipients key ("I" stock order, "F" stock

@@ -79,8 +79,8 @@ protected:
                               "DATA_CONTENT=%5\n"
                               "SEND_RESULT=F\n"
                               "SENDER_NAME=STORE 12\n")
-                              .arg(m_server ? m_server->Port() : 25)
-                              .arg(m_cert, kPassword, m_home.File(S("order4711.csv")), m_home.File(S("body.txt")));
+                                .arg(m_server ? m_server->Port() : 25)
+                                .arg(m_cert, kPassword, m_home.File(S("order4711.csv")), m_home.File(S("body.txt")));
         m_home.Write(S("Send_Email.ini"), ini.toUtf8());
         QFile::setPermissions(IniPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         m_home.Write(S("body.txt"), "Dear supplier,\r\nplease deliver order 4711 by Friday.\r\n");
@@ -155,7 +155,8 @@ TEST_F(ReportMailTest, DefaultsAndTheRecipientsKeyOfEachDocument) {
 
 TEST_F(ReportMailTest, BodyInLatin1IsRead) {
     WriteIni();
-    m_home.Write(S("body.txt"), "Gr\xFC\xDF" "e\n");
+    m_home.Write(S("body.txt"), "Gr\xFC\xDF"
+                                "e\n");
     TReportMail mail(IniPath(), S("I"), m_log);
     EXPECT_EQ(mail.Load().Body, S("Grüße\n"));
 }
@@ -171,14 +172,14 @@ TEST_F(ReportMailTest, SendsOverStartTlsAndWritesTheSettingsBack) {
     ASSERT_TRUE(mail.Send(f)) << m_log.lines.join(u'\n').toStdString();
 
     const QString port = QString::number(m_server->Port());
-    EXPECT_EQ(Texts(), QStringList({S(": Writing User_Address=store12@shop.example"),
-                                    S(": Writing User_name=Store 12 Front"), S(": Writing Server_SMTP=127.0.0.1"),
-                                    S(": Writing Server_Port=") + port, S(": Writing Server_TimeOut=10"),
-                                    S(": Writing Server_Security=STARTTLS"), S(": Writing CA_File=") + m_cert,
-                                    S(": Writing Logon_name=till7"), S(": Writing Logon_Password=*"),
-                                    S(": Writing Require_Password_authentical"),
-                                    S(": Writing SEND_Recipients=orders@supplier.example, buyer@supplier.example"),
-                                    S("> Sending E-mail...Please wait"), S("+ E-mail Sent Successfully !")}));
+    EXPECT_EQ(Texts(),
+              QStringList({S(": Writing User_Address=store12@shop.example"), S(": Writing User_name=Store 12 Front"),
+                           S(": Writing Server_SMTP=127.0.0.1"), S(": Writing Server_Port=") + port,
+                           S(": Writing Server_TimeOut=10"), S(": Writing Server_Security=STARTTLS"),
+                           S(": Writing CA_File=") + m_cert, S(": Writing Logon_name=till7"),
+                           S(": Writing Logon_Password=*"), S(": Writing Require_Password_authentical"),
+                           S(": Writing SEND_Recipients=orders@supplier.example, buyer@supplier.example"),
+                           S("> Sending E-mail...Please wait"), S("+ E-mail Sent Successfully !")}));
     EXPECT_EQ(Ini("SEND_MAIL", "SEND_RESULT"), S("T"));
     EXPECT_EQ(Ini("EMAIL", "User_name"), S("Store 12 Front"));
     EXPECT_EQ(Ini("SEND_MAIL", "SEND_SUBJECT"), S("Stock order 4711 (2nd)"));
@@ -191,11 +192,11 @@ TEST_F(ReportMailTest, SendsOverStartTlsAndWritesTheSettingsBack) {
     EXPECT_TRUE(eml.contains("From: \"Store 12 Front\" <store12@shop.example>\r\n"));
     EXPECT_TRUE(eml.contains("\r\nTo: orders@supplier.example, buyer@supplier.example\r\n"));
     EXPECT_TRUE(eml.contains("\r\nCc: manager@shop.example\r\n"));
-    EXPECT_TRUE(eml.contains("Dear supplier,\r\nplease deliver order 4711 by Friday.\r\nThank you.")) << eml.toStdString();
+    EXPECT_TRUE(eml.contains("Dear supplier,\r\nplease deliver order 4711 by Friday.\r\nThank you."))
+        << eml.toStdString();
     EXPECT_TRUE(eml.contains("filename=\"order4711.csv\""));
     EXPECT_TRUE(eml.contains(QByteArray("ITEM;QTY\r\n4006381333931;12\r\n").toBase64()));
-    EXPECT_EQ(m_server->Record(S("1.rcpt")),
-              "orders@supplier.example\nbuyer@supplier.example\nmanager@shop.example\n");
+    EXPECT_EQ(m_server->Record(S("1.rcpt")), "orders@supplier.example\nbuyer@supplier.example\nmanager@shop.example\n");
     const QByteArray logons = m_server->Record(S("logons"));
     EXPECT_TRUE(logons == "LOGIN till7\n" || logons == "PLAIN till7\n") << logons.toStdString();
 
