@@ -49,8 +49,8 @@ protected:
         const QString cert = m_serverDir.File(S("cert.pem")), key = m_serverDir.File(S("key.pem"));
         QString error;
         ASSERT_TRUE(smtptest::MakeCertificate(cert, key, &error)) << error.toStdString();
-        m_server = std::make_unique<smtptest::MailServer>(m_serverDir.File(S("received")), kUser, kPassword, cert, key,
-                                                          false);
+        m_server =
+            std::make_unique<smtptest::MailServer>(m_serverDir.File(S("received")), kUser, kPassword, cert, key, false);
         ASSERT_TRUE(m_server->Error().isEmpty()) << m_server->Error().toStdString();
         WriteIni(m_server->Port(), cert);
     }
@@ -76,8 +76,8 @@ protected:
                               "DATA_ATTH=%4\n"
                               "DATA_CONTENT=%5\n"
                               "SEND_RESULT=F\n")
-                              .arg(port)
-                              .arg(cert, kPassword, m_home.File(S("order4711.csv")), m_home.File(S("body.txt")));
+                                .arg(port)
+                                .arg(cert, kPassword, m_home.File(S("order4711.csv")), m_home.File(S("body.txt")));
         m_home.Write(S("Send_Email.ini"), ini.toUtf8());
         m_home.Write(S("body.txt"), "Dear supplier,\nplease deliver by Friday.\n");
         m_home.Write(S("order4711.csv"), "ITEM;QTY\n4006381333931;12\n");
@@ -124,7 +124,7 @@ TEST_F(SendEmailDialogTest, FieldsComeFromTheFileAndThePasswordIsMasked) {
     EXPECT_EQ(dlg.edtFrom->text(), S("store13@shop.example"));
 }
 
-TEST_F(SendEmailDialogTest, SettingSwitchesThePagesAndSendWaitsForTheMessagePage) {
+TEST_F(SendEmailDialogTest, SettingSwitchesThePagesAndSendWaitsForTheMessagePageAndARecipient) {
     StartServer();
     TdlgSendEmailContent dlg(m_home.Path(), S("I"));
     EXPECT_EQ(dlg.PageControl1->currentWidget(), dlg.tsMessage);
@@ -135,6 +135,15 @@ TEST_F(SendEmailDialogTest, SettingSwitchesThePagesAndSendWaitsForTheMessagePage
     EXPECT_TRUE(m_server->Record(S("connections")).isEmpty());
     dlg.Label7->click();
     EXPECT_EQ(dlg.PageControl1->currentWidget(), dlg.tsMessage);
+
+    // On the message page with "Send to" blank: nothing either.
+    const QByteArray before = m_home.Read(S("Send_Email.ini"));
+    dlg.edtSendTo->setText(S("  "));
+    dlg.edtSubject->setText(S("changed"));
+    dlg.BitBtn2->click();
+    EXPECT_EQ(dlg.mmoLog->toPlainText(), QString());
+    EXPECT_EQ(m_home.Read(S("Send_Email.ini")), before);
+    EXPECT_TRUE(m_server->Record(S("connections")).isEmpty());
 }
 
 TEST_F(SendEmailDialogTest, ASentMailClosesTheDialogAfterItsTimer) {
