@@ -227,6 +227,18 @@ TEST_F(ReportMailTest, WithoutAnAttachmentFileTheMailGoesWithoutOne) {
     EXPECT_FALSE(m_server->Record(S("1.eml")).contains("filename="));
 }
 
+// A home moved to another folder keeps finding its certificates.
+TEST_F(ReportMailTest, ACaFileGivenRelativeIsTakenInTheFilesFolder) {
+    StartServer(Tls::StartTls);
+    m_home.Write(S("certs/mail-ca.pem"), smtptest::ReadFile(m_cert));
+    TReportMail mail(IniPath(), S("I"), m_log);
+    TReportMailFields f = mail.Load();
+    f.CaFile = S("certs/mail-ca.pem");
+    ASSERT_TRUE(mail.Send(f)) << m_log.lines.join(u'\n').toStdString();
+    EXPECT_EQ(Ini("EMAIL", "CA_File"), S("certs/mail-ca.pem"));
+    EXPECT_EQ(m_server->Messages(), 1);
+}
+
 TEST_F(ReportMailTest, SslMeansTlsFromTheConnect) {
     StartServer(Tls::FromConnect);
     TReportMail mail(IniPath(), S("I"), m_log);
