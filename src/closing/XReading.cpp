@@ -119,12 +119,24 @@ TXReading TXReadingBuilder::Build(const TXReadingInput &in) {
     TXReading reading;
     QStringList &r = reading.lines;
 
-    // The shift's pay codes as the run left them.
+    // The shift's pay codes as the run left them, without the cash in
+    // drawer. Under zero skip the rows of nothing are not there at all (so a
+    // totaliser of only such rows has no title either), except in the BIR
+    // layout the special discounts and the taxes it always shows.
     TQuery tblPayCode(S("tblPayCode"));
     const closing::TPayCodeRows rows = closing::PayCodeRows(front, store, from);
-    Bind(tblPayCode, front,
-         S("Select * from Pos_PayCode Where PC_STORE = :store and PC_CTRNO = :counter order by PC_TYPE, PC_CODE"),
-         {rows.store, rows.counter});
+    QString payCodeSql = S("Select * from Pos_PayCode Where PC_STORE = :store and PC_CTRNO = :counter and ");
+    QVariantList payCodeValues = {rows.store, rows.counter, S("CID")};
+    if (!zeroSkip) {
+        payCodeSql += S("PC_CODE <> :cid");
+    } else if (!bir) {
+        payCodeSql += S("PC_CODE <> :cid and (PC_COUNT <> 0 or PC_AMOUNT <> 0)");
+    } else {
+        payCodeSql += S("((PC_CODE <> :cid and (PC_COUNT <> 0 or PC_AMOUNT <> 0)) or PC_CODE in (:c1, :c2, :c3, :c4, "
+                        ":c5, :c6))");
+        for (const char *code : {"DISCSC", "DISCPD", "TA1", "TA2", "TA3", "TAX1"}) payCodeValues << S(code);
+    }
+    Bind(tblPayCode, front, payCodeSql + S(" order by PC_TYPE, PC_CODE"), payCodeValues);
     TPayCodeTotals pc;
     tblPayCode.Open();
     for (tblPayCode.First(); !tblPayCode.Eof(); tblPayCode.Next())
@@ -153,7 +165,9 @@ TXReading TXReadingBuilder::Build(const TXReadingInput &in) {
     r << S("DATE        : ") + in.reportDate.toString(S("dd-MM-yyyy"));
     r << S("STORE       : ") + store;
     r << S("TERMINAL ID : ") + from;
-    r << PadRight((bir ? S("CASHIER     : ") : S("OPERATOR    : ")) + oper + S(" ") + in.operatorName, 40);
+    // A caller that names no operator text shows the operator of the figures.
+    const QString operatorText = in.operatorText.isEmpty() ? oper : in.operatorText;
+    r << PadRight((bir ? S("CASHIER     : ") : S("OPERATOR    : ")) + operatorText + S(" ") + in.operatorName, 40);
     r << S("SALES SHIFT : ") + (shift.isEmpty() ? S("[ALL]") : in.shiftDescription);
 
     // Block B: the sales summary.

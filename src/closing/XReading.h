@@ -49,7 +49,10 @@ struct TCashDeclaration {
 
 struct TXReadingInput {
     TShiftSelection selection;
-    QString operatorName;     // shown after the operator's ID
+    // The operator as the screen shows it, untrimmed: the header names it
+    // also when the figures cover every operator (no operator selected).
+    QString operatorText;
+    QString operatorName;     // shown after the operator's text
     QString shiftDescription; // of the chosen shift; no shift shows "[ALL]"
     QDate reportDate;
     int xNumber = 0;

@@ -178,6 +178,8 @@ TEST_P(XReadingGolden, TheReadingIsTheHandWrittenOne) {
 
 const TGoldenCase kGoldenCases[] = {
     {"PlainShift", "x_plain_shift.txt", {}},
+    // Zero skip: with nothing discounted the discount totaliser has no row
+    // to stand on and is left out whole.
     {"ZeroSkip", "x_zero_skip.txt", [](XReadingTest &t, TXReadingInput &) { t.settings.common.ZeroSkip = true; }},
     // Only the payments and the declaration, here with a foreign currency
     // whose heading is cut with its "TOTAL ".

@@ -1,13 +1,11 @@
-// Mail sent to a real SMTP server on this machine (tests/platform_net/
+// Mail sent to a real SMTP server on this machine (tests/support/
 // smtp_server.py, over aiosmtpd) with a certificate made for the test.
 #include "platform/net/SmtpMail.h"
-#include "platform/process/Process.h"
 
+#include "support/SmtpTestServer.h"
 #include "support/TempDir.h"
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -15,70 +13,10 @@
 
 namespace {
 
+using smtptest::MailServer;
+
 const QString kUser = QStringLiteral("till7");
 const QString kPassword = QStringLiteral("s3cret-Pa55");
-
-process::Options WithTimeout(int ms) {
-    process::Options o;
-    o.timeoutMs = ms;
-    return o;
-}
-
-// The Python that has aiosmtpd; empty when none has.
-QString PythonWithServer() {
-    for (const QString &python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
-        const process::Result r =
-            process::RunAndWait(python, {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")}, WithTimeout(30000));
-        if (r.Succeeded()) return python;
-    }
-    return {};
-}
-
-QByteArray ReadFile(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// One server process with its folder of what reached it; stopped at the end.
-class MailServer {
-public:
-    MailServer(const QString &folder, const QString &cert, const QString &key, bool implicitTls) : m_folder(folder) {
-        const QString python = PythonWithServer();
-        if (python.isEmpty()) {
-            m_error = QStringLiteral("aiosmtpd is not installed (apt-get install python3-aiosmtpd)");
-            return;
-        }
-        QStringList args{QStringLiteral(POS_SOURCE_DIR "/tests/platform_net/smtp_server.py"), folder, kUser, kPassword};
-        if (!cert.isEmpty()) args << cert << key;
-        if (implicitTls) args << QStringLiteral("implicit");
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(python, args);
-        if (!m_process.waitForStarted(10000)) {
-            m_error = QStringLiteral("the mail server did not start: ") + m_process.errorString();
-            return;
-        }
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(20000)) {}
-        bool ok = false;
-        m_port = m_process.readLine().trimmed().toInt(&ok);
-        if (!ok) m_error = QStringLiteral("the mail server gave no port: ") + m_process.readAllStandardError();
-    }
-    ~MailServer() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    QString Error() const { return m_error; }
-    int Port() const { return m_port; }
-    QByteArray Record(const QString &name) const { return ReadFile(m_folder + u'/' + name); }
-    int Messages() const { return QDir(m_folder).entryList({QStringLiteral("*.eml")}, QDir::Files).size(); }
-
-private:
-    QString m_folder;
-    QProcess m_process;
-    QString m_error;
-    int m_port = 0;
-};
 
 class SmtpMailTest : public ::testing::Test {
 protected:
@@ -88,21 +26,14 @@ protected:
     // offering no TLS at all.
     void StartServer(Tls tls) {
         const QString folder = m_dir.File(QStringLiteral("received"));
-        QDir().mkpath(folder);
         QString cert, key;
         if (tls != Tls::None) {
             cert = m_dir.File(QStringLiteral("cert.pem"));
             key = m_dir.File(QStringLiteral("key.pem"));
-            const process::Result r = process::RunAndWait(
-                QStringLiteral("openssl"),
-                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                 QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
-                 QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                 QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")},
-                WithTimeout(60000));
-            ASSERT_TRUE(r.Succeeded()) << "openssl: " << r.error.toStdString() << r.errorOutput.toStdString();
+            QString error;
+            ASSERT_TRUE(smtptest::MakeCertificate(cert, key, &error)) << error.toStdString();
         }
-        m_server = std::make_unique<MailServer>(folder, cert, key, tls == Tls::FromConnect);
+        m_server = std::make_unique<MailServer>(folder, kUser, kPassword, cert, key, tls == Tls::FromConnect);
         ASSERT_TRUE(m_server->Error().isEmpty()) << m_server->Error().toStdString();
         m_settings.port = m_server->Port();
         m_settings.caFile = cert;
