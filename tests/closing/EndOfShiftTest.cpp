@@ -6,7 +6,9 @@
 #include "closing/EndOfShift.h"
 
 #include "ClosingFixture.h"
+#include "EpayFixture.h"
 #include "closing/CloseOut.h"
+#include "closing/ShiftEpayPosting.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "support/CaseName.h"
@@ -78,8 +80,7 @@ protected:
         Sale(2, S("10:00"), 20, 0);
         Sale(3, S("15:00"), 50, 0, S("NS"), S("S2"));
         Front().ExecSQL(S("update POS_SALES set SALES_GROSS = 15, SALES_PREMIUM = 1 where SALES_TRANSNO = 1"));
-        Front().ExecSQL(
-            S("update POS_SALES set SALES_GROSS = 25, SALES_SUBTOTALDISCMNY = 5 where SALES_TRANSNO = 2"));
+        Front().ExecSQL(S("update POS_SALES set SALES_GROSS = 25, SALES_SUBTOTALDISCMNY = 5 where SALES_TRANSNO = 2"));
         Front().ExecSQL(S("update POS_SALES set SALES_GROSS = 50 where SALES_TRANSNO = 3"));
         Payment({S("CS"), S("CASH"), 16, 16});
         Payment({S("CR"), S("Credit Card"), 20, 20});
@@ -205,8 +206,8 @@ TEST_F(EndOfShiftTest, AWholeRunKeepsTheReadingAndClosesTheShift) {
     for (const QString &line : view.reading) text += line + kCrLf;
     EXPECT_EQ(ReadText(Home() + S("Log/EOSClose.txt")), text);
     EXPECT_EQ(ReadText(MonthFile(S("MORNING"))), text);
-    const QString stars(40, QLatin1Char('*')), reprint = QString(16, QLatin1Char(' ')) + S("RE-PRINT") +
-                                                      QString(16, QLatin1Char(' '));
+    const QString stars(40, QLatin1Char('*')),
+        reprint = QString(16, QLatin1Char(' ')) + S("RE-PRINT") + QString(16, QLatin1Char(' '));
     EXPECT_EQ(ReadText(Home() + S("Log/EOSClose2.txt")), stars + kCrLf + reprint + kCrLf + stars + kCrLf +
                                                              QString(40, QLatin1Char(' ')) + kCrLf + text + reprint +
                                                              kCrLf + stars + kCrLf);
@@ -312,8 +313,7 @@ const TRefusal kRefusals[] = {
     {"blank_shift", [](TEndOfShiftChoice &c) { c.shiftDescription = S("  "); }, S("Shift not found !")},
     {"unknown_shift", [](TEndOfShiftChoice &c) { c.shiftDescription = S("NIGHT"); }, S("Shift not found !")},
     {"unknown_operator", [](TEndOfShiftChoice &c) { c.operatorText = S("C09"); }, S("Operator ID not found !")},
-    {"operator_not_offered", [](TEndOfShiftChoice &c) { c.operatorText = S("ADMIN"); },
-     S("Operator ID not found !")},
+    {"operator_not_offered", [](TEndOfShiftChoice &c) { c.operatorText = S("ADMIN"); }, S("Operator ID not found !")},
     {"operator_with_sql", [](TEndOfShiftChoice &c) { c.operatorText = S("C01' or '1'='1"); },
      S("Operator ID not found !")},
 };
@@ -323,8 +323,7 @@ TEST_P(EndOfShiftRefusal, ChangesNothingAndLeavesOkUsable) {
     Kelv().WriteString(S("EOS"), S("CASHIER_FILTER"), S("M_USERGROUP = 'CSH'"));
     QDir().mkpath(Home() + S("Epay"));
     const QString args = Home() + S("epay-args.txt");
-    const QString program =
-        Home() + S("Epay/Epay.exe");
+    const QString program = Home() + S("Epay/Epay.exe");
     QFile stub(program);
     ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
     stub.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(args).toUtf8());
@@ -378,8 +377,7 @@ public:
 
 const TFailure &Failure(int i) {
     static const TFailure cases[] = {
-        {"empty_summary",
-         [](EndOfShiftTest &) {}, // no payment of the shift
+        {"empty_summary", [](EndOfShiftTest &) {}, // no payment of the shift
          S("No record to print !")},
         {"epay_database",
          [](EndOfShiftTest &t) {
@@ -499,8 +497,8 @@ TEST_F(EndOfShiftTest, APrinterFailureAfterTheReadingIsKeptIsToldAndTheShiftIsCl
     h->su->Settings.Devices.PrinterPort = S("printer.txt");
     EXPECT_TRUE(e.Reprint(false, false));
     const QStringList printed = escpos::Decode(ReadText(Home() + S("printer.txt")).toLatin1());
-    EXPECT_TRUE(printed.contains(S("TEXT ") + QString(16, QLatin1Char(' ')) + S("RE-PRINT") +
-                                 QString(16, QLatin1Char(' '))))
+    EXPECT_TRUE(
+        printed.contains(S("TEXT ") + QString(16, QLatin1Char(' ')) + S("RE-PRINT") + QString(16, QLatin1Char(' '))))
         << printed.join(S(" | ")).toStdString();
 }
 
@@ -547,6 +545,41 @@ TEST_F(EndOfShiftTest, TheEpayProgramGetsEachValueAsItsOwnArgument) {
     ASSERT_EQ(e.Run(Choice()), TEndOfShiftOutcome::Closed) << Messages();
     for (int i = 0; i < 200 && !QFile::exists(args); ++i) QThread::msleep(50);
     EXPECT_EQ(ReadText(args), S("[-doEOD]\n[-S01]\n[-C01]\n[-C01]\n[-S1]\n"));
+}
+
+// The shift's e-payment sales take part in the reading and leave nothing
+// in the sale tables, nor in the pay codes the reading worked on.
+TEST_F(EndOfShiftTest, TheShiftsEpaySalesAreInTheReadingAndNotInTheSaleTables) {
+    Shift();
+    MakeEpayDatabase(Home());
+    TDatabase &epay = h->be->DBEpay;
+    epay.Close();
+    epay.Open();
+    AddEpayRow(epay, {.closeDate = kDay, .amount = 10, .qty = 1});
+    AddEpayRow(epay, {.closeDate = kDay, .amount = 2.5, .qty = 1});
+    AddEpayRow(epay, {.closeDate = kDay, .amount = 99, .shift = S("S2")});
+    // The posting takes the counter's next numbers, which no sale of the
+    // shift has.
+    Front().ExecSQL(S("update POS_COUNTER set CTR_TRANSNO = 100, CTR_RCPTNO = 100 where CTR_STORE = 'S01' and "
+                      "CTR_CODE = 'C01'"));
+    const auto sales = SelectRows(Front(), S("Select * from POS_SALES order by SALES_TRANSNO"));
+    const auto payments = SelectRows(Front(), S("Select * from POS_PAYMENT order by PYMT_TRANSNO, PYMT_SEQNO"));
+    const auto payCodes = SelectRows(Front(), S("Select * from POS_PAYCODE order by PC_STORE, PC_CTRNO, PC_CODE"));
+
+    TEndOfShift &e = Make();
+    ASSERT_EQ(e.Run(Choice()), TEndOfShiftOutcome::Closed) << Messages();
+    EXPECT_EQ(ui.messages.size(), 1u) << Messages();
+    const QString line = EpayTotalLine(2, 12.5);
+    EXPECT_EQ(line, S("TOTAL EPAY") + QString(10, QLatin1Char(' ')) + S("     2") + S("         12.50"));
+    EXPECT_EQ(view.epayLine, line);
+    EXPECT_TRUE(view.reading.contains(line)) << view.reading.join(S("\n")).toStdString();
+    EXPECT_TRUE(view.reading.contains(R(S("CASH IN DRAWER"), 26) + R(S("31.50"), 14)));
+    EXPECT_FALSE(h->be->DBGavo.InTransaction());
+    EXPECT_EQ(SelectRows(Front(), S("Select * from POS_SALES order by SALES_TRANSNO")), sales);
+    EXPECT_EQ(SelectRows(Front(), S("Select * from POS_PAYMENT order by PYMT_TRANSNO, PYMT_SEQNO")), payments);
+    EXPECT_EQ(SelectRows(Front(), S("Select * from POS_PAYCODE order by PC_STORE, PC_CTRNO, PC_CODE")), payCodes);
+    EXPECT_EQ(ActivityRows(), 1) << "written after the e-payment sales went";
+    EXPECT_DOUBLE_EQ(Front().SelectValue(S("Select OR_ITEMUNITCOST from POS_ACTIVITIES")).toDouble(), 31.5);
 }
 
 // ---------------------------------------------------------------- the month file's name
