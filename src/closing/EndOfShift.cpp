@@ -233,12 +233,18 @@ TEndOfShiftOutcome TEndOfShift::Run(const TEndOfShiftChoice &choice, bool previe
         }
         StoreReading(run);
     } catch (const EAbort &) {
-        m_view.EnableButtons(stopped);
-        return preview ? TEndOfShiftOutcome::NotStarted : TEndOfShiftOutcome::Stopped;
+        if (!m_shiftClosed) {
+            m_view.EnableButtons(stopped);
+            return preview ? TEndOfShiftOutcome::NotStarted : TEndOfShiftOutcome::Stopped;
+        }
     } catch (const std::exception &e) {
         ui::ShowError(FailureText(e));
-        m_view.EnableButtons(stopped);
-        return preview ? TEndOfShiftOutcome::NotStarted : TEndOfShiftOutcome::Stopped;
+        // Once the number has moved on, the reading of that number is kept:
+        // the shift counts as closed.
+        if (!m_shiftClosed) {
+            m_view.EnableButtons(stopped);
+            return preview ? TEndOfShiftOutcome::NotStarted : TEndOfShiftOutcome::Stopped;
+        }
     }
 
     // The shift is closed from here; what fails now is told and leaves it so.

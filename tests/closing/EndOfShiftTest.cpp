@@ -49,6 +49,11 @@ QString ReadText(const QString &path) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+QByteArray ReadBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 class EndOfShiftTest : public ClosingFixture {
 protected:
     void SetUp() override {
@@ -214,7 +219,7 @@ TEST_F(EndOfShiftTest, AWholeRunKeepsTheReadingAndClosesTheShift) {
     // In the journal (the printer keeps its own copy there too).
     EXPECT_TRUE(ReadText(Home() + S("Log/RCPT/S01/JOURNAL/C01_20261215.txt")).contains(text));
     // Printed at 40 columns.
-    const QStringList printed = escpos::Decode(ReadText(Home() + S("printer.txt")).toLatin1());
+    const QStringList printed = escpos::Decode(ReadBytes(Home() + S("printer.txt")));
     EXPECT_TRUE(printed.contains(S("TEXT ") + L(S("EOS CLOSING REPORT"), 30) + R(S("X7"), 10)))
         << printed.join(S(" | ")).toStdString();
 
@@ -496,7 +501,7 @@ TEST_F(EndOfShiftTest, APrinterFailureAfterTheReadingIsKeptIsToldAndTheShiftIsCl
     // The printer back, Re-print prints the framed copy.
     h->su->Settings.Devices.PrinterPort = S("printer.txt");
     EXPECT_TRUE(e.Reprint(false, false));
-    const QStringList printed = escpos::Decode(ReadText(Home() + S("printer.txt")).toLatin1());
+    const QStringList printed = escpos::Decode(ReadBytes(Home() + S("printer.txt")));
     EXPECT_TRUE(
         printed.contains(S("TEXT ") + QString(16, QLatin1Char(' ')) + S("RE-PRINT") + QString(16, QLatin1Char(' '))))
         << printed.join(S(" | ")).toStdString();
@@ -519,6 +524,23 @@ TEST_F(EndOfShiftTest, EightyColumnsGoToThePageAndAFailedPageIsTold) {
     EXPECT_TRUE(e.Reprint(false, true));
     EXPECT_EQ(view.printed80.size(), 2);
     EXPECT_EQ(view.printed80.last(), Home() + S("Log/EOSClose.txt")) << "the reading without its frame";
+}
+
+TEST_F(EndOfShiftTest, TheDrawerOpensWhenAsked) {
+    Shift();
+    h->su->UserDrawer = S("1");
+    const QString drawer = Home() + S("drawer1.txt");
+    QFile::remove(drawer);
+    TEndOfShift &e = Make();
+    TEndOfShiftChoice c = Choice();
+    c.kickDrawer = true;
+    ASSERT_EQ(e.Run(c), TEndOfShiftOutcome::Closed) << Messages();
+    EXPECT_TRUE(escpos::Decode(ReadBytes(drawer)).contains(S("KICK 48 25 250")));
+    QFile::remove(drawer);
+    EXPECT_TRUE(e.Reprint(false, false));
+    EXPECT_FALSE(QFile::exists(drawer));
+    EXPECT_TRUE(e.Reprint(true, false));
+    EXPECT_TRUE(escpos::Decode(ReadBytes(drawer)).contains(S("KICK 48 25 250")));
 }
 
 TEST_F(EndOfShiftTest, NoReprintBeforeTheShiftIsClosed) {
