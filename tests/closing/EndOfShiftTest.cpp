@@ -138,6 +138,14 @@ protected:
 
 TEST_F(EndOfShiftTest, CreationReadsTheCounterShiftsUsersNotesAndMakesTheMonthFolder) {
     Kelv().WriteString(S("EOS"), S("CASHIER_FILTER"), S("M_USERGROUP = 'CSH'"));
+    // The shop's notes and coins, as the office keeps them.
+    App().ExecSQL(S("CREATE TABLE MAS_MONEYNOTE (M_CODE VARCHAR(10) NOT NULL PRIMARY KEY, M_DESC VARCHAR(100), "
+                    "M_RATE NUMERIC(18,4), M_ODESC VARCHAR(100))"));
+    TDatabase::SchemaChanged();
+    const double rates[] = {100, 50, 20, 10, 5, 2, 1, 0.5, 0.2, 0.1, 0.05, 0.01, 1000};
+    for (double rate : rates)
+        App().ExecSQL(S("insert into MAS_MONEYNOTE (M_CODE, M_DESC, M_RATE) values (?, ?, ?)"),
+                      {QString::number(rate), S("NOTE ") + QString::number(rate), rate});
     TEndOfShift &e = Make();
     EXPECT_EQ(e.StoreCode(), S("S01"));
     EXPECT_EQ(e.CounterCode(), S("C01"));
@@ -149,17 +157,26 @@ TEST_F(EndOfShiftTest, CreationReadsTheCounterShiftsUsersNotesAndMakesTheMonthFo
     EXPECT_EQ(e.UserName(S("C01")), S("CASHIER 1"));
     EXPECT_EQ(e.UserName(S("ADMIN")), QString());
     // Twelve at most, lowest first.
-    ASSERT_EQ(e.MoneyNotes().size(), 10u);
-    EXPECT_EQ(e.MoneyNotes()[0].Desc, S("0.05"));
-    EXPECT_EQ(e.MoneyNotes()[0].Value, S("0.05"));
-    EXPECT_EQ(e.MoneyNotes()[9].Value, S("100"));
+    ASSERT_EQ(e.MoneyNotes().size(), 12u);
+    EXPECT_EQ(e.MoneyNotes()[0].Desc, S("NOTE 0.01"));
+    EXPECT_EQ(e.MoneyNotes()[0].Value, S("0.01"));
+    EXPECT_EQ(e.MoneyNotes()[1].Value, S("0.05"));
+    EXPECT_EQ(e.MoneyNotes()[11].Value, S("100"));
     EXPECT_EQ(e.OfferedShift().Desc, S("EVENING")) << "18:30";
     EXPECT_EQ(e.LogFilePrefix(), Home() + S("Log/EOS/2026M12/C01_EOS15_"));
     EXPECT_TRUE(QDir(Home() + S("Log/EOS/2026M12")).exists());
     EXPECT_EQ(e.LockedOperator(), QString());
     const TEosDeclaration d = e.NewDeclaration();
     EXPECT_TRUE(d.GroupShown(1));
-    EXPECT_EQ(d.RowDesc(1, 1), S("0.05"));
+    EXPECT_EQ(d.RowDesc(1, 1), S("NOTE 0.01"));
+}
+
+// An office database without the notes table offers none to count.
+TEST_F(EndOfShiftTest, WithoutTheNotesTableTheLocalDeclarationStaysHidden) {
+    ASSERT_FALSE(App().TableExists(S("MAS_MONEYNOTE")));
+    TEndOfShift &e = Make();
+    EXPECT_TRUE(e.MoneyNotes().empty());
+    EXPECT_FALSE(e.NewDeclaration().GroupShown(1));
 }
 
 TEST_F(EndOfShiftTest, CreationFailsWhenTheMonthFolderCannotBeMade) {
