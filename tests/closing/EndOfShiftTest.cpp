@@ -321,6 +321,34 @@ TEST_F(EndOfShiftTest, OneOperatorsReadingLeavesTheOthersOut) {
     EXPECT_EQ(Front().SelectValue(S("Select OR_OPERID from POS_ACTIVITIES")).toString(), S("C02"));
 }
 
+// The average per item counts the taxed lines of every slot, and with
+// India GST leaves slot 2 out.
+TEST_F(EndOfShiftTest, TheAveragePerItemCountsTheTaxedLines) {
+    struct TCase {
+        bool indiaGst;
+        const char *count, *average;
+    };
+    for (const TCase &c : {TCase{false, "3", "12.00"}, TCase{true, "2", "18.00"}}) {
+        for (const char *t : {"POS_SALES", "POS_SALESDTL", "POS_PAYMENT", "POS_PAYSUMM", "POS_ACTIVITIES"})
+            Front().ExecSQL(S("delete from ") + S(t));
+        Shift();
+        for (const char *slot : {"1", "1", "2"}) {
+            Line({.trans = 1, .plu = S("P") + S(slot), .net = 5});
+            Front().ExecSQL(
+                S("update POS_SALESDTL set SDTL_TAXABLEAMT%1 = 5 where SDTL_SEQNO = (select max(SDTL_SEQNO) from "
+                  "POS_SALESDTL)")
+                    .arg(S(slot)));
+        }
+        Kelv().WriteBool(S("FRONT POS SETTING"), S("ENABLE_INDIA_GST"), c.indiaGst);
+        ui.Clear();
+        TEndOfShift &e = Make();
+        ASSERT_EQ(e.Run(Choice()), TEndOfShiftOutcome::Closed) << Messages();
+        EXPECT_TRUE(view.reading.contains(L(S("AVERAGE PER ITEM"), 20) + R(S(c.count), 6) + R(S(c.average), 14)))
+            << c.indiaGst << "\n"
+            << view.reading.join(S("\n")).toStdString();
+    }
+}
+
 // ---------------------------------------------------------------- refused before anything is written
 
 struct TRefusal {
