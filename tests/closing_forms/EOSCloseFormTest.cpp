@@ -4,21 +4,28 @@
 #include "ClosingFormsFixture.h"
 
 #include "closing/forms/EosDeclarationPanel.h"
+#include "closing/forms/dlg_EOD80Col.h"
 #include "closing/forms/frm_EOSClose.h"
 #include "devices/TillContext.h"
 #include "devices/dm_DeviceMgR.h"
+#include "platform/Errors.h"
+#include "platform/ini/IniFile.h"
 #include "shell/dm_FBackend.h"
+#include "shell/u_SysUtil.h"
+#include "support/EscPos.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -197,11 +204,10 @@ TEST_F(DeclarationPanel, CountsGiveLineAmountsAndTheTotal) {
         QStringList amounts;
         QString total;
     };
-    for (const Case &c : {Case{true, {S("0.15"), S("0.00"), S("7.00")}, S("7.15")},
-                          Case{false, {S("0"), S("0"), S("7")}, S("7")}}) {
-        TEosDeclarationPanel &p =
-            Make(Local({{S("ONE"), S("1.00")}, {S("FIVE CENTS"), S("0.05")}, {S("TEN CENTS"), S("0.10")}},
-                       c.withDecimals));
+    for (const Case &c :
+         {Case{true, {S("0.15"), S("0.00"), S("7.00")}, S("7.15")}, Case{false, {S("0"), S("0"), S("7")}, S("7")}}) {
+        TEosDeclarationPanel &p = Make(
+            Local({{S("ONE"), S("1.00")}, {S("FIVE CENTS"), S("0.05")}, {S("TEN CENTS"), S("0.10")}}, c.withDecimals));
         // Ascending by value.
         EXPECT_EQ(p.RowCaption(1, 1)->text(), S("FIVE CENTS"));
         EXPECT_EQ(p.RowCaption(1, 3)->text(), S("ONE"));
@@ -366,4 +372,231 @@ TEST_F(EOSCloseForm, TheTenderKeysOpenTheGroups) {
     EXPECT_EQ(p->acPymtMultiCurrency[1]->shortcut(), QKeySequence(Qt::Key_F2));
     EXPECT_EQ(p->LabelShortCut[1]->text(), S("F2"));
     EXPECT_TRUE(p->acPymtMultiCurrency[0]->shortcut().isEmpty());
+}
+
+// ---------------------------------------------------------------- with the end of shift
+
+TEST_F(EOSCloseForm, CreationShowsTheCounterTheShiftsAndTheUsers) {
+    TfrmEOSClose &f = Make();
+    EXPECT_EQ(f.dtpStr1->date(), QDate(2026, 12, 14));
+    EXPECT_EQ(f.dblcStrStore1->text(), S("S01"));
+    EXPECT_EQ(f.dblcStrWork1->text(), S("C01"));
+    EXPECT_EQ(f.dblcEndWork1->text(), S("C01"));
+    ASSERT_EQ(f.DBLCShift->count(), 2);
+    EXPECT_EQ(f.DBLCShift->itemText(0), S("MORNING"));
+    EXPECT_EQ(f.DBLCShift->itemText(1), S("EVENING"));
+    EXPECT_EQ(f.DBLCShift->currentText(), S("MORNING")) << "the shift running at 10:00";
+    EXPECT_TRUE(f.dblcOperID->currentText().isEmpty()) << "all operators";
+    for (const char *user : {"ADMIN", "C01", "C02", "SUP01"}) EXPECT_GE(f.dblcOperID->findText(S(user)), 0) << user;
+    for (QWidget *w : std::initializer_list<QWidget *>{f.EditSC, f.dblcOperID, f.DBLCShift})
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_EQ(f.Combobox1->currentText(), S("40 Column"));
+    EXPECT_FALSE(f.cbPrintEDC->isChecked());
+    EXPECT_TRUE(f.LabelLogFileName->text().endsWith(S("Log/EOS/2026M12/C01_EOS14_")))
+        << f.LabelLogFileName->text().toStdString();
+    EXPECT_TRUE(QDir(Home() + S("Log/EOS/2026M12")).exists());
+    EXPECT_TRUE(f.panel_TS_Numpad->isHidden());
+    EXPECT_TRUE(f.Image8->isHidden());
+    // The demo's notes and coins, smallest first.
+    EXPECT_EQ(f.Declaration().RowCaption(1, 1)->text(), S("0.05"));
+    EXPECT_TRUE(f.Declaration().PanelD->isVisibleTo(&f));
+    EXPECT_EQ(f.Declaration().LabelD->text(), S("0.00"));
+    EXPECT_TRUE(script.messages.empty()) << Messages().toStdString();
+}
+
+TEST_F(EOSCloseForm, TheSettingsPresetTheScreen) {
+    Kelv(S("RECEIPT SETTING"), S("RECEIPT COLUMN"), S("80"));
+    Kelv(S("FRONT POS SETTING"), S("ENABLE TOUCHSCREEN"), S("1"));
+    Kelv(S("EOD_CLOSING"), S("PRINT_EDC_DETAIL"), S("1"));
+    TfrmEOSClose &f = Make();
+    EXPECT_EQ(f.Combobox1->currentText(), S("80 Column"));
+    EXPECT_FALSE(f.panel_TS_Numpad->isHidden());
+    EXPECT_FALSE(f.Image8->isHidden());
+    EXPECT_TRUE(f.cbPrintEDC->isChecked());
+}
+
+// The operator and the shift locked: the logged-in cashier, the shift
+// offered, nothing to change.
+TEST_F(EOSCloseForm, ALockedOperatorIsTheLoggedInCashier) {
+    Kelv(S("CLOSING REPORT"), S("EOS_LOCK_OPER_SHIFT"), S("1"));
+    TfrmEOSClose &f = Make();
+    EXPECT_EQ(f.dblcOperID->currentText(), SysUtil->UserID);
+    EXPECT_EQ(f.dblcOperID->currentText(), S("C01"));
+    EXPECT_EQ(f.DBLCShift->currentText(), S("MORNING"));
+    for (QWidget *w : std::initializer_list<QWidget *>{f.EditSC, f.dblcOperID, f.DBLCShift})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_EQ(f.Choice().operatorText, S("C01"));
+}
+
+// Enter in the card field chooses the card's user; a card nobody holds is
+// told and empties both fields.
+TEST_F(EOSCloseForm, EnterOnAStaffCardChoosesItsUser) {
+    App(S("Update MAS_USER set M_CARDID = 'CARD77' where M_CODE = 'C02'"));
+    TfrmEOSClose &f = Make();
+    f.EditSC->setText(S("  "));
+    QTest::keyClick(f.EditSC, Qt::Key_Return);
+    EXPECT_TRUE(script.messages.empty()) << "a blank card does nothing";
+
+    f.EditSC->setText(S(" CARD77 "));
+    QTest::keyClick(f.EditSC, Qt::Key_Return);
+    EXPECT_EQ(f.dblcOperID->currentText(), S("C02"));
+    EXPECT_EQ(f.dblcOperID->toolTip(), S("CASHIER 2"));
+    EXPECT_TRUE(script.messages.empty()) << Messages().toStdString();
+
+    f.EditSC->setText(S("CARD78"));
+    QTest::keyClick(f.EditSC, Qt::Key_Enter);
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].type, ui::MsgType::Error);
+    EXPECT_TRUE(script.LastText().startsWith(S("Card No. not found !"))) << Messages().toStdString();
+    EXPECT_FALSE(script.LastText().contains(S("CARD78"))) << "the masked card is not shown";
+    EXPECT_TRUE(f.dblcOperID->currentText().isEmpty());
+    EXPECT_TRUE(f.EditSC->text().isEmpty());
+}
+
+TEST_F(EOSCloseForm, ALogFolderThatCannotBeMadeEndsTheCreation) {
+    QDir().mkpath(Home() + S("Log"));
+    QFile blocker(Home() + S("Log/EOS"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    try {
+        Make();
+        FAIL() << "made";
+    } catch (const EPosError &e) {
+        EXPECT_TRUE(e.Message().startsWith(S("Cannot create "))) << e.Message().toStdString();
+    }
+}
+
+// Touch counters count with the pad: the keys type into the focused count,
+// its amount and the total follow.
+TEST_F(EOSCloseForm, CountsOnThePadGiveTheAmountAndTheTotal) {
+    Kelv(S("FRONT POS SETTING"), S("ENABLE TOUCHSCREEN"), S("1"));
+    TfrmEOSClose &f = Make();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    TEosDeclarationPanel &d = f.Declaration();
+    auto press = [&](QToolButton *key) {
+        key->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !d.timer_KeyCalculator->isActive(); }));
+    };
+    ASSERT_TRUE(d.CountEdit(1, 1)->hasFocus()) << "the first count takes the focus";
+    press(d.imgTS_key[5]);
+    EXPECT_EQ(d.RowAmount(1, 1)->text(), S("0.25"));
+    EXPECT_EQ(d.LabelD->text(), S("0.25"));
+    ASSERT_EQ(d.RowCaption(1, 7)->text(), S("10.00"));
+    d.CountEdit(1, 7)->setFocus();
+    press(d.imgTS_key[2]);
+    EXPECT_EQ(d.RowAmount(1, 7)->text(), S("20.00"));
+    EXPECT_EQ(d.LabelD->text(), S("20.25"));
+    EXPECT_DOUBLE_EQ(f.Choice().declaration.declared, 20.25);
+}
+
+// Multi-currency mode: the foreign currencies of EOSDeclaration.ini, one
+// without an exchange row saying why it counts nothing.
+TEST_F(EOSCloseForm, AForeignCurrencyWithoutARateIsToldOnTheScreen) {
+    Kelv(S("FRONT POS SETTING"), S("ENABLE_MULTI_CURRENCY_CHANGE"), S("1"));
+    TIniFile ini(SysUtil->EOSDeclarationIni);
+    ini.WriteString(S("CURRENCY1"), S("ENABLE_EOS_CURRENCY"), S("1"));
+    ini.WriteString(S("CURRENCY1"), S("EOS_CURRENCY_CODE"), S("XYZ"));
+    ini.WriteString(S("CURRENCY1"), S("EOS_CURRENCY_NOTE_DESC1"), S("XYZ 10"));
+    ini.WriteString(S("CURRENCY1"), S("EOS_CURRENCY_NOTE_AMT1"), S("10"));
+    ini.WriteString(S("CURRENCY2"), S("ENABLE_EOS_CURRENCY"), S("1"));
+    ini.WriteString(S("CURRENCY2"), S("EOS_CURRENCY_CODE"), S("RIEL"));
+    ini.WriteString(S("CURRENCY2"), S("EOS_CURRENCY_NOTE_DESC1"), S("RIEL 5000"));
+    ini.WriteString(S("CURRENCY2"), S("EOS_CURRENCY_NOTE_AMT1"), S("5000"));
+    TfrmEOSClose &f = Make();
+    f.show();
+    TEosDeclarationPanel &d = f.Declaration();
+    EXPECT_TRUE(d.PanelNote[1]->isVisible());
+    EXPECT_TRUE(d.LabelMessage[1]->isVisible());
+    EXPECT_EQ(d.LabelMessage[1]->text(), S("Exchange Rate of XYZ not found !"));
+    EXPECT_EQ(d.LabelNote[2]->text(), S("RIEL @1000"));
+    EXPECT_FALSE(d.LabelMessage[2]->isVisible());
+    d.OpenGroup(3);
+    d.CountEdit(3, 1)->setText(S("2"));
+    EXPECT_EQ(d.LabelSubTotal[2]->text(), S("10.00"));
+    EXPECT_EQ(d.LabelD->text(), S("10.00"));
+    f.reject();
+}
+
+// A whole shift: a cash sale, the drawer counted, OK. The shift closes, its
+// reading reaches the printer, and Re-print gives the framed copy at 40
+// columns and the reading on the page at 80.
+TEST_F(EOSCloseForm, OkClosesTheShiftAndRePrintServesBothFormats) {
+    SysSettings().Devices.DirectToPrinter = true;
+    SysUtil->ReportHeader = S("GAVO DEMO MART (123456-X)");
+    till->ConcludeCashSale({12.50}, 20.00);
+    const QString printer = Home() + S("printer.txt");
+    QFile::remove(printer);
+
+    TfrmEOSClose &f = Make();
+    f.show();
+    TEosDeclarationPanel &d = f.Declaration();
+    ASSERT_EQ(d.RowCaption(1, 7)->text(), S("10.00"));
+    ASSERT_EQ(d.RowCaption(1, 6)->text(), S("5.00"));
+    d.CountEdit(1, 7)->setText(S("1"));
+    d.CountEdit(1, 6)->setText(S("1"));
+    EXPECT_EQ(d.LabelD->text(), S("15.00"));
+    f.CheckBox1->setChecked(false);
+    EXPECT_FALSE(f.dxButton3->isEnabled());
+    f.dxButton1->click();
+    ASSERT_TRUE(f.EndOfShift().ShiftClosed()) << Messages().toStdString();
+    EXPECT_TRUE(script.Texts().contains(S("Shift End Closing Completed !"))) << Messages().toStdString();
+    EXPECT_FALSE(f.dxButton1->isEnabled()) << "one shift an opening";
+    EXPECT_TRUE(f.btnCancel->isEnabled());
+    EXPECT_TRUE(f.dxButton3->isEnabled());
+
+    const QStringList reading = f.Memo1->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_GT(reading.size(), 2);
+    auto lineWith = [&](const QString &start) {
+        for (const QString &l : reading)
+            if (l.simplified().startsWith(start)) return l.simplified();
+        return QString();
+    };
+    EXPECT_EQ(lineWith(S("CASH DECLARED")), S("CASH DECLARED 15.00")) << reading.join(S("\n")).toStdString();
+    EXPECT_EQ(lineWith(S("OVER / SHORT")), S("OVER / SHORT 2.50")) << reading.join(S("\n")).toStdString();
+    QStringList printed = escpos::Decode(FileText(printer).toLatin1());
+    // The first line only asks the driver for large print; the rest is text.
+    for (const QString &line : reading.mid(1)) {
+        if (!line.trimmed().isEmpty()) {
+            EXPECT_TRUE(printed.contains(S("TEXT ") + line)) << line.toStdString();
+        }
+    }
+    const QString reprint = QString(16, QLatin1Char(' ')) + S("RE-PRINT") + QString(16, QLatin1Char(' '));
+    EXPECT_FALSE(printed.contains(S("TEXT ") + reprint));
+
+    // Re-print at 40 columns: the framed copy.
+    QFile::remove(printer);
+    f.dxButton3->click();
+    printed = escpos::Decode(FileText(printer).toLatin1());
+    EXPECT_EQ(printed.count(S("TEXT ") + reprint), 2) << printed.join(S(" | ")).toStdString();
+    EXPECT_TRUE(printed.contains(S("TEXT ") + reading[2]));
+
+    // Re-print at 80 columns: the reading without its first two lines under
+    // the page's own title.
+    QFile::remove(printer);
+    RecordingPageWindows page;
+    StubPrintCommand();
+    Kelv(S("RECEIPT SETTING"), S("80 COLUMN SHOW PRINT DIALOG"), S("0"));
+    Kelv(S("RECEIPT SETTING"), S("ASKING FOR PRINT RECEIPT"), S("0"));
+    f.Combobox1->setCurrentIndex(1);
+    std::function<void()> printPage = [&] {
+        if (!dlgEOD80Col) {
+            QTimer::singleShot(10, printPage);
+            return;
+        }
+        EXPECT_EQ(dlgEOD80Col->windowTitle(), S("EOS Closing Report"));
+        dlgEOD80Col->btnCancel->click();
+        dlgEOD80Col->dxButton3->click();
+    };
+    QTimer::singleShot(0, printPage);
+    f.dxButton3->click();
+    EXPECT_FALSE(QFile::exists(printer)) << "nothing on the receipt printer";
+    const QRegularExpression footer(S("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d Page \\d+ of \\d+$"));
+    QStringList body;
+    for (const QString &line : SqueezedLines(PrintedText()))
+        if (line != S("GAVO DEMO MART (123456-X)") && line != S("EOS Closing Report") && !footer.match(line).hasMatch())
+            body << line;
+    EXPECT_EQ(body, SqueezedLines(reading.mid(2).join(S("\n")))) << PrintedText().toStdString();
+    f.btnCancel->click();
 }

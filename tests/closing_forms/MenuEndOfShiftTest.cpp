@@ -273,3 +273,30 @@ TEST_F(MenuEndOfShift, CommandLineEndOfShiftEndsWithTheShiftsResult) {
     EXPECT_TRUE(opened);
     EXPECT_EQ(rc, 1) << script.Texts().join(" | ").toStdString();
 }
+
+// The screen that cannot be made (its log folder cannot be): the menu tells
+// why and shows no screen.
+TEST_F(MenuEndOfShift, AScreenThatCannotBeMadeIsToldAndNotShown) {
+    SetMenuForms(&menuForms);
+    TfrmMainMenu menu(CommandLine("POSLGI"), startUp);
+    int rc = -1;
+    ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
+    QDir().mkpath(QDir(home).filePath("Log"));
+    QFile blocker(QDir(home).filePath("Log/EOS"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *form = qobject_cast<TfrmEOSClose *>(QApplication::activeModalWidget())) {
+            shown = true;
+            form->reject();
+        }
+    });
+    script.Clear();
+    EXPECT_FALSE(menu.EosClosing());
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(script.messages.size(), 1u) << script.Texts().join(" | ").toStdString();
+    EXPECT_EQ(script.messages[0].type, ui::MsgType::Error);
+    EXPECT_TRUE(script.LastText().startsWith(S("Cannot create "))) << script.LastText().toStdString();
+    menu.close();
+}

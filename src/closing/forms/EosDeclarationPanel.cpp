@@ -30,8 +30,8 @@ TDeclarationGroup GroupOf(const TEosDeclaration &d, int group) {
     g.heading = d.Heading(group);
     for (int row = 1; row <= TEosDeclaration::Rows; ++row) {
         if (!d.RowShown(group, row)) continue;
-        g.rows.push_back(TDeclarationRow{d.RowDesc(group, row), double(d.Count(group, row)),
-                                         d.LineValue(group, row).ToDouble()});
+        g.rows.push_back(
+            TDeclarationRow{d.RowDesc(group, row), double(d.Count(group, row)), d.LineValue(group, row).ToDouble()});
     }
     g.subtotal = d.GroupSubtotal(group).ToDouble();
     return g;
@@ -177,8 +177,8 @@ void TEosDeclarationPanel::BuildPad() {
     panel_TS_Numpad = MakeRaisedPanel(this, S("panel_TS_Numpad"));
     auto *grid = new QGridLayout(panel_TS_Numpad);
     for (int digit = 1; digit <= 9; ++digit)
-        grid->addWidget(imgTS_key[size_t(digit)] = PadKey(S("imgTS_key%1").arg(digit), QString::number(digit),
-                                                          QString::number(digit)),
+        grid->addWidget(imgTS_key[size_t(digit)] =
+                            PadKey(S("imgTS_key%1").arg(digit), QString::number(digit), QString::number(digit)),
                         2 - (digit - 1) / 3, (digit - 1) % 3);
     grid->addWidget(imgTS_key[0] = PadKey(S("imgTS_key0"), S("0"), S("0")), 3, 0);
     grid->addWidget(imgTS_keyDot = PadKey(S("imgTS_keyDot"), S("."), S(".")), 3, 1);
@@ -296,7 +296,8 @@ void TEosDeclarationPanel::timer_KeyCalculatorTimer() {
     key->setDown(false);
     QLineEdit *count = FocusedCount();
     if (!count || !count->isEnabled()) return;
-    const QChar typed = key == imgTS_KeyClear ? QLatin1Char('C') : (key->toolTip().isEmpty() ? QChar() : key->toolTip().at(0));
+    const QChar typed =
+        key == imgTS_KeyClear ? QLatin1Char('C') : (key->toolTip().isEmpty() ? QChar() : key->toolTip().at(0));
     const QString text = EosPadKey(count->text(), count->hasSelectedText(), typed);
     // The pad keeps to the counts the keyboard may type.
     if (text == count->text() || text.size() > count->maxLength()) return;

@@ -54,16 +54,16 @@ public:
     void numPadClick(QToolButton *key);
     void timer_KeyCalculatorTimer();
 
-    QFrame *PanelD = nullptr;              // the groups
-    QFrame *Panel1 = nullptr;              // the total line
-    QLabel *LabelTotal = nullptr;          // "TOTAL :"
-    QLabel *LabelD = nullptr;              // the declared total
-    std::array<QFrame *, Groups> PanelNote{};      // group headers
-    std::array<QLabel *, Groups> LabelNote{};      // headings
-    std::array<QLabel *, Groups> LabelSubTotal{};  // subtotals in local money
-    std::array<QLabel *, Groups> LabelShortCut{};  // the header's key
-    std::array<QLabel *, Groups> LabelMessage{};   // why a group counts nothing
-    std::array<QWidget *, Groups> PanelRows{};     // the rows of each group
+    QFrame *PanelD = nullptr;                     // the groups
+    QFrame *Panel1 = nullptr;                     // the total line
+    QLabel *LabelTotal = nullptr;                 // "TOTAL :"
+    QLabel *LabelD = nullptr;                     // the declared total
+    std::array<QFrame *, Groups> PanelNote{};     // group headers
+    std::array<QLabel *, Groups> LabelNote{};     // headings
+    std::array<QLabel *, Groups> LabelSubTotal{}; // subtotals in local money
+    std::array<QLabel *, Groups> LabelShortCut{}; // the header's key
+    std::array<QLabel *, Groups> LabelMessage{};  // why a group counts nothing
+    std::array<QWidget *, Groups> PanelRows{};    // the rows of each group
     std::array<QAction *, Groups> acPymtMultiCurrency{};
 
     QFrame *panel_TS_Numpad = nullptr;
@@ -93,7 +93,7 @@ private:
 
     TEosDeclaration m_declaration;
     bool m_multiCurrency;
-    std::array<TRowWidgets, size_t(Groups * Rows)> m_rows{};
+    std::array<TRowWidgets, size_t(Groups *Rows)> m_rows{};
     std::array<bool, Groups> m_headerShown{};
     int m_openGroup = 1;
     QToolButton *m_pressed = nullptr;

@@ -77,9 +77,8 @@ void TfrmEOSClose::BuildForm() {
                                             "Transaction Sales ,"),
                                           Panel2),
                                "Label2"));
-        title->addWidget(
-            Named(new QLabel(S("Sales Detail, Payment, Miscellaneous and Customer Log Transaction."), Panel2),
-                  "Label3"));
+        title->addWidget(Named(
+            new QLabel(S("Sales Detail, Payment, Miscellaneous and Customer Log Transaction."), Panel2), "Label3"));
     }
 
     dtpStr1 = dateEdit("dtpStr1");
@@ -230,8 +229,8 @@ void TfrmEOSClose::ShowSelection() {
     if (settings.lockOperatorShift) {
         dblcOperID->setEditText(m_eos->LockedOperator());
         SetOperatorHint(m_eos->UserName(m_eos->LockedOperator()));
-        for (QWidget *locked : {static_cast<QWidget *>(EditSC), static_cast<QWidget *>(dblcOperID),
-                                static_cast<QWidget *>(DBLCShift)})
+        for (QWidget *locked :
+             {static_cast<QWidget *>(EditSC), static_cast<QWidget *>(dblcOperID), static_cast<QWidget *>(DBLCShift)})
             locked->setEnabled(false);
     }
     Image8->setVisible(settings.touchScreen);
