@@ -116,8 +116,8 @@ private:
 
 // A database file of the homes' shared data (a path under dataHome) opened
 // through the server, as the office would look at it.
-inline std::unique_ptr<TDatabase> OpenOnServer(const TestFbServer &server, const QString &dataHome,
-                                               const QString &file, const QString &connection) {
+inline std::unique_ptr<TDatabase> OpenOnServer(const TestFbServer &server, const QString &dataHome, const QString &file,
+                                               const QString &connection) {
     auto db = std::make_unique<TDatabase>(connection + QLatin1Char('-') + file.section(QLatin1Char('/'), -1));
     db->SetParam("SERVER NAME", server.HostName() + ':' + QDir(dataHome).filePath(file));
     db->SetParam("USER NAME", "SYSDBA");

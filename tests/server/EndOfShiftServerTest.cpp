@@ -33,6 +33,7 @@ const char *const kEosHomeVariable = "EOS_SERVER_HOME";
 const char *const kEosCounterVariable = "EOS_SERVER_COUNTER";
 const char *const kEosGoVariable = "EOS_SERVER_GO";
 const char *const kEosHoldVariable = "EOS_SERVER_HOLD";
+const char *const kEosDeclaredVariable = "EOS_SERVER_DECLARED";
 const QDate kShiftDay(2026, 3, 10);
 const QString kShiftStore = QStringLiteral("S01");
 const QString kCrLfText = QStringLiteral("\r\n");
@@ -94,7 +95,7 @@ TEST(EndOfShiftServerChild, ClosesTheShiftOfItsCounter) {
     choice.shiftDescription = Q("MORNING");
     choice.kickDrawer = false;
     choice.print80 = false;
-    const double declared = env.value(Q("EOS_SERVER_DECLARED")).toDouble();
+    const double declared = env.value(Q(kEosDeclaredVariable)).toDouble();
     choice.declaration.local = {true, QString(), {{Q("1.00"), 1, declared}}, declared};
     choice.declaration.declared = declared;
 
@@ -113,12 +114,11 @@ TEST(EndOfShiftServerChild, ClosesTheShiftOfItsCounter) {
 // A child closing the shift of a counter.
 class TEndOfShiftChild : public server_test::TCounterChild {
 public:
-    void Start(const QString &home, const QString &counter, double declared, const QString &go,
-               const QString &hold) {
+    void Start(const QString &home, const QString &counter, double declared, const QString &go, const QString &hold) {
         TCounterChild::Start(Q("EndOfShiftServerChild.ClosesTheShiftOfItsCounter"),
                              {{kEosHomeVariable, home},
                               {kEosCounterVariable, counter},
-                              {"EOS_SERVER_DECLARED", QString::number(declared, 'f', 2)},
+                              {kEosDeclaredVariable, QString::number(declared, 'f', 2)},
                               {kEosGoVariable, go},
                               {kEosHoldVariable, hold}});
     }
@@ -177,11 +177,11 @@ protected:
             till.ConcludeCashSale(prices, total);
         }
         for (const auto &[code, total] : {std::pair{"RA", s.received}, std::pair{"PO", s.paidOut}})
-            till.be->DBGavo.ExecSQL(Q("Insert into POS_PAYSUMM (PYSUMM_STORE, PYSUMM_CTRNO, PYSUMM_DATETIME, "
-                                      "PYSUMM_SHIFT, PYSUMM_OPERID, PYSUMM_CODE, PYSUMM_TOTAL) "
-                                      "values (?, ?, ?, 'S1', ?, ?, ?)"),
-                                    {kShiftStore, s.counter, QDateTime(kShiftDay, QTime(11, 0)), s.counter, Q(code),
-                                     total});
+            till.be->DBGavo.ExecSQL(
+                Q("Insert into POS_PAYSUMM (PYSUMM_STORE, PYSUMM_CTRNO, PYSUMM_DATETIME, "
+                  "PYSUMM_SHIFT, PYSUMM_OPERID, PYSUMM_CODE, PYSUMM_TOTAL) "
+                  "values (?, ?, ?, 'S1', ?, ?, ?)"),
+                {kShiftStore, s.counter, QDateTime(kShiftDay, QTime(11, 0)), s.counter, Q(code), total});
         till.Close();
         TIniFile(KelvIni(s.counter)).WriteInteger(Q("EOS"), Q("EOS_NEXT_NO"), s.xNumber);
     }
@@ -202,8 +202,7 @@ TEST_F(EndOfShiftServer, TwoCountersCloseAShiftAtOnceEachReadingItsOwnSales) {
         children[i].Start(Home(kShifts[i].counter), kShifts[i].counter, kShifts[i].declared, go, hold);
     for (TEndOfShiftChild &c : children) ASSERT_TRUE(c.WaitFor(Q("READY"))) << c.Said().toStdString();
     ASSERT_TRUE(QFile(go).open(QIODevice::WriteOnly));
-    for (TEndOfShiftChild &c : children)
-        EXPECT_TRUE(c.WaitFor(Q("STEP reading shown"))) << c.Said().toStdString();
+    for (TEndOfShiftChild &c : children) EXPECT_TRUE(c.WaitFor(Q("STEP reading shown"))) << c.Said().toStdString();
     ASSERT_TRUE(QFile(hold).open(QIODevice::WriteOnly));
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(children[i].Finish()) << children[i].Said().toStdString();
@@ -222,8 +221,7 @@ TEST_F(EndOfShiftServer, TwoCountersCloseAShiftAtOnceEachReadingItsOwnSales) {
         // collection and drawer, nothing of the other counter's.
         const QString text = FileText(QDir(Home(s.counter)).filePath(Q("Log/EOSClose.txt")));
         const QStringList lines = text.split(kCrLfText);
-        EXPECT_EQ(FileText(QDir(Home(s.counter))
-                               .filePath(Q("Log/EOS/2026M03/%1_EOS10_MORNING.txt").arg(s.counter))),
+        EXPECT_EQ(FileText(QDir(Home(s.counter)).filePath(Q("Log/EOS/2026M03/%1_EOS10_MORNING.txt").arg(s.counter))),
                   text);
         EXPECT_TRUE(lines.contains(NumberRow(s.xNumber))) << text.toStdString();
         EXPECT_TRUE(lines.contains(Q("TERMINAL ID : ") + s.counter)) << text.toStdString();
@@ -232,8 +230,9 @@ TEST_F(EndOfShiftServer, TwoCountersCloseAShiftAtOnceEachReadingItsOwnSales) {
             if (line.startsWith(Q("GROSS SALES")) || line.startsWith(Q("NET SALES")) || line.startsWith(Q("CASH ")))
                 figures << line.simplified();
         const QString sales = QString::number(s.sales.size());
-        EXPECT_EQ(figures, (QStringList{Q("GROSS SALES : ") + Money(s.cashSales), Q("NET SALES : ") + Money(s.cashSales),
-                                        Q("CASH ") + sales + Q(" ") + Money(s.cashSales)}))
+        EXPECT_EQ(figures,
+                  (QStringList{Q("GROSS SALES : ") + Money(s.cashSales), Q("NET SALES : ") + Money(s.cashSales),
+                               Q("CASH ") + sales + Q(" ") + Money(s.cashSales)}))
             << text.toStdString();
         for (const QString &row :
              {DrawerRow(Q("TOTAL"), s.cashSales), DrawerRow(Q("CASH COLLECTION"), s.cashSales),
@@ -274,12 +273,12 @@ TEST_F(EndOfShiftServer, TwoCountersCloseAShiftAtOnceEachReadingItsOwnSales) {
         EXPECT_EQ(asNumbers(payCode("CID")), row(saleCount, s.cashInDrawer));
 
         // Its activity row: its number, shift, drawer and declaration.
-        const auto activities = SelectRows(
-            *front,
-            Q("Select OR_CTRNO, OR_SHIFT, OR_OPERID, OR_TRANSNO, OR_RCPTNO, OR_SEQNO, OR_ITEMUNITCOST, "
-              "OR_ITEMDISCAMT, OR_ITEMNETPRICE, OR_REMARK1, OR_REMARK2, OR_DATE from POS_ACTIVITIES Where "
-              "OR_STORE = ? and OR_CTRNO = ? and OR_CODE = 'EOS'"),
-            key);
+        const auto activities =
+            SelectRows(*front,
+                       Q("Select OR_CTRNO, OR_SHIFT, OR_OPERID, OR_TRANSNO, OR_RCPTNO, OR_SEQNO, OR_ITEMUNITCOST, "
+                         "OR_ITEMDISCAMT, OR_ITEMNETPRICE, OR_REMARK1, OR_REMARK2, OR_DATE from POS_ACTIVITIES Where "
+                         "OR_STORE = ? and OR_CTRNO = ? and OR_CODE = 'EOS'"),
+                       key);
         ASSERT_EQ(activities.size(), 1u);
         const QVariantList &a = activities[0];
         EXPECT_EQ(a[0].toString(), s.counter);
