@@ -128,6 +128,9 @@ std::vector<QVariantList> SelectRows(TDatabase &db, const QString &sql, const QV
         for (int i = 0; i < n; ++i) row << q.value(i);
         rows.push_back(std::move(row));
     }
+    // A procedure that raises while its rows are fetched ends the rows early.
+    if (q.lastError().isValid())
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(db.AliasName(), q.lastError().text()));
     return rows;
 }
 

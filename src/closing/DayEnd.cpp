@@ -2,8 +2,8 @@
 
 #include "closing/CloseOut.h"
 #include "closing/CloseOutOutputs.h"
+#include "closing/ClosingFiles.h"
 #include "closing/ClosingHistory.h"
-#include "devices/TextPrinter.h"
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
@@ -23,27 +23,10 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString FailureText(const std::exception &e) {
-    if (auto *pos = dynamic_cast<const EPosError *>(&e)) return pos->Message();
-    return QString::fromLocal8Bit(e.what());
-}
-
-// A path of the settings (either slash) against the home.
-QString SettingsPath(const QString &path) {
-    QString p = path.trimmed();
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return HomePath(p);
-}
-
-// An outside program the day end starts: an executable file, nothing else.
-bool IsProgramFile(const QString &path) {
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable();
-}
-
-void MakeFolder(const QString &folder) {
-    if (!QDir().mkpath(folder)) throw EPosError(QStringLiteral("Cannot create ") + QDir::toNativeSeparators(folder));
-}
+using closing::FailureText;
+using closing::IsProgramFile;
+using closing::MakeFolder;
+using closing::SettingsPath;
 
 QString OutputProgress(const QString &code) {
     using namespace closeout;
@@ -367,10 +350,8 @@ int TDayEnd::ResumePendingOutputs() {
                     if (!f.open(QIODevice::WriteOnly) || f.write(o.text.toUtf8()) < 0)
                         throw EPosError(QStringLiteral("Cannot write ") + QDir::toNativeSeparators(file));
                 }
-                const bool printed = o.param == QLatin1String("80")
-                                         ? m_view.PrintClosingReport80(file)
-                                         : devices::PrintTextReceipt(false, file, true, true, false, QString(), true,
-                                                                     true, true, true, false, 0);
+                const bool printed = o.param == QLatin1String("80") ? m_view.PrintClosingReport80(file)
+                                                                    : closing::PrintClosingText(file);
                 // Not printed: told by the printer; printed at the next day end's start.
                 if (!printed && (o.param == QLatin1String("80") || m_till.Settings.Devices.DirectToPrinter)) Abort();
             } else if (o.code == kRollRemove) {
@@ -464,5 +445,5 @@ void TDayEnd::PrintClosingHistory(const QStringList &lines) {
     f.write((lines.join(kCrLf) + kCrLf).toUtf8());
     f.close();
     if (m_settings.ReceiptColumn == 80) return;
-    devices::PrintTextReceipt(false, file, true, true, false, QString(), true, true, true, true, false, 0);
+    closing::PrintClosingText(file);
 }

@@ -55,27 +55,27 @@ public:
 // The screen's own settings, read once when it is made.
 struct TEndOfShiftSettings {
     TXReadingSettings reading;
-    bool withDecimals = true;        // [FRONT POS SETTING] NUMBER WITH DECIMAL PLACES
-    bool printEdcDetail = false;     // [EOD_CLOSING] PRINT_EDC_DETAIL: the "EDC" box
-    QString cashierFilter;           // [EOS] CASHIER_FILTER
-    bool multiCurrency = false;      // [FRONT POS SETTING] ENABLE_MULTI_CURRENCY_CHANGE
-    bool indiaGst = false;           // [FRONT POS SETTING] ENABLE_INDIA_GST
+    bool withDecimals = true;         // [FRONT POS SETTING] NUMBER WITH DECIMAL PLACES
+    bool printEdcDetail = false;      // [EOD_CLOSING] PRINT_EDC_DETAIL: the "EDC" box
+    QString cashierFilter;            // [EOS] CASHIER_FILTER
+    bool multiCurrency = false;       // [FRONT POS SETTING] ENABLE_MULTI_CURRENCY_CHANGE
+    bool indiaGst = false;            // [FRONT POS SETTING] ENABLE_INDIA_GST
     bool showOnlyDeclaration = false; // for the logged-in user's group
-    bool autoShiftRunning = false;   // [CLOSING REPORT] AUTO_SHIFT_RUNNING
-    bool lockOperatorShift = false;  // [CLOSING REPORT] EOS_LOCK_OPER_SHIFT
-    bool touchScreen = false;        // [FRONT POS SETTING] ENABLE TOUCHSCREEN: the pad shows
-    bool print80 = false;            // [RECEIPT SETTING] RECEIPT COLUMN = 80
+    bool autoShiftRunning = false;    // [CLOSING REPORT] AUTO_SHIFT_RUNNING
+    bool lockOperatorShift = false;   // [CLOSING REPORT] EOS_LOCK_OPER_SHIFT
+    bool touchScreen = false;         // [FRONT POS SETTING] ENABLE TOUCHSCREEN: the pad shows
+    bool print80 = false;             // [RECEIPT SETTING] RECEIPT COLUMN = 80
 };
 
 // What the cashier chose when OK is pressed.
 struct TEndOfShiftChoice {
-    QString operatorText;       // as typed or preset, untrimmed
-    bool allOperators = true;   // the hidden "Select All" of the operator (checked)
-    QString shiftDescription;   // the shift choice's text
-    bool allShifts = false;     // the hidden "Select All" of the shift (unchecked)
-    bool kickDrawer = true;     // "Kick Drawer"
-    bool print80 = false;       // "Print Format": "80 Column"
-    bool printEdc = false;      // "EDC"
+    QString operatorText;     // as typed or preset, untrimmed
+    bool allOperators = true; // the hidden "Select All" of the operator (checked)
+    QString shiftDescription; // the shift choice's text
+    bool allShifts = false;   // the hidden "Select All" of the shift (unchecked)
+    bool kickDrawer = true;   // "Kick Drawer"
+    bool print80 = false;     // "Print Format": "80 Column"
+    bool printEdc = false;    // "EDC"
     TCashDeclaration declaration;
 };
 
@@ -129,6 +129,18 @@ public:
     bool Reprint(bool kickDrawer, bool print80);
 
 private:
+    struct TRun; // one run's selection and figures
+    // Steps up to the reading shown; false when the run stopped (told).
+    bool ReadShift(TRun &run);
+    // The reading into its three files and the journal, then the number and
+    // the [EOS] keys; raises when the reading could not be kept whole.
+    void StoreReading(TRun &run);
+    void WriteActivity(const TRun &run);
+    // The drawer, then the text of the file at 40 columns or the reading on
+    // the 80-column page; false when it was not printed (told).
+    bool PrintReading(bool kickDrawer, bool print80, const QString &text40);
+    void StartEpayProgram(const TRun &run);
+
     const TTillContext &m_till;
     IEndOfShiftView &m_view;
     TEndOfShiftSettings m_settings;

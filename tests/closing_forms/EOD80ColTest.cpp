@@ -150,6 +150,40 @@ TEST_F(EOD80Col, TheOperationShowsTheFilesTextUntilClosed) {
     EXPECT_TRUE(PrintArgs().isEmpty());
 }
 
+// A shift's reading on the same page, titled as the shift's: its first two
+// lines are the page's title too. The run names the file by its full path.
+TEST_F(EOD80Col, AShiftsReadingIsTheEosClosingReport) {
+    WriteText(S("Log/EOSClose.txt"),
+              {S("            END OF SHIFT"), S("             GAVO DEMO MART"), S("X COUNTER : 0007"),
+               S("SHIFT : MORNING"), S("CASH DECLARED                      12.50")});
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(dlgEOD80Col, nullptr);
+        EXPECT_EQ(dlgEOD80Col->windowTitle(), S("EOS Closing Report"));
+        EXPECT_EQ(dlgEOD80Col->rbClosingReport->text(), S("EOS Closing Report"));
+        EXPECT_EQ(dlgEOD80Col->rptClosing.Component(S("lblRptTitle")).Caption, S("EOS Closing Report"));
+        EXPECT_EQ(
+            dlgEOD80Col->rptClosing.Component(S("ppMemoTransShift")).Lines,
+            QStringList({S("X COUNTER : 0007"), S("SHIFT : MORNING"), S("CASH DECLARED                      12.50")}));
+        dlgEOD80Col->btnCancel->click();
+        dlgEOD80Col->dxButton3->click();
+    });
+    PrintShiftReport80(Home() + S("Log/EOSClose.txt"));
+    EXPECT_EQ(dlgEOD80Col, nullptr);
+    const QStringList expected = {
+        S("GAVO DEMO MART (123456-X)"), S("EOS Closing Report"),  S("X COUNTER : 0007"),
+        S("SHIFT : MORNING"),           S("CASH DECLARED 12.50"), S("14/12/2026 10:00:00 Page 1 of 1"),
+    };
+    EXPECT_EQ(SqueezedLines(PrintedText()), expected) << PrintedText().toStdString();
+
+    // The day's report keeps its own titles.
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(dlgEOD80Col->windowTitle(), S("EOD Closing Report"));
+        EXPECT_EQ(dlgEOD80Col->rptClosing.Component(S("lblRptTitle")).Caption, S("DAILY CLOSING REPORT"));
+        dlgEOD80Col->dxButton3->click();
+    });
+    PrintClosingReport80(S("Log/TmpClose.Txt"));
+}
+
 TEST_F(EOD80Col, AMissingTemplateOrTextIsRaisedAndTheDialogForgotten) {
     QFile::remove(ClosingReportTemplate());
     EXPECT_THROW(PrintClosingReport80(S("Log/TmpClose.Txt")), report::EReportError);

@@ -7,33 +7,31 @@
 // transaction holds past the lock time-out fails the day end on its named
 // step with nothing of the day written; released in time, the day end
 // waits for it and closes.
-#include "FbServer.h"
+#include "CounterChild.h"
 
 #include "closing/CloseOut.h"
 #include "closing/DayEnd.h"
 #include "devices/TillContext.h"
-#include "platform/data/Database.h"
 #include "platform/ini/IniFile.h"
-#include "platform/ui/ScriptedUi.h"
 #include "shell/u_SysUtil.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
-#include "support/TillHarness.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
 
 #include <gtest/gtest.h>
-#include <cstdio>
-#include <memory>
 #include <utility>
 
 namespace {
+
+using server_test::Count;
+using server_test::CounterTill;
+using server_test::Rows;
+using server_test::Say;
+using server_test::Sum;
 
 const char *const kHomeVariable = "DAYEND_SERVER_HOME";
 const char *const kCounterVariable = "DAYEND_SERVER_COUNTER";
@@ -41,23 +39,6 @@ const char *const kGoVariable = "DAYEND_SERVER_GO";
 const char *const kStopVariable = "DAYEND_SERVER_STOP";
 const QDate kDay(2026, 3, 10);
 const QString kStore = QStringLiteral("S01");
-
-TillOptions CounterTill(const QString &home, const QString &counter, const QTime &time) {
-    TillOptions o;
-    o.home = home;
-    o.makeHome = false;
-    o.counterFromSettings = true;
-    o.user = counter; // the demo cashiers are named after their counters
-    o.shift = QStringLiteral("S1");
-    o.priceLevel = QStringLiteral("1");
-    o.clock = QDateTime(kDay, time);
-    return o;
-}
-
-void Say(const QString &line) {
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
 
 // The screen of a child: tells the parent each step as it starts, and
 // stops for good at the step it was told to stop at, inside its day end.
@@ -86,7 +67,8 @@ TEST(DayEndServerChild, ClosesTheDayOfItsCounter) {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!env.contains(QString::fromLatin1(kHomeVariable))) GTEST_SKIP() << "started by the day-end server tests only";
     const QString counter = env.value(QString::fromLatin1(kCounterVariable));
-    TillHarness till(CounterTill(env.value(QString::fromLatin1(kHomeVariable)), counter, QTime(18, 0)));
+    TillHarness till(
+        CounterTill(env.value(QString::fromLatin1(kHomeVariable)), counter, QDateTime(kDay, QTime(18, 0))));
     ASSERT_EQ(till.su->CounterCode, counter);
     ui::ScriptedUi answers;
     TdmDeviceMgR *noDevices = nullptr;
@@ -94,70 +76,21 @@ TEST(DayEndServerChild, ClosesTheDayOfItsCounter) {
     TTellingView view(env.value(QString::fromLatin1(kStopVariable)));
     TDayEnd dayEnd(context, view, {});
     Say(QStringLiteral("READY"));
-    const QString go = env.value(QString::fromLatin1(kGoVariable));
-    const QDeadlineTimer deadline(120000);
-    while (!go.isEmpty() && !QFile::exists(go) && !deadline.hasExpired()) QThread::msleep(5);
-    ASSERT_TRUE(go.isEmpty() || QFile::exists(go)) << "never told to start";
+    ASSERT_TRUE(server_test::WaitForFile(env.value(QString::fromLatin1(kGoVariable)))) << "never told to start";
     const bool closed = dayEnd.Run();
-    Say(QStringLiteral("RESULT ") + (closed ? QStringLiteral("CLOSED") : QStringLiteral("FAILED")) +
-        QStringLiteral(" / ") +
-        answers.Texts()
-            .join(QStringLiteral(" / "))
-            .replace(QLatin1Char('\r'), QString())
-            .replace(QLatin1Char('\n'), QStringLiteral(" | ")));
+    server_test::SayResult(closed ? QStringLiteral("CLOSED") : QStringLiteral("FAILED"), answers);
     EXPECT_TRUE(closed);
 }
 
-// One child process and what it said.
-class TDayEndChild {
+// A child closing the day of a counter.
+class TDayEndChild : public server_test::TCounterChild {
 public:
     void Start(const QString &home, const QString &counter, const QString &goFile = QString(),
                const QString &stopAt = QString()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kStopVariable), stopAt);
-        env.insert(QString::fromLatin1(kHomeVariable), home);
-        env.insert(QString::fromLatin1(kCounterVariable), counter);
-        env.insert(QString::fromLatin1(kGoVariable), goFile);
-        m_process.setProcessEnvironment(env);
-        m_process.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--gtest_filter=DayEndServerChild.ClosesTheDayOfItsCounter")});
+        TCounterChild::Start(
+            QStringLiteral("DayEndServerChild.ClosesTheDayOfItsCounter"),
+            {{kStopVariable, stopAt}, {kHomeVariable, home}, {kCounterVariable, counter}, {kGoVariable, goFile}});
     }
-    // Readiness only: true once the child printed the line.
-    bool WaitFor(const QString &line) {
-        const QDeadlineTimer deadline(120000);
-        while (!m_output.contains(line) && !deadline.hasExpired()) {
-            if (!m_process.waitForReadyRead(500) && m_process.state() == QProcess::NotRunning) break;
-            m_output += QString::fromLocal8Bit(m_process.readAllStandardOutput());
-        }
-        return m_output.contains(line);
-    }
-    // Waits for the end (a hung child is killed); true when it exited well.
-    bool Finish() {
-        if (!m_process.waitForFinished(180000)) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-        m_output += QString::fromLocal8Bit(m_process.readAllStandardOutput());
-        m_errors += QString::fromLocal8Bit(m_process.readAllStandardError());
-        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
-    }
-    // A child that stopped in the middle of its day end, killed there: its
-    // connections drop and the server rolls its transactions back.
-    void Kill() {
-        m_process.kill();
-        m_process.waitForFinished(30000);
-    }
-    // The child's verdict line.
-    QString Result() const {
-        for (const QString &line : m_output.split(QLatin1Char('\n')))
-            if (line.startsWith(QLatin1String("RESULT "))) return line.mid(7).trimmed();
-        return QString();
-    }
-    QString Said() const { return m_output + QStringLiteral("\nerrors: ") + m_errors; }
-
-private:
-    QProcess m_process;
-    QString m_output, m_errors;
 };
 
 // What each counter's day is made of.
@@ -185,19 +118,14 @@ protected:
     QString Home(const QString &counter) const { return QDir(dir.Path()).filePath(counter); }
 
     std::unique_ptr<TDatabase> Open(const QString &file) {
-        auto db = std::make_unique<TDatabase>(QStringLiteral("dayend-check-") + file.section(QLatin1Char('/'), -1));
-        db->SetParam("SERVER NAME", server.HostName() + ':' + QDir(dataHome).filePath(file));
-        db->SetParam("USER NAME", "SYSDBA");
-        db->SetParam("PASSWORD", TestFbServer::kPassword);
-        db->Open();
-        return db;
+        return server_test::OpenOnServer(server, dataHome, file, QStringLiteral("dayend-check"));
     }
 
     // The counter's sales through its sale module, and the rest of its day
     // (a suspended sale, a card-terminal row, a cash movement, a void, the
     // end-of-shift record) as the other screens leave them.
     void PostDay(const TCounterDay &d) {
-        TillHarness till(CounterTill(Home(d.counter), d.counter, QTime(10, 0)));
+        TillHarness till(CounterTill(Home(d.counter), d.counter, QDateTime(kDay, QTime(10, 0))));
         ASSERT_EQ(till.su->CounterCode, d.counter);
         for (const auto &prices : d.sales) {
             double total = 0;
@@ -242,22 +170,6 @@ protected:
     TestFbServer server; // stops before the folder goes
     QString dataHome;
 };
-
-int Count(TDatabase &db, const QString &sql, const QVariantList &params = {}) {
-    return db.SelectValue(sql, params).toInt();
-}
-QStringList Rows(TDatabase &db, const QString &sql, const QVariantList &params = {}) {
-    QStringList rows;
-    for (const QVariantList &r : SelectRows(db, sql, params)) {
-        QStringList cells;
-        for (const QVariant &v : r) cells << v.toString().trimmed();
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-double Sum(TDatabase &db, const QString &sql, const QVariantList &params = {}) {
-    return db.SelectValue(sql, params).toDouble();
-}
 
 TEST_F(DayEndServer, TwoCountersCloseTheirDaysAtOnceEachWithItsOwnRowsAndFigures) {
     for (const TCounterDay &d : kDays) PostDay(d);

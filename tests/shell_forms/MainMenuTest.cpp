@@ -128,15 +128,16 @@ TEST_F(MainMenu, CommandLineDayEndChecksLoginAndRight) {
         EXPECT_EQ(script.LastText(), QStringLiteral("Access Denied !"));
         delete dmFBackEnd;
     }
-    // The administrator holds the end of shift: the run reaches it, which
-    // says it is not there yet, and ends with a failure code after an
-    // orderly close. (The day end's own run: tests/closing_forms.)
+    // The administrator holds the POS setup: the run reaches it, which says
+    // it is not there yet, and ends with a failure code after an orderly
+    // close. (The day end's and the end of shift's own runs:
+    // tests/closing_forms.)
     script.Clear();
-    TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "1234", "S1", "POSEOS"}, startUp);
+    TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "1234", "S1", "HARDST"}, startUp);
     int rc = -1;
     EXPECT_FALSE(menu.FormCreate(&rc));
     EXPECT_EQ(rc, 3);
-    EXPECT_EQ(script.LastText(), QStringLiteral("EOS Closing is not available in this version."));
+    EXPECT_EQ(script.LastText(), QStringLiteral("POS Setup is not available in this version."));
     EXPECT_EQ(Kelv("TERMINAL SETTING", "TERMINAL UNPROPER SHUTDOWN"), "0");
 }
 

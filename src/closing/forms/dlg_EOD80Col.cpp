@@ -62,10 +62,9 @@ QString ClosingReportTemplate() { return AppFile(S("Report/Sales/RptClosing.rtm"
 
 TdlgEOD80Col::TdlgEOD80Col(QWidget *parent) : QDialog(parent) {
     setObjectName(S("dlgEOD80Col"));
-    setWindowTitle(S("EOD Closing Report"));
     rgDocument = new QGroupBox(this);
     rgDocument->setObjectName(S("rgDocument"));
-    rbClosingReport = new QRadioButton(S("EOD Closing Report"), rgDocument);
+    rbClosingReport = new QRadioButton(rgDocument);
     rbClosingReport->setChecked(true);
     auto *group = new QVBoxLayout(rgDocument);
     group->addWidget(rbClosingReport);
@@ -93,8 +92,15 @@ TdlgEOD80Col::TdlgEOD80Col(QWidget *parent) : QDialog(parent) {
     root->addWidget(rgDocument, 1);
     root->addLayout(buttons);
 
+    SetReportTitles(S("EOD Closing Report"), S("EOD Closing Report"), S("DAILY CLOSING REPORT"));
     m_showPrintDialog = payment::ShowPrintDialogSetting();
     m_askPrint = KelvBool(kReceipt, S("ASKING FOR PRINT RECEIPT"), false);
+}
+
+void TdlgEOD80Col::SetReportTitles(const QString &caption, const QString &document, const QString &reportTitle) {
+    setWindowTitle(caption);
+    rbClosingReport->setText(document);
+    m_reportTitle = reportTitle;
 }
 
 TdlgEOD80Col::~TdlgEOD80Col() {
@@ -109,7 +115,7 @@ void TdlgEOD80Col::LoadReport(const QStringList &lines) {
 
 void TdlgEOD80Col::FillReport() {
     SetCaption(rptClosing, S("lblTitle"), SysUtil ? SysUtil->ReportHeader : QString());
-    SetCaption(rptClosing, S("lblRptTitle"), S("DAILY CLOSING REPORT"));
+    SetCaption(rptClosing, S("lblRptTitle"), m_reportTitle);
     rptClosing.Component(S("ppMemoTransShift")).Lines = m_lines;
 }
 
@@ -162,12 +168,26 @@ void TdlgEOD80Col::bbtnEditClick() {
     FillReport();
 }
 
-void PrintClosingReport80(const QString &textFile) {
+namespace {
+
+void PrintReport80(const QString &textFile, const QString &caption, const QString &document,
+                   const QString &reportTitle) {
     TdlgEOD80Col dlg;
+    dlg.SetReportTitles(caption, document, reportTitle);
     TShownDialog shown(dlg);
     QStringList lines = ReadTextLines(HomePath(textFile));
     // The page's own title stands for the text's title and shop lines.
     lines.erase(lines.begin(), lines.begin() + qMin<qsizetype>(2, lines.size()));
     dlg.LoadReport(lines);
     dlg.exec();
+}
+
+} // namespace
+
+void PrintClosingReport80(const QString &textFile) {
+    PrintReport80(textFile, S("EOD Closing Report"), S("EOD Closing Report"), S("DAILY CLOSING REPORT"));
+}
+
+void PrintShiftReport80(const QString &textFile) {
+    PrintReport80(textFile, S("EOS Closing Report"), S("EOS Closing Report"), S("EOS Closing Report"));
 }

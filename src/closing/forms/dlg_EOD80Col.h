@@ -1,8 +1,8 @@
 #pragma once
-// The closing report on an 80-column page printer: the 40-column text of a
-// reading put into the memo of the page template Report/Sales/RptClosing.rtm,
-// and a small dialog from which the cashier previews it, prints it or opens
-// the template in the report designer.
+// The closing reports on an 80-column page printer: the 40-column text of a
+// reading (the day's or a shift's) put into the memo of the page template
+// Report/Sales/RptClosing.rtm, and a small dialog from which the cashier
+// previews it, prints it or opens the template in the report designer.
 #include "platform/report/Report.h"
 
 #include <QDialog>
@@ -17,6 +17,10 @@ class TdlgEOD80Col : public QDialog {
 public:
     explicit TdlgEOD80Col(QWidget *parent = nullptr);
     ~TdlgEOD80Col() override;
+
+    // Which reading the dialog shows: its caption, the document offered and
+    // the page's report title (the day end's until told otherwise).
+    void SetReportTitles(const QString &caption, const QString &document, const QString &reportTitle);
 
     // Loads the template of the home and fills it with the report's lines
     // (already without the two lines the page's title replaces). Raises
@@ -40,6 +44,7 @@ private:
     void FillReport();
 
     QStringList m_lines;
+    QString m_reportTitle;
     bool m_showPrintDialog = true;
     bool m_askPrint = false;
 };
@@ -53,6 +58,9 @@ extern TdlgEOD80Col *dlgEOD80Col;
 // EPosError when the text file cannot be read and report::EReportError when
 // the template cannot.
 void PrintClosingReport80(const QString &textFile);
+// The same for a shift's reading ("Log/EOSClose.txt", or a full path), as
+// the "EOS Closing Report".
+void PrintShiftReport80(const QString &textFile);
 
 // The template file of the closing report in the home.
 QString ClosingReportTemplate();

@@ -1,6 +1,7 @@
 #include "screen/forms/ProgramForms.h"
 
 #include "closing/forms/frm_EODClose.h"
+#include "closing/forms/frm_EOSClose.h"
 #include "devices/forms/dlg_MediaScreen.h"
 #include "payment/forms/frm_EntDlg.h"
 #include "payment/forms/u_80ColRc.h"
@@ -26,6 +27,13 @@ bool TProgramMenuForms::RunDayEnd(QWidget *menu, bool automatic, bool print, con
     if (automatic) request.closeDate = closeDate;
     TfrmEODClose form(*m_till, request, menu);
     return form.exec() == QDialog::Accepted;
+}
+
+bool TProgramMenuForms::RunEndOfShift(QWidget *menu) {
+    if (!m_till) throw EPosError(QStringLiteral("The end of shift needs the till's databases, which are not open."));
+    TfrmEOSClose form(*m_till, menu);
+    form.exec();
+    return form.EndOfShift().ShiftClosed();
 }
 
 bool TProgramPrinterWindows::PrintReceiptOnPage(const QStringList &lines) {

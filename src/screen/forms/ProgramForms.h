@@ -7,14 +7,17 @@
 
 struct TTillContext;
 
-// The menu's forms: the sales screen, the customer's second screen and the
-// day-end screen.
+// The menu's forms: the sales screen, the customer's second screen, the
+// day-end and the end-of-shift screens.
 class TProgramMenuForms final : public IMenuForms {
 public:
     void RunSalesScreen(QWidget *menu, bool touchLayout) override;
     void SwitchMediaScreen(bool on) override;
     // Raises EPosError while the till's modules have not been given.
     bool RunDayEnd(QWidget *menu, bool automatic, bool print, const QDate &closeDate) override;
+    // Raises EPosError while the till's modules have not been given, and
+    // what the screen's making raises (it is then not shown).
+    bool RunEndOfShift(QWidget *menu) override;
 
     // The till's modules, for the screens that take them: given once the
     // menu's start-up has opened the databases (before it runs a function

@@ -444,11 +444,17 @@ bool TfrmMainMenu::StartCounter(int *exitCode) {
                 *exitCode = closed ? 0 : 1;
                 return false;
             }
-            if (f == QLatin1String("POSEOS") || f == QLatin1String("HARDST")) {
-                // These functions come with their own screens; until then the
-                // run says so and ends with a failure code.
-                NotAvailable(f == QLatin1String("POSEOS") ? QStringLiteral("EOS Closing")
-                                                          : QStringLiteral("POS Setup"));
+            if (f == QLatin1String("POSEOS")) {
+                // As the day end: 0 when a shift was closed.
+                const bool closed = EosClosing();
+                DoShutDown();
+                *exitCode = closed ? 0 : 1;
+                return false;
+            }
+            if (f == QLatin1String("HARDST")) {
+                // The POS setup comes with its own screen; until then the run
+                // says so and ends with a failure code.
+                NotAvailable(QStringLiteral("POS Setup"));
                 DoShutDown();
                 *exitCode = 3;
                 return false;
@@ -606,12 +612,25 @@ bool TfrmMainMenu::DayEndClosing() {
     return closed;
 }
 
-void TfrmMainMenu::EosClosing() {
+bool TfrmMainMenu::EosClosing() {
     LogUse(QStringLiteral("Login To ") + QStringLiteral("EOS Closing") + QStringLiteral("-") + SysUtil->UserID,
            QStringLiteral("Login To ") + QStringLiteral("EOS Closing"));
     ShiftClosed = false;
-    NotAvailable(QStringLiteral("EOS Closing"));
-    if (ShiftClosed) AutoDayEndAfterShift();
+    try {
+        ShiftClosed = MenuForms().RunEndOfShift(this);
+    } catch (const EAbort &) {
+    } catch (const EPosError &e) {
+        ui::ShowError(e.Message());
+    } catch (const std::exception &e) {
+        ui::ShowError(QString::fromLocal8Bit(e.what()));
+    }
+    const bool closed = ShiftClosed;
+    if (closed) AutoDayEndAfterShift();
+    // A closed shift ends the cashier's session: the next one logs in anew.
+    // (A day end that followed has already asked for the next login, which
+    // set the request back.)
+    if (KelvBool(QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_RESET"), false) && !CommandLineMode) SwitchUser();
+    return closed;
 }
 
 bool TfrmMainMenu::AutoDayEndAfterShift() {

@@ -49,6 +49,9 @@ public:
     // which the screen starts by itself for closeDate and prints only with
     // print; otherwise the cashier's, for today, printed.
     virtual bool RunDayEnd(QWidget *menu, bool automatic, bool print, const QDate &closeDate) = 0;
+    // Opens the end-of-shift screen over the menu and returns whether a
+    // shift was closed.
+    virtual bool RunEndOfShift(QWidget *menu) = 0;
 };
 // The forms stay with the caller for the whole run; none (nullptr) until
 // the program is put together.
@@ -80,7 +83,8 @@ public:
     void SalesReporting();
     // True when the day was closed.
     bool DayEndClosing();
-    void EosClosing();
+    // True when a shift was closed.
+    bool EosClosing();
     // After the end-of-shift screen closed a shift (ShiftClosed): when the
     // shift closed is the day's last one and the settings ask for it, the day
     // end follows by itself for the business date (or the next day past the
