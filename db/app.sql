@@ -365,6 +365,15 @@ CREATE TABLE MAS_SUPPLIER (
   M_CONS_RATE        D_DOUBLE,
   PRIMARY KEY (M_CODE));
 
+/* The shop's notes and coins, which the end of shift counts in its cash
+   declaration: M_DESC as shown, M_RATE the value of one. */
+CREATE TABLE MAS_MONEYNOTE (
+  M_CODE             VARCHAR(10) NOT NULL,
+  M_DESC             D_DESC,
+  M_RATE             D_AMOUNT,
+  M_ODESC            D_DESC,
+  PRIMARY KEY (M_CODE));
+
 /* Exchange rates: a foreign amount f is worth f * M_LOCAL / M_FOREIGN in
    the till's own money. */
 CREATE TABLE MAS_EXCHANGE (

@@ -358,7 +358,8 @@ bool TEndOfShift::ReadShift(TRun &run) {
     in.vatAmount = amt("TAX1").ToDouble();
 
     in.selection = selection;
-    in.operatorName = UserName(run.operatorId);
+    in.operatorText = run.operatorText;
+    in.operatorName = UserName(run.operatorText);
     in.shiftDescription = run.shiftDescription;
     in.reportDate = m_reportDate;
     in.xNumber = run.xNumber;

@@ -1704,6 +1704,8 @@ BEGIN
   DELETE FROM POS_TEMPRPT;
   OROWS = ROW_COUNT;
 END)SQL",
+    "0024^dbGavApp ^CREATE TABLE MAS_MONEYNOTE (M_CODE VARCHAR(10) NOT NULL, M_DESC D_DESC, M_RATE D_AMOUNT, "
+    "M_ODESC D_DESC, PRIMARY KEY (M_CODE))",
 };
 
 // The query that finds the change of a statement already made: a table or

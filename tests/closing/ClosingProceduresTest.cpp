@@ -34,6 +34,9 @@ QStringList StockScripts() {
     return {TempDatabase::DbScript(QStringLiteral("domains.sql")), TempDatabase::DbScript(QStringLiteral("sales.sql")),
             TempDatabase::DbScript(QStringLiteral("stock.sql"))};
 }
+QStringList AppScripts() {
+    return {TempDatabase::DbScript(QStringLiteral("domains.sql")), TempDatabase::DbScript(QStringLiteral("app.sql"))};
+}
 QStringList HistoryScripts() {
     return {TempDatabase::DbScript(QStringLiteral("domains.sql")),
             TempDatabase::DbScript(QStringLiteral("history.sql"))};
@@ -501,8 +504,8 @@ protected:
             const char *alias;
             QStringList scripts;
         };
-        for (const Kind &k :
-             {Kind{"DBData", FrontScripts()}, Kind{"dbGavStk", StockScripts()}, Kind{"DBPosCtr", HistoryScripts()}}) {
+        for (const Kind &k : {Kind{"DBData", FrontScripts()}, Kind{"dbGavStk", StockScripts()},
+                              Kind{"DBPosCtr", HistoryScripts()}, Kind{"dbGavApp", AppScripts()}}) {
             made.push_back(std::make_unique<TempDatabase>(QStringLiteral("V22-") + k.alias, k.scripts));
             TDatabase *db = TDatabase::FindByAlias(QString::fromLatin1(k.alias));
             db->Params = {"USER NAME=SYSDBA", "PASSWORD=", "server name=" + made.back()->Path()};

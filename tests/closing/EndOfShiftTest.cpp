@@ -139,9 +139,7 @@ protected:
 TEST_F(EndOfShiftTest, CreationReadsTheCounterShiftsUsersNotesAndMakesTheMonthFolder) {
     Kelv().WriteString(S("EOS"), S("CASHIER_FILTER"), S("M_USERGROUP = 'CSH'"));
     // The shop's notes and coins, as the office keeps them.
-    App().ExecSQL(S("CREATE TABLE MAS_MONEYNOTE (M_CODE VARCHAR(10) NOT NULL PRIMARY KEY, M_DESC VARCHAR(100), "
-                    "M_RATE NUMERIC(18,4), M_ODESC VARCHAR(100))"));
-    TDatabase::SchemaChanged();
+    App().ExecSQL(S("delete from MAS_MONEYNOTE"));
     const double rates[] = {100, 50, 20, 10, 5, 2, 1, 0.5, 0.2, 0.1, 0.05, 0.01, 1000};
     for (double rate : rates)
         App().ExecSQL(S("insert into MAS_MONEYNOTE (M_CODE, M_DESC, M_RATE) values (?, ?, ?)"),
@@ -173,6 +171,8 @@ TEST_F(EndOfShiftTest, CreationReadsTheCounterShiftsUsersNotesAndMakesTheMonthFo
 
 // An office database without the notes table offers none to count.
 TEST_F(EndOfShiftTest, WithoutTheNotesTableTheLocalDeclarationStaysHidden) {
+    App().ExecSQL(S("DROP TABLE MAS_MONEYNOTE"));
+    TDatabase::SchemaChanged();
     ASSERT_FALSE(App().TableExists(S("MAS_MONEYNOTE")));
     TEndOfShift &e = Make();
     EXPECT_TRUE(e.MoneyNotes().empty());

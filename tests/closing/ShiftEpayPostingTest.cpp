@@ -140,9 +140,9 @@ TEST_F(ShiftEpayPostingTest, WritesTheSaleAndItsCashPaymentUnderTheCountersNumbe
     for (const char *amount : {"SALES_GROSS", "SALES_NETSALES", "SALES_PAID", "SALES_DISCOUNTABLEAMT",
                                "SALES_TAXABLEAMT1", "SALES_TAXABLE1CTOT", "SALES_GSTAMT_S"})
         EXPECT_EQ(s(amount)->AsCurrency(), Currency::FromDouble(12.5)) << amount;
-    for (const char *zero : {"SALES_SUMDISCBYMNY", "SALES_CHANGE", "SALES_TAXAMT", "SALES_SUBTOTALDISCPCN",
-                             "SALES_SUBTOTALDISCMNY", "SALES_ROUND_ADJ", "SALES_TAX1", "SALES_TAX1PCN",
-                             "SALES_GSTTAX_S"}) {
+    for (const char *zero :
+         {"SALES_SUMDISCBYMNY", "SALES_CHANGE", "SALES_TAXAMT", "SALES_SUBTOTALDISCPCN", "SALES_SUBTOTALDISCMNY",
+          "SALES_ROUND_ADJ", "SALES_TAX1", "SALES_TAX1PCN", "SALES_GSTTAX_S"}) {
         EXPECT_FALSE(s(zero)->IsNull()) << zero;
         EXPECT_EQ(s(zero)->AsCurrency(), Currency()) << zero;
     }
@@ -257,13 +257,14 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      QStringLiteral("POS_SALES")},
         // The sale is written first; the payment's refusal takes it back.
-        TRefusalCase{"PaymentThere",
-                     [](ShiftEpayPostingTest &, TDatabase &front, TDatabase &) {
-                         front.ExecSQL(QStringLiteral(
-                             "insert into POS_PAYMENT (PYMT_STORE, PYMT_CTRNO, PYMT_TRANSNO, PYMT_SEQNO, "
-                             "PYMT_STATUS, PYMT_PAYBYCODE, PYMT_PAYAMT) values ('S01', 'C01', 41, 1, 'NS', 'CS', 7.25)"));
-                     },
-                     QStringLiteral("POS_PAYMENT")},
+        TRefusalCase{
+            "PaymentThere",
+            [](ShiftEpayPostingTest &, TDatabase &front, TDatabase &) {
+                front.ExecSQL(QStringLiteral(
+                    "insert into POS_PAYMENT (PYMT_STORE, PYMT_CTRNO, PYMT_TRANSNO, PYMT_SEQNO, "
+                    "PYMT_STATUS, PYMT_PAYBYCODE, PYMT_PAYAMT) values ('S01', 'C01', 41, 1, 'NS', 'CS', 7.25)"));
+            },
+            QStringLiteral("POS_PAYMENT")},
         TRefusalCase{"ReconciliationUnreadable",
                      [](ShiftEpayPostingTest &, TDatabase &, TDatabase &epay) {
                          epay.ExecSQL(QStringLiteral("drop table POS_RECONCILIATION"));
@@ -290,9 +291,9 @@ TillOptions HomeTill(const QString &home) {
 
 int EpaySalesIn(TDatabase &front) {
     return front
-        .SelectValue(QStringLiteral("Select count(*) from POS_SALES Where SALES_STORE = 'S01' and SALES_CTRNO = "
-                                    "'C01' and SALES_TRANSNO = 41"))
-        .toInt() +
+               .SelectValue(QStringLiteral("Select count(*) from POS_SALES Where SALES_STORE = 'S01' and SALES_CTRNO = "
+                                           "'C01' and SALES_TRANSNO = 41"))
+               .toInt() +
            front
                .SelectValue(QStringLiteral("Select count(*) from POS_PAYMENT Where PYMT_STORE = 'S01' and PYMT_CTRNO "
                                            "= 'C01' and PYMT_TRANSNO = 41"))
