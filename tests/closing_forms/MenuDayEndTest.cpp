@@ -3,6 +3,7 @@
 // starts by itself, and the command line's POSEND ends with the day's
 // result.
 #include "ClosingFormsFixture.h"
+#include "MenuFixture.h"
 
 #include "closing/forms/frm_EODClose.h"
 #include "devices/TillContext.h"
@@ -30,70 +31,20 @@
 #include <optional>
 
 using closingforms::CloseWhenRunOver;
+using closingforms::WithModal;
 
 namespace {
 
 QString S(const char *s) { return QString::fromUtf8(s); }
 
-// Waits for the day-end screen to show, then does what the test says with it.
-void WithDayEndScreen(std::function<void(TfrmEODClose &)> act) {
-    QTimer::singleShot(10, [act] {
-        auto *form = qobject_cast<TfrmEODClose *>(QApplication::activeModalWidget());
-        if (!form) {
-            WithDayEndScreen(act);
-            return;
-        }
-        act(*form);
-    });
-}
-
-class MenuDayEnd : public ::testing::Test {
+class MenuDayEnd : public closingforms::MenuHomeTest {
 protected:
-    MenuDayEnd() {
-        home = dir.File("home");
-        MakeTestHome(home);
-        su = std::make_unique<TSysUtil>(home);
-        SetMenuForms(&menuForms);
-        // The check of an unproper shut-down is not what these tests are about.
-        Kelv().WriteString("FRONT POS SETTING", "CHECK COUNTER CONNECTION", "0");
-    }
-    ~MenuDayEnd() override {
-        SetMenuForms(nullptr);
-        delete dmFBackEnd;
-        su.reset();
-        SysSettings().Session.UserRights.clear();
-        SysSettings().Session.TerminalInfo = TTerminalInfo{};
-    }
-    TIniFile Kelv() { return TIniFile(QDir(home).filePath("Kelv.ini")); }
-    QString Tov() {
-        QFile f(QDir(home).filePath("Log/TOV.txt"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
     int Confirmations() const {
         int n = 0;
         for (const auto &m : script.messages)
             if (m.type == ui::MsgType::Confirmation) ++n;
         return n;
     }
-
-    // As the program does: the till's modules go to the menu's forms once
-    // the databases are open.
-    struct ProgramStartUp : IMenuStartUp {
-        explicit ProgramStartUp(TProgramMenuForms &forms) : forms(forms) {}
-        void DatabasesOpen() override {
-            till.emplace(*dmFBackEnd, *SysUtil, SysUtil->Settings, dmDeviceMgR);
-            forms.UseTill(*till);
-        }
-        TProgramMenuForms &forms;
-        std::optional<TTillContext> till;
-    };
-
-    TempDir dir;
-    QString home;
-    std::unique_ptr<TSysUtil> su;
-    ui::ScriptedUi script;
-    TProgramMenuForms menuForms;
-    ProgramStartUp startUp{menuForms};
 };
 
 } // namespace
@@ -107,7 +58,7 @@ TEST_F(MenuDayEnd, F3OpensTheDayEndScreenForTodayAndCloseLeavesTheDayOpen) {
     EXPECT_EQ(dayEnd->shortcut(), QKeySequence(S("F3")));
 
     bool opened = false;
-    WithDayEndScreen([&](TfrmEODClose &form) {
+    WithModal<TfrmEODClose>([&](TfrmEODClose &form) {
         opened = true;
         EXPECT_EQ(form.parentWidget(), &menu);
         EXPECT_FALSE(form.DayEnd().Request().automatic);
@@ -145,7 +96,7 @@ TEST_F(MenuDayEnd, TheDayEndAfterTheLastShiftRunsByItself) {
     kelv.WriteString("EOS", "EOS_SHIFT_CLOSED", "EVENING");
     bool automatic = false;
     QDate shown;
-    WithDayEndScreen([&](TfrmEODClose &form) {
+    WithModal<TfrmEODClose>([&](TfrmEODClose &form) {
         automatic = form.DayEnd().Request().automatic;
         shown = form.dtpClosing->date();
         EXPECT_FALSE(form.DayEnd().Request().printReport);
@@ -166,7 +117,7 @@ TEST_F(MenuDayEnd, CommandLineDayEndEndsWithTheDaysResult) {
     {
         // Closed without a day end: 1.
         TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "1234", "S1", "POSEND"}, startUp);
-        WithDayEndScreen([](TfrmEODClose &form) { form.btnCancel->click(); });
+        WithModal<TfrmEODClose>([](TfrmEODClose &form) { form.btnCancel->click(); });
         int rc = -1;
         EXPECT_FALSE(menu.FormCreate(&rc));
         EXPECT_EQ(rc, 1);
@@ -175,7 +126,7 @@ TEST_F(MenuDayEnd, CommandLineDayEndEndsWithTheDaysResult) {
     // OK and the confirmation: the day closes and the run ends with 0.
     script.Clear();
     TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "1234", "S1", "POSEND"}, startUp);
-    WithDayEndScreen([](TfrmEODClose &form) {
+    WithModal<TfrmEODClose>([](TfrmEODClose &form) {
         CloseWhenRunOver(form);
         form.dxButton1->click();
     });

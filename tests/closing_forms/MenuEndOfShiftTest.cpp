@@ -2,6 +2,7 @@
 // shift may bring the day end after it and the next login, and the command
 // line's POSEOS ends with the shift's result.
 #include "ClosingFormsFixture.h"
+#include "MenuFixture.h"
 
 #include "closing/forms/frm_EOSClose.h"
 #include "devices/TillContext.h"
@@ -30,23 +31,11 @@
 #include <memory>
 #include <optional>
 
+using closingforms::WithModal;
+
 namespace {
 
 QString S(const char *s) { return QString::fromUtf8(s); }
-
-// Waits for a modal window of that kind to show, then does what the test
-// says with it.
-template <typename Form>
-void WithModal(std::function<void(Form &)> act) {
-    QTimer::singleShot(10, [act] {
-        auto *form = qobject_cast<Form *>(QApplication::activeModalWidget());
-        if (!form) {
-            WithModal<Form>(act);
-            return;
-        }
-        act(*form);
-    });
-}
 
 // The keyboard login: the cashier and password, shift MORNING, OK.
 void LoginAs(const QString &cashier, const QString &password, int *logins) {
@@ -89,28 +78,9 @@ struct FakeMenuForms : IMenuForms {
     std::vector<DayEnd> dayEnds;
 };
 
-class MenuEndOfShift : public ::testing::Test {
+class MenuEndOfShift : public closingforms::MenuHomeTest {
 protected:
-    MenuEndOfShift() {
-        home = dir.File("home");
-        MakeTestHome(home);
-        su = std::make_unique<TSysUtil>(home);
-        SetMenuForms(&fake);
-        // The check of an unproper shut-down is not what these tests are about.
-        Kelv().WriteString("FRONT POS SETTING", "CHECK COUNTER CONNECTION", "0");
-    }
-    ~MenuEndOfShift() override {
-        SetMenuForms(nullptr);
-        delete dmFBackEnd;
-        su.reset();
-        SysSettings().Session.UserRights.clear();
-        SysSettings().Session.TerminalInfo = TTerminalInfo{};
-    }
-    TIniFile Kelv() { return TIniFile(QDir(home).filePath("Kelv.ini")); }
-    QString Tov() {
-        QFile f(QDir(home).filePath("Log/TOV.txt"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    MenuEndOfShift() { SetMenuForms(&fake); }
     // The day end after the last shift, "EVENING", without its print.
     void LastShiftIsEvening() {
         TIniFile kelv = Kelv();
@@ -123,25 +93,7 @@ protected:
         return TCommandLine{true, "S01", "x", "ADMIN", "1234", "S1", function};
     }
 
-    // As the program does: the till's modules go to the menu's forms once
-    // the databases are open.
-    struct ProgramStartUp : IMenuStartUp {
-        explicit ProgramStartUp(TProgramMenuForms &forms) : forms(forms) {}
-        void DatabasesOpen() override {
-            till.emplace(*dmFBackEnd, *SysUtil, SysUtil->Settings, dmDeviceMgR);
-            forms.UseTill(*till);
-        }
-        TProgramMenuForms &forms;
-        std::optional<TTillContext> till;
-    };
-
-    TempDir dir;
-    QString home;
-    std::unique_ptr<TSysUtil> su;
-    ui::ScriptedUi script;
     FakeMenuForms fake;
-    TProgramMenuForms menuForms;
-    ProgramStartUp startUp{menuForms};
 };
 
 } // namespace

@@ -191,3 +191,18 @@ void PrintClosingReport80(const QString &textFile) {
 void PrintShiftReport80(const QString &textFile) {
     PrintReport80(textFile, S("EOS Closing Report"), S("EOS Closing Report"), S("EOS Closing Report"));
 }
+
+bool PrintReport80Told(const QString &textFile, bool shift) {
+    try {
+        if (shift)
+            PrintShiftReport80(textFile);
+        else
+            PrintClosingReport80(textFile);
+        return true;
+    } catch (const EPosError &e) {
+        ui::ShowError(e.Message());
+    } catch (const std::exception &e) {
+        ui::ShowError(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}

@@ -61,6 +61,9 @@ void PrintClosingReport80(const QString &textFile);
 // The same for a shift's reading ("Log/EOSClose.txt", or a full path), as
 // the "EOS Closing Report".
 void PrintShiftReport80(const QString &textFile);
+// Either of them (shift: the shift's reading) for a screen that goes on: a
+// failure is shown, and the answer is false when nothing was printed.
+bool PrintReport80Told(const QString &textFile, bool shift);
 
 // The template file of the closing report in the home.
 QString ClosingReportTemplate();

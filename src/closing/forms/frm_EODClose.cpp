@@ -318,17 +318,7 @@ void TfrmEODClose::HideHistory() {
     dtpClosing->setVisible(true);
 }
 
-bool TfrmEODClose::PrintClosingReport80(const QString &path) {
-    try {
-        ::PrintClosingReport80(path);
-        return true;
-    } catch (const EPosError &e) {
-        ui::ShowError(e.Message());
-    } catch (const std::exception &e) {
-        ui::ShowError(QString::fromLocal8Bit(e.what()));
-    }
-    return false;
-}
+bool TfrmEODClose::PrintClosingReport80(const QString &path) { return PrintReport80Told(path, false); }
 
 void TfrmEODClose::EnableButtons(const TDayEndControls &controls) {
     dxButton1->setEnabled(controls.run);

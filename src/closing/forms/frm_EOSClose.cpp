@@ -346,17 +346,7 @@ void TfrmEOSClose::SetOperatorHint(const QString &name) { dblcOperID->setToolTip
 
 void TfrmEOSClose::ShowReading(const QStringList &lines) { Memo1->setPlainText(lines.join(QLatin1Char('\n'))); }
 
-bool TfrmEOSClose::PrintShiftReport80(const QString &path) {
-    try {
-        ::PrintShiftReport80(path);
-        return true;
-    } catch (const EPosError &e) {
-        ui::ShowError(e.Message());
-    } catch (const std::exception &e) {
-        ui::ShowError(QString::fromLocal8Bit(e.what()));
-    }
-    return false;
-}
+bool TfrmEOSClose::PrintShiftReport80(const QString &path) { return PrintReport80Told(path, true); }
 
 void TfrmEOSClose::EnableButtons(const TEndOfShiftControls &controls) {
     dxButton1->setEnabled(controls.run);
