@@ -22,10 +22,13 @@
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -489,6 +492,27 @@ TEST_F(EOSCloseForm, CountsOnThePadGiveTheAmountAndTheTotal) {
     EXPECT_EQ(d.RowAmount(1, 7)->text(), S("20.00"));
     EXPECT_EQ(d.LabelD->text(), S("20.25"));
     EXPECT_DOUBLE_EQ(f.Choice().declaration.declared, 20.25);
+}
+
+// The longest count the cashier may type shows whole, with the pad shown
+// and the screen at its narrowest.
+TEST_F(EOSCloseForm, ASevenDigitCountShowsWhole) {
+    Kelv(S("FRONT POS SETTING"), S("ENABLE TOUCHSCREEN"), S("1"));
+    TfrmEOSClose &f = Make();
+    f.show();
+    f.resize(1, 1);
+    f.layout()->activate();
+    QLineEdit *count = f.Declaration().CountEdit(1, 1);
+    count->setText(S("9999999"));
+    // The room the field paints its text in: inside its frame, less the
+    // margin it keeps on each side.
+    QStyleOptionFrame frame;
+    frame.initFrom(count);
+    frame.lineWidth = count->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, count);
+    const int room = count->style()->subElementRect(QStyle::SE_LineEditContents, &frame, count).width() - 2 * 2 -
+                     count->textMargins().left() - count->textMargins().right();
+    EXPECT_GE(room, count->fontMetrics().horizontalAdvance(count->text())) << count->width();
+    f.reject();
 }
 
 // Multi-currency mode: the foreign currencies of EOSDeclaration.ini, one

@@ -4,6 +4,8 @@
 #include "ClosingFormsFixture.h"
 #include "MenuFixture.h"
 
+#include "closing/CloseOut.h"
+#include "closing/forms/EosDeclarationPanel.h"
 #include "closing/forms/frm_EOSClose.h"
 #include "devices/TillContext.h"
 #include "devices/dm_DeviceMgR.h"
@@ -14,17 +16,25 @@
 #include "shell/forms/frm_MainMenu.h"
 #include "shell/forms/frm_SystemLogin.h"
 #include "shell/u_SysUtil.h"
+#include "support/EscPos.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
+#include "support/TillHarness.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -123,6 +133,98 @@ TEST_F(MenuEndOfShift, F4OpensTheScreenAndCloseClosesNoShift) {
     EXPECT_FALSE(menu.ShiftClosed);
     EXPECT_TRUE(Tov().contains(S("Login To EOS Closing-ADMIN"))) << Tov().toStdString();
     EXPECT_NE(Kelv().ReadString("EOS", "EOS_SHIFT_RESET", ""), S("1"));
+    menu.close();
+}
+
+// A cashier's whole end of shift from the menu: a cash sale, F4, the
+// drawer counted on the touch pad, OK. The shift closes, its reading reaches
+// the receipt printer, and the activity row and the next X number are kept.
+TEST_F(MenuEndOfShift, F4ClosesTheShiftCountedOnThePad) {
+    Kelv().WriteString("FRONT POS SETTING", "ENABLE TOUCHSCREEN", "1");
+    {
+        // The sale as the payment screen concludes it, before the login.
+        su.reset();
+        TillOptions options;
+        options.home = home;
+        options.makeHome = false;
+        TillHarness till(options.DemoCashier());
+        till.ConcludeCashSale({12.50}, 20.00);
+    }
+    su = std::make_unique<TSysUtil>(home);
+    const QString printer = QDir(home).filePath("printer.txt");
+    QFile::remove(printer);
+    const int xNumber = Kelv().ReadInteger("EOS", "EOS_NEXT_NO", 1);
+
+    SetMenuForms(&menuForms);
+    TfrmMainMenu menu(TCommandLine{true, "S01", "x", "C01", "1111", "S1", "POSLGI"}, startUp);
+    int rc = -1;
+    ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
+
+    QStringList reading;
+    bool opened = false;
+    WithModal<TfrmEOSClose>([&](TfrmEOSClose &f) {
+        opened = true;
+        TEosDeclarationPanel &d = f.Declaration();
+        // The morning's takings whatever the hour: its shift, the cashier's.
+        f.cbAllShift->setChecked(false);
+        f.DBLCShift->setCurrentIndex(f.DBLCShift->findText(S("MORNING")));
+        f.CheckBox1->setChecked(false);
+        EXPECT_TRUE(d.panel_TS_Numpad->isVisible());
+        auto count = [&](int row, std::initializer_list<int> digits) {
+            QTest::mouseClick(d.CountEdit(1, row), Qt::LeftButton);
+            for (int digit : digits) {
+                QTest::mouseClick(d.imgTS_key[size_t(digit)], Qt::LeftButton);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !d.timer_KeyCalculator->isActive(); }));
+            }
+        };
+        const QStringList rows{d.RowCaption(1, 5)->text(), d.RowCaption(1, 6)->text(), d.RowCaption(1, 7)->text()};
+        if (rows != QStringList{S("1.00"), S("5.00"), S("10.00")}) {
+            ADD_FAILURE() << "the demo's notes: " << rows.join(S(" ")).toStdString();
+            f.btnCancel->click();
+            return;
+        }
+        count(7, {1});
+        count(5, {1, 2}); // twelve ones
+        count(6, {1});
+        EXPECT_EQ(d.RowAmount(1, 5)->text(), S("12.00"));
+        EXPECT_EQ(d.LabelD->text(), S("27.00"));
+        f.dxButton1->click();
+        reading = f.Memo1->toPlainText().split(QLatin1Char('\n'));
+        f.btnCancel->click();
+    });
+    menu.MenuAction(TMenuFunction::EndOfShift)->trigger();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(menu.ShiftClosed) << script.Texts().join(" | ").toStdString();
+    EXPECT_TRUE(script.Texts().contains(S("Shift End Closing Completed !")))
+        << script.Texts().join(" | ").toStdString();
+
+    auto lineWith = [&](const QString &start) {
+        for (const QString &l : reading)
+            if (l.simplified().startsWith(start)) return l.simplified();
+        return QString();
+    };
+    EXPECT_EQ(lineWith(S("CASH DECLARED")), S("CASH DECLARED 27.00")) << reading.join(S("\n")).toStdString();
+    EXPECT_EQ(lineWith(S("OVER / SHORT")), S("OVER / SHORT 14.50")) << reading.join(S("\n")).toStdString();
+    QFile port(printer);
+    ASSERT_TRUE(port.open(QIODevice::ReadOnly));
+    const QStringList printed = escpos::Decode(port.readAll());
+    ASSERT_GT(reading.size(), 2);
+    // The first line only asks the driver for large print; the rest is text.
+    for (const QString &line : reading.mid(1)) {
+        if (!line.trimmed().isEmpty()) {
+            EXPECT_TRUE(printed.contains(S("TEXT ") + line)) << line.toStdString();
+        }
+    }
+
+    const auto rows = SelectRows(
+        dmFBackEnd->DBGavo,
+        S("Select OR_ITEMNETPRICE, OR_ITEMDISCAMT, OR_TRANSNO, OR_SHIFT from POS_ACTIVITIES Where OR_CODE = 'EOS'"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(rows[0][0].toDouble(), 27.00);
+    EXPECT_DOUBLE_EQ(rows[0][1].toDouble(), 14.50);
+    EXPECT_EQ(rows[0][2].toInt(), xNumber);
+    EXPECT_EQ(rows[0][3].toString().trimmed(), S("S1"));
+    EXPECT_EQ(Kelv().ReadInteger("EOS", "EOS_NEXT_NO", 0), xNumber + 1);
     menu.close();
 }
 

@@ -15,6 +15,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,6 +37,20 @@ TDeclarationGroup GroupOf(const TEosDeclaration &d, int group) {
     }
     g.subtotal = d.GroupSubtotal(group).ToDouble();
     return g;
+}
+
+// The width a count field needs to show the longest count whole: the
+// layout would otherwise squeeze it and leave a counted drawer half hidden.
+int SevenDigitWidth(const QLineEdit &count) {
+    QStyleOptionFrame option;
+    option.initFrom(&count);
+    option.lineWidth = count.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &count);
+    // QLineEdit keeps a margin of 2 on each side of its text and a pixel
+    // for the cursor.
+    const int text = count.fontMetrics().horizontalAdvance(QString(7, QLatin1Char('9'))) + 2 * 2 + 1;
+    return count.style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, count.sizeHint().height()), &count)
+        .width();
 }
 
 } // namespace
@@ -137,6 +153,7 @@ void TEosDeclarationPanel::BuildGroup(int group) {
         w.count->setValidator(new QIntValidator(0, TEosDeclaration::MaxCount, w.count));
         w.count->setMaxLength(7);
         w.count->setAlignment(Qt::AlignRight);
+        w.count->setMinimumWidth(SevenDigitWidth(*w.count));
         w.count->setMaximumWidth(110);
         w.count->installEventFilter(this);
         w.amount = new QLabel(m_declaration.LineText(group, row), rows);
