@@ -492,6 +492,10 @@ TEST_F(EOSCloseForm, CountsOnThePadGiveTheAmountAndTheTotal) {
     EXPECT_EQ(d.RowAmount(1, 7)->text(), S("20.00"));
     EXPECT_EQ(d.LabelD->text(), S("20.25"));
     EXPECT_DOUBLE_EQ(f.Choice().declaration.declared, 20.25);
+    // A touch display of 800 x 600 holds the whole screen, its frame, OK and
+    // Close included, without scrolling.
+    EXPECT_LE(f.minimumSizeHint().height(), 560);
+    EXPECT_LE(f.minimumSizeHint().width(), 780);
 }
 
 // The longest count the cashier may type shows whole, with the pad shown
@@ -569,6 +573,13 @@ TEST_F(EOSCloseForm, OkClosesTheShiftAndRePrintServesBothFormats) {
     EXPECT_FALSE(f.dxButton1->isEnabled()) << "one shift an opening";
     EXPECT_TRUE(f.btnCancel->isEnabled());
     EXPECT_TRUE(f.dxButton3->isEnabled());
+    // The counts and the choice the reading was made with stay as they were;
+    // the print format and the drawer still serve Re-print.
+    EXPECT_FALSE(d.isEnabled());
+    EXPECT_FALSE(f.DBLCShift->isEnabled());
+    EXPECT_FALSE(f.dblcOperID->isEnabled());
+    EXPECT_TRUE(f.Combobox1->isEnabled());
+    EXPECT_TRUE(f.CheckBox1->isEnabled());
 
     const QStringList reading = f.Memo1->toPlainText().split(QLatin1Char('\n'));
     ASSERT_GT(reading.size(), 2);

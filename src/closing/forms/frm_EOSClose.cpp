@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace {
 
 QString S(const char *s) { return QString::fromLatin1(s); }
@@ -164,15 +166,13 @@ void TfrmEOSClose::BuildForm() {
     grid->setColumnStretch(1, 1);
 
     auto *left = new QVBoxLayout;
-    left->addLayout(grid);
+    m_leftColumn = new QHBoxLayout;
+    m_leftColumn->addLayout(grid, 1);
+    left->addLayout(m_leftColumn);
     left->addWidget(LabelEPAYTRX);
     left->addWidget(Memo1, 1);
     Memo1->setVisible(false);
     left->addStretch(1);
-    auto *keyboard = new QHBoxLayout;
-    keyboard->addWidget(Image8);
-    keyboard->addStretch(1);
-    left->addLayout(keyboard);
 
     auto *middle = new QHBoxLayout;
     middle->addLayout(left, 1);
@@ -182,6 +182,7 @@ void TfrmEOSClose::BuildForm() {
     for (QPushButton *b : {dxButton1, dxButton2, dxButton3}) buttons->addWidget(b);
     dxButton2->setVisible(false);
     buttons->addStretch(1);
+    buttons->addWidget(Image8);
     buttons->addWidget(btnCancel);
 
     auto *root = new QVBoxLayout(this);
@@ -242,6 +243,10 @@ void TfrmEOSClose::BuildDeclaration() {
     Panel4->layout()->addWidget(m_declaration);
     panel_TS_Numpad = m_declaration->panel_TS_Numpad;
     panel_TS_Numpad->setVisible(settings.touchScreen);
+    // Under the declaration the pad made the screen too tall for a small
+    // touch display (OK and Close scrolled out of reach); beside the
+    // selection it takes no height of its own.
+    if (settings.touchScreen) m_leftColumn->addWidget(panel_TS_Numpad, 0, Qt::AlignTop);
 }
 
 // ---------------------------------------------------------------- showing
@@ -274,8 +279,9 @@ void TfrmEOSClose::RunShift(bool preview) {
     if (m_running || m_eos->ShiftClosed()) return;
     m_running = true;
     btnCancel->setEnabled(false);
+    TEndOfShiftOutcome outcome = TEndOfShiftOutcome::NotStarted;
     try {
-        m_eos->Run(Choice(), preview);
+        outcome = m_eos->Run(Choice(), preview);
     } catch (...) {
         m_running = false;
         btnCancel->setEnabled(true);
@@ -283,6 +289,14 @@ void TfrmEOSClose::RunShift(bool preview) {
     }
     m_running = false;
     btnCancel->setEnabled(true);
+    // The reading holds the counts and the choice it was made with: once a
+    // run has gone ahead they stay as they were, so the screen never shows
+    // a total the kept reading does not.
+    if (outcome != TEndOfShiftOutcome::NotStarted) {
+        m_declaration->setEnabled(false);
+        panel_TS_Numpad->setEnabled(false);
+        for (QWidget *w : std::initializer_list<QWidget *>{DBLCShift, dblcOperID, EditSC}) w->setEnabled(false);
+    }
     // One shift an opening: after the close only Re-print and Close are left.
     if (m_eos->ShiftClosed()) {
         dxButton1->setEnabled(false);

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QHBoxLayout;
 class TEosDeclarationPanel;
 
 class TfrmEOSClose : public QDialog, public IEndOfShiftView {
@@ -83,6 +84,7 @@ private:
 
     std::unique_ptr<TEndOfShift> m_eos;
     TEosDeclarationPanel *m_declaration = nullptr;
+    QHBoxLayout *m_leftColumn = nullptr; // the selection; the touch pad goes beside it
     bool m_shown = false;
     bool m_running = false;
 };
