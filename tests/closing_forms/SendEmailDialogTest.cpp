@@ -215,8 +215,10 @@ TEST_F(SendEmailDialogTest, WithoutItsTextFileTheDialogOpensAndSaysWhy) {
 TEST_F(SendEmailDialogTest, SendEmailContentAnswersForThisMail) {
     StartServer();
     TIniFile(m_home.File(S("Send_Email.ini"))).WriteString(S("SEND_MAIL"), S("SEND_RESULT"), S("T"));
+    // Within the test screen: once a main menu has run in this process, its
+    // form behaviour fits every window to the screen.
     QWidget menu;
-    menu.resize(1024, 700);
+    menu.resize(700, 500);
     menu.show();
     QSize shownSize;
     WhenShown([&] {
@@ -226,7 +228,7 @@ TEST_F(SendEmailDialogTest, SendEmailContentAnswersForThisMail) {
         dlg->BitBtn3->click();
     });
     EXPECT_FALSE(SendEmailContent(&menu, S("I")));
-    EXPECT_EQ(shownSize, QSize(1024, 700)) << "the size of the window it was opened over";
+    EXPECT_EQ(shownSize, QSize(700, 500)) << "the size of the window it was opened over";
     EXPECT_EQ(Ini("SEND_MAIL", "SEND_RESULT"), S("F"));
 
     WhenShown([&] {
