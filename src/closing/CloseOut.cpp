@@ -1,5 +1,6 @@
 #include "closing/CloseOut.h"
 
+#include "closing/DayEpayPosting.h"
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
@@ -184,7 +185,7 @@ int CopyTableRows(TDatabase &source, const QString &sourceTable, TDatabase &dest
 
 const std::vector<TCloseOutStep> &CloseOutSteps() {
     static const std::vector<TCloseOutStep> steps = {
-        {QStringLiteral("E-Payment Sales..."), QStringLiteral("E-Payment Posting")},
+        {QStringLiteral("E-Payment Sales..."), QStringLiteral("ePay to Sales Database Error !")},
         {QStringLiteral("Z Reading..."), QStringLiteral("Z Reading")},
         {QStringLiteral("Initializing..."), QStringLiteral("Initializing")},
         {QStringLiteral("Summary Record..."), QStringLiteral("Closing Summary File")},
@@ -229,14 +230,16 @@ bool TCloseOut::Run(const TCloseOutInput &in, TZReading &reading) {
     TDatabase &history = be.dbFrontPosCtr;
     TZReadingBuilder builder(m_till, m_settings, m_progress);
     std::unique_ptr<TDistributedTransaction> tx;
+    TZReadingInput readingIn = in.reading;
     try {
         Step(kEpayStep, [&] {
             tx =
                 std::make_unique<TDistributedTransaction>(std::initializer_list<TDatabase *>{&front, &stock, &history});
             PostDayEpaySales(in);
+            if (!m_epayLine.isEmpty()) readingIn.epayLine = m_epayLine;
         });
         Step(kZReadingStep, [&] {
-            reading = builder.BuildZReport(in.reading);
+            reading = builder.BuildZReport(readingIn);
             builder.SaveZReport(reading, in.closeDate);
         });
         Step(kInitStep, [&] {
@@ -307,9 +310,10 @@ bool TCloseOut::Run(const TCloseOutInput &in, TZReading &reading) {
     return true;
 }
 
-void TCloseOut::PostDayEpaySales(const TCloseOutInput &) {
-    // The day's e-payment sales are posted here, inside the close-out, once
-    // the e-payment posting exists; until then the day has none.
+void TCloseOut::PostDayEpaySales(const TCloseOutInput &in) {
+    TdmFBackEnd &be = m_till.BackEnd;
+    m_epayLine = ::PostDayEpaySales(be.DBEpay, be.DBGavo, be.dbGavAppData,
+                                    {in.store, in.counter, in.userId, in.priceLevel, in.closeDate});
 }
 
 void TCloseOut::PostDummySale(const TCloseOutInput &in) {

@@ -65,6 +65,9 @@ public:
     // database is rolled back and false is returned. The reading is what
     // the day closed with.
     bool Run(const TCloseOutInput &input, TZReading &reading);
+    // The day's e-payment total line the close-out posted (empty without an
+    // e-payment database).
+    const QString &EpayLine() const { return m_epayLine; }
 
 private:
     void Step(int index, const std::function<void()> &work);
@@ -77,4 +80,5 @@ private:
     const TTillContext &m_till;
     const TDayEndSettings &m_settings;
     IClosingProgress &m_progress;
+    QString m_epayLine;
 };

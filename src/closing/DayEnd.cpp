@@ -4,6 +4,7 @@
 #include "closing/CloseOutOutputs.h"
 #include "closing/ClosingFiles.h"
 #include "closing/ClosingHistory.h"
+#include "closing/DayEpayPosting.h"
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
@@ -220,6 +221,10 @@ void TDayEnd::NotifyCrmDayEnd() {
 
 bool TDayEnd::RunCloseOut() {
     if (m_settings.CrmOn) NotifyCrmDayEnd();
+    if (QFile::exists(AppFile(QStringLiteral("Epay/EPAY.FDB")))) {
+        m_view.SetEpayLine(QString());
+        if (!ReopenEpayDatabase(m_till.BackEnd.DBEpay)) return false;
+    }
     if (!m_epayLine.isEmpty()) m_view.SetEpayLine(m_epayLine);
 
     TCloseOutInput in;
@@ -271,7 +276,9 @@ bool TDayEnd::RunCloseOut() {
 
     TCloseOut closeOut(m_till, m_settings, m_view);
     TZReading reading;
-    if (!closeOut.Run(in, reading)) return false;
+    const bool closed = closeOut.Run(in, reading);
+    if (!closeOut.EpayLine().isEmpty()) m_view.SetEpayLine(m_epayLine = closeOut.EpayLine());
+    if (!closed) return false;
 
     ResumePendingOutputs();
     ui::ShowInfo(QStringLiteral("Day End Closing Completed !"));
@@ -306,7 +313,6 @@ QString TDayEnd::AuditRollFile() const {
 namespace {
 
 // Later issues fill these; each is recorded and marked done like the others.
-void StartEpayProgramDayEnd(const TRecordedOutput &) {}
 void WriteInterfaceFiles(const TRecordedOutput &) {}
 void WriteMailCopy(const TRecordedOutput &) {}
 void SendMailOutFolder(const TRecordedOutput &) {}
@@ -377,7 +383,7 @@ int TDayEnd::ResumePendingOutputs() {
                 kelv.WriteBool(QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_RESET"), true);
                 kelv.WriteString(QStringLiteral("EOS"), QStringLiteral("EOS_SHIFT_CLOSED"), QString());
             } else if (o.code == kEpayProgram) {
-                StartEpayProgramDayEnd(o);
+                StartEpayProgramDayEnd(m_store, m_counter, o.param);
             } else if (o.code == kInterface) {
                 WriteInterfaceFiles(o);
             } else if (o.code == kMailCopy) {

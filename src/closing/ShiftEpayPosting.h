@@ -3,6 +3,8 @@
 // them in its own reconciliation database, so the end of shift writes their
 // sum into the front sale tables as one cash sale inside a transaction that
 // the run undoes once the reading is built. Nothing of it stays.
+#include "closing/EpaySales.h"
+
 #include <QDate>
 #include <QString>
 
@@ -19,9 +21,6 @@ struct TShiftEpayPosting {
     double amount = 0, quantity = 0;
     QString totalLine; // "TOTAL EPAY" line when posted, else empty
 };
-
-// "TOTAL EPAY" padded to 20, the quantity to 6 and the amount ("#0.00") to 14.
-QString EpayTotalLine(double quantity, double amount);
 
 // Sums the shift's e-payment sales of the reconciliation database and, when
 // above 0, writes the sale and its cash payment with the counter's current
