@@ -27,8 +27,8 @@ class IClosingProgress;
 class TIniFile;
 
 struct TMailOutSettings {
-    QString server;  // "SMTP"
-    QString port;    // "SMTP_PORT", as written
+    QString server; // "SMTP"
+    QString port;   // "SMTP_PORT", as written
     QString userName, password;
     bool logon = false; // "REQUIRE_PASSWORD_AUTHENTICATION" exactly "T"
     QString security;   // "Server_Security"

@@ -1,14 +1,21 @@
 // The mail-out of report files against a real mail server on this machine
 // (tests/support/smtp_server.py) that offers STARTTLS with a certificate
 // only the test's CA file trusts, and the day end's HTML copy.
+#include "closing/CloseOutOutputs.h"
+#include "closing/DayEnd.h"
 #include "closing/MailOut.h"
+#include "devices/TillContext.h"
+#include "platform/data/Database.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
+#include "shell/dm_FBackend.h"
+#include "shell/u_SysUtil.h"
 
 #include "support/SmtpTestServer.h"
 #include "support/TempDir.h"
+#include "support/TillHarness.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,7 +62,12 @@ TextPart FirstTextPart(const QByteArray &eml) {
     if (type < 0) return part;
     part.type = eml.mid(type + 14, eml.indexOf("\r\n", type) - type - 14);
     const qsizetype start = eml.indexOf("\r\n\r\n", type) + 4;
-    const qsizetype end = eml.indexOf("\r\n--", start);
+    // The part ends at the next boundary line (a report may hold lines of
+    // dashes itself).
+    const qsizetype b = eml.indexOf("boundary=");
+    QByteArray boundary = eml.mid(b + 9, eml.indexOf("\r\n", b) - b - 9);
+    if (boundary.startsWith('"')) boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
+    const qsizetype end = eml.indexOf("\r\n--" + boundary, start);
     const QByteArray raw = eml.mid(start, end - start);
     const bool qp = eml.mid(type, start - type).contains("quoted-printable");
     part.body = qp ? DecodeQuotedPrintable(raw) : raw;
@@ -75,8 +87,8 @@ protected:
         const QString cert = m_serverDir.File(S("cert.pem")), key = m_serverDir.File(S("key.pem"));
         QString error;
         ASSERT_TRUE(smtptest::MakeCertificate(cert, key, &error)) << error.toStdString();
-        m_server = std::make_unique<smtptest::MailServer>(m_serverDir.File(S("received")), kUser, kPassword, cert, key,
-                                                          false);
+        m_server =
+            std::make_unique<smtptest::MailServer>(m_serverDir.File(S("received")), kUser, kPassword, cert, key, false);
         ASSERT_TRUE(m_server->Error().isEmpty()) << m_server->Error().toStdString();
         m_cert = cert;
         Set("SMTP", S("127.0.0.1"));
@@ -360,6 +372,69 @@ TEST_F(MailOutTest, AFolderThatCannotBeMadeRaisesBeforeSending) {
         EXPECT_TRUE(e.Message().startsWith(S("Cannot create "))) << e.Message().toStdString();
     }
     EXPECT_EQ(m_server->Messages(), 0);
+}
+
+// A day end with both mail switches on: its reading goes as the HTML copy
+// through the mail-out, and both outputs are done.
+TEST(MailOutDayEnd, TheDayEndMailsItsReadingAsHtml) {
+    const QDate day(2026, 3, 10);
+    TillHarness till([&] {
+        TillOptions o = TillOptions().DemoCashier();
+        o.clock = QDateTime(day, QTime(18, 0));
+        return o;
+    }());
+    TdmDeviceMgR *noDevices = nullptr;
+    TTillContext context{*till.be, *till.su, till.su->Settings, noDevices};
+    ui::ScriptedUi ui;
+    TNullDayEndView view;
+    TempDir serverDir;
+    const QString cert = serverDir.File(S("cert.pem")), key = serverDir.File(S("key.pem"));
+    QString error;
+    ASSERT_TRUE(smtptest::MakeCertificate(cert, key, &error)) << error.toStdString();
+    smtptest::MailServer server(serverDir.File(S("received")), kUser, kPassword, cert, key, false);
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+
+    const QString folder = serverDir.File(S("SendMail"));
+    TIniFile &kelv = *till.su->Settings.Paths.KelvIniFile;
+    const std::pair<const char *, QString> settings[] = {
+        {"SEND_EMAIL_EOD_SERVER", S("T")},
+        {"SEND_EMAIL_EOD", S("T")},
+        {"SMTP", S("127.0.0.1")},
+        {"SMTP_PORT", QString::number(server.Port())},
+        {"Server_Security", S("STARTTLS")},
+        {"CA_File", cert},
+        {"USER_NAME", kUser},
+        {"PASSWORD", kPassword},
+        {"REQUIRE_PASSWORD_AUTHENTICATION", S("T")},
+        {"EMAIL", S("store@shop.example")},
+        {"SEND_TO", S("owner@shop.example")},
+        {"DATE_FILE", folder},
+    };
+    for (const auto &[k, v] : settings) kelv.WriteString(S("SEND_MAIL"), S(k), v);
+    till.ConcludeCashSale({3.20}, 5.00);
+
+    TDayEnd dayEnd(context, view, {});
+    ASSERT_TRUE(dayEnd.Run()) << ui.Texts().join(S(" / ")).toStdString();
+
+    ASSERT_EQ(server.Messages(), 1) << ui.Texts().join(S(" / ")).toStdString();
+    const QByteArray eml = server.Record(S("1.eml"));
+    const QString name = MailCopyFileName(day, dayEnd.StoreCode(), dayEnd.StoreName(), dayEnd.CounterCode());
+    EXPECT_TRUE(eml.contains("Subject: " + name.chopped(4).toUtf8() + "\r\n")) << eml.toStdString();
+    const TextPart part = FirstTextPart(eml);
+    EXPECT_TRUE(part.type.startsWith("text/html"));
+    EXPECT_TRUE(part.body.startsWith("<p><font face=\"Lucida Console\" size=\"2\">\r\n"));
+    EXPECT_TRUE(part.body.contains("&nbsp;"));
+    const qsizetype from = part.body.indexOf("\r\n"), to = part.body.indexOf("<br><br><br>");
+    ASSERT_GT(to, from);
+    EXPECT_FALSE(part.body.mid(from, to - from).contains(' ')) << "every blank of the reading is a &nbsp;";
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QFile::exists(folder + S("/Sent/2026-03-10/") + name));
+    EXPECT_EQ(till.be->DBGavo
+                  .SelectValue(S("Select count(*) from POS_EODOUTPUT Where EO_KIND in (?, ?) and EO_DONE = 'T'"),
+                               {closeout::kMailCopy, closeout::kMail})
+                  .toInt(),
+              2);
+    for (const QString &text : ui.Texts()) EXPECT_FALSE(text.contains(kPassword));
 }
 
 } // namespace
