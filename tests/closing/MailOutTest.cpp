@@ -226,6 +226,30 @@ TEST_F(MailOutTest, WithoutAReadingNoCopyIsWrittenButTheFolderIsMade) {
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
 
+// Another program takes a file away while the run is busy with the one
+// before it: it is skipped, neither counted nor moved.
+TEST_F(MailOutTest, AFileTakenAwayDuringTheRunIsSkipped) {
+    StartServer();
+    Report(S("EOD A.txt"), "report A\r\n");
+    Report(S("EOD B.txt"), "report B\r\n");
+    struct TakingStatus : IMailOutStatus {
+        QString take;
+        QStringList lines;
+        void AddStatusLine(const QString &line) override {
+            lines << line;
+            if (line.startsWith(S("+ Sending ")) && line.endsWith(S("EOD A.txt"))) QFile::remove(take);
+        }
+    } status;
+    status.take = m_folder + S("/EOD B.txt");
+    const TMailOutResult r = SendMailOutFiles(ReadMailOutSettings(Kelv()), status);
+    EXPECT_EQ(r.sent, 1);
+    EXPECT_TRUE(r.failures.isEmpty());
+    EXPECT_EQ(m_server->Messages(), 1);
+    EXPECT_EQ(Sent(), QStringList({S("EOD A.txt")}));
+    EXPECT_TRUE(status.lines.filter(S("EOD B.txt")).isEmpty());
+    EXPECT_EQ(status.lines.last(), S("+ 1 Files(s) Sent"));
+}
+
 TEST_F(MailOutTest, AFileThatCouldNotGoStaysAndIsToldAndOnlyTheSentOneMoves) {
     StartServer();
     Report(S("EOD A.txt"), "report A\r\n");
