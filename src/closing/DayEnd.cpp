@@ -5,6 +5,7 @@
 #include "closing/ClosingFiles.h"
 #include "closing/ClosingHistory.h"
 #include "closing/DayEpayPosting.h"
+#include "closing/MailOut.h"
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
@@ -314,8 +315,15 @@ namespace {
 
 // Later issues fill these; each is recorded and marked done like the others.
 void WriteInterfaceFiles(const TRecordedOutput &) {}
-void WriteMailCopy(const TRecordedOutput &) {}
-void SendMailOutFolder(const TRecordedOutput &) {}
+void WriteMailCopy(const TRecordedOutput &o, const TIniFile &kelv, const QString &store, const QString &storeName,
+                   const QString &counter) {
+    WriteReportMailCopy(ReadMailOutSettings(kelv).folder, MailCopyFileName(o.closeDate, store, storeName, counter),
+                        o.text);
+}
+void SendMailOutFolder(const TIniFile &kelv, IClosingProgress &progress) {
+    TProgressMailOutStatus status(progress);
+    RunMailOut(kelv, status);
+}
 void WriteStockEodFile(const TRecordedOutput &) {}
 
 // The day's archive name of the audit roll, with the time when the day has
@@ -387,9 +395,9 @@ int TDayEnd::ResumePendingOutputs() {
             } else if (o.code == kInterface) {
                 WriteInterfaceFiles(o);
             } else if (o.code == kMailCopy) {
-                WriteMailCopy(o);
+                WriteMailCopy(o, *m_till.Settings.Paths.KelvIniFile, m_store, m_storeName, m_counter);
             } else if (o.code == kMail) {
-                SendMailOutFolder(o);
+                SendMailOutFolder(*m_till.Settings.Paths.KelvIniFile, m_view);
             } else if (o.code == kStockFile) {
                 WriteStockEodFile(o);
             } else if (o.code == kBatch) {

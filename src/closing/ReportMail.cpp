@@ -35,18 +35,32 @@ bool WholeNumber(const QString &text, int *value) {
     return true;
 }
 
-QStringList Addresses(const QString &text) {
+bool SecurityOf(const TReportMailFields &f, net::SmtpSecurity *security) {
+    return MailSecurityOf(f.ServerSecurity, f.ServerSmtp, security);
+}
+
+} // namespace
+
+QStringList MailAddresses(const QString &text) {
     QStringList out;
     for (const QString &part : text.split(u','))
         if (!part.trimmed().isEmpty()) out << part.trimmed();
     return out;
 }
 
-// The security the settings choose; false for a value that names none.
-bool SecurityOf(const TReportMailFields &f, net::SmtpSecurity *security) {
-    const QString value = f.ServerSecurity.trimmed().toUpper();
+QString MailBodyText(const QByteArray &bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) text = QString::fromLatin1(bytes);
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+bool MailSecurityOf(const QString &setting, const QString &server, net::SmtpSecurity *security) {
+    const QString value = setting.trimmed().toUpper();
     if (value.isEmpty())
-        *security = net::SecurityForServer(f.ServerSmtp.trimmed());
+        *security = net::SecurityForServer(server.trimmed());
     else if (value == u"NONE")
         *security = net::SmtpSecurity::None;
     else if (value == u"SSL")
@@ -57,19 +71,6 @@ bool SecurityOf(const TReportMailFields &f, net::SmtpSecurity *security) {
         return false;
     return true;
 }
-
-// The body file's lines: UTF-8 when the file is valid UTF-8, else Latin-1
-// (files written by older tools).
-QString BodyText(const QByteArray &bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) text = QString::fromLatin1(bytes);
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
-
-} // namespace
 
 const QString TReportMail::DefaultServer = QStringLiteral("smtp.gmail.com");
 
@@ -130,7 +131,7 @@ TReportMailFields TReportMail::Load() {
                             .arg(content, QFileInfo::exists(content) ? body.errorString() : S("no such file"));
         return f;
     }
-    f.Body = BodyText(body.readAll());
+    f.Body = MailBodyText(body.readAll());
     return f;
 }
 
@@ -226,8 +227,8 @@ bool TReportMail::Send(const TReportMailFields &f) {
     net::SmtpMessage message;
     message.fromAddress = f.UserAddress;
     message.fromName = f.UserName;
-    message.to = Addresses(f.Recipients);
-    message.cc = Addresses(f.Cc);
+    message.to = MailAddresses(f.Recipients);
+    message.cc = MailAddresses(f.Cc);
     message.subject = f.Subject;
     message.body = f.Body;
     if (const QString attachment = f.Attachment.trimmed(); !attachment.isEmpty() && QFileInfo(attachment).isFile())

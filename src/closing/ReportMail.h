@@ -15,7 +15,23 @@
 //   any other server plainly.
 // - "CA_File": certificates the server's is checked against (a path taken
 //   against the file's folder when relative); empty: the system's store.
+#include "platform/net/SmtpMail.h"
+
 #include <QString>
+#include <QStringList>
+
+// The security a "Server_Security" setting chooses for the server: "NONE",
+// "SSL" (TLS from the connect) or "STARTTLS", any case; empty: by the
+// server's name (net::SecurityForServer). False for a value naming none.
+bool MailSecurityOf(const QString &setting, const QString &server, net::SmtpSecurity *security);
+
+// The addresses of a list as typed: separated by commas, blanks round each.
+QStringList MailAddresses(const QString &text);
+
+// A text file's contents as a mail body: UTF-8 when valid UTF-8, else
+// Latin-1 (files written by older tools); no byte-order mark, lines ended by
+// "\n" (the SMTP layer ends them by CR LF on the wire).
+QString MailBodyText(const QByteArray &bytes);
 
 // What the dialog shows: section "EMAIL" on its settings page, the message
 // on its message page. Port and time-out are kept as typed and checked at

@@ -9,6 +9,7 @@
 #include "closing/forms/frm_EOSClose.h"
 #include "devices/TillContext.h"
 #include "devices/dm_DeviceMgR.h"
+#include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
 #include "screen/forms/ProgramForms.h"
@@ -17,6 +18,7 @@
 #include "shell/forms/frm_SystemLogin.h"
 #include "shell/u_SysUtil.h"
 #include "support/EscPos.h"
+#include "support/SmtpTestServer.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
 #include "support/TillHarness.h"
@@ -78,12 +80,14 @@ struct FakeMenuForms : IMenuForms {
         }
         return !closeShift.isEmpty();
     }
+    void SendMailOut(QWidget *) override { ++mailOuts; }
     struct DayEnd {
         bool automatic, print;
         QDate date;
     };
     QString closeShift; // the shift the run closes; empty: none
     int endOfShifts = 0;
+    int mailOuts = 0;
     QWidget *parent = nullptr;
     std::vector<DayEnd> dayEnds;
 };
@@ -352,5 +356,60 @@ TEST_F(MenuEndOfShift, AScreenThatCannotBeMadeIsToldAndNotShown) {
     ASSERT_EQ(script.messages.size(), 1u) << script.Texts().join(" | ").toStdString();
     EXPECT_EQ(script.messages[0].type, ui::MsgType::Error);
     EXPECT_TRUE(script.LastText().startsWith(S("Cannot create "))) << script.LastText().toStdString();
+    menu.close();
+}
+
+// The scheduled e-mail: at the time set on the menu the report files
+// waiting in the mail-out folder go to the mail server and into "Sent", and
+// the menu notes when.
+TEST_F(MenuEndOfShift, TheScheduledEmailSendsTheMailOutFolder) {
+    TempDir serverDir;
+    const QString cert = serverDir.File("cert.pem"), key = serverDir.File("key.pem");
+    QString error;
+    ASSERT_TRUE(smtptest::MakeCertificate(cert, key, &error)) << error.toStdString();
+    smtptest::MailServer server(serverDir.File("received"), S("till7"), S("Pw-9d7Kq2x!"), cert, key, false);
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    const QString folder = dir.File("SendMail");
+    QDir().mkpath(folder);
+    QFile report(folder + S("/EOD Dated 26-03-10 (S01) Main #C01.txt"));
+    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+    report.write("<p><font face=\"Lucida Console\" size=\"2\">\r\nZ&nbsp;1<br>\r\n</font></p>\r\n");
+    report.close();
+    {
+        TIniFile kelv = Kelv();
+        const std::pair<const char *, QString> settings[] = {
+            {"SMTP", S("127.0.0.1")},
+            {"SMTP_PORT", QString::number(server.Port())},
+            {"Server_Security", S("STARTTLS")},
+            {"CA_File", cert},
+            {"USER_NAME", S("till7")},
+            {"PASSWORD", S("Pw-9d7Kq2x!")},
+            {"REQUIRE_PASSWORD_AUTHENTICATION", S("T")},
+            {"EMAIL", S("store@shop.example")},
+            {"SEND_TO", S("owner@shop.example")},
+            {"DATE_FILE", folder},
+        };
+        for (const auto &[k, v] : settings) kelv.WriteString("SEND_MAIL", k, v);
+        kelv.WriteString("TERMINAL SETTING", "SENT_TIME", "21:30:00");
+    }
+    Clock::Set(QDateTime(QDate(2026, 3, 10), QTime(21, 30, 0)));
+
+    SetMenuForms(&menuForms);
+    TfrmMainMenu menu(CommandLine("POSLGI"), startUp);
+    int rc = -1;
+    ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
+    menu.FormShow(); // starts the menu's clock
+    menu.SendEmailBox()->setChecked(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.Messages() > 0 && !report.exists(); }, 10000));
+    Clock::Set({});
+
+    ASSERT_EQ(server.Messages(), 1) << script.Texts().join(" | ").toStdString();
+    const QByteArray eml = server.Record(S("1.eml"));
+    EXPECT_TRUE(eml.contains("Subject: EOD Dated 26-03-10 (S01) Main #C01\r\n")) << eml.toStdString();
+    EXPECT_TRUE(eml.contains("Content-Type: text/html")) << eml.toStdString();
+    EXPECT_FALSE(report.exists());
+    EXPECT_TRUE(QFile::exists(folder + S("/Sent/2026-03-10/EOD Dated 26-03-10 (S01) Main #C01.txt")));
+    EXPECT_TRUE(Kelv().ReadString("TERMINAL SETTING", "SENT_LAST", "").startsWith(S("Last Sent at ")));
+    menu.SendEmailBox()->setChecked(false);
     menu.close();
 }

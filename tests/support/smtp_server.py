@@ -9,7 +9,8 @@ one a line).
 
 With a certificate and key the server offers STARTTLS and takes logons only
 after it, or with "implicit" speaks TLS from the connect; without them it
-offers none and takes logons in clear."""
+offers none and takes logons in clear. A recipient whose address starts
+with "refused" is refused (550)."""
 import asyncio
 import os
 import ssl
@@ -32,6 +33,12 @@ def main():
 
     class Handler:
         count = 0
+
+        async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+            if address.startswith("refused"):
+                return "550 5.1.1 No such mailbox"
+            envelope.rcpt_tos.append(address)
+            return "250 OK"
 
         async def handle_DATA(self, server, session, envelope):
             Handler.count += 1

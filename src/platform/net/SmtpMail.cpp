@@ -224,7 +224,7 @@ SmtpResult SendMail(const SmtpSettings &settings, const SmtpMessage &message) {
     const QByteArray body = bodyText.toUtf8();
     curl_mimepart *text = curl_mime_addpart(mime.get());
     curl_mime_data(text, body.constData(), static_cast<size_t>(body.size()));
-    curl_mime_type(text, "text/plain; charset=utf-8");
+    curl_mime_type(text, message.html ? "text/html; charset=utf-8" : "text/plain; charset=utf-8");
     curl_mime_encoder(text, "quoted-printable");
     for (const QString &path : message.attachments) {
         curl_mimepart *part = curl_mime_addpart(mime.get());

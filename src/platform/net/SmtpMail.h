@@ -31,7 +31,8 @@ struct SmtpMessage {
     QStringList cc;
     QStringList bcc; // envelope only: no header names them
     QString subject;
-    QString body;            // plain text
+    QString body; // plain text, or HTML with html set
+    bool html = false;
     QStringList attachments; // full paths; each must name a readable file
 };
 

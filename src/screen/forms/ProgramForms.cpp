@@ -2,6 +2,8 @@
 
 #include "closing/forms/frm_EODClose.h"
 #include "closing/forms/frm_EOSClose.h"
+#include "closing/MailOut.h"
+#include "devices/TillContext.h"
 #include "devices/forms/dlg_MediaScreen.h"
 #include "payment/forms/frm_EntDlg.h"
 #include "payment/forms/u_80ColRc.h"
@@ -9,7 +11,11 @@
 #include "platform/forms/TouchDialog.h"
 #include "shell/CompanionPrograms.h"
 #include "shell/forms/LoginForms.h"
+#include "shell/u_SysUtil.h"
 #include "screen/forms/frm_KELV.h"
+
+#include <QCoreApplication>
+#include <QStatusBar>
 
 void TProgramMenuForms::RunSalesScreen(QWidget *menu, bool touchLayout) {
     TFrmKELV screen(menu, touchLayout);
@@ -34,6 +40,31 @@ bool TProgramMenuForms::RunEndOfShift(QWidget *menu) {
     TfrmEOSClose form(*m_till, menu);
     form.exec();
     return form.EndOfShift().ShiftClosed();
+}
+
+namespace {
+
+// The lines of the mail-out in the menu's status bar, each painted before
+// the next file goes.
+class TMenuMailOutStatus final : public IMailOutStatus {
+public:
+    explicit TMenuMailOutStatus(QWidget *menu) : m_bar(menu ? menu->findChild<QStatusBar *>() : nullptr) {}
+    void AddStatusLine(const QString &line) override {
+        if (m_bar) m_bar->showMessage(line, 10000);
+        QCoreApplication::processEvents();
+    }
+
+private:
+    QStatusBar *m_bar;
+};
+
+} // namespace
+
+void TProgramMenuForms::SendMailOut(QWidget *menu) {
+    if (!m_till || !m_till->Settings.Paths.KelvIniFile)
+        throw EPosError(QStringLiteral("The e-mail needs the till's settings, which are not open."));
+    TMenuMailOutStatus status(menu);
+    RunMailOut(*m_till->Settings.Paths.KelvIniFile, status);
 }
 
 bool TProgramPrinterWindows::PrintReceiptOnPage(const QStringList &lines) {

@@ -18,6 +18,9 @@ public:
     // Raises EPosError while the till's modules have not been given, and
     // what the screen's making raises (it is then not shown).
     bool RunEndOfShift(QWidget *menu) override;
+    // Raises EPosError while the till's modules have not been given, and
+    // "Cannot create " + the mail-out folder.
+    void SendMailOut(QWidget *menu) override;
 
     // The till's modules, for the screens that take them: given once the
     // menu's start-up has opened the databases (before it runs a function

@@ -525,7 +525,15 @@ void TfrmMainMenu::ClockTick() {
     if (m_sendEmail->isChecked()) {
         m_emailClock->setText(QStringLiteral("[ Time Now ] ") + timeNow);
         if (timeNow == m_emailTime->text() && SysSettings().Paths.KelvIniFile) {
-            // The mail-out folder is sent by the closing reports' mailer.
+            // The send paints its progress, and the clock must not start a
+            // second one from inside it while it is still this second.
+            m_clockTimer->stop();
+            try {
+                MenuForms().SendMailOut(this);
+            } catch (const std::exception &e) {
+                ui::ShowError(QString::fromUtf8(e.what()));
+            }
+            if (!m_shuttingDown) m_clockTimer->start();
             SysSettings().Paths.KelvIniFile->WriteString(kTerminal, QStringLiteral("SENT_TIME"), m_emailTime->text());
             const QString last =
                 QStringLiteral("Last Sent at ") + QLocale(QLocale::English).toString(now, QLocale::ShortFormat);

@@ -52,6 +52,10 @@ public:
     // Opens the end-of-shift screen over the menu and returns whether a
     // shift was closed.
     virtual bool RunEndOfShift(QWidget *menu) = 0;
+    // The scheduled e-mail: sends the report files waiting in the mail-out
+    // folder, showing its progress over the menu; what could not go is told
+    // and stays for the next time.
+    virtual void SendMailOut(QWidget *menu) = 0;
 };
 // The forms stay with the caller for the whole run; none (nullptr) until
 // the program is put together.
