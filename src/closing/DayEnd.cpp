@@ -4,6 +4,7 @@
 #include "closing/CloseOutOutputs.h"
 #include "closing/ClosingFiles.h"
 #include "closing/ClosingHistory.h"
+#include "closing/InterfaceFiles.h"
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
@@ -260,7 +261,9 @@ bool TDayEnd::RunCloseOut() {
         in.outputs.push_back({kLiveData, m_settings.GavoLiveDataFile.trimmed(), {}});
     in.outputs.push_back({kSettings, {}, {}});
     if (QFile::exists(AppFile(QStringLiteral("Epay/Epay.exe")))) in.outputs.push_back({kEpayProgram, m_userId, {}});
-    if (m_settings.InterfaceTo != 0) in.outputs.push_back({kInterface, QString::number(m_settings.InterfaceTo), {}});
+    if (m_settings.InterfaceTo != 0)
+        in.outputs.push_back(
+            {kInterface, closing::InterfaceOutputParam(m_settings, m_closeDate, m_zNumber, m_counter), {}});
     if (m_settings.SendEmailEodServer) {
         in.outputs.push_back({kMailCopy, {}, {}});
         if (m_settings.SendEmailEod) in.outputs.push_back({kMail, {}, {}});
@@ -307,7 +310,6 @@ namespace {
 
 // Later issues fill these; each is recorded and marked done like the others.
 void StartEpayProgramDayEnd(const TRecordedOutput &) {}
-void WriteInterfaceFiles(const TRecordedOutput &) {}
 void WriteMailCopy(const TRecordedOutput &) {}
 void SendMailOutFolder(const TRecordedOutput &) {}
 void WriteStockEodFile(const TRecordedOutput &) {}
@@ -379,7 +381,7 @@ int TDayEnd::ResumePendingOutputs() {
             } else if (o.code == kEpayProgram) {
                 StartEpayProgramDayEnd(o);
             } else if (o.code == kInterface) {
-                WriteInterfaceFiles(o);
+                closing::WriteInterfaceOutput(m_settings, o.param, o.text, o.closeDate);
             } else if (o.code == kMailCopy) {
                 WriteMailCopy(o);
             } else if (o.code == kMail) {
