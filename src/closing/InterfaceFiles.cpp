@@ -46,26 +46,18 @@ TInterfaceFile InterfaceFileOf(int choice, const TDayEndSettings &settings, cons
     const QString gateway = InterfaceHomeFolder(kGatewayFolder);
     auto date = [&day](const char *picture) { return day.toString(QLatin1String(picture)); };
     switch (choice) {
-    case 1:
-        return {folder, tenant + S("_") + date("ddMMyyyy") + S("_A.txt")};
-    case 2:
-        return {InterfaceHomeFolder(kParadigmFolder), tenant + S("_") + date("yyyyMMdd") + S("_A.txt")};
-    case 3:
-        return {folder, tenant + S("_") + date("yyMMdd") + S("_D_") + date("dd") + S(".txt")};
+    case 1: return {folder, tenant + S("_") + date("ddMMyyyy") + S("_A.txt")};
+    case 2: return {InterfaceHomeFolder(kParadigmFolder), tenant + S("_") + date("yyyyMMdd") + S("_A.txt")};
+    case 3: return {folder, tenant + S("_") + date("yyMMdd") + S("_D_") + date("dd") + S(".txt")};
     case 4:
-    case 6:
-        return {folder, tenant + S("_") + date("yyyyMMdd") + S("_") + now.toString(S("hhmmss")) + S(".txt")};
-    case 5:
-        return {folder, tenant + S("_") + date("ddMMyyyy") + S(".txt")};
-    case 7:
-        return {gateway, S("D") + tenant + S(".") + S("%1").arg(zNumber % 999, 3, 10, QLatin1Char('0'))};
+    case 6: return {folder, tenant + S("_") + date("yyyyMMdd") + S("_") + now.toString(S("hhmmss")) + S(".txt")};
+    case 5: return {folder, tenant + S("_") + date("ddMMyyyy") + S(".txt")};
+    case 7: return {gateway, S("D") + tenant + S(".") + S("%1").arg(zNumber % 999, 3, 10, QLatin1Char('0'))};
     case 8:
         return {gateway, tenant + S("_") + counter + S("_") + S("%1").arg(zNumber % 9999, 4, 10, QLatin1Char('0')) +
                              S("_") + date("yyyyMMdd") + now.toString(S("hhmm")) + S(".txt")};
-    case 9:
-        return {gateway, tenant + S("-") + date("ddMMyyyy") + S(".csv")};
-    default:
-        return {};
+    case 9: return {gateway, tenant + S("-") + date("ddMMyyyy") + S(".csv")};
+    default: return {};
     }
 }
 
@@ -94,9 +86,9 @@ void WriteInterfaceOutput(const TDayEndSettings &settings, const QString &param,
     if (choice == 10 || choice == 11) {
         const QString program = HomePath(S("Pgateway.exe"));
         if (!IsProgramFile(program)) {
-            ui::ShowWarning((QFile::exists(program) ? S("Gateway Program Not Executable : ")
-                                                    : S("Gateway Program Not Found : ")) +
-                            QDir::toNativeSeparators(program));
+            ui::ShowWarning(
+                (QFile::exists(program) ? S("Gateway Program Not Executable : ") : S("Gateway Program Not Found : ")) +
+                QDir::toNativeSeparators(program));
             return;
         }
         QString error;

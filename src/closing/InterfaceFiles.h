@@ -8,7 +8,8 @@
 // relative one is taken from the home. A folder is made only when the chosen
 // interface writes into it. The file is written under a temporary name and
 // takes its own name only when whole, so the upload that sends the folder's
-// files never finds half a day.
+// files never finds half a day. The reading's PDF that interface 1's
+// landlord also takes is not written here: this library does not paint.
 #include "closing/DayEndSettings.h"
 
 #include <QDate>
