@@ -138,8 +138,7 @@ TEST_P(InterfaceGolden, TheReadingBuildsTheDaysRecords) {
 INSTANTIATE_TEST_SUITE_P(Interfaces, InterfaceGolden,
                          ::testing::Values(TGoldenCase{3, "iface_capital.txt"}, TGoldenCase{4, "iface_hourly.txt"},
                                            TGoldenCase{6, "iface_hourly.txt"},
-                                           TGoldenCase{8, "iface_sales_records.txt"},
-                                           TGoldenCase{9, "iface_gst.txt"}),
+                                           TGoldenCase{8, "iface_sales_records.txt"}, TGoldenCase{9, "iface_gst.txt"}),
                          [](const ::testing::TestParamInfo<TGoldenCase> &i) {
                              return CaseName({S("interface_%1").arg(i.param.choice)});
                          });
@@ -153,10 +152,14 @@ TEST_F(InterfaceFilesTest, TheOneLineInterfacesAndTaxInPrices) {
         bool taxInPrices;
         QString line;
     } cases[] = {
-        {1, false, S("T12345,15122026,137.20")},       {1, true, S("T12345,15122026,129.43")},
-        {2, true, S("T12345,15/12/2026,137.20")},      {5, true, S("T12345,15122026,137.20")},
-        {7, false, S("DT1234520261215" "00000129.43")}, {0, true, QString()},
-        {10, true, QString()},                          {11, true, QString()},
+        {1, false, S("T12345,15122026,137.20")},
+        {1, true, S("T12345,15122026,129.43")},
+        {2, true, S("T12345,15/12/2026,137.20")},
+        {5, true, S("T12345,15122026,137.20")},
+        {7, false, S("DT123452026121500000129.43")},
+        {0, true, QString()},
+        {10, true, QString()},
+        {11, true, QString()},
     };
     for (const auto &c : cases) {
         TaxInPrices(c.taxInPrices);
@@ -169,8 +172,7 @@ TEST_F(InterfaceFilesTest, TheOneLineInterfacesAndTaxInPrices) {
 TEST_F(InterfaceFilesTest, ACounterWithoutNormalSales) {
     GstSale(S("C01"), 503, "13:10", 5.30, 0.30, 5.00, S("TV"));
     QStringList records{S("kept")};
-    Module().BuildSalesRecordExport(records, S("S01"), S("C01"), S("C01"), S("S1"), kTenant, S("20261215"),
-                                    S("2346"));
+    Module().BuildSalesRecordExport(records, S("S01"), S("C01"), S("C01"), S("S1"), kTenant, S("20261215"), S("2346"));
     EXPECT_EQ(records, QStringList{S("kept")});
     QStringList csv{S("old")};
     Module().BuildGstCsvExport(csv, S("S01"), S("C01"), QString(), QString(), kTenant, S("15/12/2026"));
@@ -224,7 +226,8 @@ TEST_F(InterfaceFilesTest, FileNamesAndFolders) {
     for (const auto &c : cases)
         EXPECT_EQ(closing::InterfaceFileOf(c.choice, s, day, c.z, S("02"), now).Path(), c.path)
             << "interface " << c.choice;
-    for (int none : {0, 10, 11, 12}) EXPECT_TRUE(closing::InterfaceFileOf(none, s, day, 7, S("02"), now).name.isEmpty());
+    for (int none : {0, 10, 11, 12})
+        EXPECT_TRUE(closing::InterfaceFileOf(none, s, day, 7, S("02"), now).name.isEmpty());
     // Nothing of a folder setting leads out of the home.
     s.InterfaceFolder = S("../../etc");
     EXPECT_EQ(closing::InterfaceFileOf(1, s, day, 7, S("02"), now).folder, home + S("/etc"));
@@ -292,8 +295,8 @@ TEST_F(InterfaceFilesTest, TheGatewayProgramIsToldWhenMissingAndStartedWithItsAr
     const QString args = Home() + S("gateway_args.txt");
     QFile stub(program);
     ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
-    stub.write(("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" + args + ".tmp\"\nmv \"" + args +
-                ".tmp\" \"" + args + "\"\n")
+    stub.write(("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" + args + ".tmp\"\nmv \"" + args + ".tmp\" \"" +
+                args + "\"\n")
                    .toUtf8());
     stub.close();
     stub.setPermissions(stub.permissions() | QFileDevice::ExeOwner);
