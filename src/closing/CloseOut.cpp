@@ -1,6 +1,7 @@
 #include "closing/CloseOut.h"
 
 #include "closing/DayEpayPosting.h"
+#include "closing/InterfaceFiles.h"
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
@@ -297,6 +298,8 @@ bool TCloseOut::Run(const TCloseOutInput &in, TZReading &reading) {
             for (TDayEndOutput &o : outputs)
                 if (o.code == closeout::kJournal || o.code == closeout::kPrint || o.code == closeout::kMailCopy)
                     o.text = reading.text();
+                else if (o.code == closeout::kInterface)
+                    o.text = closing::InterfaceOutputText(reading.interfaceLines);
             RecordOutputs(front, in.store, in.counter, in.closeDate, outputs);
         });
         Step(kCommitStep, [&] { tx->Commit(); });

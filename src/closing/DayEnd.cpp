@@ -5,6 +5,7 @@
 #include "closing/ClosingFiles.h"
 #include "closing/ClosingHistory.h"
 #include "closing/DayEpayPosting.h"
+#include "closing/InterfaceFiles.h"
 #include "closing/MailOut.h"
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
@@ -266,7 +267,9 @@ bool TDayEnd::RunCloseOut() {
         in.outputs.push_back({kLiveData, m_settings.GavoLiveDataFile.trimmed(), {}});
     in.outputs.push_back({kSettings, {}, {}});
     if (QFile::exists(AppFile(QStringLiteral("Epay/Epay.exe")))) in.outputs.push_back({kEpayProgram, m_userId, {}});
-    if (m_settings.InterfaceTo != 0) in.outputs.push_back({kInterface, QString::number(m_settings.InterfaceTo), {}});
+    if (m_settings.InterfaceTo != 0)
+        in.outputs.push_back(
+            {kInterface, closing::InterfaceOutputParam(m_settings, m_closeDate, m_zNumber, m_counter), {}});
     if (m_settings.SendEmailEodServer) {
         in.outputs.push_back({kMailCopy, {}, {}});
         if (m_settings.SendEmailEod) in.outputs.push_back({kMail, {}, {}});
@@ -314,7 +317,6 @@ QString TDayEnd::AuditRollFile() const {
 namespace {
 
 // Later issues fill these; each is recorded and marked done like the others.
-void WriteInterfaceFiles(const TRecordedOutput &) {}
 void WriteMailCopy(const TRecordedOutput &o, const TIniFile &kelv, const QString &store, const QString &storeName,
                    const QString &counter) {
     WriteReportMailCopy(ReadMailOutSettings(kelv).folder, MailCopyFileName(o.closeDate, store, storeName, counter),
@@ -393,7 +395,7 @@ int TDayEnd::ResumePendingOutputs() {
             } else if (o.code == kEpayProgram) {
                 StartEpayProgramDayEnd(m_store, m_counter, o.param);
             } else if (o.code == kInterface) {
-                WriteInterfaceFiles(o);
+                closing::WriteInterfaceOutput(m_settings, o.param, o.text, o.closeDate);
             } else if (o.code == kMailCopy) {
                 WriteMailCopy(o, *m_till.Settings.Paths.KelvIniFile, m_store, m_storeName, m_counter);
             } else if (o.code == kMail) {

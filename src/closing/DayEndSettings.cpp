@@ -67,5 +67,9 @@ TDayEndSettings ReadDayEndSettings(const TIniFile &k) {
     s.SendEmailEod = k.ReadString(kMail, QStringLiteral("SEND_EMAIL_EOD"), QStringLiteral("F")) == QLatin1String("T");
     s.MailOutFolder = k.ReadString(kMail, QStringLiteral("DATE_FILE"), QStringLiteral("C:\\"));
     s.InterfaceTo = k.ReadInteger(QStringLiteral("POS_INTERFACE"), QStringLiteral("INTERFACE_TO"), 0);
+    s.InterfaceTenant =
+        k.ReadString(QStringLiteral("POS_INTERFACE"), QStringLiteral("KLIA2_TENANT_CODE"), s.InterfaceTenant);
+    s.InterfaceFolder =
+        k.ReadString(QStringLiteral("FTP_SERVER1"), QStringLiteral("FILE_DIRECTORY"), s.InterfaceFolder);
     return s;
 }

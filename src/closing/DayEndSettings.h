@@ -52,6 +52,9 @@ struct TDayEndSettings {
     QString MailOutFolder = QStringLiteral("C:\\");        // DATE_FILE
     // [POS_INTERFACE]
     int InterfaceTo = 0;
+    QString InterfaceTenant = QStringLiteral("0000000000"); // KLIA2_TENANT_CODE
+    // [FTP_SERVER1] FILE_DIRECTORY: where the interface files wait for the upload
+    QString InterfaceFolder = QStringLiteral("C:\\gatewaysales");
 };
 
 TDayEndSettings ReadDayEndSettings(const TIniFile &kelv);

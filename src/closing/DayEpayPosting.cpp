@@ -59,8 +59,8 @@ class TDayEpayWriter {
 public:
     TDayEpayWriter(TDatabase &epay, TDatabase &front, TDatabase &app, const TDayEpayInput &in)
         : m_epay(epay), m_front(front), m_app(app), m_in(in),
-          m_stamp(in.closeDate, QTime::fromMSecsSinceStartOfDay(Clock::Now().time().msecsSinceStartOfDay() / 1000 *
-                                                               1000)) {}
+          m_stamp(in.closeDate,
+                  QTime::fromMSecsSinceStartOfDay(Clock::Now().time().msecsSinceStartOfDay() / 1000 * 1000)) {}
 
     TDayEpayPosting Post() {
         const std::vector<TEpayGroup> groups = Groups();
@@ -132,10 +132,10 @@ private:
 
     void WriteLines(const TEpayGroup &g, const TSaleNumbers &n) {
         QVariantList params;
-        const QString sql =
-            S("Select EPAY_ID, EPAY_PLUNO, EPAY_DESC, sum(EPAY_PMT_AMT), sum(EPAY_QTY) from POS_RECONCILIATION Where ") +
-            EpaySalesCondition({m_in.store, m_in.counter, m_in.closeDate, g.shift}, params) +
-            S(" group by EPAY_ID, EPAY_PLUNO, EPAY_DESC order by EPAY_ID");
+        const QString sql = S("Select EPAY_ID, EPAY_PLUNO, EPAY_DESC, sum(EPAY_PMT_AMT), sum(EPAY_QTY) from "
+                              "POS_RECONCILIATION Where ") +
+                            EpaySalesCondition({m_in.store, m_in.counter, m_in.closeDate, g.shift}, params) +
+                            S(" group by EPAY_ID, EPAY_PLUNO, EPAY_DESC order by EPAY_ID");
         m_result.log << LogSql(sql);
         const auto rows = SelectRows(m_epay, sql, params);
         m_result.log << S("Record : ") + QString::number(rows.size());
@@ -298,8 +298,7 @@ void StartEpayProgramDayEnd(const QString &store, const QString &counter, const 
     // Each value its own argument: no code or user ID reaches a command line
     // it could change.
     QString error;
-    if (!process::StartDetached(program,
-                                {S("-doEOD"), S("-") + store, S("-") + counter, S("-") + userId, S("-ALL")},
+    if (!process::StartDetached(program, {S("-doEOD"), S("-") + store, S("-") + counter, S("-") + userId, S("-ALL")},
                                 QString(), &error))
         throw EPosError(S("E-Payment Program Not Started : ") + error);
 }

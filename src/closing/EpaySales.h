@@ -32,10 +32,10 @@ struct TEpaySale {
     int transNo = 0, receiptNo = 0;
     QDateTime dateTime;
     double quantity = 0;
-    double amount = 0;         // rounded to four decimals
-    double taxableAmount = 0;  // the sale's taxable and tax-included totals
-    QString tax1Status;        // SALES_TAX1STATUS
-    QString remark;            // SALES_REMARK1 and PYMT_REMARK1
+    double amount = 0;        // rounded to four decimals
+    double taxableAmount = 0; // the sale's taxable and tax-included totals
+    QString tax1Status;       // SALES_TAX1STATUS
+    QString remark;           // SALES_REMARK1 and PYMT_REMARK1
 };
 
 // Plain inserts: a sale or payment already under these numbers belongs to

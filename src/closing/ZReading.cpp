@@ -169,9 +169,51 @@ double TZReadingBuilder::GetDayOverShort(const QString &store, const QString &co
 
 // ---------------------------------------------------------------- the reading
 
-void TZReadingBuilder::FillInterfaceRecords(const TZReadingInput &, TZReading &reading) {
-    // The mall and airport interfaces build their daily records here.
-    reading.interfaceLines.clear();
+void TZReadingBuilder::FillInterfaceRecords(const TZReadingInput &in, TZReading &reading) {
+    QStringList &list = reading.interfaceLines;
+    list.clear();
+    const QString tenant = m_settings.InterfaceTenant;
+    const QDate &day = in.closeDate;
+    const Currency net = Money(reading.totals.value(S("NSALES")).amount);
+    Currency tax;
+    for (int i = 1; i <= 4; ++i) tax += Money(reading.totals.value(S("TAX%1").arg(i)).amount);
+    auto two = [](Currency v) { return FormatFloat(S("#0.00"), v.ToDouble()); };
+    const QString yyyy = day.toString(S("yyyy")), mm = day.toString(S("MM")), dd = day.toString(S("dd"));
+    switch (m_settings.InterfaceTo) {
+    case 1:
+        list << tenant + S(",") + day.toString(S("ddMMyyyy")) + S(",") + two(closing::TaxInPrice() ? net - tax : net);
+        break;
+    case 2: list << tenant + S(",") + day.toString(S("dd/MM/yyyy")) + S(",") + two(net); break;
+    case 3:
+        list << S("EID,TxnYear,TxnMonth,TxnDate,TxnAmount,TxnVoid");
+        list << tenant + S(",") + yyyy + S(",") + mm + S(",") + dd + S(",") + two(net - tax) + S(",0");
+        list << S("END");
+        break;
+    case 4:
+    case 6:
+        TdmEODClose(m_till).BuildHourlyExport(list, in.store, in.counter, QString(), QString(),
+                                              tenant + S("|") + dd + mm + yyyy + S("|") + QString::number(in.zNumber),
+                                              false);
+        break;
+    case 5: list << tenant + S(",") + day.toString(S("ddMMyyyy")) + S(",") + two(net); break;
+    case 7:
+        list << S("D") + tenant.trimmed() + yyyy + mm + dd + FormatFloat(S("00000000.00"), (net - tax).ToDouble());
+        break;
+    case 8: {
+        // The terminal as registered; a till without its registration read
+        // is the counter itself.
+        const QString terminal = m_till.Settings.Session.TerminalInfo.Terminal.trimmed();
+        TdmEODClose(m_till).BuildSalesRecordExport(
+            list, in.store, terminal.isEmpty() ? in.counter : terminal, m_till.System.UserID, m_till.System.ShiftCode,
+            tenant, day.toString(S("yyyyMMdd")), S("%1").arg(in.zNumber % 9999, 4, 10, QLatin1Char('0')));
+        break;
+    }
+    case 9:
+        TdmEODClose(m_till).BuildGstCsvExport(list, in.store, in.counter, QString(), QString(), tenant,
+                                              day.toString(S("dd/MM/yyyy")));
+        break;
+    default: break;
+    }
 }
 
 TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {

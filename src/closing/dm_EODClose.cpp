@@ -2,6 +2,7 @@
 
 #include "closing/ClosingText.h"
 #include "devices/TillContext.h"
+#include "platform/clock/Clock.h"
 #include "platform/data/Field.h"
 #include "platform/ini/IniFile.h"
 #include "platform/money/Currency.h"
@@ -699,4 +700,133 @@ void TdmEODClose::AddRoundingSection(QStringList &list, const QString &store, co
     SavePayCodeTotal(store, fromCounter == toCounter ? fromCounter : QString(), S("TRD"), S("TOTAL ROUNDING"), count,
                      total.ToDouble());
     if (!rows.isEmpty()) list << Rule() << RightRow(kTotal, 26, {{Amt(total.ToDouble()), 14}}) + kLineBreak;
+}
+
+// ----------------------------------------------------- interface exports
+
+namespace {
+
+QString Money2(Currency v) { return FormatFloat(S("#0.00"), v.ToDouble()); }
+QString Money2(const TField *f) { return Money2(f->AsCurrency()); }
+QString MinuteTime(const QDateTime &at) { return at.toString(S("hh:mm")) + S(":00"); }
+
+} // namespace
+
+void TdmEODClose::BuildHourlyExport(QStringList &list, const QString &store, const QString &counter,
+                                    const QString & /*operId*/, const QString & /*shift*/, const QString &prefix,
+                                    bool omitEmpty) {
+    // The landlord takes the sales as rung, without the cash rounding.
+    qryTemp.Close();
+    qryTemp.SetSQL(S("Select extract(hour from Sales_DateTime) as SalesHour, count(*) as SalesQty, "
+                     " sum(Sales_NetSales) as NetSales "
+                     " from Pos_Sales Where Sales_Store = :store and Sales_CtrNo = :counter ") +
+                   StatusFilter(S("Sales_Status"), false) + S(" group by 1 order by 1 "));
+    qryTemp.ParamByName(S("store"))->SetAsString(store);
+    qryTemp.ParamByName(S("counter"))->SetAsString(counter);
+    qryTemp.Open();
+    struct THour {
+        bool sold = false;
+        int count = 0;
+        Currency net;
+    };
+    std::array<THour, 24> hours{};
+    for (qryTemp.First(); !qryTemp.Eof(); qryTemp.Next()) {
+        const int h = qryTemp.FieldByName(S("SALESHOUR"))->AsInteger();
+        if (h < 0 || h > 23) continue;
+        hours[size_t(h)] = {true, qryTemp.FieldByName(S("SALESQTY"))->AsInteger(),
+                            qryTemp.FieldByName(S("NETSALES"))->AsCurrency()};
+    }
+    qryTemp.Close();
+    for (int h = 0; h < 24; ++h) {
+        const THour &hour = hours[size_t(h)];
+        if (!hour.sold && omitEmpty) continue;
+        // The prices hold 6% GST.
+        const Currency withoutGst = RoundAmount(2, Currency::FromDouble(hour.net.ToDouble() / 1.06));
+        list << prefix + QLatin1Char('|') + S("%1").arg(h, 2, 10, QLatin1Char('0')) + S("59|") +
+                    FormatFloat(S("#0"), hour.count) + QLatin1Char('|') + Money2(withoutGst) + QLatin1Char('|') +
+                    Money2(hour.net - withoutGst) + S("|0.00|0");
+    }
+}
+
+void TdmEODClose::BuildSalesRecordExport(QStringList &list, const QString &store, const QString &counter,
+                                         const QString &userId, const QString & /*shift*/, const QString &interfaceCode,
+                                         const QString &closeDate, const QString &zNumber) {
+    TQuery payments(S("tblPayment"));
+    payments.SetDatabase(&m_till.BackEnd.DBGavo);
+    payments.SetSQL(S("Select PYMT_MASTCODE, PYMT_ACTPAID From POS_PAYMENT Where PYMT_STORE = :store and "
+                      "PYMT_CTRNO = :counter and PYMT_TRANSNO = :trans Order by PYMT_SEQNO"));
+    qryTemp.Close();
+    qryTemp.SetSQL(S("Select * From POS_SALES Where Sales_Status = 'NS' AND Sales_Store = :store AND "
+                     "Sales_CtrNo = :counter Order by Sales_Transno"));
+    qryTemp.ParamByName(S("store"))->SetAsString(store);
+    qryTemp.ParamByName(S("counter"))->SetAsString(counter);
+    qryTemp.Open();
+    if (qryTemp.IsEmpty()) {
+        qryTemp.Close();
+        return;
+    }
+    const QString exportTime = MinuteTime(Clock::Now());
+    auto frame = [&](const QString &kind, qint64 trans) {
+        return QStringList{S("1"),  kind,      interfaceCode.mid(1), S("1"), QString::number(trans),
+                           zNumber, closeDate, exportTime,           userId, closeDate}
+            .join(QLatin1Char('|'));
+    };
+    qint64 trans = 0;
+    for (qryTemp.First(); !qryTemp.Eof(); qryTemp.Next()) {
+        trans = qryTemp.FieldByName(S("SALES_TRANSNO"))->Value().toLongLong();
+        if (qryTemp.RecNo() == 1) list << frame(S("OPENED"), trans - 1);
+        list << S("101|") + QString::number(trans) + S("|1|") + closeDate + QLatin1Char('|') +
+                    MinuteTime(qryTemp.FieldByName(S("SALES_DATETIME"))->AsDateTime()) + QLatin1Char('|') + userId +
+                    S("||||") + userId + S("||0|N|SALE");
+        list << S("121|") + Money2(qryTemp.FieldByName(S("SALES_NETSALES"))) + S("|0|0|0|") +
+                    Money2(qryTemp.FieldByName(S("SALES_TAX1"))) + S("|I|N||0|0|0");
+        payments.Close();
+        payments.ParamByName(S("store"))->SetAsString(store);
+        payments.ParamByName(S("counter"))->SetAsString(counter);
+        payments.ParamByName(S("trans"))->Value = trans;
+        payments.Open();
+        for (payments.First(); !payments.Eof(); payments.Next()) {
+            const QString paid = Money2(payments.FieldByName(S("PYMT_ACTPAID")));
+            list << S("131|T|") + payments.FieldByName(S("PYMT_MASTCODE"))->AsString() + S("|RM|1.000000|") + paid +
+                        S("|||") + paid;
+        }
+        payments.Close();
+    }
+    qryTemp.Close();
+    list << frame(S("CLOSED"), trans);
+}
+
+void TdmEODClose::BuildGstCsvExport(QStringList &list, const QString &store, const QString &counter,
+                                    const QString & /*operId*/, const QString & /*shift*/, const QString &interfaceCode,
+                                    const QString &closeDate) {
+    qryTemp.Close();
+    qryTemp.SetSQL(S("Select * From POS_SALES Where Sales_Status = 'NS' AND Sales_Store = :store AND "
+                     "Sales_CtrNo = :counter Order by Sales_Transno"));
+    qryTemp.ParamByName(S("store"))->SetAsString(store);
+    qryTemp.ParamByName(S("counter"))->SetAsString(counter);
+    qryTemp.Open();
+    list.clear();
+    for (qryTemp.First(); !qryTemp.Eof(); qryTemp.Next()) {
+        const Currency amount = qryTemp.FieldByName(S("SALES_GSTAMT_S"))->AsCurrency();
+        const Currency gst = qryTemp.FieldByName(S("SALES_GSTTAX_S"))->AsCurrency();
+        list << QStringList{interfaceCode,
+                            qryTemp.FieldByName(S("SALES_CTRNO"))->AsString().trimmed() +
+                                QString::number(qryTemp.FieldByName(S("SALES_TRANSNO"))->Value().toLongLong())
+                                    .rightJustified(10, QLatin1Char('0')),
+                            closeDate,
+                            MinuteTime(qryTemp.FieldByName(S("SALES_DATETIME"))->AsDateTime()),
+                            S("C"),
+                            Money2(amount),
+                            S("0"),
+                            S("0"),
+                            FormatFloat(S("#0"), qryTemp.FieldByName(S("SALES_TAX1PCN"))->AsFloat()),
+                            Money2(gst),
+                            S("0"),
+                            S("0"),
+                            Money2(amount + gst),
+                            S("0"),
+                            S("0")}
+                    .join(QLatin1Char(','));
+    }
+    qryTemp.Close();
 }

@@ -95,6 +95,22 @@ public:
     void AddShiftSkuByDepartmentSection(QStringList &list, const QString &store, const QString &counter,
                                         const QString &operId, const QString &shift);
 
+    // The records of the mall and airport sales interfaces, from the
+    // counter's sales still in the front tables. The hourly export appends
+    // one line per hour (prefix, hour, sales, amount without GST, GST), of
+    // every sale the readings count; the sales record export appends the
+    // opening record, per normal sale its 101 and 121 records and a 131
+    // record per payment, and the closing record, or nothing without a
+    // normal sale; the GST export clears the list and appends one CSV line
+    // per normal sale. Operator and shift take no part.
+    void BuildHourlyExport(QStringList &list, const QString &store, const QString &counter, const QString &operId,
+                           const QString &shift, const QString &prefix, bool omitEmpty);
+    void BuildSalesRecordExport(QStringList &list, const QString &store, const QString &counter, const QString &userId,
+                                const QString &shift, const QString &interfaceCode, const QString &closeDate,
+                                const QString &zNumber);
+    void BuildGstCsvExport(QStringList &list, const QString &store, const QString &counter, const QString &operId,
+                           const QString &shift, const QString &interfaceCode, const QString &closeDate);
+
     // Tax summaries from the Pos_PayCode rows of the dataset.
     void AddTaxSummary(TDataSet &payCodes, QStringList &list, bool zeroSkip, bool hide);
     void AddBirTaxSummary(TDataSet &payCodes, QStringList &list, bool zeroSkip, bool hide);

@@ -150,10 +150,9 @@ TEST_F(DayEpayPostingTest, EachShiftWithSalesBecomesACashSaleWithTheCountersNext
     auto dayEnd = Make();
     ASSERT_TRUE(dayEnd->Run()) << Messages().toStdString();
 
-    const auto sales = SelectRows(Stock(),
-                                  S("Select SALES_TRANSNO, SALES_RCPTNO, SALES_SHIFT, SALES_QTY, SALES_GROSS, "
-                                    "SALES_PAID, SALES_DATETIME, SALES_OPERID, SALES_STATUS, SALES_CLOSEDATE "
-                                    "from POS_SALES Where SALES_REMARK1 = 'EPAY' order by SALES_TRANSNO"));
+    const auto sales = SelectRows(Stock(), S("Select SALES_TRANSNO, SALES_RCPTNO, SALES_SHIFT, SALES_QTY, SALES_GROSS, "
+                                             "SALES_PAID, SALES_DATETIME, SALES_OPERID, SALES_STATUS, SALES_CLOSEDATE "
+                                             "from POS_SALES Where SALES_REMARK1 = 'EPAY' order by SALES_TRANSNO"));
     ASSERT_EQ(sales.size(), 2u);
     const QString user = context.System.UserID;
     const QDateTime stamp(kDay, QTime(18, 0, 5));
@@ -175,10 +174,10 @@ TEST_F(DayEpayPostingTest, EachShiftWithSalesBecomesACashSaleWithTheCountersNext
         EXPECT_EQ(s[8].toString(), S("NS"));
         EXPECT_EQ(s[9].toDate(), kDay);
     }
-    const auto payments = SelectRows(Stock(),
-                                     S("Select PYMT_TRANSNO, PYMT_RCPTNO, PYMT_PAYBYCODE, PYMT_PAYAMT, PYMT_ACTPAID, "
-                                       "PYMT_OPERSHIFT, PYMT_REMARK1 from POS_PAYMENT Where PYMT_REMARK1 = 'EPAY' "
-                                       "order by PYMT_TRANSNO"));
+    const auto payments =
+        SelectRows(Stock(), S("Select PYMT_TRANSNO, PYMT_RCPTNO, PYMT_PAYBYCODE, PYMT_PAYAMT, PYMT_ACTPAID, "
+                              "PYMT_OPERSHIFT, PYMT_REMARK1 from POS_PAYMENT Where PYMT_REMARK1 = 'EPAY' "
+                              "order by PYMT_TRANSNO"));
     ASSERT_EQ(payments.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(payments[i][0].toInt(), expected[i].trans);
@@ -188,8 +187,9 @@ TEST_F(DayEpayPostingTest, EachShiftWithSalesBecomesACashSaleWithTheCountersNext
         EXPECT_DOUBLE_EQ(payments[i][4].toDouble(), expected[i].amount);
         EXPECT_EQ(payments[i][5].toString(), S(expected[i].shift));
     }
-    EXPECT_EQ(SelectRows(Stock(), S("Select SDTL_TRANSNO, SDTL_SEQNO, SDTL_QTY, SDTL_SELLPRICE from POS_SALESDTL "
-                                    "Where SDTL_TRANSNO in (?, ?) order by SDTL_TRANSNO, SDTL_SEQNO"),
+    EXPECT_EQ(SelectRows(Stock(),
+                         S("Select SDTL_TRANSNO, SDTL_SEQNO, SDTL_QTY, SDTL_SELLPRICE from POS_SALESDTL "
+                           "Where SDTL_TRANSNO in (?, ?) order by SDTL_TRANSNO, SDTL_SEQNO"),
                          {trans, trans + 1}),
               (std::vector<QVariantList>{{trans, 1, 1.0, 10.0}, {trans, 2, 2.0, 2.5}, {trans + 1, 1, 1.0, 5.0}}));
     // The counter moved on by the two sales, not by the shift of nothing.
@@ -379,11 +379,11 @@ TEST_F(DayEpayPostingTest, TheEpayProgramGetsTheDayEndWithEachValueItsOwnArgumen
     ASSERT_TRUE(dayEnd->Run()) << Messages().toStdString();
     for (int i = 0; i < 200 && !QFile::exists(args); ++i) QThread::msleep(50);
     EXPECT_EQ(ReadText(args), S("[-doEOD]\n[-S01]\n[-C01]\n[-") + context.System.UserID + S("]\n[-ALL]\n"));
-    EXPECT_EQ(Front()
-                  .SelectValue(S("Select count(*) from POS_EODOUTPUT Where EO_KIND = ? and EO_DONE = 'T'"),
-                               {S("EPAYPROG")})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        Front()
+            .SelectValue(S("Select count(*) from POS_EODOUTPUT Where EO_KIND = ? and EO_DONE = 'T'"), {S("EPAYPROG")})
+            .toInt(),
+        1);
     EXPECT_EQ(view.epayLineSet, 0);
     EXPECT_FALSE(QFile::exists(LogFile()));
 }

@@ -1,0 +1,330 @@
+// The mall and airport sales interface files of the day end: the records the
+// Z reading builds for each interface on a small day, compared with the
+// files of tests/golden/closing (iface_*.txt, worked out by hand), the files'
+// names and folders, a write that fails half way, the gateway program and a
+// whole day end that leaves its file in the folder.
+#include "ClosingFixture.h"
+#include "closing/DayEnd.h"
+#include "closing/DayEndSettings.h"
+#include "closing/InterfaceFiles.h"
+#include "closing/ZReading.h"
+#include "platform/Errors.h"
+#include "platform/clock/Clock.h"
+#include "platform/ini/IniFile.h"
+#include "support/CaseName.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace closing_test;
+
+QString S(const char *text) { return QString::fromLatin1(text); }
+
+const QDate kDay(2026, 12, 15);
+const QString kTenant = S("T12345");
+
+// A golden file as the program writes it: every line ended by CR LF.
+QByteArray Golden(const char *name) {
+    QFile f(S(POS_SOURCE_DIR "/tests/golden/closing/") + QLatin1String(name));
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "missing golden file " << name;
+        return {};
+    }
+    QByteArray bytes = f.readAll();
+    bytes.replace("\r\n", "\n");
+    bytes.replace("\n", "\r\n");
+    return bytes;
+}
+
+QByteArray Bytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray Joined(const QStringList &lines) { return closing::InterfaceOutputText(lines).toUtf8(); }
+
+class InterfaceFilesTest : public ClosingFixture {
+protected:
+    void SetUp() override {
+        ClosingFixture::SetUp();
+        Clock::Set(QDateTime(kDay, QTime(23, 10, 42)));
+        settings.InterfaceTenant = kTenant;
+        h->su->Settings.Session.TerminalInfo.Terminal = S("C01");
+        Front().ExecSQL(S("delete from POS_ACTIVITIES"));
+    }
+    void TearDown() override {
+        Clock::Set(QDateTime());
+        ClosingFixture::TearDown();
+    }
+
+    QString Home() const { return h->su->Settings.Paths.AppPath; }
+
+    // A sale with its GST figures of the standard-rated bucket.
+    void GstSale(const QString &counter, int trans, const char *time, double net, double tax, double taxable,
+                 const QString &status = S("NS"), double roundAdj = 0) {
+        const QDateTime at(kDay, QTime::fromString(QLatin1String(time), S("hh:mm")));
+        Front().ExecSQL(S("insert into POS_SALES (SALES_STORE, SALES_CTRNO, SALES_TRANSNO, SALES_OPERID, "
+                          "SALES_DATETIME, SALES_RCPTNO, SALES_SHIFT, SALES_STATUS, SALES_QTY, SALES_NETSALES, "
+                          "SALES_ROUND_ADJ, SALES_TAX1, SALES_TAX1PCN, SALES_GSTAMT_S, SALES_GSTTAX_S) "
+                          "values ('S01', ?, ?, 'C01', ?, ?, 'S1', ?, 1, ?, ?, ?, 6, ?, ?)"),
+                        {counter, trans, at, trans, status, net, roundAdj, tax, taxable, tax});
+    }
+    void Pay(const QString &counter, int trans, int seq, const char *code, double paid,
+             const QString &status = S("NS")) {
+        Front().ExecSQL(S("insert into POS_PAYMENT (PYMT_STORE, PYMT_CTRNO, PYMT_TRANSNO, PYMT_SEQNO, PYMT_STATUS, "
+                          "PYMT_PAYBYCODE, PYMT_MASTCODE, PYMT_PAYBYCODEDESC, PYMT_PAYAMT, PYMT_ACTPAID, "
+                          "PYMT_OPERID, PYMT_OPERSHIFT) values ('S01', ?, ?, ?, ?, ?, ?, ?, ?, ?, 'C01', 'S1')"),
+                        {counter, trans, seq, status, S(code), S(code), S(code), paid, paid});
+    }
+
+    // The day: sales 501 (106.00 at 09:05, paid in two), 502 (10.00 at
+    // 10:40, with a rounding adjustment the landlord does not see) and 650
+    // (21.20 at 21:30); a voided sale and another counter's sale that no
+    // file shows.
+    void Day() {
+        GstSale(S("C01"), 501, "09:05", 106.00, 6.00, 100.00);
+        Pay(S("C01"), 501, 1, "CS", 50.00);
+        Pay(S("C01"), 501, 2, "CC", 56.00);
+        GstSale(S("C01"), 502, "10:40", 10.00, 0.57, 9.43, S("NS"), 0.02);
+        Pay(S("C01"), 502, 1, "CS", 10.00);
+        GstSale(S("C01"), 503, "13:10", 5.30, 0.30, 5.00, S("TV"));
+        Pay(S("C01"), 503, 1, "CS", 5.30, S("TV"));
+        GstSale(S("C01"), 650, "21:30", 21.20, 1.20, 20.00);
+        Pay(S("C01"), 650, 1, "CS", 21.20);
+        GstSale(S("C02"), 504, "12:00", 53.00, 3.00, 50.00);
+        Pay(S("C02"), 504, 1, "CS", 53.00);
+    }
+
+    TZReadingInput Input(int zNumber = 12345) {
+        TZReadingInput in;
+        in.store = S("S01");
+        in.counter = S("C01");
+        in.terminal = S("C01");
+        in.userName = S("Cashier 1");
+        in.closeDate = kDay;
+        in.zNumber = zNumber;
+        return in;
+    }
+    QStringList Records(int choice, int zNumber = 12345) {
+        settings.InterfaceTo = choice;
+        return TZReadingBuilder(*till, settings, progress).BuildZReport(Input(zNumber)).interfaceLines;
+    }
+    void TaxInPrices(bool on) {
+        TIniFile(h->su->TaxIni).WriteString(S("TAX SETTING"), S("TAX1 STATUS"), on ? S("00003") : S("00001"));
+    }
+
+    TDayEndSettings settings;
+    TNullClosingProgress progress;
+};
+
+// ---------------------------------------------------------------- records
+
+struct TGoldenCase {
+    int choice;
+    const char *golden;
+};
+class InterfaceGolden : public InterfaceFilesTest, public ::testing::WithParamInterface<TGoldenCase> {};
+
+TEST_P(InterfaceGolden, TheReadingBuildsTheDaysRecords) {
+    Day();
+    EXPECT_EQ(Joined(Records(GetParam().choice)), Golden(GetParam().golden));
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, InterfaceGolden,
+                         ::testing::Values(TGoldenCase{3, "iface_capital.txt"}, TGoldenCase{4, "iface_hourly.txt"},
+                                           TGoldenCase{6, "iface_hourly.txt"},
+                                           TGoldenCase{8, "iface_sales_records.txt"}, TGoldenCase{9, "iface_gst.txt"}),
+                         [](const ::testing::TestParamInfo<TGoldenCase> &i) {
+                             return CaseName({S("interface_%1").arg(i.param.choice)});
+                         });
+
+// Net sales 137.20, tax 7.77: the interfaces that report sales without tax
+// take it off only when the prices hold the tax.
+TEST_F(InterfaceFilesTest, TheOneLineInterfacesAndTaxInPrices) {
+    Day();
+    struct {
+        int choice;
+        bool taxInPrices;
+        QString line;
+    } cases[] = {
+        {1, false, S("T12345,15122026,137.20")},
+        {1, true, S("T12345,15122026,129.43")},
+        {2, true, S("T12345,15/12/2026,137.20")},
+        {5, true, S("T12345,15122026,137.20")},
+        {7, false, S("DT123452026121500000129.43")},
+        {0, true, QString()},
+        {10, true, QString()},
+        {11, true, QString()},
+    };
+    for (const auto &c : cases) {
+        TaxInPrices(c.taxInPrices);
+        const QStringList records = Records(c.choice);
+        EXPECT_EQ(records, c.line.isEmpty() ? QStringList() : QStringList{c.line})
+            << "interface " << c.choice << (c.taxInPrices ? " tax in prices" : "");
+    }
+}
+
+TEST_F(InterfaceFilesTest, ACounterWithoutNormalSales) {
+    GstSale(S("C01"), 503, "13:10", 5.30, 0.30, 5.00, S("TV"));
+    QStringList records{S("kept")};
+    Module().BuildSalesRecordExport(records, S("S01"), S("C01"), S("C01"), S("S1"), kTenant, S("20261215"), S("2346"));
+    EXPECT_EQ(records, QStringList{S("kept")});
+    QStringList csv{S("old")};
+    Module().BuildGstCsvExport(csv, S("S01"), S("C01"), QString(), QString(), kTenant, S("15/12/2026"));
+    EXPECT_TRUE(csv.isEmpty());
+    QStringList hourly;
+    Module().BuildHourlyExport(hourly, S("S01"), S("C01"), QString(), QString(), S("P"), false);
+    ASSERT_EQ(hourly.size(), 24);
+    EXPECT_EQ(hourly[0], S("P|0059|0|0.00|0.00|0.00|0"));
+    EXPECT_EQ(hourly[23], S("P|2359|0|0.00|0.00|0.00|0"));
+}
+
+TEST_F(InterfaceFilesTest, NumbersOfTheSalesRecordsAndTheCsvLines) {
+    Day();
+    // The Z number's four digits wrap at 9999.
+    const QStringList records = Records(8, 10000);
+    ASSERT_FALSE(records.isEmpty());
+    EXPECT_EQ(records.first().split(QLatin1Char('|')).value(5), S("0001"));
+    // A two-character counter and sale 37: twelve characters.
+    GstSale(S("01"), 37, "08:00", 1.06, 0.06, 1.00);
+    QStringList csv;
+    Module().BuildGstCsvExport(csv, S("S01"), S("01"), QString(), QString(), kTenant, S("15/12/2026"));
+    ASSERT_EQ(csv.size(), 1);
+    EXPECT_EQ(csv[0].split(QLatin1Char(',')).value(1), S("01") + S("00000000") + S("37"));
+}
+
+// ---------------------------------------------------------------- files
+
+TEST_F(InterfaceFilesTest, FileNamesAndFolders) {
+    TDayEndSettings s;
+    s.InterfaceTenant = S("T01");
+    s.InterfaceFolder = S("D:\\Mall\\Out\\");
+    const QDate day(2024, 3, 5);
+    const QDateTime now(day, QTime(21, 7, 9));
+    const QString home = QDir::cleanPath(Home());
+    const QString mall = home + S("/Mall/Out"), gateway = home + S("/gatewaysales");
+    struct {
+        int choice, z;
+        QString path;
+    } cases[] = {
+        {1, 7, mall + S("/T01_05032024_A.txt")},
+        {2, 7, home + S("/DUVOVerer/Upload/T01_20240305_A.txt")},
+        {3, 7, mall + S("/T01_240305_D_05.txt")},
+        {4, 7, mall + S("/T01_20240305_210709.txt")},
+        {5, 7, mall + S("/T01_05032024.txt")},
+        {6, 7, mall + S("/T01_20240305_210709.txt")},
+        {7, 999, gateway + S("/DT01.000")},
+        {7, 1000, gateway + S("/DT01.001")},
+        {8, 12345, gateway + S("/T01_02_2346_202403052107.txt")},
+        {9, 7, gateway + S("/T01-05032024.csv")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(closing::InterfaceFileOf(c.choice, s, day, c.z, S("02"), now).Path(), c.path)
+            << "interface " << c.choice;
+    for (int none : {0, 10, 11, 12})
+        EXPECT_TRUE(closing::InterfaceFileOf(none, s, day, 7, S("02"), now).name.isEmpty());
+    // Nothing of a folder setting leads out of the home.
+    s.InterfaceFolder = S("../../etc");
+    EXPECT_EQ(closing::InterfaceFileOf(1, s, day, 7, S("02"), now).folder, home + S("/etc"));
+}
+
+TEST_F(InterfaceFilesTest, TheFileReplacesAnOlderOneAndOnlyItsOwnFolderIsMade) {
+    settings.InterfaceFolder = S("C:\\Mall");
+    const QString folder = QDir::cleanPath(Home()) + S("/DUVOVerer/Upload");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile old(folder + S("/T12345_20261215_A.txt"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older file, longer than the new one\r\n");
+    old.close();
+    closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(2, S("T12345_20261215_A.txt")),
+                                  S("T12345,15/12/2026,137.20\r\n"), kDay);
+    EXPECT_EQ(Bytes(old.fileName()), QByteArray("T12345,15/12/2026,137.20\r\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{S("T12345_20261215_A.txt")});
+    EXPECT_FALSE(QDir(Home() + S("Mall")).exists());
+    EXPECT_FALSE(QDir(Home() + S("gatewaysales")).exists());
+    // A name that would leave its folder is refused, not written.
+    EXPECT_THROW(closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(3, S("../../escaped.txt")),
+                                               S("x\r\n"), kDay),
+                 EPosError);
+    EXPECT_FALSE(QFile::exists(Home() + S("escaped.txt")));
+    EXPECT_FALSE(QDir(Home() + S("Mall")).exists());
+}
+
+TEST_F(InterfaceFilesTest, AWriteThatFailsHalfWayLeavesNoPartOfItUnderTheName) {
+    const QString folder = QDir::cleanPath(Home()) + S("/gatewaysales");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name = S("T12345-15122026.csv");
+    QFile old(folder + QLatin1Char('/') + name);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("yesterday\r\n");
+    old.close();
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i) lines << S("T12345,C010000000501,15/12/2026,09:05:00,C,100.00,0,0,6,6.00");
+    // The disk takes 4 KB of the file and no more.
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool raised = false;
+    try {
+        closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(9, name),
+                                      closing::InterfaceOutputText(lines), kDay);
+    } catch (const EPosError &e) {
+        raised = e.Message().startsWith(S("Cannot write "));
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(Bytes(old.fileName()), QByteArray("yesterday\r\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{name});
+}
+
+TEST_F(InterfaceFilesTest, TheGatewayProgramIsToldWhenMissingAndStartedWithItsArguments) {
+    const QString program = Home() + S("Pgateway.exe");
+    closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(10, QString()), QString(), kDay);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, S("Gateway Program Not Found : ") + QDir::toNativeSeparators(program));
+
+    const QString args = Home() + S("gateway_args.txt");
+    QFile stub(program);
+    ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
+    stub.write(("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" + args + ".tmp\"\nmv \"" + args + ".tmp\" \"" +
+                args + "\"\n")
+                   .toUtf8());
+    stub.close();
+    stub.setPermissions(stub.permissions() | QFileDevice::ExeOwner);
+    closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(11, QString()), QString(), kDay);
+    for (int i = 0; i < 500 && !QFile::exists(args); ++i) QThread::msleep(20);
+    EXPECT_EQ(Bytes(args), QByteArray("-A\n-D15/12/2026\n"));
+}
+
+// A whole day end: the file is in its folder after the commit, made from
+// the reading of the day.
+TEST_F(InterfaceFilesTest, TheDayEndLeavesTheDaysFileInTheFolder) {
+    Day();
+    Kelv().WriteString(S("POS_INTERFACE"), S("INTERFACE_TO"), S("3"));
+    Kelv().WriteString(S("POS_INTERFACE"), S("KLIA2_TENANT_CODE"), kTenant);
+    Kelv().WriteString(S("FTP_SERVER1"), S("FILE_DIRECTORY"), S("C:\\Mall\\Out"));
+    Front().ExecSQL(S("Update POS_COUNTER set CTR_ZCTRNO = 12345"));
+    TNullDayEndView view;
+    TDayEndRequest request;
+    request.automatic = true;
+    request.printReport = false;
+    request.closeDate = kDay;
+    TDayEnd dayEnd(*till, view, request);
+    ASSERT_TRUE(dayEnd.Run()) << ui.Texts().join(S(" / ")).toStdString();
+    const QString folder = QDir::cleanPath(Home()) + S("/Mall/Out");
+    EXPECT_EQ(Bytes(folder + S("/T12345_261215_D_15.txt")), Golden("iface_capital.txt"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{S("T12345_261215_D_15.txt")});
+    EXPECT_FALSE(QDir(Home() + S("DUVOVerer")).exists());
+    EXPECT_FALSE(QDir(Home() + S("gatewaysales")).exists());
+}
+
+} // namespace
