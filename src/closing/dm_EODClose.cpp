@@ -216,24 +216,19 @@ QString TdmEODClose::ReadTaxSetting(const QString &section, const QString &key) 
 
 // ------------------------------------------------------------------ hourly
 
-void TdmEODClose::AddHourly(QStringList &list, const QString &store, const QString &counter, const QString *shift,
-                            bool omitEmpty) {
+std::array<TdmEODClose::THour, 24> TdmEODClose::HourlyTotals(const QString &store, const QString &counter,
+                                                             const QString *shift, bool withRounding) {
     qryTemp.Close();
-    qryTemp.SetSQL(S("Select extract(hour from Sales_DateTime) as SalesHour, count(*) as SalesQty, "
-                     " sum(Sales_NetSales + coalesce(Sales_Round_Adj, 0)) as NetSales "
-                     " from Pos_Sales Where Sales_Store = :store and Sales_CtrNo = :counter ") +
+    qryTemp.SetSQL(S("Select extract(hour from Sales_DateTime) as SalesHour, count(*) as SalesQty, ") +
+                   (withRounding ? S(" sum(Sales_NetSales + coalesce(Sales_Round_Adj, 0)) as NetSales ")
+                                 : S(" sum(Sales_NetSales) as NetSales ")) +
+                   S(" from Pos_Sales Where Sales_Store = :store and Sales_CtrNo = :counter ") +
                    (shift ? S(" and Sales_Shift = :shift ") : QString()) + StatusFilter(S("Sales_Status"), false) +
                    S(" group by 1 order by 1 "));
     qryTemp.ParamByName(S("store"))->SetAsString(store);
     qryTemp.ParamByName(S("counter"))->SetAsString(counter);
     if (shift) qryTemp.ParamByName(S("shift"))->SetAsString(*shift);
     qryTemp.Open();
-
-    struct THour {
-        bool sold = false;
-        int count = 0;
-        Currency net;
-    };
     std::array<THour, 24> hours{};
     for (qryTemp.First(); !qryTemp.Eof(); qryTemp.Next()) {
         const int h = qryTemp.FieldByName(S("SALESHOUR"))->AsInteger();
@@ -242,7 +237,12 @@ void TdmEODClose::AddHourly(QStringList &list, const QString &store, const QStri
                             qryTemp.FieldByName(S("NETSALES"))->AsCurrency()};
     }
     qryTemp.Close();
+    return hours;
+}
 
+void TdmEODClose::AddHourly(QStringList &list, const QString &store, const QString &counter, const QString *shift,
+                            bool omitEmpty) {
+    const std::array<THour, 24> hours = HourlyTotals(store, counter, shift, true);
     QStringList rows;
     int totalCount = 0;
     Currency totalNet;
@@ -716,27 +716,7 @@ void TdmEODClose::BuildHourlyExport(QStringList &list, const QString &store, con
                                     const QString & /*operId*/, const QString & /*shift*/, const QString &prefix,
                                     bool omitEmpty) {
     // The landlord takes the sales as rung, without the cash rounding.
-    qryTemp.Close();
-    qryTemp.SetSQL(S("Select extract(hour from Sales_DateTime) as SalesHour, count(*) as SalesQty, "
-                     " sum(Sales_NetSales) as NetSales "
-                     " from Pos_Sales Where Sales_Store = :store and Sales_CtrNo = :counter ") +
-                   StatusFilter(S("Sales_Status"), false) + S(" group by 1 order by 1 "));
-    qryTemp.ParamByName(S("store"))->SetAsString(store);
-    qryTemp.ParamByName(S("counter"))->SetAsString(counter);
-    qryTemp.Open();
-    struct THour {
-        bool sold = false;
-        int count = 0;
-        Currency net;
-    };
-    std::array<THour, 24> hours{};
-    for (qryTemp.First(); !qryTemp.Eof(); qryTemp.Next()) {
-        const int h = qryTemp.FieldByName(S("SALESHOUR"))->AsInteger();
-        if (h < 0 || h > 23) continue;
-        hours[size_t(h)] = {true, qryTemp.FieldByName(S("SALESQTY"))->AsInteger(),
-                            qryTemp.FieldByName(S("NETSALES"))->AsCurrency()};
-    }
-    qryTemp.Close();
+    const std::array<THour, 24> hours = HourlyTotals(store, counter, nullptr, false);
     for (int h = 0; h < 24; ++h) {
         const THour &hour = hours[size_t(h)];
         if (!hour.sold && omitEmpty) continue;

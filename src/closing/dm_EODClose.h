@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 
 struct TTillContext;
 
@@ -125,6 +126,15 @@ public:
                             const QString &toCounter, const QString &operId, const QString &shift);
 
 private:
+    // A counter's sales by the hour they were rung (count and net sales,
+    // with or without the cash rounding), the hours without sales unsold.
+    struct THour {
+        bool sold = false;
+        int count = 0;
+        Currency net;
+    };
+    std::array<THour, 24> HourlyTotals(const QString &store, const QString &counter, const QString *shift,
+                                       bool withRounding);
     enum class TGrouping { Department, Group, Brand, Category };
     enum class TItemKind { Foc, Sku };
     void AddHourly(QStringList &list, const QString &store, const QString &counter, const QString *shift,
