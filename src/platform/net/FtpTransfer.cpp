@@ -1,0 +1,14 @@
+#include "platform/net/FtpTransfer.h"
+
+namespace net {
+
+namespace {
+FtpResult NotYet() { return {false, QStringLiteral("FTP transfers are not available in this build")}; }
+} // namespace
+
+bool IsPlainRemoteName(const QString &) { return false; }
+FtpResult FtpUpload(const FtpSettings &, const QString &, const QString &) { return NotYet(); }
+FtpResult FtpList(const FtpSettings &, QStringList *) { return NotYet(); }
+FtpResult FtpDownload(const FtpSettings &, const QString &, const QString &) { return NotYet(); }
+
+} // namespace net
