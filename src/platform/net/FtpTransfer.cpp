@@ -12,3 +12,15 @@ FtpResult FtpList(const FtpSettings &, QStringList *) { return NotYet(); }
 FtpResult FtpDownload(const FtpSettings &, const QString &, const QString &) { return NotYet(); }
 
 } // namespace net
+
+#include "platform/net/FtpOutbox.h"
+
+namespace net {
+QStringList WaitingFiles(const QString &) { return {}; }
+FtpOutboxResult SendOutbox(const FtpSettings &, const QString &, const QStringList &names, AfterUpload, const QDate &) {
+    FtpOutboxResult r;
+    r.kept = names;
+    return r;
+}
+bool MoveToSent(const QString &, const QString &, QString *) { return false; }
+} // namespace net
