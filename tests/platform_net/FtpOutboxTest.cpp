@@ -81,8 +81,8 @@ TEST_F(FtpOutboxTest, ANameTakenInSentIsNeverReplaced) {
 
     const net::FtpOutboxResult r = Send();
     ASSERT_TRUE(r.Ok()) << r.errors.join(u'\n').toStdString();
-    EXPECT_EQ(Sent(), QStringList({QStringLiteral("EOD (2).txt"), QStringLiteral("EOD (3).txt"),
-                                   QStringLiteral("EOD.txt")}));
+    EXPECT_EQ(Sent(),
+              QStringList({QStringLiteral("EOD (2).txt"), QStringLiteral("EOD (3).txt"), QStringLiteral("EOD.txt")}));
     EXPECT_EQ(m_dir.Read(QStringLiteral("outbox/Sent/2026-12-16/EOD.txt")), "yesterday's");
     EXPECT_EQ(m_dir.Read(QStringLiteral("outbox/Sent/2026-12-16/EOD (3).txt")), "today's");
 }
@@ -123,8 +123,7 @@ TEST_F(FtpOutboxTest, ServerStoppedMidTransferThenTheRetrySendsTheFileOnce) {
     Put(QStringLiteral("small.txt"), "small");
 
     auto sending = std::async(std::launch::async, [&] {
-        return net::SendOutbox(m_settings, m_outbox, {QStringLiteral("big.bin")}, net::AfterUpload::MoveToSent,
-                               kToday);
+        return net::SendOutbox(m_settings, m_outbox, {QStringLiteral("big.bin")}, net::AfterUpload::MoveToSent, kToday);
     });
     ASSERT_TRUE(WaitForPartOnServer(QStringLiteral(".big.bin.part")));
     m_server->Stop();

@@ -152,7 +152,8 @@ TEST_F(FtpTransferTest, RemoteFolderFromTheRootEitherSlashAndPortInTheHostName) 
     m_settings.host = QStringLiteral("127.0.0.1:%1").arg(m_settings.port);
     m_settings.port = 1;
     const QString local = m_dir.Write(QStringLiteral("a.txt"), "abc");
-    for (const QString &folder : {QStringLiteral("/in/day 1"), QStringLiteral("in\\day 1\\"), QStringLiteral("\\in/day 1")}) {
+    for (const QString &folder :
+         {QStringLiteral("/in/day 1"), QStringLiteral("in\\day 1\\"), QStringLiteral("\\in/day 1")}) {
         SCOPED_TRACE(folder.toStdString());
         m_settings.remoteFolder = folder;
         QFile::remove(m_server->HomeFile(QStringLiteral("in/day 1/a#1%.txt")));
@@ -160,6 +161,18 @@ TEST_F(FtpTransferTest, RemoteFolderFromTheRootEitherSlashAndPortInTheHostName) 
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(m_server->Read(QStringLiteral("in/day 1/a#1%.txt")), "abc");
     }
+}
+
+TEST_F(FtpTransferTest, AnEmptyFileGoesAndComesBackEmpty) {
+    StartServer();
+    const QString local = m_dir.Write(QStringLiteral("empty.txt"), {});
+    net::FtpResult r = net::FtpUpload(m_settings, local, QStringLiteral("empty.txt"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(m_server->HomeFiles(), QStringList{QStringLiteral("empty.txt")});
+    const QString target = m_dir.Write(QStringLiteral("back.txt"), "old");
+    r = net::FtpDownload(m_settings, QStringLiteral("empty.txt"), target);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(m_dir.Read(QStringLiteral("back.txt")).isEmpty());
 }
 
 TEST_F(FtpTransferTest, MissingFolderOrFileOnTheServerFailsAndKeepsTheLocalFile) {
@@ -177,8 +190,7 @@ TEST_F(FtpTransferTest, MissingFolderOrFileOnTheServerFailsAndKeepsTheLocalFile)
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains(QStringLiteral("550"))) << r.error.toStdString();
     EXPECT_EQ(m_dir.Read(QStringLiteral("crm.csv")), "kept");
-    EXPECT_EQ(QDir(m_dir.Path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part")),
-              QStringList());
+    EXPECT_EQ(QDir(m_dir.Path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part")), QStringList());
 }
 
 TEST_F(FtpTransferTest, NamesThatAreNotPlainAreRefusedBeforeConnecting) {
@@ -220,15 +232,16 @@ TEST_F(FtpTransferTest, ServerStoppedMidFetchLeavesTheOldFileAndNoPart) {
     QFile::copy(m_dir.Write(QStringLiteral("big.src"), big), m_server->HomeFile(QStringLiteral("big.bin")));
     const QString target = m_dir.Write(QStringLiteral("big.bin"), "old");
 
-    auto fetch = std::async(std::launch::async, [&] {
-        return net::FtpDownload(m_settings, QStringLiteral("big.bin"), target);
-    });
+    auto fetch =
+        std::async(std::launch::async, [&] { return net::FtpDownload(m_settings, QStringLiteral("big.bin"), target); });
     QElapsedTimer t;
     t.start();
     while (QFileInfo(m_dir.File(QStringLiteral(".big.bin.part"))).size() == 0 && t.elapsed() < 60000)
         QThread::msleep(20);
+    const bool underWay = QFileInfo(m_dir.File(QStringLiteral(".big.bin.part"))).size() > 0;
     m_server->Stop();
     const net::FtpResult r = fetch.get();
+    EXPECT_TRUE(underWay) << "the fetch never wrote its temporary file";
     EXPECT_FALSE(r.ok);
     ExpectNoPassword(r);
     EXPECT_EQ(m_dir.Read(QStringLiteral("big.bin")), "old");

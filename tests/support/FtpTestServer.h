@@ -26,10 +26,10 @@ inline const QString kUser = QStringLiteral("till7");
 inline const QString kPassword = QStringLiteral("ftp-S3cret!");
 
 struct FtpServerOptions {
-    QString home;                   // the user's folder on the server (made when missing)
-    QString user = kUser;           // the one user the server takes...
-    QString password = kPassword;   // ...with this password
-    QString tlsCert;                // with tlsKey: AUTH TLS offered; empty: no TLS at all
+    QString home;                 // the user's folder on the server (made when missing)
+    QString user = kUser;         // the one user the server takes...
+    QString password = kPassword; // ...with this password
+    QString tlsCert;              // with tlsKey: AUTH TLS offered; empty: no TLS at all
     QString tlsKey;
     bool readOnly = false;          // list and fetch only: storing, renaming, deleting refused
     int throttleBytesPerSecond = 0; // each data connection held to this (not with TLS); 0: full speed
@@ -115,8 +115,12 @@ public:
             m_error = QStringLiteral("pyftpdlib is not installed (apt-get install python3-pyftpdlib)");
             return false;
         }
-        QStringList args{QStringLiteral(POS_SOURCE_DIR "/tests/support/ftp_server.py"), m_options.home,
-                         m_options.user, m_options.password, QStringLiteral("--log"), m_options.logFile};
+        QStringList args{QStringLiteral(POS_SOURCE_DIR "/tests/support/ftp_server.py"),
+                         m_options.home,
+                         m_options.user,
+                         m_options.password,
+                         QStringLiteral("--log"),
+                         m_options.logFile};
         if (m_port != 0) args << QStringLiteral("--port") << QString::number(m_port);
         if (!m_options.tlsCert.isEmpty())
             args << QStringLiteral("--cert") << m_options.tlsCert << QStringLiteral("--key") << m_options.tlsKey;
@@ -134,8 +138,8 @@ public:
         const int port = m_process.readLine().trimmed().toInt(&ok);
         if (!ok) {
             m_process.waitForFinished(2000);
-            m_error = QStringLiteral("the FTP server gave no port: ") +
-                      QString::fromUtf8(m_process.readAllStandardError());
+            m_error =
+                QStringLiteral("the FTP server gave no port: ") + QString::fromUtf8(m_process.readAllStandardError());
             return false;
         }
         m_port = port;

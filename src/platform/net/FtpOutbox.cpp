@@ -34,7 +34,8 @@ FtpOutboxResult SendOutbox(const FtpSettings &settings, const QString &folder, c
                            AfterUpload after, const QDate &today) {
     FtpOutboxResult result;
     const QDir dir(folder);
-    const QString sentFolder = dir.absoluteFilePath(QStringLiteral("Sent/") + today.toString(QStringLiteral("yyyy-MM-dd")));
+    const QString sentFolder =
+        dir.absoluteFilePath(QStringLiteral("Sent/") + today.toString(QStringLiteral("yyyy-MM-dd")));
     const auto keep = [&](const QString &name, const QString &why) {
         result.kept << name;
         result.errors << name + QStringLiteral(": ") + why;

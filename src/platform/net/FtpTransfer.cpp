@@ -181,7 +181,7 @@ public:
     QString Error(CURLcode code) const {
         QString error;
         if (code == CURLE_USE_SSL_FAILED && m_settings.security == FtpSecurity::TlsRequired)
-            error = QStringLiteral("The FTP server does not offer TLS, which is required: nothing was sent to it");
+            error = QStringLiteral("The FTP server does not offer TLS, which is required: no logon or file was sent");
         else if (code == CURLE_QUOTE_ERROR)
             error = QStringLiteral("The file arrived but the server did not rename it to its name");
         else {
@@ -189,7 +189,10 @@ public:
             const QString detail = QString::fromUtf8(m_errorBuffer).trimmed();
             if (!detail.isEmpty() && detail != error) error += QStringLiteral(": ") + detail;
         }
-        if (!m_lastAnswer.isEmpty()) error += QStringLiteral(" (server: %1)").arg(QString::fromUtf8(m_lastAnswer));
+        // Only a refusal explains a failure; a server's last "fine" (say to
+        // AUTH TLS before the certificate was found wanting) would mislead.
+        if (m_lastAnswer.startsWith('4') || m_lastAnswer.startsWith('5'))
+            error += QStringLiteral(" (server: %1)").arg(QString::fromUtf8(m_lastAnswer));
         return Scrubbed(error);
     }
 
