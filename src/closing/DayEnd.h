@@ -48,6 +48,9 @@ public:
     // Prints the closing text of the file (a full path) on the 80-column
     // closing page; false when it was not printed.
     virtual bool PrintClosingReport80(const QString &path) = 0;
+    // The closing text of textFile as a PDF at pdfFile (interface 1's
+    // landlord takes it); false when it was not written, the reason told.
+    virtual bool WriteClosingReportPdf(const QString &textFile, const QString &pdfFile) = 0;
     virtual void EnableButtons(const TDayEndControls &controls) = 0;
 };
 
@@ -58,6 +61,7 @@ public:
     void ShowHistory(const QStringList &, const QStringList &) override {}
     void HideHistory() override {}
     bool PrintClosingReport80(const QString &) override { return false; }
+    bool WriteClosingReportPdf(const QString &, const QString &) override { return false; }
     void EnableButtons(const TDayEndControls &) override {}
 };
 

@@ -120,6 +120,7 @@ protected:
 
     TDayEndSettings settings;
     TNullClosingProgress progress;
+    TNullDayEndView nullView;
 };
 
 // ---------------------------------------------------------------- records
@@ -242,14 +243,14 @@ TEST_F(InterfaceFilesTest, TheFileReplacesAnOlderOneAndOnlyItsOwnFolderIsMade) {
     old.write("an older file, longer than the new one\r\n");
     old.close();
     closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(2, S("T12345_20261215_A.txt")),
-                                  S("T12345,15/12/2026,137.20\r\n"), kDay);
+                                  S("T12345,15/12/2026,137.20\r\n"), kDay, nullView, QString());
     EXPECT_EQ(Bytes(old.fileName()), QByteArray("T12345,15/12/2026,137.20\r\n"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{S("T12345_20261215_A.txt")});
     EXPECT_FALSE(QDir(Home() + S("Mall")).exists());
     EXPECT_FALSE(QDir(Home() + S("gatewaysales")).exists());
     // A name that would leave its folder is refused, not written.
     EXPECT_THROW(closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(3, S("../../escaped.txt")),
-                                               S("x\r\n"), kDay),
+                                               S("x\r\n"), kDay, nullView, QString()),
                  EPosError);
     EXPECT_FALSE(QFile::exists(Home() + S("escaped.txt")));
     EXPECT_FALSE(QDir(Home() + S("Mall")).exists());
@@ -275,7 +276,7 @@ TEST_F(InterfaceFilesTest, AWriteThatFailsHalfWayLeavesNoPartOfItUnderTheName) {
     bool raised = false;
     try {
         closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(9, name),
-                                      closing::InterfaceOutputText(lines), kDay);
+                                      closing::InterfaceOutputText(lines), kDay, nullView, QString());
     } catch (const EPosError &e) {
         raised = e.Message().startsWith(S("Cannot write "));
     }
@@ -288,7 +289,8 @@ TEST_F(InterfaceFilesTest, AWriteThatFailsHalfWayLeavesNoPartOfItUnderTheName) {
 
 TEST_F(InterfaceFilesTest, TheGatewayProgramIsToldWhenMissingAndStartedWithItsArguments) {
     const QString program = Home() + S("Pgateway.exe");
-    closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(10, QString()), QString(), kDay);
+    closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(10, QString()), QString(), kDay, nullView,
+                                  QString());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, S("Gateway Program Not Found : ") + QDir::toNativeSeparators(program));
 
@@ -300,7 +302,8 @@ TEST_F(InterfaceFilesTest, TheGatewayProgramIsToldWhenMissingAndStartedWithItsAr
                    .toUtf8());
     stub.close();
     stub.setPermissions(stub.permissions() | QFileDevice::ExeOwner);
-    closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(11, QString()), QString(), kDay);
+    closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(11, QString()), QString(), kDay, nullView,
+                                  QString());
     for (int i = 0; i < 500 && !QFile::exists(args); ++i) QThread::msleep(20);
     EXPECT_EQ(Bytes(args), QByteArray("-A\n-D15/12/2026\n"));
 }
