@@ -4,9 +4,12 @@
 // names and folders, a write that fails half way, the gateway program and a
 // whole day end that leaves its file in the folder.
 #include "ClosingFixture.h"
+#include "closing/CloseOut.h"
 #include "closing/DayEnd.h"
 #include "closing/DayEndSettings.h"
 #include "closing/InterfaceFiles.h"
+#include "closing/InterfaceUpload.h"
+#include "closing/InterfaceZip.h"
 #include "closing/ZReading.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
@@ -15,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 #include <csignal>
 #include <sys/resource.h>
@@ -47,6 +51,72 @@ QByteArray Bytes(const QString &path) {
 }
 
 QByteArray Joined(const QStringList &lines) { return closing::InterfaceOutputText(lines).toUtf8(); }
+
+// The hidden files of a folder: a write under way, or one that failed and
+// left its part behind.
+QStringList HiddenFiles(const QString &folder) {
+    QStringList hidden;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.startsWith(QLatin1Char('.'))) hidden << name;
+    return hidden;
+}
+
+// An archive as another program reads it: the names of its entries and the
+// bytes of the first, or why it could not be read.
+struct TZipRead {
+    QStringList names;
+    QByteArray first;
+    QString error;
+};
+TZipRead ReadZip(const QString &path) {
+    static const char *script = "import sys, zipfile\n"
+                                "with zipfile.ZipFile(sys.argv[1]) as z:\n"
+                                "    bad = z.testzip()\n"
+                                "    if bad: sys.exit('bad entry ' + bad)\n"
+                                "    names = z.namelist()\n"
+                                "    sys.stdout.buffer.write(('|'.join(names) + '\\n').encode())\n"
+                                "    sys.stdout.buffer.write(z.read(names[0]))\n";
+    QProcess p;
+    p.start(S("/usr/bin/python3"), {S("-c"), QString::fromLatin1(script), path});
+    TZipRead r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        r.error = QString::fromUtf8(p.readAllStandardError()) + p.errorString();
+        return r;
+    }
+    const QByteArray out = p.readAllStandardOutput();
+    const qsizetype nl = out.indexOf('\n');
+    r.names = QString::fromUtf8(out.left(nl)).split(QLatin1Char('|'));
+    r.first = out.mid(nl + 1);
+    return r;
+}
+
+// The day-end screen as far as interface 1's PDF goes: it writes a stand-in
+// PDF where it is told, or refuses, and notes what it was given.
+class TPdfView final : public IDayEndView {
+public:
+    void ShowProgress(const QString &) override {}
+    void SetEpayLine(const QString &) override {}
+    void ShowHistory(const QStringList &, const QStringList &) override {}
+    void HideHistory() override {}
+    bool PrintClosingReport80(const QString &) override { return true; }
+    void EnableButtons(const TDayEndControls &) override {}
+    bool WriteClosingReportPdf(const QString &textFile, const QString &pdfFile) override {
+        textFiles << textFile;
+        pdfFiles << pdfFile;
+        QFile text(textFile);
+        texts << (text.open(QIODevice::ReadOnly) ? text.readAll() : QByteArray("<missing>"));
+        linesFileThere << (!linesFile.isEmpty() && QFile::exists(linesFile));
+        if (!answer) return false;
+        QFile pdf(pdfFile);
+        return pdf.open(QIODevice::WriteOnly) && pdf.write("%PDF-1.4 the reading") > 0;
+    }
+
+    bool answer = true;
+    QString linesFile;
+    QStringList textFiles, pdfFiles;
+    QList<QByteArray> texts;
+    QList<bool> linesFileThere;
+};
 
 class InterfaceFilesTest : public ClosingFixture {
 protected:
@@ -285,6 +355,7 @@ TEST_F(InterfaceFilesTest, AWriteThatFailsHalfWayLeavesNoPartOfItUnderTheName) {
     EXPECT_TRUE(raised);
     EXPECT_EQ(Bytes(old.fileName()), QByteArray("yesterday\r\n"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{name});
+    EXPECT_EQ(HiddenFiles(folder), QStringList());
 }
 
 TEST_F(InterfaceFilesTest, TheGatewayProgramIsToldWhenMissingAndStartedWithItsArguments) {
@@ -328,6 +399,193 @@ TEST_F(InterfaceFilesTest, TheDayEndLeavesTheDaysFileInTheFolder) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{S("T12345_261215_D_15.txt")});
     EXPECT_FALSE(QDir(Home() + S("DUVOVerer")).exists());
     EXPECT_FALSE(QDir(Home() + S("gatewaysales")).exists());
+}
+
+// ---------------------------------------------------------------- interface 1's PDF
+
+TEST_F(InterfaceFilesTest, InterfaceOnesPdfComesBeforeItsLineUnderAHiddenNameFirst) {
+    settings.InterfaceFolder = S("C:\\Mall");
+    const QString folder = QDir::cleanPath(Home()) + S("/Mall");
+    const QString lines = folder + S("/T12345_15122026_A.txt"), pdf = folder + S("/T12345_15122026_ZRPT.pdf");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile older(pdf);
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("yesterday's PDF, longer than today's stand-in");
+    older.close();
+    TPdfView view;
+    view.linesFile = lines;
+    const QString reading = Home() + S("Log/TmpClose.Txt");
+    closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(1, S("T12345_15122026_A.txt")),
+                                  S("T12345,15122026,137.20\r\n"), kDay, view, reading);
+    EXPECT_EQ(view.textFiles, QStringList{reading});
+    EXPECT_EQ(view.pdfFiles, QStringList{folder + S("/.T12345_15122026_ZRPT.pdf.part")});
+    EXPECT_EQ(view.linesFileThere, QList<bool>{false});
+    EXPECT_EQ(Bytes(pdf), QByteArray("%PDF-1.4 the reading"));
+    EXPECT_EQ(Bytes(lines), QByteArray("T12345,15122026,137.20\r\n"));
+    EXPECT_EQ(HiddenFiles(folder), QStringList());
+
+    // No PDF, no line: the output is left to be done again.
+    QFile::remove(pdf);
+    QFile::remove(lines);
+    view.answer = false;
+    EXPECT_THROW(closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(1, S("T12345_15122026_A.txt")),
+                                               S("T12345,15122026,137.20\r\n"), kDay, view, reading),
+                 EAbort);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// The PDF the screen could not make keeps the interface output undone; the
+// next day end's start makes both files, the PDF from the day's reading
+// even when its text file has gone.
+TEST_F(InterfaceFilesTest, AFailedPdfLeavesTheInterfaceOutputForTheNextDayEnd) {
+    Day();
+    Kelv().WriteString(S("POS_INTERFACE"), S("INTERFACE_TO"), S("1"));
+    Kelv().WriteString(S("POS_INTERFACE"), S("KLIA2_TENANT_CODE"), kTenant);
+    Kelv().WriteString(S("FTP_SERVER1"), S("FILE_DIRECTORY"), S("C:\\Mall"));
+    const QString folder = QDir::cleanPath(Home()) + S("/Mall");
+    TDayEndRequest request;
+    request.automatic = true;
+    request.printReport = false;
+    request.closeDate = kDay;
+    QByteArray reading;
+    {
+        TPdfView refusing;
+        refusing.answer = false;
+        TDayEnd dayEnd(*till, refusing, request);
+        ASSERT_TRUE(dayEnd.Run()) << ui.Texts().join(S(" / ")).toStdString();
+        ASSERT_EQ(refusing.texts.size(), 1);
+        reading = refusing.texts[0];
+    }
+    EXPECT_TRUE(reading.contains("EOD CLOSING REPORT")) << reading.constData();
+    EXPECT_FALSE(QFile::exists(folder + S("/T12345_15122026_A.txt")));
+    EXPECT_EQ(Front()
+                  .SelectValue(S("Select EO_DONE from POS_EODOUTPUT Where EO_KIND = ? and EO_CLOSEDATE = ?"),
+                               {S("INTERFACE"), kDay})
+                  .toString(),
+              S("F"));
+
+    ASSERT_TRUE(QFile::remove(Home() + S("Log/TmpClose.Txt")));
+    TPdfView view;
+    view.linesFile = folder + S("/T12345_15122026_A.txt");
+    TDayEnd next(*till, view, request);
+    ASSERT_EQ(view.texts.size(), 1);
+    EXPECT_EQ(view.texts[0], reading);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{S("T12345_15122026_A.txt"), S("T12345_15122026_ZRPT.pdf")}));
+    EXPECT_EQ(Front().SelectValue(S("Select count(*) from POS_EODOUTPUT Where EO_DONE <> 'T'")).toInt(), 0);
+}
+
+// ---------------------------------------------------------------- interface 9's archive
+
+TEST_F(InterfaceFilesTest, InterfaceNinesCsvGoesInItsArchiveAndIntoSent) {
+    Day();
+    const QString folder = QDir::cleanPath(Home()) + S("/gatewaysales");
+    // Yesterday's copy of the same name in Sent is replaced.
+    ASSERT_TRUE(QDir().mkpath(folder + S("/Sent")));
+    QFile older(folder + S("/Sent/T12345-15122026.csv"));
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("an older copy\r\n");
+    older.close();
+    closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(9, S("T12345-15122026.csv")),
+                                  closing::InterfaceOutputText(Records(9)), kDay, nullView, QString());
+    const TZipRead zip = ReadZip(folder + S("/T12345-15122026.zip"));
+    ASSERT_TRUE(zip.error.isEmpty()) << zip.error.toStdString();
+    EXPECT_EQ(zip.names, QStringList{S("T12345-15122026.csv")});
+    EXPECT_EQ(zip.first, Golden("iface_gst.txt"));
+    EXPECT_EQ(Bytes(folder + S("/Sent/T12345-15122026.csv")), Golden("iface_gst.txt"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{S("T12345-15122026.zip")});
+    EXPECT_EQ(HiddenFiles(folder), QStringList());
+    EXPECT_EQ(HiddenFiles(folder + S("/Sent")), QStringList());
+}
+
+// An archive that cannot take its name (a folder of that name is in the
+// way) is an error; the day's CSV stays for the next try and nothing half
+// made is left.
+TEST_F(InterfaceFilesTest, AnArchiveThatCannotBeMadeLeavesTheCsv) {
+    Day();
+    const QString folder = QDir::cleanPath(Home()) + S("/gatewaysales");
+    ASSERT_TRUE(QDir().mkpath(folder + S("/T12345-15122026.zip/in the way")));
+    QString message;
+    try {
+        closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(9, S("T12345-15122026.csv")),
+                                      closing::InterfaceOutputText(Records(9)), kDay, nullView, QString());
+    } catch (const EPosError &e) {
+        message = e.Message();
+    }
+    EXPECT_TRUE(message.startsWith(S("Cannot make the archive ") +
+                                   QDir::toNativeSeparators(folder + S("/T12345-15122026.zip"))))
+        << message.toStdString();
+    EXPECT_EQ(Bytes(folder + S("/T12345-15122026.csv")), Golden("iface_gst.txt"));
+    EXPECT_FALSE(QFile::exists(folder + S("/Sent/T12345-15122026.csv")));
+    EXPECT_EQ(HiddenFiles(folder), QStringList());
+    // A CSV that cannot be read makes no archive either.
+    EXPECT_THROW(closing::ArchiveInterfaceCsv(folder + S("/T12345-16122026.csv")), EPosError);
+    EXPECT_FALSE(QFile::exists(folder + S("/T12345-16122026.zip")));
+    EXPECT_EQ(HiddenFiles(folder), QStringList());
+}
+
+// ---------------------------------------------------------------- the upload's settings
+
+TEST_F(InterfaceFilesTest, TheFtpSettingsOfTheInterfaceFiles) {
+    TDayEndSettings none = ReadDayEndSettings(Kelv());
+    EXPECT_TRUE(none.FtpServer.isEmpty());
+    EXPECT_EQ(none.FtpUploadLocation, S("Incoming"));
+    net::FtpSettings ftp = closing::InterfaceFtpSettings(none);
+    EXPECT_EQ(ftp.remoteFolder, S("Incoming"));
+    EXPECT_EQ(ftp.security, net::FtpSecurity::TlsIfOffered);
+    EXPECT_TRUE(ftp.caFile.isEmpty());
+
+    Kelv().WriteString(S("FTP_SERVER1"), S("FTP_SERVER"), S(" ftp.mall.example:2121 "));
+    Kelv().WriteString(S("FTP_SERVER1"), S("USER_NAME"), S("tenant7"));
+    Kelv().WriteString(S("FTP_SERVER1"), S("PASSWORD"), S("s3cret pass"));
+    Kelv().WriteString(S("FTP_SERVER1"), S("UPLOAD_LOCATION"), S("Sales/In"));
+    Kelv().WriteString(S("FTP_SERVER1"), S("CA_FILE"), S("Data\\mall-ca.pem"));
+    struct {
+        const char *security;
+        net::FtpSecurity expected;
+    } cases[] = {{"TLS_REQUIRED", net::FtpSecurity::TlsRequired},
+                 {"tls_required", net::FtpSecurity::TlsRequired},
+                 {"TLS_IF_OFFERED", net::FtpSecurity::TlsIfOffered},
+                 {"NONE", net::FtpSecurity::TlsIfOffered},
+                 {"", net::FtpSecurity::TlsIfOffered}};
+    for (const auto &c : cases) {
+        Kelv().WriteString(S("FTP_SERVER1"), S("FTP_SECURITY"), S(c.security));
+        ftp = closing::InterfaceFtpSettings(ReadDayEndSettings(Kelv()));
+        EXPECT_EQ(ftp.security, c.expected) << c.security;
+        EXPECT_EQ(ftp.host, S("ftp.mall.example:2121"));
+        EXPECT_EQ(ftp.userName, S("tenant7"));
+        EXPECT_EQ(ftp.password, S("s3cret pass"));
+        EXPECT_EQ(ftp.remoteFolder, S("Sales/In"));
+        EXPECT_EQ(ftp.caFile, Home() + S("Data/mall-ca.pem"));
+    }
+}
+
+// The upload is its own output, after the file, only for the interfaces
+// that send and only with a server.
+TEST_F(InterfaceFilesTest, TheUploadIsRecordedOnlyForTheSendingInterfacesWithAServer) {
+    for (int choice : {1, 3, 5, 6, 7, 8, 9}) EXPECT_TRUE(closing::InterfaceUploads(choice)) << choice;
+    for (int choice : {0, 2, 4, 10, 11, 12}) EXPECT_FALSE(closing::InterfaceUploads(choice)) << choice;
+
+    Kelv().WriteString(S("POS_INTERFACE"), S("INTERFACE_TO"), S("3"));
+    Kelv().WriteString(S("POS_INTERFACE"), S("KLIA2_TENANT_CODE"), kTenant);
+    Kelv().WriteString(S("FTP_SERVER1"), S("FTP_SERVER"), S("127.0.0.1:1"));
+    Kelv().WriteString(S("FTP_SERVER1"), S("PASSWORD"), S("never-shown-7Qx"));
+    TNullDayEndView view;
+    TDayEndRequest request;
+    request.automatic = true;
+    request.printReport = false;
+    request.closeDate = kDay;
+    TDayEnd dayEnd(*till, view, request);
+    ASSERT_TRUE(dayEnd.Run()) << ui.Texts().join(S(" / ")).toStdString();
+    const auto rows = SelectRows(Front(),
+                                 S("Select EO_KIND, EO_DETAIL, EO_DONE from POS_EODOUTPUT Where EO_KIND in "
+                                   "(?, ?) Order by EO_KIND"),
+                                 {S("INTERFACE"), S("UPLOAD")});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][0].toString().trimmed(), S("UPLOAD"));
+    EXPECT_EQ(rows[1][1].toString(), S("3"));
+    EXPECT_EQ(rows[1][2].toString(), S("T"));
+    EXPECT_FALSE(ui.Texts().join(S(" ")).contains(S("never-shown-7Qx")));
 }
 
 } // namespace
