@@ -15,8 +15,11 @@
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "support/CaseName.h"
+#include "support/FtpTestServer.h"
+#include "support/TempDir.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -587,5 +590,152 @@ TEST_F(InterfaceFilesTest, TheUploadIsRecordedOnlyForTheSendingInterfacesWithASe
     EXPECT_EQ(rows[1][2].toString(), S("T"));
     EXPECT_FALSE(ui.Texts().join(S(" ")).contains(S("never-shown-7Qx")));
 }
+
+// ---------------------------------------------------------------- the upload
+
+// A day end of the interface whose files go to the landlord's FTP server
+// (this test's own), with the password only in Kelv.ini.
+class InterfaceUploadTest : public InterfaceFilesTest {
+protected:
+    void SetUp() override {
+        InterfaceFilesTest::SetUp();
+        Day();
+        Front().ExecSQL(S("Update POS_COUNTER set CTR_ZCTRNO = 12345"));
+        Kelv().WriteString(S("POS_INTERFACE"), S("KLIA2_TENANT_CODE"), kTenant);
+        Kelv().WriteString(S("FTP_SERVER1"), S("USER_NAME"), ftptest::kUser);
+        Kelv().WriteString(S("FTP_SERVER1"), S("PASSWORD"), ftptest::kPassword);
+    }
+    // The server, speaking TLS with a certificate of its own that CA_FILE
+    // names; TLS required.
+    void StartServer(const QString &password = ftptest::kPassword) {
+        ftptest::FtpServerOptions options;
+        options.home = serverDir.File(S("home"));
+        options.password = password;
+        options.tlsCert = serverDir.File(S("server.pem"));
+        options.tlsKey = serverDir.File(S("server.key"));
+        QString error;
+        ASSERT_TRUE(smtptest::MakeCertificate(options.tlsCert, options.tlsKey, &error)) << error.toStdString();
+        ASSERT_TRUE(QDir().mkpath(options.home + S("/Incoming")));
+        server = std::make_unique<ftptest::FtpServer>(options);
+        ASSERT_TRUE(server->Error().isEmpty()) << server->Error().toStdString();
+        ASSERT_TRUE(QFile::copy(options.tlsCert, Home() + S("mall-ca.pem")));
+        Kelv().WriteString(S("FTP_SERVER1"), S("FTP_SERVER"), S("127.0.0.1:%1").arg(server->Port()));
+        Kelv().WriteString(S("FTP_SERVER1"), S("FTP_SECURITY"), S("TLS_REQUIRED"));
+        Kelv().WriteString(S("FTP_SERVER1"), S("CA_FILE"), S("mall-ca.pem"));
+    }
+    bool RunDayEnd(const QDate &day, IDayEndView &view) {
+        Clock::Set(QDateTime(day, QTime(23, 10, 42)));
+        TDayEndRequest request;
+        request.automatic = true;
+        request.printReport = false;
+        request.closeDate = day;
+        TDayEnd dayEnd(*till, view, request);
+        return dayEnd.Run();
+    }
+    QString Folder(const char *relative) const { return QDir::cleanPath(Home()) + QLatin1Char('/') + S(relative); }
+    QStringList Incoming() const {
+        return QDir(server->Home() + S("/Incoming")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    int Pending() { return Front().SelectValue(S("Select count(*) from POS_EODOUTPUT Where EO_DONE <> 'T'")).toInt(); }
+    // Every file of the home but Kelv.ini that holds the password.
+    QStringList FilesHoldingThePassword() const {
+        QStringList holding;
+        QDirIterator it(Home(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (QFileInfo(file).fileName() == QLatin1String("Kelv.ini")) continue;
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains(ftptest::kPassword.toUtf8())) holding << file;
+        }
+        return holding;
+    }
+
+    TempDir serverDir;
+    std::unique_ptr<ftptest::FtpServer> server;
+};
+
+struct TUploadCase {
+    int choice;
+    const char *folder;
+    std::vector<const char *> names;
+};
+class InterfaceUploads : public InterfaceUploadTest, public ::testing::WithParamInterface<TUploadCase> {};
+
+// The day's files arrive under their names (whatever their extension) and
+// move to the folder's Sent/<date>; nothing is told, nothing left undone.
+TEST_P(InterfaceUploads, TheDaysFilesReachTheServerAndMoveToSent) {
+    const TUploadCase &c = GetParam();
+    StartServer();
+    Kelv().WriteString(S("POS_INTERFACE"), S("INTERFACE_TO"), QString::number(c.choice));
+    TPdfView view;
+    ASSERT_TRUE(RunDayEnd(kDay, view)) << ui.Texts().join(S(" / ")).toStdString();
+    EXPECT_EQ(ui.Texts(), QStringList{S("Day End Closing Completed !")});
+    QStringList names;
+    for (const char *n : c.names) names << S(n);
+    EXPECT_EQ(Incoming(), names);
+    const QString folder = Folder(c.folder);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(folder + S("/Sent/2026-12-15")).entryList(QDir::Files), names);
+    for (const QString &name : names)
+        EXPECT_EQ(server->Read(S("Incoming/") + name), Bytes(folder + S("/Sent/2026-12-15/") + name))
+            << name.toStdString();
+    if (c.choice == 9) {
+        const TZipRead zip = ReadZip(folder + S("/Sent/2026-12-15/T12345-15122026.zip"));
+        EXPECT_EQ(zip.first, Golden("iface_gst.txt")) << zip.error.toStdString();
+    }
+    EXPECT_EQ(server->LogCount(S("clear STOR")), 0) << "TLS was required";
+    EXPECT_EQ(server->LogCount(S("tls STOR")), int(names.size()));
+    EXPECT_EQ(Pending(), 0);
+    EXPECT_EQ(FilesHoldingThePassword(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interfaces, InterfaceUploads,
+    ::testing::Values(TUploadCase{1, "gatewaysales", {"T12345_15122026_A.txt", "T12345_15122026_ZRPT.pdf"}},
+                      TUploadCase{3, "gatewaysales", {"T12345_261215_D_15.txt"}},
+                      TUploadCase{7, "gatewaysales", {"DT12345.357"}},
+                      TUploadCase{9, "gatewaysales", {"T12345-15122026.zip"}}),
+    [](const ::testing::TestParamInfo<TUploadCase> &i) { return CaseName({S("interface_%1").arg(i.param.choice)}); });
+
+// A refused login and a stopped server: the day end completes, the upload
+// counts as done, the file is told without the password and waits; the
+// next day end's upload sends it once, with that day's file.
+class UploadFailures : public InterfaceUploadTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UploadFailures, FilesNotSentWaitForTheNextDayEndsUpload) {
+    const bool stopped = GetParam();
+    // Refused: the server takes another password than the settings give.
+    StartServer(stopped ? ftptest::kPassword : S("another-password"));
+    if (stopped) server->Stop();
+    Kelv().WriteString(S("POS_INTERFACE"), S("INTERFACE_TO"), S("3"));
+    const QString folder = Folder("gatewaysales");
+    TNullDayEndView view;
+    ASSERT_TRUE(RunDayEnd(kDay, view)) << ui.Texts().join(S(" / ")).toStdString();
+    ASSERT_EQ(ui.messages.size(), 2u) << ui.Texts().join(S(" / ")).toStdString();
+    const QString warning = ui.messages[0].text;
+    EXPECT_EQ(ui.messages[0].type, ui::MsgType::Warning);
+    EXPECT_TRUE(warning.startsWith(S("Interface Files Not Sent :\nT12345_261215_D_15.txt: "))) << warning.toStdString();
+    EXPECT_FALSE(warning.contains(ftptest::kPassword));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{S("T12345_261215_D_15.txt")});
+    EXPECT_EQ(Pending(), 0);
+    EXPECT_EQ(FilesHoldingThePassword(), QStringList());
+
+    if (stopped)
+        ASSERT_TRUE(server->Start());
+    else
+        Kelv().WriteString(S("FTP_SERVER1"), S("PASSWORD"), S("another-password"));
+    ui.messages.clear();
+    ASSERT_TRUE(RunDayEnd(kDay.addDays(1), view)) << ui.Texts().join(S(" / ")).toStdString();
+    EXPECT_EQ(ui.Texts(), QStringList{S("Day End Closing Completed !")});
+    EXPECT_EQ(Incoming(), (QStringList{S("T12345_261215_D_15.txt"), S("T12345_261216_D_16.txt")}));
+    EXPECT_EQ(server->CommandCount(S("STOR .T12345_261215_D_15.txt.part")), 1);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(folder + S("/Sent/2026-12-16")).entryList(QDir::Files),
+              (QStringList{S("T12345_261215_D_15.txt"), S("T12345_261216_D_16.txt")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, UploadFailures, ::testing::Bool(), [](const ::testing::TestParamInfo<bool> &i) {
+    return std::string(i.param ? "stopped" : "login_refused");
+});
 
 } // namespace
