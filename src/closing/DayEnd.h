@@ -8,8 +8,8 @@
 // copy, the clearing of the front tables, the Z number and the list of what
 // remains to be done once the day is closed (the outputs: the reading's
 // journal and audit-roll entries, the print, live data, the e-payment
-// program, interface files, mail, the stock file, the batch). Either all of
-// it commits or none of it does.
+// program, interface files and their upload, mail, the stock file, the
+// batch). Either all of it commits or none of it does.
 //
 // The outputs are kept in the front POS database (POS_EODOUTPUT) and marked
 // done one by one, so an output that a stop or a failure left undone is

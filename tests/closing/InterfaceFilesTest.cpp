@@ -738,4 +738,27 @@ INSTANTIATE_TEST_SUITE_P(Server, UploadFailures, ::testing::Bool(), [](const ::t
     return std::string(i.param ? "stopped" : "login_refused");
 });
 
+// The upload waits for the day's files: with interface 1's PDF not made,
+// nothing goes and both outputs stay; the next day end's start makes the
+// files and sends them.
+TEST_F(InterfaceUploadTest, TheUploadWaitsForTheDaysFiles) {
+    StartServer();
+    Kelv().WriteString(S("POS_INTERFACE"), S("INTERFACE_TO"), S("1"));
+    TPdfView refusing;
+    refusing.answer = false;
+    ASSERT_TRUE(RunDayEnd(kDay, refusing)) << ui.Texts().join(S(" / ")).toStdString();
+    EXPECT_EQ(Incoming(), QStringList());
+    EXPECT_EQ(server->CommandCount(S("USER")), 0);
+    EXPECT_EQ(Pending(), 2);
+
+    TPdfView view;
+    TDayEndRequest request;
+    request.automatic = true;
+    request.printReport = false;
+    request.closeDate = kDay;
+    TDayEnd next(*till, view, request);
+    EXPECT_EQ(Incoming(), (QStringList{S("T12345_15122026_A.txt"), S("T12345_15122026_ZRPT.pdf")}));
+    EXPECT_EQ(Pending(), 0);
+}
+
 } // namespace
