@@ -8,8 +8,9 @@
 
 const QStringList &OutputOrder() {
     using namespace closeout;
-    static const QStringList order{kJournal,     kRollArchive, kPrint,    kRollRemove, kLiveData,  kSettings,
-                                   kEpayProgram, kInterface,   kMailCopy, kMail,       kStockFile, kBatch};
+    static const QStringList order{kJournal,  kRollArchive, kPrint,     kRollRemove, kLiveData,
+                                   kSettings, kEpayProgram, kInterface, kUpload,     kMailCopy,
+                                   kMail,     kStockFile,   kBatch};
     return order;
 }
 

@@ -21,6 +21,7 @@ inline const QString kLiveData = QStringLiteral("LIVEDATA");       // the live-d
 inline const QString kSettings = QStringLiteral("SETTINGS");       // SREWA_JOB and the end-of-shift flags
 inline const QString kEpayProgram = QStringLiteral("EPAYPROG");    // the e-payment program's day end
 inline const QString kInterface = QStringLiteral("INTERFACE");     // the mall and airport interface files
+inline const QString kUpload = QStringLiteral("UPLOAD");           // the interface folder's files to the FTP server
 inline const QString kMailCopy = QStringLiteral("MAILCOPY");       // the reading's copy for e-mail
 inline const QString kMail = QStringLiteral("MAIL");               // the mail-out folder sent
 inline const QString kStockFile = QStringLiteral("STOCKFILE");     // the stock end-of-day file

@@ -6,6 +6,7 @@
 #include "closing/ClosingHistory.h"
 #include "closing/DayEpayPosting.h"
 #include "closing/InterfaceFiles.h"
+#include "closing/InterfaceUpload.h"
 #include "closing/MailOut.h"
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
@@ -41,6 +42,7 @@ QString OutputProgress(const QString &code) {
     if (code == kSettings) return QStringLiteral("Day End Settings...");
     if (code == kEpayProgram) return QStringLiteral("E-Payment Day End...");
     if (code == kInterface) return QStringLiteral("Interface Files...");
+    if (code == kUpload) return QStringLiteral("Uploading Interface Files...");
     if (code == kMailCopy) return QStringLiteral("E-Mail Report Copy...");
     if (code == kMail) return QStringLiteral("Sending E-Mail...");
     if (code == kStockFile) return QStringLiteral("Stock EOD File...");
@@ -270,6 +272,8 @@ bool TDayEnd::RunCloseOut() {
     if (m_settings.InterfaceTo != 0)
         in.outputs.push_back(
             {kInterface, closing::InterfaceOutputParam(m_settings, m_closeDate, m_zNumber, m_counter), {}});
+    if (closing::InterfaceUploads(m_settings.InterfaceTo) && !m_settings.FtpServer.isEmpty())
+        in.outputs.push_back({kUpload, closing::UploadOutputParam(m_settings.InterfaceTo), {}});
     if (m_settings.SendEmailEodServer) {
         in.outputs.push_back({kMailCopy, {}, {}});
         if (m_settings.SendEmailEod) in.outputs.push_back({kMail, {}, {}});
@@ -327,6 +331,31 @@ void SendMailOutFolder(const TIniFile &kelv, IClosingProgress &progress) {
     RunMailOut(kelv, status);
 }
 void WriteStockEodFile(const TRecordedOutput &) {}
+
+bool OutputDone(TDatabase &front, const QString &store, const QString &counter, const QDate &closeDate,
+                const QString &code) {
+    return front
+               .SelectValue(QStringLiteral("Select count(*) from POS_EODOUTPUT Where EO_STORE = ? and EO_CTRNO = ? "
+                                           "and EO_CLOSEDATE = ? and EO_KIND = ? and EO_DONE = 'T'"),
+                            {store, counter, closeDate, code})
+               .toInt() > 0;
+}
+
+// The reading's text file, made again from the day's recorded reading when
+// it is gone.
+QString ClosingTextFile(TDatabase &front, const QString &store, const QString &counter, const QDate &closeDate) {
+    const QString file = AppFile(QStringLiteral("Log/TmpClose.Txt"));
+    if (QFile::exists(file)) return file;
+    const QString text = front
+                             .SelectValue(QStringLiteral("Select EO_TEXT from POS_EODOUTPUT Where EO_STORE = ? and "
+                                                         "EO_CTRNO = ? and EO_CLOSEDATE = ? and EO_KIND = ?"),
+                                          {store, counter, closeDate, closeout::kJournal})
+                             .toString();
+    QFile f(file);
+    if (!text.isEmpty() && (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0))
+        throw EPosError(QStringLiteral("Cannot write ") + QDir::toNativeSeparators(file));
+    return file;
+}
 
 // The day's archive name of the audit roll, with the time when the day has
 // one already.
@@ -395,7 +424,12 @@ int TDayEnd::ResumePendingOutputs() {
             } else if (o.code == kEpayProgram) {
                 StartEpayProgramDayEnd(m_store, m_counter, o.param);
             } else if (o.code == kInterface) {
-                closing::WriteInterfaceOutput(m_settings, o.param, o.text, o.closeDate);
+                closing::WriteInterfaceOutput(m_settings, o.param, o.text, o.closeDate, m_view,
+                                              ClosingTextFile(front, m_store, m_counter, o.closeDate));
+            } else if (o.code == kUpload) {
+                // The day's files first: the upload waits for them.
+                if (!OutputDone(front, m_store, m_counter, o.closeDate, kInterface)) Abort();
+                closing::UploadInterfaceFiles(m_settings, o.param, Clock::Today());
             } else if (o.code == kMailCopy) {
                 WriteMailCopy(o, *m_till.Settings.Paths.KelvIniFile, m_store, m_storeName, m_counter);
             } else if (o.code == kMail) {

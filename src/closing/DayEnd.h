@@ -8,8 +8,8 @@
 // copy, the clearing of the front tables, the Z number and the list of what
 // remains to be done once the day is closed (the outputs: the reading's
 // journal and audit-roll entries, the print, live data, the e-payment
-// program, interface files, mail, the stock file, the batch). Either all of
-// it commits or none of it does.
+// program, interface files and their upload, mail, the stock file, the
+// batch). Either all of it commits or none of it does.
 //
 // The outputs are kept in the front POS database (POS_EODOUTPUT) and marked
 // done one by one, so an output that a stop or a failure left undone is
@@ -48,6 +48,9 @@ public:
     // Prints the closing text of the file (a full path) on the 80-column
     // closing page; false when it was not printed.
     virtual bool PrintClosingReport80(const QString &path) = 0;
+    // The closing text of textFile as a PDF at pdfFile (interface 1's
+    // landlord takes it); false when it was not written, the reason told.
+    virtual bool WriteClosingReportPdf(const QString &textFile, const QString &pdfFile) = 0;
     virtual void EnableButtons(const TDayEndControls &controls) = 0;
 };
 
@@ -58,6 +61,7 @@ public:
     void ShowHistory(const QStringList &, const QStringList &) override {}
     void HideHistory() override {}
     bool PrintClosingReport80(const QString &) override { return false; }
+    bool WriteClosingReportPdf(const QString &, const QString &) override { return false; }
     void EnableButtons(const TDayEndControls &) override {}
 };
 

@@ -69,7 +69,15 @@ TDayEndSettings ReadDayEndSettings(const TIniFile &k) {
     s.InterfaceTo = k.ReadInteger(QStringLiteral("POS_INTERFACE"), QStringLiteral("INTERFACE_TO"), 0);
     s.InterfaceTenant =
         k.ReadString(QStringLiteral("POS_INTERFACE"), QStringLiteral("KLIA2_TENANT_CODE"), s.InterfaceTenant);
-    s.InterfaceFolder =
-        k.ReadString(QStringLiteral("FTP_SERVER1"), QStringLiteral("FILE_DIRECTORY"), s.InterfaceFolder);
+    const QString ftp = QStringLiteral("FTP_SERVER1");
+    s.InterfaceFolder = k.ReadString(ftp, QStringLiteral("FILE_DIRECTORY"), s.InterfaceFolder);
+    s.FtpServer = k.ReadString(ftp, QStringLiteral("FTP_SERVER"), QString()).trimmed();
+    s.FtpUser = k.ReadString(ftp, QStringLiteral("USER_NAME"), QString());
+    s.FtpPassword = k.ReadString(ftp, QStringLiteral("PASSWORD"), QString());
+    s.FtpUploadLocation = k.ReadString(ftp, QStringLiteral("UPLOAD_LOCATION"), s.FtpUploadLocation);
+    s.FtpTlsRequired = k.ReadString(ftp, QStringLiteral("FTP_SECURITY"), QString())
+                           .trimmed()
+                           .compare(QStringLiteral("TLS_REQUIRED"), Qt::CaseInsensitive) == 0;
+    s.FtpCaFile = k.ReadString(ftp, QStringLiteral("CA_FILE"), QString()).trimmed();
     return s;
 }

@@ -55,6 +55,12 @@ struct TDayEndSettings {
     QString InterfaceTenant = QStringLiteral("0000000000"); // KLIA2_TENANT_CODE
     // [FTP_SERVER1] FILE_DIRECTORY: where the interface files wait for the upload
     QString InterfaceFolder = QStringLiteral("C:\\gatewaysales");
+    // [FTP_SERVER1]: the landlord's server the interface files go to; no
+    // server, no upload (the files wait in their folder).
+    QString FtpServer, FtpUser, FtpPassword;                // FTP_SERVER, USER_NAME, PASSWORD
+    QString FtpUploadLocation = QStringLiteral("Incoming"); // UPLOAD_LOCATION
+    bool FtpTlsRequired = false; // FTP_SECURITY "TLS_REQUIRED"; otherwise TLS when the server offers it
+    QString FtpCaFile;           // CA_FILE against the home; empty: the system's certificates
 };
 
 TDayEndSettings ReadDayEndSettings(const TIniFile &kelv);

@@ -1,6 +1,8 @@
 #include "closing/InterfaceFiles.h"
 
 #include "closing/ClosingFiles.h"
+#include "closing/DayEnd.h"
+#include "closing/InterfaceZip.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/process/Process.h"
@@ -9,7 +11,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 #define S QStringLiteral
 
@@ -23,7 +30,48 @@ const QString kCrLf = S("\r\n");
 const QString kParadigmFolder = S("C:\\DUVOVerer\\Upload");
 const QString kGatewayFolder = S("C:\\gatewaysales");
 
+// The file whole under its hidden name first, on the disk before it takes
+// its own name.
+void WriteInterfaceFile(const QString &path, const QByteArray &data) {
+    const QString part = InterfacePartPath(path);
+    QFile f(part);
+    QString error;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        error = f.errorString();
+    else if (f.write(data) != data.size() || !f.flush())
+        error = f.errorString();
+    else if (::fsync(f.handle()) != 0)
+        error = QString::fromLocal8Bit(std::strerror(errno));
+    f.close();
+    if (error.isEmpty() && f.error() != QFileDevice::NoError) error = f.errorString();
+    if (!error.isEmpty()) {
+        QFile::remove(part);
+        throw EPosError(S("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), error));
+    }
+    CommitInterfacePart(part, path);
+}
+
 } // namespace
+
+QString InterfacePartPath(const QString &path) {
+    const QFileInfo info(path);
+    return info.path() + S("/.") + info.fileName() + S(".part");
+}
+
+void CommitInterfacePart(const QString &part, const QString &path) {
+    // rename() replaces a file of the name in one step; QFile::rename would
+    // have to remove it first and leave a moment without it.
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) == 0) return;
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    QFile::remove(part);
+    throw EPosError(S("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+QString ClosingPdfName(const QString &linesName) {
+    QString base = linesName;
+    if (base.endsWith(S("_A.txt"))) base.chop(6);
+    return base + S("_ZRPT.pdf");
+}
 
 QString InterfaceHomeFolder(const QString &setting) {
     QString p = setting.trimmed();
@@ -79,7 +127,7 @@ QString InterfaceOutputText(const QStringList &lines) {
 }
 
 void WriteInterfaceOutput(const TDayEndSettings &settings, const QString &param, const QString &text,
-                          const QDate &closeDate) {
+                          const QDate &closeDate, IDayEndView &view, const QString &readingFile) {
     const qsizetype bar = param.indexOf(QLatin1Char('|'));
     const int choice = param.left(bar).toInt();
     const QString name = bar < 0 ? QString() : param.mid(bar + 1);
@@ -98,17 +146,30 @@ void WriteInterfaceOutput(const TDayEndSettings &settings, const QString &param,
         return;
     }
     // The name came from the day end; a name that would leave its folder is
-    // not one it gave.
+    // not one it gave, nor is a hidden one (the upload would never send it).
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name == QLatin1String("..") || name == QLatin1String("."))
+        name.startsWith(QLatin1Char('.')))
         throw EPosError(S("Interface File Name Not Usable : ") + name);
     const TInterfaceFile file = InterfaceFileOf(choice, settings, closeDate, 0, QString(), QDateTime());
     if (file.folder.isEmpty()) return;
     MakeFolder(file.folder);
+    const QString path = file.folder + QLatin1Char('/') + name;
+    if (choice == 1) {
+        // The landlord takes the reading as a PDF beside the day's line.
+        const QString pdf = file.folder + QLatin1Char('/') + ClosingPdfName(name);
+        const QString part = InterfacePartPath(pdf);
+        QFile::remove(part);
+        if (!view.WriteClosingReportPdf(readingFile, part) || !QFileInfo(part).isFile()) {
+            QFile::remove(part);
+            Abort();
+        }
+        CommitInterfacePart(part, pdf);
+    }
     QStringList lines = text.split(kCrLf);
     if (text.endsWith(kCrLf)) lines.removeLast();
     if (text.isEmpty()) lines.clear();
-    WriteTextFile(file.folder + QLatin1Char('/') + name, lines);
+    WriteInterfaceFile(path, InterfaceOutputText(lines).toUtf8());
+    if (choice == 9) ArchiveInterfaceCsv(path);
 }
 
 } // namespace closing

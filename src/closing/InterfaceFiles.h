@@ -6,16 +6,20 @@
 // The folders the interfaces name are kept under the home: a folder setting
 // with a drive ("C:\gatewaysales") stands for that folder under the home, a
 // relative one is taken from the home. A folder is made only when the chosen
-// interface writes into it. The file is written under a temporary name and
-// takes its own name only when whole, so the upload that sends the folder's
-// files never finds half a day. The reading's PDF that interface 1's
-// landlord also takes is not written here: this library does not paint.
+// interface writes into it. Every file of an interface folder is written
+// under a hidden name ("." + name + ".part") and takes its own name only
+// when whole, so the upload that sends the folder's files (it leaves hidden
+// files alone) never finds half a day. Interface 1's landlord also takes the
+// reading as a PDF, which the day-end screen paints (this library does not);
+// interface 9's file goes as a zip archive.
 #include "closing/DayEndSettings.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+class IDayEndView;
 
 namespace closing {
 
@@ -42,13 +46,28 @@ QString InterfaceOutputParam(const TDayEndSettings &settings, const QDate &close
                              const QString &counter);
 QString InterfaceOutputText(const QStringList &lines);
 
+// The hidden name a file of an interface folder is written under until it
+// is whole: "." + name + ".part" beside it.
+QString InterfacePartPath(const QString &path);
+// Gives the whole file at part its name, replacing a file of that name; the
+// part is removed when that fails. Raises "Cannot write " + path.
+void CommitInterfacePart(const QString &part, const QString &path);
+
+// Interface 1's PDF of the reading beside its lines file: the lines file's
+// name with "_ZRPT.pdf" in place of "_A.txt".
+QString ClosingPdfName(const QString &linesName);
+
 // The recorded output done: the file written (its folder made), or for the
 // gateway interfaces the gateway program of the home started with the close
 // date ("Pgateway.exe -A -Ddd/MM/yyyy"); a missing program is told and the
-// output counts as done. Raises "Cannot create " / "Cannot write " when the
-// file cannot be made, and "Interface File Name Not Usable : " for a name
-// that would leave its folder (a tenant code holding a slash).
+// output counts as done. Interface 1 first has the view paint the reading
+// of readingFile into its PDF, and a PDF not made (the view has told why)
+// leaves the output undone (EAbort) with no lines file; interface 9's file
+// is archived (see ArchiveInterfaceCsv). Raises "Cannot create " /
+// "Cannot write " when a file cannot be made, and "Interface File Name Not
+// Usable : " for a name that would leave its folder (a tenant code holding
+// a slash).
 void WriteInterfaceOutput(const TDayEndSettings &settings, const QString &param, const QString &text,
-                          const QDate &closeDate);
+                          const QDate &closeDate, IDayEndView &view, const QString &readingFile);
 
 } // namespace closing

@@ -43,6 +43,7 @@ public:
         printed80 << path;
         return true;
     }
+    bool WriteClosingReportPdf(const QString &, const QString &) override { return false; }
     void EnableButtons(const TDayEndControls &c) override { controls = c; }
 
     QStringList steps, closings, dates, printed80;

@@ -46,6 +46,7 @@ public:
     void ShowHistory(const QStringList &, const QStringList &) override {}
     void HideHistory() override {}
     bool PrintClosingReport80(const QString &) override { return true; }
+    bool WriteClosingReportPdf(const QString &, const QString &) override { return false; }
     void EnableButtons(const TDayEndControls &) override {}
 
     QString epayLine;

@@ -4,17 +4,24 @@
 // names and folders, a write that fails half way, the gateway program and a
 // whole day end that leaves its file in the folder.
 #include "ClosingFixture.h"
+#include "closing/CloseOut.h"
 #include "closing/DayEnd.h"
 #include "closing/DayEndSettings.h"
 #include "closing/InterfaceFiles.h"
+#include "closing/InterfaceUpload.h"
+#include "closing/InterfaceZip.h"
 #include "closing/ZReading.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "support/CaseName.h"
+#include "support/FtpTestServer.h"
+#include "support/TempDir.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 #include <csignal>
 #include <sys/resource.h>
@@ -47,6 +54,72 @@ QByteArray Bytes(const QString &path) {
 }
 
 QByteArray Joined(const QStringList &lines) { return closing::InterfaceOutputText(lines).toUtf8(); }
+
+// The hidden files of a folder: a write under way, or one that failed and
+// left its part behind.
+QStringList HiddenFiles(const QString &folder) {
+    QStringList hidden;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.startsWith(QLatin1Char('.'))) hidden << name;
+    return hidden;
+}
+
+// An archive as another program reads it: the names of its entries and the
+// bytes of the first, or why it could not be read.
+struct TZipRead {
+    QStringList names;
+    QByteArray first;
+    QString error;
+};
+TZipRead ReadZip(const QString &path) {
+    static const char *script = "import sys, zipfile\n"
+                                "with zipfile.ZipFile(sys.argv[1]) as z:\n"
+                                "    bad = z.testzip()\n"
+                                "    if bad: sys.exit('bad entry ' + bad)\n"
+                                "    names = z.namelist()\n"
+                                "    sys.stdout.buffer.write(('|'.join(names) + '\\n').encode())\n"
+                                "    sys.stdout.buffer.write(z.read(names[0]))\n";
+    QProcess p;
+    p.start(S("/usr/bin/python3"), {S("-c"), QString::fromLatin1(script), path});
+    TZipRead r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        r.error = QString::fromUtf8(p.readAllStandardError()) + p.errorString();
+        return r;
+    }
+    const QByteArray out = p.readAllStandardOutput();
+    const qsizetype nl = out.indexOf('\n');
+    r.names = QString::fromUtf8(out.left(nl)).split(QLatin1Char('|'));
+    r.first = out.mid(nl + 1);
+    return r;
+}
+
+// The day-end screen as far as interface 1's PDF goes: it writes a stand-in
+// PDF where it is told, or refuses, and notes what it was given.
+class TPdfView final : public IDayEndView {
+public:
+    void ShowProgress(const QString &) override {}
+    void SetEpayLine(const QString &) override {}
+    void ShowHistory(const QStringList &, const QStringList &) override {}
+    void HideHistory() override {}
+    bool PrintClosingReport80(const QString &) override { return true; }
+    void EnableButtons(const TDayEndControls &) override {}
+    bool WriteClosingReportPdf(const QString &textFile, const QString &pdfFile) override {
+        textFiles << textFile;
+        pdfFiles << pdfFile;
+        QFile text(textFile);
+        texts << (text.open(QIODevice::ReadOnly) ? text.readAll() : QByteArray("<missing>"));
+        linesFileThere << (!linesFile.isEmpty() && QFile::exists(linesFile));
+        if (!answer) return false;
+        QFile pdf(pdfFile);
+        return pdf.open(QIODevice::WriteOnly) && pdf.write("%PDF-1.4 the reading") > 0;
+    }
+
+    bool answer = true;
+    QString linesFile;
+    QStringList textFiles, pdfFiles;
+    QList<QByteArray> texts;
+    QList<bool> linesFileThere;
+};
 
 class InterfaceFilesTest : public ClosingFixture {
 protected:
@@ -120,6 +193,7 @@ protected:
 
     TDayEndSettings settings;
     TNullClosingProgress progress;
+    TNullDayEndView nullView;
 };
 
 // ---------------------------------------------------------------- records
@@ -242,14 +316,14 @@ TEST_F(InterfaceFilesTest, TheFileReplacesAnOlderOneAndOnlyItsOwnFolderIsMade) {
     old.write("an older file, longer than the new one\r\n");
     old.close();
     closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(2, S("T12345_20261215_A.txt")),
-                                  S("T12345,15/12/2026,137.20\r\n"), kDay);
+                                  S("T12345,15/12/2026,137.20\r\n"), kDay, nullView, QString());
     EXPECT_EQ(Bytes(old.fileName()), QByteArray("T12345,15/12/2026,137.20\r\n"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{S("T12345_20261215_A.txt")});
     EXPECT_FALSE(QDir(Home() + S("Mall")).exists());
     EXPECT_FALSE(QDir(Home() + S("gatewaysales")).exists());
     // A name that would leave its folder is refused, not written.
     EXPECT_THROW(closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(3, S("../../escaped.txt")),
-                                               S("x\r\n"), kDay),
+                                               S("x\r\n"), kDay, nullView, QString()),
                  EPosError);
     EXPECT_FALSE(QFile::exists(Home() + S("escaped.txt")));
     EXPECT_FALSE(QDir(Home() + S("Mall")).exists());
@@ -275,7 +349,7 @@ TEST_F(InterfaceFilesTest, AWriteThatFailsHalfWayLeavesNoPartOfItUnderTheName) {
     bool raised = false;
     try {
         closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(9, name),
-                                      closing::InterfaceOutputText(lines), kDay);
+                                      closing::InterfaceOutputText(lines), kDay, nullView, QString());
     } catch (const EPosError &e) {
         raised = e.Message().startsWith(S("Cannot write "));
     }
@@ -284,11 +358,13 @@ TEST_F(InterfaceFilesTest, AWriteThatFailsHalfWayLeavesNoPartOfItUnderTheName) {
     EXPECT_TRUE(raised);
     EXPECT_EQ(Bytes(old.fileName()), QByteArray("yesterday\r\n"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{name});
+    EXPECT_EQ(HiddenFiles(folder), QStringList());
 }
 
 TEST_F(InterfaceFilesTest, TheGatewayProgramIsToldWhenMissingAndStartedWithItsArguments) {
     const QString program = Home() + S("Pgateway.exe");
-    closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(10, QString()), QString(), kDay);
+    closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(10, QString()), QString(), kDay, nullView,
+                                  QString());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, S("Gateway Program Not Found : ") + QDir::toNativeSeparators(program));
 
@@ -300,7 +376,8 @@ TEST_F(InterfaceFilesTest, TheGatewayProgramIsToldWhenMissingAndStartedWithItsAr
                    .toUtf8());
     stub.close();
     stub.setPermissions(stub.permissions() | QFileDevice::ExeOwner);
-    closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(11, QString()), QString(), kDay);
+    closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(11, QString()), QString(), kDay, nullView,
+                                  QString());
     for (int i = 0; i < 500 && !QFile::exists(args); ++i) QThread::msleep(20);
     EXPECT_EQ(Bytes(args), QByteArray("-A\n-D15/12/2026\n"));
 }
@@ -325,6 +402,363 @@ TEST_F(InterfaceFilesTest, TheDayEndLeavesTheDaysFileInTheFolder) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{S("T12345_261215_D_15.txt")});
     EXPECT_FALSE(QDir(Home() + S("DUVOVerer")).exists());
     EXPECT_FALSE(QDir(Home() + S("gatewaysales")).exists());
+}
+
+// ---------------------------------------------------------------- interface 1's PDF
+
+TEST_F(InterfaceFilesTest, InterfaceOnesPdfComesBeforeItsLineUnderAHiddenNameFirst) {
+    settings.InterfaceFolder = S("C:\\Mall");
+    const QString folder = QDir::cleanPath(Home()) + S("/Mall");
+    const QString lines = folder + S("/T12345_15122026_A.txt"), pdf = folder + S("/T12345_15122026_ZRPT.pdf");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile older(pdf);
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("yesterday's PDF, longer than today's stand-in");
+    older.close();
+    TPdfView view;
+    view.linesFile = lines;
+    const QString reading = Home() + S("Log/TmpClose.Txt");
+    closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(1, S("T12345_15122026_A.txt")),
+                                  S("T12345,15122026,137.20\r\n"), kDay, view, reading);
+    EXPECT_EQ(view.textFiles, QStringList{reading});
+    EXPECT_EQ(view.pdfFiles, QStringList{folder + S("/.T12345_15122026_ZRPT.pdf.part")});
+    EXPECT_EQ(view.linesFileThere, QList<bool>{false});
+    EXPECT_EQ(Bytes(pdf), QByteArray("%PDF-1.4 the reading"));
+    EXPECT_EQ(Bytes(lines), QByteArray("T12345,15122026,137.20\r\n"));
+    EXPECT_EQ(HiddenFiles(folder), QStringList());
+
+    // No PDF, no line: the output is left to be done again.
+    QFile::remove(pdf);
+    QFile::remove(lines);
+    view.answer = false;
+    EXPECT_THROW(closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(1, S("T12345_15122026_A.txt")),
+                                               S("T12345,15122026,137.20\r\n"), kDay, view, reading),
+                 EAbort);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// The PDF the screen could not make keeps the interface output undone; the
+// next day end's start makes both files, the PDF from the day's reading
+// even when its text file has gone.
+TEST_F(InterfaceFilesTest, AFailedPdfLeavesTheInterfaceOutputForTheNextDayEnd) {
+    Day();
+    Kelv().WriteString(S("POS_INTERFACE"), S("INTERFACE_TO"), S("1"));
+    Kelv().WriteString(S("POS_INTERFACE"), S("KLIA2_TENANT_CODE"), kTenant);
+    Kelv().WriteString(S("FTP_SERVER1"), S("FILE_DIRECTORY"), S("C:\\Mall"));
+    const QString folder = QDir::cleanPath(Home()) + S("/Mall");
+    TDayEndRequest request;
+    request.automatic = true;
+    request.printReport = false;
+    request.closeDate = kDay;
+    QByteArray reading;
+    {
+        TPdfView refusing;
+        refusing.answer = false;
+        TDayEnd dayEnd(*till, refusing, request);
+        ASSERT_TRUE(dayEnd.Run()) << ui.Texts().join(S(" / ")).toStdString();
+        ASSERT_EQ(refusing.texts.size(), 1);
+        reading = refusing.texts[0];
+    }
+    EXPECT_TRUE(reading.contains("EOD CLOSING REPORT")) << reading.constData();
+    EXPECT_FALSE(QFile::exists(folder + S("/T12345_15122026_A.txt")));
+    EXPECT_EQ(Front()
+                  .SelectValue(S("Select EO_DONE from POS_EODOUTPUT Where EO_KIND = ? and EO_CLOSEDATE = ?"),
+                               {S("INTERFACE"), kDay})
+                  .toString(),
+              S("F"));
+
+    ASSERT_TRUE(QFile::remove(Home() + S("Log/TmpClose.Txt")));
+    TPdfView view;
+    view.linesFile = folder + S("/T12345_15122026_A.txt");
+    TDayEnd next(*till, view, request);
+    ASSERT_EQ(view.texts.size(), 1);
+    EXPECT_EQ(view.texts[0], reading);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{S("T12345_15122026_A.txt"), S("T12345_15122026_ZRPT.pdf")}));
+    EXPECT_EQ(Front().SelectValue(S("Select count(*) from POS_EODOUTPUT Where EO_DONE <> 'T'")).toInt(), 0);
+}
+
+// ---------------------------------------------------------------- interface 9's archive
+
+TEST_F(InterfaceFilesTest, InterfaceNinesCsvGoesInItsArchiveAndIntoSent) {
+    Day();
+    const QString folder = QDir::cleanPath(Home()) + S("/gatewaysales");
+    // Yesterday's copy of the same name in Sent is replaced.
+    ASSERT_TRUE(QDir().mkpath(folder + S("/Sent")));
+    QFile older(folder + S("/Sent/T12345-15122026.csv"));
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("an older copy\r\n");
+    older.close();
+    closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(9, S("T12345-15122026.csv")),
+                                  closing::InterfaceOutputText(Records(9)), kDay, nullView, QString());
+    const TZipRead zip = ReadZip(folder + S("/T12345-15122026.zip"));
+    ASSERT_TRUE(zip.error.isEmpty()) << zip.error.toStdString();
+    EXPECT_EQ(zip.names, QStringList{S("T12345-15122026.csv")});
+    EXPECT_EQ(zip.first, Golden("iface_gst.txt"));
+    EXPECT_EQ(Bytes(folder + S("/Sent/T12345-15122026.csv")), Golden("iface_gst.txt"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{S("T12345-15122026.zip")});
+    EXPECT_EQ(HiddenFiles(folder), QStringList());
+    EXPECT_EQ(HiddenFiles(folder + S("/Sent")), QStringList());
+}
+
+// An archive that cannot take its name (a folder of that name is in the
+// way) is an error; the day's CSV stays for the next try and nothing half
+// made is left.
+TEST_F(InterfaceFilesTest, AnArchiveThatCannotBeMadeLeavesTheCsv) {
+    Day();
+    const QString folder = QDir::cleanPath(Home()) + S("/gatewaysales");
+    ASSERT_TRUE(QDir().mkpath(folder + S("/T12345-15122026.zip/in the way")));
+    QString message;
+    try {
+        closing::WriteInterfaceOutput(settings, closing::InterfaceOutputParam(9, S("T12345-15122026.csv")),
+                                      closing::InterfaceOutputText(Records(9)), kDay, nullView, QString());
+    } catch (const EPosError &e) {
+        message = e.Message();
+    }
+    EXPECT_TRUE(message.startsWith(S("Cannot make the archive ") +
+                                   QDir::toNativeSeparators(folder + S("/T12345-15122026.zip"))))
+        << message.toStdString();
+    EXPECT_EQ(Bytes(folder + S("/T12345-15122026.csv")), Golden("iface_gst.txt"));
+    EXPECT_FALSE(QFile::exists(folder + S("/Sent/T12345-15122026.csv")));
+    EXPECT_EQ(HiddenFiles(folder), QStringList());
+    // A CSV that cannot be read makes no archive either.
+    EXPECT_THROW(closing::ArchiveInterfaceCsv(folder + S("/T12345-16122026.csv")), EPosError);
+    EXPECT_FALSE(QFile::exists(folder + S("/T12345-16122026.zip")));
+    EXPECT_EQ(HiddenFiles(folder), QStringList());
+}
+
+// ---------------------------------------------------------------- the upload's settings
+
+TEST_F(InterfaceFilesTest, TheFtpSettingsOfTheInterfaceFiles) {
+    TDayEndSettings none = ReadDayEndSettings(Kelv());
+    EXPECT_TRUE(none.FtpServer.isEmpty());
+    EXPECT_EQ(none.FtpUploadLocation, S("Incoming"));
+    net::FtpSettings ftp = closing::InterfaceFtpSettings(none);
+    EXPECT_EQ(ftp.remoteFolder, S("Incoming"));
+    EXPECT_EQ(ftp.security, net::FtpSecurity::TlsIfOffered);
+    EXPECT_TRUE(ftp.caFile.isEmpty());
+
+    Kelv().WriteString(S("FTP_SERVER1"), S("FTP_SERVER"), S(" ftp.mall.example:2121 "));
+    Kelv().WriteString(S("FTP_SERVER1"), S("USER_NAME"), S("tenant7"));
+    Kelv().WriteString(S("FTP_SERVER1"), S("PASSWORD"), S("s3cret pass"));
+    Kelv().WriteString(S("FTP_SERVER1"), S("UPLOAD_LOCATION"), S("Sales/In"));
+    Kelv().WriteString(S("FTP_SERVER1"), S("CA_FILE"), S("Data\\mall-ca.pem"));
+    struct {
+        const char *security;
+        net::FtpSecurity expected;
+    } cases[] = {{"TLS_REQUIRED", net::FtpSecurity::TlsRequired},
+                 {"tls_required", net::FtpSecurity::TlsRequired},
+                 {"TLS_IF_OFFERED", net::FtpSecurity::TlsIfOffered},
+                 {"NONE", net::FtpSecurity::TlsIfOffered},
+                 {"", net::FtpSecurity::TlsIfOffered}};
+    for (const auto &c : cases) {
+        Kelv().WriteString(S("FTP_SERVER1"), S("FTP_SECURITY"), S(c.security));
+        ftp = closing::InterfaceFtpSettings(ReadDayEndSettings(Kelv()));
+        EXPECT_EQ(ftp.security, c.expected) << c.security;
+        EXPECT_EQ(ftp.host, S("ftp.mall.example:2121"));
+        EXPECT_EQ(ftp.userName, S("tenant7"));
+        EXPECT_EQ(ftp.password, S("s3cret pass"));
+        EXPECT_EQ(ftp.remoteFolder, S("Sales/In"));
+        EXPECT_EQ(ftp.caFile, Home() + S("Data/mall-ca.pem"));
+    }
+}
+
+// The upload is its own output, after the file, only for the interfaces
+// that send and only with a server.
+TEST_F(InterfaceFilesTest, TheUploadIsRecordedOnlyForTheSendingInterfacesWithAServer) {
+    for (int choice : {1, 3, 5, 6, 7, 8, 9}) EXPECT_TRUE(closing::InterfaceUploads(choice)) << choice;
+    for (int choice : {0, 2, 4, 10, 11, 12}) EXPECT_FALSE(closing::InterfaceUploads(choice)) << choice;
+
+    Kelv().WriteString(S("POS_INTERFACE"), S("INTERFACE_TO"), S("3"));
+    Kelv().WriteString(S("POS_INTERFACE"), S("KLIA2_TENANT_CODE"), kTenant);
+    Kelv().WriteString(S("FTP_SERVER1"), S("FTP_SERVER"), S("127.0.0.1:1"));
+    Kelv().WriteString(S("FTP_SERVER1"), S("PASSWORD"), S("never-shown-7Qx"));
+    TNullDayEndView view;
+    TDayEndRequest request;
+    request.automatic = true;
+    request.printReport = false;
+    request.closeDate = kDay;
+    TDayEnd dayEnd(*till, view, request);
+    ASSERT_TRUE(dayEnd.Run()) << ui.Texts().join(S(" / ")).toStdString();
+    const auto rows = SelectRows(Front(),
+                                 S("Select EO_KIND, EO_DETAIL, EO_DONE from POS_EODOUTPUT Where EO_KIND in "
+                                   "(?, ?) Order by EO_KIND"),
+                                 {S("INTERFACE"), S("UPLOAD")});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][0].toString().trimmed(), S("UPLOAD"));
+    EXPECT_EQ(rows[1][1].toString(), S("3"));
+    EXPECT_EQ(rows[1][2].toString(), S("T"));
+    EXPECT_FALSE(ui.Texts().join(S(" ")).contains(S("never-shown-7Qx")));
+}
+
+// ---------------------------------------------------------------- the upload
+
+// A day end of the interface whose files go to the landlord's FTP server
+// (this test's own), with the password only in Kelv.ini.
+class InterfaceUploadTest : public InterfaceFilesTest {
+protected:
+    void SetUp() override {
+        InterfaceFilesTest::SetUp();
+        Day();
+        Front().ExecSQL(S("Update POS_COUNTER set CTR_ZCTRNO = 12345"));
+        Kelv().WriteString(S("POS_INTERFACE"), S("KLIA2_TENANT_CODE"), kTenant);
+        Kelv().WriteString(S("FTP_SERVER1"), S("USER_NAME"), ftptest::kUser);
+        Kelv().WriteString(S("FTP_SERVER1"), S("PASSWORD"), ftptest::kPassword);
+    }
+    // The server, speaking TLS with a certificate of its own that CA_FILE
+    // names; TLS required.
+    void StartServer(const QString &password = ftptest::kPassword) {
+        ftptest::FtpServerOptions options;
+        options.home = serverDir.File(S("home"));
+        options.password = password;
+        options.tlsCert = serverDir.File(S("server.pem"));
+        options.tlsKey = serverDir.File(S("server.key"));
+        QString error;
+        ASSERT_TRUE(smtptest::MakeCertificate(options.tlsCert, options.tlsKey, &error)) << error.toStdString();
+        ASSERT_TRUE(QDir().mkpath(options.home + S("/Incoming")));
+        server = std::make_unique<ftptest::FtpServer>(options);
+        ASSERT_TRUE(server->Error().isEmpty()) << server->Error().toStdString();
+        ASSERT_TRUE(QFile::copy(options.tlsCert, Home() + S("mall-ca.pem")));
+        Kelv().WriteString(S("FTP_SERVER1"), S("FTP_SERVER"), S("127.0.0.1:%1").arg(server->Port()));
+        Kelv().WriteString(S("FTP_SERVER1"), S("FTP_SECURITY"), S("TLS_REQUIRED"));
+        Kelv().WriteString(S("FTP_SERVER1"), S("CA_FILE"), S("mall-ca.pem"));
+    }
+    bool RunDayEnd(const QDate &day, IDayEndView &view) {
+        Clock::Set(QDateTime(day, QTime(23, 10, 42)));
+        TDayEndRequest request;
+        request.automatic = true;
+        request.printReport = false;
+        request.closeDate = day;
+        TDayEnd dayEnd(*till, view, request);
+        return dayEnd.Run();
+    }
+    QString Folder(const char *relative) const { return QDir::cleanPath(Home()) + QLatin1Char('/') + S(relative); }
+    QStringList Incoming() const {
+        return QDir(server->Home() + S("/Incoming")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    int Pending() { return Front().SelectValue(S("Select count(*) from POS_EODOUTPUT Where EO_DONE <> 'T'")).toInt(); }
+    // Every file of the home but Kelv.ini that holds the password.
+    QStringList FilesHoldingThePassword() const {
+        QStringList holding;
+        QDirIterator it(Home(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (QFileInfo(file).fileName() == QLatin1String("Kelv.ini")) continue;
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains(ftptest::kPassword.toUtf8())) holding << file;
+        }
+        return holding;
+    }
+
+    TempDir serverDir;
+    std::unique_ptr<ftptest::FtpServer> server;
+};
+
+struct TUploadCase {
+    int choice;
+    const char *folder;
+    std::vector<const char *> names;
+};
+class InterfaceUploads : public InterfaceUploadTest, public ::testing::WithParamInterface<TUploadCase> {};
+
+// The day's files arrive under their names (whatever their extension) and
+// move to the folder's Sent/<date>; nothing is told, nothing left undone.
+TEST_P(InterfaceUploads, TheDaysFilesReachTheServerAndMoveToSent) {
+    const TUploadCase &c = GetParam();
+    StartServer();
+    Kelv().WriteString(S("POS_INTERFACE"), S("INTERFACE_TO"), QString::number(c.choice));
+    TPdfView view;
+    ASSERT_TRUE(RunDayEnd(kDay, view)) << ui.Texts().join(S(" / ")).toStdString();
+    EXPECT_EQ(ui.Texts(), QStringList{S("Day End Closing Completed !")});
+    QStringList names;
+    for (const char *n : c.names) names << S(n);
+    EXPECT_EQ(Incoming(), names);
+    const QString folder = Folder(c.folder);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(folder + S("/Sent/2026-12-15")).entryList(QDir::Files), names);
+    for (const QString &name : names)
+        EXPECT_EQ(server->Read(S("Incoming/") + name), Bytes(folder + S("/Sent/2026-12-15/") + name))
+            << name.toStdString();
+    if (c.choice == 9) {
+        const TZipRead zip = ReadZip(folder + S("/Sent/2026-12-15/T12345-15122026.zip"));
+        EXPECT_EQ(zip.first, Golden("iface_gst.txt")) << zip.error.toStdString();
+    }
+    EXPECT_EQ(server->LogCount(S("clear STOR")), 0) << "TLS was required";
+    EXPECT_EQ(server->LogCount(S("tls STOR")), int(names.size()));
+    EXPECT_EQ(Pending(), 0);
+    EXPECT_EQ(FilesHoldingThePassword(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interfaces, InterfaceUploads,
+    ::testing::Values(TUploadCase{1, "gatewaysales", {"T12345_15122026_A.txt", "T12345_15122026_ZRPT.pdf"}},
+                      TUploadCase{3, "gatewaysales", {"T12345_261215_D_15.txt"}},
+                      TUploadCase{7, "gatewaysales", {"DT12345.357"}},
+                      TUploadCase{9, "gatewaysales", {"T12345-15122026.zip"}}),
+    [](const ::testing::TestParamInfo<TUploadCase> &i) { return CaseName({S("interface_%1").arg(i.param.choice)}); });
+
+// A refused login and a stopped server: the day end completes, the upload
+// counts as done, the file is told without the password and waits; the
+// next day end's upload sends it once, with that day's file.
+class UploadFailures : public InterfaceUploadTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UploadFailures, FilesNotSentWaitForTheNextDayEndsUpload) {
+    const bool stopped = GetParam();
+    // Refused: the server takes another password than the settings give.
+    StartServer(stopped ? ftptest::kPassword : S("another-password"));
+    if (stopped) server->Stop();
+    Kelv().WriteString(S("POS_INTERFACE"), S("INTERFACE_TO"), S("3"));
+    const QString folder = Folder("gatewaysales");
+    TNullDayEndView view;
+    ASSERT_TRUE(RunDayEnd(kDay, view)) << ui.Texts().join(S(" / ")).toStdString();
+    ASSERT_EQ(ui.messages.size(), 2u) << ui.Texts().join(S(" / ")).toStdString();
+    const QString warning = ui.messages[0].text;
+    EXPECT_EQ(ui.messages[0].type, ui::MsgType::Warning);
+    EXPECT_TRUE(warning.startsWith(S("Interface Files Not Sent :\nT12345_261215_D_15.txt: "))) << warning.toStdString();
+    EXPECT_FALSE(warning.contains(ftptest::kPassword));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{S("T12345_261215_D_15.txt")});
+    EXPECT_EQ(Pending(), 0);
+    EXPECT_EQ(FilesHoldingThePassword(), QStringList());
+
+    if (stopped)
+        ASSERT_TRUE(server->Start());
+    else
+        Kelv().WriteString(S("FTP_SERVER1"), S("PASSWORD"), S("another-password"));
+    ui.messages.clear();
+    ASSERT_TRUE(RunDayEnd(kDay.addDays(1), view)) << ui.Texts().join(S(" / ")).toStdString();
+    EXPECT_EQ(ui.Texts(), QStringList{S("Day End Closing Completed !")});
+    EXPECT_EQ(Incoming(), (QStringList{S("T12345_261215_D_15.txt"), S("T12345_261216_D_16.txt")}));
+    EXPECT_EQ(server->CommandCount(S("STOR .T12345_261215_D_15.txt.part")), 1);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(folder + S("/Sent/2026-12-16")).entryList(QDir::Files),
+              (QStringList{S("T12345_261215_D_15.txt"), S("T12345_261216_D_16.txt")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, UploadFailures, ::testing::Bool(), [](const ::testing::TestParamInfo<bool> &i) {
+    return std::string(i.param ? "stopped" : "login_refused");
+});
+
+// The upload waits for the day's files: with interface 1's PDF not made,
+// nothing goes and both outputs stay; the next day end's start makes the
+// files and sends them.
+TEST_F(InterfaceUploadTest, TheUploadWaitsForTheDaysFiles) {
+    StartServer();
+    Kelv().WriteString(S("POS_INTERFACE"), S("INTERFACE_TO"), S("1"));
+    TPdfView refusing;
+    refusing.answer = false;
+    ASSERT_TRUE(RunDayEnd(kDay, refusing)) << ui.Texts().join(S(" / ")).toStdString();
+    EXPECT_EQ(Incoming(), QStringList());
+    EXPECT_EQ(server->CommandCount(S("USER")), 0);
+    EXPECT_EQ(Pending(), 2);
+
+    TPdfView view;
+    TDayEndRequest request;
+    request.automatic = true;
+    request.printReport = false;
+    request.closeDate = kDay;
+    TDayEnd next(*till, view, request);
+    EXPECT_EQ(Incoming(), (QStringList{S("T12345_15122026_A.txt"), S("T12345_15122026_ZRPT.pdf")}));
+    EXPECT_EQ(Pending(), 0);
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TEST_F(EODCloseForm, ControlsShowTheCounterAndTheSettings) {
     EXPECT_EQ(f.cbPrintEDC->text(), S("EDC"));
     EXPECT_TRUE(f.cbPrintEDC->isHidden());
     EXPECT_TRUE(f.cbGavoLive->isHidden());
-    EXPECT_TRUE(f.pnlInterface->isHidden());
+    EXPECT_TRUE(f.Panel_KLIA->isHidden());
     EXPECT_EQ(f.cbPOSInterface->currentText(), S("None"));
     for (QWidget *w : {static_cast<QWidget *>(f.Memo1), static_cast<QWidget *>(f.Memo2),
                        static_cast<QWidget *>(f.btnPrint), static_cast<QWidget *>(f.bbtnok)})

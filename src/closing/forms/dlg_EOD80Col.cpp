@@ -11,11 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 TdlgEOD80Col *dlgEOD80Col = nullptr;
@@ -205,4 +207,32 @@ bool PrintReport80Told(const QString &textFile, bool shift) {
         ui::ShowError(QString::fromLocal8Bit(e.what()));
     }
     return false;
+}
+
+void WriteClosingReportPdf(const QString &textFile, const QString &pdfFile) {
+    const QStringList lines = ReadTextLines(textFile);
+    // The page is the program's own, not a template of the home the shop
+    // may edit; the layer reads its layouts from files, so it is given one.
+    const QString font = QFontDatabase::hasFamily(S("Courier New")) ? S("Courier New") : S("DejaVu Sans Mono");
+    const QString layout = S("page width=215.9 height=279.4 margin=6.35 font=\"%1\" size=10\n"
+                             "band summary name=ppDetailBand1\n"
+                             "  memo name=ppMemoEOD x=0 y=0\n"
+                             "end\n")
+                               .arg(font);
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw report::EReportError(S("Cannot write the PDF file %1: %2")
+                                       .arg(QDir::toNativeSeparators(pdfFile), work.errorString())
+                                       .toStdString());
+    const QString layoutFile = work.filePath(S("ZReading.rtm"));
+    QFile f(layoutFile);
+    if (!f.open(QIODevice::WriteOnly) || f.write(layout.toUtf8()) < 0 || !f.flush())
+        throw report::EReportError(S("Cannot write the PDF file %1: %2")
+                                       .arg(QDir::toNativeSeparators(pdfFile), f.errorString())
+                                       .toStdString());
+    f.close();
+    report::TReport pdf;
+    pdf.LoadFromFile(layoutFile);
+    pdf.Component(S("ppMemoEOD")).Lines = lines;
+    pdf.RenderToPdf(pdfFile);
 }

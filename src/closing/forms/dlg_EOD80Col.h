@@ -65,5 +65,12 @@ void PrintShiftReport80(const QString &textFile);
 // failure is shown, and the answer is false when nothing was printed.
 bool PrintReport80Told(const QString &textFile, bool shift);
 
+// The closing text of the file (a full path), whole and unwrapped, as a
+// PDF at pdfFile: Letter pages with 6.35 mm margins in Courier New 10 pt
+// (a fixed-pitch face of the template layer where that is not installed),
+// as many pages as the text needs. Raises EPosError when the text cannot be
+// read and report::EReportError when the PDF cannot be written.
+void WriteClosingReportPdf(const QString &textFile, const QString &pdfFile);
+
 // The template file of the closing report in the home.
 QString ClosingReportTemplate();

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -96,14 +97,31 @@ void TfrmEODClose::BuildForm() {
     cbPrintEDC = Named(new QCheckBox(S("EDC"), this), "cbPrintEDC");
     cbPrintEDC->setVisible(false);
 
-    pnlInterface = MakeRaisedPanel(this, S("pnlInterface"));
-    cbPOSInterface = Named(new QComboBox(pnlInterface), "cbPOSInterface");
+    Panel_KLIA = MakeRaisedPanel(this, S("Panel_KLIA"));
+    cbPOSInterface = Named(new QComboBox(Panel_KLIA), "cbPOSInterface");
     for (const char *item : kInterfaces) cbPOSInterface->addItem(S(item));
-    EditKlia = Named(new QLineEdit(pnlInterface), "EditKlia");
-    auto *iface = new QHBoxLayout(pnlInterface);
-    iface->addWidget(cbPOSInterface);
-    iface->addWidget(EditKlia);
-    pnlInterface->setVisible(false);
+    EditKlia = Named(new QLineEdit(Panel_KLIA), "EditKlia");
+    // The day end sends with the settings it read; the edits show them.
+    auto ftpEdit = [this](const char *name) {
+        auto *e = Named(new QLineEdit(Panel_KLIA), name);
+        e->setReadOnly(true);
+        return e;
+    };
+    EditFtpServer = ftpEdit("EditFtpServer");
+    EditFtpUser = ftpEdit("EditFtpUser");
+    EditFtpPwd = ftpEdit("EditFtpPwd");
+    EditFtpPwd->setEchoMode(QLineEdit::Password);
+    EditFtpUpload = ftpEdit("EditFtpUpload");
+    auto *iface = new QGridLayout(Panel_KLIA);
+    iface->addWidget(cbPOSInterface, 0, 0);
+    iface->addWidget(EditKlia, 0, 1);
+    int ftpRow = 1;
+    for (auto [caption, edit] : {std::pair{"FTP Server", EditFtpServer}, std::pair{"User Name", EditFtpUser},
+                                 std::pair{"Password", EditFtpPwd}, std::pair{"Upload Location", EditFtpUpload}}) {
+        iface->addWidget(new QLabel(S(caption), Panel_KLIA), ftpRow, 0);
+        iface->addWidget(edit, ftpRow++, 1);
+    }
+    Panel_KLIA->setVisible(false);
 
     dxButton1 = button("dxButton1", "OK");
     btnCancel = button("btnCancel", "Close");
@@ -144,7 +162,7 @@ void TfrmEODClose::BuildForm() {
     left->addWidget(pnlClosingOptions);
     left->addWidget(cbGavoLive);
     left->addWidget(cbPrintEDC);
-    left->addWidget(pnlInterface);
+    left->addWidget(Panel_KLIA);
     left->addWidget(LabelProc);
     left->addWidget(lblFileName);
     left->addWidget(LabelEPAYTRX);
@@ -197,6 +215,11 @@ void TfrmEODClose::ShowLabels() {
     cbPOSInterface->setCurrentIndex(
         settings.InterfaceTo >= 0 && settings.InterfaceTo < cbPOSInterface->count() ? settings.InterfaceTo : 0);
     EditKlia->setText(KelvString(S("POS_INTERFACE"), S("KLIA2_TENANT_CODE"), S("0000000000")));
+    EditFtpServer->setText(settings.FtpServer);
+    EditFtpUser->setText(settings.FtpUser);
+    EditFtpPwd->setText(settings.FtpPassword);
+    EditFtpUpload->setText(settings.FtpUploadLocation);
+    Panel_KLIA->setVisible(cbPOSInterface->currentIndex() != 0);
 }
 
 // ---------------------------------------------------------------- showing
@@ -319,6 +342,18 @@ void TfrmEODClose::HideHistory() {
 }
 
 bool TfrmEODClose::PrintClosingReport80(const QString &path) { return PrintReport80Told(path, false); }
+
+bool TfrmEODClose::WriteClosingReportPdf(const QString &textFile, const QString &pdfFile) {
+    try {
+        ::WriteClosingReportPdf(textFile, pdfFile);
+        return true;
+    } catch (const EPosError &e) {
+        ui::ShowError(S("The Z reading's PDF was not written.\n") + e.Message());
+    } catch (const std::exception &e) {
+        ui::ShowError(S("The Z reading's PDF was not written.\n") + QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
 
 void TfrmEODClose::EnableButtons(const TDayEndControls &controls) {
     dxButton1->setEnabled(controls.run);

@@ -33,6 +33,7 @@ public:
     void ShowHistory(const QStringList &closings, const QStringList &transactionDates) override;
     void HideHistory() override;
     bool PrintClosingReport80(const QString &path) override;
+    bool WriteClosingReportPdf(const QString &textFile, const QString &pdfFile) override;
     void EnableButtons(const TDayEndControls &controls) override;
 
     // ---- handlers
@@ -53,9 +54,11 @@ public:
            *lblSuspendRec = nullptr, *LabelProc = nullptr, *lblFileName = nullptr, *LabelEPAYTRX = nullptr;
     QFrame *pnlClosingOptions = nullptr; // disabled: the boxes show their settings
     QCheckBox *cbStockEOD = nullptr, *cbRunBackupData = nullptr, *cbGavoLive = nullptr, *cbPrintEDC = nullptr;
-    QFrame *pnlInterface = nullptr; // hidden
+    QFrame *Panel_KLIA = nullptr; // shown when an interface is chosen
     QComboBox *cbPOSInterface = nullptr;
     QLineEdit *EditKlia = nullptr;
+    // The interface's FTP server as the settings give it; the password masked.
+    QLineEdit *EditFtpServer = nullptr, *EditFtpUser = nullptr, *EditFtpPwd = nullptr, *EditFtpUpload = nullptr;
     QPlainTextEdit *Memo1 = nullptr, *Memo2 = nullptr;
     QTimer *Timer1 = nullptr;
 
