@@ -86,10 +86,11 @@ public:
     void Sale(const TSaleLine &l) {
         ++m_seq;
         Stock().ExecSQL(
-            QStringLiteral("Insert into POS_SALESDTL (SDTL_STORE, SDTL_CTRNO, SDTL_TRANSNO, SDTL_SEQNO, SDTL_DTLLINK, "
-                           "SDTL_PLUNO, SDTL_SHORTDESC, SDTL_PLULINKID, SDTL_ITEMTYPE, SDTL_QTY, SDTL_SELLPRICE, "
-                           "SDTL_NETPRICE, SDTL_DISCAMT, SDTL_DISCSUBTOTAL, SDTL_STATUS, SDTL_FUNCSTATUS, "
-                           "SDTL_CLOSEDATE) values (?, 'C01', ?, 1, 'X', 'P', 'ITEM', ?, 'NM', ?, ?, ?, ?, ?, ?, ?, ?)"),
+            QStringLiteral(
+                "Insert into POS_SALESDTL (SDTL_STORE, SDTL_CTRNO, SDTL_TRANSNO, SDTL_SEQNO, SDTL_DTLLINK, "
+                "SDTL_PLUNO, SDTL_SHORTDESC, SDTL_PLULINKID, SDTL_ITEMTYPE, SDTL_QTY, SDTL_SELLPRICE, "
+                "SDTL_NETPRICE, SDTL_DISCAMT, SDTL_DISCSUBTOTAL, SDTL_STATUS, SDTL_FUNCSTATUS, "
+                "SDTL_CLOSEDATE) values (?, 'C01', ?, 1, 'X', 'P', 'ITEM', ?, 'NM', ?, ?, ?, ?, ?, ?, ?, ?)"),
             {l.store, m_seq, l.item, l.qty, l.price, l.net, l.disc, l.discSubtotal, l.status, l.flags,
              QDateTime(l.closeDate, QTime(0, 0))});
     }
@@ -145,15 +146,13 @@ struct TExpected {
 void ExpectRow(const QVariantMap &row, const TExpected &e) {
     ASSERT_FALSE(row.isEmpty()) << e.item.toStdString();
     const std::pair<const char *, double> values[] = {
-        {"OPENBAL", e.openBal},     {"SALES", e.sales},         {"SALESFOC", e.salesFoc},
-        {"DELIVERY", 0},            {"RECEIVE", e.receive},     {"RETURN", e.returned},
-        {"ADJUST", e.adjust},       {"TRFIN", 0},               {"TRFOUT", e.trfOut},
-        {"BALANCE", e.balance},     {"UNITPRICE", e.unitPrice}, {"TOTALDISC", e.totalDisc},
+        {"OPENBAL", e.openBal},       {"SALES", e.sales},     {"SALESFOC", e.salesFoc},   {"DELIVERY", 0},
+        {"RECEIVE", e.receive},       {"RETURN", e.returned}, {"ADJUST", e.adjust},       {"TRFIN", 0},
+        {"TRFOUT", e.trfOut},         {"BALANCE", e.balance}, {"UNITPRICE", e.unitPrice}, {"TOTALDISC", e.totalDisc},
         {"TOTALPRICE", e.totalPrice},
     };
     for (const auto &[field, value] : values)
-        EXPECT_NEAR(row.value(QLatin1String(field)).toDouble(), value, 0.0001)
-            << e.item.toStdString() << " " << field;
+        EXPECT_NEAR(row.value(QLatin1String(field)).toDouble(), value, 0.0001) << e.item.toStdString() << " " << field;
 }
 
 // ---------------------------------------------------------------- the rows
@@ -166,9 +165,9 @@ TEST_F(StockEodFileTest, TheFirstDayHoldsEveryItemWithItsFieldsAndTheDaysMovemen
 
     const TDbfTable t = Read();
     EXPECT_EQ(t.FieldNames(),
-              QStringList({"STORE",   "LINKCODE",  "PLULINKID", "PLUCODE",   "ALU",        "BARCODE",   "DESCR",
-                           "BRAND",   "CATEGORY",  "DEPARTMENT", "GROUPR",   "OPENBAL",    "SALES",     "SALESFOC",
-                           "DELIVERY", "RECEIVE",  "RETURN",    "ADJUST",    "TRFIN",      "TRFOUT",    "BALANCE",
+              QStringList({"STORE",     "LINKCODE",  "PLULINKID",  "PLUCODE",   "ALU",     "BARCODE", "DESCR",
+                           "BRAND",     "CATEGORY",  "DEPARTMENT", "GROUPR",    "OPENBAL", "SALES",   "SALESFOC",
+                           "DELIVERY",  "RECEIVE",   "RETURN",     "ADJUST",    "TRFIN",   "TRFOUT",  "BALANCE",
                            "UNITPRICE", "TOTALDISC", "TOTALPRICE", "CLOSEDATE", "DATETIME"}));
     EXPECT_EQ(int(t.rows.size()), MasterCount());
     const QVariantMap water = Item(t, kWater);
@@ -293,6 +292,13 @@ TEST_F(StockEodFileTest, WithoutTheTemplateNothingIsWritten) {
     EXPECT_FALSE(QFile::exists(DayFile(kDay)));
 }
 
+TEST_F(StockEodFileTest, AStoreCodeThatCannotNameAFolderWritesNothing) {
+    EXPECT_EQ(TStockEodFile(context, QStringLiteral("../S01"), progress).Run(kDay, false), TStockEodOutcome::Refused);
+    EXPECT_EQ(ui.Texts(),
+              QStringList(QStringLiteral("Stock EOD Not Written : Store Code Not Usable In A Folder Name !")));
+    EXPECT_FALSE(QDir(QDir(Home()).filePath(QStringLiteral("Data/EODS"))).exists());
+}
+
 TEST_F(StockEodFileTest, TheCashierIsAskedFirstAndNoWritesNothing) {
     ui.QueueButton(ui::mbNo);
     EXPECT_EQ(Run(kDay, true), TStockEodOutcome::Declined);
@@ -304,11 +310,34 @@ TEST_F(StockEodFileTest, TheCashierIsAskedFirstAndNoWritesNothing) {
 struct TFailureCase {
     const char *name;
     std::function<void(StockEodFileTest &)> breakIt, mendIt;
+    const char *told; // a part of what the cashier is told
 };
 
 class StockEodFailure : public StockEodFileTest, public ::testing::WithParamInterface<int> {};
 
+// The demo template with one byte of a field's descriptor changed; the
+// mending puts the template back.
+std::function<void(StockEodFileTest &)> PatchTemplate(int field, int offset, char byte) {
+    return [=](StockEodFileTest &t) {
+        const QString file = QDir(t.Home()).filePath(QStringLiteral("Data/EODS.DBF"));
+        ASSERT_TRUE(QFile::copy(file, file + QStringLiteral(".good")));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(32 + 32 * field + offset));
+        ASSERT_EQ(f.write(&byte, 1), 1);
+    };
+}
+void RestoreTemplate(StockEodFileTest &t) {
+    const QString file = QDir(t.Home()).filePath(QStringLiteral("Data/EODS.DBF"));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::rename(file + QStringLiteral(".good"), file));
+}
+
 const TFailureCase kFailures[] = {
+    // A template without PLULINKID (its name changed), and one whose
+    // DATETIME is a binary date-time this program does not write.
+    {"template_field_missing", PatchTemplate(2, 8, 'X'), RestoreTemplate, "without the field PLULINKID"},
+    {"template_field_type", PatchTemplate(25, 11, 'T'), RestoreTemplate, "DATETIME"},
     // The documents' lines cannot be read, after the item master and the sales were.
     {"database",
      [](StockEodFileTest &t) {
@@ -319,11 +348,12 @@ const TFailureCase kFailures[] = {
          t.Stock().ExecSQL(QStringLiteral("ALTER TABLE STK_SLEDGER ADD S_DOCUMENT VARCHAR(1)"));
          TDatabase::SchemaChanged();
          t.Stock().ExecSQL(QStringLiteral("Update STK_SLEDGER set S_DOCUMENT = 'R'"));
-     }},
+     },
+     "S_DOCUMENT"},
     // The file cannot be made where it is written first.
-    {"file",
-     [](StockEodFileTest &t) { ASSERT_TRUE(QDir().mkpath(t.Folder() + QStringLiteral("/.M20260310.dbf/x"))); },
-     [](StockEodFileTest &t) { ASSERT_TRUE(QDir(t.Folder() + QStringLiteral("/.M20260310.dbf")).removeRecursively()); }},
+    {"file", [](StockEodFileTest &t) { ASSERT_TRUE(QDir().mkpath(t.Folder() + QStringLiteral("/.M20260310.dbf/x"))); },
+     [](StockEodFileTest &t) { ASSERT_TRUE(QDir(t.Folder() + QStringLiteral("/.M20260310.dbf")).removeRecursively()); },
+     "Cannot write"},
     // The previous day's file is there but is no table.
     {"previous_file",
      [](StockEodFileTest &t) {
@@ -332,7 +362,7 @@ const TFailureCase kFailures[] = {
          ASSERT_TRUE(f.open(QIODevice::WriteOnly));
          f.write("not a table");
      },
-     [](StockEodFileTest &t) { ASSERT_TRUE(QFile::remove(t.DayFile(kDay.addDays(-1)))); }},
+     [](StockEodFileTest &t) { ASSERT_TRUE(QFile::remove(t.DayFile(kDay.addDays(-1)))); }, "Cannot read"},
 };
 
 TEST_P(StockEodFailure, LeavesNoDayFileAndAGoodRunAfterwardsWritesIt) {
@@ -343,7 +373,7 @@ TEST_P(StockEodFailure, LeavesNoDayFileAndAGoodRunAfterwardsWritesIt) {
     const QStringList before = FolderFiles();
     EXPECT_EQ(Run(), TStockEodOutcome::Failed);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_FALSE(ui.messages[0].text.isEmpty());
+    EXPECT_TRUE(ui.messages[0].text.contains(QLatin1String(c.told))) << ui.messages[0].text.toStdString();
     EXPECT_FALSE(QFile::exists(DayFile(kDay)));
     EXPECT_EQ(FolderFiles(), before) << "nothing left behind";
     EXPECT_FALSE(progress.steps.contains(QStringLiteral("Stock EOD Done ...")));
@@ -403,6 +433,19 @@ TEST_F(StockEodDayEndTest, AnAutomaticDayEndWritesTheFileWithoutAsking) {
     ASSERT_TRUE(QFile::exists(DayFile(kDay)));
     EXPECT_EQ(Pending(), 0);
     ExpectRow(Item(Read(), kCoffee), {kCoffee, 0, 0, 0, 6, 0, 0, 0, 6, 0, 0, 0});
+}
+
+TEST_F(StockEodDayEndTest, AFileTheCashierDeclinesIsNotWrittenAndNotAskedAgain) {
+    ui.QueueButton(ui::mbOK); // the day end itself
+    ui.QueueButton(ui::mbNo); // the stock file
+    auto dayEnd = Make(false);
+    ASSERT_TRUE(dayEnd->Run()) << ui.Texts().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(Told(QStringLiteral("Are you sure want to [Stock EOD Closing] ?")));
+    EXPECT_FALSE(QFile::exists(DayFile(kDay)));
+    EXPECT_EQ(Pending(), 0);
+    ui.Clear();
+    Make(false);
+    EXPECT_TRUE(ui.messages.empty()) << ui.Texts().join(QStringLiteral(" / ")).toStdString();
 }
 
 TEST_F(StockEodDayEndTest, AFailedFileStaysToBeDoneAndTheNextStartWritesIt) {
