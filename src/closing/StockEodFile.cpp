@@ -212,8 +212,7 @@ void WriteStockEodRows(const QString &templateFile, const QString &file, const s
         int record = 0;
         for (const TStockEodRow &row : rows) {
             for (const TColumn &c : columns) {
-                QByteArray bytes =
-                    FieldBytes(QLatin1String(c.field->name), c.type, c.width, c.field->value(row));
+                QByteArray bytes = FieldBytes(QLatin1String(c.field->name), c.type, c.width, c.field->value(row));
                 if (!DBFWriteAttributeDirectly(out.get(), record, c.index, bytes.data()))
                     throw EPosError(QStringLiteral("Cannot write ") + Native(temp));
             }

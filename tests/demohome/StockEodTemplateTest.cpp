@@ -38,15 +38,13 @@ TEST(StockEodTemplate, TheDemoHomeMakesAnEmptyTableWithTheFieldsOfTheStockFile) 
     // Texts as wide as the item master's columns, numbers with two
     // decimals, the closing date a date, the moment a text of 19.
     const TExpectedField expected[] = {
-        {"STORE", "C", 6, 0},       {"LINKCODE", "C", 40, 0},   {"PLULINKID", "C", 56, 0},
-        {"PLUCODE", "C", 15, 0},    {"ALU", "C", 40, 0},        {"BARCODE", "C", 40, 0},
-        {"DESCR", "C", 40, 0},      {"BRAND", "C", 6, 0},       {"CATEGORY", "C", 6, 0},
-        {"DEPARTMENT", "C", 6, 0},  {"GROUPR", "C", 6, 0},      {"OPENBAL", "N", 15, 2},
-        {"SALES", "N", 15, 2},      {"SALESFOC", "N", 15, 2},   {"DELIVERY", "N", 15, 2},
-        {"RECEIVE", "N", 15, 2},    {"RETURN", "N", 15, 2},     {"ADJUST", "N", 15, 2},
-        {"TRFIN", "N", 15, 2},      {"TRFOUT", "N", 15, 2},     {"BALANCE", "N", 15, 2},
-        {"UNITPRICE", "N", 15, 2},  {"TOTALDISC", "N", 15, 2},  {"TOTALPRICE", "N", 15, 2},
-        {"CLOSEDATE", "D", 8, 0},   {"DATETIME", "C", 19, 0},
+        {"STORE", "C", 6, 0},     {"LINKCODE", "C", 40, 0},  {"PLULINKID", "C", 56, 0}, {"PLUCODE", "C", 15, 0},
+        {"ALU", "C", 40, 0},      {"BARCODE", "C", 40, 0},   {"DESCR", "C", 40, 0},     {"BRAND", "C", 6, 0},
+        {"CATEGORY", "C", 6, 0},  {"DEPARTMENT", "C", 6, 0}, {"GROUPR", "C", 6, 0},     {"OPENBAL", "N", 15, 2},
+        {"SALES", "N", 15, 2},    {"SALESFOC", "N", 15, 2},  {"DELIVERY", "N", 15, 2},  {"RECEIVE", "N", 15, 2},
+        {"RETURN", "N", 15, 2},   {"ADJUST", "N", 15, 2},    {"TRFIN", "N", 15, 2},     {"TRFOUT", "N", 15, 2},
+        {"BALANCE", "N", 15, 2},  {"UNITPRICE", "N", 15, 2}, {"TOTALDISC", "N", 15, 2}, {"TOTALPRICE", "N", 15, 2},
+        {"CLOSEDATE", "D", 8, 0}, {"DATETIME", "C", 19, 0},
     };
     ASSERT_EQ(t.fields.size(), qsizetype(std::size(expected)));
     for (qsizetype i = 0; i < t.fields.size(); ++i) {

@@ -56,8 +56,8 @@ print(json.dumps({
 )PY";
     TDbfTable table;
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromUtf8(script), file, raw ? QStringLiteral("1") : QStringLiteral("0")});
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), file,
+                                                      raw ? QStringLiteral("1") : QStringLiteral("0")});
     if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
         table.error = QStringLiteral("dbfread failed on %1: %2 %3")
                           .arg(file, python.errorString(), QString::fromUtf8(python.readAllStandardError()));
@@ -67,8 +67,10 @@ print(json.dumps({
     for (const QJsonValue &f : doc.value(QStringLiteral("fields")).toArray()) {
         const QJsonObject o = f.toObject();
         table.fields.push_back({o.value(QStringLiteral("name")).toString(), o.value(QStringLiteral("type")).toString(),
-                                o.value(QStringLiteral("length")).toInt(), o.value(QStringLiteral("decimals")).toInt()});
+                                o.value(QStringLiteral("length")).toInt(),
+                                o.value(QStringLiteral("decimals")).toInt()});
     }
-    for (const QJsonValue &r : doc.value(QStringLiteral("rows")).toArray()) table.rows.push_back(r.toObject().toVariantMap());
+    for (const QJsonValue &r : doc.value(QStringLiteral("rows")).toArray())
+        table.rows.push_back(r.toObject().toVariantMap());
     return table;
 }
