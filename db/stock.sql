@@ -258,6 +258,9 @@ CREATE TABLE STK_SLEDGER (
   S_PRICE            DOUBLE PRECISION,
   S_COST             DOUBLE PRECISION,
   S_QTY              DOUBLE PRECISION,
+  S_STORE            VARCHAR(6),
+  S_DOCUMENT         VARCHAR(1),
+  S_DATE             TIMESTAMP,
   PRIMARY KEY (S_ID, S_SEQNO));
 
 /* Lockers handed out with a sale: M_INUSE 'T' while a sale holds one. */

@@ -8,6 +8,7 @@
 #include "closing/InterfaceFiles.h"
 #include "closing/InterfaceUpload.h"
 #include "closing/MailOut.h"
+#include "closing/StockEodFile.h"
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
@@ -330,7 +331,12 @@ void SendMailOutFolder(const TIniFile &kelv, IClosingProgress &progress) {
     TProgressMailOutStatus status(progress);
     RunMailOut(kelv, status);
 }
-void WriteStockEodFile(const TRecordedOutput &) {}
+// A day's file that is complete (now or already) or that the cashier
+// declined is done; a failure is tried again at the next start.
+void WriteStockEodFile(const TRecordedOutput &o, const TTillContext &till, const QString &store,
+                       IClosingProgress &progress, bool ask) {
+    if (TStockEodFile(till, store, progress).Run(o.closeDate, ask) == TStockEodOutcome::Failed) Abort();
+}
 
 bool OutputDone(TDatabase &front, const QString &store, const QString &counter, const QDate &closeDate,
                 const QString &code) {
@@ -435,7 +441,7 @@ int TDayEnd::ResumePendingOutputs() {
             } else if (o.code == kMail) {
                 SendMailOutFolder(*m_till.Settings.Paths.KelvIniFile, m_view);
             } else if (o.code == kStockFile) {
-                WriteStockEodFile(o);
+                WriteStockEodFile(o, m_till, m_store, m_view, !m_request.automatic);
             } else if (o.code == kBatch) {
                 const QString batch = SettingsPath(m_settings.BatchLocation);
                 if (!m_settings.BatchLocation.trimmed().isEmpty() && QFile::exists(batch)) {

@@ -1706,6 +1706,11 @@ BEGIN
 END)SQL",
     "0024^dbGavApp ^CREATE TABLE MAS_MONEYNOTE (M_CODE VARCHAR(10) NOT NULL, M_DESC D_DESC, M_RATE D_AMOUNT, "
     "M_ODESC D_DESC, PRIMARY KEY (M_CODE))",
+    // The document lines carry their store, type and date, by which the
+    // day end's stock file takes the day's posted documents.
+    "0025^dbGavStk ^ALTER TABLE STK_SLEDGER ADD S_STORE VARCHAR(6)",
+    "0025^dbGavStk ^ALTER TABLE STK_SLEDGER ADD S_DOCUMENT VARCHAR(1)",
+    "0025^dbGavStk ^ALTER TABLE STK_SLEDGER ADD S_DATE TIMESTAMP",
 };
 
 // The query that finds the change of a statement already made: a table or

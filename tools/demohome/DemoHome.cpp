@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <shapefil.h>
+
 namespace DemoHome {
 
 QList<DatabaseSpec> Databases() {
@@ -371,6 +373,42 @@ void CopyReportTemplates(const QString &home) {
     }
 }
 
+// The empty table the day end's stock file takes its fields from: texts as
+// wide as the item master's columns, quantities and amounts with two
+// decimals, the closing date a date and the moment of writing a text
+// "yyyy-MM-dd hh:mm:ss". A template already there is the shop's own and
+// stays.
+void WriteStockEodTemplate(const QString &home) {
+    const QString file = QDir(home).filePath(QStringLiteral("Data/EODS.DBF"));
+    if (QFile::exists(file)) return;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    // The library names what it makes ".dbf"; the file gets its name once whole.
+    const QString temp = QDir(home).filePath(QStringLiteral("Data/.EODS.dbf"));
+    QFile::remove(temp);
+    struct TField {
+        const char *name;
+        char type;
+        int width, decimals;
+    };
+    static const TField fields[] = {
+        {"STORE", 'C', 6, 0},     {"LINKCODE", 'C', 40, 0},  {"PLULINKID", 'C', 56, 0}, {"PLUCODE", 'C', 15, 0},
+        {"ALU", 'C', 40, 0},      {"BARCODE", 'C', 40, 0},   {"DESCR", 'C', 40, 0},     {"BRAND", 'C', 6, 0},
+        {"CATEGORY", 'C', 6, 0},  {"DEPARTMENT", 'C', 6, 0}, {"GROUPR", 'C', 6, 0},     {"OPENBAL", 'N', 15, 2},
+        {"SALES", 'N', 15, 2},    {"SALESFOC", 'N', 15, 2},  {"DELIVERY", 'N', 15, 2},  {"RECEIVE", 'N', 15, 2},
+        {"RETURN", 'N', 15, 2},   {"ADJUST", 'N', 15, 2},    {"TRFIN", 'N', 15, 2},     {"TRFOUT", 'N', 15, 2},
+        {"BALANCE", 'N', 15, 2},  {"UNITPRICE", 'N', 15, 2}, {"TOTALDISC", 'N', 15, 2}, {"TOTALPRICE", 'N', 15, 2},
+        {"CLOSEDATE", 'D', 8, 0}, {"DATETIME", 'C', 19, 0},
+    };
+    DBFHandle dbf = DBFCreateEx(QFile::encodeName(temp).constData(), "LDID/87");
+    bool ok = dbf != nullptr;
+    for (const TField &f : fields) ok = ok && DBFAddNativeFieldType(dbf, f.name, f.type, f.width, f.decimals) >= 0;
+    if (dbf) DBFClose(dbf);
+    if (!ok || !QFile::rename(temp, file)) {
+        QFile::remove(temp);
+        throw EPosError(QStringLiteral("Cannot write the stock EOD template %1").arg(file));
+    }
+}
+
 } // namespace
 
 void Make(const QString &home, const std::function<void(const QString &)> &progress) {
@@ -390,6 +428,7 @@ void Make(const QString &home, const std::function<void(const QString &)> &progr
         CreateDatabase(path, spec.kind, spec.demoData);
     }
     CopyReportTemplates(home);
+    WriteStockEodTemplate(home);
     // Settings last: with them written the home is finished.
     WriteSettings(home);
     if (!QFile::remove(mark) && QFile::exists(mark)) throw EPosError(QStringLiteral("Cannot remove %1").arg(mark));

@@ -1,5 +1,6 @@
 #include "closing/forms/frm_EODClose.h"
 
+#include "closing/StockEodFile.h"
 #include "closing/forms/dlg_EOD80Col.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -42,7 +44,8 @@ W *Named(W *w, const char *name) {
 
 } // namespace
 
-TfrmEODClose::TfrmEODClose(const TTillContext &till, const TDayEndRequest &request, QWidget *parent) : QDialog(parent) {
+TfrmEODClose::TfrmEODClose(const TTillContext &till, const TDayEndRequest &request, QWidget *parent)
+    : QDialog(parent), m_till(till) {
     setObjectName(S("frmEODClose"));
     setWindowTitle(S("EOD Closing"));
     // No close item on the frame: the screen closes through its buttons.
@@ -90,6 +93,16 @@ void TfrmEODClose::BuildForm() {
     options->addWidget(cbStockEOD);
     options->addWidget(cbRunBackupData);
     pnlClosingOptions->setEnabled(false);
+    // A disabled box opens no menu, so the item is there only while the
+    // panel is usable.
+    pmStockEOD = new QMenu(this);
+    pmStockEOD->setObjectName(S("pmStockEOD"));
+    ExecuteStockEOD1 = pmStockEOD->addAction(S("Execute Stock EOD"));
+    ExecuteStockEOD1->setObjectName(S("ExecuteStockEOD1"));
+    cbStockEOD->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cbStockEOD, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (cbStockEOD->isEnabled()) pmStockEOD->popup(cbStockEOD->mapToGlobal(at));
+    });
     cbGavoLive = Named(new QCheckBox(this), "cbGavoLive");
     cbGavoLive->setVisible(false);
     // The day end takes the live data from the settings it read.
@@ -195,6 +208,7 @@ void TfrmEODClose::BuildForm() {
     connect(dxButton2, &QPushButton::clicked, this, run(&TfrmEODClose::dxButton2Click));
     connect(btnPrint, &QPushButton::clicked, this, run(&TfrmEODClose::btnPrintClick));
     connect(dtpClosing, &QDateEdit::dateChanged, this, [this] { dtpClosingChange(); });
+    connect(ExecuteStockEOD1, &QAction::triggered, this, run(&TfrmEODClose::ExecuteStockEOD1Click));
     connect(Timer1, &QTimer::timeout, this, run(&TfrmEODClose::Timer1Timer));
     dxButton1->installEventFilter(this);
 }
@@ -364,6 +378,11 @@ void TfrmEODClose::EnableButtons(const TDayEndControls &controls) {
 }
 
 void TfrmEODClose::dxButton2Click() { m_dayEnd->ToggleHistory(); }
+
+void TfrmEODClose::ExecuteStockEOD1Click() {
+    if (!cbStockEOD->isEnabled() || m_running) return;
+    TStockEodFile(m_till, m_dayEnd->StoreCode(), *this).Run(dtpClosing->date(), true);
+}
 
 void TfrmEODClose::btnPrintClick() { m_dayEnd->PrintClosingHistory(Memo1->toPlainText().split(QLatin1Char('\n'))); }
 

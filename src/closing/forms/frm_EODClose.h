@@ -13,6 +13,7 @@ class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
@@ -43,6 +44,9 @@ public:
     void dtpClosingChange();
     void dxButton2Click();
     void btnPrintClick();
+    // "Execute Stock EOD" of the box's pop-up menu: the stock file of the
+    // screen's closing date; nothing while the box's panel is disabled.
+    void ExecuteStockEOD1Click();
 
     QPushButton *dxButton1 = nullptr; // "OK"
     QPushButton *btnCancel = nullptr; // "Close"
@@ -54,6 +58,8 @@ public:
            *lblSuspendRec = nullptr, *LabelProc = nullptr, *lblFileName = nullptr, *LabelEPAYTRX = nullptr;
     QFrame *pnlClosingOptions = nullptr; // disabled: the boxes show their settings
     QCheckBox *cbStockEOD = nullptr, *cbRunBackupData = nullptr, *cbGavoLive = nullptr, *cbPrintEDC = nullptr;
+    QMenu *pmStockEOD = nullptr; // the pop-up menu of cbStockEOD
+    QAction *ExecuteStockEOD1 = nullptr;
     QFrame *Panel_KLIA = nullptr; // shown when an interface is chosen
     QComboBox *cbPOSInterface = nullptr;
     QLineEdit *EditKlia = nullptr;
@@ -78,6 +84,7 @@ private:
     void FirstEntry();
     void OkClicked();
 
+    const TTillContext &m_till;
     std::unique_ptr<TDayEnd> m_dayEnd;
     bool m_shown = false;
     bool m_running = false;
