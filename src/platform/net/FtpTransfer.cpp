@@ -1,4 +1,5 @@
 #include "platform/net/FtpTransfer.h"
+#include "platform/net/CurlHandles.h"
 
 #include <QByteArrayList>
 #include <QDir>
@@ -6,37 +7,19 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include <curl/curl.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 namespace net {
 
 namespace {
 
-struct CurlDeleter {
-    void operator()(CURL *c) const { curl_easy_cleanup(c); }
-    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
-};
-template <typename T>
-using CurlPtr = std::unique_ptr<T, CurlDeleter>;
+using curl::HasControl;
+using curl::InitOnce;
 
 FtpResult Failed(const QString &error) { return FtpResult{false, error}; }
-
-bool HasControl(const QString &text) {
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return true;
-    return false;
-}
-
-void InitOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 QByteArray Encoded(const QString &part) { return QUrl::toPercentEncoding(part); }
 
@@ -208,7 +191,7 @@ public:
 
 private:
     const FtpSettings &m_settings;
-    CurlPtr<CURL> m_curl;
+    curl::Ptr<CURL> m_curl;
     QByteArray m_folderUrl, m_url, m_caFile, m_user, m_password, m_lastAnswer;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
 };
@@ -290,7 +273,7 @@ FtpResult FtpUpload(const FtpSettings &settings, const QString &localFile, const
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, size);
     // Only a whole file takes the real name: the rename follows the stored
     // file's confirmation on the same connection, in the same folder.
-    CurlPtr<curl_slist> rename;
+    curl::Ptr<curl_slist> rename;
     for (const QByteArray &command : {"RNFR " + partName.toUtf8(), "RNTO " + remoteName.toUtf8()})
         rename.reset(curl_slist_append(rename.release(), command.constData()));
     curl_easy_setopt(c, CURLOPT_POSTQUOTE, rename.get());

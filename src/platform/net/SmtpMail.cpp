@@ -1,33 +1,20 @@
 #include "platform/net/SmtpMail.h"
+#include "platform/net/CurlHandles.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
 
 namespace net {
 
 namespace {
 
-struct CurlDeleter {
-    void operator()(CURL *c) const { curl_easy_cleanup(c); }
-    void operator()(curl_mime *m) const { curl_mime_free(m); }
-    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
-};
-template <typename T>
-using CurlPtr = std::unique_ptr<T, CurlDeleter>;
+using curl::HasControl;
+using curl::InitOnce;
 
 SmtpResult Failed(const QString &error) { return SmtpResult{false, error}; }
-
-bool HasControl(const QString &text) {
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return true;
-    return false;
-}
 
 // An address goes between angle brackets on the wire and into a header as
 // it is: a line break would start a command or header of its own, and a
@@ -142,11 +129,6 @@ int KeepServerAnswers(CURL *, curl_infotype type, char *data, size_t size, void 
     return 0;
 }
 
-void InitOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
 SmtpSecurity SecurityForServer(const QString &host) {
@@ -161,7 +143,7 @@ SmtpResult SendMail(const SmtpSettings &settings, const SmtpMessage &message) {
     if (QString p = Problem(settings, message, to, cc, bcc); !p.isEmpty()) return Failed(p);
 
     InitOnce();
-    CurlPtr<CURL> curl(curl_easy_init());
+    curl::Ptr<CURL> curl(curl_easy_init());
     if (!curl) return Failed(QStringLiteral("The mail library could not start"));
     CURL *c = curl.get();
 
@@ -194,7 +176,7 @@ SmtpResult SendMail(const SmtpSettings &settings, const SmtpMessage &message) {
 
     const QByteArray from = '<' + WithoutBlanks(message.fromAddress).toUtf8() + '>';
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
-    CurlPtr<curl_slist> recipients;
+    curl::Ptr<curl_slist> recipients;
     for (const QStringList *list : {&to, &cc, &bcc})
         for (const QString &a : *list) {
             const QByteArray r = '<' + a.toUtf8() + '>';
@@ -211,11 +193,11 @@ SmtpResult SendMail(const SmtpSettings &settings, const SmtpMessage &message) {
     headerLines << "To: " + AddressList(to);
     if (!cc.isEmpty()) headerLines << "Cc: " + AddressList(cc);
     headerLines << "Subject: " + HeaderText(message.subject);
-    CurlPtr<curl_slist> headers;
+    curl::Ptr<curl_slist> headers;
     for (const QByteArray &line : headerLines) headers.reset(curl_slist_append(headers.release(), line.constData()));
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
-    CurlPtr<curl_mime> mime(curl_mime_init(c));
+    curl::Ptr<curl_mime> mime(curl_mime_init(c));
     // The body's lines end in CR LF on the wire; a bare line feed would be
     // encoded as a character and the text arrive as one line.
     QString bodyText = message.body;
