@@ -1,13 +1,9 @@
 // The day-end screen over the demo till: its controls, the first focus of
 // OK, the closing history beside the transaction dates, and the automatic
 // day end that starts by itself and asks nothing.
-#include "ClosingFormsFixture.h"
+#include "DayEndFormFixture.h"
 
-#include "closing/forms/frm_EODClose.h"
-#include "devices/TillContext.h"
-#include "devices/dm_DeviceMgR.h"
 #include "platform/clock/Clock.h"
-#include "shell/dm_FBackend.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,22 +22,12 @@ using namespace closingforms;
 
 namespace {
 
-class EODCloseForm : public ClosingFormsFixture {
+class EODCloseForm : public DayEndFormFixture {
 protected:
     void SetUp() override {
-        ClosingFormsFixture::SetUp();
-        context = std::make_unique<TTillContext>(TTillContext{*dmFBackEnd, *SysUtil, SysUtil->Settings, dmDeviceMgR});
+        DayEndFormFixture::SetUp();
         // The reading is printed on the demo's receipt printer file.
         SysSettings().Devices.DirectToPrinter = true;
-    }
-    void TearDown() override {
-        form.reset();
-        context.reset();
-        ClosingFormsFixture::TearDown();
-    }
-    TfrmEODClose &Make(const TDayEndRequest &request = {}) {
-        form = std::make_unique<TfrmEODClose>(*context, request);
-        return *form;
     }
     // The focus coming to OK, as the window system gives it.
     void FocusOk(Qt::FocusReason reason) {
@@ -58,9 +44,6 @@ protected:
     int ZNumber() {
         return Front(S("Select CTR_ZCTRNO from POS_COUNTER Where CTR_STORE = 'S01' and CTR_CODE = 'C01'")).toInt();
     }
-
-    std::unique_ptr<TTillContext> context;
-    std::unique_ptr<TfrmEODClose> form;
 };
 
 } // namespace

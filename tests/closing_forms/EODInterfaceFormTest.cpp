@@ -2,13 +2,9 @@
 // with the FTP server of the settings (the password masked), and interface
 // 1's PDF of the Z reading read back by a PDF reader: Letter pages, every
 // line whole and unwrapped, as many pages as the reading needs.
-#include "ClosingFormsFixture.h"
+#include "DayEndFormFixture.h"
 
 #include "closing/forms/dlg_EOD80Col.h"
-#include "closing/forms/frm_EODClose.h"
-#include "devices/TillContext.h"
-#include "devices/dm_DeviceMgR.h"
-#include "shell/dm_FBackend.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -47,30 +43,17 @@ QStringList HiddenFiles(const QString &folder) {
     return hidden;
 }
 
-class EODInterfaceForm : public ClosingFormsFixture {
+class EODInterfaceForm : public DayEndFormFixture {
 protected:
     void SetUp() override {
-        ClosingFormsFixture::SetUp();
-        context = std::make_unique<TTillContext>(TTillContext{*dmFBackEnd, *SysUtil, SysUtil->Settings, dmDeviceMgR});
+        DayEndFormFixture::SetUp();
         SysSettings().Devices.DirectToPrinter = true;
-    }
-    void TearDown() override {
-        form.reset();
-        context.reset();
-        ClosingFormsFixture::TearDown();
-    }
-    TfrmEODClose &Make(const TDayEndRequest &request = {}) {
-        form = std::make_unique<TfrmEODClose>(*context, request);
-        return *form;
     }
     void Interface1() {
         Kelv(S("POS_INTERFACE"), S("INTERFACE_TO"), S("1"));
         Kelv(S("POS_INTERFACE"), S("KLIA2_TENANT_CODE"), S("T01"));
         Kelv(S("FTP_SERVER1"), S("FILE_DIRECTORY"), S("C:\\Mall"));
     }
-
-    std::unique_ptr<TTillContext> context;
-    std::unique_ptr<TfrmEODClose> form;
 };
 
 } // namespace

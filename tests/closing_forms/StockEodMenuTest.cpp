@@ -1,12 +1,7 @@
 // The pop-up menu of the day-end screen's "Stock EOD Closing" box: its one
 // item writes the stock file of the screen's closing date, and it does not
 // open while the box's panel is disabled.
-#include "ClosingFormsFixture.h"
-
-#include "closing/forms/frm_EODClose.h"
-#include "devices/TillContext.h"
-#include "devices/dm_DeviceMgR.h"
-#include "shell/dm_FBackend.h"
+#include "DayEndFormFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,19 +16,12 @@ using namespace closingforms;
 
 namespace {
 
-class StockEodMenu : public ClosingFormsFixture {
+class StockEodMenu : public DayEndFormFixture {
 protected:
     void SetUp() override {
-        ClosingFormsFixture::SetUp();
-        context = std::make_unique<TTillContext>(TTillContext{*dmFBackEnd, *SysUtil, SysUtil->Settings, dmDeviceMgR});
-        form = std::make_unique<TfrmEODClose>(*context, TDayEndRequest{});
-        form->show();
+        DayEndFormFixture::SetUp();
+        Make().show();
         form->dtpClosing->setDate(QDate(2026, 12, 13));
-    }
-    void TearDown() override {
-        form.reset();
-        context.reset();
-        ClosingFormsFixture::TearDown();
     }
     // A right click on the box, as the window system gives it.
     void RightClickBox() {
@@ -43,9 +31,6 @@ protected:
         QApplication::processEvents();
     }
     QString DayFile() const { return Home() + S("Data/EODS/S01/M20261213.DBF"); }
-
-    std::unique_ptr<TTillContext> context;
-    std::unique_ptr<TfrmEODClose> form;
 };
 
 } // namespace
