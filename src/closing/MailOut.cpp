@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
+#include "platform/net/FtpOutbox.h"
 #include "platform/net/SmtpMail.h"
 #include "platform/ui/UiService.h"
 #include "shell/u_SysUtil.h"
@@ -67,34 +68,6 @@ bool IsHtml(const QString &text) {
 // The files of the folder, its subfolders left out, in name order.
 QStringList ListMailOutFiles(const QString &folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
-// A name in the folder that no file has: the name itself, else with " (2)",
-// " (3)", ... before its extension.
-QString FreeName(const QDir &dir, const QString &name) {
-    if (!dir.exists(name)) return name;
-    const QFileInfo info(name);
-    const QString base = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    for (int n = 2;; ++n) {
-        const QString candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
-        if (!dir.exists(candidate)) return candidate;
-    }
-}
-
-// Moves the sent file into the day's folder under "Sent"; false when it
-// stays where it is.
-bool MoveToSent(const QString &file, const QString &sentFolder, QString *error) {
-    const QDir dir(sentFolder);
-    const QString target = dir.absoluteFilePath(FreeName(dir, QFileInfo(file).fileName()));
-    if (QFile::rename(file, target)) return true;
-    if (QFile::copy(file, target)) {
-        if (QFile::remove(file)) return true;
-        QFile::remove(target);
-    }
-    *error = QStringLiteral("Cannot move %1 to %2")
-                 .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(sentFolder));
-    return false;
 }
 
 QString SafeNamePart(QString text) {
@@ -176,7 +149,7 @@ TMailOutResult SendMailOutFiles(const TMailOutSettings &settings, IMailOutStatus
         }
         ++result.sent;
         QString error;
-        if (MoveToSent(file, sentFolder, &error))
+        if (net::MoveToSent(file, sentFolder, &error))
             status.AddStatusLine(S("- Deleted ") + QDir::toNativeSeparators(file));
         else {
             // Sent, but still here: it would go a second time with the next

@@ -17,9 +17,9 @@ namespace net {
 enum class AfterUpload { MoveToSent, Delete };
 
 struct FtpOutboxResult {
-    QStringList sent;     // names confirmed by the server (and moved or deleted)
-    QStringList kept;     // names still waiting: failed, or sent but not movable (said in errors)
-    QStringList errors;   // one line per kept file: its name and why
+    QStringList sent;   // names confirmed by the server (and moved or deleted)
+    QStringList kept;   // names still waiting: failed, or sent but not movable (said in errors)
+    QStringList errors; // one line per kept file: its name and why
     bool Ok() const { return kept.isEmpty(); }
 };
 

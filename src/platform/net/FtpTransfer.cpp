@@ -1,26 +1,382 @@
 #include "platform/net/FtpTransfer.h"
 
+#include <QByteArrayList>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
 namespace net {
 
 namespace {
-FtpResult NotYet() { return {false, QStringLiteral("FTP transfers are not available in this build")}; }
+
+struct CurlDeleter {
+    void operator()(CURL *c) const { curl_easy_cleanup(c); }
+    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
+};
+template <typename T>
+using CurlPtr = std::unique_ptr<T, CurlDeleter>;
+
+FtpResult Failed(const QString &error) { return FtpResult{false, error}; }
+
+bool HasControl(const QString &text) {
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return true;
+    return false;
+}
+
+void InitOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+QByteArray Encoded(const QString &part) { return QUrl::toPercentEncoding(part); }
+
+// The temporary name a file has while it is still on its way.
+QString PartName(const QString &name) { return u'.' + name + QStringLiteral(".part"); }
+
+// Where to connect: "host", "host:port", "[v6]" or "[v6]:port"; a port in
+// the name wins over the port setting.
+QString EndpointProblem(const FtpSettings &s, QByteArray *hostAndPort) {
+    QString host = s.host.trimmed();
+    if (host.isEmpty()) return QStringLiteral("No FTP server given");
+    QString port = QString::number(s.port);
+    if (host.startsWith(u'[')) {
+        const qsizetype close = host.indexOf(u']');
+        if (close < 0) return QStringLiteral("The FTP server name \"%1\" is not a host name").arg(host.simplified());
+        const QString rest = host.mid(close + 1);
+        if (rest.startsWith(u':'))
+            port = rest.mid(1);
+        else if (!rest.isEmpty())
+            return QStringLiteral("The FTP server name \"%1\" is not a host name").arg(host.simplified());
+        host = host.left(close + 1);
+    } else if (host.count(u':') == 1) {
+        port = host.mid(host.indexOf(u':') + 1);
+        host = host.left(host.indexOf(u':'));
+    } else if (host.count(u':') > 1) {
+        host = u'[' + host + u']';
+    }
+    for (const QChar c : host)
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7f || QStringLiteral("/\\@?#%").contains(c))
+            return QStringLiteral("The FTP server name \"%1\" is not a host name").arg(s.host.simplified());
+    bool ok = false;
+    const int number = port.toInt(&ok);
+    if (!ok || number < 1 || number > 65535 || port.startsWith(u'+'))
+        return QStringLiteral("The FTP port \"%1\" is not between 1 and 65535").arg(port.simplified());
+    *hostAndPort = host.toUtf8() + ':' + QByteArray::number(number);
+    return {};
+}
+
+// The folder as the URL's path, ending in "/": each part changed into on
+// its own, a leading slash (either kind) starting from the server's root
+// instead of the logon folder.
+QByteArray FolderPath(const QString &folder) {
+    QString f = folder;
+    f.replace(u'\\', u'/');
+    const bool fromRoot = f.startsWith(u'/');
+    const QStringList parts = f.split(u'/', Qt::SkipEmptyParts);
+    QByteArray path = "/";
+    if (fromRoot) path += parts.isEmpty() ? "%2F/" : "%2F";
+    for (const QString &part : parts) path += Encoded(part) + '/';
+    return path;
+}
+
+// Everything that can be told without the server.
+QString SettingsProblem(const FtpSettings &s, QByteArray *hostAndPort) {
+    if (s.timeoutSeconds < 1)
+        return QStringLiteral("The FTP time-out %1 is not a number of seconds above 0").arg(s.timeoutSeconds);
+    if (QString p = EndpointProblem(s, hostAndPort); !p.isEmpty()) return p;
+    if (HasControl(s.userName)) return QStringLiteral("The FTP user name holds a line break or control character");
+    if (HasControl(s.password)) return QStringLiteral("The FTP password holds a line break or control character");
+    if (HasControl(s.remoteFolder))
+        return QStringLiteral("The remote folder \"%1\" holds a line break or control character")
+            .arg(s.remoteFolder.simplified());
+    if (!s.caFile.isEmpty() && !QFileInfo(s.caFile).isReadable())
+        return QStringLiteral("The certificate file \"%1\" cannot be read").arg(s.caFile);
+    return {};
+}
+
+QString NameProblem(const QString &name) {
+    if (IsPlainRemoteName(name)) return {};
+    return QStringLiteral("The remote name \"%1\" is not a plain file name").arg(name.simplified());
+}
+
+// The server's answers, kept so a refusal can be shown with its own words;
+// what the client sends (the logon among it) is never looked at.
+int KeepServerAnswers(CURL *, curl_infotype type, char *data, size_t size, void *last) {
+    if (type != CURLINFO_HEADER_IN) return 0;
+    const QByteArray lines = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
+    if (!lines.isEmpty()) *static_cast<QByteArray *>(last) = lines.mid(lines.lastIndexOf('\n') + 1).trimmed();
+    return 0;
+}
+
+// One connection's handle with everything every transfer sets the same
+// way; the buffers its options point into live as long as it does.
+class Session {
+public:
+    Session(const FtpSettings &settings, const QByteArray &hostAndPort) : m_settings(settings) {
+        InitOnce();
+        m_curl.reset(curl_easy_init());
+        if (!m_curl) return;
+        CURL *c = m_curl.get();
+        m_folderUrl = "ftp://" + hostAndPort + FolderPath(settings.remoteFolder);
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        // ".." in a folder is the server's to resolve, not the URL's.
+        curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
+        const long seconds = settings.timeoutSeconds;
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, seconds);
+        curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
+        curl_easy_setopt(c, CURLOPT_ACCEPTTIMEOUT_MS, seconds * 1000);
+        // A transfer may take long; one that stops moving may not.
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, seconds);
+        curl_easy_setopt(c, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+
+        curl_easy_setopt(c, CURLOPT_USE_SSL,
+                         settings.security == FtpSecurity::TlsRequired ? static_cast<long>(CURLUSESSL_ALL)
+                                                                       : static_cast<long>(CURLUSESSL_TRY));
+        curl_easy_setopt(c, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+        curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        m_caFile = QFile::encodeName(settings.caFile);
+        if (!m_caFile.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, m_caFile.constData());
+
+        m_user = settings.userName.toUtf8();
+        m_password = settings.password.toUtf8();
+        curl_easy_setopt(c, CURLOPT_USERNAME, m_user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, m_password.constData());
+
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_errorBuffer);
+        curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, KeepServerAnswers);
+        curl_easy_setopt(c, CURLOPT_DEBUGDATA, &m_lastAnswer);
+        curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    }
+
+    CURL *Handle() const { return m_curl.get(); }
+
+    // The folder's URL (ending in "/"), or a file's in it.
+    void SetUrl(const QString &name = {}) {
+        m_url = m_folderUrl + Encoded(name);
+        curl_easy_setopt(m_curl.get(), CURLOPT_URL, m_url.constData());
+    }
+
+    CURLcode Perform() {
+        m_errorBuffer[0] = '\0';
+        m_lastAnswer.clear();
+        return curl_easy_perform(m_curl.get());
+    }
+
+    // Why the transfer failed, in curl's words and the server's last
+    // answer, and never with the password in it.
+    QString Error(CURLcode code) const {
+        QString error;
+        if (code == CURLE_USE_SSL_FAILED && m_settings.security == FtpSecurity::TlsRequired)
+            error = QStringLiteral("The FTP server does not offer TLS, which is required: nothing was sent to it");
+        else if (code == CURLE_QUOTE_ERROR)
+            error = QStringLiteral("The file arrived but the server did not rename it to its name");
+        else {
+            error = QString::fromUtf8(curl_easy_strerror(code));
+            const QString detail = QString::fromUtf8(m_errorBuffer).trimmed();
+            if (!detail.isEmpty() && detail != error) error += QStringLiteral(": ") + detail;
+        }
+        if (!m_lastAnswer.isEmpty()) error += QStringLiteral(" (server: %1)").arg(QString::fromUtf8(m_lastAnswer));
+        return Scrubbed(error);
+    }
+
+    QString Scrubbed(QString text) const {
+        // No server repeats the password, but a text shown and logged must
+        // not carry it even if one did.
+        if (!m_settings.password.isEmpty()) {
+            text.replace(m_settings.password, QStringLiteral("*"));
+            text.replace(QString::fromLatin1(Encoded(m_settings.password)), QStringLiteral("*"));
+        }
+        return text;
+    }
+
+private:
+    const FtpSettings &m_settings;
+    CurlPtr<CURL> m_curl;
+    QByteArray m_folderUrl, m_url, m_caFile, m_user, m_password, m_lastAnswer;
+    char m_errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+struct Reading {
+    QFile *file;
+    qint64 left;
+    QString error;
+};
+
+size_t ReadLocal(char *buffer, size_t size, size_t count, void *data) {
+    auto *r = static_cast<Reading *>(data);
+    const qint64 wanted = qMin(static_cast<qint64>(size * count), r->left);
+    if (wanted <= 0) return 0;
+    const qint64 got = r->file->read(buffer, wanted);
+    if (got <= 0) {
+        r->error = r->file->errorString();
+        if (r->error.isEmpty()) r->error = QStringLiteral("the file became shorter while it was sent");
+        return CURL_READFUNC_ABORT;
+    }
+    r->left -= got;
+    return static_cast<size_t>(got);
+}
+
+struct Writing {
+    QFile *file;
+    QString error;
+};
+
+size_t WriteLocal(char *buffer, size_t size, size_t count, void *data) {
+    auto *w = static_cast<Writing *>(data);
+    const qint64 bytes = static_cast<qint64>(size * count);
+    if (w->file->write(buffer, bytes) != bytes) {
+        w->error = w->file->errorString();
+        return 0;
+    }
+    return size * count;
+}
+
+size_t Collect(char *buffer, size_t size, size_t count, void *data) {
+    auto *listing = static_cast<QByteArray *>(data);
+    // A name list runs to kilobytes; anything near this is not one.
+    if (listing->size() > 64 * 1024 * 1024) return 0;
+    listing->append(buffer, static_cast<qsizetype>(size * count));
+    return size * count;
+}
+
 } // namespace
 
-bool IsPlainRemoteName(const QString &) { return false; }
-FtpResult FtpUpload(const FtpSettings &, const QString &, const QString &) { return NotYet(); }
-FtpResult FtpList(const FtpSettings &, QStringList *) { return NotYet(); }
-FtpResult FtpDownload(const FtpSettings &, const QString &, const QString &) { return NotYet(); }
-
-} // namespace net
-
-#include "platform/net/FtpOutbox.h"
-
-namespace net {
-QStringList WaitingFiles(const QString &) { return {}; }
-FtpOutboxResult SendOutbox(const FtpSettings &, const QString &, const QStringList &names, AfterUpload, const QDate &) {
-    FtpOutboxResult r;
-    r.kept = names;
-    return r;
+bool IsPlainRemoteName(const QString &name) {
+    if (name.isEmpty() || name == u"." || name == u"..") return false;
+    if (HasControl(name)) return false;
+    return !name.contains(u'/') && !name.contains(u'\\');
 }
-bool MoveToSent(const QString &, const QString &, QString *) { return false; }
+
+FtpResult FtpUpload(const FtpSettings &settings, const QString &localFile, const QString &remoteName) {
+    if (QString p = NameProblem(remoteName); !p.isEmpty()) return Failed(p);
+    const QString partName = PartName(remoteName);
+    QFile file(localFile);
+    if (!QFileInfo(localFile).isFile())
+        return Failed(
+            QStringLiteral("The file \"%1\" to send does not exist").arg(QDir::toNativeSeparators(localFile)));
+    if (!file.open(QIODevice::ReadOnly))
+        return Failed(QStringLiteral("The file \"%1\" to send cannot be read: %2")
+                          .arg(QDir::toNativeSeparators(localFile), file.errorString()));
+    QByteArray hostAndPort;
+    if (QString p = SettingsProblem(settings, &hostAndPort); !p.isEmpty()) return Failed(p);
+
+    Session session(settings, hostAndPort);
+    CURL *c = session.Handle();
+    if (!c) return Failed(QStringLiteral("The transfer library could not start"));
+    session.SetUrl(partName);
+
+    Reading reading{&file, file.size(), {}};
+    const curl_off_t size = file.size();
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, ReadLocal);
+    curl_easy_setopt(c, CURLOPT_READDATA, &reading);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, size);
+    // Only a whole file takes the real name: the rename follows the stored
+    // file's confirmation on the same connection, in the same folder.
+    CurlPtr<curl_slist> rename;
+    for (const QByteArray &command : {"RNFR " + partName.toUtf8(), "RNTO " + remoteName.toUtf8()})
+        rename.reset(curl_slist_append(rename.release(), command.constData()));
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, rename.get());
+
+    const CURLcode code = session.Perform();
+    if (code == CURLE_ABORTED_BY_CALLBACK && !reading.error.isEmpty())
+        return Failed(QStringLiteral("The file \"%1\" could not be read while it was sent: %2")
+                          .arg(QDir::toNativeSeparators(localFile), reading.error));
+    if (code != CURLE_OK) return Failed(session.Error(code));
+    curl_off_t sent = 0;
+    curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &sent);
+    if (sent != size || reading.left != 0)
+        return Failed(QStringLiteral("Only %1 of the %2 bytes of \"%3\" were sent")
+                          .arg(sent)
+                          .arg(size)
+                          .arg(QDir::toNativeSeparators(localFile)));
+    return FtpResult{true, {}};
+}
+
+FtpResult FtpList(const FtpSettings &settings, QStringList *names) {
+    names->clear();
+    QByteArray hostAndPort;
+    if (QString p = SettingsProblem(settings, &hostAndPort); !p.isEmpty()) return Failed(p);
+    Session session(settings, hostAndPort);
+    CURL *c = session.Handle();
+    if (!c) return Failed(QStringLiteral("The transfer library could not start"));
+    session.SetUrl();
+    QByteArray listing;
+    curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &listing);
+    const CURLcode code = session.Perform();
+    if (code != CURLE_OK) return Failed(session.Error(code));
+    for (const QByteArray &line : listing.split('\n')) {
+        QByteArray name = line;
+        if (name.endsWith('\r')) name.chop(1);
+        const QString text = QString::fromUtf8(name);
+        if (IsPlainRemoteName(text) && !names->contains(text)) names->append(text);
+    }
+    return FtpResult{true, {}};
+}
+
+FtpResult FtpDownload(const FtpSettings &settings, const QString &remoteName, const QString &localPath) {
+    if (QString p = NameProblem(remoteName); !p.isEmpty()) return Failed(p);
+    const QFileInfo target(localPath);
+    if (target.fileName().isEmpty() || target.isDir())
+        return Failed(QStringLiteral("\"%1\" is not a file name to fetch to").arg(QDir::toNativeSeparators(localPath)));
+    if (!target.absoluteDir().exists())
+        return Failed(QStringLiteral("The folder \"%1\" to fetch into does not exist")
+                          .arg(QDir::toNativeSeparators(target.absolutePath())));
+    QByteArray hostAndPort;
+    if (QString p = SettingsProblem(settings, &hostAndPort); !p.isEmpty()) return Failed(p);
+
+    const QString partPath = target.absoluteDir().absoluteFilePath(PartName(target.fileName()));
+    QFile part(partPath);
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return Failed(
+            QStringLiteral("\"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(partPath), part.errorString()));
+    const auto dropPart = [&](const QString &error) {
+        part.close();
+        QFile::remove(partPath);
+        return Failed(error);
+    };
+
+    Session session(settings, hostAndPort);
+    CURL *c = session.Handle();
+    if (!c) return dropPart(QStringLiteral("The transfer library could not start"));
+    session.SetUrl(remoteName);
+    Writing writing{&part, {}};
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteLocal);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &writing);
+    const CURLcode code = session.Perform();
+    if (code == CURLE_WRITE_ERROR && !writing.error.isEmpty())
+        return dropPart(
+            QStringLiteral("\"%1\" could not be written: %2").arg(QDir::toNativeSeparators(partPath), writing.error));
+    if (code != CURLE_OK) return dropPart(session.Error(code));
+    if (!part.flush())
+        return dropPart(QStringLiteral("\"%1\" could not be written: %2")
+                            .arg(QDir::toNativeSeparators(partPath), part.errorString()));
+    part.close();
+    // rename() replaces an existing file in one step: a reader finds either
+    // the old file or the new one whole.
+    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(localPath).constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(partPath);
+        return Failed(
+            QStringLiteral("\"%1\" could not be put in place: %2").arg(QDir::toNativeSeparators(localPath), why));
+    }
+    return FtpResult{true, {}};
+}
+
 } // namespace net
