@@ -53,8 +53,7 @@ TRevenueResult BuildRevenue(TDatabase &stock, const QString &store, const QDate 
         "PYMT_DATETIME, PYMT_CUSTID From POS_PAYMENT "
         "Where PYMT_CLOSEDATE >= ? And PYMT_CLOSEDATE < ? And PYMT_STORE = ? And PYMT_CUSTID <> '' "
         "And PYMT_STATUS = 'NS' Order By PYMT_CTRNO, PYMT_TRANSNO, PYMT_SEQNO");
-    if (!q.prepare(select))
-        throw EDatabaseError(QStringLiteral("%1: %2").arg(stock.AliasName(), q.lastError().text()));
+    if (!q.prepare(select)) throw EDatabaseError(QStringLiteral("%1: %2").arg(stock.AliasName(), q.lastError().text()));
     q.addBindValue(QDateTime(closeDate, QTime(0, 0)));
     q.addBindValue(QDateTime(closeDate.addDays(1), QTime(0, 0)));
     q.addBindValue(store);
@@ -72,10 +71,14 @@ TRevenueResult BuildRevenue(TDatabase &stock, const QString &store, const QDate 
         const Currency paid = Amount(q.value(4));
         r.total += paid;
         r.rounding += Amount(q.value(5));
-        if (code == QLatin1String("CS")) r.cash += paid;
-        else if (code == QLatin1String("CR")) r.card += paid;
-        else if (code == QLatin1String("CH")) r.account += paid;
-        else if (code == QLatin1String("VC")) r.voucher += paid;
+        if (code == QLatin1String("CS"))
+            r.cash += paid;
+        else if (code == QLatin1String("CR"))
+            r.card += paid;
+        else if (code == QLatin1String("CH"))
+            r.account += paid;
+        else if (code == QLatin1String("VC"))
+            r.voucher += paid;
         r.points += q.value(6).toDouble();
         // Ordered by sequence number: the last row read is the last one added.
         r.paidAt = q.value(7).toDateTime();
@@ -93,9 +96,10 @@ TRevenueResult BuildRevenue(TDatabase &stock, const QString &store, const QDate 
         "Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (const auto &[key, r] : rows) {
         const double total = r.total.ToDouble();
-        stock.ExecSQL(insert, {store, day, r.counter, r.transaction, r.paidAt.isValid() ? QVariant(r.paidAt) : QVariant(),
-                               now, total, total, total, total, total, r.rounding.ToDouble(), r.cash.ToDouble(),
-                               r.card.ToDouble(), r.account.ToDouble(), r.voucher.ToDouble(), r.points, r.member});
+        stock.ExecSQL(insert,
+                      {store, day, r.counter, r.transaction, r.paidAt.isValid() ? QVariant(r.paidAt) : QVariant(), now,
+                       total, total, total, total, total, r.rounding.ToDouble(), r.cash.ToDouble(), r.card.ToDouble(),
+                       r.account.ToDouble(), r.voucher.ToDouble(), r.points, r.member});
         ++result.Rows;
     }
     tx.Commit();

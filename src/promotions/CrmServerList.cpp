@@ -97,4 +97,6 @@ net::FtpSettings TCrmServerList::Settings(const TCrmServer &server) {
     return s;
 }
 
-bool MayEditCrmServers() { return CheckFunctionAccess(QStringLiteral("HARDST"), QStringLiteral("CRM FTP Server List"), false); }
+bool MayEditCrmServers() {
+    return CheckFunctionAccess(QStringLiteral("HARDST"), QStringLiteral("CRM FTP Server List"), false);
+}

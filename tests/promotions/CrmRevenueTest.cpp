@@ -82,9 +82,9 @@ protected:
         q.addBindValue(day.toString(S("yyyyMMdd")));
         EXPECT_TRUE(q.exec());
         while (q.next()) {
-            TRev r{q.value(0).toString(),  q.value(1).toInt(),    q.value(2).toDouble(), q.value(3).toDouble(),
-                   q.value(4).toDouble(),  q.value(5).toDouble(), q.value(6).toDouble(), q.value(7).toDouble(),
-                   q.value(8).toDouble(),  q.value(9).toString(), q.value(10).toDateTime().time()};
+            TRev r{q.value(0).toString(), q.value(1).toInt(),    q.value(2).toDouble(),          q.value(3).toDouble(),
+                   q.value(4).toDouble(), q.value(5).toDouble(), q.value(6).toDouble(),          q.value(7).toDouble(),
+                   q.value(8).toDouble(), q.value(9).toString(), q.value(10).toDateTime().time()};
             // The five total columns all hold the sum of the payments.
             for (int c = 11; c <= 14; ++c) EXPECT_DOUBLE_EQ(q.value(c).toDouble(), r.total) << c;
             EXPECT_EQ(q.value(15).toDateTime(), kRun);
@@ -113,7 +113,12 @@ const TRevenueCase kCases[] = {
     // Account and voucher payments, rounding and points add up; the row's
     // member and time are those of the highest sequence number.
     {"AccountVoucherRoundingPoints",
-     {TPay{.seq = 2, .code = S("VC"), .paid = 5, .member = S("M002"), .rounding = 0.02, .points = 1.5,
+     {TPay{.seq = 2,
+           .code = S("VC"),
+           .paid = 5,
+           .member = S("M002"),
+           .rounding = 0.02,
+           .points = 1.5,
            .paidAt = {11, 30}},
       TPay{.seq = 1, .code = S("CH"), .paid = 20, .rounding = -0.01, .points = 2, .paidAt = {11, 0}},
       TPay{.seq = 3, .code = S("FC"), .paid = 1, .member = S("M003"), .paidAt = {11, 10}}},

@@ -61,8 +61,8 @@ TEST_F(CrmServerListTest, ClearingEntry02OfThreeLeavesItThereEmpty) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].Description, S("one"));
     EXPECT_EQ(rows[1].Id, S("02"));
-    for (const QString &v : {rows[1].Description, rows[1].Address, rows[1].UserName, rows[1].Password,
-                             rows[1].Location, rows[1].CaFile})
+    for (const QString &v :
+         {rows[1].Description, rows[1].Address, rows[1].UserName, rows[1].Password, rows[1].Location, rows[1].CaFile})
         EXPECT_TRUE(v.isEmpty()) << v.toStdString();
     EXPECT_EQ(rows[2].Description, S("three"));
     EXPECT_EQ(list.Count(), 3);

@@ -122,8 +122,9 @@ TEST_F(CrmWizards, TheUploadWalksFromTheServersToTheFilesAndTheLog) {
     MemberSale(1, 7.5);
     dlg->NextClick();
     ASSERT_EQ(dlg->CurrentPage(), 2);
-    EXPECT_EQ(Stock().SelectValue(S("select SALESGRANDTOTAL from POS_REVENUE where OUTLETCODE = 'S01' and "
-                                    "CLOSEDATE = '20261215'"))
+    EXPECT_EQ(Stock()
+                  .SelectValue(S("select SALESGRANDTOTAL from POS_REVENUE where OUTLETCODE = 'S01' and "
+                                 "CLOSEDATE = '20261215'"))
                   .toDouble(),
               7.5);
     EXPECT_EQ(Items(dlg->lstFiles, true), (QStringList{S("POST_A.txt"), S("POST_B.txt")}));

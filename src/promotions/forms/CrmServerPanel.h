@@ -18,8 +18,7 @@ public:
     explicit TCrmServerPanel(const QString &iniFile, QWidget *parent = nullptr);
 
     QTreeWidget *lvServers = nullptr;
-    QPushButton *btnNew = nullptr, *btnModify = nullptr, *btnClear = nullptr, *btnSave = nullptr,
-                *btnCancel = nullptr;
+    QPushButton *btnNew = nullptr, *btnModify = nullptr, *btnClear = nullptr, *btnSave = nullptr, *btnCancel = nullptr;
     QWidget *pnlEdit = nullptr;
     QLineEdit *edtServerId = nullptr; // read-only
     QLineEdit *edtDescription = nullptr, *edtAddress = nullptr, *edtUserName = nullptr, *edtPassword = nullptr,

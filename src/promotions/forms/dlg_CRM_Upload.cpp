@@ -117,8 +117,10 @@ void TdlgCRM_Upload::BackClick() {
 
 void TdlgCRM_Upload::NextClick() {
     if (m_busy || Servers->Editing()) return;
-    if (CurrentPage() == 1) NextFromServers();
-    else if (CurrentPage() == 2) SendFiles();
+    if (CurrentPage() == 1)
+        NextFromServers();
+    else if (CurrentPage() == 2)
+        SendFiles();
 }
 
 void TdlgCRM_Upload::NextFromServers() {
