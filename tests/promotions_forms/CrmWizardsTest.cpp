@@ -8,6 +8,7 @@
 #include "promotions/forms/dlg_CRM_Download.h"
 #include "promotions/forms/dlg_CRM_Upload.h"
 #include "shell/u_SysUtil.h"
+#include "support/FtpTestServer.h"
 #include "support/TempDir.h"
 #include "support/TillHarness.h"
 
@@ -257,6 +258,52 @@ TEST_F(CrmWizards, TheDownloadShowsItsLogThenTheFilesAndImportsTheTicked) {
     EXPECT_TRUE(dlg.btnClose->isEnabled());
     // The import reads nothing in and leaves the files where they are.
     EXPECT_EQ(dir.Read(S("Download/Member02.txt")), QByteArray("earlier"));
+}
+
+// Both wizards against a real FTP server: the transfer runs beside the
+// screen and its log shows what went and what came.
+TEST_F(CrmWizards, TheWizardsTransferThroughTheServerOfTheList) {
+    ftptest::FtpServerOptions options;
+    options.home = dir.File(S("ftp"));
+    ftptest::FtpServer server(options);
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    QDir().mkpath(server.HomeFile(S("crm")));
+    TIniFile ini(Ini());
+    ini.WriteString(S("FTP01"), S("FTP_SERVER_ADDRESS"), S("127.0.0.1:") + QString::number(server.Port()));
+    ini.WriteString(S("FTP01"), S("FTP_SERVER_USERNAME"), ftptest::kUser);
+    ini.WriteString(S("FTP01"), S("FTP_SERVER_PASSWORD"), ftptest::kPassword);
+    ini.WriteString(S("FTP01"), S("FTP_SERVER_LOCATION"), S("crm"));
+
+    dir.Write(S("Upload/POST_1.txt"), "one");
+    dir.Write(S("Upload/POST_2.txt"), "two");
+    MemberSale(3, 12);
+    auto up = MakeUpload();
+    ASSERT_TRUE(up->Servers->SelectRow(S("01")));
+    up->NextClick();
+    ASSERT_EQ(up->CurrentPage(), 2);
+    up->lstFiles->item(1)->setCheckState(Qt::Unchecked);
+    up->NextClick();
+    ASSERT_EQ(up->CurrentPage(), 3);
+    const QString upLog = up->mmoLog->toPlainText();
+    EXPECT_TRUE(upLog.contains(S("Sent POST_1.txt"))) << upLog.toStdString();
+    EXPECT_FALSE(upLog.contains(ftptest::kPassword)) << upLog.toStdString();
+    EXPECT_EQ(server.Read(S("crm/POST_1.txt")), QByteArray("one"));
+    EXPECT_FALSE(QFile::exists(dir.File(S("Upload/POST_1.txt"))));
+    EXPECT_TRUE(QFile::exists(dir.File(S("Upload/POST_2.txt"))));
+    EXPECT_FALSE(QFile::exists(server.HomeFile(S("crm/POST_2.txt"))));
+
+    dir.Write(S("ftp/crm/Member7.txt"), "member seven");
+    TdlgCRM_Download down(Ini(), Download());
+    ASSERT_TRUE(down.Servers->SelectRow(S("01")));
+    down.NextClick();
+    ASSERT_EQ(down.CurrentPage(), 2);
+    const QString downLog = down.mmoLog->toPlainText();
+    EXPECT_TRUE(downLog.contains(S("Fetched Member7.txt"))) << downLog.toStdString();
+    EXPECT_FALSE(downLog.contains(S("POST_1.txt"))) << "only member files come down";
+    down.NextClick();
+    ASSERT_EQ(down.CurrentPage(), 3);
+    EXPECT_EQ(Items(down.lstFiles, true), QStringList{S("Member7.txt")});
+    EXPECT_EQ(dir.Read(S("Download/Member7.txt")), QByteArray("member seven"));
 }
 
 namespace {

@@ -28,7 +28,7 @@ TCrmServerPanel::TCrmServerPanel(const QString &iniFile, QWidget *parent) : QWid
     auto *buttons = new QHBoxLayout;
     auto button = [&](QPushButton *&b, const char *caption, void (TCrmServerPanel::*click)()) {
         b = new QPushButton(QString::fromLatin1(caption), this);
-        connect(b, &QPushButton::clicked, this, click);
+        connect(b, &QPushButton::clicked, this, [this, click] { ui::RunReportingFailures([&] { (this->*click)(); }); });
         buttons->addWidget(b);
     };
     button(btnNew, "New", &TCrmServerPanel::NewClick);

@@ -1,5 +1,6 @@
 #include "promotions/forms/dlg_CRM_Download.h"
 
+#include "platform/ui/UiService.h"
 #include "promotions/CrmServerList.h"
 #include "promotions/CrmTransfer.h"
 #include "promotions/forms/CrmServerPanel.h"
@@ -49,8 +50,8 @@ TdlgCRM_Download::TdlgCRM_Download(const QString &iniFile, const QString &downlo
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);
-    connect(btnBack, &QPushButton::clicked, this, &TdlgCRM_Download::BackClick);
-    connect(btnNext, &QPushButton::clicked, this, &TdlgCRM_Download::NextClick);
+    connect(btnBack, &QPushButton::clicked, this, [this] { ui::RunReportingFailures([this] { BackClick(); }); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { ui::RunReportingFailures([this] { NextClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &TdlgCRM_Download::reject);
     connect(Servers, &TCrmServerPanel::EditingChanged, this, &TdlgCRM_Download::UpdateButtons);
     resize(720, 480);

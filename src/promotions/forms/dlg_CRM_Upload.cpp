@@ -74,8 +74,8 @@ TdlgCRM_Upload::TdlgCRM_Upload(TDatabase &stock, const QString &store, const QSt
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);
-    connect(btnBack, &QPushButton::clicked, this, &TdlgCRM_Upload::BackClick);
-    connect(btnNext, &QPushButton::clicked, this, &TdlgCRM_Upload::NextClick);
+    connect(btnBack, &QPushButton::clicked, this, [this] { ui::RunReportingFailures([this] { BackClick(); }); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { ui::RunReportingFailures([this] { NextClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &TdlgCRM_Upload::reject);
     connect(Servers, &TCrmServerPanel::EditingChanged, this, &TdlgCRM_Upload::UpdateButtons);
     resize(720, 520);
@@ -143,8 +143,6 @@ void TdlgCRM_Upload::NextFromServers() {
             return;
         }
         lblStatus->setText(QStringLiteral("Counting Record ... ") + QString::number(r.Payments));
-    } catch (const EAbort &) {
-        throw;
     } catch (const EPosError &e) {
         // The day's rows stay as they were; the files made before may still go.
         ui::ShowError(e.Message());
