@@ -279,3 +279,28 @@ CREATE TABLE STK_REFERENCE (
   S_DOCUMENT         VARCHAR(20) DEFAULT '0',
   S_REFNO            VARCHAR(20),
   PRIMARY KEY (S_STORE_FROM));
+
+/* The member sales of a close date for the CRM service, rebuilt by the CRM
+   upload for one outlet and day: one row per counter and transaction, the
+   sums of its member payments of normal sales. The counter is part of the
+   key, so two counters' sales under one transaction number stay apart. */
+CREATE TABLE POS_REVENUE (
+  OUTLETCODE                    VARCHAR(6) NOT NULL,
+  CLOSEDATE                     VARCHAR(8) NOT NULL,
+  COUNTERCODE                   VARCHAR(6) NOT NULL,
+  TRANSACTIONNUMBER             INTEGER NOT NULL,
+  OUTLETDAILYSALESDATE          TIMESTAMP,
+  TRANSACTIONDATETIME           TIMESTAMP,
+  NONNETTSALESITEM              D_AMOUNT,
+  AMOUNTBEFORESALESITEMDISCOUNT D_AMOUNT,
+  AMOUNTAFTERSALESITEMDISCOUNT  D_AMOUNT,
+  AMOUNTAFTERTOTALDISCOUNT      D_AMOUNT,
+  SALESGRANDTOTAL               D_AMOUNT,
+  SALESGRANDTOTALROUNDING       D_AMOUNT,
+  CASHPAYMENT                   D_AMOUNT,
+  CREDITCARDPAYMENT             D_AMOUNT,
+  CREDITORACCOUNTPAYMENT        D_AMOUNT,
+  CASHVOUCHERPAYMENT            D_AMOUNT,
+  COLLECTPOINT                  D_DOUBLE,
+  MEMBER_ID                     VARCHAR(20),
+  PRIMARY KEY (OUTLETCODE, CLOSEDATE, COUNTERCODE, TRANSACTIONNUMBER));

@@ -66,6 +66,8 @@ void LoginAs(const QString &cashier, const QString &password, int *logins) {
 struct FakeMenuForms : IMenuForms {
     void RunSalesScreen(QWidget *, bool) override {}
     void SwitchMediaScreen(bool) override {}
+    void RunCrmUpload(QWidget *) override {}
+    void RunCrmDownload(QWidget *) override {}
     bool RunDayEnd(QWidget *, bool automatic, bool print, const QDate &closeDate) override {
         dayEnds.push_back({automatic, print, closeDate});
         return true;

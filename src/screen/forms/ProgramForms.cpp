@@ -9,7 +9,10 @@
 #include "payment/forms/u_80ColRc.h"
 #include "platform/Errors.h"
 #include "platform/forms/TouchDialog.h"
+#include "promotions/forms/dlg_CRM_Download.h"
+#include "promotions/forms/dlg_CRM_Upload.h"
 #include "shell/CompanionPrograms.h"
+#include "shell/dm_FBackend.h"
 #include "shell/forms/LoginForms.h"
 #include "shell/u_SysUtil.h"
 #include "screen/forms/frm_KELV.h"
@@ -65,6 +68,17 @@ void TProgramMenuForms::SendMailOut(QWidget *menu) {
         throw EPosError(QStringLiteral("The e-mail needs the till's settings, which are not open."));
     TMenuMailOutStatus status(menu);
     RunMailOut(*m_till->Settings.Paths.KelvIniFile, status);
+}
+
+void TProgramMenuForms::RunCrmUpload(QWidget *menu) {
+    if (!m_till) throw EPosError(QStringLiteral("The CRM upload needs the till's databases, which are not open."));
+    TdlgCRM_Upload dialog(m_till->BackEnd.dbGavStkData, m_till->System.StoreCode, menu);
+    dialog.exec();
+}
+
+void TProgramMenuForms::RunCrmDownload(QWidget *menu) {
+    TdlgCRM_Download dialog(menu);
+    dialog.exec();
 }
 
 bool TProgramPrinterWindows::PrintReceiptOnPage(const QStringList &lines) {

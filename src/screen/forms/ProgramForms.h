@@ -8,7 +8,7 @@
 struct TTillContext;
 
 // The menu's forms: the sales screen, the customer's second screen, the
-// day-end and the end-of-shift screens.
+// day-end and the end-of-shift screens, the CRM wizards.
 class TProgramMenuForms final : public IMenuForms {
 public:
     void RunSalesScreen(QWidget *menu, bool touchLayout) override;
@@ -21,6 +21,9 @@ public:
     // Raises EPosError while the till's modules have not been given, and
     // "Cannot create " + the mail-out folder.
     void SendMailOut(QWidget *menu) override;
+    // Raises EPosError while the till's modules have not been given.
+    void RunCrmUpload(QWidget *menu) override;
+    void RunCrmDownload(QWidget *menu) override;
 
     // The till's modules, for the screens that take them: given once the
     // menu's start-up has opened the databases (before it runs a function

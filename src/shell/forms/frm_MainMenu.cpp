@@ -145,10 +145,12 @@ void TfrmMainMenu::BuildMenus() {
     connect(second, &QAction::toggled, this, [](bool on) { SwitchMediaScreen(on); });
     m_acCrmDownload = file->addAction(QStringLiteral("CRM Download"));
     m_acCrmDownload->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
-    connect(m_acCrmDownload, &QAction::triggered, this, [this] { NotAvailable(QStringLiteral("CRM Download")); });
+    connect(m_acCrmDownload, &QAction::triggered, this,
+            [this] { ui::RunReportingFailures([this] { MenuForms().RunCrmDownload(this); }); });
     m_acCrmUpload = file->addAction(QStringLiteral("CRM Sales Upload"));
     m_acCrmUpload->setShortcut(QKeySequence(QStringLiteral("Ctrl+U")));
-    connect(m_acCrmUpload, &QAction::triggered, this, [this] { NotAvailable(QStringLiteral("CRM Sales Upload")); });
+    connect(m_acCrmUpload, &QAction::triggered, this,
+            [this] { ui::RunReportingFailures([this] { MenuForms().RunCrmUpload(this); }); });
     QAction *printer = file->addAction(QStringLiteral("Printer Setup"));
     printer->setEnabled(false);
     add(file, TMenuFunction::SystemQuit, "System Quit");

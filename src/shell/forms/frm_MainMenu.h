@@ -56,6 +56,10 @@ public:
     // folder, showing its progress over the menu; what could not go is told
     // and stays for the next time.
     virtual void SendMailOut(QWidget *menu) = 0;
+    // The CRM wizards over the menu: the member-sales upload and the member
+    // download; each returns when it closes.
+    virtual void RunCrmUpload(QWidget *menu) = 0;
+    virtual void RunCrmDownload(QWidget *menu) = 0;
 };
 // The forms stay with the caller for the whole run; none (nullptr) until
 // the program is put together.
