@@ -16,12 +16,10 @@
 
 namespace {
 
-using ftptest::kPassword;
-
 class FtpTransferTest : public FtpFixture {
 protected:
     void ExpectNoPassword(const net::FtpResult &r) const {
-        EXPECT_FALSE(r.error.contains(kPassword)) << r.error.toStdString();
+        EXPECT_FALSE(r.error.contains(ftptest::kPassword)) << r.error.toStdString();
     }
     // Sends, lists and fetches back through the folder "Incoming", replacing
     // a file of the same name at both ends.
