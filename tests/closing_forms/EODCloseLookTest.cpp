@@ -11,6 +11,8 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 using namespace closingforms;
 
@@ -49,14 +51,22 @@ TEST_P(EODCloseLook, TheInterfacePanelFitsAndMasksThePassword) {
     EXPECT_TRUE(texts.contains(S("sales-upload.klia2-gateway.example.com")));
     EXPECT_FALSE(f.EditFtpPwd->displayText().isEmpty()) << "a password is set: its mask shows";
 
+    // The closing history beside the fields ("EOD Check"): both still whole.
+    f.dxButton2->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(f.Memo1->isVisible()) << Messages().toStdString();
+    screenlook::Shot(&f, S("frmEODClose-") + GetParam().Name() + S("-history"));
+    const QStringList historyFaults = screenlook::Faults(&f, GetParam().Size());
+    EXPECT_TRUE(historyFaults.isEmpty()) << historyFaults.join(S("\n")).toStdString();
+    f.dxButton2->click();
+
     // The stock box's pop-up, opened as on a usable panel.
     f.pnlClosingOptions->setEnabled(true);
     f.pmStockEOD->popup(f.cbStockEOD->mapToGlobal(QPoint(3, 3)));
     QApplication::processEvents();
     ASSERT_TRUE(f.pmStockEOD->isVisible());
     screenlook::Shot(f.pmStockEOD, S("frmEODClose-") + GetParam().Name() + S("-stockmenu"));
-    EXPECT_GE(f.pmStockEOD->width(),
-              f.pmStockEOD->fontMetrics().horizontalAdvance(f.ExecuteStockEOD1->text()));
+    EXPECT_GE(f.pmStockEOD->width(), f.pmStockEOD->fontMetrics().horizontalAdvance(f.ExecuteStockEOD1->text()));
     f.pmStockEOD->hide();
 }
 

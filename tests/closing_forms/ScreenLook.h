@@ -54,7 +54,8 @@ inline QStringList Faults(const QWidget *window, const QSize &size) {
                              qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w);
         if (!control || qobject_cast<const QAbstractItemView *>(w->parentWidget())) continue;
         // The edit inside a date or a combo box is the box's.
-        if (qobject_cast<const QAbstractSpinBox *>(w->parentWidget()) || qobject_cast<const QComboBox *>(w->parentWidget()))
+        if (qobject_cast<const QAbstractSpinBox *>(w->parentWidget()) ||
+            qobject_cast<const QComboBox *>(w->parentWidget()))
             continue;
         // A control inside a list (a scrolled area) is seen by scrolling.
         bool scrolled = false;

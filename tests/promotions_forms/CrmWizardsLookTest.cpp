@@ -103,9 +103,9 @@ TEST_P(CrmWizardsLook, TheUploadsPagesFitAndShowNoPassword) {
     dlg.dtpCloseDate->setDate(kDay);
     screenlook::ShowAt(&dlg, Size());
     Look(&dlg, "1-servers");
-    ExpectTexts(&dlg, {S("CRM Upload"), S("Close Date : "), S("Store : "), S("New"), S("Modify"), S("Clear"),
-                       S("Save"), S("Cancel"), S("Back"), S("Next"), S("Close"), S("ID"), S("Description"),
-                       S("Server Address"), S("Server Location")});
+    ExpectTexts(&dlg, {S("CRM Upload"), S("Close Date : "), S("Store : "), S("New"), S("Modify"), S("Clear"), S("Save"),
+                       S("Cancel"), S("Back"), S("Next"), S("Close"), S("ID"), S("Description"), S("Server Address"),
+                       S("Server Location")});
     ASSERT_EQ(dlg.Servers->lvServers->topLevelItemCount(), 2);
     EXPECT_EQ(dlg.Servers->lvServers->topLevelItem(0)->text(2), S("crm.head-office.example.com:2121:outlet-s01"));
 
