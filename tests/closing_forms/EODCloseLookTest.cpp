@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace closingforms;
 
@@ -58,6 +59,12 @@ TEST_P(EODCloseLook, TheInterfacePanelFitsAndMasksThePassword) {
     screenlook::Shot(&f, S("frmEODClose-") + GetParam().Name() + S("-history"));
     const QStringList historyFaults = screenlook::Faults(&f, GetParam().Size());
     EXPECT_TRUE(historyFaults.isEmpty()) << historyFaults.join(S("\n")).toStdString();
+    // The history's lines are read whole, without scrolling sideways (on the
+    // smallest screen that depends on how long the database's path is).
+    if (GetParam().width >= 1024) {
+        for (const QPlainTextEdit *memo : {f.Memo1, f.Memo2})
+            EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0) << memo->objectName().toStdString();
+    }
     f.dxButton2->click();
 
     // The stock box's pop-up, opened as on a usable panel.

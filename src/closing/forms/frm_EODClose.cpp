@@ -181,7 +181,8 @@ void TfrmEODClose::BuildForm() {
     left->addWidget(LabelEPAYTRX);
     left->addStretch(1);
 
-    auto *memos = new QHBoxLayout;
+    // One above the other: each keeps its 40 columns whole beside the fields.
+    auto *memos = new QVBoxLayout;
     memos->addWidget(Memo1);
     memos->addWidget(Memo2);
     auto *top = new QHBoxLayout;
