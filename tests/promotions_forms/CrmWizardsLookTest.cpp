@@ -118,6 +118,9 @@ TEST_P(CrmWizardsLook, TheUploadsPagesFitAndShowNoPassword) {
     EXPECT_FALSE(dlg.Servers->Editing());
     EXPECT_TRUE(dlg.isVisible());
     dlg.Servers->NewClick();
+    // Tab runs down the fields and on to "Save".
+    EXPECT_EQ(dlg.Servers->edtPassword->nextInFocusChain(), dlg.Servers->edtLocation);
+    EXPECT_EQ(dlg.Servers->edtCaFile->nextInFocusChain(), dlg.Servers->btnSave);
     ExpectTexts(&dlg, {S("Server ID"), S("Description"), S("Server Address"), S("User Name"), S("Password"),
                        S("Server Location")});
     dlg.Servers->CancelClick();
