@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 
 using namespace closingforms;
 
@@ -51,6 +52,11 @@ TEST_P(EODCloseLook, TheInterfacePanelFitsAndMasksThePassword) {
         EXPECT_TRUE(texts.contains(S(caption))) << caption;
     EXPECT_TRUE(texts.contains(S("sales-upload.klia2-gateway.example.com")));
     EXPECT_FALSE(f.EditFtpPwd->displayText().isEmpty()) << "a password is set: its mask shows";
+    // The day end runs with the settings: the panel shows them, it takes no
+    // other interface or tenant.
+    EXPECT_TRUE(f.EditKlia->isReadOnly());
+    QTest::keyClick(f.cbPOSInterface, Qt::Key_Down);
+    EXPECT_EQ(f.cbPOSInterface->currentIndex(), 1);
 
     // The closing history beside the fields ("EOD Check"): both still whole.
     f.dxButton2->click();
