@@ -22,7 +22,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -162,6 +165,46 @@ TEST_P(CrmWizardsLook, TheDownloadsPagesFitAndShowNoPassword) {
     dlg.NextClick();
     ASSERT_EQ(dlg.CurrentPage(), 3);
     Look(&dlg, "3-files");
+}
+
+// A server that takes the connection and drops it a moment later: while the
+// transfer waits, Esc, "Close" and the window's close leave the wizard
+// open, and the log shows when the transfer is over.
+TEST_P(CrmWizardsLook, NothingClosesTheWizardDuringATransfer) {
+    dir.Write(S("Upload/POST_1.txt"), "1");
+    Stock().ExecSQL(S("insert into POS_PAYMENT (PYMT_STORE, PYMT_CTRNO, PYMT_TRANSNO, PYMT_SEQNO, PYMT_STATUS, "
+                      "PYMT_PAYBYCODE, PYMT_ACTPAID, PYMT_CUSTID, PYMT_CLOSEDATE) "
+                      "values ('S01', 'C01', 1, 1, 'NS', 'CS', 7.5, 'M001', ?)"),
+                    {QDateTime(kDay, QTime(0, 0))});
+    QTcpServer slow;
+    ASSERT_TRUE(slow.listen(QHostAddress::LocalHost));
+    QObject::connect(&slow, &QTcpServer::newConnection, &slow, [&slow] {
+        while (QTcpSocket *s = slow.nextPendingConnection()) QTimer::singleShot(500, s, [s] { s->abort(); });
+    });
+    TIniFile(Ini()).WriteString(S("FTP02"), S("FTP_SERVER_ADDRESS"),
+                                S("127.0.0.1:") + QString::number(slow.serverPort()));
+    TdlgCRM_Upload dlg(Stock(), S("S01"), Ini(), dir.File(S("Upload")));
+    dlg.dtpCloseDate->setDate(kDay);
+    screenlook::ShowAt(&dlg, Size());
+    ASSERT_TRUE(dlg.Servers->SelectRow(S("02")));
+    dlg.NextClick();
+    ASSERT_EQ(dlg.CurrentPage(), 2);
+
+    bool tried = false;
+    QTimer::singleShot(100, &dlg, [&] {
+        tried = true;
+        EXPECT_FALSE(dlg.btnClose->isEnabled());
+        Look(&dlg, "3-sending");
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        dlg.btnClose->click();
+        dlg.close();
+    });
+    dlg.NextClick();
+    EXPECT_TRUE(tried) << "the transfer was over before anything was tried";
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.CurrentPage(), 3);
+    EXPECT_TRUE(dlg.mmoLog->toPlainText().contains(S("Failed POST_1.txt"))) << dlg.mmoLog->toPlainText().toStdString();
+    EXPECT_TRUE(dlg.btnClose->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CrmWizardsLook, ::testing::Values(TScreenSize{800, 600}, TScreenSize{1024, 768}),

@@ -210,7 +210,10 @@ QStringList RunWhileScreenPaints(const std::function<QStringList()> &transfer) {
     });
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     worker->start();
-    if (!worker->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The keys and clicks of the wait are taken now (the wizard refuses what
+    // does not fit a transfer under way), not held back and played after
+    // it, where an Esc pressed while waiting would close the log unread.
+    if (!worker->isFinished()) loop.exec();
     worker->wait();
     delete worker;
     if (failure) std::rethrow_exception(failure);
