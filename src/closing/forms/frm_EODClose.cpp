@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
@@ -113,13 +114,13 @@ void TfrmEODClose::BuildForm() {
     Panel_KLIA = MakeRaisedPanel(this, S("Panel_KLIA"));
     cbPOSInterface = Named(new QComboBox(Panel_KLIA), "cbPOSInterface");
     for (const char *item : kInterfaces) cbPOSInterface->addItem(S(item));
-    EditKlia = Named(new QLineEdit(Panel_KLIA), "EditKlia");
     // The day end sends with the settings it read; the edits show them.
     auto ftpEdit = [this](const char *name) {
         auto *e = Named(new QLineEdit(Panel_KLIA), name);
         e->setReadOnly(true);
         return e;
     };
+    EditKlia = ftpEdit("EditKlia");
     EditFtpServer = ftpEdit("EditFtpServer");
     EditFtpUser = ftpEdit("EditFtpUser");
     EditFtpPwd = ftpEdit("EditFtpPwd");
@@ -181,7 +182,8 @@ void TfrmEODClose::BuildForm() {
     left->addWidget(LabelEPAYTRX);
     left->addStretch(1);
 
-    auto *memos = new QHBoxLayout;
+    // One above the other: each keeps its 40 columns whole beside the fields.
+    auto *memos = new QVBoxLayout;
     memos->addWidget(Memo1);
     memos->addWidget(Memo2);
     auto *top = new QHBoxLayout;
@@ -228,6 +230,11 @@ void TfrmEODClose::ShowLabels() {
     cbPrintEDC->setChecked(settings.PrintEdcDetail);
     cbPOSInterface->setCurrentIndex(
         settings.InterfaceTo >= 0 && settings.InterfaceTo < cbPOSInterface->count() ? settings.InterfaceTo : 0);
+    // The list shows the others, but only the interface of the settings is
+    // there to choose: the day end runs with that one.
+    auto *items = qobject_cast<QStandardItemModel *>(cbPOSInterface->model());
+    for (int i = 0; items && i < items->rowCount(); ++i)
+        items->item(i)->setEnabled(i == cbPOSInterface->currentIndex());
     EditKlia->setText(KelvString(S("POS_INTERFACE"), S("KLIA2_TENANT_CODE"), S("0000000000")));
     EditFtpServer->setText(settings.FtpServer);
     EditFtpUser->setText(settings.FtpUser);

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <exception>
+#include <iterator>
 
 TCrmServerPanel::TCrmServerPanel(const QString &iniFile, QWidget *parent) : QWidget(parent), m_list(iniFile) {
     auto *layout = new QVBoxLayout(this);
@@ -22,6 +23,9 @@ TCrmServerPanel::TCrmServerPanel(const QString &iniFile, QWidget *parent) : QWid
     lvServers->setRootIsDecorated(false);
     lvServers->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Description"), QStringLiteral("Server Address"),
                                 QStringLiteral("Server Location")});
+    // The address with its user name is what tells two servers apart: the
+    // columns are as wide as what they hold, the location takes the rest.
+    for (int c = 0; c < 3; ++c) lvServers->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     lvServers->header()->setStretchLastSection(true);
     layout->addWidget(lvServers, 1);
 
@@ -47,16 +51,24 @@ TCrmServerPanel::TCrmServerPanel(const QString &iniFile, QWidget *parent) : QWid
     };
     edit(edtServerId, "Server ID");
     edtServerId->setReadOnly(true);
+    // Given, not typed: Tab passes it by.
+    edtServerId->setFocusPolicy(Qt::ClickFocus);
     edit(edtDescription, "Description");
     edit(edtAddress, "Server Address");
     edit(edtUserName, "User Name");
     edit(edtPassword, "Password");
     edtPassword->setEchoMode(QLineEdit::Password);
+    edtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     edit(edtLocation, "Server Location");
     chkTlsRequired = new QCheckBox(QStringLiteral("TLS Required"), pnlEdit);
     form->addRow(QString(), chkTlsRequired);
     edit(edtCaFile, "CA File");
     layout->addWidget(pnlEdit);
+    // Tab goes from the list to its buttons, and in the editor from field to
+    // field and on to "Save" and "Cancel".
+    QWidget *order[] = {lvServers,   btnNew,      btnModify,      btnClear,  edtDescription, edtAddress, edtUserName,
+                        edtPassword, edtLocation, chkTlsRequired, edtCaFile, btnSave,        btnCancel};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
     SetEditing(false);
     LoadServerList();
@@ -198,7 +210,10 @@ QStringList RunWhileScreenPaints(const std::function<QStringList()> &transfer) {
     });
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     worker->start();
-    if (!worker->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The keys and clicks of the wait are taken now (the wizard refuses what
+    // does not fit a transfer under way), not held back and played after
+    // it, where an Esc pressed while waiting would close the log unread.
+    if (!worker->isFinished()) loop.exec();
     worker->wait();
     delete worker;
     if (failure) std::rethrow_exception(failure);

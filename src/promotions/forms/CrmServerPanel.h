@@ -57,5 +57,6 @@ private:
 };
 
 // Runs the transfer on a worker thread while the screen goes on painting
-// (the FTP layer's time-outs end a dead server's wait); returns its log.
+// and taking input, which the caller refuses while it waits (the FTP
+// layer's time-outs end a dead server's wait); returns its log.
 QStringList RunWhileScreenPaints(const std::function<QStringList()> &transfer);

@@ -6,6 +6,7 @@
 #include "promotions/forms/CrmServerPanel.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -75,6 +76,15 @@ void TdlgCRM_Download::UpdateButtons() {
 void TdlgCRM_Download::reject() {
     if (m_busy) return;
     QDialog::reject();
+}
+
+void TdlgCRM_Download::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && Servers->Editing()) {
+        Servers->CancelClick();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 QStringList TdlgCRM_Download::TickedFiles() const {

@@ -43,6 +43,11 @@ public:
 public slots:
     void reject() override;
 
+protected:
+    // Esc with the server editor open leaves the editor, as "Cancel" does;
+    // the wizard itself stays.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void Fetch();
     void Import();

@@ -12,6 +12,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -101,6 +102,15 @@ void TdlgCRM_Upload::reject() {
     // The transfer under way ends first (its time-outs bound the wait).
     if (m_busy) return;
     QDialog::reject();
+}
+
+void TdlgCRM_Upload::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && Servers->Editing()) {
+        Servers->CancelClick();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 QStringList TdlgCRM_Upload::TickedFiles() const {
