@@ -5,7 +5,12 @@
 // end (the reading, the close-out over the three databases, the outputs), and
 // the peak memory of each.
 //
-// Targets: the Z text under 2 s, the whole day end under 30 s.
+// The whole day end runs with interface 9's file and archive on. Then the
+// stock end-of-day file of the closed day is written once more on its own
+// (the day's sale lines summed by item over the item master).
+//
+// Targets: the Z text under 2 s, the whole day end under 30 s, the stock
+// file under 5 s.
 //
 // The day is made by inserting copies of one sale that the sale module
 // wrote, with plain parameterised statements, so that making it costs
@@ -13,6 +18,7 @@
 #include "BenchFigures.h"
 #include "closing/DayEnd.h"
 #include "closing/DayEndSettings.h"
+#include "closing/StockEodFile.h"
 #include "closing/ZReading.h"
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
@@ -180,6 +186,8 @@ int main(int argc, char **argv) {
         TillHarness till(options.DemoCashier());
         TIniFile &kelv = *till.su->Settings.Paths.KelvIniFile;
         SwitchSectionsOn(kelv);
+        kelv.WriteInteger(QStringLiteral("POS_INTERFACE"), QStringLiteral("INTERFACE_TO"), 9);
+        kelv.WriteString(QStringLiteral("POS_INTERFACE"), QStringLiteral("KLIA2_TENANT_CODE"), QStringLiteral("T01"));
         till.CreateSale();
         const int first = till.PostCashSale({1.50, 2.25, 10.00});
         till.Complete();
@@ -228,12 +236,21 @@ int main(int argc, char **argv) {
             for (const QString &m : answers.Texts()) std::fprintf(stderr, "  %s\n", qPrintable(m));
             return 1;
         }
+        // The stock file of the closed day, asked for nothing.
+        TStockEodOutcome stock{};
+        const Figures stockFile = Measure([&] {
+            TStockEodFile file(ctx, QStringLiteral("S01"), progress);
+            stock = file.Run(Clock::Today(), false);
+        });
         std::printf("Z text (%lld lines): median %.0f ms wall, %.0f ms processor, peak %.1f MiB (target < 2000 ms)\n",
                     (long long)(lines / 3), bench::Percentile(zWall, 0.5), bench::Percentile(zCpu, 0.5),
                     double(zPeak) / 1024);
         std::printf("whole day end: %.0f ms wall, %.0f ms processor, peak %.1f MiB (target < 30000 ms)\n", whole.wallMs,
                     whole.cpuMs, double(whole.peakKb) / 1024);
-        return 0;
+        std::printf("stock file: %.0f ms wall, %.0f ms processor, peak %.1f MiB (target < 5000 ms)%s\n",
+                    stockFile.wallMs, stockFile.cpuMs, double(stockFile.peakKb) / 1024,
+                    stock == TStockEodOutcome::Written ? "" : " - NOT WRITTEN");
+        return stock == TStockEodOutcome::Written ? 0 : 1;
     } catch (const EAbort &) {
         std::fprintf(stderr, "bench_day_end: stopped\n");
         return 1;

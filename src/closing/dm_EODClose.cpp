@@ -736,8 +736,10 @@ void TdmEODClose::BuildSalesRecordExport(QStringList &list, const QString &store
     payments.SetSQL(S("Select PYMT_MASTCODE, PYMT_ACTPAID From POS_PAYMENT Where PYMT_STORE = :store and "
                       "PYMT_CTRNO = :counter and PYMT_TRANSNO = :trans Order by PYMT_SEQNO"));
     qryTemp.Close();
-    qryTemp.SetSQL(S("Select * From POS_SALES Where Sales_Status = 'NS' AND Sales_Store = :store AND "
-                     "Sales_CtrNo = :counter Order by Sales_Transno"));
+    // The columns the records use: a busy day's whole rows would hold
+    // hundreds of megabytes.
+    qryTemp.SetSQL(S("Select SALES_TRANSNO, SALES_DATETIME, SALES_NETSALES, SALES_TAX1 From POS_SALES Where "
+                     "Sales_Status = 'NS' AND Sales_Store = :store AND Sales_CtrNo = :counter Order by Sales_Transno"));
     qryTemp.ParamByName(S("store"))->SetAsString(store);
     qryTemp.ParamByName(S("counter"))->SetAsString(counter);
     qryTemp.Open();
@@ -780,7 +782,8 @@ void TdmEODClose::BuildGstCsvExport(QStringList &list, const QString &store, con
                                     const QString & /*operId*/, const QString & /*shift*/, const QString &interfaceCode,
                                     const QString &closeDate) {
     qryTemp.Close();
-    qryTemp.SetSQL(S("Select * From POS_SALES Where Sales_Status = 'NS' AND Sales_Store = :store AND "
+    qryTemp.SetSQL(S("Select SALES_CTRNO, SALES_TRANSNO, SALES_DATETIME, SALES_GSTAMT_S, SALES_GSTTAX_S, "
+                     "SALES_TAX1PCN From POS_SALES Where Sales_Status = 'NS' AND Sales_Store = :store AND "
                      "Sales_CtrNo = :counter Order by Sales_Transno"));
     qryTemp.ParamByName(S("store"))->SetAsString(store);
     qryTemp.ParamByName(S("counter"))->SetAsString(counter);
