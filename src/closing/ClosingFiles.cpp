@@ -2,6 +2,7 @@
 
 #include "devices/TextPrinter.h"
 #include "platform/Errors.h"
+#include "screen/CashierFunctions.h"
 #include "shell/u_SysUtil.h"
 
 #include <QDir>
@@ -9,6 +10,10 @@
 #include <QSaveFile>
 
 namespace closing {
+
+QString EpayProgram() {
+    return screen::OutsideProgramFromSetting(screen::kEpayGatewayProgramKey, QStringLiteral("Epay/Epay.exe")).Program;
+}
 
 QString FailureText(const std::exception &e) {
     if (auto *pos = dynamic_cast<const EPosError *>(&e)) return pos->Message();

@@ -24,6 +24,11 @@ void WriteTextFile(const QString &file, const QStringList &lines);
 // A settings path (either slash) against the home.
 QString SettingsPath(const QString &path);
 
+// The e-payment program the closing runs start at their end: the sales
+// screen's setting ([FRONT POS SETTING] EPAY_GATEWAY_PROGRAM, default
+// "Epay/Epay.exe" under the home); empty when it is not there.
+QString EpayProgram();
+
 // An outside program the closing starts: an executable file, nothing else.
 bool IsProgramFile(const QString &path);
 

@@ -269,7 +269,7 @@ bool TDayEnd::RunCloseOut() {
     if (m_settings.GavoLive && !m_settings.GavoLiveDataFile.trimmed().isEmpty())
         in.outputs.push_back({kLiveData, m_settings.GavoLiveDataFile.trimmed(), {}});
     in.outputs.push_back({kSettings, {}, {}});
-    if (QFile::exists(AppFile(QStringLiteral("Epay/Epay.exe")))) in.outputs.push_back({kEpayProgram, m_userId, {}});
+    if (!closing::EpayProgram().isEmpty()) in.outputs.push_back({kEpayProgram, m_userId, {}});
     if (m_settings.InterfaceTo != 0)
         in.outputs.push_back(
             {kInterface, closing::InterfaceOutputParam(m_settings, m_closeDate, m_zNumber, m_counter), {}});

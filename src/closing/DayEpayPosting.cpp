@@ -291,8 +291,8 @@ bool ReopenEpayDatabase(TDatabase &epay) {
 }
 
 void StartEpayProgramDayEnd(const QString &store, const QString &counter, const QString &userId) {
-    const QString program = AppFile(S("Epay/Epay.exe"));
-    if (!QFile::exists(program)) return;
+    const QString program = closing::EpayProgram();
+    if (program.isEmpty()) return;
     if (!closing::IsProgramFile(program))
         throw EPosError(S("E-Payment Program Not Executable : ") + QDir::toNativeSeparators(program));
     // Each value its own argument: no code or user ID reaches a command line

@@ -460,8 +460,8 @@ bool TEndOfShift::PrintReading(bool kickDrawer, bool print80, const QString &tex
 }
 
 void TEndOfShift::StartEpayProgram(const TRun &run) {
-    const QString program = AppFile(S("Epay/Epay.exe"));
-    if (!QFile::exists(program)) return;
+    const QString program = closing::EpayProgram();
+    if (program.isEmpty()) return;
     if (!closing::IsProgramFile(program)) {
         ui::ShowWarning(S("E-Payment Program Not Executable : ") + QDir::toNativeSeparators(program));
         return;

@@ -365,10 +365,10 @@ TEST_F(DayEpayPostingTest, AnEpayDatabaseThatCannotBeOpenedStopsTheDayEnd) {
 // Without a reconciliation database the e-payment line keeps its text and
 // no log is written; the program gets the day end with each value its own
 // argument.
-TEST_F(DayEpayPostingTest, TheEpayProgramGetsTheDayEndWithEachValueItsOwnArgument) {
-    QDir().mkpath(Home() + S("Epay"));
-    const QString args = Home() + S("epay-args.txt");
-    const QString program = Home() + S("Epay/Epay.exe");
+void ExpectProgramGetsTheDayEnd(DayEpayPostingTest &t, const QString &relative) {
+    const QString args = t.Home() + S("epay-args.txt");
+    const QString program = t.Home() + relative;
+    QDir().mkpath(QFileInfo(program).absolutePath());
     QFile stub(program);
     ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
     stub.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '%1.part'\nmv '%1.part' '%1'\n")
@@ -376,17 +376,29 @@ TEST_F(DayEpayPostingTest, TheEpayProgramGetsTheDayEndWithEachValueItsOwnArgumen
                    .toUtf8());
     stub.close();
     QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
-    auto dayEnd = Make();
-    ASSERT_TRUE(dayEnd->Run()) << Messages().toStdString();
+    auto dayEnd = t.Make();
+    ASSERT_TRUE(dayEnd->Run()) << t.Messages().toStdString();
     for (int i = 0; i < 200 && !QFile::exists(args); ++i) QThread::msleep(50);
-    EXPECT_EQ(ReadText(args), S("[-doEOD]\n[-S01]\n[-C01]\n[-") + context.System.UserID + S("]\n[-ALL]\n"));
+    EXPECT_EQ(t.ReadText(args), S("[-doEOD]\n[-S01]\n[-C01]\n[-") + t.context.System.UserID + S("]\n[-ALL]\n"));
     EXPECT_EQ(
-        Front()
+        t.Front()
             .SelectValue(S("Select count(*) from POS_EODOUTPUT Where EO_KIND = ? and EO_DONE = 'T'"), {S("EPAYPROG")})
             .toInt(),
         1);
-    EXPECT_EQ(view.epayLineSet, 0);
-    EXPECT_FALSE(QFile::exists(LogFile()));
+    EXPECT_EQ(t.view.epayLineSet, 0);
+    EXPECT_FALSE(QFile::exists(t.LogFile()));
+}
+
+TEST_F(DayEpayPostingTest, TheEpayProgramGetsTheDayEndWithEachValueItsOwnArgument) {
+    ExpectProgramGetsTheDayEnd(*this, S("Epay/Epay.exe"));
+}
+
+// The program the sales screen's setting names (either slash) is the one
+// the day end starts; the home's default is then left alone.
+TEST_F(DayEpayPostingTest, TheEpayProgramIsTheOneTheSettingNames) {
+    SysSettings().Paths.KelvIniFile->WriteString(S("FRONT POS SETTING"), S("EPAY_GATEWAY_PROGRAM"),
+                                                 S("Gateway\\epay-run.sh"));
+    ExpectProgramGetsTheDayEnd(*this, S("Gateway/epay-run.sh"));
 }
 
 } // namespace
