@@ -28,9 +28,7 @@ QString StockStatusText(const QString &status) {
 
 namespace {
 
-QVariant Num(const std::optional<double> &v) {
-    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
-}
+QVariant Num(const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double)); }
 QVariant When(const QDateTime &d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDateTime)); }
 QVariant Text(const QString &s) { return s.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
 
@@ -135,11 +133,32 @@ const char *const kLineColumns =
     "S_COSTTOTAL, S_LABELQTY, S_REASON, S_CUSTOMER";
 
 QVariantList LineValues(const TStockLine &l) {
-    return {l.Id,          l.SeqNo,         l.SeqNoCall,      Text(l.Store),   Text(l.Document), Text(l.RefNo),
-            Text(l.Status), When(l.Date),   Text(l.Supplier), Text(l.StoreTo), Text(l.Barcode),  Text(l.PluCode),
-            Text(l.LinkCode), Text(l.PluLinkId), Text(l.Desc), Num(l.Qty),     Num(l.Foc),       Num(l.SentQty),
-            Num(l.Cost),   Num(l.Price),    Num(l.DefaultPrice), Num(l.Total), Num(l.CostTotal), Num(l.LabelQty),
-            Text(l.Reason), Text(l.Customer)};
+    return {l.Id,
+            l.SeqNo,
+            l.SeqNoCall,
+            Text(l.Store),
+            Text(l.Document),
+            Text(l.RefNo),
+            Text(l.Status),
+            When(l.Date),
+            Text(l.Supplier),
+            Text(l.StoreTo),
+            Text(l.Barcode),
+            Text(l.PluCode),
+            Text(l.LinkCode),
+            Text(l.PluLinkId),
+            Text(l.Desc),
+            Num(l.Qty),
+            Num(l.Foc),
+            Num(l.SentQty),
+            Num(l.Cost),
+            Num(l.Price),
+            Num(l.DefaultPrice),
+            Num(l.Total),
+            Num(l.CostTotal),
+            Num(l.LabelQty),
+            Text(l.Reason),
+            Text(l.Customer)};
 }
 
 TStockLine LineOf(const QVariantList &r) {
@@ -189,21 +208,19 @@ int CountColumns(const char *columns) { return QString::fromLatin1(columns).coun
 TStockDocuments::TStockDocuments(TStockWork work) : m_work(std::move(work)) {}
 
 std::optional<TStockHeader> TStockDocuments::ReadHeader(const QString &id) {
-    const auto rows = SelectRows(m_work.Stock,
-                                 QStringLiteral("Select %1 From STK_MLEDGER Where S_ID = ?")
-                                     .arg(QLatin1String(kHeaderColumns)),
-                                 {id});
+    const auto rows = SelectRows(
+        m_work.Stock, QStringLiteral("Select %1 From STK_MLEDGER Where S_ID = ?").arg(QLatin1String(kHeaderColumns)),
+        {id});
     if (rows.empty()) return std::nullopt;
     return HeaderOf(rows.front());
 }
 
 std::vector<TStockLine> TStockDocuments::ReadLines(const QString &id) {
     std::vector<TStockLine> lines;
-    for (const QVariantList &r :
-         SelectRows(m_work.Stock,
-                    QStringLiteral("Select %1 From STK_SLEDGER Where S_ID = ? Order by S_SEQNO")
-                        .arg(QLatin1String(kLineColumns)),
-                    {id}))
+    for (const QVariantList &r : SelectRows(m_work.Stock,
+                                            QStringLiteral("Select %1 From STK_SLEDGER Where S_ID = ? Order by S_SEQNO")
+                                                .arg(QLatin1String(kLineColumns)),
+                                            {id}))
         lines.push_back(LineOf(r));
     return lines;
 }
@@ -310,10 +327,10 @@ bool TStockDocuments::TrashDocument(TStockHeader &h) {
         TTransaction tx(m_work.Stock);
         // Only a document still on hold is trashed: another counter may have
         // posted it meanwhile.
-        const int rows = m_work.Stock.ExecSQL(
-            QStringLiteral("Update STK_MLEDGER set S_STATUS = ?, S_UPDATE = ?, S_SALESPERSON = ? "
-                           "Where S_ID = ? and S_STATUS = ?"),
-            {kTrashed, now, m_work.User, h.Id, kOnHold});
+        const int rows =
+            m_work.Stock.ExecSQL(QStringLiteral("Update STK_MLEDGER set S_STATUS = ?, S_UPDATE = ?, S_SALESPERSON = ? "
+                                                "Where S_ID = ? and S_STATUS = ?"),
+                                 {kTrashed, now, m_work.User, h.Id, kOnHold});
         if (rows == 0) {
             tx.Rollback();
             if (auto stored = ReadHeader(h.Id)) h = *stored;
@@ -338,11 +355,11 @@ std::optional<TStockLine> TStockDocuments::NewLine(const TStockHeader &h) {
     if (h.Document == kTransferOut && h.StoreTo.trimmed().isEmpty()) return std::nullopt;
     TStockLine l;
     try {
-        l.SeqNo = m_work.Stock
-                      .SelectValue(QStringLiteral("Select coalesce(max(S_SEQNO), 0) From STK_SLEDGER Where S_ID = ?"),
-                                   {h.Id})
-                      .toInt() +
-                  1;
+        l.SeqNo =
+            m_work.Stock
+                .SelectValue(QStringLiteral("Select coalesce(max(S_SEQNO), 0) From STK_SLEDGER Where S_ID = ?"), {h.Id})
+                .toInt() +
+            1;
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());
         return std::nullopt;
@@ -371,11 +388,11 @@ bool TStockDocuments::EnterCode(const TStockHeader &h, TStockLine &line, const Q
             QStringLiteral("Select M_PLULINKID From MAS_STOCK Where M_PLUCODE = ? or M_BARCODE = ? or M_ALU = ?"),
             {code, code, code});
         if (!found.isNull()) key = found.toString();
-        const auto items = SelectRows(
-            m_work.App,
-            QStringLiteral("Select M_PLULINKID, M_PLUCODE, M_LINKCODE, M_UNITCOST, M_DESC From MAS_STOCK "
-                           "Where M_PLULINKID = ?"),
-            {key});
+        const auto items =
+            SelectRows(m_work.App,
+                       QStringLiteral("Select M_PLULINKID, M_PLUCODE, M_LINKCODE, M_UNITCOST, M_DESC From MAS_STOCK "
+                                      "Where M_PLULINKID = ?"),
+                       {key});
         if (items.empty()) {
             ui::ShowError(QStringLiteral("Enter code not found - ") + key);
             return false;
@@ -391,7 +408,8 @@ bool TStockDocuments::EnterCode(const TStockHeader &h, TStockLine &line, const Q
         line.SeqNoCall = 0;
         if (h.Document == kReceiving) line.SentQty = 0;
         const QString level =
-            m_work.Sys.SelectValue(QStringLiteral("Select M_DEFAULTPRICE From MAS_STORE Where M_CODE = ?"), {m_work.Store})
+            m_work.Sys
+                .SelectValue(QStringLiteral("Select M_DEFAULTPRICE From MAS_STORE Where M_CODE = ?"), {m_work.Store})
                 .toString();
         const QVariant price = m_work.App.SelectValue(
             QStringLiteral("Select M_PRICE From MAS_STOCK_PRICE Where M_PLULINKID = ? and M_LEVEL = ? and M_QTY = 1 "
@@ -409,8 +427,8 @@ bool TStockDocuments::EnterCode(const TStockHeader &h, TStockLine &line, const Q
 bool TStockDocuments::SaveLine(TStockHeader &h, TStockLine &line) {
     if (!h.OnHold()) return false;
     if (!line.HasItem()) {
-        ui::ShowError(QStringLiteral("Line %1 has no item: enter a code that is found before saving it.")
-                          .arg(line.SeqNo));
+        ui::ShowError(
+            QStringLiteral("Line %1 has no item: enter a code that is found before saving it.").arg(line.SeqNo));
         return false;
     }
     line.SeqNoCall = 0;
@@ -428,9 +446,10 @@ bool TStockDocuments::SaveLine(TStockHeader &h, TStockLine &line) {
         line.Total = Times(q, line.Price);
     }
     try {
-        m_work.Stock.ExecSQL(QStringLiteral("Update or insert into STK_SLEDGER (%1) values (%2) matching (S_ID, S_SEQNO)")
-                                 .arg(QLatin1String(kLineColumns), Placeholders(CountColumns(kLineColumns))),
-                             LineValues(line));
+        m_work.Stock.ExecSQL(
+            QStringLiteral("Update or insert into STK_SLEDGER (%1) values (%2) matching (S_ID, S_SEQNO)")
+                .arg(QLatin1String(kLineColumns), Placeholders(CountColumns(kLineColumns))),
+            LineValues(line));
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());
         return false;
@@ -455,8 +474,8 @@ void TStockDocuments::RecalcDocumentTotals(TStockHeader &h) {
     if (!h.OnHold()) return;
     // The receiving's short or over quantity is no goods: its header counts
     // what came.
-    const QString qty = h.Document == kReceiving ? QStringLiteral("sum(S_QTY)")
-                                                 : QStringLiteral("sum(S_QTY + coalesce(S_FOC, 0))");
+    const QString qty =
+        h.Document == kReceiving ? QStringLiteral("sum(S_QTY)") : QStringLiteral("sum(S_QTY + coalesce(S_FOC, 0))");
     try {
         const auto rows = SelectRows(
             m_work.Stock,

@@ -54,10 +54,11 @@ void PostLine(TDatabase &stock, const TStockHeader &h, const TStockLine &line, c
     QStringList sets{QStringLiteral("S_PLUCODE = ?"), QStringLiteral("S_LINKCODE = ?")};
     QVariantList params{line.PluCode, line.LinkCode};
     if (receiving) {
-        sets << QStringLiteral("S_AVGCOST = CASE WHEN coalesce(S_BALANCE, 0) > 0 and coalesce(S_BALANCE, 0) + "
-                               "cast(? as double precision) > 0 THEN (coalesce(S_BALANCE, 0) * coalesce(S_AVGCOST, 0) "
-                               "+ cast(? as double precision)) / (coalesce(S_BALANCE, 0) + cast(? as double precision)) "
-                               "ELSE cast(? as double precision) END")
+        sets << QStringLiteral(
+                    "S_AVGCOST = CASE WHEN coalesce(S_BALANCE, 0) > 0 and coalesce(S_BALANCE, 0) + "
+                    "cast(? as double precision) > 0 THEN (coalesce(S_BALANCE, 0) * coalesce(S_AVGCOST, 0) "
+                    "+ cast(? as double precision)) / (coalesce(S_BALANCE, 0) + cast(? as double precision)) "
+                    "ELSE cast(? as double precision) END")
              << QStringLiteral("S_LPCOST = ?");
         params << qty << value << qty << cost << cost;
     }
@@ -80,12 +81,18 @@ void PostLine(TDatabase &stock, const TStockHeader &h, const TStockLine &line, c
     const QString update = QStringLiteral("Update STK_MOVEMENT set %1 Where S_STORE = ? and S_PLULINKID = ?")
                                .arg(sets.join(QStringLiteral(", ")));
 
-    QStringList columns{QStringLiteral("S_STORE"),   QStringLiteral("S_PLULINKID"), QStringLiteral("S_PLUCODE"),
-                        QStringLiteral("S_LINKCODE"), QStringLiteral("S_UPDATE"),    QStringLiteral("S_BALANCE"),
-                        q1,                           q2,                            c1,
+    QStringList columns{QStringLiteral("S_STORE"),
+                        QStringLiteral("S_PLULINKID"),
+                        QStringLiteral("S_PLUCODE"),
+                        QStringLiteral("S_LINKCODE"),
+                        QStringLiteral("S_UPDATE"),
+                        QStringLiteral("S_BALANCE"),
+                        q1,
+                        q2,
+                        c1,
                         c2};
-    QVariantList values{h.StoreFrom,  line.PluLinkId, line.PluCode,  line.LinkCode, now,
-                        Round2(c.sign * qty), Round2(qty), Round2(qty), Round2(value), Round2(value)};
+    QVariantList values{h.StoreFrom,          line.PluLinkId, line.PluCode, line.LinkCode, now,
+                        Round2(c.sign * qty), Round2(qty),    Round2(qty),  Round2(value), Round2(value)};
     if (receiving) {
         // Nothing on hand: the average is the cost of what came.
         columns << QStringLiteral("S_AVGCOST") << QStringLiteral("S_LPCOST");
@@ -116,10 +123,14 @@ void PostLine(TDatabase &stock, const TStockHeader &h, const TStockLine &line, c
 
 QString StockPostedText(const QString &type, const QString &refNo) {
     QString text;
-    if (type == kReceiving) text = QStringLiteral("Stock receiving updated.");
-    else if (type == kReturnOutward) text = QStringLiteral("Stock return outward updated.");
-    else if (type == kAdjustment) text = QStringLiteral("Stock adjustment updated.");
-    else if (type == kTransferOut) text = QStringLiteral("Stock transfer updated.");
+    if (type == kReceiving)
+        text = QStringLiteral("Stock receiving updated.");
+    else if (type == kReturnOutward)
+        text = QStringLiteral("Stock return outward updated.");
+    else if (type == kAdjustment)
+        text = QStringLiteral("Stock adjustment updated.");
+    else if (type == kTransferOut)
+        text = QStringLiteral("Stock transfer updated.");
     return text + QStringLiteral("\n\r") + refNo;
 }
 

@@ -88,15 +88,14 @@ TEST_P(StockNewLineTest, NeedsWhatTheTypeNeeds) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, StockNewLineTest,
-    ::testing::Values(NewLineCase{"ReceivingWithSupplier", kReceiving, "SUP01", "", true},
-                      NewLineCase{"ReceivingWithoutSupplier", kReceiving, "  ", "", false},
-                      NewLineCase{"ReturnWithoutSupplier", kReturnOutward, "", "", false},
-                      NewLineCase{"AdjustmentWithoutSupplier", kAdjustment, "", "", true},
-                      NewLineCase{"TransferOutWithStore", kTransferOut, "0", "S02", true},
-                      NewLineCase{"TransferOutWithoutStore", kTransferOut, "0", "", false}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Types, StockNewLineTest,
+                         ::testing::Values(NewLineCase{"ReceivingWithSupplier", kReceiving, "SUP01", "", true},
+                                           NewLineCase{"ReceivingWithoutSupplier", kReceiving, "  ", "", false},
+                                           NewLineCase{"ReturnWithoutSupplier", kReturnOutward, "", "", false},
+                                           NewLineCase{"AdjustmentWithoutSupplier", kAdjustment, "", "", true},
+                                           NewLineCase{"TransferOutWithStore", kTransferOut, "0", "S02", true},
+                                           NewLineCase{"TransferOutWithoutStore", kTransferOut, "0", "", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StockDocumentTest, LinesAreNumberedAfterTheLast) {
     TStockHeader h = Held(kAdjustment);
@@ -149,8 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, StockCodeEntryTest,
                                            CodeCase{"Alu", "A1001", "1001-1001"},
                                            CodeCase{"ItemKey", "1001-1001", "1001-1001"},
                                            CodeCase{"TrimmedWhenTyped", "  1001 ", "1001-1001"},
-                                           CodeCase{"NotFound", "NOSUCH", ""},
-                                           CodeCase{"Quoted", "10'01", ""}),
+                                           CodeCase{"NotFound", "NOSUCH", ""}, CodeCase{"Quoted", "10'01", ""}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StockDocumentTest, AnItemWithoutAPriceAtTheStoresLevelHasPriceZero) {

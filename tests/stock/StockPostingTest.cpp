@@ -15,8 +15,9 @@ public:
         return PostStockDocument(docs, h);
     }
     void SetMovement(const QString &item, double balance, double avgCost) {
-        Stock().ExecSQL("update STK_MOVEMENT set S_BALANCE = ?, S_AVGCOST = ? where S_STORE = 'S01' and S_PLULINKID = ?",
-                        {balance, avgCost, item});
+        Stock().ExecSQL(
+            "update STK_MOVEMENT set S_BALANCE = ?, S_AVGCOST = ? where S_STORE = 'S01' and S_PLULINKID = ?",
+            {balance, avgCost, item});
     }
     double Num(const QString &item, const QString &column) { return Movement(item, column).value(0).toDouble(); }
 };
@@ -82,16 +83,16 @@ TEST_P(StockPostingTypeTest, MovesTheBalanceAndThePairsOfItsKind) {
     EXPECT_EQ(script.Texts().size(), c.type == kTransferOut ? 1 : 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, StockPostingTypeTest,
-    ::testing::Values(TypeCase{"Receiving", kReceiving, 10, 0, 0.80, 110, "S_RECEIVE", 10, 8.00, "Stock receiving updated."},
-                      TypeCase{"ReturnWithFree", kReturnOutward, 3, 1, 0.80, 96, "S_RETURN", 4, 3.20,
-                               "Stock return outward updated."},
-                      TypeCase{"AdjustmentDown", kAdjustment, -2, 0, 0.80, 98, "S_ADJUST", -2, -1.60,
-                               "Stock adjustment updated."},
-                      TypeCase{"TransferOut", kTransferOut, 5, 1, 0.80, 94, "S_TRFOUT", 6, 4.80,
-                               "Stock transfer updated."}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Types, StockPostingTypeTest,
+                         ::testing::Values(TypeCase{"Receiving", kReceiving, 10, 0, 0.80, 110, "S_RECEIVE", 10, 8.00,
+                                                    "Stock receiving updated."},
+                                           TypeCase{"ReturnWithFree", kReturnOutward, 3, 1, 0.80, 96, "S_RETURN", 4,
+                                                    3.20, "Stock return outward updated."},
+                                           TypeCase{"AdjustmentDown", kAdjustment, -2, 0, 0.80, 98, "S_ADJUST", -2,
+                                                    -1.60, "Stock adjustment updated."},
+                                           TypeCase{"TransferOut", kTransferOut, 5, 1, 0.80, 94, "S_TRFOUT", 6, 4.80,
+                                                    "Stock transfer updated."}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StockPostingTest, AnImportedReceivingPostsWhatCameNotTheShortQuantity) {
     TStockHeader h = Held(kReceiving);
