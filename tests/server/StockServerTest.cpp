@@ -61,8 +61,7 @@ std::vector<QString> RunTwoCounters(const QString &office, const QString &mode, 
     for (size_t i = 0; i < counters.size(); ++i) {
         QElapsedTimer waited;
         waited.start();
-        while (!outputs[i].contains("READY") && waited.elapsed() < 60000 &&
-               counters[i]->state() == QProcess::Running) {
+        while (!outputs[i].contains("READY") && waited.elapsed() < 60000 && counters[i]->state() == QProcess::Running) {
             counters[i]->waitForReadyRead(1000);
             outputs[i] += QString::fromLocal8Bit(counters[i]->readAllStandardOutput());
         }
@@ -189,12 +188,14 @@ TEST_F(StockServerTest, PostingsAndSalesOfOneItemAtTwoCountersAllCount) {
     TDatabase check(QStringLiteral("stock-check"));
     ASSERT_NO_THROW(OpenOn(check, office + "POSSTK.FDB"));
     // 100 in stock, 2 received and 1 sold per round at each counter.
-    EXPECT_EQ(check.SelectValue("select S_BALANCE from STK_MOVEMENT where S_STORE = 'S01' and S_PLULINKID = "
-                                "'1001-1001'")
+    EXPECT_EQ(check
+                  .SelectValue("select S_BALANCE from STK_MOVEMENT where S_STORE = 'S01' and S_PLULINKID = "
+                               "'1001-1001'")
                   .toDouble(),
               100 + 2 * (2 * kEach) - 2 * kEach);
-    EXPECT_EQ(check.SelectValue("select S_RECEIVE from STK_MOVEMENT where S_STORE = 'S01' and S_PLULINKID = "
-                                "'1001-1001'")
+    EXPECT_EQ(check
+                  .SelectValue("select S_RECEIVE from STK_MOVEMENT where S_STORE = 'S01' and S_PLULINKID = "
+                               "'1001-1001'")
                   .toDouble(),
               2 * (2 * kEach));
     EXPECT_EQ(check.SelectValue("select count(*) from STK_MLEDGER where S_DOCUMENT = 'R' and S_STATUS = 'P'").toInt(),
