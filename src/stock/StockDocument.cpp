@@ -237,23 +237,44 @@ std::vector<TStockHeader> TStockDocuments::ListDocuments(const QString &storeKey
     return list;
 }
 
-void TStockDocuments::WriteHeader(const TStockHeader &h, bool insert) {
+int TStockDocuments::WriteHeader(const TStockHeader &h, bool insert) {
     Q_ASSERT(CountColumns(kHeaderColumns) == kHeaderColumnCount);
     QVariantList values = HeaderValues(h);
-    if (insert) {
-        m_work.Stock.ExecSQL(QStringLiteral("Insert into STK_MLEDGER (%1) values (%2)")
-                                 .arg(QLatin1String(kHeaderColumns), Placeholders(kHeaderColumnCount)),
-                             values);
-        return;
-    }
-    // Every column but the key, then the key.
+    if (insert)
+        return m_work.Stock.ExecSQL(QStringLiteral("Insert into STK_MLEDGER (%1) values (%2)")
+                                        .arg(QLatin1String(kHeaderColumns), Placeholders(kHeaderColumnCount)),
+                                    values);
+    // Every column but the key and what only posting and trashing change,
+    // and only while the document is still held: a screen's copy never puts
+    // back a document another counter posted or trashed meanwhile.
+    static const QStringList kKept{QStringLiteral("S_ID"), QStringLiteral("S_STATUS"), QStringLiteral("S_USER_POST")};
     QStringList sets;
+    QVariantList setValues;
     const QStringList names = QString::fromLatin1(kHeaderColumns).split(QStringLiteral(", "));
-    for (int i = 1; i < names.size(); ++i) sets << names.at(i) + QStringLiteral(" = ?");
-    values.removeFirst();
-    values << h.Id;
-    m_work.Stock.ExecSQL(
-        QStringLiteral("Update STK_MLEDGER set %1 Where S_ID = ?").arg(sets.join(QStringLiteral(", "))), values);
+    for (int i = 0; i < names.size(); ++i) {
+        if (kKept.contains(names.at(i))) continue;
+        sets << names.at(i) + QStringLiteral(" = ?");
+        setValues << values.at(i);
+    }
+    setValues << h.Id << kOnHold;
+    return m_work.Stock.ExecSQL(QStringLiteral("Update STK_MLEDGER set %1 Where S_ID = ? and S_STATUS = ?")
+                                    .arg(sets.join(QStringLiteral(", "))),
+                                setValues);
+}
+
+bool TStockDocuments::StillHeld(TStockHeader &h) {
+    // Taking the header's row keeps a posting or trashing at another
+    // counter waiting until this change is done.
+    if (m_work.Stock.ExecSQL(QStringLiteral("Update STK_MLEDGER set S_STATUS = S_STATUS Where S_ID = ? and "
+                                            "S_STATUS = ?"),
+                             {h.Id, kOnHold}) > 0)
+        return true;
+    Refresh(h);
+    return false;
+}
+
+void TStockDocuments::Refresh(TStockHeader &h) {
+    if (auto stored = ReadHeader(h.Id)) h = *stored;
 }
 
 std::optional<TStockHeader> TStockDocuments::CreateHeader(const QString &type) {
@@ -295,7 +316,10 @@ bool TStockDocuments::SaveHeader(TStockHeader &h) {
     h.Update = Clock::Now();
     h.SalesPerson = m_work.User;
     try {
-        WriteHeader(h, false);
+        if (WriteHeader(h, false) == 0) {
+            Refresh(h);
+            return false;
+        }
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());
         return false;
@@ -333,7 +357,7 @@ bool TStockDocuments::TrashDocument(TStockHeader &h) {
                                  {kTrashed, now, m_work.User, h.Id, kOnHold});
         if (rows == 0) {
             tx.Rollback();
-            if (auto stored = ReadHeader(h.Id)) h = *stored;
+            Refresh(h);
             return false;
         }
         m_work.Stock.ExecSQL(QStringLiteral("Update STK_SLEDGER set S_STATUS = ? Where S_ID = ?"), {kTrashed, h.Id});
@@ -446,10 +470,13 @@ bool TStockDocuments::SaveLine(TStockHeader &h, TStockLine &line) {
         line.Total = Times(q, line.Price);
     }
     try {
+        TTransaction tx(m_work.Stock);
+        if (!StillHeld(h)) return false;
         m_work.Stock.ExecSQL(
             QStringLiteral("Update or insert into STK_SLEDGER (%1) values (%2) matching (S_ID, S_SEQNO)")
                 .arg(QLatin1String(kLineColumns), Placeholders(CountColumns(kLineColumns))),
             LineValues(line));
+        tx.Commit();
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());
         return false;
@@ -461,7 +488,10 @@ bool TStockDocuments::SaveLine(TStockHeader &h, TStockLine &line) {
 bool TStockDocuments::DeleteLine(TStockHeader &h, int seqNo) {
     if (!h.OnHold()) return false;
     try {
+        TTransaction tx(m_work.Stock);
+        if (!StillHeld(h)) return false;
         m_work.Stock.ExecSQL(QStringLiteral("Delete From STK_SLEDGER Where S_ID = ? and S_SEQNO = ?"), {h.Id, seqNo});
+        tx.Commit();
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());
         return false;

@@ -132,6 +132,11 @@ public:
     void RecalcDocumentTotals(TStockHeader &header);
 
 private:
-    void WriteHeader(const TStockHeader &header, bool insert);
+    // Rows written; an update writes only a header still held.
+    int WriteHeader(const TStockHeader &header, bool insert);
+    // Inside a transaction: holds the header's row while the document is
+    // on hold; else reads the header again and says no.
+    bool StillHeld(TStockHeader &header);
+    void Refresh(TStockHeader &header);
     TStockWork m_work;
 };

@@ -291,6 +291,30 @@ TEST_F(StockDocumentTest, TrashingAsksAndMovesHeaderAndLinesTogether) {
     EXPECT_EQ(h.StatusText(), "TRASH");
 }
 
+// Another counter's screen still shows the document held after this one
+// posted it: its saves change nothing and bring it up to date.
+TEST_F(StockDocumentTest, AStaleCopyOfAPostedDocumentChangesNothing) {
+    TStockHeader h = Held(kAdjustment);
+    TStockLine line = AddLine(h, "1001", 2);
+    TStockHeader stale = h;
+    ASSERT_EQ(PostStockDocument(docs, h).Outcome, TStockPostOutcome::Posted);
+    script.Clear();
+    stale.Remark = QStringLiteral("LATE");
+    EXPECT_FALSE(docs.SaveHeader(stale));
+    EXPECT_EQ(stale.Status, "P");
+    stale.Status = "H";
+    line.Qty = 7;
+    EXPECT_FALSE(docs.SaveLine(stale, line));
+    stale.Status = "H";
+    EXPECT_FALSE(docs.DeleteLine(stale, 1));
+    EXPECT_EQ(StatusOf(h.Id), "P");
+    EXPECT_TRUE(docs.ReadHeader(h.Id)->Remark.isEmpty());
+    ASSERT_EQ(docs.ReadLines(h.Id).size(), 1u);
+    EXPECT_EQ(docs.ReadLines(h.Id).at(0).Qty, 2.0);
+    EXPECT_EQ(docs.ReadLines(h.Id).at(0).Status, "P");
+    EXPECT_TRUE(script.Texts().isEmpty());
+}
+
 // Posted and trashed documents refuse every change without a word.
 class StockClosedDocumentTest : public StockFixture, public ::testing::WithParamInterface<const char *> {};
 
