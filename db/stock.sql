@@ -1,12 +1,37 @@
 /* Office stock database. */
 
 /* Stock position of an item in a store: S_BALANCE is the quantity in
-   stock, lowered by every sale the tills report online. */
+   stock, lowered by every sale the tills report online and moved by the
+   posted stock documents, which also add to the quantity and cost pairs of
+   their kind (received, returned to suppliers, adjusted, transferred out).
+   S_AVGCOST is the weighted average cost of the stock on hand, S_LPCOST and
+   S_LPDATE the last purchase. */
 CREATE TABLE STK_MOVEMENT (
   S_STORE            VARCHAR(6) NOT NULL,
   S_PLULINKID        VARCHAR(56) NOT NULL,
   S_BALANCE          D_QTY,
   S_AVGCOST          NUMERIC(18,4),
+  S_PLUCODE          VARCHAR(15),
+  S_LINKCODE         VARCHAR(40),
+  S_RECEIVE          D_QTY,
+  S_YRECEIVE         D_QTY,
+  S_RECEIVE_COST     D_DOUBLE,
+  S_YRECEIVE_COST    D_DOUBLE,
+  S_RETURN           D_QTY,
+  S_YRETURN          D_QTY,
+  S_RETURN_COST      D_DOUBLE,
+  S_YRETURN_COST     D_DOUBLE,
+  S_ADJUST           D_QTY,
+  S_YADJUST          D_QTY,
+  S_ADJUST_COST      D_DOUBLE,
+  S_YADJUST_COST     D_DOUBLE,
+  S_TRFOUT           D_QTY,
+  S_YTRFOUT          D_QTY,
+  S_TRFOUT_COST      D_DOUBLE,
+  S_YTRFOUT_COST     D_DOUBLE,
+  S_LPCOST           DOUBLE PRECISION,
+  S_LPDATE           TIMESTAMP,
+  S_UPDATE           TIMESTAMP,
   PRIMARY KEY (S_STORE, S_PLULINKID));
 
 /* One row per counter and business day: the receipt range, sales,
@@ -240,18 +265,67 @@ CREATE TABLE MAS_VOUCHER (
   M_REFERENCE        VARCHAR(40),
   PRIMARY KEY (M_ID));
 
-/* Stock documents (orders among them): the header and its lines. An order
-   sold through the till is marked 'P' with the sale's invoice number. */
+/* Stock documents: receiving (S_DOCUMENT 'R'), return outward ('E'),
+   adjustment ('A'), transfer out ('O'), stock order ('I') and transfer
+   request ('F'); S_STATUS 'H' on hold, 'P' posted (an order: sent, or sold
+   through the till with the sale's invoice number), 'T' trashed. The key is
+   store, type, reference number and store again. The lines carry the
+   header's store, type, date, supplier and status. */
 CREATE TABLE STK_MLEDGER (
-  S_ID               VARCHAR(30) NOT NULL,
+  S_ID               VARCHAR(35) NOT NULL,
   S_STATUS           VARCHAR(1),
   S_INVOICENO        VARCHAR(40),
   S_DOCUMENT         VARCHAR(1),
   S_CUSTOMER         VARCHAR(20),
+  S_STORE_FROM       VARCHAR(6),
+  S_STORE_KEY        VARCHAR(6),
+  S_STORE_TO         VARCHAR(6),
+  S_REFNO            VARCHAR(10),
+  S_REFNO_CALL       VARCHAR(10),
+  S_DATE             TIMESTAMP,
+  S_SUPPLIER         VARCHAR(6),
+  S_REMARK           VARCHAR(40),
+  S_USER             VARCHAR(6),
+  S_SALESPERSON      VARCHAR(6),
+  S_UPDATE           TIMESTAMP,
+  S_USER_POST        VARCHAR(6),
+  S_PRINTLABEL       VARCHAR(1),
+  S_SETTLE           VARCHAR(1),
+  S_QTY              DOUBLE PRECISION,
+  S_TOTAL            DOUBLE PRECISION,
+  S_NETTOTAL         DOUBLE PRECISION,
+  S_COSTTOTAL        DOUBLE PRECISION,
+  S_COSTNETTTL       DOUBLE PRECISION,
+  S_SHIPPOST         VARCHAR(10),
+  S_SHIPDESC         VARCHAR(40),
+  S_SHIP1            VARCHAR(40),
+  S_SHIP2            VARCHAR(40),
+  S_SHIP3            VARCHAR(40),
+  S_SHIPTEL          VARCHAR(20),
+  S_SHIPFAX          VARCHAR(20),
+  S_SHIPPTC          VARCHAR(20),
+  S_SUB_DOCUMENT     VARCHAR(2),
+  S_TOARSYS          VARCHAR(1),
+  S_CURRENCY         VARCHAR(6),
+  S_TERMS            VARCHAR(20),
+  S_SHIPDATE         TIMESTAMP,
+  S_VALIDDATE        TIMESTAMP,
+  S_DISCOUNT         DOUBLE PRECISION,
+  S_TOTALDISC        DOUBLE PRECISION,
+  S_COSTDISC         DOUBLE PRECISION,
+  S_COSTTTLDISC      DOUBLE PRECISION,
+  S_DEPOSIT          DOUBLE PRECISION,
+  S_TAXABLE          DOUBLE PRECISION,
+  S_TAXRATE          DOUBLE PRECISION,
+  S_TAXAMT           DOUBLE PRECISION,
+  S_LOCAL            DOUBLE PRECISION,
+  S_FOREIGN          DOUBLE PRECISION,
+  S_MEMO             BLOB SUB_TYPE TEXT,
   PRIMARY KEY (S_ID));
+CREATE INDEX STK_MLEDGER_STORE_DOC ON STK_MLEDGER (S_STORE_KEY, S_DOCUMENT);
 
 CREATE TABLE STK_SLEDGER (
-  S_ID               VARCHAR(30) NOT NULL,
+  S_ID               VARCHAR(35) NOT NULL,
   S_SEQNO            INTEGER NOT NULL,
   S_STATUS           VARCHAR(1),
   S_PLULINKID        VARCHAR(56),
@@ -261,6 +335,30 @@ CREATE TABLE STK_SLEDGER (
   S_STORE            VARCHAR(6),
   S_DOCUMENT         VARCHAR(1),
   S_DATE             TIMESTAMP,
+  S_SEQNO_CALL       INTEGER,
+  S_REFNO            VARCHAR(10),
+  S_SUPPLIER         VARCHAR(6),
+  S_STORE_TO         VARCHAR(6),
+  S_BARCODE          VARCHAR(40),
+  S_PLUCODE          VARCHAR(15),
+  S_LINKCODE         VARCHAR(40),
+  S_DESC             VARCHAR(40),
+  S_FOC              DOUBLE PRECISION,
+  S_SENTQTY          DOUBLE PRECISION,
+  S_DEFAULT_PRICE    DOUBLE PRECISION,
+  S_TOTAL            DOUBLE PRECISION,
+  S_COSTTOTAL        DOUBLE PRECISION,
+  S_LABELQTY         DOUBLE PRECISION,
+  S_REASON           VARCHAR(40),
+  S_CUSTOMER         VARCHAR(20),
+  S_AVGCOST          DOUBLE PRECISION,
+  S_DISCOUNT         DOUBLE PRECISION,
+  S_COSTDISC         DOUBLE PRECISION,
+  S_RECVUNIT         DOUBLE PRECISION,
+  S_SALEUNIT         DOUBLE PRECISION,
+  S_SELQTY           DOUBLE PRECISION,
+  S_DUEQTY           DOUBLE PRECISION,
+  S_BALQTY           DOUBLE PRECISION,
   PRIMARY KEY (S_ID, S_SEQNO));
 
 /* Lockers handed out with a sale: M_INUSE 'T' while a sale holds one. */
@@ -272,13 +370,14 @@ CREATE TABLE POS_LOCKER (
   M_TRANSNO          VARCHAR(20),
   PRIMARY KEY (M_LOCKER));
 
-/* Running reference numbers by source; S_STORE_FROM 'GST-' holds the one
-   GST reference number of the whole database, the last one given out. */
+/* Running reference numbers, the last one given out: one row per store
+   and stock document type, and under S_STORE_FROM 'GST-' (S_DOCUMENT '0')
+   the one GST reference number of the whole database. */
 CREATE TABLE STK_REFERENCE (
   S_STORE_FROM       VARCHAR(20) NOT NULL,
-  S_DOCUMENT         VARCHAR(20) DEFAULT '0',
+  S_DOCUMENT         VARCHAR(20) DEFAULT '0' NOT NULL,
   S_REFNO            VARCHAR(20),
-  PRIMARY KEY (S_STORE_FROM));
+  PRIMARY KEY (S_STORE_FROM, S_DOCUMENT));
 
 /* The member sales of a close date for the CRM service, rebuilt by the CRM
    upload for one outlet and day: one row per counter and transaction, the

@@ -515,13 +515,19 @@ protected:
         static const QRegularExpression createIndex(QStringLiteral("^CREATE INDEX (\\w+)"));
         static const QRegularExpression addColumn(QStringLiteral("^ALTER TABLE (\\w+) ADD (\\w+) "));
         static const QRegularExpression procedure(QStringLiteral("^CREATE OR ALTER PROCEDURE (\\w+)"));
+        // A column's type or a table's key has no way back; the update finds
+        // the change made (by its check) and leaves it.
+        static const QRegularExpression kept(
+            QStringLiteral("^(EXECUTE BLOCK|UPDATE |ALTER TABLE \\w+ (ALTER |ADD PRIMARY KEY))"));
         QList<TUpdateEntry> entries = UpdateEntries(QStringLiteral("0022"));
         for (auto e = entries.crbegin(); e != entries.crend(); ++e) {
             if (!e->Ticked) continue;
             TDatabase *db = TDatabase::FindByAlias(e->Alias);
             ASSERT_TRUE(db) << e->Alias.toStdString();
             QRegularExpressionMatch m;
-            if ((m = procedure.match(e->Sql)).hasMatch()) {
+            if (kept.match(e->Sql).hasMatch()) {
+                continue;
+            } else if ((m = procedure.match(e->Sql)).hasMatch()) {
                 // The earlier report clearing did nothing; the others are new.
                 if (m.captured(1) == QLatin1String("PRCCLEARTMPREP"))
                     db->RunScript("SET TERM ^ ;\nCREATE OR ALTER PROCEDURE PRCCLEARTMPREP RETURNS (OROWS INTEGER) AS "

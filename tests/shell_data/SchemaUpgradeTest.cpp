@@ -2,6 +2,7 @@
 // built-in update list, must end up as the scripts of today make them: the
 // same tables and columns, keys and indices, procedures, triggers,
 // generators, views and domains, and the rows the program needs.
+#include "platform/Errors.h"
 #include "platform/data/Database.h"
 #include "platform/ui/ScriptedUi.h"
 #include "shell/DbVersion.h"
@@ -399,4 +400,45 @@ TEST_F(SchemaUpgrade, TheWholeListOverTodaysSchemaChangesNothing) {
     // fails.
     EXPECT_EQ(r.Failed, 0) << log.join(QLatin1Char('\n')).toStdString();
     ExpectSameAsFresh();
+}
+
+// The stock documents of a shop of version 25: the sale's GST number and the
+// orders sold at the till keep their rows when the documents get their full
+// layout, their longer key and the numbers one a store and type.
+using StockSchemaUpgrade = SchemaUpgrade;
+
+TEST_F(StockSchemaUpgrade, TheStockDocumentsOfVersionTwentyFiveKeepTheirRows) {
+    OpenUnderBackEnd(&OldScripts, QStringLiteral("OLD-"));
+    QList<TUpdateEntry> toTwentyFive = UpdateEntries(PaddedDbVersion(be.DB_VERSION));
+    for (TUpdateEntry &e : toTwentyFive)
+        if (QString::compare(e.Version, QStringLiteral("0025")) > 0) e.Ticked = false;
+    ASSERT_EQ(RunDatabaseUpdate(toTwentyFive, {}).VersionSet, QStringLiteral("0025"));
+    TDatabase &stock = Connection("dbGavStk");
+    stock.ExecSQL("insert into STK_REFERENCE (S_STORE_FROM, S_DOCUMENT, S_REFNO) values ('GST-', NULL, '0000000041')");
+    stock.ExecSQL("insert into STK_MLEDGER (S_ID, S_STATUS, S_INVOICENO, S_DOCUMENT, S_CUSTOMER) "
+                  "values ('S01-I-0000000003-S01', 'P', 'S01C01000007', 'I', 'CUST1')");
+    stock.ExecSQL("insert into STK_SLEDGER (S_ID, S_SEQNO, S_STATUS, S_PLULINKID, S_QTY, S_STORE, S_DOCUMENT, S_DATE) "
+                  "values ('S01-I-0000000003-S01', 1, 'P', '1001-1001', 2, 'S01', 'I', '2026-12-01')");
+
+    const TUpdateResult r = Update();
+    EXPECT_EQ(r.Failed, 0) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.VersionSet, ProgramDbVersion());
+    ExpectSameAsFresh();
+
+    EXPECT_EQ(stock.SelectValue("select S_DOCUMENT || '|' || S_REFNO from STK_REFERENCE where S_STORE_FROM = 'GST-'")
+                  .toString(),
+              QStringLiteral("0|0000000041"));
+    EXPECT_EQ(
+        stock.SelectValue("select S_STATUS || '|' || S_INVOICENO || '|' || S_CUSTOMER from STK_MLEDGER").toString(),
+        QStringLiteral("P|S01C01000007|CUST1"));
+    EXPECT_EQ(stock.SelectValue("select S_PLULINKID || '|' || S_STORE from STK_SLEDGER").toString(),
+              QStringLiteral("1001-1001|S01"));
+    EXPECT_EQ(stock.SelectValue("select S_QTY from STK_SLEDGER").toDouble(), 2.0);
+    // One number a store and type beside the GST number, and the longer key.
+    stock.ExecSQL("insert into STK_REFERENCE (S_STORE_FROM, S_DOCUMENT, S_REFNO) values ('GST-', 'R', '0000000001')");
+    const QString key = QStringLiteral("STORE1-R-0000000012-STORE1") + QString(9, QLatin1Char('X'));
+    ASSERT_EQ(key.size(), 35);
+    stock.ExecSQL("insert into STK_MLEDGER (S_ID, S_STATUS) values (?, 'H')", {key});
+    stock.ExecSQL("insert into STK_SLEDGER (S_ID, S_SEQNO) values (?, 1)", {key});
+    EXPECT_THROW(stock.ExecSQL("insert into STK_SLEDGER (S_ID, S_SEQNO) values (?, 1)", {key}), EDatabaseError);
 }
