@@ -2,7 +2,7 @@
 
 #include "devices/TextPrinter.h"
 #include "platform/Errors.h"
-#include "screen/CashierFunctions.h"
+#include "shell/CompanionPrograms.h"
 #include "shell/u_SysUtil.h"
 
 #include <QDir>
@@ -12,7 +12,7 @@
 namespace closing {
 
 QString EpayProgram() {
-    return screen::OutsideProgramFromSetting(screen::kEpayGatewayProgramKey, QStringLiteral("Epay/Epay.exe")).Program;
+    return OutsideProgramFromSetting(kEpayGatewayProgramKey, QStringLiteral("Epay/Epay.exe")).Program;
 }
 
 QString FailureText(const std::exception &e) {

@@ -35,23 +35,6 @@ QString User() { return SysUtil ? SysUtil->UserID : QString(); }
 
 } // namespace
 
-TOutsideProgram OutsideProgramFromSetting(const QString &key, const QString &defaultPath) {
-    TOutsideProgram p;
-    // Settings written on the shop's other machines may use either slash.
-    const QString set = KelvString(kFrontPos, key, defaultPath).trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (set.isEmpty()) {
-        p.NotSet = true;
-        return p;
-    }
-    const QString path = QDir::isAbsolutePath(set) ? QDir::cleanPath(set) : QDir::cleanPath(AppFile(set));
-    if (!QFileInfo(path).isFile()) {
-        p.Missing = path;
-        return p;
-    }
-    p.Program = path;
-    return p;
-}
-
 QStringList ClockerArguments(const QString &store, const QString &counter, const QString &shift) {
     return {S("-") + store, S("-") + counter, S("-") + shift};
 }

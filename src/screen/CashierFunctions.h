@@ -11,6 +11,7 @@
 //   WALK_IN_CUSTOMER_PROGRAM    no default; the till waits for it, at most
 //                               WALK_IN_CUSTOMER_TIMEOUT seconds (600)
 #include "screen/ScreenDialogs.h"
+#include "shell/CompanionPrograms.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,19 +24,12 @@ namespace screen {
 class TSalesScreen;
 
 inline const QString kClockerProgramKey = QStringLiteral("ATTENDANCE_CLOCKER_PROGRAM");
-inline const QString kEpayGatewayProgramKey = QStringLiteral("EPAY_GATEWAY_PROGRAM");
+using ::kEpayGatewayProgramKey;
 inline const QString kWalkInProgramKey = QStringLiteral("WALK_IN_CUSTOMER_PROGRAM");
 inline const QString kWalkInTimeoutKey = QStringLiteral("WALK_IN_CUSTOMER_TIMEOUT");
 
-// The program a key names, or its default; Program is empty when the key
-// and the default are both empty (NotSet) or the file is not there (Missing
-// names the path looked for).
-struct TOutsideProgram {
-    QString Program;
-    bool NotSet = false;
-    QString Missing;
-};
-TOutsideProgram OutsideProgramFromSetting(const QString &key, const QString &defaultPath);
+using ::OutsideProgramFromSetting;
+using ::TOutsideProgram;
 
 // The clocker's arguments: "-" + store, "-" + counter, "-" + shift.
 QStringList ClockerArguments(const QString &store, const QString &counter, const QString &shift);

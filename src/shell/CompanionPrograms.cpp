@@ -132,3 +132,22 @@ void StartOnScreenKeyboardQuietly() {
     if (!launch.Problem.isEmpty() || launch.Program.isEmpty()) return;
     process::StartDetached(launch.Program, launch.Arguments, SysSettings().Paths.AppPath);
 }
+
+TOutsideProgram OutsideProgramFromSetting(const QString &key, const QString &defaultPath) {
+    TOutsideProgram p;
+    // Settings written on the shop's other machines may use either slash.
+    const QString set = KelvString(QStringLiteral("FRONT POS SETTING"), key, defaultPath)
+                            .trimmed()
+                            .replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (set.isEmpty()) {
+        p.NotSet = true;
+        return p;
+    }
+    const QString path = QDir::isAbsolutePath(set) ? QDir::cleanPath(set) : QDir::cleanPath(AppFile(set));
+    if (!QFileInfo(path).isFile()) {
+        p.Missing = path;
+        return p;
+    }
+    p.Program = path;
+    return p;
+}

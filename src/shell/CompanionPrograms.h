@@ -46,3 +46,15 @@ bool StartCompanionProgram(TCompanion companion, const TCompanionValues &values 
 // it is there. Nothing starts, and nothing is said, when it is not: the
 // keyboard is a convenience.
 void StartOnScreenKeyboardQuietly();
+
+// An outside program a [FRONT POS SETTING] key names (either slash; a
+// relative path against the home), or its default: Program is empty when
+// the key and the default are both empty (NotSet) or the file is not there
+// (Missing names the path looked for).
+inline const QString kEpayGatewayProgramKey = QStringLiteral("EPAY_GATEWAY_PROGRAM"); // the e-payment program
+struct TOutsideProgram {
+    QString Program;
+    bool NotSet = false;
+    QString Missing;
+};
+TOutsideProgram OutsideProgramFromSetting(const QString &key, const QString &defaultPath);
