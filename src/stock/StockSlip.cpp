@@ -1,0 +1,150 @@
+#include "stock/StockSlip.h"
+
+#include "closing/ClosingFiles.h"
+#include "devices/TextPrinter.h"
+#include "devices/TillContext.h"
+#include "platform/Errors.h"
+#include "platform/clock/Clock.h"
+#include "platform/data/Database.h"
+#include "platform/money/NumberPicture.h"
+#include "platform/ui/UiService.h"
+#include "shell/KwbLib.h"
+#include "shell/u_SysUtil.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace stock;
+
+namespace {
+
+constexpr int kWidth = 40;
+
+// Quantities print as whole numbers, rounded half away from zero.
+QString Whole(double value) { return FormatFloat(QStringLiteral("#0"), value); }
+QString Whole(const std::optional<double> &value) { return Whole(value.value_or(0)); }
+
+QString Blanks() { return Spaces(kWidth); }
+
+// A master row's description, empty when there is none.
+QString DescriptionOf(TDatabase &db, const QString &table, const QString &keyColumn, const QString &key) {
+    return db.SelectValue(QStringLiteral("Select M_DESC From %1 Where %2 = ?").arg(table, keyColumn), {key.trimmed()})
+        .toString();
+}
+
+} // namespace
+
+QString StockSlipCaption(const QString &type) {
+    if (type == kReceiving) return QStringLiteral("Stock Receiving");
+    if (type == kReturnOutward) return QStringLiteral("Return Outward");
+    // The adjustment screen never had a caption of its own; its slips have
+    // always carried the form's name.
+    if (type == kAdjustment) return QStringLiteral("frmAdjustment");
+    if (type == kTransferOut) return QStringLiteral("Transfer Out");
+    return QString();
+}
+
+QStringList StockSlipLines(const TStockHeader &h, const std::vector<TStockLine> &lines, const TStockSlipNames &names) {
+    const QString caption = StockSlipCaption(h.Document);
+    if (caption.isEmpty() || lines.empty()) return {};
+    const bool receiving = h.Document == kReceiving;
+    const bool transfer = h.Document == kTransferOut;
+
+    QStringList out;
+    out << names.ShopLine << Blanks();
+    // The title prints in double width: 20 characters fill the paper, and
+    // its brackets (the printer's double-width marks) are never cut off.
+    out << PadRight(QLatin1Char('<') + caption.toUpper().left(18) + QLatin1Char('>'), 20);
+    out << PadRight(QStringLiteral("REFNO : ") + h.RefNo, 30) + PadLeft(QStringLiteral("@ ") + h.StatusText(), 10);
+    out << PadRight(QStringLiteral("STORE : ") + names.StoreName, kWidth);
+    out << PadRight((transfer ? QStringLiteral("   TO : ") : QStringLiteral("SUPPL : ")) + names.PartyName, kWidth);
+    const QString date = h.Date.isValid() ? h.Date.toString(QStringLiteral("dd-MM-yyyy")) : QString();
+    out << PadRight((transfer ? QStringLiteral(" DATE : ") : QStringLiteral("DATE  : ")) + date, kWidth);
+    if ((receiving || transfer) && !h.Ship2.trimmed().isEmpty())
+        out << (receiving ? QStringLiteral("FILE  : ") : QStringLiteral("UPLOAD: ")) + h.Ship2.trimmed();
+    if (!h.Remark.isEmpty()) out << QStringLiteral("SUBJECT : ") << PadRight(h.Remark, kWidth);
+    out << Blanks();
+
+    double sent = 0, qty = 0, foc = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TStockLine &l = lines[i];
+        sent += l.SentQty.value_or(0);
+        qty += l.Qty.value_or(0);
+        foc += l.Foc.value_or(0);
+        // A receiving marks the lines that came short or over.
+        QString bracket = QStringLiteral("[ ") + Whole(l.Qty) + QStringLiteral(" ]");
+        if (receiving && Whole(l.Foc) != QLatin1String("0")) bracket = QStringLiteral("*** ") + bracket;
+        out << PadRight(names.Descriptions.value(qsizetype(i)), kWidth);
+        out << PadRight(l.Barcode, 30) + PadLeft(bracket, 10);
+    }
+    out << Replicate(QStringLiteral("-"), kWidth);
+    out << PadRight(receiving || transfer ? QStringLiteral("TOTAL QUANTITY") : QStringLiteral("TOTAL"), 30) +
+               PadLeft(QStringLiteral("[ ") + Whole(qty) + QStringLiteral(" ]"), 10);
+    out << Blanks();
+    if (receiving) {
+        const QString indent = Spaces(10);
+        out << indent + PadRight(QStringLiteral("SHORT/OVER Summary"), 30);
+        out << indent + PadLeft(QStringLiteral("[  Sent]"), 8) + PadLeft(QStringLiteral("[  Recv]"), 8) +
+                   PadLeft(QStringLiteral("[  +/- ]"), 8);
+        out << indent + QLatin1Char('[') + PadLeft(Whole(sent), 6) + QStringLiteral("][") + PadLeft(Whole(qty), 6) +
+                   QStringLiteral("][") + PadLeft(Whole(foc), 6) + QLatin1Char(']');
+        out << Blanks();
+    }
+    out << PadRight(names.PrintedAt.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")), 24) +
+               PadLeft(QStringLiteral("End of Report"), 16);
+    out << QStringLiteral("PRINTED BY : ") + (receiving || transfer ? names.StoreCode + QLatin1Char('/') : QString()) +
+               names.UserName;
+    out << Blanks() << Replicate(QStringLiteral("*"), kWidth);
+    return out;
+}
+
+QStringList ReadStockSlip(const TTillContext &till, const QString &documentKey) {
+    TStockDocuments documents(TStockWork::Of(till));
+    const std::optional<TStockHeader> header = documents.ReadHeader(documentKey);
+    if (!header) return {};
+    const std::vector<TStockLine> lines = documents.ReadLines(header->Id);
+    if (lines.empty() || StockSlipCaption(header->Document).isEmpty()) return {};
+
+    const TStockWork &work = documents.Work();
+    const bool transfer = header->Document == kTransferOut;
+    TStockSlipNames names;
+    names.ShopLine = till.System.ReportHeader;
+    names.StoreName = DescriptionOf(work.Sys, QStringLiteral("MAS_STORE"), QStringLiteral("M_CODE"),
+                                    transfer ? work.Store : header->StoreFrom);
+    names.PartyName =
+        transfer ? DescriptionOf(work.Sys, QStringLiteral("MAS_STORE"), QStringLiteral("M_CODE"), header->StoreTo)
+                 : DescriptionOf(work.App, QStringLiteral("MAS_SUPPLIER"), QStringLiteral("M_CODE"), header->Supplier);
+    names.StoreCode = work.Store;
+    names.UserName = till.System.UserName;
+    for (const TStockLine &l : lines)
+        names.Descriptions << DescriptionOf(work.App, QStringLiteral("MAS_STOCK"), QStringLiteral("M_PLULINKID"),
+                                            l.PluLinkId);
+    names.PrintedAt = Clock::Now();
+    return StockSlipLines(*header, lines, names);
+}
+
+QString StockSlipFile(const TTillContext &till) {
+    return QDir(till.Settings.Paths.AppPath).filePath(QStringLiteral("Log/TmpSrc.Txt"));
+}
+
+bool PrintStockSlip(const TTillContext &till, const QString &documentKey, int copies) {
+    const QString file = StockSlipFile(till);
+    try {
+        const QStringList slip = ReadStockSlip(till, documentKey);
+        if (slip.isEmpty()) return false;
+        closing::MakeFolder(QFileInfo(file).absolutePath());
+        closing::WriteTextFile(file, slip);
+    } catch (const EPosError &e) {
+        ui::ShowError(e.Message());
+        return false;
+    }
+    if (till.Settings.Receipt.Receipt80Column) return false;
+    for (int copy = 0; copy < copies; ++copy) {
+        // As the closing prints its readings: no re-print or copy heading,
+        // no logo, no question; the audit roll and the journal keep it, the
+        // paper is fed and cut as the printer is set up.
+        if (!devices::PrintTextReceipt(false, file, true, true, false, QString(), true, true, true, true, false, 0))
+            return false;
+    }
+    return copies > 0;
+}
