@@ -4,7 +4,7 @@
 // on a receiving, the short and over summary of what the sending store sent.
 // It is kept in Log/TmpSrc.Txt of the program folder (the last slip made)
 // and printed on the receipt printer the way the closing prints its
-// readings. Quantities show as whole numbers with "." rules whatever the
+// readings. Quantities show as whole numbers without grouping, whatever the
 // machine's locale.
 #include "stock/StockDocument.h"
 
