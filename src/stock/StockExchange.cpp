@@ -75,7 +75,8 @@ TDocFtpSettings ReadDocFtpSettings(const TIniFile &k) {
     s.Password = k.ReadString(kSection, S("PASSWORD"), QString());
     s.UploadLocation = k.ReadString(kSection, S("UPLOAD_LOCATION"), s.UploadLocation);
     s.PostingUploadTransfer =
-        k.ReadString(kSection, S("POSTING_UPLOAD_TRANSFER"), S("T")).trimmed().compare(S("F"), Qt::CaseInsensitive) != 0;
+        k.ReadString(kSection, S("POSTING_UPLOAD_TRANSFER"), S("T")).trimmed().compare(S("F"), Qt::CaseInsensitive) !=
+        0;
     s.TlsRequired = k.ReadString(kSection, S("FTP_SECURITY"), QString())
                         .trimmed()
                         .compare(S("TLS_REQUIRED"), Qt::CaseInsensitive) == 0;
@@ -255,8 +256,8 @@ int ShortOverCount(const std::vector<TStockLine> &lines) {
     return n;
 }
 
-QStringList ShortOverReportLines(const TStockHeader &h, const std::vector<TStockLine> &lines,
-                                 const QString &storeName, const QString &supplierName) {
+QStringList ShortOverReportLines(const TStockHeader &h, const std::vector<TStockLine> &lines, const QString &storeName,
+                                 const QString &supplierName) {
     QStringList out;
     out << QString() << S("<SHORT OVER REPORT>");
     out << PadRight(S("REFNO : R") + h.RefNo, 29) + S("@ ") + PadLeft(h.StatusText(), 10);
@@ -400,10 +401,27 @@ TImportOutcome ImportTransferFile(TStockDocuments &documents, TStockHeader &h, c
                   "S_DATE, S_SUPPLIER, S_BARCODE, S_PLUCODE, S_LINKCODE, S_PLULINKID, S_DESC, S_QTY, S_FOC, "
                   "S_SENTQTY, S_COST, S_PRICE, S_DEFAULT_PRICE, S_TOTAL, S_COSTTOTAL, S_LABELQTY) values (?, ?, 0, ?, "
                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?)"),
-                {h.Id, ++seq, h.StoreFrom, h.Document, h.RefNo, kOnHold,
-                 h.Date.isValid() ? QVariant(h.Date) : QVariant(QMetaType(QMetaType::QDateTime)), name->Sender,
-                 t.Barcode, item.PluCode, item.LinkCode, item.PluLinkId, item.Desc, t.Qty, t.Qty, t.Cost, t.Price,
-                 item.DefaultPrice, t.Qty * t.Price, t.Qty * t.Cost, t.Qty});
+                {h.Id,
+                 ++seq,
+                 h.StoreFrom,
+                 h.Document,
+                 h.RefNo,
+                 kOnHold,
+                 h.Date.isValid() ? QVariant(h.Date) : QVariant(QMetaType(QMetaType::QDateTime)),
+                 name->Sender,
+                 t.Barcode,
+                 item.PluCode,
+                 item.LinkCode,
+                 item.PluLinkId,
+                 item.Desc,
+                 t.Qty,
+                 t.Qty,
+                 t.Cost,
+                 t.Price,
+                 item.DefaultPrice,
+                 t.Qty * t.Price,
+                 t.Qty * t.Cost,
+                 t.Qty});
         }
         QString totals;
         if (seq > 0)

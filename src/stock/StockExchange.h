@@ -10,6 +10,17 @@
 // may run them on a worker thread and stay live, then show their log lines
 // and mark what was sent (MarkTransfersUploaded) on its own thread. Only
 // one transfer of a home runs at a time (a lock file in its Log folder).
+//
+// The screens' steps:
+// - receiving, on opening and "Download": RunDocTransfer(Receiving, fetch)
+//   then ListDownloadedFiles(Download); "IMPORT TO RECEIVING":
+//   ImportTransferFile; after a posting: WriteShortOverNote, and when it
+//   lists items and a server is set, RunDocTransfer(Receiving, no fetch);
+// - transfer out, on opening and "Download": RunDocTransfer(TransferOut,
+//   fetch), then MarkTransfersUploaded with what it sent; "UPLOAD" (or the
+//   posting): WriteTransferFile, RunDocTransfer(TransferOut, no fetch),
+//   MarkTransfersUploaded. A file not sent stays in the upload folder and
+//   goes with the screen's next transfer; its header stays unmarked.
 #include "platform/net/FtpTransfer.h"
 #include "stock/StockDocument.h"
 
@@ -25,11 +36,11 @@ namespace stock {
 
 // [FTP_SERVER_DOC] of Kelv.ini.
 struct TDocFtpSettings {
-    QString Server;                                  // FTP_SERVER; empty: no automatic transfer
-    QString UserName;                                // USER_NAME
-    QString Password;                                // PASSWORD: shown masked, never logged
+    QString Server;                                      // FTP_SERVER; empty: no automatic transfer
+    QString UserName;                                    // USER_NAME
+    QString Password;                                    // PASSWORD: shown masked, never logged
     QString UploadLocation = QStringLiteral("Kelv_Doc"); // UPLOAD_LOCATION
-    bool PostingUploadTransfer = true;               // POSTING_UPLOAD_TRANSFER "T"
+    bool PostingUploadTransfer = true;                   // POSTING_UPLOAD_TRANSFER "T"
     // As the day end's server: FTP_SECURITY "TLS_REQUIRED" refuses a server
     // without TLS (otherwise TLS when offered); CA_FILE against the home.
     bool TlsRequired = false;
@@ -110,8 +121,7 @@ bool ParseTransferFile(const QByteArray &text, std::vector<TTransferLine> *lines
 
 // Writes the posted transfer out's file into the folder (an older one of
 // the name replaced); its name, or empty with the reason told in why.
-QString WriteTransferFile(TStockDocuments &documents, const TStockHeader &header, const QString &folder,
-                          QString *why);
+QString WriteTransferFile(TStockDocuments &documents, const TStockHeader &header, const QString &folder, QString *why);
 
 // ---- the short and over note
 
@@ -151,11 +161,11 @@ TImportOutcome ImportTransferFile(TStockDocuments &documents, TStockHeader &head
 // ---- FTP transfers
 
 struct TDocTransfer {
-    bool Ok = false;      // everything asked for was done
-    bool Busy = false;    // another transfer of the home was running: nothing done
-    QStringList Fetched;  // names now in the download folder
-    QStringList Sent;     // names the server confirmed, moved under Sent
-    QStringList Log;      // lines for the screen's log; never the password
+    bool Ok = false;     // everything asked for was done
+    bool Busy = false;   // another transfer of the home was running: nothing done
+    QStringList Fetched; // names now in the download folder
+    QStringList Sent;    // names the server confirmed, moved under Sent
+    QStringList Log;     // lines for the screen's log; never the password
 };
 
 // How long a transfer waits for another of the same home to end before it

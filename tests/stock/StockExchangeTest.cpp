@@ -148,12 +148,12 @@ TEST(StockExchangeNames, NamesOffThePatternOrWithAPathAreRefused) {
     ASSERT_TRUE(note);
     EXPECT_EQ(note->Kind, TDocKind::ShortOverNote);
 
-    for (const char *bad : {"../S01-O-0000000007-S01-S02.txt", "x/S01-O-0000000007-S01-S02.txt",
-                            "x\\S01-O-0000000007-S01-S02.txt", "S01-O-0000000007-S01-../S02.txt",
-                            ".S01-O-0000000007-S01-S02.txt.part", "S01-O-0000000007-S01-S02.txt.part",
-                            "S01-O-7-S01-S02.txt", "S01-O-0000000007-S03-S02.txt", "S01-A-0000000007-S01-S02.txt",
-                            "S01-O-0000000007-S01-S02.TXT", "*S02.txt", "S01-O-0000000007-S01-S 2.txt",
-                            "S01-O-0000000007-S01-S02.txt\n", "", "S01-O-0000000007-S01-STORE07.txt"})
+    for (const char *bad :
+         {"../S01-O-0000000007-S01-S02.txt", "x/S01-O-0000000007-S01-S02.txt", "x\\S01-O-0000000007-S01-S02.txt",
+          "S01-O-0000000007-S01-../S02.txt", ".S01-O-0000000007-S01-S02.txt.part", "S01-O-0000000007-S01-S02.txt.part",
+          "S01-O-7-S01-S02.txt", "S01-O-0000000007-S03-S02.txt", "S01-A-0000000007-S01-S02.txt",
+          "S01-O-0000000007-S01-S02.TXT", "*S02.txt", "S01-O-0000000007-S01-S 2.txt", "S01-O-0000000007-S01-S02.txt\n",
+          "", "S01-O-0000000007-S01-STORE07.txt"})
         EXPECT_FALSE(ParseExchangeName(QString::fromUtf8(bad))) << bad;
 }
 
@@ -226,6 +226,22 @@ TEST_F(StockExchangeTest, ABadLineIsNamedAndNothingIsImported) {
         EXPECT_TRUE(stored.Ship2.isEmpty());
         EXPECT_TRUE(QFile::exists(QDir(recv.Download).absoluteFilePath(kFile)));
     }
+}
+
+TEST_F(StockExchangeTest, AnImportTheDatabaseRefusesHalfWayLeavesNothing) {
+    TStockHeader h = EmptyReceiving();
+    // The second line's code is longer than a line can hold: its insert
+    // fails after the first line's.
+    Downloaded(kFile, "1001,10,0.75,1.60,a,\r\n1002,5,2.00,3.30," + QByteArray(60, '9') + ",\r\n");
+    EXPECT_EQ(ImportTransferFile(docs, h, recv, kFile), TImportOutcome::Refused);
+    EXPECT_TRUE(script.Texts().join('\n').contains("* Data rollback *")) << script.Texts().join(" / ").toStdString();
+    EXPECT_EQ(LineCount(h.Id), 0);
+    const TStockHeader stored = *docs.ReadHeader(h.Id);
+    EXPECT_TRUE(stored.ShipPost.isEmpty());
+    EXPECT_TRUE(stored.Ship2.isEmpty());
+    EXPECT_EQ(stored.Supplier, "0");
+    EXPECT_TRUE(QFile::exists(QDir(recv.Download).absoluteFilePath(kFile)));
+    EXPECT_FALSE(QFile::exists(QDir(recv.Done).absoluteFilePath(kFile)));
 }
 
 TEST_F(StockExchangeTest, TheImportTakesOnlyATransferFileNameAddressedHere) {
