@@ -244,6 +244,17 @@ TEST_F(StockExchangeTest, AnImportTheDatabaseRefusesHalfWayLeavesNothing) {
     EXPECT_FALSE(QFile::exists(QDir(recv.Done).absoluteFilePath(kFile)));
 }
 
+TEST_F(StockExchangeTest, AFileOfUnknownCodesAddsNoLineButMarksTheReceiving) {
+    TStockHeader h = EmptyReceiving();
+    Downloaded(kFile, "9998,1,1.00,1.00,x,\r\n9999,2,1.00,1.00,y,\r\n");
+    EXPECT_EQ(ImportTransferFile(docs, h, recv, kFile), TImportOutcome::Imported);
+    EXPECT_EQ(LineCount(h.Id), 0);
+    EXPECT_EQ(h.ShipPost, "DOWNLOADED");
+    EXPECT_EQ(h.Ship2, kFile);
+    EXPECT_EQ(h.Qty, 0.0);
+    EXPECT_TRUE(QFile::exists(QDir(recv.Done).absoluteFilePath(kFile)));
+}
+
 TEST_F(StockExchangeTest, TheImportTakesOnlyATransferFileNameAddressedHere) {
     TStockHeader h = EmptyReceiving();
     Downloaded(kFile, kText);
@@ -421,6 +432,26 @@ TEST_F(StockExchangeFtpTest, ANoteListingNothingIsKeptUnsent) {
     EXPECT_TRUE(r.Sent.isEmpty());
     EXPECT_TRUE(QFile::exists(QDir(recv.Upload).absoluteFilePath(note.Name)));
     EXPECT_EQ(server->CommandCount(S("STOR")), 0);
+}
+
+TEST_F(StockExchangeFtpTest, ANoteWithShortOrOverGoesBackToTheSender) {
+    StartServer();
+    TStockHeader h = EmptyReceiving();
+    Downloaded(kFile, "1001,10,0.75,1.60,9555000010012,\r\n");
+    ASSERT_EQ(ImportTransferFile(docs, h, recv, kFile), TImportOutcome::Imported);
+    auto lines = docs.ReadLines(h.Id);
+    lines[0].Qty = 8;
+    ASSERT_TRUE(docs.SaveLine(h, lines[0]));
+    Post(h);
+    const TShortOverNote note = WriteShortOverNote(docs, h, recv.Upload);
+    ASSERT_EQ(note.Items, 1) << note.Error.toStdString();
+    const TDocTransfer r = RunDocTransfer(settings, home, TExchangeScreen::Receiving, S("S01"), false);
+    EXPECT_TRUE(r.Ok) << r.Log.join('\n').toStdString();
+    EXPECT_EQ(r.Sent, QStringList{note.Name});
+    EXPECT_TRUE(server->Read(S("Kelv_Doc/") + note.Name).contains("SHORT/OVER [-2]"));
+    EXPECT_FALSE(QFile::exists(QDir(recv.Upload).absoluteFilePath(note.Name)));
+    // The header is not changed by the upload.
+    EXPECT_EQ(docs.ReadHeader(h.Id)->ShipPost, "DOWNLOADED");
 }
 
 TEST_F(StockExchangeFtpTest, ASecondTransferWhileOneRunsIsRefusedAndTouchesNothing) {
