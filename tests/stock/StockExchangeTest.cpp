@@ -463,7 +463,9 @@ TEST_F(StockExchangeFtpTest, ASecondTransferWhileOneRunsIsRefusedAndTouchesNothi
     std::thread running([&] { first = RunDocTransfer(settings, home, TExchangeScreen::Receiving, S("S01"), true); });
     // Under way once its temporary file is here.
     const QString part = QDir(recv.Download).absoluteFilePath(S(".") + kFile + S(".part"));
-    for (int i = 0; i < 3000 && !QFile::exists(part) && !first.Ok; ++i) QThread::msleep(10);
+    const QString whole = QDir(recv.Download).absoluteFilePath(kFile);
+    for (int i = 0; i < 3000 && !QFile::exists(part) && !QFile::exists(whole); ++i) QThread::msleep(10);
+    EXPECT_TRUE(QFile::exists(part)) << "the first transfer ended before the second began";
     const TDocTransfer second = RunDocTransfer(settings, home, TExchangeScreen::TransferOut, S("S01"), true, 0);
     running.join();
     EXPECT_TRUE(second.Busy) << second.Log.join('\n').toStdString();
