@@ -179,6 +179,13 @@ public:
         return Scrubbed(error);
     }
 
+    // " (server: <answer>)" when the server's last answer was a refusal.
+    QString LastRefusal() const {
+        if (m_lastAnswer.startsWith('4') || m_lastAnswer.startsWith('5'))
+            return QStringLiteral(" (server: %1)").arg(QString::fromUtf8(m_lastAnswer));
+        return {};
+    }
+
     QString Scrubbed(QString text) const {
         // No server repeats the password, but a text shown and logged must
         // not carry it even if one did.
@@ -362,6 +369,28 @@ FtpResult FtpDownload(const FtpSettings &settings, const QString &remoteName, co
         return Failed(
             QStringLiteral("\"%1\" could not be put in place: %2").arg(QDir::toNativeSeparators(localPath), why));
     }
+    return FtpResult{true, {}};
+}
+
+FtpResult FtpDelete(const FtpSettings &settings, const QString &remoteName) {
+    if (QString p = NameProblem(remoteName); !p.isEmpty()) return Failed(p);
+    QByteArray hostAndPort;
+    if (QString p = SettingsProblem(settings, &hostAndPort); !p.isEmpty()) return Failed(p);
+    Session session(settings, hostAndPort);
+    CURL *c = session.Handle();
+    if (!c) return Failed(QStringLiteral("The transfer library could not start"));
+    // The folder itself with no transfer: the command then runs in the
+    // remote folder, after the change into it.
+    session.SetUrl();
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    curl::Ptr<curl_slist> remove;
+    remove.reset(curl_slist_append(nullptr, ("DELE " + remoteName.toUtf8()).constData()));
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, remove.get());
+    const CURLcode code = session.Perform();
+    if (code == CURLE_QUOTE_ERROR)
+        return Failed(session.Scrubbed(QStringLiteral("The server did not delete \"%1\"").arg(remoteName) +
+                                       session.LastRefusal()));
+    if (code != CURLE_OK) return Failed(session.Error(code));
     return FtpResult{true, {}};
 }
 

@@ -53,4 +53,8 @@ FtpResult FtpList(const FtpSettings &settings, QStringList *names);
 // Nothing is removed on the server.
 FtpResult FtpDownload(const FtpSettings &settings, const QString &remoteName, const QString &localPath);
 
+// Removes one file from the remote folder; ok only when the server said it
+// did. A name that is not plain is refused before connecting.
+FtpResult FtpDelete(const FtpSettings &settings, const QString &remoteName);
+
 } // namespace net
