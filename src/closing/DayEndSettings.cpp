@@ -1,6 +1,7 @@
 #include "closing/DayEndSettings.h"
 
 #include "platform/ini/IniFile.h"
+#include "platform/net/FtpTransfer.h"
 #include "shell/GenRoutines.h"
 
 namespace {
@@ -75,9 +76,7 @@ TDayEndSettings ReadDayEndSettings(const TIniFile &k) {
     s.FtpUser = k.ReadString(ftp, QStringLiteral("USER_NAME"), QString());
     s.FtpPassword = k.ReadString(ftp, QStringLiteral("PASSWORD"), QString());
     s.FtpUploadLocation = k.ReadString(ftp, QStringLiteral("UPLOAD_LOCATION"), s.FtpUploadLocation);
-    s.FtpTlsRequired = k.ReadString(ftp, QStringLiteral("FTP_SECURITY"), QString())
-                           .trimmed()
-                           .compare(QStringLiteral("TLS_REQUIRED"), Qt::CaseInsensitive) == 0;
+    s.FtpTlsRequired = net::IsTlsRequiredSetting(k.ReadString(ftp, QStringLiteral("FTP_SECURITY"), QString()));
     s.FtpCaFile = k.ReadString(ftp, QStringLiteral("CA_FILE"), QString()).trimmed();
     return s;
 }

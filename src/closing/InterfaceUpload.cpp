@@ -26,14 +26,9 @@ bool InterfaceUploads(int choice) {
 }
 
 net::FtpSettings InterfaceFtpSettings(const TDayEndSettings &settings) {
-    net::FtpSettings ftp;
-    ftp.host = settings.FtpServer.trimmed();
-    ftp.userName = settings.FtpUser;
-    ftp.password = settings.FtpPassword;
-    ftp.remoteFolder = settings.FtpUploadLocation.trimmed();
-    ftp.security = settings.FtpTlsRequired ? net::FtpSecurity::TlsRequired : net::FtpSecurity::TlsIfOffered;
-    if (!settings.FtpCaFile.trimmed().isEmpty()) ftp.caFile = SettingsPath(settings.FtpCaFile);
-    return ftp;
+    return net::FtpServerSettings(
+        settings.FtpServer, settings.FtpUser, settings.FtpPassword, settings.FtpUploadLocation, settings.FtpTlsRequired,
+        settings.FtpCaFile.trimmed().isEmpty() ? QString() : SettingsPath(settings.FtpCaFile));
 }
 
 QString UploadOutputParam(int choice) { return QString::number(choice); }

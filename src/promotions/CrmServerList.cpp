@@ -15,7 +15,6 @@ const QString kPassword = QStringLiteral("FTP_SERVER_PASSWORD");
 const QString kLocation = QStringLiteral("FTP_SERVER_LOCATION");
 const QString kSecurity = QStringLiteral("FTP_SERVER_SECURITY");
 const QString kCaFile = QStringLiteral("FTP_SERVER_CA_FILE");
-const QString kTlsRequired = QStringLiteral("TLS_REQUIRED");
 
 QString Section(const QString &id) { return kFtp + id; }
 
@@ -44,7 +43,7 @@ TCrmServer TCrmServerList::Entry(const QString &id) const {
     e.UserName = m_ini.ReadString(s, kUser, QString());
     e.Password = m_ini.ReadString(s, kPassword, QString());
     e.Location = m_ini.ReadString(s, kLocation, QString());
-    e.TlsRequired = m_ini.ReadString(s, kSecurity, QString()).trimmed().compare(kTlsRequired, Qt::CaseInsensitive) == 0;
+    e.TlsRequired = net::IsTlsRequiredSetting(m_ini.ReadString(s, kSecurity, QString()));
     e.CaFile = m_ini.ReadString(s, kCaFile, QString());
     return e;
 }
@@ -65,7 +64,7 @@ void TCrmServerList::Write(const QString &id, const TCrmServer &v) {
     m_ini.WriteString(s, kUser, v.UserName);
     m_ini.WriteString(s, kPassword, v.Password);
     m_ini.WriteString(s, kLocation, v.Location);
-    m_ini.WriteString(s, kSecurity, v.TlsRequired ? kTlsRequired : QString());
+    m_ini.WriteString(s, kSecurity, v.TlsRequired ? net::kFtpTlsRequired : QString());
     m_ini.WriteString(s, kCaFile, v.CaFile);
 }
 
@@ -87,14 +86,8 @@ void TCrmServerList::Clear(const QString &id) {
 }
 
 net::FtpSettings TCrmServerList::Settings(const TCrmServer &server) {
-    net::FtpSettings s;
-    s.host = server.Address.trimmed();
-    s.userName = server.UserName;
-    s.password = server.Password;
-    s.remoteFolder = server.Location.trimmed();
-    s.security = server.TlsRequired ? net::FtpSecurity::TlsRequired : net::FtpSecurity::TlsIfOffered;
-    s.caFile = server.CaFile.trimmed().isEmpty() ? QString() : HomePath(server.CaFile.trimmed());
-    return s;
+    return net::FtpServerSettings(server.Address, server.UserName, server.Password, server.Location, server.TlsRequired,
+                                  server.CaFile.trimmed().isEmpty() ? QString() : HomePath(server.CaFile.trimmed()));
 }
 
 bool MayEditCrmServers() {

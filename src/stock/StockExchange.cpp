@@ -77,9 +77,7 @@ TDocFtpSettings ReadDocFtpSettings(const TIniFile &k) {
     s.PostingUploadTransfer =
         k.ReadString(kSection, S("POSTING_UPLOAD_TRANSFER"), S("T")).trimmed().compare(S("F"), Qt::CaseInsensitive) !=
         0;
-    s.TlsRequired = k.ReadString(kSection, S("FTP_SECURITY"), QString())
-                        .trimmed()
-                        .compare(S("TLS_REQUIRED"), Qt::CaseInsensitive) == 0;
+    s.TlsRequired = net::IsTlsRequiredSetting(k.ReadString(kSection, S("FTP_SECURITY"), QString()));
     s.CaFile = k.ReadString(kSection, S("CA_FILE"), QString()).trimmed();
     return s;
 }
@@ -94,18 +92,10 @@ void WriteDocFtpSettings(TIniFile &k, const TDocFtpSettings &s, bool withPosting
 }
 
 net::FtpSettings DocFtpServer(const TDocFtpSettings &s, const QString &home) {
-    net::FtpSettings ftp;
-    ftp.host = s.Server.trimmed();
-    ftp.userName = s.UserName;
-    ftp.password = s.Password;
-    ftp.remoteFolder = s.UploadLocation.trimmed();
-    ftp.security = s.TlsRequired ? net::FtpSecurity::TlsRequired : net::FtpSecurity::TlsIfOffered;
-    if (!s.CaFile.isEmpty()) {
-        QString ca = s.CaFile;
-        ca.replace(u'\\', u'/');
-        ftp.caFile = QDir::isAbsolutePath(ca) ? ca : QDir(home).absoluteFilePath(ca);
-    }
-    return ftp;
+    QString ca = s.CaFile;
+    ca.replace(u'\\', u'/');
+    if (!ca.isEmpty() && !QDir::isAbsolutePath(ca)) ca = QDir(home).absoluteFilePath(ca);
+    return net::FtpServerSettings(s.Server, s.UserName, s.Password, s.UploadLocation, s.TlsRequired, ca);
 }
 
 // ---------------------------------------------------------------- folders

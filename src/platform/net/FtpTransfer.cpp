@@ -248,6 +248,22 @@ size_t Collect(char *buffer, size_t size, size_t count, void *data) {
 
 } // namespace
 
+bool IsTlsRequiredSetting(const QString &value) {
+    return value.trimmed().compare(kFtpTlsRequired, Qt::CaseInsensitive) == 0;
+}
+
+FtpSettings FtpServerSettings(const QString &host, const QString &userName, const QString &password,
+                              const QString &remoteFolder, bool tlsRequired, const QString &caFile) {
+    FtpSettings s;
+    s.host = host.trimmed();
+    s.userName = userName;
+    s.password = password;
+    s.remoteFolder = remoteFolder.trimmed();
+    s.security = tlsRequired ? FtpSecurity::TlsRequired : FtpSecurity::TlsIfOffered;
+    s.caFile = caFile;
+    return s;
+}
+
 bool IsPlainRemoteName(const QString &name) {
     if (name.isEmpty() || name == u"." || name == u"..") return false;
     if (HasControl(name)) return false;

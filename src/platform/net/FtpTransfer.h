@@ -32,6 +32,16 @@ struct FtpResult {
     QString error; // why not, with the server's last answer when there was one
 };
 
+// The settings files name the security in words: "TLS_REQUIRED" (any case)
+// requires TLS; anything else, or nothing, takes TLS when it is offered.
+inline const QString kFtpTlsRequired = QStringLiteral("TLS_REQUIRED");
+bool IsTlsRequiredSetting(const QString &value);
+
+// A server as a settings file names it: host and folder lose the blanks a
+// typing slip leaves around them; caFile is a full path or empty.
+FtpSettings FtpServerSettings(const QString &host, const QString &userName, const QString &password,
+                              const QString &remoteFolder, bool tlsRequired, const QString &caFile);
+
 // A name the server may be asked for or told: no folder part (neither
 // slash), not "." or "..", no control character, not empty.
 bool IsPlainRemoteName(const QString &name);
