@@ -85,9 +85,9 @@ TEST_F(MenuStockDocuments, TheProgramsFormsOpenTheScreenOverTheMenu) {
         TMenuFunction f;
         const char *caption;
     };
-    for (const Case &c : {Case{TMenuFunction::StockReceiving, "Stock Receiving"},
-                          Case{TMenuFunction::ReturnOutward, "Return Outward"},
-                          Case{TMenuFunction::StockAdjustment, "frmAdjustment"}}) {
+    for (const Case &c :
+         {Case{TMenuFunction::StockReceiving, "Stock Receiving"}, Case{TMenuFunction::ReturnOutward, "Return Outward"},
+          Case{TMenuFunction::StockAdjustment, "frmAdjustment"}}) {
         QString seen;
         WithModal<TfrmStockDocument>([&](TfrmStockDocument &form) {
             seen = form.windowTitle();

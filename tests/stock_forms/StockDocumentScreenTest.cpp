@@ -69,6 +69,9 @@ TEST_P(StockScreens, F3TypedCodeF5AndF10BookTheDocumentToTheBalance) {
         ASSERT_GE(at, 0);
         s.cbSupplier->setCurrentIndex(at);
     }
+    if (c.supplier) {
+        EXPECT_EQ(s.lblSupplierName->text(), S("DEMO MAGAZINE DISTRIBUTOR"));
+    }
     Key(Qt::Key_F5);
     EXPECT_EQ(s.Document()->Remark, S("SHELF COUNT"));
     EXPECT_EQ(s.Document()->Supplier.trimmed(), c.supplier ? S("SUP01") : QString());
@@ -123,7 +126,8 @@ TEST_P(StockScreens, F11TrashesAHeldDocumentAfterTheQuestion) {
     Key(Qt::Key_F11);
     EXPECT_EQ(s.Document()->Status, S("H")) << "no: the document stays";
     Key(Qt::Key_F11);
-    EXPECT_EQ(ui.Texts(), QStringList({S("Are you sure want move to [TRASH]?"), S("Are you sure want move to [TRASH]?")}));
+    EXPECT_EQ(ui.Texts(),
+              QStringList({S("Are you sure want move to [TRASH]?"), S("Are you sure want move to [TRASH]?")}));
     EXPECT_EQ(s.Document()->Status, S("T"));
     EXPECT_EQ(s.lblStatus->text(), S("TRASH"));
     EXPECT_EQ(s.grdLines->rowCount(), 0);
@@ -157,15 +161,14 @@ TEST_P(StockScreens, ACodeThatFindsNoItemIsToldAndItsLineIsNeitherSavedNorPosted
     EXPECT_TRUE(ui.messages.empty()) << Messages().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StockScreens, StockScreens,
-    ::testing::Values(ScreenCase{"Receiving", "R", "Stock Receiving", "STOCK RECEIVING", true, 4,
-                                 "Enter code / Description(2) / Sent / Quantity / Short Over Qty"},
-                      ScreenCase{"ReturnOutward", "E", "Return Outward", "RETURN OUTWARD", true, -4,
-                                 "Enter code / Description / Quantity"},
-                      ScreenCase{"Adjustment", "A", "frmAdjustment", "ADJUSTMENT", false, 4,
-                                 "Enter code / Description / Quantity"}),
-    [](const ::testing::TestParamInfo<ScreenCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(StockScreens, StockScreens,
+                         ::testing::Values(ScreenCase{"Receiving", "R", "Stock Receiving", "STOCK RECEIVING", true, 4,
+                                                      "Enter code / Description(2) / Sent / Quantity / Short Over Qty"},
+                                           ScreenCase{"ReturnOutward", "E", "Return Outward", "RETURN OUTWARD", true,
+                                                      -4, "Enter code / Description / Quantity"},
+                                           ScreenCase{"Adjustment", "A", "frmAdjustment", "ADJUSTMENT", false, 4,
+                                                      "Enter code / Description / Quantity"}),
+                         [](const ::testing::TestParamInfo<ScreenCase> &info) { return std::string(info.param.name); });
 
 using ReceivingScreen = StockFormsFixture;
 

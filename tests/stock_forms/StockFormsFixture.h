@@ -22,8 +22,7 @@
 // posting asked its question, and trying a key on it then.
 class PostingWatchUi : public ui::ScriptedUi {
 public:
-    ui::Button MessageBox(const QString &text, ui::MsgType type, ui::Buttons buttons,
-                          const QString &caption) override {
+    ui::Button MessageBox(const QString &text, ui::MsgType type, ui::Buttons buttons, const QString &caption) override {
         if (screen && text == QStringLiteral("Are you sure want to [UPDATE]?")) {
             enabledWhilePosting = screen->isEnabled();
             QTest::keyClick(screen, Qt::Key_F3);

@@ -11,4 +11,5 @@ TStockScreenKind TfrmReturnOutward::Kind() {
     return k;
 }
 
-TfrmReturnOutward::TfrmReturnOutward(const TTillContext &till, QWidget *parent) : TfrmStockDocument(till, Kind(), parent) {}
+TfrmReturnOutward::TfrmReturnOutward(const TTillContext &till, QWidget *parent)
+    : TfrmStockDocument(till, Kind(), parent) {}

@@ -54,8 +54,10 @@ TfrmStockDocument::TfrmStockDocument(const TTillContext &till, const TStockScree
 
     LoadSuppliers();
     ReadList();
-    if (!m_list.empty()) ShowDocument(m_list.back().Id);
-    else ShowHeader();
+    if (!m_list.empty())
+        ShowDocument(m_list.back().Id);
+    else
+        ShowHeader();
 
     m_clock = new QTimer(this);
     m_clock->setInterval(1000);
@@ -75,8 +77,8 @@ void TfrmStockDocument::BuildSearchPage() {
     dtFrom = new QDateEdit(Clock::Today(), searchPage);
     dtTo = new QDateEdit(Clock::Today(), searchPage);
     cbStatus = new QComboBox(searchPage);
-    cbStatus->addItems({QStringLiteral("ALL"), QStringLiteral("ON-HOLD"), QStringLiteral("UPDATE"),
-                        QStringLiteral("TRASH")});
+    cbStatus->addItems(
+        {QStringLiteral("ALL"), QStringLiteral("ON-HOLD"), QStringLiteral("UPDATE"), QStringLiteral("TRASH")});
     auto *btnSearch = new QPushButton(QStringLiteral("Search"), searchPage);
     auto *btnGoTo = new QPushButton(QStringLiteral("Go To"), searchPage);
     auto *btnRecord = new QPushButton(QStringLiteral("Record"), searchPage);
@@ -93,10 +95,13 @@ void TfrmStockDocument::BuildSearchPage() {
     row->addWidget(btnRecord);
     row->addWidget(btnKeys);
     v->addLayout(row);
-    QStringList columns = {QStringLiteral("Reference No."), QStringLiteral("Receive From"), QStringLiteral("Date"),
-                           QStringLiteral("Subject"),       QStringLiteral("Quantity"),     QStringLiteral("Receive by")};
-    if (m_kind.Receiving) columns << QStringLiteral("Download") << QStringLiteral("Details");
-    else columns << QStringLiteral("User Post");
+    QStringList columns = {QStringLiteral("Reference No."), QStringLiteral("Receive From"),
+                           QStringLiteral("Date"),          QStringLiteral("Subject"),
+                           QStringLiteral("Quantity"),      QStringLiteral("Receive by")};
+    if (m_kind.Receiving)
+        columns << QStringLiteral("Download") << QStringLiteral("Details");
+    else
+        columns << QStringLiteral("User Post");
     columns << QStringLiteral("Update");
     grdSearch = new QTableWidget(0, int(columns.size()), searchPage);
     grdSearch->setHorizontalHeaderLabels(columns);
@@ -157,6 +162,10 @@ void TfrmStockDocument::BuildDocumentPage() {
     supplierLabel->setVisible(!m_kind.SupplierLabel.isEmpty());
     cbSupplier->setVisible(!m_kind.SupplierLabel.isEmpty());
     lblSupplierName->setVisible(!m_kind.SupplierLabel.isEmpty());
+    connect(cbSupplier, &QComboBox::currentIndexChanged, this, [this] {
+        lblSupplierName->setText(
+            LookUp(m_docs.Work().App, QStringLiteral("MAS_SUPPLIER"), cbSupplier->currentData().toString()));
+    });
     g->addWidget(new QLabel(m_kind.UserLabel, documentPage), r, 0);
     g->addWidget(lblUser, r++, 1);
     g->addWidget(new QLabel(QStringLiteral("Subject"), documentPage), r, 0);
@@ -172,7 +181,8 @@ void TfrmStockDocument::BuildDocumentPage() {
     if (m_kind.Receiving)
         columns << QStringLiteral("Description(2)") << QStringLiteral("Sent") << QStringLiteral("Quantity")
                 << QStringLiteral("Short Over Qty");
-    else columns << QStringLiteral("Description") << QStringLiteral("Quantity");
+    else
+        columns << QStringLiteral("Description") << QStringLiteral("Quantity");
     grdLines = new QTableWidget(0, int(columns.size()), documentPage);
     grdLines->setHorizontalHeaderLabels(columns);
     grdLines->horizontalHeader()->setStretchLastSection(true);
@@ -372,7 +382,8 @@ void TfrmStockDocument::PriorDocument() {
 
 void TfrmStockDocument::NextDocument() {
     if (m_list.empty() || !m_header) return;
-    auto at = std::find_if(m_list.begin(), m_list.end(), [this](const TStockHeader &h) { return h.Id == m_header->Id; });
+    auto at =
+        std::find_if(m_list.begin(), m_list.end(), [this](const TStockHeader &h) { return h.Id == m_header->Id; });
     if (at == m_list.end() || std::next(at) == m_list.end()) return;
     ShowDocument(std::next(at)->Id);
 }
@@ -500,13 +511,17 @@ void TfrmStockDocument::Search() {
         const TStockHeader &h = m_found[size_t(r)];
         QStringList cells = {h.RefNo,  h.Supplier.trimmed(), h.Date.date().toString(QStringLiteral("dd-MM-yyyy")),
                              h.Remark, Number(h.Qty),        h.User.trimmed()};
-        if (m_kind.Receiving) cells << h.ShipPost << h.Ship2;
-        else cells << h.UserPost.trimmed();
+        if (m_kind.Receiving)
+            cells << h.ShipPost << h.Ship2;
+        else
+            cells << h.UserPost.trimmed();
         cells << (h.Update.isValid() ? h.Update.toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")) : QString());
         for (int c = 0; c < int(cells.size()); ++c) {
             auto *item = ReadOnlyItem(cells[c]);
-            if (h.Status == stock::kPosted) item->setForeground(Qt::gray);
-            else if (h.Status == stock::kTrashed) item->setForeground(Qt::red);
+            if (h.Status == stock::kPosted)
+                item->setForeground(Qt::gray);
+            else if (h.Status == stock::kTrashed)
+                item->setForeground(Qt::red);
             grdSearch->setItem(r, c, item);
         }
     }
@@ -584,6 +599,4 @@ void TfrmStockDocument::EnterCodeAt(int row, const QString &code) {
     m_pending = line;
 }
 
-void TfrmStockDocument::TickClock() {
-    lblClock->setText(Clock::Now().toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")));
-}
+void TfrmStockDocument::TickClock() { lblClock->setText(Clock::Now().toString(QStringLiteral("dd-MM-yyyy hh:mm:ss"))); }
