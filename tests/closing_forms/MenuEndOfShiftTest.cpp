@@ -68,6 +68,7 @@ struct FakeMenuForms : IMenuForms {
     void SwitchMediaScreen(bool) override {}
     void RunCrmUpload(QWidget *) override {}
     void RunCrmDownload(QWidget *) override {}
+    void RunStockDocument(QWidget *, QChar type) override { stockDocuments += type; }
     bool RunDayEnd(QWidget *, bool automatic, bool print, const QDate &closeDate) override {
         dayEnds.push_back({automatic, print, closeDate});
         return true;
@@ -90,6 +91,7 @@ struct FakeMenuForms : IMenuForms {
     QString closeShift; // the shift the run closes; empty: none
     int endOfShifts = 0;
     int mailOuts = 0;
+    QString stockDocuments; // the types of the stock screens opened, in order
     QWidget *parent = nullptr;
     std::vector<DayEnd> dayEnds;
 };

@@ -15,10 +15,14 @@
 #include "shell/dm_FBackend.h"
 #include "shell/forms/LoginForms.h"
 #include "shell/u_SysUtil.h"
+#include "stock/forms/frm_Adjustment.h"
+#include "stock/forms/frm_Receiving.h"
+#include "stock/forms/frm_ReturnOutward.h"
 #include "screen/forms/frm_KELV.h"
 
 #include <QCoreApplication>
 #include <QStatusBar>
+#include <memory>
 
 void TProgramMenuForms::RunSalesScreen(QWidget *menu, bool touchLayout) {
     TFrmKELV screen(menu, touchLayout);
@@ -79,6 +83,19 @@ void TProgramMenuForms::RunCrmUpload(QWidget *menu) {
 void TProgramMenuForms::RunCrmDownload(QWidget *menu) {
     TdlgCRM_Download dialog(menu);
     dialog.exec();
+}
+
+void TProgramMenuForms::RunStockDocument(QWidget *menu, QChar type) {
+    if (!m_till) throw EPosError(QStringLiteral("The stock documents need the till's databases, which are not open."));
+    // Each screen is made anew and freed when it closes.
+    std::unique_ptr<TfrmStockDocument> screen;
+    switch (type.unicode()) {
+    case 'R': screen = std::make_unique<TfrmReceiving>(*m_till, menu); break;
+    case 'E': screen = std::make_unique<TfrmReturnOutward>(*m_till, menu); break;
+    case 'A': screen = std::make_unique<TfrmAdjustment>(*m_till, menu); break;
+    default: throw EPosError(QStringLiteral("No stock document screen for type ") + type);
+    }
+    screen->exec();
 }
 
 bool TProgramPrinterWindows::PrintReceiptOnPage(const QStringList &lines) {

@@ -8,7 +8,8 @@
 struct TTillContext;
 
 // The menu's forms: the sales screen, the customer's second screen, the
-// day-end and the end-of-shift screens, the CRM wizards.
+// day-end and the end-of-shift screens, the CRM wizards, the stock
+// document screens.
 class TProgramMenuForms final : public IMenuForms {
 public:
     void RunSalesScreen(QWidget *menu, bool touchLayout) override;
@@ -24,6 +25,9 @@ public:
     // Raises EPosError while the till's modules have not been given.
     void RunCrmUpload(QWidget *menu) override;
     void RunCrmDownload(QWidget *menu) override;
+    // Raises EPosError while the till's modules have not been given, or
+    // for a type without a screen.
+    void RunStockDocument(QWidget *menu, QChar type) override;
 
     // The till's modules, for the screens that take them: given once the
     // menu's start-up has opened the databases (before it runs a function

@@ -563,6 +563,9 @@ void TfrmMainMenu::RunFunction(TMenuFunction f) {
                 StartCompanionProgram(TCompanion::ShutDown);
             break;
         case TMenuFunction::BackupData: StartCompanionProgram(TCompanion::Backup); break;
+        case TMenuFunction::StockReceiving: MenuForms().RunStockDocument(this, QLatin1Char('R')); break;
+        case TMenuFunction::ReturnOutward: MenuForms().RunStockDocument(this, QLatin1Char('E')); break;
+        case TMenuFunction::StockAdjustment: MenuForms().RunStockDocument(this, QLatin1Char('A')); break;
         default: NotAvailable(QString::fromLatin1(kTiles[int(f)].caption)); break;
         }
     } catch (const EAbort &) {

@@ -60,6 +60,10 @@ public:
     // download; each returns when it closes.
     virtual void RunCrmUpload(QWidget *menu) = 0;
     virtual void RunCrmDownload(QWidget *menu) = 0;
+    // Opens the stock document screen of the type over the menu ("R"
+    // receiving, "E" return outward, "A" adjustment) and returns when it
+    // closes.
+    virtual void RunStockDocument(QWidget *menu, QChar type) = 0;
 };
 // The forms stay with the caller for the whole run; none (nullptr) until
 // the program is put together.

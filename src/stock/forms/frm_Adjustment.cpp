@@ -1,0 +1,14 @@
+#include "stock/forms/frm_Adjustment.h"
+
+TStockScreenKind TfrmAdjustment::Kind() {
+    TStockScreenKind k;
+    k.Type = stock::kAdjustment;
+    k.Caption = QStringLiteral("frmAdjustment");
+    k.Title = QStringLiteral("ADJUSTMENT");
+    k.SupplierLabel = QStringLiteral("");
+    k.UserLabel = QStringLiteral("Adjust by");
+    k.Receiving = false;
+    return k;
+}
+
+TfrmAdjustment::TfrmAdjustment(const TTillContext &till, QWidget *parent) : TfrmStockDocument(till, Kind(), parent) {}

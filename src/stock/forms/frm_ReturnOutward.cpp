@@ -1,0 +1,15 @@
+#include "stock/forms/frm_ReturnOutward.h"
+
+TStockScreenKind TfrmReturnOutward::Kind() {
+    TStockScreenKind k;
+    k.Type = stock::kReturnOutward;
+    k.Caption = QStringLiteral("Return Outward");
+    k.Title = QStringLiteral("RETURN OUTWARD");
+    k.SupplierLabel = QStringLiteral("Return to");
+    k.UserLabel = QStringLiteral("Return by");
+    k.Receiving = false;
+    return k;
+}
+
+TfrmReturnOutward::TfrmReturnOutward(const TTillContext &till, QWidget *parent)
+    : TfrmStockDocument(till, Kind(), parent) {}

@@ -1,0 +1,101 @@
+// The main menu's way into the stock document screens: F6, F7 and F8 open
+// the receiving, return outward and adjustment screens under the rights
+// RECEIV, RETURN and ADJUST, and not without them.
+#include "../closing_forms/MenuFixture.h"
+
+#include "stock/forms/frm_Adjustment.h"
+#include "stock/forms/frm_Receiving.h"
+#include "stock/forms/frm_ReturnOutward.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using closingforms::WithModal;
+
+namespace {
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+
+// The menu's forms with the stock screens standing in: notes which opened.
+struct StockMenuForms : IMenuForms {
+    void RunSalesScreen(QWidget *, bool) override {}
+    void SwitchMediaScreen(bool) override {}
+    bool RunDayEnd(QWidget *, bool, bool, const QDate &) override { return false; }
+    bool RunEndOfShift(QWidget *) override { return false; }
+    void SendMailOut(QWidget *) override {}
+    void RunCrmUpload(QWidget *) override {}
+    void RunCrmDownload(QWidget *) override {}
+    void RunStockDocument(QWidget *, QChar type) override { opened += type; }
+    QString opened;
+};
+
+class MenuStockDocuments : public closingforms::MenuHomeTest {
+protected:
+    TCommandLine LoginOf(const char *user, const char *password) {
+        return TCommandLine{true, "S01", "x", user, password, "S1", "POSLGI"};
+    }
+    StockMenuForms fake;
+};
+
+const TMenuFunction kStockFunctions[] = {TMenuFunction::StockReceiving, TMenuFunction::ReturnOutward,
+                                         TMenuFunction::StockAdjustment};
+
+} // namespace
+
+TEST_F(MenuStockDocuments, F6F7AndF8OpenTheirScreensUnderTheirRights) {
+    SetMenuForms(&fake);
+    TfrmMainMenu menu(LoginOf("ADMIN", "1234"), startUp);
+    int rc = -1;
+    ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
+    const char *keys[] = {"F6", "F7", "F8"};
+    for (int i = 0; i < 3; ++i) {
+        QAction *a = menu.MenuAction(kStockFunctions[i]);
+        EXPECT_TRUE(a->isEnabled());
+        EXPECT_EQ(a->shortcut(), QKeySequence(S(keys[i])));
+        a->trigger();
+    }
+    EXPECT_EQ(fake.opened, S("REA"));
+    EXPECT_TRUE(script.Texts().filter(S("not available")).isEmpty()) << script.Texts().join(" | ").toStdString();
+    menu.close();
+}
+
+TEST_F(MenuStockDocuments, ACashierWithoutTheRightsOpensNone) {
+    SetMenuForms(&fake);
+    TfrmMainMenu menu(LoginOf("C01", "1111"), startUp);
+    int rc = -1;
+    ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
+    for (TMenuFunction f : kStockFunctions) {
+        EXPECT_FALSE(menu.MenuAction(f)->isEnabled());
+        EXPECT_TRUE(menu.KeyboardTile(f)->isHidden());
+        menu.MenuAction(f)->trigger();
+    }
+    EXPECT_TRUE(fake.opened.isEmpty()) << fake.opened.toStdString();
+    menu.close();
+}
+
+// As the program puts it together: the screen of the store's documents,
+// over the menu, made anew and closed by F8.
+TEST_F(MenuStockDocuments, TheProgramsFormsOpenTheScreenOverTheMenu) {
+    TfrmMainMenu menu(LoginOf("ADMIN", "1234"), startUp);
+    int rc = -1;
+    ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
+    struct Case {
+        TMenuFunction f;
+        const char *caption;
+    };
+    for (const Case &c :
+         {Case{TMenuFunction::StockReceiving, "Stock Receiving"}, Case{TMenuFunction::ReturnOutward, "Return Outward"},
+          Case{TMenuFunction::StockAdjustment, "frmAdjustment"}}) {
+        QString seen;
+        WithModal<TfrmStockDocument>([&](TfrmStockDocument &form) {
+            seen = form.windowTitle();
+            EXPECT_EQ(form.parentWidget(), &menu);
+            QTest::keyClick(&form, Qt::Key_F8);
+        });
+        menu.MenuAction(c.f)->trigger();
+        EXPECT_EQ(seen, S(c.caption));
+    }
+    menu.close();
+}
