@@ -3,6 +3,7 @@
 // and the refusals: a code that finds no item, a receiving without
 // supplier, a posted document, input while the posting runs.
 #include "StockFormsFixture.h"
+#include "support/EscPos.h"
 
 #include "stock/StockPosting.h"
 #include "stock/forms/frm_Adjustment.h"
@@ -239,4 +240,28 @@ TEST_F(ReceivingScreen, DeleteTakesTheCurrentLineAndTheTotalsFollow) {
     ASSERT_EQ(s.Lines().size(), 1u);
     EXPECT_EQ(s.Lines()[0].Qty, 2.0);
     EXPECT_EQ(s.lblTotalQty->text(), S("Total Quantity : 2"));
+}
+
+// F7 prints the document's slip once; a posted receiving prints two more
+// once its message is read.
+TEST_F(ReceivingScreen, F7PrintsTheSlipAndPostingPrintsTwoMore) {
+    const QString port = till.su->Settings.Paths.AppPath + S("printer.txt");
+    QFile::remove(port);
+    TfrmStockDocument &s = Open<TfrmReceiving>();
+    Key(Qt::Key_F3);
+    ASSERT_TRUE(s.Document().has_value());
+    PickSupplier(S("SUP01"));
+    Type(0, 0, S("1001"));
+    ASSERT_EQ(s.Lines().size(), 1u) << Messages().toStdString();
+    Key(Qt::Key_F5);
+    auto slips = [&] {
+        QFile f(port);
+        if (!f.open(QIODevice::ReadOnly)) return 0;
+        return int(escpos::Decode(f.readAll()).filter(S("REFNO : 0000000001")).size());
+    };
+    Key(Qt::Key_F7);
+    EXPECT_EQ(slips(), 1) << Messages().toStdString();
+    Key(Qt::Key_F10);
+    ASSERT_EQ(s.Document()->Status, S("P")) << Messages().toStdString();
+    EXPECT_EQ(slips(), 3);
 }

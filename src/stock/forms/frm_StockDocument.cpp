@@ -7,6 +7,7 @@
 #include "platform/ui/UiService.h"
 #include "shell/CompanionPrograms.h"
 #include "stock/StockPosting.h"
+#include "stock/StockSlip.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -425,9 +426,7 @@ void TfrmStockDocument::CancelChanges() {
 
 void TfrmStockDocument::PrintDocument() {
     if (!m_header) return;
-    // TODO(slip): print the document's 40-column slip once the slip printer
-    // is there.
-    ui::ShowInfo(QStringLiteral("The document slip is not available yet."));
+    PrintStockSlip(m_till, m_header->Id, 1);
 }
 
 void TfrmStockDocument::PostDocument() {
@@ -452,8 +451,9 @@ void TfrmStockDocument::PostDocument() {
     }
     setEnabled(true);
     m_posting = false;
-    // TODO(slip, exchange): a posted receiving prints its two slips and
-    // sends its short and over report here once they are there.
+    // A posted receiving prints two slips once its message is read. Sending
+    // its short and over note waits for the screen's transfer page.
+    if (result.Outcome == TStockPostOutcome::Posted && m_kind.Receiving) PrintStockSlip(m_till, m_header->Id, 2);
     ReadList();
     ShowDocument(m_header->Id);
 }
