@@ -2,6 +2,7 @@
 // at the same time: the reference numbers they draw are all distinct with
 // none skipped, and documents posted while the other counter sells and
 // posts the same item lose nothing from its balance.
+#include "CounterChild.h"
 #include "FbServer.h"
 
 #include "platform/data/Database.h"
@@ -16,8 +17,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QThread>
 
 #include <algorithm>
@@ -41,48 +40,25 @@ void OpenOn(TDatabase &db, const QString &location) {
 }
 
 // Starts two counters in processes of their own, lets them go together and
-// gives what each printed.
+// gives what each said.
 std::vector<QString> RunTwoCounters(const QString &office, const QString &mode, int count, const QString &go) {
-    std::vector<std::unique_ptr<QProcess>> counters;
+    std::vector<std::unique_ptr<server_test::TCounterChild>> counters;
     for (int i = 0; i < 2; ++i) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kOfficeVar), office);
-        env.insert(QString::fromLatin1(kModeVar), mode);
-        env.insert(QString::fromLatin1(kCountVar), QString::number(count));
-        env.insert(QString::fromLatin1(kGoVar), go);
-        p->setProcessEnvironment(env);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_also_run_disabled_tests", "--gtest_filter=StockCounter.DISABLED_Work"});
-        EXPECT_TRUE(p->waitForStarted(60000)) << p->errorString().toStdString();
-        counters.push_back(std::move(p));
+        counters.push_back(std::make_unique<server_test::TCounterChild>());
+        counters.back()->Start(
+            QStringLiteral("StockCounter.Work"),
+            {{kOfficeVar, office}, {kModeVar, mode}, {kCountVar, QString::number(count)}, {kGoVar, go}});
     }
-    std::vector<QString> outputs(counters.size());
-    for (size_t i = 0; i < counters.size(); ++i) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!outputs[i].contains("READY") && waited.elapsed() < 60000 && counters[i]->state() == QProcess::Running) {
-            counters[i]->waitForReadyRead(1000);
-            outputs[i] += QString::fromLocal8Bit(counters[i]->readAllStandardOutput());
-        }
-        EXPECT_TRUE(outputs[i].contains("READY")) << outputs[i].toStdString();
-    }
+    for (auto &c : counters) EXPECT_TRUE(c->WaitFor(QStringLiteral("READY"))) << c->Said().toStdString();
     {
         QFile f(go);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    for (size_t i = 0; i < counters.size(); ++i) {
-        QProcess *p = counters[i].get();
-        // Readiness only: the limit keeps a hung process from stopping CI.
-        const bool ended = p->waitForFinished(300000);
-        if (!ended) {
-            p->kill();
-            p->waitForFinished();
-        }
-        outputs[i] += QString::fromLocal8Bit(p->readAllStandardOutput());
-        EXPECT_TRUE(ended);
-        EXPECT_EQ(p->exitCode(), 0) << outputs[i].toStdString() << p->readAllStandardError().toStdString();
-        EXPECT_FALSE(outputs[i].contains("MESSAGE ")) << outputs[i].toStdString();
+    std::vector<QString> outputs;
+    for (auto &c : counters) {
+        EXPECT_TRUE(c->Finish()) << c->Said().toStdString();
+        outputs.push_back(c->Said());
+        EXPECT_FALSE(outputs.back().contains("MESSAGE ")) << outputs.back().toStdString();
     }
     return outputs;
 }
@@ -107,11 +83,11 @@ protected:
 // A counter's side, run in a process of its own by the tests below (it does
 // nothing in an ordinary run): draws numbers, or posts receivings of item
 // 1001 (2 each) and sells one of it after each, printing what it did.
-TEST(StockCounter, DISABLED_Work) {
+TEST(StockCounter, Work) {
     const QString office = qEnvironmentVariable(kOfficeVar);
+    if (office.isEmpty()) GTEST_SKIP() << "started by the stock server tests only";
     const QString mode = qEnvironmentVariable(kModeVar);
     const int count = qEnvironmentVariableIntValue(kCountVar);
-    ASSERT_FALSE(office.isEmpty());
     ui::ScriptedUi script;
     TDatabase stock(QStringLiteral("dbGavStk")), app(QStringLiteral("dbGavApp")), sys(QStringLiteral("dbGavSys"));
     ASSERT_NO_THROW(OpenOn(stock, office + "POSSTK.FDB"));
