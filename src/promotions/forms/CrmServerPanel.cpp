@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThread>
 #include <QTreeWidget>
@@ -218,4 +219,31 @@ QStringList RunWhileScreenPaints(const std::function<QStringList()> &transfer) {
     delete worker;
     if (failure) std::rethrow_exception(failure);
     return log;
+}
+
+void ShowTransferLog(QPlainTextEdit *log, const QString &waiting, const std::function<QStringList()> &transfer) {
+    log->clear();
+    log->appendPlainText(waiting);
+    QStringList lines;
+    try {
+        lines = RunWhileScreenPaints(transfer);
+    } catch (const std::exception &e) {
+        lines << QStringLiteral("Failed: %1").arg(QString::fromLocal8Bit(e.what()));
+    }
+    log->clear();
+    log->appendPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void AddWizardButtons(QWidget *wizard, QBoxLayout *layout, QPushButton *&back, QPushButton *&next,
+                      QPushButton *&close) {
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    back = new QPushButton(QStringLiteral("Back"), wizard);
+    next = new QPushButton(QStringLiteral("Next"), wizard);
+    close = new QPushButton(QStringLiteral("Close"), wizard);
+    for (QPushButton *b : {back, next, close}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
 }

@@ -7,6 +7,10 @@
 
 #include <QWidget>
 
+class QBoxLayout;
+class QPlainTextEdit;
+class QPushButton;
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -60,3 +64,11 @@ private:
 // and taking input, which the caller refuses while it waits (the FTP
 // layer's time-outs end a dead server's wait); returns its log.
 QStringList RunWhileScreenPaints(const std::function<QStringList()> &transfer);
+
+// The wizards' transfer: "waiting" in the log while it runs, then what it
+// did, a failure as "Failed: " and its reason.
+void ShowTransferLog(QPlainTextEdit *log, const QString &waiting, const std::function<QStringList()> &transfer);
+
+// The wizards' "Back", "Next" and "Close" under the pages, right-aligned;
+// Enter presses none of them by itself.
+void AddWizardButtons(QWidget *wizard, QBoxLayout *layout, QPushButton *&back, QPushButton *&next, QPushButton *&close);

@@ -41,16 +41,7 @@ TdlgCRM_Download::TdlgCRM_Download(const QString &iniFile, const QString &downlo
     p3->addWidget(lstFiles, 1);
     PageControl->addWidget(page3);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnBack = new QPushButton(QStringLiteral("Back"), this);
-    btnNext = new QPushButton(QStringLiteral("Next"), this);
-    btnClose = new QPushButton(QStringLiteral("Close"), this);
-    for (QPushButton *b : {btnBack, btnNext, btnClose}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    AddWizardButtons(this, layout, btnBack, btnNext, btnClose);
     connect(btnBack, &QPushButton::clicked, this, [this] { ui::RunReportingFailures([this] { BackClick(); }); });
     connect(btnNext, &QPushButton::clicked, this, [this] { ui::RunReportingFailures([this] { NextClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &TdlgCRM_Download::reject);
@@ -121,15 +112,8 @@ void TdlgCRM_Download::Fetch() {
     ShowPage(2);
     m_busy = true;
     UpdateButtons();
-    mmoLog->appendPlainText(QStringLiteral("Fetching ... Please wait"));
-    QStringList log;
-    try {
-        log = RunWhileScreenPaints([=] { return DownloadMemberFiles(settings, folder); });
-    } catch (const std::exception &e) {
-        log << QStringLiteral("Failed: %1").arg(QString::fromLocal8Bit(e.what()));
-    }
-    mmoLog->clear();
-    mmoLog->appendPlainText(log.join(QLatin1Char('\n')));
+    ShowTransferLog(mmoLog, QStringLiteral("Fetching ... Please wait"),
+                    [=] { return DownloadMemberFiles(settings, folder); });
     m_busy = false;
     // The log stays for the cashier to read; "Next" shows the files.
     UpdateButtons();

@@ -65,16 +65,7 @@ TdlgCRM_Upload::TdlgCRM_Upload(TDatabase &stock, const QString &store, const QSt
     p3->addWidget(mmoLog, 1);
     PageControl->addWidget(page3);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnBack = new QPushButton(QStringLiteral("Back"), this);
-    btnNext = new QPushButton(QStringLiteral("Next"), this);
-    btnClose = new QPushButton(QStringLiteral("Close"), this);
-    for (QPushButton *b : {btnBack, btnNext, btnClose}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    AddWizardButtons(this, layout, btnBack, btnNext, btnClose);
     connect(btnBack, &QPushButton::clicked, this, [this] { ui::RunReportingFailures([this] { BackClick(); }); });
     connect(btnNext, &QPushButton::clicked, this, [this] { ui::RunReportingFailures([this] { NextClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &TdlgCRM_Upload::reject);
@@ -178,15 +169,8 @@ void TdlgCRM_Upload::SendFiles() {
     ShowPage(3);
     m_busy = true;
     UpdateButtons();
-    mmoLog->appendPlainText(QStringLiteral("Sending ... Please wait"));
-    QStringList log;
-    try {
-        log = RunWhileScreenPaints([=] { return UploadPostFiles(settings, folder, ticked, today); });
-    } catch (const std::exception &e) {
-        log << QStringLiteral("Failed: %1").arg(QString::fromLocal8Bit(e.what()));
-    }
-    mmoLog->clear();
-    mmoLog->appendPlainText(log.join(QLatin1Char('\n')));
+    ShowTransferLog(mmoLog, QStringLiteral("Sending ... Please wait"),
+                    [=] { return UploadPostFiles(settings, folder, ticked, today); });
     m_busy = false;
     // What is left waits in the folder for the next upload.
     lstFiles->clear();
