@@ -265,3 +265,28 @@ TEST_F(ReceivingScreen, F7PrintsTheSlipAndPostingPrintsTwoMore) {
     ASSERT_EQ(s.Document()->Status, S("P")) << Messages().toStdString();
     EXPECT_EQ(slips(), 3);
 }
+
+// What is typed into a cell goes into its line when F5 is pressed before
+// Enter: a code makes its line, a quantity replaces the old one.
+TEST_F(ReceivingScreen, F5KeepsTheCellBeingTyped) {
+    TfrmStockDocument &s = Open<TfrmReceiving>();
+    Key(Qt::Key_F3);
+    ASSERT_TRUE(s.Document().has_value());
+    PickSupplier(S("SUP01"));
+    auto typeIntoEditor = [&](int row, int column, const QString &text) {
+        s.grdLines->setCurrentCell(row, column);
+        s.grdLines->editItem(s.grdLines->item(row, column));
+        QApplication::processEvents();
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_F5);
+        QApplication::processEvents();
+    };
+    typeIntoEditor(0, 0, S("9555000010012"));
+    ASSERT_EQ(s.Lines().size(), 1u) << Messages().toStdString();
+    typeIntoEditor(0, 3, S("25"));
+    EXPECT_EQ(s.Lines()[0].Qty, 25.0) << Messages().toStdString();
+    EXPECT_EQ(Stock().SelectValue("select S_QTY from STK_SLEDGER").toDouble(), 25.0);
+}

@@ -9,6 +9,7 @@
 #include "stock/StockPosting.h"
 #include "stock/StockSlip.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -195,20 +196,23 @@ void TfrmStockDocument::BuildDocumentPage() {
     auto button = [&](const QString &caption, void (TfrmStockDocument::*run)()) {
         auto *b = new QPushButton(caption, documentPage);
         b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QPushButton::clicked, this, run);
+        connect(b, &QPushButton::clicked, this, [this, run] {
+            CommitTypedCell();
+            (this->*run)();
+        });
         bar->addWidget(b);
     };
     button(QStringLiteral("F1 Prior"), &TfrmStockDocument::PriorDocument);
     button(QStringLiteral("F2 Next"), &TfrmStockDocument::NextDocument);
-    button(QStringLiteral("F3 Add New"), &TfrmStockDocument::NewDocument);
+    button(QStringLiteral("Add New"), &TfrmStockDocument::NewDocument);
     button(QStringLiteral("F4 Edit"), &TfrmStockDocument::EditHeader);
     button(QStringLiteral("F5 Save"), &TfrmStockDocument::SaveChanges);
     button(QStringLiteral("F6 Cancel"), &TfrmStockDocument::CancelChanges);
-    button(QStringLiteral("F7 Print"), &TfrmStockDocument::PrintDocument);
+    button(QStringLiteral("Print"), &TfrmStockDocument::PrintDocument);
     button(QStringLiteral("F10 Update"), &TfrmStockDocument::PostDocument);
     button(QStringLiteral("F11 Trash"), &TfrmStockDocument::TrashDocument);
-    button(QStringLiteral("F12 ShowGrid"), &TfrmStockDocument::ShowSearchPage);
-    auto *close = new QPushButton(QStringLiteral("F8 Close"), documentPage);
+    button(QStringLiteral("ShowGrid"), &TfrmStockDocument::ShowSearchPage);
+    auto *close = new QPushButton(QStringLiteral("Close"), documentPage);
     close->setFocusPolicy(Qt::NoFocus);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     bar->addWidget(close);
@@ -349,8 +353,16 @@ bool TfrmStockDocument::SaveHeaderFields() {
     return true;
 }
 
+void TfrmStockDocument::CommitTypedCell() {
+    // Leaving the cell commits its editor (and the line through CellChanged).
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != grdLines && grdLines->isAncestorOf(focus)) grdLines->setCurrentCell(-1, -1);
+}
+
 void TfrmStockDocument::keyPressEvent(QKeyEvent *event) {
-    switch (event->key()) {
+    const int key = event->key();
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) CommitTypedCell();
+    switch (key) {
     case Qt::Key_F1: PriorDocument(); break;
     case Qt::Key_F2: NextDocument(); break;
     case Qt::Key_F3: NewDocument(); break;

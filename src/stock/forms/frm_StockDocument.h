@@ -83,6 +83,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // A cell still being typed into goes into its line before a key or a
+    // button acts: the grid is read again after most of them, which would
+    // drop the text.
+    void CommitTypedCell();
     void BuildSearchPage();
     void BuildDocumentPage();
     void LoadSuppliers();
