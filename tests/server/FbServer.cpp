@@ -235,6 +235,12 @@ QString MakeCounterHomes(const QString &folder, const TestFbServer &server, cons
         const QString home = QDir(folder).filePath(c);
         MakeTestHome(home);
         PointHomeAtServer(home, server, dataHome);
+        // The counters here check that a write waits for the row another
+        // counter holds. On a loaded test machine one sale can hold a row
+        // longer than a shop's few seconds; a test that wants the limit
+        // itself sets its own.
+        TIniFile(QDir(home).filePath("VEVU.ini"))
+            .WriteInteger(QStringLiteral("DATABASE REGISTRATION"), QStringLiteral("LOCK_TIMEOUT"), 60);
         TIniFile kelv(QDir(home).filePath("Kelv.ini"));
         kelv.WriteString("TERMINAL SETTING", "STORE / TERMINAL / DESCRIPTION",
                          QStringLiteral("S01,%1,COUNTER %1,POS,GAVO DEMO MART").arg(c));
