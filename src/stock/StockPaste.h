@@ -41,8 +41,9 @@ std::optional<int> ParsePasteQty(const QString &text);
 QString ExcelRowFilePath(const QString &home);
 
 struct TPasteResult {
-    // False when nothing was written: no row file, a document that takes no
-    // paste, a bad row or a failure (then Error says why).
+    // True when every row was gone through (found or not); false when the
+    // document takes no paste, or for a bad row or a failure (Error says
+    // why), and then nothing was written.
     bool Imported = false;
     // Lines added and lines whose quantity grew.
     int Added = 0;
