@@ -15,9 +15,7 @@ namespace {
 // A price or total to the cent, as the order screen rounds its own.
 double PasteRound2(double x) { return RoundAmountByMode(-2, 0, true, x); }
 
-QVariant PasteNum(const std::optional<double> &v) {
-    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
-}
+QVariant PasteNum(const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double)); }
 std::optional<double> PasteNumOf(const QVariant &v) {
     if (v.isNull() || !v.isValid()) return std::nullopt;
     return v.toDouble();
@@ -99,10 +97,10 @@ TPasteResult TStockPaste::Import(TStockHeader &header, TPasteTarget target, cons
     try {
         QString level = priceLevel;
         if (!order)
-            level = work.Sys
-                        .SelectValue(QStringLiteral("Select M_DEFAULTPRICE From MAS_STORE Where M_CODE = ?"),
-                                     {work.Store})
-                        .toString();
+            level =
+                work.Sys
+                    .SelectValue(QStringLiteral("Select M_DEFAULTPRICE From MAS_STORE Where M_CODE = ?"), {work.Store})
+                    .toString();
         // Every row is looked at before anything is written: a bad quantity
         // anywhere leaves the document as it was.
         for (const TPasteRow &row : rows) {
@@ -253,17 +251,19 @@ TPasteResult TStockPaste::Import(TStockHeader &header, TPasteTarget target, cons
                                "S_PLULINKID, S_DESC, S_QTY, S_LABELQTY, S_COST, S_PRICE, S_DEFAULT_PRICE, S_TOTAL, "
                                "S_COSTTOTAL) values (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                "?)"),
-                {header.Id, l.SeqNo, header.StoreFrom, header.Document, header.RefNo, kOnHold, PasteDate(header.Date),
-                 header.StoreTo, item.Barcode, item.PluCode, item.PluCode, item.LinkCode, item.PluLinkId, item.Desc,
-                 PasteNum(l.Qty), PasteNum(l.Qty), PasteNum(l.Cost), PasteNum(l.Price), PasteNum(l.Price),
-                 PasteNum(total), PasteNum(costTotal)});
+                {header.Id,          l.SeqNo,           header.StoreFrom,       header.Document,
+                 header.RefNo,       kOnHold,           PasteDate(header.Date), header.StoreTo,
+                 item.Barcode,       item.PluCode,      item.PluCode,           item.LinkCode,
+                 item.PluLinkId,     item.Desc,         PasteNum(l.Qty),        PasteNum(l.Qty),
+                 PasteNum(l.Cost),   PasteNum(l.Price), PasteNum(l.Price),      PasteNum(total),
+                 PasteNum(costTotal)});
         }
 
         if (order) {
             // The order screen's own totals: quantity and value, to the cent.
-            const auto sums = SelectRows(work.Stock,
-                                         QStringLiteral("Select sum(S_QTY), sum(S_TOTAL) From STK_SLEDGER Where S_ID = ?"),
-                                         {header.Id});
+            const auto sums = SelectRows(
+                work.Stock, QStringLiteral("Select sum(S_QTY), sum(S_TOTAL) From STK_SLEDGER Where S_ID = ?"),
+                {header.Id});
             const std::optional<double> qty = PasteNumOf(sums.front().at(0));
             const std::optional<double> value = PasteNumOf(sums.front().at(1));
             work.Stock.ExecSQL(

@@ -34,9 +34,18 @@ TEST(StockPasteQty, OnlyWholeNumbersWithAPointAsDecimalSign) {
         const char *text;
         std::optional<int> qty;
     };
-    const Case cases[] = {{"5", 5},          {"-2", -2},          {"+7", 7},          {" 12 ", 12},
-                          {"3.0", 3},        {"4.", 4},           {"1.000", 1},       {"2.5", std::nullopt},
-                          {"", std::nullopt}, {"abc", std::nullopt}, {"1e3", std::nullopt}, {"99999999999", std::nullopt},
+    const Case cases[] = {{"5", 5},
+                          {"-2", -2},
+                          {"+7", 7},
+                          {" 12 ", 12},
+                          {"3.0", 3},
+                          {"4.", 4},
+                          {"1.000", 1},
+                          {"2.5", std::nullopt},
+                          {"", std::nullopt},
+                          {"abc", std::nullopt},
+                          {"1e3", std::nullopt},
+                          {"99999999999", std::nullopt},
                           {"3,0", std::nullopt}};
     for (const Case &c : cases) EXPECT_EQ(ParsePasteQty(c.text), c.qty) << c.text;
     // The machine's locale changes nothing.
@@ -256,7 +265,8 @@ TEST_F(StockPasteImportTest, TransferOutLinesCarryCostAndDescriptionAndThePostin
 
     const QString columns = "S_BALANCE, S_TRFOUT, S_TRFOUT_COST";
     const QVariantList was = Movement("1001-1001", columns);
-    ASSERT_EQ(PostStockDocument(docs, h).Outcome, TStockPostOutcome::Posted) << script.Texts().join(" / ").toStdString();
+    ASSERT_EQ(PostStockDocument(docs, h).Outcome, TStockPostOutcome::Posted)
+        << script.Texts().join(" / ").toStdString();
     const QVariantList now = Movement("1001-1001", columns);
     ASSERT_EQ(now.size(), 3);
     EXPECT_DOUBLE_EQ(now.at(0).toDouble() - was.value(0).toDouble(), -3.0);
