@@ -12,19 +12,19 @@ using namespace stock;
 
 namespace {
 
-QStringList RowTexts(const std::vector<TPasteRow> &rows) {
+QStringList PasteRowTexts(const std::vector<TPasteRow> &rows) {
     QStringList out;
     for (const TPasteRow &r : rows) out << QStringLiteral("%1|%2|%3").arg(r.RowNo).arg(r.Code, r.Qty);
     return out;
 }
 
 TEST(StockPasteRows, SplitAtTabsOrCommasWithoutTrimming) {
-    EXPECT_EQ(RowTexts(ParsePasteRows("1001,2\n1002\t3\r\n 1003 , 4 ,5.50,x\r1004")),
+    EXPECT_EQ(PasteRowTexts(ParsePasteRows("1001,2\n1002\t3\r\n 1003 , 4 ,5.50,x\r1004")),
               (QStringList{"1|1001|2", "2|1002|3", "3| 1003 | 4 ", "4|1004|"}));
     // The break after the last row makes no row; an empty row inside does.
-    EXPECT_EQ(RowTexts(ParsePasteRows("1001,2\n\n1002,1\n")), (QStringList{"1|1001|2", "2||", "3|1002|1"}));
+    EXPECT_EQ(PasteRowTexts(ParsePasteRows("1001,2\n\n1002,1\n")), (QStringList{"1|1001|2", "2||", "3|1002|1"}));
     // A stock order mail's attachment row: code, quantity and a trailing comma.
-    EXPECT_EQ(RowTexts(ParsePasteRows("1001,2,\n")), (QStringList{"1|1001|2"}));
+    EXPECT_EQ(PasteRowTexts(ParsePasteRows("1001,2,\n")), (QStringList{"1|1001|2"}));
     EXPECT_TRUE(ParsePasteRows("").empty());
     EXPECT_EQ(ParsePasteRows("1001\t5\n").front().Text, "1001\t5");
 }
@@ -98,23 +98,23 @@ struct PasteCase {
     QString error; // part of the message; empty: none
 };
 
-constexpr TPasteTarget kOrder = TPasteTarget::Order;
-constexpr TPasteTarget kOut = TPasteTarget::TransferOut;
+constexpr TPasteTarget kPasteOrder = TPasteTarget::Order;
+constexpr TPasteTarget kPasteOut = TPasteTarget::TransferOut;
 
 const PasteCase kPasteCases[] = {
-    {"SameCodeTwiceMakesOneLine", kOut, {}, {}, "1001,2\n9555000010012,3\n", {"1:1001-1001:5:1.5"}, {}, {}},
+    {"SameCodeTwiceMakesOneLine", kPasteOut, {}, {}, "1001,2\n9555000010012,3\n", {"1:1001-1001:5:1.5"}, {}, {}},
     {"CodeOnTheDocumentAddsToItsLineAndKeepsItsPrice",
-     kOut,
+     kPasteOut,
      {"1001:1"},
      {},
      "A1001,4\n",
      {"1:1001-1001:5:9.99"},
      {},
      {}},
-    {"OrderMergesToo", kOrder, {"1002:1"}, {}, "1002,1\n1002\t2\n", {"1:1002-1002:4:9.99"}, {}, {}},
-    {"ThirdPieceIgnored", kOrder, {}, {}, "1002,3,99.99\n", {"1:1002-1002:3:3"}, {}, {}},
+    {"OrderMergesToo", kPasteOrder, {"1002:1"}, {}, "1002,1\n1002\t2\n", {"1:1002-1002:4:9.99"}, {}, {}},
+    {"ThirdPieceIgnored", kPasteOrder, {}, {}, "1002,3,99.99\n", {"1:1002-1002:3:3"}, {}, {}},
     {"TabRowsFromASpreadsheet",
-     kOrder,
+     kPasteOrder,
      {},
      {},
      "1001\t2\r\n9555000010029\t1\r\n",
@@ -122,17 +122,17 @@ const PasteCase kPasteCases[] = {
      {},
      {}},
     {"NumberedAfterLinesOneToThree",
-     kOut,
+     kPasteOut,
      {"1001:1", "1002:1", "1003:1"},
      {},
      "1004,1\nA1005,2\n1001,1\n",
      {"1:1001-1001:2:9.99", "2:1002-1002:1:3.2", "3:1003-1003:1:12.5", "4:1004-1004:1:4", "5:1005-1005:2:18.9"},
      {},
      {}},
-    {"LinkIdWhenNoCodeMatches", kOut, {}, {}, "1012-M-RED,2\n", {"1:1012-M-RED:2:29.9"}, {}, {}},
-    {"OrderTakesTheFirstRowOfTheLevel", kOrder, {}, {}, "1004,6\n", {"1:1004-1004:6:3.8"}, {}, {}},
+    {"LinkIdWhenNoCodeMatches", kPasteOut, {}, {}, "1012-M-RED,2\n", {"1:1012-M-RED:2:29.9"}, {}, {}},
+    {"OrderTakesTheFirstRowOfTheLevel", kPasteOrder, {}, {}, "1004,6\n", {"1:1004-1004:6:3.8"}, {}, {}},
     {"EmptyRowNotFound",
-     kOrder,
+     kPasteOrder,
      {},
      {},
      "1001,1\n\n1002,1\n",
@@ -140,7 +140,7 @@ const PasteCase kPasteCases[] = {
      {"[Excel In] not found - "},
      {}},
     {"EmptyRowMatchingAnEmptyCodeStopsAtItsQuantity",
-     kOut,
+     kPasteOut,
      {},
      "Update MAS_STOCK set M_ALU = '' Where M_PLULINKID = '1007-1007'",
      "1001,1\n\n1002,1\n",
@@ -148,7 +148,7 @@ const PasteCase kPasteCases[] = {
      {},
      "Row 2"},
     {"OrderLogsAnInactiveItemAsNotFound",
-     kOrder,
+     kPasteOrder,
      {},
      "Update MAS_STOCK set M_ACTIVE = 'F' Where M_PLULINKID = '1002-1002'",
      "1002,4\nNOSUCH\t1\n1001,1\n",
@@ -156,7 +156,7 @@ const PasteCase kPasteCases[] = {
      {"[Excel In] not found - 1002,4", "[Excel In] not found - NOSUCH\t1"},
      {}},
     {"TransferOutTakesAnInactiveItemAndSkipsTheUnknownSilently",
-     kOut,
+     kPasteOut,
      {},
      "Update MAS_STOCK set M_ACTIVE = 'F' Where M_PLULINKID = '1002-1002'",
      "1002,4\nNOSUCH,abc\n",
@@ -164,7 +164,7 @@ const PasteCase kPasteCases[] = {
      {},
      {}},
     {"TransferOutWithoutAPriceRowForOneUnitTakesZero",
-     kOut,
+     kPasteOut,
      {},
      "Delete From MAS_STOCK_PRICE Where M_PLULINKID = '1003-1003' and M_LEVEL = '1'",
      "1003,2\n",
@@ -172,14 +172,14 @@ const PasteCase kPasteCases[] = {
      {},
      {}},
     {"BadQuantityNamesItsRowAndImportsNothing",
-     kOut,
+     kPasteOut,
      {"1001:1"},
      {},
      "1001,2\n1002,2.5\n1003,1\n",
      {"1:1001-1001:1:9.99"},
      {},
      "Row 2: the quantity \"2.5\" is not a whole number - 1002,2.5"},
-    {"EmptyQuantityIsBad", kOrder, {}, {}, "1001,4\n1002\n", {}, {}, "Row 2"},
+    {"EmptyQuantityIsBad", kPasteOrder, {}, {}, "1001,4\n1002\n", {}, {}, "Row 2"},
 };
 
 class StockPasteTest : public StockPasteFixture, public ::testing::WithParamInterface<PasteCase> {};
@@ -222,9 +222,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, StockPasteTest, ::testing::ValuesIn(kPasteCases)
 using StockPasteImportTest = StockPasteFixture;
 
 TEST_F(StockPasteImportTest, TransferOutLinesCarryCostAndDescriptionAndThePostingTakesTheCost) {
-    TStockHeader h = Doc(kOut);
+    TStockHeader h = Doc(kPasteOut);
     AddLine(h, "1002", 1, 1); // a free unit: the header counts it
-    const TPasteResult r = Paste(h, kOut, "1001,3\n1003\t2\n1002,1\n");
+    const TPasteResult r = Paste(h, kPasteOut, "1001,3\n1003\t2\n1002,1\n");
     ASSERT_TRUE(r.Imported) << r.Error.toStdString();
     EXPECT_EQ(r.Added, 2);
     EXPECT_EQ(r.Merged, 1);
@@ -275,8 +275,8 @@ TEST_F(StockPasteImportTest, TransferOutLinesCarryCostAndDescriptionAndThePostin
 }
 
 TEST_F(StockPasteImportTest, OrderTotalsAreTheLineSumsToTheCent) {
-    TStockHeader h = Doc(kOrder);
-    const TPasteResult r = Paste(h, kOrder, "1001,3\n1003,1\n", "2");
+    TStockHeader h = Doc(kPasteOrder);
+    const TPasteResult r = Paste(h, kPasteOrder, "1001,3\n1003,1\n", "2");
     ASSERT_TRUE(r.Imported) << r.Error.toStdString();
     EXPECT_EQ(h.Qty, 4.0);
     EXPECT_DOUBLE_EQ(*h.Total, 3 * 1.40 + 11.90);
@@ -293,14 +293,14 @@ TEST_F(StockPasteImportTest, OrderTotalsAreTheLineSumsToTheCent) {
 
 TEST_F(StockPasteImportTest, PricesAreRoundedToTheCent) {
     App().ExecSQL("Update MAS_STOCK_PRICE set M_PRICE = 2.345 Where M_PLULINKID = '1001-1001' and M_LEVEL = '2'");
-    TStockHeader h = Doc(kOrder);
-    ASSERT_TRUE(Paste(h, kOrder, "1001,2\n", "2").Imported);
+    TStockHeader h = Doc(kPasteOrder);
+    ASSERT_TRUE(Paste(h, kPasteOrder, "1001,2\n", "2").Imported);
     EXPECT_EQ(Lines(h.Id), QStringList{"1:1001-1001:2:2.35"});
     EXPECT_DOUBLE_EQ(*h.Total, 4.70);
 }
 
 TEST_F(StockPasteImportTest, AFailureHalfWayLeavesTheDocumentAsItWas) {
-    TStockHeader h = Doc(kOut);
+    TStockHeader h = Doc(kPasteOut);
     AddLine(h, "1001", 1);
     const auto before = docs.ReadHeader(h.Id);
     // The database refuses the second item's line, after the first line's
@@ -308,7 +308,7 @@ TEST_F(StockPasteImportTest, AFailureHalfWayLeavesTheDocumentAsItWas) {
     Stock().ExecSQL("CREATE EXCEPTION E_PASTE_REFUSED 'line refused'");
     Stock().ExecSQL("CREATE TRIGGER T_PASTE_REFUSE FOR STK_SLEDGER BEFORE INSERT AS BEGIN "
                     "IF (NEW.S_PLULINKID = '1003-1003') THEN EXCEPTION E_PASTE_REFUSED; END");
-    const TPasteResult r = Paste(h, kOut, "1001,5\n1002,1\n1003,1\n1004,1\n");
+    const TPasteResult r = Paste(h, kPasteOut, "1001,5\n1002,1\n1003,1\n1004,1\n");
     EXPECT_FALSE(r.Imported);
     EXPECT_TRUE(r.Error.contains("line refused")) << r.Error.toStdString();
     EXPECT_EQ(Lines(h.Id), QStringList{"1:1001-1001:1:1.5"});
@@ -320,20 +320,20 @@ TEST_F(StockPasteImportTest, AFailureHalfWayLeavesTheDocumentAsItWas) {
 
 TEST_F(StockPasteImportTest, ADocumentThatTakesNoPasteIsLeftAlone) {
     // A trashed transfer out, a sent order, and a document of the other kind.
-    TStockHeader out = Doc(kOut);
+    TStockHeader out = Doc(kPasteOut);
     ASSERT_TRUE(docs.TrashDocument(out));
-    EXPECT_FALSE(Paste(out, kOut, "1001,1\n").Imported);
+    EXPECT_FALSE(Paste(out, kPasteOut, "1001,1\n").Imported);
     EXPECT_TRUE(docs.ReadLines(out.Id).empty());
 
-    TStockHeader order = Doc(kOrder);
+    TStockHeader order = Doc(kPasteOrder);
     Stock().ExecSQL("Update STK_MLEDGER set S_STATUS = 'P' Where S_ID = ?", {order.Id});
-    EXPECT_FALSE(Paste(order, kOrder, "1001,1\n").Imported);
+    EXPECT_FALSE(Paste(order, kPasteOrder, "1001,1\n").Imported);
     order.Status = "P";
-    EXPECT_FALSE(Paste(order, kOrder, "1001,1\n").Imported);
+    EXPECT_FALSE(Paste(order, kPasteOrder, "1001,1\n").Imported);
     EXPECT_TRUE(docs.ReadLines(order.Id).empty());
 
-    TStockHeader held = Doc(kOut);
-    EXPECT_FALSE(Paste(held, kOrder, "1001,1\n").Imported);
+    TStockHeader held = Doc(kPasteOut);
+    EXPECT_FALSE(Paste(held, kPasteOrder, "1001,1\n").Imported);
     EXPECT_TRUE(docs.ReadLines(held.Id).empty());
 }
 
@@ -343,14 +343,14 @@ TEST_F(StockPasteImportTest, ADecimalCommaLocaleChangesNothing) {
         GermanLocale() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
         ~GermanLocale() { QLocale::setDefault(before); }
     } german;
-    TStockHeader h = Doc(kOrder);
+    TStockHeader h = Doc(kPasteOrder);
     App().ExecSQL("Update MAS_STOCK_PRICE set M_PRICE = 1234.565 Where M_PLULINKID = '1005-1005' and M_LEVEL = '2'");
-    const TPasteResult r = Paste(h, kOrder, "1001\t2.0\n1005,1,\"1.234,50\"\n", "2");
+    const TPasteResult r = Paste(h, kPasteOrder, "1001\t2.0\n1005,1,\"1.234,50\"\n", "2");
     ASSERT_TRUE(r.Imported) << r.Error.toStdString();
     EXPECT_EQ(Lines(h.Id), (QStringList{"1:1001-1001:2:1.4", "2:1005-1005:1:1234.57"}));
     // "1001<tab>1,5" is code "1001" and quantity "1": the comma splits, never
     // a decimal sign.
-    const TPasteResult split = Paste(h, kOrder, "1001\t1,5\n", "2");
+    const TPasteResult split = Paste(h, kPasteOrder, "1001\t1,5\n", "2");
     ASSERT_TRUE(split.Imported) << split.Error.toStdString();
     EXPECT_EQ(Lines(h.Id), (QStringList{"1:1001-1001:3:1.4", "2:1005-1005:1:1234.57"}));
     EXPECT_DOUBLE_EQ(*h.Total, 3 * 1.40 + 1234.57);

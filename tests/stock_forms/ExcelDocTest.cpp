@@ -22,13 +22,13 @@ using namespace stock;
 
 namespace {
 
-QString ReadText(const QString &path) {
+QString ExcelRowText(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<none>");
     return QString::fromUtf8(f.readAll());
 }
 
-void WriteText(const QString &path, const QString &text) {
+void ExcelWriteFile(const QString &path, const QString &text) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -52,7 +52,7 @@ public:
 };
 
 TEST_F(ExcelDocTest, SpreadsheetCellsPastedFromTheClipboardBecomeTheRowFile) {
-    WriteText(rowFile, "OLD,1\n");
+    ExcelWriteFile(rowFile, "OLD,1\n");
     TdlgExcelDoc dialog(rowFile);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Open Excel");
@@ -67,15 +67,15 @@ TEST_F(ExcelDocTest, SpreadsheetCellsPastedFromTheClipboardBecomeTheRowFile) {
 
     dialog.btnOK->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(ReadText(rowFile), "1001\t5\n9555000010029\t2\n1003,1,\n");
+    EXPECT_EQ(ExcelRowText(rowFile), "1001\t5\n9555000010029\t2\n1003,1,\n");
     QStringList parsed;
-    for (const TPasteRow &r : ParsePasteRows(ReadText(rowFile))) parsed << r.Code + "=" + r.Qty;
+    for (const TPasteRow &r : ParsePasteRows(ExcelRowText(rowFile))) parsed << r.Code + "=" + r.Qty;
     EXPECT_EQ(parsed, (QStringList{"1001=5", "9555000010029=2", "1003=1"}));
     EXPECT_TRUE(ui.Texts().isEmpty()) << Messages().toStdString();
 }
 
 TEST_F(ExcelDocTest, OkOnAnEmptyMemoAndCloseLeaveNoRowFile) {
-    WriteText(rowFile, "OLD,1\n");
+    ExcelWriteFile(rowFile, "OLD,1\n");
     {
         TdlgExcelDoc dialog(rowFile);
         dialog.show();
@@ -84,7 +84,7 @@ TEST_F(ExcelDocTest, OkOnAnEmptyMemoAndCloseLeaveNoRowFile) {
     }
     EXPECT_FALSE(QFileInfo::exists(rowFile));
 
-    WriteText(rowFile, "OLD,1\n");
+    ExcelWriteFile(rowFile, "OLD,1\n");
     {
         TdlgExcelDoc dialog(rowFile);
         dialog.show();
@@ -94,7 +94,7 @@ TEST_F(ExcelDocTest, OkOnAnEmptyMemoAndCloseLeaveNoRowFile) {
     }
     EXPECT_FALSE(QFileInfo::exists(rowFile));
 
-    WriteText(rowFile, "OLD,1\n");
+    ExcelWriteFile(rowFile, "OLD,1\n");
     {
         TdlgExcelDoc dialog(rowFile);
         dialog.show();
@@ -106,7 +106,7 @@ TEST_F(ExcelDocTest, OkOnAnEmptyMemoAndCloseLeaveNoRowFile) {
 TEST_F(ExcelDocTest, OpeningACsvFileReplacesTheMemo) {
     QTemporaryDir dir;
     const QString csv = dir.filePath("order.csv");
-    WriteText(csv, "1001,4,\r\n1002,1,\r\n");
+    ExcelWriteFile(csv, "1001,4,\r\n1002,1,\r\n");
     TdlgExcelDoc dialog(rowFile);
     dialog.show();
     dialog.mmoRows->setPlainText("TYPED,1");
@@ -116,7 +116,7 @@ TEST_F(ExcelDocTest, OpeningACsvFileReplacesTheMemo) {
     EXPECT_FALSE(dialog.LoadFile(dir.filePath("gone.csv")));
     EXPECT_EQ(dialog.mmoRows->toPlainText(), "1001,4,\n1002,1,\n");
     dialog.btnOK->click();
-    EXPECT_EQ(ParsePasteRows(ReadText(rowFile)).size(), 2u);
+    EXPECT_EQ(ParsePasteRows(ExcelRowText(rowFile)).size(), 2u);
 }
 
 TEST_F(ExcelDocTest, TakesTheSizeOfTheWindowItIsOpenedOverWithoutAMenu) {
