@@ -7,10 +7,31 @@
 #include "stock/StockPaste.h"
 
 #include <QLocale>
+#include <clocale>
+#include <string>
 
 using namespace stock;
 
 namespace {
+
+// The machine's number conventions set to German ("," for decimals) while
+// it lives: the C library's where the system has the locale, Qt's always.
+class PasteDecimalComma {
+public:
+    PasteDecimalComma() : m_qt(QLocale()), m_c(std::setlocale(LC_NUMERIC, nullptr)) {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"})
+            if (std::setlocale(LC_NUMERIC, name)) break;
+    }
+    ~PasteDecimalComma() {
+        QLocale::setDefault(m_qt);
+        std::setlocale(LC_NUMERIC, m_c.c_str());
+    }
+
+private:
+    QLocale m_qt;
+    std::string m_c;
+};
 
 QStringList PasteRowTexts(const std::vector<TPasteRow> &rows) {
     QStringList out;
@@ -49,10 +70,8 @@ TEST(StockPasteQty, OnlyWholeNumbersWithAPointAsDecimalSign) {
                           {"3,0", std::nullopt}};
     for (const Case &c : cases) EXPECT_EQ(ParsePasteQty(c.text), c.qty) << c.text;
     // The machine's locale changes nothing.
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const PasteDecimalComma german;
     for (const Case &c : cases) EXPECT_EQ(ParsePasteQty(c.text), c.qty) << "German: " << c.text;
-    QLocale::setDefault(before);
 }
 
 class StockPasteFixture : public StockFixture {
@@ -338,11 +357,7 @@ TEST_F(StockPasteImportTest, ADocumentThatTakesNoPasteIsLeftAlone) {
 }
 
 TEST_F(StockPasteImportTest, ADecimalCommaLocaleChangesNothing) {
-    struct GermanLocale {
-        QLocale before;
-        GermanLocale() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
-        ~GermanLocale() { QLocale::setDefault(before); }
-    } german;
+    const PasteDecimalComma german;
     TStockHeader h = Doc(kPasteOrder);
     App().ExecSQL("Update MAS_STOCK_PRICE set M_PRICE = 1234.565 Where M_PLULINKID = '1005-1005' and M_LEVEL = '2'");
     const TPasteResult r = Paste(h, kPasteOrder, "1001\t2.0\n1005,1,\"1.234,50\"\n", "2");
