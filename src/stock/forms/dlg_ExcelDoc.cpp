@@ -97,9 +97,8 @@ TdlgExcelDoc::TdlgExcelDoc(const QString &rowFile, QWidget *parent) : QDialog(pa
 TdlgExcelDoc::~TdlgExcelDoc() = default;
 
 void TdlgExcelDoc::OpenClick() {
-    const QString path =
-        QFileDialog::getOpenFileName(this, ExcelDocText("Open"), QString(),
-                                     ExcelDocText("Comma Separate Format (*.csv);;All Files (*.*)"));
+    const QString path = QFileDialog::getOpenFileName(this, ExcelDocText("Open"), QString(),
+                                                      ExcelDocText("Comma Separate Format (*.csv);;All Files (*.*)"));
     if (!path.isEmpty()) LoadFile(path);
 }
 
@@ -130,8 +129,8 @@ void TdlgExcelDoc::OKClick() {
         QDir().mkpath(QFileInfo(m_rowFile).absolutePath());
         QSaveFile file(m_rowFile);
         if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-            ui::ShowError(ExcelDocText("Cannot write %1: %2")
-                              .arg(QDir::toNativeSeparators(m_rowFile), file.errorString()));
+            ui::ShowError(
+                ExcelDocText("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_rowFile), file.errorString()));
             return;
         }
     }
@@ -165,8 +164,7 @@ TPasteResult RunExcelIn(QWidget *parent, const TTillContext &till, TStockDocumen
     if (answer != QDialog::Accepted || !QFileInfo::exists(rowFile)) return {};
     QFile file(rowFile);
     if (!file.open(QIODevice::ReadOnly)) {
-        ui::ShowError(
-            ExcelDocText("Cannot open %1: %2").arg(QDir::toNativeSeparators(rowFile), file.errorString()));
+        ui::ShowError(ExcelDocText("Cannot open %1: %2").arg(QDir::toNativeSeparators(rowFile), file.errorString()));
         return {};
     }
     const std::vector<TPasteRow> rows = ParsePasteRows(QString::fromUtf8(file.readAll()));
