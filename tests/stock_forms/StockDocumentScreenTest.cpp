@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -487,4 +488,111 @@ TEST_F(ReceivingScreen, GridsShowWholeTextAndEnterGoesToTheFoundDocument) {
     QTest::keyClick(s.grdSearch, Qt::Key_Return);
     EXPECT_EQ(s.pages->currentWidget(), s.documentPage);
     EXPECT_EQ(s.Document()->RefNo, S("0000000001"));
+}
+
+namespace {
+
+// A screen of its own over the shared one, as the transfer out is: the
+// store it goes to, the upload details, a settings page and three toolbar
+// buttons of its own; noting what the shared screen tells it.
+class HookedScreen : public TfrmStockDocument {
+public:
+    static TStockScreenKind MakeKind() {
+        TStockScreenKind k;
+        k.Type = stock::kTransferOut;
+        k.Caption = S("Transfer Out");
+        k.Title = S("TRANSFER OUT");
+        k.StoreToLabel = S("Transfer to");
+        k.UserLabel = S("Transfer by");
+        k.ShipCaption = S("Upload details:-");
+        k.ShipColumn = S("Upload");
+        k.SettingsLink = true;
+        return k;
+    }
+    explicit HookedScreen(const TTillContext &till) : TfrmStockDocument(till, MakeKind()) {
+        for (const char *caption : {"UPLOAD", "Email", "Excel_In"}) {
+            QPushButton *b = AddToolbarButton(S(caption), S("hint of ") + S(caption));
+            connect(b, &QPushButton::clicked, this, [this, b] {
+                // The cell being typed is in its line by now.
+                clicked << b->text() + S(":") + QString::number(Lines().size());
+            });
+        }
+        sideArea->layout()->addWidget(new QLabel(S("SIDE"), sideArea));
+        settingsPage->layout()->addWidget(new QLabel(S("SETTINGS"), settingsPage));
+    }
+    void Mark() {
+        Documents().Work().Stock.ExecSQL("update STK_MLEDGER set S_SHIPPOST = 'UPLOAD-ED' where S_ID = ?",
+                                         {Document()->Id});
+        Reshow();
+    }
+    QStringList posted, clicked;
+    int shown = 0;
+
+protected:
+    void DocumentPosted(const TStockHeader &header) override { posted << header.Id + S(":") + header.Status; }
+    void DocumentShown() override { ++shown; }
+};
+
+} // namespace
+
+using HookedStockScreen = StockFormsFixture;
+
+TEST_F(HookedStockScreen, AScreenOverTheSharedOneGetsItsStorePanelsButtonsAndPostings) {
+    till.be->dbGavSysData.ExecSQL("INSERT INTO MAS_STORE (M_CODE, M_DESC, M_DEFAULT, M_DEFAULTPRICE) VALUES "
+                                  "('S02', 'SECOND DEMO MART', 'F', '1')");
+    HookedScreen &s = Open<HookedScreen>();
+    EXPECT_TRUE(s.cbSupplier->isHidden());
+    EXPECT_FALSE(s.cbStoreTo->isHidden());
+    ASSERT_GE(s.cbStoreTo->findData(S("S02")), 0);
+    EXPECT_EQ(s.cbStoreTo->itemText(s.cbStoreTo->findData(S("S02"))), S("S02 - SECOND DEMO MART"));
+
+    // The extra buttons fit with the others on a small display.
+    s.resize(800, 600);
+    QApplication::processEvents();
+    EXPECT_LE(s.minimumSizeHint().width(), 800);
+    for (QPushButton *b : s.toolbarButtons) {
+        EXPECT_TRUE(s.rect().contains(QRect(b->mapTo(&s, QPoint(0, 0)), b->size()))) << b->text().toStdString();
+    }
+
+    s.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+    Key(Qt::Key_F3);
+    ASSERT_TRUE(s.Document().has_value()) << Messages().toStdString();
+    EXPECT_GE(s.shown, 1);
+    EXPECT_EQ(QApplication::focusWidget(), s.edSubject);
+    QTest::keyClick(s.edSubject, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), s.cbStoreTo) << "Subject, Transfer to, DATE";
+    s.cbStoreTo->setCurrentIndex(s.cbStoreTo->findData(S("S02")));
+    EXPECT_EQ(s.lblStoreToName->text(), S("SECOND DEMO MART"));
+    Key(Qt::Key_F5);
+    EXPECT_EQ(s.Document()->StoreTo.trimmed(), S("S02"));
+    EXPECT_EQ(Stock()
+                  .SelectValue("select S_STORE_TO from STK_MLEDGER where S_ID = ?", {s.Document()->Id})
+                  .toString()
+                  .trimmed(),
+              S("S02"));
+    EXPECT_TRUE(s.lblShip->text().startsWith(S("Upload details:-"))) << s.lblShip->text().toStdString();
+
+    Type(0, 0, S("1001"));
+    ASSERT_EQ(s.Lines().size(), 1u) << Messages().toStdString();
+    s.toolbarButtons.last()->click();
+    EXPECT_EQ(s.clicked, QStringList(S("Excel_In:1")));
+    EXPECT_EQ(s.toolbarButtons.last()->toolTip(), S("hint of Excel_In"));
+
+    ui.QueueButton(ui::mbNo);
+    Key(Qt::Key_F10);
+    EXPECT_TRUE(s.posted.isEmpty()) << "a posting said no to is none";
+    Key(Qt::Key_F10);
+    EXPECT_EQ(s.posted, QStringList(s.Document()->Id + S(":P"))) << Messages().toStdString();
+
+    const int before = s.shown;
+    s.Mark();
+    EXPECT_EQ(s.shown, before + 1);
+    EXPECT_TRUE(s.lblShip->text().contains(S("UPLOAD-ED")));
+
+    EXPECT_FALSE(s.btnSettings->isHidden());
+    s.btnSettings->click();
+    EXPECT_EQ(s.pages->currentWidget(), s.settingsPage);
+    s.ShowDocumentPage();
+    EXPECT_EQ(s.pages->currentWidget(), s.documentPage);
 }
