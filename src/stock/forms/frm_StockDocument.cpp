@@ -212,7 +212,7 @@ void TfrmStockDocument::BuildDocumentPage() {
     // Long names would widen the screen past a small display.
     for (QComboBox *box : {cbSupplier, cbStoreTo}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        box->setMinimumContentsLength(18);
+        box->setMinimumContentsLength(12);
     }
     lblUser = new QLabel(documentPage);
     edSubject = new QLineEdit(documentPage);
@@ -221,7 +221,8 @@ void TfrmStockDocument::BuildDocumentPage() {
     lblLastUpdate = new QLabel(documentPage);
     lblTotalQty = new QLabel(documentPage);
     lblShip = new QLabel(documentPage);
-    lblShip->setWordWrap(true);
+    // Names and stamps wrap rather than widen the screen.
+    for (QLabel *l : {lblStore, lblSupplierName, lblStoreToName, lblUser, lblLastUpdate, lblShip}) l->setWordWrap(true);
     int r = 0;
     g->addWidget(lblRefNo, r, 0);
     g->addWidget(lblStatus, r++, 1);
