@@ -132,19 +132,13 @@ void TStockTransferPanel::StartTransfer(bool fetch, int waitMs) {
             std::lock_guard<std::mutex> hold(m_lock);
             m_result = std::move(r);
         }
-        QMetaObject::invokeMethod(this, [this] { ShowResult(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { ShowResult(); }, Qt::QueuedConnection);
     });
 }
 
 void TStockTransferPanel::Join() {
     if (m_worker.joinable()) m_worker.join();
-}
-
-void TStockTransferPanel::WaitForTransfer() {
-    while (m_running) {
-        Join();
-        ShowResult();
-    }
 }
 
 void TStockTransferPanel::ShowResult() {
@@ -153,7 +147,6 @@ void TStockTransferPanel::ShowResult() {
         std::lock_guard<std::mutex> hold(m_lock);
         r.swap(m_result);
     }
-    // Shown already (WaitForTransfer took it before its event came).
     if (!r) return;
     Join();
     m_running = false;

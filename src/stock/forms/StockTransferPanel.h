@@ -7,10 +7,11 @@
 //
 // A transfer runs on a worker thread, so the screen stays live: only one at
 // a time per panel, the download button disabled meanwhile, its log lines
-// and the files fetched shown on the screen's thread once it ended. A
-// transfer asked for while one runs (the note after a posting) follows it.
-// Closing the screen waits for a transfer still running (its network steps
-// give up after the server's time-out).
+// and the files fetched shown on the screen's thread once it ended; a
+// transfer that did not complete is told. A transfer asked for while one
+// runs (the note after a posting) follows it. Closing the screen waits for
+// a transfer still running (its network steps give up after the server's
+// time-out).
 #include "stock/StockExchange.h"
 
 #include <QString>
@@ -56,9 +57,6 @@ public:
     // stock::kDocTransferWaitMs, the opening 0). Nothing without a server.
     void StartTransfer(bool fetch, int waitMs);
     bool Running() const { return m_running; }
-    // Blocks until the running transfer (and one that follows it) ended
-    // and its result is shown.
-    void WaitForTransfer();
 
     // The download folder's files into the list and the log.
     void ListFiles();
@@ -79,9 +77,16 @@ public:
     QPlainTextEdit *memLog = nullptr;
 
 signals:
+    // The action button, with the chosen file (empty when none).
     void ActionClicked(const QString &fileName);
+    // A transfer started or ended: the screen's own buttons that start one
+    // follow the download button.
     void TransferRunning(bool running);
+    // On the screen's thread, once the log and the list show the result:
+    // what was sent (the transfer out marks those headers) and fetched. A
+    // failure has been told already.
     void TransferFinished(const stock::TDocTransfer &result);
+    // "Update" wrote the settings: the screen goes back to its document.
     void SettingsUpdated();
 
 private:
