@@ -176,6 +176,40 @@ TEST_F(ReceivingTransfer, AServerThatIsDownIsToldAndTheScreenStaysUsable) {
     EXPECT_EQ(r.Lines().size(), 1u);
 }
 
+// A note that cannot be sent after the posting: told, and it waits in the
+// upload folder; the next transfer, with the server back, sends it.
+TEST_F(ReceivingTransfer, ANoteThatCannotBeSentIsToldAndGoesWithTheNextTransfer) {
+    StartServer();
+    server->Stop();
+    SetServer(server->Port());
+    TfrmReceiving &r = Open<TfrmReceiving>();
+    WaitForTransfers();
+    QFile f(HomeFile(S("Log/Download_Rec/")) + kFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kText);
+    f.close();
+    r.transferPanel->ListFiles();
+    Key(Qt::Key_F3);
+    r.transferPanel->btnAction->click();
+    ASSERT_EQ(r.Lines().size(), 2u) << Messages().toStdString();
+    Type(1, 3, S("6"));
+    ui.Clear();
+    Key(Qt::Key_F10);
+    ASSERT_EQ(r.Document()->Status, S("P")) << Messages().toStdString();
+    WaitForTransfers();
+    EXPECT_TRUE(Messages().contains(S("did not complete"))) << Messages().toStdString();
+    const QString note = S("S01-R-0000000001-S01-S02.txt");
+    EXPECT_TRUE(QFile::exists(HomeFile(S("Log/Upload_Rec/")) + note));
+
+    ASSERT_TRUE(server->Start());
+    ui.Clear();
+    r.btnUpload->click();
+    WaitForTransfers();
+    EXPECT_TRUE(ui.messages.empty()) << Messages().toStdString();
+    EXPECT_TRUE(server->Read(S("Kelv_Doc/") + note).contains("SHORT/OVER [1]"));
+    EXPECT_FALSE(QFile::exists(HomeFile(S("Log/Upload_Rec/")) + note));
+}
+
 // "Upload" runs the same transfer as "Download": both are disabled while
 // it runs.
 TEST_F(ReceivingTransfer, TheUploadButtonRunsTheTransfer) {

@@ -118,7 +118,7 @@ void TfrmStockDocument::Search() {
     for (int r = 0; r < int(m_found.size()); ++r) {
         const TStockHeader &h = m_found[size_t(r)];
         QStringList cells = {h.RefNo,  h.Supplier.trimmed(), h.Date.date().toString(QStringLiteral("dd-MM-yyyy")),
-                             h.Remark, FoundNumber(h.Qty),        h.User.trimmed()};
+                             h.Remark, FoundNumber(h.Qty),   h.User.trimmed()};
         if (m_kind.UserPostColumn) cells << h.UserPost.trimmed();
         if (!m_kind.ShipColumn.isEmpty()) cells << h.ShipPost.trimmed() << h.Ship2.trimmed();
         cells << (h.Update.isValid() ? h.Update.toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")) : QString());
@@ -147,4 +147,3 @@ void TfrmStockDocument::GoToFound() {
     ShowDocument(id);
     ShowDocumentPage();
 }
-
