@@ -271,6 +271,8 @@ TEST_F(ReceivingTransfer, ClosingDuringATransferWaitsForIt) {
 
 // Each screen makes its folders as it opens; one that cannot be made keeps
 // the screen from opening with "Cannot create " and the folder.
+namespace {
+
 struct FolderCase {
     const char *name;
     const char *folder;
@@ -278,7 +280,7 @@ struct FolderCase {
 };
 void PrintTo(const FolderCase &c, std::ostream *os) { *os << c.name; }
 
-class ExchangeFolders : public ReceivingTransfer, public ::testing::WithParamInterface<FolderCase> {
+class ScreenFolders : public ReceivingTransfer, public ::testing::WithParamInterface<FolderCase> {
 protected:
     void OpenIt() {
         switch (GetParam().which) {
@@ -289,7 +291,9 @@ protected:
     }
 };
 
-TEST_P(ExchangeFolders, AreMadeOnOpeningAndOneThatCannotBeKeepsTheScreenShut) {
+} // namespace
+
+TEST_P(ScreenFolders, AreMadeOnOpeningAndOneThatCannotBeKeepsTheScreenShut) {
     const QString folder = HomeFile(S(GetParam().folder));
     OpenIt();
     EXPECT_TRUE(QFileInfo(folder).isDir());
@@ -308,7 +312,7 @@ TEST_P(ExchangeFolders, AreMadeOnOpeningAndOneThatCannotBeKeepsTheScreenShut) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ExchangeFolders, ExchangeFolders,
+INSTANTIATE_TEST_SUITE_P(ScreenFolders, ScreenFolders,
                          ::testing::Values(FolderCase{"Receiving", "Log/Upload_Rec/Sent", 0},
                                            FolderCase{"ReturnOutward", "Log/Download_Doc", 1},
                                            FolderCase{"Adjustment", "Log/Download_Doc/Excel_In", 2}),
