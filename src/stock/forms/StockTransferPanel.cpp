@@ -4,6 +4,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -42,7 +43,10 @@ TStockTransferPanel::TStockTransferPanel(const TStockTransferPanelKind &kind, co
 TStockTransferPanel::~TStockTransferPanel() {
     // The worker reports to this panel: it must have ended before the
     // panel goes. What it sent or fetched stays in the folders.
+    if (!m_worker.joinable()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     Join();
+    QApplication::restoreOverrideCursor();
 }
 
 void TStockTransferPanel::BuildSettings(QWidget *settingsPage) {
