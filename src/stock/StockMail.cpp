@@ -70,8 +70,7 @@ TStockMail ComposeStockMail(const TStockMailInput &in, TStockMailFlavour flavour
                  h.RefNo + QStringLiteral(" from ") + storeFrom + QLatin1Char(',');
     b << QStringLiteral("please quote this in any correspondence with us.") << QString();
     b << QStringLiteral("Below is a summary of details:") << QString();
-    b << QStringLiteral("Store info: ") + storeFrom + QStringLiteral(" (") + in.StoreName.trimmed() +
-             QLatin1Char(')');
+    b << QStringLiteral("Store info: ") + storeFrom + QStringLiteral(" (") + in.StoreName.trimmed() + QLatin1Char(')');
     b << (transferOut ? QStringLiteral("Stock Order from: ")
                       : QStringLiteral("Stock ") + words.Direction + QStringLiteral(": ")) +
              storeTo + QStringLiteral(" (") + h.ShipDesc.trimmed() + QLatin1Char(')');
@@ -107,7 +106,8 @@ TStockMailInput ReadStockMailInput(TStockDocuments &documents, const TStockHeade
                                             {l.PluLinkId})
                                .toString();
     in.StoreName =
-        work.Sys.SelectValue(QStringLiteral("Select M_DESC From MAS_STORE Where M_CODE = ?"), {header.StoreFrom.trimmed()})
+        work.Sys
+            .SelectValue(QStringLiteral("Select M_DESC From MAS_STORE Where M_CODE = ?"), {header.StoreFrom.trimmed()})
             .toString();
     in.UserId = work.User;
     in.UserName = userName;
@@ -151,8 +151,9 @@ bool MarkStockOrderMailed(TDatabase &stock, TStockHeader &header, const QString 
     TTransaction tx(stock);
     // The lines first, as they always went; the header only while still on
     // hold, so a mail sent twice from two counters stamps the lines once.
-    const int held = stock.ExecSQL(
-        QStringLiteral("Update STK_MLEDGER set S_STATUS = S_STATUS Where S_ID = ? and S_STATUS = ?"), {header.Id, kOnHold});
+    const int held =
+        stock.ExecSQL(QStringLiteral("Update STK_MLEDGER set S_STATUS = S_STATUS Where S_ID = ? and S_STATUS = ?"),
+                      {header.Id, kOnHold});
     if (held == 0) {
         tx.Rollback();
         return false;

@@ -107,8 +107,8 @@ TEST(StockMail, TheRequestAndTheTransferOutChangeTheirOwnLines) {
     };
     const Case cases[] = {
         {"request", kTransferRequest, TStockMailFlavour::OrderOrRequest, S("You have an Transfer #0000000012 from S01"),
-         S("You have a Transfer #0000000012 from S01,"), S("Stock to: S02 (GAVO NORTH)"),
-         S("S01_F_0000000012_S02.txt"), S("Log/Transfer/")},
+         S("You have a Transfer #0000000012 from S01,"), S("Stock to: S02 (GAVO NORTH)"), S("S01_F_0000000012_S02.txt"),
+         S("Log/Transfer/")},
         {"transfer out", kTransferOut, TStockMailFlavour::TransferOut, S("You have an order #0000000012 from S01"),
          S("You have an order #0000000012 from S01,"), S("Stock Order from: S02 (GAVO NORTH)"),
          S("S01_I_0000000012_S02.txt"), S("Log/ORDER/")},
