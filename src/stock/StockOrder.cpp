@@ -30,9 +30,7 @@ double OrderRound2(double x) { return RoundAmountByMode(-2, 0, true, x); }
 QString OrderWhole(const std::optional<double> &v) { return FormatFloat(QStringLiteral("#0"), v.value_or(0)); }
 QString OrderCents(const std::optional<double> &v) { return FormatFloat(QStringLiteral("#0.00"), v.value_or(0)); }
 
-QVariant OrderNum(const std::optional<double> &v) {
-    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
-}
+QVariant OrderNum(const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double)); }
 QVariant OrderWhen(const QDateTime &d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDateTime)); }
 
 // A master row's text, trimmed and cut to the column it is copied into.
@@ -130,7 +128,8 @@ void TStockOrders::Log(const TStockHeader *h, const QString &text) {
 }
 
 bool TStockOrders::HasLines(const QString &id) {
-    return Work().Stock.SelectValue(QStringLiteral("Select count(*) From STK_SLEDGER Where S_ID = ?"), {id}).toInt() > 0;
+    return Work().Stock.SelectValue(QStringLiteral("Select count(*) From STK_SLEDGER Where S_ID = ?"), {id}).toInt() >
+           0;
 }
 
 // ---------------------------------------------------------------- price level
@@ -144,8 +143,9 @@ void TStockOrders::ApplyPriceLevel(const QString &customer) {
                 return;
             }
         }
-        const auto rows = SelectRows(Work().Sys, QStringLiteral("Select M_DEFAULTPRICE From MAS_STORE Where M_CODE = ?"),
-                                     {Work().Store.trimmed()});
+        const auto rows =
+            SelectRows(Work().Sys, QStringLiteral("Select M_DEFAULTPRICE From MAS_STORE Where M_CODE = ?"),
+                       {Work().Store.trimmed()});
         if (!rows.empty()) m_priceLevel = rows.front().at(0).toString().trimmed();
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());
@@ -154,8 +154,8 @@ void TStockOrders::ApplyPriceLevel(const QString &customer) {
 
 TStockOrderCustomer TStockOrders::CustomerOf(const QString &code) {
     if (code.trimmed().isEmpty()) return {};
-    const auto rows = SelectRows(Work().App, QStringLiteral("Select M_DESC, M_PRICELEVEL From MAS_CUSTOMER Where M_CODE = ?"),
-                                 {code.trimmed()});
+    const auto rows = SelectRows(
+        Work().App, QStringLiteral("Select M_DESC, M_PRICELEVEL From MAS_CUSTOMER Where M_CODE = ?"), {code.trimmed()});
     if (rows.empty()) return {};
     return {rows.front().at(0).toString().trimmed(), rows.front().at(1).toString().trimmed()};
 }
@@ -200,10 +200,11 @@ bool TStockOrders::ChooseStore(TStockHeader &h, const QString &store) {
     TStockHeader changed = h;
     changed.StoreTo = store.trimmed();
     try {
-        const auto rows = SelectRows(Work().Sys,
-                                     QStringLiteral("Select M_DESC, M_ADDR1, M_ADDR2, M_ADDR3, M_POSTCODE, M_TEL, M_FAX, "
-                                                    "M_PTC From MAS_STORE Where M_CODE = ?"),
-                                     {changed.StoreTo});
+        const auto rows =
+            SelectRows(Work().Sys,
+                       QStringLiteral("Select M_DESC, M_ADDR1, M_ADDR2, M_ADDR3, M_POSTCODE, M_TEL, M_FAX, "
+                                      "M_PTC From MAS_STORE Where M_CODE = ?"),
+                       {changed.StoreTo});
         if (!rows.empty()) {
             // Cut to the header's columns: a long store name must not keep
             // the document from being saved.
@@ -248,12 +249,12 @@ std::optional<TStockLine> TStockOrders::NewLine(const TStockHeader &h) {
     if (!CanAddLine(h)) return std::nullopt;
     TStockLine l;
     try {
-        l.SeqNo = Work()
-                      .Stock
-                      .SelectValue(QStringLiteral("Select coalesce(max(S_SEQNO), 0) From STK_SLEDGER Where S_ID = ?"),
-                                   {h.Id})
-                      .toInt() +
-                  1;
+        l.SeqNo =
+            Work()
+                .Stock
+                .SelectValue(QStringLiteral("Select coalesce(max(S_SEQNO), 0) From STK_SLEDGER Where S_ID = ?"), {h.Id})
+                .toInt() +
+            1;
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());
         return std::nullopt;
@@ -275,7 +276,8 @@ bool TStockOrders::EnterCode(const TStockHeader &h, TStockLine &line, const QStr
         QString linkId = code;
         const auto found = SelectRows(
             Work().App,
-            QStringLiteral("Select first 1 M_PLULINKID From MAS_STOCK Where M_PLUCODE = ? or M_BARCODE = ? or M_ALU = ?"),
+            QStringLiteral(
+                "Select first 1 M_PLULINKID From MAS_STOCK Where M_PLUCODE = ? or M_BARCODE = ? or M_ALU = ?"),
             {code, code, code});
         if (!found.empty()) linkId = found.front().at(0).toString();
         const auto items =
@@ -298,10 +300,11 @@ bool TStockOrders::EnterCode(const TStockHeader &h, TStockLine &line, const QStr
             return false;
         }
         const QVariantList &item = items.front();
-        const auto price = SelectRows(Work().App,
-                                      QStringLiteral("Select first 1 M_PRICE From MAS_STOCK_PRICE Where M_PLULINKID = ? "
-                                                     "and M_LEVEL = ? Order by M_OFQTY, M_QTY"),
-                                      {linkId, m_priceLevel});
+        const auto price =
+            SelectRows(Work().App,
+                       QStringLiteral("Select first 1 M_PRICE From MAS_STOCK_PRICE Where M_PLULINKID = ? "
+                                      "and M_LEVEL = ? Order by M_OFQTY, M_QTY"),
+                       {linkId, m_priceLevel});
         line.PluLinkId = item.at(0).toString();
         line.PluCode = item.at(1).toString();
         line.LinkCode = item.at(2).toString();
@@ -452,7 +455,9 @@ TStockOrderSlipNames TStockOrders::SlipNames(const std::vector<TStockLine> &line
     TStockOrderSlipNames names;
     names.StoreCode = Work().Store;
     names.StoreName =
-        Work().Sys.SelectValue(QStringLiteral("Select M_DESC From MAS_STORE Where M_CODE = ?"), {Work().Store}).toString();
+        Work()
+            .Sys.SelectValue(QStringLiteral("Select M_DESC From MAS_STORE Where M_CODE = ?"), {Work().Store})
+            .toString();
     names.UserName = m_till.System.UserName;
     names.Descriptions = Descriptions(lines);
     names.PrintedAt = Clock::Now();
@@ -510,8 +515,7 @@ void CopyRows(TDatabase &db, const QString &sql, const QVariantList &params, TMe
 
 } // namespace
 
-void TStockOrders::FillPipelines(const TStockHeader &header, TMemTable &mledger, TMemTable &sledger,
-                                 TMemTable &store) {
+void TStockOrders::FillPipelines(const TStockHeader &header, TMemTable &mledger, TMemTable &sledger, TMemTable &store) {
     const QString customerName = CustomerOf(header.Customer).Name;
     CopyRows(Work().Stock, QStringLiteral("Select * From STK_MLEDGER Where S_ID = :S_ID"), {header.Id}, mledger,
              {{QStringLiteral("CustomerName"), TFieldType::ftString, 100}},

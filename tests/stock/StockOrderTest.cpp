@@ -95,8 +95,8 @@ TEST(StockOrderReadOnlyGroup, MatchesTheGroupInsideTheSetting) {
         const char *setting, *group;
         bool readOnly;
     } const cases[] = {
-        {"WH", "WH", true},       {"wh01,ST02", "WH01", true}, {"WHSTAFF", "wh", true}, {"WHSTAFF", "STAFF", true},
-        {"WH01", "WH02", false},  {"WH01", "", false},         {"", "WH01", false},     {"", "", false},
+        {"WH", "WH", true},      {"wh01,ST02", "WH01", true}, {"WHSTAFF", "wh", true}, {"WHSTAFF", "STAFF", true},
+        {"WH01", "WH02", false}, {"WH01", "", false},         {"", "WH01", false},     {"", "", false},
         {"WH01", "  ", false},
     };
     for (const Case &c : cases)
