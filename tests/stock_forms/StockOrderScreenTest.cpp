@@ -15,6 +15,7 @@
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 #include "stock/StockOrder.h"
+#include "stock/forms/dlg_ExcelDoc.h"
 #include "stock/forms/frm_StockOrder.h"
 #include "support/SmtpTestServer.h"
 #include "support/TempDir.h"
@@ -137,6 +138,7 @@ TEST_F(StockOrderScreen, TheReadOnlyGroupFillsInTheActualQuantityOnly) {
     EXPECT_EQ(s.Document()->Id, h.Id);
     EXPECT_FALSE(s.btnNew->isEnabled());
     EXPECT_FALSE(s.BitBtnEmail->isEnabled());
+    EXPECT_FALSE(s.BitBtnExcel_In->isEnabled());
     EXPECT_FALSE(s.pnlHeader->isEnabled());
     EXPECT_FALSE(s.cbDesigner->isEnabled());
     EXPECT_TRUE(s.BitBtnPrint->isEnabled());
@@ -214,6 +216,38 @@ TEST_F(StockOrderScreen, ScanEnterScanEnterAndARefusedCodeHoldsUpThePrint) {
     s.BitBtnPrint->click();
     EXPECT_TRUE(QFile::exists(QDir(till.su->Settings.Paths.AppPath).filePath(T("Log/TmpPrint.txt"))));
     EXPECT_TRUE(s.mmoLog->toPlainText().startsWith(T("..............STOCK ORDER...............")));
+}
+
+// Rows pasted into the order: found items become lines at the screen's
+// price level, the rest go to the log page; an unsaved line stops it first.
+TEST_F(StockOrderScreen, ExcelInAddsThePastedRowsAndLogsTheOnesNotFound) {
+    const TStockHeader h = StoredOrder({T("1001")});
+    TfrmStockOrder &s = Open();
+    Load(T("1"));
+    EXPECT_TRUE(s.BitBtnExcel_In->isEnabled());
+    s.AppendLine();
+    Type(1, TfrmStockOrder::colCode, T("NOSUCH"));
+    ui.Clear();
+    s.BitBtnExcel_In->click();
+    EXPECT_EQ(ui.Texts(), QStringList{T("Please Save The Item First")});
+    s.wwDBGrid1->setCurrentCell(1, 0);
+    s.DeleteLine();
+    ui.Clear();
+
+    closingforms::WithModal<TdlgExcelDoc>([](TdlgExcelDoc &dlg) {
+        dlg.mmoRows->setPlainText(QStringLiteral("1001,3,\n1003,2,\nMISSING,1,\n"));
+        dlg.btnOK->click();
+    });
+    s.BitBtnExcel_In->click();
+    EXPECT_EQ(ui.Texts(), QStringList{T("[Excel In] Done !")});
+    ASSERT_EQ(s.Lines().size(), 2u);
+    EXPECT_EQ(s.Lines().at(0).Qty, 5.0) << "the item already on the order adds up";
+    EXPECT_EQ(s.Lines().at(1).PluLinkId, T("1003-1003"));
+    EXPECT_EQ(s.Lines().at(1).Price, 12.50);
+    EXPECT_TRUE(s.mmoLog->toPlainText().contains(T("10:15:00 +0000000001 : [Excel In] not found - MISSING,1,")))
+        << s.mmoLog->toPlainText().toStdString();
+    EXPECT_EQ(s.Document()->Qty, 7.0);
+    EXPECT_EQ(Stock().SelectValue(T("select S_QTY from STK_MLEDGER where S_ID = ?"), {h.Id}).toDouble(), 7.0);
 }
 
 // The totals stand in the footer of the last page; the pages before it say

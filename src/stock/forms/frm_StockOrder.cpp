@@ -1,5 +1,7 @@
 #include "stock/forms/frm_StockOrder.h"
 
+#include "stock/forms/dlg_ExcelDoc.h"
+
 #include "closing/ClosingFiles.h"
 #include "closing/forms/dlg_SendEmailContent.h"
 #include "devices/TillContext.h"
@@ -224,6 +226,7 @@ void TfrmStockOrder::BuildLayout() {
     btnCancel = button("Cancel", &TfrmStockOrder::CancelClick);
     BitBtnEmail = button("Email", &TfrmStockOrder::BitBtnEmailClick);
     BitBtnPrint = button("Print", &TfrmStockOrder::BitBtnPrintClick);
+    BitBtnExcel_In = button("Excel In", &TfrmStockOrder::BitBtnExcel_InClick);
     cbDesigner = new QCheckBox(OrderScreenText("Designer"), this);
     cbDesigner->setEnabled(UserHasRight(OrderScreenText("SDESIG")));
     cb40Columns = new QCheckBox(OrderScreenText("40 Columns"), this);
@@ -269,6 +272,7 @@ void TfrmStockOrder::ApplyReadOnly() {
     const bool ro = m_orders->ReadOnly();
     btnNew->setEnabled(!ro);
     BitBtnEmail->setEnabled(!ro);
+    BitBtnExcel_In->setEnabled(!ro);
     pnlHeader->setEnabled(!ro);
     if (ro) cbDesigner->setEnabled(false);
 }
@@ -657,6 +661,23 @@ void TfrmStockOrder::RunDesigner() {
     if (!run.started)
         ui::ShowError(OrderScreenText("The report designer could not be started: %1\n%2")
                           .arg(QDir::toNativeSeparators(program), run.error));
+}
+
+// ---------------------------------------------------------------- paste
+
+void TfrmStockOrder::BitBtnExcel_InClick() {
+    if (!m_header || m_orders->ReadOnly() || m_header->StoreTo.trimmed().isEmpty() ||
+        m_header->Status.trimmed() == kPosted)
+        return;
+    if (!NothingUnsaved()) return;
+    TStockHeader h = *m_header;
+    const TPasteResult result =
+        RunExcelIn(this, m_till, m_orders->Documents(), h, TPasteTarget::Order, m_orders->PriceLevel());
+    for (const QString &row : result.NotFound) {
+        ShowStatus(row);
+        AddLog(StockOrderLogLine(Clock::Now().time(), h.RefNo, row));
+    }
+    ShowDocument(h.Id);
 }
 
 // ---------------------------------------------------------------- mail

@@ -48,6 +48,7 @@ public:
     void CancelClick();
     void BitBtnEmailClick();
     void BitBtnPrintClick();
+    void BitBtnExcel_InClick();
     void Panel4Click();      // the other store
     void btnCustomerClick(); // "Select Customer"
     void BitBtnCust_DeleteClick();
@@ -74,7 +75,7 @@ public:
     QLineEdit *edStoreTo = nullptr, *edCustomer = nullptr, *edRemark = nullptr;
     QDateEdit *dtDate = nullptr;
     QPushButton *btnNew = nullptr, *btnSave = nullptr, *btnCancel = nullptr, *BitBtnEmail = nullptr,
-                *BitBtnPrint = nullptr, *BitBtnExit = nullptr, *btnCustomer = nullptr;
+                *BitBtnPrint = nullptr, *BitBtnExcel_In = nullptr, *BitBtnExit = nullptr, *btnCustomer = nullptr;
     QToolButton *Panel4 = nullptr, *BitBtnCust_Delete = nullptr, *SpeedButton1 = nullptr, *SpeedButton2 = nullptr,
                 *Image2 = nullptr, *Panel5 = nullptr, *Image3 = nullptr;
     QCheckBox *cbDesigner = nullptr, *cb40Columns = nullptr;
