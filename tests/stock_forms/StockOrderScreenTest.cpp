@@ -32,6 +32,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,14 @@ TEST_F(StockOrderScreen, ScanEnterScanEnterAndARefusedCodeHoldsUpThePrint) {
     EXPECT_EQ(s.wwDBGrid1->item(1, TfrmStockOrder::colTotal)->background().color(), QColor(128, 255, 128));
     Type(1, TfrmStockOrder::colQty, T("100"));
     EXPECT_EQ(s.wwDBGrid1->item(1, TfrmStockOrder::colTotal)->text(), T("1,250.00"));
+    s.Edit1Find->setText(T(" 1001 "));
+    s.SpeedButton2->click();
+    EXPECT_EQ(s.wwDBGrid1->currentRow(), 0);
+    s.Edit1Find->setText(T("4711"));
+    s.SpeedButton2->click();
+    EXPECT_EQ(ui.Texts(), QStringList{T("Record not found !\r4711")});
+    ui.Clear();
+    s.LastLine();
 
     QTest::keyClick(s.wwDBGrid1, Qt::Key_Return);
     QApplication::processEvents();
@@ -336,6 +345,13 @@ TEST_F(StockOrderMail, AMailThatWentOutMarksTheOrderAndItsLinesSent) {
     EXPECT_EQ(LineStamps(h.Id), T("P@10:15:00 P@10:15:00"));
     EXPECT_EQ(s.lblDocStatus->text(), T("-Email Sent"));
     EXPECT_EQ(ui.Texts(), QStringList{T("Are You Sure Confirm Send [Email] #0000000001 ?")});
+
+    // The sent document's header stays as it went.
+    ui.Clear();
+    QTest::keyClicks(s.edRemark, T("X"));
+    EXPECT_EQ(ui.Texts(), QStringList{T("Access Denied !")});
+    EXPECT_EQ(s.edRemark->text(), T(""));
+    EXPECT_FALSE(s.HeaderChanged());
 }
 
 TEST_F(StockOrderMail, AFailedSendChangesNothing) {

@@ -195,8 +195,14 @@ void TfrmStockOrder::BuildLayout() {
         bottom->addWidget(b);
         return b;
     };
+    tool("|<", &TfrmStockOrder::FirstLine);
+    tool("<", &TfrmStockOrder::PriorLine);
+    tool(">", &TfrmStockOrder::NextLine);
+    tool(">|", &TfrmStockOrder::LastLine);
     tool("+", &TfrmStockOrder::AppendLine);
     tool("-", &TfrmStockOrder::DeleteLine);
+    tool("Cancel", &TfrmStockOrder::CancelLine);
+    tool("Refresh", &TfrmStockOrder::RefreshLines);
     SpeedButton1 = tool("...", &TfrmStockOrder::SpeedButton1Click);
     bottom->addSpacing(20);
     Edit1Find = new QLineEdit(tsDetail);
@@ -256,7 +262,14 @@ void TfrmStockOrder::BuildLayout() {
     connect(wwDBGrid1, &QTableWidget::cellChanged, this,
             [this](int row, int column) { ui::RunReportingFailures([&] { CellChanged(row, column); }); });
     auto headerEdited = [this] {
-        if (!m_filling && m_header) m_headerChanged = true;
+        if (m_filling || !m_header) return;
+        // A mailed document's header stays as it was sent.
+        if (m_header->Status.trimmed() == kPosted) {
+            ui::ShowError(OrderScreenText("Access Denied !"));
+            ShowHeader();
+            return;
+        }
+        m_headerChanged = true;
     };
     connect(edRemark, &QLineEdit::textEdited, this, headerEdited);
     connect(dtDate, &QDateEdit::dateChanged, this, headerEdited);
@@ -296,9 +309,8 @@ void TfrmStockOrder::ShowHeader() {
     lblPriceLevel->setText(customer.PriceLevel);
     edRemark->setText(h.Remark);
     dtDate->setDate(h.Date.isValid() ? h.Date.date() : Clock::Today());
-    const bool editable = m_header && h.Status.trimmed() != kPosted;
-    edRemark->setReadOnly(!editable);
-    dtDate->setReadOnly(!editable);
+    edRemark->setReadOnly(!m_header);
+    dtDate->setReadOnly(!m_header);
     m_headerChanged = false;
     m_filling = false;
 }
@@ -432,6 +444,26 @@ void TfrmStockOrder::AppendLine() {
     ShowLines();
     wwDBGrid1->setCurrentCell(wwDBGrid1->rowCount() - 1, colCode);
     wwDBGrid1->setFocus();
+}
+
+void TfrmStockOrder::FirstLine() { GoToLine(0); }
+void TfrmStockOrder::PriorLine() { GoToLine(wwDBGrid1->currentRow() - 1); }
+void TfrmStockOrder::NextLine() { GoToLine(wwDBGrid1->currentRow() + 1); }
+void TfrmStockOrder::LastLine() { GoToLine(wwDBGrid1->rowCount() - 1); }
+
+void TfrmStockOrder::GoToLine(int row) {
+    if (wwDBGrid1->rowCount() == 0) return;
+    wwDBGrid1->setCurrentCell(qBound(0, row, wwDBGrid1->rowCount() - 1), qMax(wwDBGrid1->currentColumn(), 0));
+}
+
+void TfrmStockOrder::CancelLine() {
+    if (!m_pending) return;
+    m_pending.reset();
+    ShowLines();
+}
+
+void TfrmStockOrder::RefreshLines() {
+    if (m_header) ShowDocument(m_header->Id);
 }
 
 void TfrmStockOrder::DeleteLine() {

@@ -59,6 +59,13 @@ public:
     void wwDBGrid2DblClick();  // load the listed document
     void AppendLine();         // the navigator's insert
     void DeleteLine();         // the navigator's delete
+    // The rest of the navigator.
+    void FirstLine();
+    void PriorLine();
+    void NextLine();
+    void LastLine();
+    void CancelLine();
+    void RefreshLines();
     // Loads the stored document and shows it.
     void ShowDocument(const QString &id);
 
@@ -106,6 +113,7 @@ private:
     void CellChanged(int row, int column);
     void EnterCodeAt(int row, const QString &code);
     void GridEnter();
+    void GoToLine(int row);
     void RunDesigner();
 
     const TTillContext &m_till;
