@@ -259,6 +259,39 @@ TEST_F(StockOrderScreen, ExcelInAddsThePastedRowsAndLogsTheOnesNotFound) {
     EXPECT_EQ(Stock().SelectValue(T("select S_QTY from STK_MLEDGER where S_ID = ?"), {h.Id}).toDouble(), 7.0);
 }
 
+// "Designer" only under SDESIG: the designer of the settings is started on
+// the document type's template.
+TEST_F(StockOrderScreen, TheDesignerOpensTheTemplateUnderItsRight) {
+    StoredOrder({T("1001")});
+    {
+        TfrmStockOrder &s = Open();
+        EXPECT_FALSE(s.cbDesigner->isEnabled()) << "the cashier holds no SDESIG";
+    }
+    TempDir work;
+    const QString args = work.File(T("args.txt"));
+    const QString stub = work.File(T("designer.sh"));
+    {
+        QFile f(stub);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(args).toUtf8());
+    }
+    QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    till.su->Settings.Paths.KelvIniFile->WriteString(T("RECEIPT SETTING"), T("REPORT DESIGNER"), stub + T(" --edit"));
+    SysSettings().Session.UserRights = QStringList{T("SDESIG")};
+    TfrmStockOrder &s = Open(kStockOrder);
+    SysSettings().Session.UserRights.clear();
+    EXPECT_TRUE(s.cbDesigner->isEnabled());
+    Load(T("1"));
+    s.cbDesigner->setChecked(true);
+    s.BitBtnPrint->click();
+    EXPECT_TRUE(ui.messages.empty()) << ui.Texts().join(" | ").toStdString();
+    QFile f(args);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()),
+              T("--edit\n") + QDir(till.su->Settings.Paths.AppPath).filePath(T("Report/Stock/Stock Order.rtm")) +
+                  T("\n"));
+}
+
 // The totals stand in the footer of the last page; the pages before it say
 // they go on.
 TEST_F(StockOrderScreen, TheTemplatesFooterContinuesUntilTheLastPage) {
