@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -197,6 +198,12 @@ TEST_F(StockOrderScreen, ScanEnterScanEnterAndARefusedCodeHoldsUpThePrint) {
     EXPECT_EQ(s.wwDBGrid1->item(1, TfrmStockOrder::colTotal)->background().color(), QColor(128, 255, 128));
     Type(1, TfrmStockOrder::colQty, T("100"));
     EXPECT_EQ(s.wwDBGrid1->item(1, TfrmStockOrder::colTotal)->text(), T("1,250.00"));
+    // A price typed as the grid shows it, and a quantity with a decimal comma.
+    Type(1, TfrmStockOrder::colPrice, T("1,012.50"));
+    Type(1, TfrmStockOrder::colQty, T("0,5"));
+    EXPECT_EQ(s.wwDBGrid1->item(1, TfrmStockOrder::colTotal)->text(), T("506.25"));
+    Type(1, TfrmStockOrder::colQty, T("100"));
+    Type(1, TfrmStockOrder::colPrice, T("12.50"));
     s.Edit1Find->setText(T(" 1001 "));
     s.SpeedButton2->click();
     EXPECT_EQ(s.wwDBGrid1->currentRow(), 0);
@@ -257,6 +264,29 @@ TEST_F(StockOrderScreen, ExcelInAddsThePastedRowsAndLogsTheOnesNotFound) {
         << s.mmoLog->toPlainText().toStdString();
     EXPECT_EQ(s.Document()->Qty, 7.0);
     EXPECT_EQ(Stock().SelectValue(T("select S_QTY from STK_MLEDGER where S_ID = ?"), {h.Id}).toDouble(), 7.0);
+}
+
+TEST_F(StockOrderScreen, TheDateListLoadsTheDocumentDoubleClicked) {
+    const TStockHeader first = StoredOrder({T("1001")});
+    const TStockHeader second = StoredOrder({T("1003")});
+    ASSERT_TRUE(
+        Stock().ExecSQL(T("update STK_MLEDGER set S_DATE = '2026-03-09', S_STATUS = 'P' where S_ID = ?"), {first.Id}));
+    TfrmStockOrder &s = Open();
+    EXPECT_EQ(s.dtFrom->date(), QDate(2026, 3, 9));
+    EXPECT_EQ(s.dtTo->date(), QDate(2026, 3, 10));
+    s.Panel5->click();
+    ASSERT_EQ(s.wwDBGrid2->rowCount(), 2);
+    EXPECT_EQ(s.wwDBGrid2->item(0, 0)->text(), T("0000000001"));
+    EXPECT_EQ(s.wwDBGrid2->item(0, 2)->text(), T("09/03/2026"));
+    EXPECT_NE(s.wwDBGrid2->item(0, 0)->foreground().color(), QColor(Qt::blue));
+    EXPECT_EQ(s.wwDBGrid2->item(1, 0)->foreground().color(), QColor(Qt::blue)) << "on hold";
+    s.wwDBGrid2->setCurrentCell(1, 0);
+    s.wwDBGrid2DblClick();
+    ASSERT_TRUE(s.Document());
+    EXPECT_EQ(s.Document()->Id, second.Id);
+    EXPECT_EQ(s.EditSearch->text(), T("0000000002"));
+    EXPECT_EQ(s.lblStatusLine->text(), T("STOCK ORDER# 0000000002 [Loaded] ! "));
+    EXPECT_EQ(s.lblDocStatus->text(), T("+New"));
 }
 
 // "Designer" only under SDESIG: the designer of the settings is started on

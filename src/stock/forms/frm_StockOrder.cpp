@@ -57,10 +57,17 @@ QTableWidgetItem *Cell(const QString &text, bool editable) {
     return item;
 }
 
-// A number typed into a cell: "." or "," as the decimal point.
+// A number typed into a cell, whatever the machine's locale: with a "."
+// the commas group thousands (as the grid shows prices), without one a
+// comma is the decimal point.
 std::optional<double> TypedNumber(const QString &text) {
+    QString t = text.trimmed();
+    if (t.contains(QLatin1Char('.')))
+        t.remove(QLatin1Char(','));
+    else
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    const double v = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+    const double v = t.toDouble(&ok);
     return ok ? std::optional<double>(v) : std::nullopt;
 }
 
@@ -377,9 +384,7 @@ void TfrmStockOrder::NewClick() {
     if (m_orders->ReadOnly()) return;
     auto h = m_orders->NewDocument();
     if (!h) return;
-    const QString status = lblStatusLine->text();
     ShowDocument(h->Id);
-    lblStatusLine->setText(status);
     wwDBGrid1->setFocus();
 }
 
@@ -596,13 +601,7 @@ void TfrmStockOrder::SpeedButton2Click() {
 
 void TfrmStockOrder::EditSearchKeyPress() {
     if (EditSearch->text().trimmed().isEmpty()) return;
-    const QString status = [&] {
-        auto found = m_orders->FindByNumber(EditSearch->text());
-        const QString s = lblStatusLine->text();
-        if (found) ShowDocument(found->Id);
-        return s;
-    }();
-    lblStatusLine->setText(status);
+    if (auto found = m_orders->FindByNumber(EditSearch->text())) ShowDocument(found->Id);
     EditSearch->setFocus();
 }
 
