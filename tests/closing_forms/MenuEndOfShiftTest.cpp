@@ -69,6 +69,7 @@ struct FakeMenuForms : IMenuForms {
     void RunCrmUpload(QWidget *) override {}
     void RunCrmDownload(QWidget *) override {}
     void RunStockDocument(QWidget *, QChar type) override { stockDocuments += type; }
+    void RunStockOrder(QWidget *, QChar) override {}
     bool RunDayEnd(QWidget *, bool automatic, bool print, const QDate &closeDate) override {
         dayEnds.push_back({automatic, print, closeDate});
         return true;

@@ -28,6 +28,7 @@ struct StockMenuForms : IMenuForms {
     void RunCrmUpload(QWidget *) override {}
     void RunCrmDownload(QWidget *) override {}
     void RunStockDocument(QWidget *, QChar type) override { opened += type; }
+    void RunStockOrder(QWidget *, QChar code) override { opened += code; }
     QString opened;
 };
 

@@ -18,6 +18,7 @@
 #include "stock/forms/frm_Adjustment.h"
 #include "stock/forms/frm_Receiving.h"
 #include "stock/forms/frm_ReturnOutward.h"
+#include "stock/forms/frm_StockOrder.h"
 #include "screen/forms/frm_KELV.h"
 
 #include <QCoreApplication>
@@ -96,6 +97,11 @@ void TProgramMenuForms::RunStockDocument(QWidget *menu, QChar type) {
     default: throw EPosError(QStringLiteral("No stock document screen for type ") + type);
     }
     screen->exec();
+}
+
+void TProgramMenuForms::RunStockOrder(QWidget *menu, QChar code) {
+    if (!m_till) throw EPosError(QStringLiteral("The stock orders need the till's databases, which are not open."));
+    ExecuteStockOrder(*m_till, QString(code), menu);
 }
 
 bool TProgramPrinterWindows::PrintReceiptOnPage(const QStringList &lines) {

@@ -28,6 +28,9 @@ public:
     // Raises EPosError while the till's modules have not been given, or
     // for a type without a screen.
     void RunStockDocument(QWidget *menu, QChar type) override;
+    // Raises EPosError while the till's modules have not been given, and
+    // "Cannot create " + the mail folder (the screen is then not shown).
+    void RunStockOrder(QWidget *menu, QChar code) override;
 
     // The till's modules, for the screens that take them: given once the
     // menu's start-up has opened the databases (before it runs a function

@@ -566,7 +566,14 @@ void TfrmMainMenu::RunFunction(TMenuFunction f) {
         case TMenuFunction::StockReceiving: MenuForms().RunStockDocument(this, QLatin1Char('R')); break;
         case TMenuFunction::ReturnOutward: MenuForms().RunStockDocument(this, QLatin1Char('E')); break;
         case TMenuFunction::StockAdjustment: MenuForms().RunStockDocument(this, QLatin1Char('A')); break;
-        default: NotAvailable(QString::fromLatin1(kTiles[int(f)].caption)); break;
+        case TMenuFunction::StockOrder: MenuForms().RunStockOrder(this, QLatin1Char('I')); break;
+        case TMenuFunction::StockTransfer:
+            if (m_acTransferCumPosting->isChecked())
+                MenuForms().RunStockDocument(this, QLatin1Char('O'));
+            else
+                MenuForms().RunStockOrder(this, QLatin1Char('F'));
+            break;
+        default: break; // every function of the menu has its case
         }
     } catch (const EAbort &) {
     } catch (const EPosError &e) {

@@ -64,6 +64,9 @@ public:
     // receiving, "E" return outward, "A" adjustment) and returns when it
     // closes.
     virtual void RunStockDocument(QWidget *menu, QChar type) = 0;
+    // Opens the stock order ("I") or stock transfer request ("F") screen
+    // over the menu and returns when it closes.
+    virtual void RunStockOrder(QWidget *menu, QChar code) = 0;
 };
 // The forms stay with the caller for the whole run; none (nullptr) until
 // the program is put together.
