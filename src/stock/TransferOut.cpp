@@ -40,7 +40,8 @@ QString PrepareTransferUpload(TStockDocuments &documents, const TStockHeader &h,
                        ui::MsgType::Information, ui::mbOK | ui::mbCancel) != ui::mbOK)
         return {};
     QString why;
-    if (!QDir().mkpath(folders.Upload)) why = QStringLiteral("Cannot create ") + QDir::toNativeSeparators(folders.Upload);
+    if (!QDir().mkpath(folders.Upload))
+        why = QStringLiteral("Cannot create ") + QDir::toNativeSeparators(folders.Upload);
     const QString name = why.isEmpty() ? WriteTransferFile(documents, h, folders.Upload, &why) : QString();
     if (name.isEmpty()) ui::ShowError(QStringLiteral("The transfer %1 is not sent:\n%2").arg(h.RefNo, why));
     return name;
@@ -51,8 +52,8 @@ bool FinishTransferUpload(TStockDocuments &documents, const TDocTransfer &transf
     MarkTransfersUploaded(documents, transfer.Sent, when);
     if (fileName.isEmpty()) return false;
     if (transfer.Sent.contains(fileName)) return true;
-    QString text = QStringLiteral("%1 was not sent: it waits in Log\\Upload_Trf\\ and goes with the next transfer.")
-                       .arg(fileName);
+    QString text =
+        QStringLiteral("%1 was not sent: it waits in Log\\Upload_Trf\\ and goes with the next transfer.").arg(fileName);
     if (!transfer.Log.isEmpty()) text += u'\n' + transfer.Log.join(u'\n');
     ui::ShowWarning(text);
     return false;

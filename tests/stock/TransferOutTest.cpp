@@ -31,10 +31,9 @@ QByteArray ReadAll(const QString &path) {
 }
 
 QStringList GoldenLines(const char *name) {
-    QStringList lines =
-        QString::fromUtf8(ReadAll(S(POS_SOURCE_DIR "/tests/golden/stock/") + QLatin1String(name)))
-            .remove(u'\r')
-            .split(u'\n');
+    QStringList lines = QString::fromUtf8(ReadAll(S(POS_SOURCE_DIR "/tests/golden/stock/") + QLatin1String(name)))
+                            .remove(u'\r')
+                            .split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
 }
@@ -151,8 +150,8 @@ TEST_F(TransferOutTest, OnlyAPostedTransferWithLinesIsSentAndNoneIsAskedAbout) {
         QString status;
         bool lines;
     };
-    for (const Case &c : {Case{"held", kOnHold, true}, Case{"trashed", kTrashed, true},
-                          Case{"posted without lines", kPosted, false}}) {
+    for (const Case &c :
+         {Case{"held", kOnHold, true}, Case{"trashed", kTrashed, true}, Case{"posted without lines", kPosted, false}}) {
         SCOPED_TRACE(c.what);
         TStockHeader h = Held(kTransferOut);
         if (c.lines) Line(h, S("1001"), 1, 1, 1);
