@@ -359,6 +359,7 @@ CREATE TABLE STK_SLEDGER (
   S_SELQTY           DOUBLE PRECISION,
   S_DUEQTY           DOUBLE PRECISION,
   S_BALQTY           DOUBLE PRECISION,
+  S_EXPIRED          TIMESTAMP,
   PRIMARY KEY (S_ID, S_SEQNO));
 
 /* Lockers handed out with a sale: M_INUSE 'T' while a sale holds one. */

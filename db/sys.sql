@@ -11,6 +11,12 @@ CREATE TABLE MAS_STORE (
   M_REGION           D_CODE,
   M_TYPE             VARCHAR(10),
   M_STATECODE        VARCHAR(10),
+  M_SHORTDESC        VARCHAR(20),
+  M_ODESC            D_DESC,
+  M_POSTCODE         VARCHAR(10),
+  M_TEL              VARCHAR(20),
+  M_FAX              VARCHAR(20),
+  M_PTC              VARCHAR(40),
   PRIMARY KEY (M_CODE));
 
 /* User groups; m_Discount is the highest discount (percent) the group may give. */

@@ -1854,6 +1854,15 @@ END)SQL",
     "select count(*) from RDB$RELATION_CONSTRAINTS c join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = "
     "c.RDB$INDEX_NAME where c.RDB$RELATION_NAME = 'STK_REFERENCE' and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
     "and s.RDB$FIELD_NAME = 'S_DOCUMENT'",
+    // Stock orders and transfer requests: the moment a document's lines were
+    // mailed, and the stores' contact details the orders are addressed by.
+    "0027^dbGavStk ^ALTER TABLE STK_SLEDGER ADD S_EXPIRED TIMESTAMP",
+    "0027^dbGavSys ^ALTER TABLE MAS_STORE ADD M_SHORTDESC VARCHAR(20)",
+    "0027^dbGavSys ^ALTER TABLE MAS_STORE ADD M_ODESC D_DESC",
+    "0027^dbGavSys ^ALTER TABLE MAS_STORE ADD M_POSTCODE VARCHAR(10)",
+    "0027^dbGavSys ^ALTER TABLE MAS_STORE ADD M_TEL VARCHAR(20)",
+    "0027^dbGavSys ^ALTER TABLE MAS_STORE ADD M_FAX VARCHAR(20)",
+    "0027^dbGavSys ^ALTER TABLE MAS_STORE ADD M_PTC VARCHAR(40)",
 };
 
 // The query that finds the change of a statement already made: a table or
