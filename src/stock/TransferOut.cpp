@@ -1,7 +1,9 @@
 #include "stock/TransferOut.h"
 
 #include "platform/Errors.h"
+#include "platform/clock/Clock.h"
 #include "platform/ui/UiService.h"
+#include "stock/StockMail.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +59,28 @@ bool FinishTransferUpload(TStockDocuments &documents, const TDocTransfer &transf
     if (!transfer.Log.isEmpty()) text += u'\n' + transfer.Log.join(u'\n');
     ui::ShowWarning(text);
     return false;
+}
+
+bool PrepareTransferMail(TStockDocuments &documents, const TStockHeader &h, const QString &home,
+                         const QString &userName) {
+    if (h.Document != kTransferOut || h.StoreFrom.trimmed().isEmpty() || h.StoreTo.trimmed().isEmpty() ||
+        h.RefNo.trimmed().isEmpty())
+        return false;
+    try {
+        if (documents.ReadLines(h.Id).empty()) return false;
+        if (!ui::Confirm(QStringLiteral("Are You Sure Confirm Send [Email] #") + h.RefNo + QStringLiteral(" ?")))
+            return false;
+        const TStockMail mail =
+            ComposeStockMail(ReadStockMailInput(documents, h, userName, Clock::Now()), TStockMailFlavour::TransferOut);
+        const QString folder = QDir(home).absoluteFilePath(mail.Folder);
+        if (!QDir().mkpath(folder))
+            throw EPosError(QStringLiteral("Cannot create ") + QDir::toNativeSeparators(folder));
+        WriteStockMail(home, mail, documents.Work().User);
+    } catch (const EPosError &e) {
+        ui::ShowError(e.Message());
+        return false;
+    }
+    return true;
 }
 
 QString ReadTransferNote(const TExchangeFolders &folders, const QString &name, QString *why) {

@@ -38,6 +38,15 @@ QString PrepareTransferUpload(TStockDocuments &documents, const TStockHeader &he
 bool FinishTransferUpload(TStockDocuments &documents, const TDocTransfer &transfer, const QString &fileName,
                           const QDateTime &when);
 
+// "Email", on a saved transfer out with both stores and lines, after the
+// user's yes: writes the mail's body, its attachment (into Log/ORDER/,
+// made here when missing) and Send_Email.ini for the mail dialog. A mail
+// sent changes nothing on the transfer: only its posting does. False when
+// there is nothing to mail, the user said no, or a file could not be
+// written (told).
+bool PrepareTransferMail(TStockDocuments &documents, const TStockHeader &header, const QString &home,
+                         const QString &userName);
+
 // "READ": moves the chosen note out of the download folder into the read
 // folder (an older copy of that name replaced) and gives the copy's full
 // path. Empty, with why, when the name is not a note of the download

@@ -7,6 +7,7 @@
 #include "StockFixture.h"
 
 #include "platform/clock/Clock.h"
+#include "platform/ini/IniFile.h"
 #include "stock/StockExchange.h"
 #include "stock/StockSlip.h"
 #include "stock/TransferOut.h"
@@ -276,6 +277,38 @@ TEST_F(TransferOutTest, TheSlipOfATransferSentIsTheOneWorkedOutByHand) {
         if (comma) german.emplace();
         EXPECT_EQ(ReadStockSlip(context, h.Id), expected);
     }
+}
+
+// ---------------------------------------------------------------- mail
+
+// The transfer out makes its own mail folder, and a mail changes nothing on
+// the document: it is posted by its posting only.
+TEST_F(TransferOutTest, TheMailIsWrittenIntoItsOwnFolderAndLeavesTheTransferHeld) {
+    TStockHeader h = Held(kTransferOut);
+    const QString folder = Home() + S("Log/ORDER");
+    QDir(folder).removeRecursively();
+    script.Clear();
+    EXPECT_FALSE(PrepareTransferMail(docs, h, Home(), S("CASHIER 1")));
+    EXPECT_TRUE(script.Texts().isEmpty()) << "nothing to mail without lines";
+
+    Line(h, S("1001"), 3, 1, 1);
+    Line(h, S("1002"), 2.5, 1, 1);
+    h = *docs.ReadHeader(h.Id);
+    script.Clear();
+    script.QueueButton(ui::mbNo);
+    EXPECT_FALSE(PrepareTransferMail(docs, h, Home(), S("CASHIER 1")));
+    EXPECT_EQ(script.Texts(), QStringList{S("Are You Sure Confirm Send [Email] #0000000001 ?")});
+    EXPECT_FALSE(QDir(folder).exists());
+
+    script.Clear();
+    ASSERT_TRUE(PrepareTransferMail(docs, h, Home(), S("CASHIER 1"))) << script.Texts().join(" / ").toStdString();
+    EXPECT_EQ(ReadAll(folder + S("/S01_I_0000000001_S02.txt")), "1001,3,\r\n1002,3,\r\n");
+    const TIniFile mail(Home() + S("Send_Email.ini"));
+    EXPECT_EQ(mail.ReadString(S("SEND_MAIL"), S("SEND_SUBJECT"), QString()), "You have an order #0000000001 from S01");
+    EXPECT_EQ(mail.ReadString(S("SEND_MAIL"), S("DATA_ATTH"), QString()), folder + S("/S01_I_0000000001_S02.txt"));
+    EXPECT_EQ(mail.ReadString(S("SEND_MAIL"), S("SEND_RESULT"), QString()), "F");
+    EXPECT_EQ(StatusOf(h.Id), "H");
+    EXPECT_EQ(LineStatuses(h.Id), (QStringList{S("H"), S("H")}));
 }
 
 // ---------------------------------------------------------------- notes
