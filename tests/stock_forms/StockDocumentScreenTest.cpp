@@ -13,7 +13,9 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 
 namespace {
@@ -27,6 +29,7 @@ struct ScreenCase {
     bool supplier;   // the screen has the supplier field
     double movement; // what a posted line of 4 does to the balance
     QString lineColumns;
+    QString shipCaption; // over the download details; empty: none shown
 };
 void PrintTo(const ScreenCase &c, std::ostream *os) { *os << c.name; }
 
@@ -162,13 +165,80 @@ TEST_P(StockScreens, ACodeThatFindsNoItemIsToldAndItsLineIsNeitherSavedNorPosted
     EXPECT_TRUE(ui.messages.empty()) << Messages().toStdString();
 }
 
+// The whole screen, every toolbar button included, on an 800 x 600
+// display.
+TEST_P(StockScreens, FitsASmallDisplay) {
+    TfrmStockDocument &s = OpenScreen();
+    const QSize least = s.minimumSizeHint();
+    EXPECT_LE(least.width(), 800);
+    EXPECT_LE(least.height(), 600);
+    s.resize(800, 600);
+    QApplication::processEvents();
+    EXPECT_LE(s.width(), 800);
+    EXPECT_LE(s.height(), 600);
+    ASSERT_GE(s.toolbarButtons.size(), 12);
+    for (QPushButton *b : s.toolbarButtons) {
+        EXPECT_TRUE(b->isVisible()) << b->text().toStdString();
+        const QRect at(b->mapTo(&s, QPoint(0, 0)), b->size());
+        EXPECT_TRUE(s.rect().contains(at))
+            << b->text().toStdString() << " at " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+    }
+}
+
+// Only the receiving shows where its lines came from; the others show no
+// download panel at all.
+TEST_P(StockScreens, TheDownloadDetailsShowOnTheReceivingOnly) {
+    TfrmStockDocument &s = OpenScreen();
+    Key(Qt::Key_F3);
+    const QString caption = GetParam().shipCaption;
+    EXPECT_EQ(!s.lblShip->isHidden(), !caption.isEmpty());
+    if (!caption.isEmpty()) {
+        EXPECT_TRUE(s.lblShip->text().startsWith(caption)) << s.lblShip->text().toStdString();
+    }
+    if (caption.isEmpty()) {
+        for (QLabel *l : s.findChildren<QLabel *>()) {
+            EXPECT_FALSE(!l->isHidden() && l->text().contains(S("details:-"))) << l->text().toStdString();
+        }
+    }
+}
+
+// F8, "Close" and the window's close keep what was typed after F4.
+TEST_P(StockScreens, ClosingSavesTheHeaderBeingEdited) {
+    const char *ways[] = {"F8", "Close", "window"};
+    for (const char *way : ways) {
+        SCOPED_TRACE(way);
+        TfrmStockDocument &s = OpenScreen();
+        if (!s.Document()) Key(Qt::Key_F3);
+        ASSERT_TRUE(s.Document().has_value());
+        Key(Qt::Key_F5);
+        Key(Qt::Key_F4);
+        s.edSubject->setText(S("CLOSED BY ") + S(way));
+        if (way == std::string("F8"))
+            Key(Qt::Key_F8);
+        else if (way == std::string("Close")) {
+            auto it = std::find_if(s.toolbarButtons.begin(), s.toolbarButtons.end(),
+                                   [](QPushButton *b) { return b->text() == S("Close"); });
+            ASSERT_NE(it, s.toolbarButtons.end());
+            (*it)->click();
+        } else
+            s.close();
+        EXPECT_FALSE(s.isVisible());
+        EXPECT_EQ(Stock()
+                      .SelectValue("select S_REMARK from STK_MLEDGER where S_ID = ?", {s.Document()->Id})
+                      .toString()
+                      .trimmed(),
+                  S("CLOSED BY ") + S(way));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(StockScreens, StockScreens,
                          ::testing::Values(ScreenCase{"Receiving", "R", "Stock Receiving", "STOCK RECEIVING", true, 4,
-                                                      "Enter code / Description(2) / Sent / Quantity / Short Over Qty"},
+                                                      "Enter code / Description(2) / Sent / Quantity / Short Over Qty",
+                                                      "Download details:-"},
                                            ScreenCase{"ReturnOutward", "E", "Return Outward", "RETURN OUTWARD", true,
-                                                      -4, "Enter code / Description / Quantity"},
+                                                      -4, "Enter code / Description / Quantity", ""},
                                            ScreenCase{"Adjustment", "A", "frmAdjustment", "ADJUSTMENT", false, 4,
-                                                      "Enter code / Description / Quantity"}),
+                                                      "Enter code / Description / Quantity", ""}),
                          [](const ::testing::TestParamInfo<ScreenCase> &info) { return std::string(info.param.name); });
 
 using ReceivingScreen = StockFormsFixture;
@@ -289,4 +359,240 @@ TEST_F(ReceivingScreen, F5KeepsTheCellBeingTyped) {
     typeIntoEditor(0, 3, S("25"));
     EXPECT_EQ(s.Lines()[0].Qty, 25.0) << Messages().toStdString();
     EXPECT_EQ(Stock().SelectValue("select S_QTY from STK_SLEDGER").toDouble(), 25.0);
+}
+
+// A header save that is refused keeps the screen open and in edit; F6
+// drops the edit and F8 then closes.
+TEST_F(ReceivingScreen, ARefusedSaveKeepsTheScreenOpen) {
+    TfrmStockDocument &s = Open<TfrmReceiving>();
+    Key(Qt::Key_F3);
+    ASSERT_TRUE(s.Document().has_value());
+    Key(Qt::Key_F5);
+    Key(Qt::Key_F4);
+    s.edSubject->setText(S("TYPED"));
+    // Trashed meanwhile at another till: no longer held, the save is refused.
+    Stock().ExecSQL("update STK_MLEDGER set S_STATUS = 'T' where S_ID = ?", {s.Document()->Id});
+    Key(Qt::Key_F8);
+    EXPECT_TRUE(s.isVisible());
+    EXPECT_TRUE(s.Editing());
+    EXPECT_EQ(s.edSubject->text(), S("TYPED"));
+    Key(Qt::Key_F6);
+    Key(Qt::Key_F8);
+    EXPECT_FALSE(s.isVisible());
+}
+
+// While editing, Enter goes Subject, Receive From, DATE, then the code of
+// the new line; a scanner's code and Enter make a line and go on to the
+// next code; Enter elsewhere moves to the next cell to type into.
+TEST_F(ReceivingScreen, EnterWalksTheHeaderAndTheLines) {
+    TfrmStockDocument &s = Open<TfrmReceiving>();
+    s.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+    Key(Qt::Key_F3);
+    ASSERT_TRUE(s.Document().has_value());
+    EXPECT_EQ(QApplication::focusWidget(), s.edSubject);
+    auto enter = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), s.cbSupplier);
+    s.cbSupplier->setCurrentIndex(s.cbSupplier->findData(S("SUP01")));
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), s.dtDate);
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), s.grdLines);
+    EXPECT_EQ(s.grdLines->currentRow(), 0);
+    EXPECT_EQ(s.grdLines->currentColumn(), 0);
+
+    auto scan = [&](const QString &code) {
+        for (QChar c : code) {
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            QApplication::processEvents();
+        }
+        enter();
+    };
+    scan(S("9555000010012"));
+    scan(S("1002"));
+    ASSERT_EQ(s.Lines().size(), 2u) << Messages().toStdString();
+    EXPECT_EQ(s.Lines()[1].PluLinkId, S("1002-1002"));
+    EXPECT_EQ(s.grdLines->currentRow(), 2);
+    EXPECT_EQ(s.grdLines->currentColumn(), 0);
+
+    // On a line: from the code to the quantity, from the quantity to the
+    // next line's code; down from the last line to the new line's code.
+    s.grdLines->setCurrentCell(0, 0);
+    enter();
+    EXPECT_EQ(s.grdLines->currentColumn(), 3);
+    scan(S("6"));
+    EXPECT_EQ(s.Lines()[0].Qty, 6.0);
+    EXPECT_EQ(s.grdLines->currentRow(), 1);
+    EXPECT_EQ(s.grdLines->currentColumn(), 0);
+    s.grdLines->setCurrentCell(1, 3);
+    QTest::keyClick(s.grdLines, Qt::Key_Down);
+    EXPECT_EQ(s.grdLines->currentRow(), 2);
+    EXPECT_EQ(s.grdLines->currentColumn(), 0);
+    // A code that finds no item stays to be typed again.
+    scan(S("NOSUCH"));
+    EXPECT_EQ(s.grdLines->currentRow(), 2);
+    EXPECT_EQ(s.grdLines->currentColumn(), 0);
+    EXPECT_EQ(s.Lines().size(), 2u);
+}
+
+// Out of edit the header's fields look like what they are: not edit
+// boxes; the shown-only ones are labels.
+TEST_F(ReceivingScreen, OnlyFieldsBeingEditedLookEditable) {
+    TfrmStockDocument &s = Open<TfrmReceiving>();
+    Key(Qt::Key_F3);
+    Key(Qt::Key_F5);
+    const QColor window = s.palette().color(QPalette::Window);
+    EXPECT_TRUE(s.edSubject->isReadOnly());
+    EXPECT_EQ(s.edSubject->palette().color(QPalette::Base), window);
+    EXPECT_EQ(s.dtDate->palette().color(QPalette::Base), window);
+    EXPECT_FALSE(s.cbSupplier->isEnabled());
+    Key(Qt::Key_F4);
+    EXPECT_FALSE(s.edSubject->isReadOnly());
+    EXPECT_NE(s.edSubject->palette().color(QPalette::Base), window);
+    EXPECT_NE(s.dtDate->palette().color(QPalette::Base), window);
+    EXPECT_TRUE(s.cbSupplier->isEnabled());
+    for (QWidget *shown : std::initializer_list<QWidget *>{s.lblStore, s.lblUser, s.lblLastUpdate, s.lblRefNo})
+        EXPECT_NE(qobject_cast<QLabel *>(shown), nullptr);
+}
+
+// The grids show codes and descriptions whole on one line, numbers to the
+// right; Enter in the search result goes to the document.
+TEST_F(ReceivingScreen, GridsShowWholeTextAndEnterGoesToTheFoundDocument) {
+    TfrmStockDocument &s = Open<TfrmReceiving>();
+    s.resize(1024, 768);
+    Key(Qt::Key_F3);
+    PickSupplier(S("SUP01"));
+    Type(0, 0, S("9555000010012"));
+    QApplication::processEvents();
+    ASSERT_EQ(s.Lines().size(), 1u);
+    const QFontMetrics fm(s.grdLines->font());
+    EXPECT_FALSE(s.grdLines->wordWrap());
+    EXPECT_GE(s.grdLines->columnWidth(0), fm.horizontalAdvance(S("9555000010012")));
+    EXPECT_GE(s.grdLines->columnWidth(1), fm.horizontalAdvance(S("MINERAL WATER 500ML BOTTLE")));
+    EXPECT_TRUE(s.grdLines->item(0, 3)->textAlignment() & Qt::AlignRight);
+    Key(Qt::Key_F3);
+    ASSERT_EQ(s.Document()->RefNo, S("0000000002"));
+
+    Key(Qt::Key_F12);
+    s.edSearchRefNo->setText(S("1"));
+    s.Search();
+    ASSERT_EQ(s.grdSearch->rowCount(), 1);
+    EXPECT_FALSE(s.grdSearch->wordWrap());
+    EXPECT_GE(s.grdSearch->columnWidth(0), fm.horizontalAdvance(S("0000000001")));
+    EXPECT_TRUE(s.grdSearch->item(0, 4)->textAlignment() & Qt::AlignRight);
+    s.grdSearch->setFocus();
+    QTest::keyClick(s.grdSearch, Qt::Key_Return);
+    EXPECT_EQ(s.pages->currentWidget(), s.documentPage);
+    EXPECT_EQ(s.Document()->RefNo, S("0000000001"));
+}
+
+namespace {
+
+// A screen of its own over the shared one, as the transfer out is: the
+// store it goes to, the upload details, a settings page and three toolbar
+// buttons of its own; noting what the shared screen tells it.
+class HookedScreen : public TfrmStockDocument {
+public:
+    static TStockScreenKind MakeKind() {
+        TStockScreenKind k;
+        k.Type = stock::kTransferOut;
+        k.Caption = S("Transfer Out");
+        k.Title = S("TRANSFER OUT");
+        k.StoreToLabel = S("Transfer to");
+        k.UserLabel = S("Transfer by");
+        k.ShipCaption = S("Upload details:-");
+        k.ShipColumn = S("Upload");
+        k.SettingsLink = true;
+        return k;
+    }
+    explicit HookedScreen(const TTillContext &till) : TfrmStockDocument(till, MakeKind()) {
+        for (const char *caption : {"UPLOAD", "Email", "Excel_In"}) {
+            QPushButton *b = AddToolbarButton(S(caption), S("hint of ") + S(caption));
+            connect(b, &QPushButton::clicked, this, [this, b] {
+                // The cell being typed is in its line by now.
+                clicked << b->text() + S(":") + QString::number(Lines().size());
+            });
+        }
+        sideArea->layout()->addWidget(new QLabel(S("SIDE"), sideArea));
+        settingsPage->layout()->addWidget(new QLabel(S("SETTINGS"), settingsPage));
+    }
+    void Mark() {
+        Documents().Work().Stock.ExecSQL("update STK_MLEDGER set S_SHIPPOST = 'UPLOAD-ED' where S_ID = ?",
+                                         {Document()->Id});
+        Reshow();
+    }
+    QStringList posted, clicked;
+    int shown = 0;
+
+protected:
+    void DocumentPosted(const TStockHeader &header) override { posted << header.Id + S(":") + header.Status; }
+    void DocumentShown() override { ++shown; }
+};
+
+} // namespace
+
+using HookedStockScreen = StockFormsFixture;
+
+TEST_F(HookedStockScreen, AScreenOverTheSharedOneGetsItsStorePanelsButtonsAndPostings) {
+    till.be->dbGavSysData.ExecSQL("INSERT INTO MAS_STORE (M_CODE, M_DESC, M_DEFAULT, M_DEFAULTPRICE) VALUES "
+                                  "('S02', 'SECOND DEMO MART', 'F', '1')");
+    HookedScreen &s = Open<HookedScreen>();
+    EXPECT_TRUE(s.cbSupplier->isHidden());
+    EXPECT_FALSE(s.cbStoreTo->isHidden());
+    ASSERT_GE(s.cbStoreTo->findData(S("S02")), 0);
+    EXPECT_EQ(s.cbStoreTo->itemText(s.cbStoreTo->findData(S("S02"))), S("S02 - SECOND DEMO MART"));
+
+    // The extra buttons fit with the others on a small display.
+    s.resize(800, 600);
+    QApplication::processEvents();
+    EXPECT_LE(s.minimumSizeHint().width(), 800);
+    for (QPushButton *b : s.toolbarButtons) {
+        EXPECT_TRUE(s.rect().contains(QRect(b->mapTo(&s, QPoint(0, 0)), b->size()))) << b->text().toStdString();
+    }
+
+    s.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+    Key(Qt::Key_F3);
+    ASSERT_TRUE(s.Document().has_value()) << Messages().toStdString();
+    EXPECT_GE(s.shown, 1);
+    EXPECT_EQ(QApplication::focusWidget(), s.edSubject);
+    QTest::keyClick(s.edSubject, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), s.cbStoreTo) << "Subject, Transfer to, DATE";
+    s.cbStoreTo->setCurrentIndex(s.cbStoreTo->findData(S("S02")));
+    EXPECT_EQ(s.lblStoreToName->text(), S("SECOND DEMO MART"));
+    Key(Qt::Key_F5);
+    EXPECT_EQ(s.Document()->StoreTo.trimmed(), S("S02"));
+    EXPECT_EQ(Stock()
+                  .SelectValue("select S_STORE_TO from STK_MLEDGER where S_ID = ?", {s.Document()->Id})
+                  .toString()
+                  .trimmed(),
+              S("S02"));
+    EXPECT_TRUE(s.lblShip->text().startsWith(S("Upload details:-"))) << s.lblShip->text().toStdString();
+
+    Type(0, 0, S("1001"));
+    ASSERT_EQ(s.Lines().size(), 1u) << Messages().toStdString();
+    s.toolbarButtons.last()->click();
+    EXPECT_EQ(s.clicked, QStringList(S("Excel_In:1")));
+    EXPECT_EQ(s.toolbarButtons.last()->toolTip(), S("hint of Excel_In"));
+
+    ui.QueueButton(ui::mbNo);
+    Key(Qt::Key_F10);
+    EXPECT_TRUE(s.posted.isEmpty()) << "a posting said no to is none";
+    Key(Qt::Key_F10);
+    EXPECT_EQ(s.posted, QStringList(s.Document()->Id + S(":P"))) << Messages().toStdString();
+
+    const int before = s.shown;
+    s.Mark();
+    EXPECT_EQ(s.shown, before + 1);
+    EXPECT_TRUE(s.lblShip->text().contains(S("UPLOAD-ED")));
+
+    EXPECT_FALSE(s.btnSettings->isHidden());
+    s.btnSettings->click();
+    EXPECT_EQ(s.pages->currentWidget(), s.settingsPage);
+    s.ShowDocumentPage();
+    EXPECT_EQ(s.pages->currentWidget(), s.documentPage);
 }

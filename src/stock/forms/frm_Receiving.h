@@ -7,4 +7,7 @@ class TfrmReceiving : public TfrmStockDocument {
 public:
     explicit TfrmReceiving(const TTillContext &till, QWidget *parent = nullptr);
     static TStockScreenKind Kind();
+
+protected:
+    void DocumentPosted(const TStockHeader &header) override;
 };

@@ -9,6 +9,7 @@
 #include "stock/StockPosting.h"
 #include "stock/StockSlip.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -37,7 +39,48 @@ QTableWidgetItem *ReadOnlyItem(const QString &text) {
     return item;
 }
 
+QTableWidgetItem *NumberItem(const QString &text, bool editable) {
+    auto *item = new QTableWidgetItem(text);
+    if (!editable) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
 const QColor kButtonFace(0xF0, 0xF0, 0xF0);
+
+// A field that cannot be typed into has the window's colour, so that only
+// what the user may change looks like an edit box.
+void ShowEditableLook(QWidget *w, bool editable) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, QApplication::palette().color(editable ? QPalette::Base : QPalette::Window));
+    w->setPalette(p);
+}
+
+// Enter in a cell's editor puts the text into the cell and hands the key to
+// the grid, which moves on to the next cell.
+class TLineGridDelegate : public QStyledItemDelegate {
+public:
+    explicit TLineGridDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            auto *editor = qobject_cast<QWidget *>(object);
+            if (editor && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                // After the grid was filled anew for the change just made.
+                QCoreApplication::postEvent(m_view, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    QAbstractItemView *m_view;
+};
 
 } // namespace
 
@@ -51,10 +94,12 @@ TfrmStockDocument::TfrmStockDocument(const TTillContext &till, const TStockScree
     BuildSearchPage();
     BuildDocumentPage();
     settingsPage = new QWidget(pages);
+    new QVBoxLayout(settingsPage);
     pages->addWidget(settingsPage);
     pages->setCurrentWidget(documentPage);
 
     LoadSuppliers();
+    LoadStores();
     ReadList();
     if (!m_list.empty())
         ShowDocument(m_list.back().Id);
@@ -73,7 +118,9 @@ TfrmStockDocument::~TfrmStockDocument() = default;
 void TfrmStockDocument::BuildSearchPage() {
     searchPage = new QWidget(pages);
     auto *v = new QVBoxLayout(searchPage);
+    // Two rows, so that the page fits a small screen.
     auto *row = new QHBoxLayout;
+    auto *row2 = new QHBoxLayout;
     edSearchRefNo = new QLineEdit(QStringLiteral("0000000000"), searchPage);
     cbDate = new QCheckBox(QStringLiteral("Date"), searchPage);
     dtFrom = new QDateEdit(Clock::Today(), searchPage);
@@ -87,28 +134,33 @@ void TfrmStockDocument::BuildSearchPage() {
     auto *btnKeys = new QPushButton(QStringLiteral("Keyboard"), searchPage);
     row->addWidget(new QLabel(QStringLiteral("Reference No."), searchPage));
     row->addWidget(edSearchRefNo);
-    row->addWidget(cbDate);
-    row->addWidget(dtFrom);
-    row->addWidget(new QLabel(QStringLiteral("To"), searchPage));
-    row->addWidget(dtTo);
-    row->addWidget(cbStatus);
     row->addWidget(btnSearch);
     row->addWidget(btnGoTo);
     row->addWidget(btnRecord);
     row->addWidget(btnKeys);
+    row->addStretch();
+    row2->addWidget(cbDate);
+    row2->addWidget(dtFrom);
+    row2->addWidget(new QLabel(QStringLiteral("To"), searchPage));
+    row2->addWidget(dtTo);
+    row2->addWidget(cbStatus);
+    row2->addStretch();
     v->addLayout(row);
+    v->addLayout(row2);
     QStringList columns = {QStringLiteral("Reference No."), QStringLiteral("Receive From"),
                            QStringLiteral("Date"),          QStringLiteral("Subject"),
                            QStringLiteral("Quantity"),      QStringLiteral("Receive by")};
-    if (m_kind.Receiving)
-        columns << QStringLiteral("Download") << QStringLiteral("Details");
-    else
-        columns << QStringLiteral("User Post");
+    if (m_kind.UserPostColumn) columns << QStringLiteral("User Post");
+    if (!m_kind.ShipColumn.isEmpty()) columns << m_kind.ShipColumn << QStringLiteral("Details");
     columns << QStringLiteral("Update");
     grdSearch = new QTableWidget(0, int(columns.size()), searchPage);
     grdSearch->setHorizontalHeaderLabels(columns);
     grdSearch->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdSearch->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdSearch->setWordWrap(false);
+    grdSearch->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grdSearch->horizontalHeader()->setStretchLastSection(true);
+    grdSearch->installEventFilter(this);
     v->addWidget(grdSearch);
     pages->addWidget(searchPage);
 
@@ -131,12 +183,23 @@ void TfrmStockDocument::BuildSearchPage() {
 void TfrmStockDocument::BuildDocumentPage() {
     documentPage = new QWidget(pages);
     auto *v = new QVBoxLayout(documentPage);
+    auto *top = new QHBoxLayout;
     lblTitle = new QLabel(m_kind.Title, documentPage);
     QFont big = lblTitle->font();
     big.setPointSize(big.pointSize() + 6);
     big.setBold(true);
     lblTitle->setFont(big);
-    v->addWidget(lblTitle);
+    top->addWidget(lblTitle);
+    top->addStretch();
+    btnSettings = new QPushButton(QStringLiteral("Settings"), documentPage);
+    btnSettings->setFlat(true);
+    btnSettings->setFocusPolicy(Qt::NoFocus);
+    btnSettings->setVisible(m_kind.SettingsLink);
+    connect(btnSettings, &QPushButton::clicked, this, &TfrmStockDocument::ShowSettingsPage);
+    top->addWidget(btnSettings);
+    lblClock = new QLabel(documentPage);
+    top->addWidget(lblClock);
+    v->addLayout(top);
 
     auto *g = new QGridLayout;
     lblRefNo = new QLabel(documentPage);
@@ -144,32 +207,48 @@ void TfrmStockDocument::BuildDocumentPage() {
     lblStore = new QLabel(documentPage);
     cbSupplier = new QComboBox(documentPage);
     lblSupplierName = new QLabel(documentPage);
+    cbStoreTo = new QComboBox(documentPage);
+    lblStoreToName = new QLabel(documentPage);
+    // Long names would widen the screen past a small display.
+    for (QComboBox *box : {cbSupplier, cbStoreTo}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(18);
+    }
     lblUser = new QLabel(documentPage);
     edSubject = new QLineEdit(documentPage);
     edSubject->setMaxLength(40);
     dtDate = new QDateEdit(documentPage);
-    dtDate->setCalendarPopup(true);
     lblLastUpdate = new QLabel(documentPage);
     lblTotalQty = new QLabel(documentPage);
     lblShip = new QLabel(documentPage);
+    lblShip->setWordWrap(true);
     int r = 0;
     g->addWidget(lblRefNo, r, 0);
     g->addWidget(lblStatus, r++, 1);
     g->addWidget(new QLabel(QStringLiteral("Store"), documentPage), r, 0);
-    g->addWidget(lblStore, r++, 1);
+    g->addWidget(lblStore, r++, 1, 1, 2);
     auto *supplierLabel = new QLabel(m_kind.SupplierLabel, documentPage);
     g->addWidget(supplierLabel, r, 0);
     g->addWidget(cbSupplier, r, 1);
     g->addWidget(lblSupplierName, r++, 2);
-    supplierLabel->setVisible(!m_kind.SupplierLabel.isEmpty());
-    cbSupplier->setVisible(!m_kind.SupplierLabel.isEmpty());
-    lblSupplierName->setVisible(!m_kind.SupplierLabel.isEmpty());
+    for (QWidget *w : std::initializer_list<QWidget *>{supplierLabel, cbSupplier, lblSupplierName})
+        w->setVisible(!m_kind.SupplierLabel.isEmpty());
     connect(cbSupplier, &QComboBox::currentIndexChanged, this, [this] {
         lblSupplierName->setText(
             LookUp(m_docs.Work().App, QStringLiteral("MAS_SUPPLIER"), cbSupplier->currentData().toString()));
     });
+    auto *storeToLabel = new QLabel(m_kind.StoreToLabel, documentPage);
+    g->addWidget(storeToLabel, r, 0);
+    g->addWidget(cbStoreTo, r, 1);
+    g->addWidget(lblStoreToName, r++, 2);
+    for (QWidget *w : std::initializer_list<QWidget *>{storeToLabel, cbStoreTo, lblStoreToName})
+        w->setVisible(!m_kind.StoreToLabel.isEmpty());
+    connect(cbStoreTo, &QComboBox::currentIndexChanged, this, [this] {
+        lblStoreToName->setText(
+            LookUp(m_docs.Work().Sys, QStringLiteral("MAS_STORE"), cbStoreTo->currentData().toString()));
+    });
     g->addWidget(new QLabel(m_kind.UserLabel, documentPage), r, 0);
-    g->addWidget(lblUser, r++, 1);
+    g->addWidget(lblUser, r++, 1, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Subject"), documentPage), r, 0);
     g->addWidget(edSubject, r++, 1, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("DATE"), documentPage), r, 0);
@@ -177,7 +256,19 @@ void TfrmStockDocument::BuildDocumentPage() {
     g->addWidget(lblLastUpdate, r++, 0, 1, 3);
     g->addWidget(lblTotalQty, r++, 0, 1, 3);
     g->addWidget(lblShip, r++, 0, 1, 3);
-    v->addLayout(g);
+    lblShip->setVisible(!m_kind.ShipCaption.isEmpty());
+    g->setColumnStretch(2, 1);
+    auto *header = new QHBoxLayout;
+    header->addLayout(g, 1);
+    sideArea = new QWidget(documentPage);
+    auto *side = new QVBoxLayout(sideArea);
+    side->setContentsMargins(0, 0, 0, 0);
+    header->addWidget(sideArea);
+    v->addLayout(header);
+    // While editing: Subject, the supplier or store, DATE, then the lines.
+    setTabOrder(edSubject, cbSupplier);
+    setTabOrder(cbSupplier, cbStoreTo);
+    setTabOrder(cbStoreTo, dtDate);
 
     QStringList columns = {QStringLiteral("Enter code")};
     if (m_kind.Receiving)
@@ -187,45 +278,75 @@ void TfrmStockDocument::BuildDocumentPage() {
         columns << QStringLiteral("Description") << QStringLiteral("Quantity");
     grdLines = new QTableWidget(0, int(columns.size()), documentPage);
     grdLines->setHorizontalHeaderLabels(columns);
-    grdLines->horizontalHeader()->setStretchLastSection(true);
-    v->addWidget(grdLines);
+    grdLines->setWordWrap(false);
+    grdLines->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grdLines->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    grdLines->horizontalHeader()->setStretchLastSection(false);
+    grdLines->setItemDelegate(new TLineGridDelegate(grdLines));
+    grdLines->installEventFilter(this);
+    setTabOrder(dtDate, grdLines);
+    v->addWidget(grdLines, 1);
     connect(grdLines, &QTableWidget::cellChanged, this, &TfrmStockDocument::CellChanged);
+    connect(grdLines, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+        if (m_filling || row < 0) return;
+        if (row != m_lastRow || column != m_lastColumn) m_newLineTaken = false;
+        m_lastRow = row;
+        m_lastColumn = column;
+    });
 
-    // The toolbar: each button runs its key.
+    // The toolbar, in two rows so that the screen fits a small display:
+    // each button runs its key.
     auto *bar = new QHBoxLayout;
-    auto button = [&](const QString &caption, void (TfrmStockDocument::*run)()) {
+    auto *bar2 = new QHBoxLayout;
+    auto button = [&](QHBoxLayout *row, const QString &caption, void (TfrmStockDocument::*run)()) {
         auto *b = new QPushButton(caption, documentPage);
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, this, [this, run] {
             CommitTypedCell();
             (this->*run)();
         });
-        bar->addWidget(b);
+        row->addWidget(b);
+        toolbarButtons << b;
     };
-    button(QStringLiteral("F1 Prior"), &TfrmStockDocument::PriorDocument);
-    button(QStringLiteral("F2 Next"), &TfrmStockDocument::NextDocument);
-    button(QStringLiteral("Add New"), &TfrmStockDocument::NewDocument);
-    button(QStringLiteral("F4 Edit"), &TfrmStockDocument::EditHeader);
-    button(QStringLiteral("F5 Save"), &TfrmStockDocument::SaveChanges);
-    button(QStringLiteral("F6 Cancel"), &TfrmStockDocument::CancelChanges);
-    button(QStringLiteral("Print"), &TfrmStockDocument::PrintDocument);
-    button(QStringLiteral("F10 Update"), &TfrmStockDocument::PostDocument);
-    button(QStringLiteral("F11 Trash"), &TfrmStockDocument::TrashDocument);
-    button(QStringLiteral("ShowGrid"), &TfrmStockDocument::ShowSearchPage);
+    button(bar, QStringLiteral("F1 Prior"), &TfrmStockDocument::PriorDocument);
+    button(bar, QStringLiteral("F2 Next"), &TfrmStockDocument::NextDocument);
+    button(bar, QStringLiteral("Add New"), &TfrmStockDocument::NewDocument);
+    button(bar, QStringLiteral("F4 Edit"), &TfrmStockDocument::EditHeader);
+    button(bar, QStringLiteral("F5 Save"), &TfrmStockDocument::SaveChanges);
+    button(bar, QStringLiteral("F6 Cancel"), &TfrmStockDocument::CancelChanges);
+    button(bar, QStringLiteral("Print"), &TfrmStockDocument::PrintDocument);
+    bar->addStretch();
+    button(bar2, QStringLiteral("F10 Update"), &TfrmStockDocument::PostDocument);
+    button(bar2, QStringLiteral("F11 Trash"), &TfrmStockDocument::TrashDocument);
+    button(bar2, QStringLiteral("ShowGrid"), &TfrmStockDocument::ShowSearchPage);
     auto *close = new QPushButton(QStringLiteral("Close"), documentPage);
     close->setFocusPolicy(Qt::NoFocus);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    bar->addWidget(close);
+    connect(close, &QPushButton::clicked, this, &TfrmStockDocument::reject);
+    bar2->addWidget(close);
+    toolbarButtons << close;
     btnKeyboard = new QPushButton(QStringLiteral("Keyboard"), documentPage);
     btnKeyboard->setFocusPolicy(Qt::NoFocus);
     connect(btnKeyboard, &QPushButton::clicked, this, [] { StartOnScreenKeyboardQuietly(); });
-    bar->addWidget(btnKeyboard);
-    bar->addStretch();
-    lblClock = new QLabel(documentPage);
-    bar->addWidget(lblClock);
+    bar2->addWidget(btnKeyboard);
+    toolbarButtons << btnKeyboard;
+    m_toolbarExtra = new QHBoxLayout;
+    bar2->addLayout(m_toolbarExtra);
+    bar2->addStretch();
     v->addLayout(bar);
+    v->addLayout(bar2);
     pages->addWidget(documentPage);
     SetEditing(false);
+}
+
+QPushButton *TfrmStockDocument::AddToolbarButton(const QString &caption, const QString &hint) {
+    auto *b = new QPushButton(caption, documentPage);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolTip(hint);
+    // Connected before the caller's handler, so it runs first.
+    connect(b, &QPushButton::clicked, this, &TfrmStockDocument::CommitTypedCell);
+    m_toolbarExtra->addWidget(b);
+    toolbarButtons << b;
+    return b;
 }
 
 void TfrmStockDocument::LoadSuppliers() {
@@ -239,6 +360,23 @@ void TfrmStockDocument::LoadSuppliers() {
             while (q.next()) {
                 const QString code = q.value(0).toString().trimmed();
                 cbSupplier->addItem(code + QStringLiteral(" - ") + q.value(1).toString().trimmed(), code);
+            }
+    } catch (const EPosError &e) {
+        ui::ShowError(e.Message());
+    }
+}
+
+void TfrmStockDocument::LoadStores() {
+    if (m_kind.StoreToLabel.isEmpty()) return;
+    cbStoreTo->clear();
+    cbStoreTo->addItem(QString(), QString());
+    try {
+        QSqlQuery q(m_docs.Work().Sys.Connection());
+        q.setForwardOnly(true);
+        if (q.exec(QStringLiteral("Select M_CODE, M_DESC From MAS_STORE Order by M_CODE")))
+            while (q.next()) {
+                const QString code = q.value(0).toString().trimmed();
+                cbStoreTo->addItem(code + QStringLiteral(" - ") + q.value(1).toString().trimmed(), code);
             }
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());
@@ -267,10 +405,30 @@ void TfrmStockDocument::ShowDocument(const QString &id) {
     m_pending.reset();
     m_header = m_docs.ReadHeader(id);
     m_lines = m_header ? m_docs.ReadLines(id) : std::vector<TStockLine>{};
+    m_lastRow = m_lastColumn = -1;
+    m_newLineTaken = false;
     SetEditing(false);
     ShowHeader();
     ShowLines();
+    DocumentShown();
 }
+
+void TfrmStockDocument::Reshow() {
+    ReadList();
+    if (m_header)
+        ShowDocument(m_header->Id);
+    else if (!m_list.empty())
+        ShowDocument(m_list.back().Id);
+}
+
+bool TfrmStockDocument::SaveHeaderEdits() {
+    CommitTypedCell();
+    return !m_editing || SaveHeaderFields();
+}
+
+void TfrmStockDocument::DocumentPosted(const TStockHeader &) {}
+
+void TfrmStockDocument::DocumentShown() {}
 
 void TfrmStockDocument::ShowHeader() {
     const bool has = m_header.has_value();
@@ -289,6 +447,16 @@ void TfrmStockDocument::ShowHeader() {
         cbSupplier->setCurrentIndex(at);
         lblSupplierName->setText(LookUp(m_docs.Work().App, QStringLiteral("MAS_SUPPLIER"), supplier));
     }
+    if (!m_kind.StoreToLabel.isEmpty()) {
+        const QString to = h.StoreTo.trimmed();
+        int at = cbStoreTo->findData(to);
+        if (at < 0) {
+            cbStoreTo->addItem(to, to);
+            at = cbStoreTo->count() - 1;
+        }
+        cbStoreTo->setCurrentIndex(at);
+        lblStoreToName->setText(LookUp(m_docs.Work().Sys, QStringLiteral("MAS_STORE"), to));
+    }
     lblUser->setText(h.User.trimmed() + QStringLiteral("  ") +
                      LookUp(m_docs.Work().App, QStringLiteral("MAS_USER"), h.User));
     edSubject->setText(h.Remark);
@@ -296,9 +464,10 @@ void TfrmStockDocument::ShowHeader() {
     lblLastUpdate->setText(QStringLiteral("Last update : ") + h.SalesPerson.trimmed() + QStringLiteral("  ") +
                            (h.Update.isValid() ? h.Update.toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")) : QString()));
     lblTotalQty->setText(QStringLiteral("Total Quantity :") + QStringLiteral(" ") + Number(h.Qty));
-    QStringList ship = {h.ShipPost, h.Ship2};
-    if (m_kind.Receiving) ship << h.Ship3;
-    lblShip->setText(QStringLiteral("Download details:-  ") + ship.join(QStringLiteral("  ")));
+    if (!m_kind.ShipCaption.isEmpty())
+        lblShip->setText(
+            m_kind.ShipCaption + QStringLiteral("  ") +
+            QStringList{h.ShipPost.trimmed(), h.Ship2.trimmed(), h.Ship3.trimmed()}.join(QStringLiteral("  ")));
 }
 
 void TfrmStockDocument::ShowLines() {
@@ -307,7 +476,7 @@ void TfrmStockDocument::ShowLines() {
     const int rows = int(m_lines.size()) + (open ? 1 : 0);
     grdLines->setRowCount(0);
     grdLines->setRowCount(rows);
-    const int qtyColumn = m_kind.Receiving ? 3 : 2;
+    const int qtyColumn = QtyColumn();
     for (int r = 0; r < rows; ++r) {
         const bool saved = r < int(m_lines.size());
         const TStockLine l = saved ? m_lines[size_t(r)] : m_pending.value_or(TStockLine{});
@@ -318,17 +487,17 @@ void TfrmStockDocument::ShowLines() {
         desc->setBackground(kButtonFace);
         grdLines->setItem(r, 1, desc);
         if (m_kind.Receiving) {
-            auto *sent = ReadOnlyItem(Number(l.SentQty));
+            auto *sent = NumberItem(Number(l.SentQty), false);
             sent->setBackground(kButtonFace);
             grdLines->setItem(r, 2, sent);
-            auto *foc = ReadOnlyItem(Number(l.Foc));
+            auto *foc = NumberItem(Number(l.Foc), false);
             foc->setBackground(Qt::yellow);
             grdLines->setItem(r, 4, foc);
         }
-        auto *qty = new QTableWidgetItem(Number(l.Qty));
-        if (!open) qty->setFlags(qty->flags() & ~Qt::ItemIsEditable);
-        grdLines->setItem(r, qtyColumn, qty);
+        grdLines->setItem(r, qtyColumn, NumberItem(Number(l.Qty), open));
     }
+    // Back to the cell the user was on: filling the grid anew lost it.
+    if (m_lastRow >= 0 && m_lastRow < rows) grdLines->setCurrentCell(m_lastRow, m_lastColumn);
     m_filling = false;
 }
 
@@ -336,7 +505,16 @@ void TfrmStockDocument::SetEditing(bool on) {
     m_editing = on;
     edSubject->setReadOnly(!on);
     dtDate->setReadOnly(!on);
+    dtDate->setButtonSymbols(on ? QAbstractSpinBox::UpDownArrows : QAbstractSpinBox::NoButtons);
+    dtDate->setCalendarPopup(on);
+    ShowEditableLook(edSubject, on);
+    ShowEditableLook(dtDate, on);
     cbSupplier->setEnabled(on);
+    cbStoreTo->setEnabled(on);
+    // Out of edit the header fields are passed over by Tab and Enter.
+    const Qt::FocusPolicy focus = on ? Qt::StrongFocus : Qt::NoFocus;
+    for (QWidget *w : std::initializer_list<QWidget *>{edSubject, dtDate, cbSupplier, cbStoreTo})
+        w->setFocusPolicy(focus);
 }
 
 bool TfrmStockDocument::SaveHeaderFields() {
@@ -345,6 +523,8 @@ bool TfrmStockDocument::SaveHeaderFields() {
     h.Remark = edSubject->text();
     h.Date = QDateTime(dtDate->date(), QTime(0, 0));
     if (!m_kind.SupplierLabel.isEmpty()) h.Supplier = cbSupplier->currentData().toString();
+    if (!m_kind.StoreToLabel.isEmpty()) h.StoreTo = cbStoreTo->currentData().toString();
+    // Refused: the fields keep what was typed and the screen stays in edit.
     if (!m_docs.SaveHeader(h)) return false;
     m_header = h;
     m_lines = m_docs.ReadLines(h.Id);
@@ -377,11 +557,83 @@ void TfrmStockDocument::keyPressEvent(QKeyEvent *event) {
     case Qt::Key_Delete: DeleteCurrentLine(); break;
     // Enter goes to the next field, not to the dialog's default button.
     case Qt::Key_Return:
-    case Qt::Key_Enter: focusNextChild(); break;
+    case Qt::Key_Enter:
+        focusNextChild();
+        if (QApplication::focusWidget() == grdLines) GoToNewLine();
+        break;
     case Qt::Key_Escape: break;
     default: QDialog::keyPressEvent(event); return;
     }
     event->accept();
+}
+
+bool TfrmStockDocument::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (watched == grdSearch && enter) {
+        GoToFound();
+        return true;
+    }
+    if (watched == grdLines) {
+        if (enter) {
+            AdvanceFromCell(m_lastRow, m_lastColumn);
+            return true;
+        }
+        // Down from the last line goes to the new line's code.
+        const bool open = m_header && TStockDocuments::CanEdit(*m_header);
+        if (key == Qt::Key_Down && open && grdLines->currentRow() == int(m_lines.size()) - 1) {
+            GoToNewLine();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmStockDocument::AdvanceFromCell(int row, int column) {
+    const bool taken = m_newLineTaken;
+    m_newLineTaken = false;
+    const bool open = m_header && TStockDocuments::CanEdit(*m_header);
+    const int newLine = int(m_lines.size());
+    if (row < 0 || row >= grdLines->rowCount()) {
+        GoToNewLine();
+        return;
+    }
+    // A code that made its line goes straight on to the next code: a scan
+    // must never land in a quantity.
+    if (column == 0 && taken) {
+        GoToNewLine();
+        return;
+    }
+    // A code that found no item stays to be typed again.
+    if (column == 0 && row >= newLine) {
+        grdLines->setCurrentCell(row, 0);
+        return;
+    }
+    if (column < QtyColumn() && row < newLine && open) {
+        grdLines->setCurrentCell(row, QtyColumn());
+        return;
+    }
+    if (row + 1 < grdLines->rowCount()) {
+        grdLines->setCurrentCell(row + 1, 0);
+        return;
+    }
+    GoToNewLine();
+}
+
+void TfrmStockDocument::GoToNewLine() {
+    if (!m_header || !TStockDocuments::CanEdit(*m_header)) return;
+    const int row = int(m_lines.size());
+    if (row >= grdLines->rowCount()) return;
+    grdLines->setFocus();
+    grdLines->setCurrentCell(row, 0);
+}
+
+void TfrmStockDocument::reject() {
+    if (m_posting) return;
+    // What was typed since F4 is kept; a refused save keeps the screen.
+    if (!SaveHeaderEdits()) return;
+    QDialog::reject();
 }
 
 void TfrmStockDocument::PriorDocument() {
@@ -463,11 +715,9 @@ void TfrmStockDocument::PostDocument() {
     }
     setEnabled(true);
     m_posting = false;
-    // A posted receiving prints two slips once its message is read. Sending
-    // its short and over note waits for the screen's transfer page.
-    if (result.Outcome == TStockPostOutcome::Posted && m_kind.Receiving) PrintStockSlip(m_till, m_header->Id, 2);
     ReadList();
     ShowDocument(m_header->Id);
+    if (result.Outcome == TStockPostOutcome::Posted && m_header) DocumentPosted(*m_header);
 }
 
 void TfrmStockDocument::TrashDocument() {
@@ -483,6 +733,10 @@ void TfrmStockDocument::TrashDocument() {
 void TfrmStockDocument::ShowSearchPage() { pages->setCurrentWidget(searchPage); }
 
 void TfrmStockDocument::ShowDocumentPage() { pages->setCurrentWidget(documentPage); }
+
+void TfrmStockDocument::ShowSettingsPage() {
+    if (m_kind.SettingsLink) pages->setCurrentWidget(settingsPage);
+}
 
 void TfrmStockDocument::DeleteCurrentLine() {
     if (!m_header || !TStockDocuments::CanEdit(*m_header)) return;
@@ -523,13 +777,12 @@ void TfrmStockDocument::Search() {
         const TStockHeader &h = m_found[size_t(r)];
         QStringList cells = {h.RefNo,  h.Supplier.trimmed(), h.Date.date().toString(QStringLiteral("dd-MM-yyyy")),
                              h.Remark, Number(h.Qty),        h.User.trimmed()};
-        if (m_kind.Receiving)
-            cells << h.ShipPost << h.Ship2;
-        else
-            cells << h.UserPost.trimmed();
+        if (m_kind.UserPostColumn) cells << h.UserPost.trimmed();
+        if (!m_kind.ShipColumn.isEmpty()) cells << h.ShipPost.trimmed() << h.Ship2.trimmed();
         cells << (h.Update.isValid() ? h.Update.toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")) : QString());
         for (int c = 0; c < int(cells.size()); ++c) {
             auto *item = ReadOnlyItem(cells[c]);
+            if (c == 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (h.Status == stock::kPosted)
                 item->setForeground(Qt::gray);
             else if (h.Status == stock::kTrashed)
@@ -557,7 +810,7 @@ void TfrmStockDocument::CellChanged(int row, int column) {
     if (m_filling || !m_header) return;
     QTableWidgetItem *item = grdLines->item(row, column);
     const QString text = item ? item->text() : QString();
-    const int qtyColumn = m_kind.Receiving ? 3 : 2;
+    const int qtyColumn = QtyColumn();
     // Reshown after the logic had its say, at the next turn of the event
     // loop: the grid is still in the middle of its own edit.
     auto refresh = [this] {
@@ -604,6 +857,7 @@ void TfrmStockDocument::EnterCodeAt(int row, const QString &code) {
         if (m_docs.SaveLine(*m_header, *line)) {
             m_pending.reset();
             m_lines = m_docs.ReadLines(m_header->Id);
+            m_newLineTaken = true;
             return;
         }
     }
