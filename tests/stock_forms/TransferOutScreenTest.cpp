@@ -1,15 +1,32 @@
-// The memo viewer a note read from another store is shown in: it cannot be
-// closed before it was printed, and prints the file on disk twice.
+// The transfer out screen by its keys against an FTP server of the test's
+// own: posted and sent at once, sent by "UPLOAD" after the question, kept
+// for the next transfer while the server is gone or refuses the login, the
+// notes fetched and read; its folders and settings. And the memo viewer a
+// note is shown in: it cannot be closed before it was printed, and prints
+// the file on disk twice.
 #include "StockFormsFixture.h"
 #include "support/EscPos.h"
+#include "support/FtpTestServer.h"
+#include "support/TempDir.h"
 
+#include "platform/Errors.h"
+#include "platform/ini/IniFile.h"
+#include "stock/StockExchange.h"
 #include "stock/forms/dlg_Memo.h"
+#include "stock/forms/frm_TransferOut.h"
 
+#include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -103,4 +120,268 @@ TEST_F(MemoViewer, APrinterThatFailsKeepsTheViewerOpenButClosable) {
     memo->close();
     EXPECT_FALSE(memo->isVisible());
     delete memo.data();
+}
+
+// ---------------------------------------------------------------- the screen
+
+namespace {
+
+class TransferOutScreen : public StockFormsFixture {
+protected:
+    TransferOutScreen() {
+        till.be->dbGavSysData.ExecSQL("INSERT INTO MAS_STORE (M_CODE, M_DESC, M_DEFAULT, M_DEFAULTPRICE) VALUES "
+                                      "('S02', 'GAVO DEMO MART NORTH', 'F', '1')");
+        QFile::remove(Port());
+    }
+    QString Home() const { return till.su->Settings.Paths.AppPath; }
+    QString Port() const { return Home() + S("printer.txt"); }
+    TIniFile &Kelv() { return *till.su->Settings.Paths.KelvIniFile; }
+    QString Waiting(const QString &name) const { return Home() + S("Log/Upload_Trf/") + name; }
+
+    void StartServer() {
+        ftptest::FtpServerOptions o;
+        o.home = dir.File(S("server"));
+        server = std::make_unique<ftptest::FtpServer>(o);
+        ASSERT_TRUE(server->Error().isEmpty()) << server->Error().toStdString();
+        QDir().mkpath(server->HomeFile(S("Kelv_Doc")));
+    }
+    void SetFtp(const QString &password, bool postingUpload = true) {
+        stock::TDocFtpSettings s;
+        s.Server = S("127.0.0.1:%1").arg(server->Port());
+        s.UserName = ftptest::kUser;
+        s.Password = password;
+        s.PostingUploadTransfer = postingUpload;
+        stock::WriteDocFtpSettings(Kelv(), s, true);
+    }
+    QString OnServer(const QString &name) const { return server->HomeFile(S("Kelv_Doc/") + name); }
+
+    TfrmTransferOut &OpenScreen() {
+        TfrmTransferOut &s = Open<TfrmTransferOut>();
+        WaitForTransfer(s);
+        return s;
+    }
+    // The transfer on the worker thread ended and its outcome is shown.
+    void WaitForTransfer(TfrmTransferOut &s) {
+        QDeadlineTimer deadline(120000);
+        while (s.Transferring() && !deadline.hasExpired()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        ASSERT_FALSE(s.Transferring()) << "the transfer did not end";
+    }
+    // F3, the store it goes to, F5, two codes typed: a held transfer to S02.
+    void EnterTransfer(TfrmTransferOut &s) {
+        Key(Qt::Key_F3);
+        ASSERT_TRUE(s.Document().has_value()) << Messages().toStdString();
+        const int at = s.cbStoreTo->findData(S("S02"));
+        ASSERT_GE(at, 0);
+        s.cbStoreTo->setCurrentIndex(at);
+        Key(Qt::Key_F5);
+        ASSERT_EQ(s.Document()->StoreTo.trimmed(), S("S02")) << Messages().toStdString();
+        Type(0, 0, S("1001"));
+        Type(1, 0, S("9555000010029"));
+        Type(1, 2, S("4"));
+        ASSERT_EQ(s.Lines().size(), 2u) << Messages().toStdString();
+    }
+    int Slips() const { return int(escpos::Decode(ReadAll(Port())).filter(S("REFNO : 0000000001")).size()); }
+    QString Marked(const QString &id) {
+        return Stock().SelectValue("select S_SHIPPOST from STK_MLEDGER where S_ID = ?", {id}).toString().trimmed();
+    }
+
+    TempDir dir;
+    std::unique_ptr<ftptest::FtpServer> server;
+    const QString kId = S("S01-O-0000000001-S01");
+    const QString kName = S("S01-O-0000000001-S01-S02.txt");
+    const QByteArray kFile = "1001,1,0.80,1.50,1001,\r\n1002,4,2.10,3.20,9555000010029,\r\n";
+};
+
+} // namespace
+
+TEST_F(TransferOutScreen, OpensOnItsFoldersWithoutTransferWhenNoServerIsSet) {
+    TfrmTransferOut &s = OpenScreen();
+    EXPECT_EQ(s.windowTitle(), S("Transfer Out"));
+    EXPECT_EQ(s.lblTitle->text(), S("TRANSFER OUT"));
+    for (const char *folder : {"Log/Upload_Trf", "Log/Upload_Trf/Sent", "Log/Download_Trf", "Log/Download_Trf/Read"})
+        EXPECT_TRUE(QDir(Home() + S(folder)).exists()) << folder;
+    EXPECT_EQ(s.lstNotes->count(), 0);
+    EXPECT_FALSE(s.Transferring());
+    EXPECT_EQ(s.edPassword->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(s.chkPostingUpload->isChecked()) << "POSTING_UPLOAD_TRANSFER is \"T\" unless set";
+    EXPECT_TRUE(ui.Texts().isEmpty()) << Messages().toStdString();
+}
+
+TEST_F(TransferOutScreen, AFolderThatCannotBeMadeKeepsTheScreenShut) {
+    QDir().mkpath(Home() + S("Log"));
+    QFile block(Home() + S("Log/Download_Trf"));
+    ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+    block.close();
+    try {
+        TfrmTransferOut screen(context);
+        ADD_FAILURE() << "opened without its folders";
+    } catch (const EPosError &e) {
+        EXPECT_TRUE(e.Message().startsWith(S("Cannot create "))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(S("Download_Trf"))) << e.Message().toStdString();
+    }
+}
+
+// Posting with "Posting with upload transfer": two slips, then the file goes
+// without a question and without "Stock transfer updated.".
+TEST_F(TransferOutScreen, F10PostsPrintsTwoSlipsAndSendsTheTransferAtOnce) {
+    StartServer();
+    SetFtp(ftptest::kPassword);
+    TfrmTransferOut &s = OpenScreen();
+    EnterTransfer(s);
+    ui.Clear();
+    Key(Qt::Key_F10);
+    WaitForTransfer(s);
+    EXPECT_EQ(ui.Texts(), QStringList{S("Are you sure want to [UPDATE]?")});
+    EXPECT_EQ(s.Document()->Status, S("P"));
+    EXPECT_EQ(Slips(), 2);
+    EXPECT_EQ(ReadAll(OnServer(kName)), kFile);
+    EXPECT_EQ(s.Document()->ShipPost, S("UPLOAD-ED"));
+    EXPECT_EQ(s.Document()->Ship2, kName);
+    EXPECT_TRUE(s.lblShip->text().contains(S("UPLOAD-ED"))) << s.lblShip->text().toStdString();
+    EXPECT_FALSE(QFile::exists(Waiting(kName)));
+}
+
+// Without it: the posting says so; "UPLOAD" asks first, Cancel sends nothing.
+TEST_F(TransferOutScreen, WithoutUploadAtPostingTheUploadButtonAsksFirst) {
+    StartServer();
+    SetFtp(ftptest::kPassword, false);
+    TfrmTransferOut &s = OpenScreen();
+    EXPECT_FALSE(s.chkPostingUpload->isChecked());
+    EnterTransfer(s);
+    ui.Clear();
+    Key(Qt::Key_F10);
+    WaitForTransfer(s);
+    EXPECT_EQ(ui.Texts(),
+              (QStringList{S("Are you sure want to [UPDATE]?"), S("Stock transfer updated.\n\r0000000001")}));
+    EXPECT_EQ(Slips(), 2);
+    EXPECT_FALSE(QFile::exists(OnServer(kName)));
+    EXPECT_TRUE(s.Document()->ShipPost.isEmpty());
+
+    ui.Clear();
+    ui.QueueButton(ui::mbCancel);
+    s.btnUpload->click();
+    WaitForTransfer(s);
+    EXPECT_EQ(ui.Texts(), QStringList{S("Are you sure want to upload 0000000001?")});
+    EXPECT_FALSE(QFile::exists(Waiting(kName)));
+    EXPECT_FALSE(QFile::exists(OnServer(kName)));
+
+    ui.Clear();
+    s.btnUpload->click();
+    WaitForTransfer(s);
+    EXPECT_EQ(ui.Texts(), QStringList{S("Are you sure want to upload 0000000001?")});
+    EXPECT_EQ(ReadAll(OnServer(kName)), kFile);
+    EXPECT_EQ(s.Document()->ShipPost, S("UPLOAD-ED"));
+}
+
+// The server gone: nothing marked, the file waits and says so; the screen's
+// next transfer, a download, sends it and marks the header.
+TEST_F(TransferOutScreen, WithTheServerGoneTheFileWaitsForTheNextTransfer) {
+    StartServer();
+    SetFtp(ftptest::kPassword);
+    TfrmTransferOut &s = OpenScreen();
+    EnterTransfer(s);
+    server->Stop();
+    ui.Clear();
+    Key(Qt::Key_F10);
+    WaitForTransfer(s);
+    ASSERT_EQ(s.Document()->Status, S("P")) << Messages().toStdString();
+    ASSERT_EQ(ui.messages.size(), 2u) << Messages().toStdString();
+    EXPECT_EQ(ui.messages[1].type, ui::MsgType::Warning);
+    EXPECT_TRUE(ui.messages[1].text.startsWith(kName + S(" was not sent"))) << Messages().toStdString();
+    EXPECT_EQ(Marked(kId), QString());
+    EXPECT_TRUE(QFile::exists(Waiting(kName)));
+
+    ASSERT_TRUE(server->Start()) << server->Error().toStdString();
+    ui.Clear();
+    s.btnDownload->click();
+    WaitForTransfer(s);
+    EXPECT_TRUE(ui.Texts().isEmpty()) << Messages().toStdString();
+    EXPECT_EQ(ReadAll(OnServer(kName)), kFile);
+    EXPECT_EQ(Marked(kId), S("UPLOAD-ED"));
+    EXPECT_EQ(s.Document()->ShipPost, S("UPLOAD-ED"));
+    EXPECT_FALSE(QFile::exists(Waiting(kName)));
+}
+
+// A refused login changes nothing and is told, never with the password.
+TEST_F(TransferOutScreen, ARefusedLoginMarksNothingAndShowsNoPassword) {
+    StartServer();
+    SetFtp(S("wrong-Pa55"));
+    TfrmTransferOut &s = OpenScreen();
+    EnterTransfer(s);
+    ui.Clear();
+    Key(Qt::Key_F10);
+    WaitForTransfer(s);
+    ASSERT_EQ(s.Document()->Status, S("P")) << Messages().toStdString();
+    EXPECT_TRUE(Messages().contains(kName + S(" was not sent"))) << Messages().toStdString();
+    EXPECT_EQ(Marked(kId), QString());
+    EXPECT_TRUE(QFile::exists(Waiting(kName)));
+    EXPECT_FALSE(QFile::exists(OnServer(kName)));
+    for (const QString &shown : {Messages(), s.mmoLog->toPlainText()}) {
+        EXPECT_FALSE(shown.contains(S("wrong-Pa55"))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(ftptest::kPassword)) << shown.toStdString();
+    }
+}
+
+// The notes come back: fetched at opening (transfer files for the
+// receiving stay on the server), read into Read, shown and printed twice.
+TEST_F(TransferOutScreen, OpeningFetchesTheNotesAndReadPrintsOne) {
+    StartServer();
+    SetFtp(ftptest::kPassword);
+    const QString note = S("S02-R-0000000004-S02-S01.txt");
+    const QString transfer = S("S02-O-0000000009-S02-S01.txt");
+    {
+        QFile f(OnServer(note));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\r\n<SHORT OVER REPORT>\r\nREFNO : R0000000004\r\n9555000010012        SHORT/OVER [-2]\r\n");
+        QFile t(OnServer(transfer));
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("1001,1,0.80,1.50,1001,\r\n");
+    }
+    TfrmTransferOut &s = OpenScreen();
+    ASSERT_EQ(s.lstNotes->count(), 1) << Messages().toStdString();
+    EXPECT_EQ(s.lstNotes->item(0)->text(), note);
+    EXPECT_FALSE(QFile::exists(OnServer(note)));
+    EXPECT_TRUE(QFile::exists(OnServer(transfer)));
+    EXPECT_TRUE(s.mmoLog->toPlainText().contains(note));
+
+    s.lstNotes->setCurrentRow(0);
+    QString shownPath;
+    QTimer::singleShot(0, [&] {
+        auto *memo = qobject_cast<TdlgMemo *>(QApplication::activeModalWidget());
+        if (!memo) return;
+        shownPath = memo->windowTitle();
+        memo->btnPrint->click();
+    });
+    s.btnRead->click();
+    QApplication::processEvents();
+    const QString copy = Home() + S("Log/Download_Trf/Read/") + note;
+    EXPECT_EQ(QDir::cleanPath(shownPath), QDir::cleanPath(copy));
+    EXPECT_TRUE(QFile::exists(copy));
+    EXPECT_FALSE(QFile::exists(Home() + S("Log/Download_Trf/") + note));
+    EXPECT_EQ(s.lstNotes->count(), 0);
+    EXPECT_EQ(escpos::Decode(ReadAll(Port())).filter(S("SHORT/OVER [-2]")).size(), 2);
+}
+
+TEST_F(TransferOutScreen, UpdateWritesTheFiveSettings) {
+    TfrmTransferOut &s = OpenScreen();
+    s.ShowSettingsPage();
+    EXPECT_EQ(s.pages->currentWidget(), s.settingsPage);
+    s.edFtpServer->setText(S(" ftp.example.test "));
+    s.edUserName->setText(S("store1"));
+    s.edPassword->setText(S("p;a=ss"));
+    s.edLocation->setText(S("Docs"));
+    s.chkPostingUpload->setChecked(false);
+    s.btnUpdate->click();
+    EXPECT_EQ(ui.Texts(), QStringList{S("Update.")});
+    EXPECT_EQ(s.pages->currentWidget(), s.documentPage);
+    const TIniFile kelv(Home() + S("Kelv.ini"));
+    const QString sec = S("FTP_SERVER_DOC");
+    EXPECT_EQ(kelv.ReadString(sec, S("FTP_SERVER"), QString()), S("ftp.example.test"));
+    EXPECT_EQ(kelv.ReadString(sec, S("USER_NAME"), QString()), S("store1"));
+    EXPECT_EQ(kelv.ReadString(sec, S("PASSWORD"), QString()), S("p;a=ss"));
+    EXPECT_EQ(kelv.ReadString(sec, S("UPLOAD_LOCATION"), QString()), S("Docs"));
+    EXPECT_EQ(kelv.ReadString(sec, S("POSTING_UPLOAD_TRANSFER"), QString()), S("F"));
 }
