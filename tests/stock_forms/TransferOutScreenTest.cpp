@@ -7,11 +7,14 @@
 #include "StockFormsFixture.h"
 #include "support/EscPos.h"
 #include "support/FtpTestServer.h"
+#include "support/SmtpTestServer.h"
 #include "support/TempDir.h"
 
+#include "closing/forms/dlg_SendEmailContent.h"
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
 #include "stock/StockExchange.h"
+#include "stock/forms/dlg_ExcelDoc.h"
 #include "stock/forms/dlg_Memo.h"
 #include "stock/forms/frm_TransferOut.h"
 
@@ -125,6 +128,19 @@ TEST_F(MemoViewer, APrinterThatFailsKeepsTheViewerOpenButClosable) {
 // ---------------------------------------------------------------- the screen
 
 namespace {
+
+// Once a modal window of the kind shows, does what the test says with it.
+template <typename Form>
+void WhenModal(std::function<void(Form &)> act) {
+    QTimer::singleShot(10, [act] {
+        auto *form = qobject_cast<Form *>(QApplication::activeModalWidget());
+        if (!form) {
+            WhenModal<Form>(act);
+            return;
+        }
+        act(*form);
+    });
+}
 
 class TransferOutScreen : public StockFormsFixture {
 protected:
@@ -384,4 +400,92 @@ TEST_F(TransferOutScreen, UpdateWritesTheFiveSettings) {
     EXPECT_EQ(kelv.ReadString(sec, S("PASSWORD"), QString()), S("p;a=ss"));
     EXPECT_EQ(kelv.ReadString(sec, S("UPLOAD_LOCATION"), QString()), S("Docs"));
     EXPECT_EQ(kelv.ReadString(sec, S("POSTING_UPLOAD_TRANSFER"), QString()), S("F"));
+}
+
+// The paste takes each item's cost and description, and the posting books
+// that cost as goods sent out.
+TEST_F(TransferOutScreen, ExcelInTakesTheItemsCostWhichThePostingBooks) {
+    stock::TDocFtpSettings none;
+    none.PostingUploadTransfer = false;
+    stock::WriteDocFtpSettings(Kelv(), none, true);
+    TfrmTransferOut &s = OpenScreen();
+    Key(Qt::Key_F3);
+    ASSERT_TRUE(s.Document().has_value()) << Messages().toStdString();
+    s.cbStoreTo->setCurrentIndex(s.cbStoreTo->findData(S("S02")));
+    WhenModal<TdlgExcelDoc>([](TdlgExcelDoc &d) {
+        d.mmoRows->setPlainText(S("1001\t3\n9555000010029,2\n"));
+        d.btnOK->click();
+    });
+    // The store typed but not saved yet: the paste saves it first.
+    s.btnExcelIn->click();
+    ASSERT_EQ(s.Lines().size(), 2u) << Messages().toStdString();
+    EXPECT_EQ(s.Document()->StoreTo.trimmed(), S("S02"));
+    EXPECT_TRUE(Messages().contains(S("[Excel In] Done !"))) << Messages().toStdString();
+    EXPECT_EQ(s.Lines()[0].Desc, S("MINERAL WATER 500ML BOTTLE"));
+    EXPECT_EQ(s.Lines()[0].Cost, 0.80);
+    EXPECT_EQ(s.Lines()[1].Cost, 2.10);
+
+    const double before = Balance(S("1001-1001"));
+    ui.Clear();
+    Key(Qt::Key_F10);
+    WaitForTransfer(s);
+    ASSERT_EQ(s.Document()->Status, S("P")) << Messages().toStdString();
+    EXPECT_EQ(Stock()
+                  .SelectValue("select S_TRFOUT_COST from STK_MOVEMENT where S_STORE = 'S01' and S_PLULINKID = ?",
+                               {S("1001-1001")})
+                  .toDouble(),
+              2.40);
+    EXPECT_EQ(Balance(S("1001-1001")), before - 3);
+}
+
+// "Email" saves the header being typed, makes Log/ORDER itself, and a mail
+// that went out leaves the transfer on hold: only its posting changes it.
+TEST_F(TransferOutScreen, EmailSendsTheTransferAndLeavesItHeld) {
+    TempDir mailDir;
+    const QString cert = mailDir.File(S("cert.pem")), key = mailDir.File(S("key.pem"));
+    QString error;
+    ASSERT_TRUE(smtptest::MakeCertificate(cert, key, &error)) << error.toStdString();
+    smtptest::MailServer mail(mailDir.File(S("received")), S("till7"), S("m4il-Pa55"), cert, key, false);
+    ASSERT_TRUE(mail.Error().isEmpty()) << mail.Error().toStdString();
+    TIniFile sendEmail(Home() + S("Send_Email.ini"));
+    const QStringList settings = {S("User_Address=store1@shop.example"),
+                                  S("Server_SMTP=127.0.0.1"),
+                                  S("Server_Port=%1").arg(mail.Port()),
+                                  S("Server_TimeOut=10"),
+                                  S("Server_Security=STARTTLS"),
+                                  S("CA_File=") + cert,
+                                  S("Logon_name=till7"),
+                                  S("Logon_Password=m4il-Pa55"),
+                                  S("Require_Password_authentical=T")};
+    for (const QString &kv : settings) sendEmail.WriteString(S("EMAIL"), kv.section(u'=', 0, 0), kv.section(u'=', 1));
+    QDir(Home() + S("Log/ORDER")).removeRecursively();
+
+    TfrmTransferOut &s = OpenScreen();
+    EnterTransfer(s);
+    Key(Qt::Key_F4);
+    s.edSubject->setText(S("WEEKEND STOCK"));
+    QString subject, attachment;
+    bool sent = false;
+    WhenModal<TdlgSendEmailContent>([&](TdlgSendEmailContent &d) {
+        subject = d.edtSubject->text();
+        attachment = d.edtAttachment->text();
+        d.edtSendTo->setText(S("store2@shop.example"));
+        d.BitBtn2->click();
+        sent = d.Sent();
+        if (!sent) d.BitBtn3->click();
+    });
+    ui.Clear();
+    s.btnEmail->click();
+    EXPECT_EQ(ui.Texts(), QStringList{S("Are You Sure Confirm Send [Email] #0000000001 ?")});
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(mail.Messages(), 1);
+    EXPECT_EQ(subject, S("You have an order #0000000001 from S01"));
+    EXPECT_EQ(QDir::cleanPath(attachment), QDir::cleanPath(Home() + S("Log/ORDER/S01_I_0000000001_S02.txt")));
+    EXPECT_EQ(ReadAll(attachment), "1001,1,\r\n1002,4,\r\n");
+    EXPECT_EQ(Stock().SelectValue("select S_REMARK from STK_MLEDGER where S_ID = ?", {kId}).toString(),
+              S("WEEKEND STOCK"));
+    EXPECT_EQ(Stock().SelectValue("select S_STATUS from STK_MLEDGER where S_ID = ?", {kId}).toString(), S("H"));
+    EXPECT_EQ(Stock().SelectValue("select count(*) from STK_SLEDGER where S_ID = ? and S_STATUS = 'H'", {kId}).toInt(),
+              2);
+    EXPECT_EQ(s.Document()->Status, S("H"));
 }
