@@ -489,3 +489,33 @@ TEST_F(TransferOutScreen, EmailSendsTheTransferAndLeavesItHeld) {
               2);
     EXPECT_EQ(s.Document()->Status, S("H"));
 }
+
+// A slow server: the screen takes keys while the notes come in, and a
+// transfer posted meanwhile goes once the download has ended.
+TEST_F(TransferOutScreen, TheScreenStaysLiveWhileATransferRunsAndAPostingWaitsItsTurn) {
+    StartServer();
+    server->SetThrottle(2000);
+    ASSERT_TRUE(server->Start()) << server->Error().toStdString();
+    SetFtp(ftptest::kPassword);
+    const QString note = S("S02-R-0000000004-S02-S01.txt");
+    {
+        QFile f(OnServer(note));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 300; ++i) f.write("9555000010012        SHORT/OVER [-2]\r\n");
+    }
+    TfrmTransferOut &s = Open<TfrmTransferOut>();
+    ASSERT_TRUE(s.Transferring());
+    EXPECT_FALSE(s.btnDownload->isEnabled());
+    EnterTransfer(s);
+    EXPECT_TRUE(s.Transferring()) << "the download ended before the keys were tried";
+    ui.Clear();
+    Key(Qt::Key_F10);
+    ASSERT_EQ(s.Document()->Status, S("P")) << Messages().toStdString();
+    WaitForTransfer(s);
+    EXPECT_EQ(ui.Texts(), QStringList{S("Are you sure want to [UPDATE]?")});
+    ASSERT_EQ(s.lstNotes->count(), 1);
+    EXPECT_EQ(ReadAll(OnServer(kName)), kFile);
+    EXPECT_EQ(Marked(kId), S("UPLOAD-ED"));
+    EXPECT_EQ(s.Document()->ShipPost, S("UPLOAD-ED"));
+    EXPECT_TRUE(s.btnDownload->isEnabled());
+}

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -194,10 +195,12 @@ void TfrmTransferOut::Download() {
 
 void TfrmTransferOut::StartTransfer(bool fetch, const QString &fileName, int waitMs) {
     if (m_worker) {
-        // The file waits in the upload folder; the transfer under way or
-        // the next one takes it, and its header is marked then.
-        if (!fileName.isEmpty())
-            Log({fileName + QStringLiteral(": waits for the transfer under way to end, then goes with the next")});
+        // The file waits in the upload folder and goes as soon as the
+        // transfer under way has ended.
+        if (!fileName.isEmpty()) {
+            m_queued = fileName;
+            Log({fileName + QStringLiteral(": waits for the transfer under way to end")});
+        }
         return;
     }
     m_running = std::make_unique<TRunning>();
@@ -229,6 +232,11 @@ void TfrmTransferOut::TransferDone() {
     // A header being edited keeps what was typed; its mark shows later.
     if (!Editing() && (!done->Result.Sent.isEmpty() || sent)) Reshow();
     DocumentShown();
+    if (!m_queued.isEmpty()) {
+        const QString next = std::exchange(m_queued, QString());
+        StartTransfer(false, next, stock::kDocTransferWaitMs);
+        return;
+    }
     emit TransferEnded();
 }
 

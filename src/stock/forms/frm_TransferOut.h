@@ -80,4 +80,6 @@ private:
     QThread *m_worker = nullptr;
     struct TRunning;
     std::unique_ptr<TRunning> m_running;
+    // A transfer file written while another transfer ran: sent next.
+    QString m_queued;
 };
