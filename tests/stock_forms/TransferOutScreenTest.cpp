@@ -14,6 +14,7 @@
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
 #include "stock/StockExchange.h"
+#include "stock/StockPosting.h"
 #include "stock/forms/dlg_ExcelDoc.h"
 #include "stock/forms/dlg_Memo.h"
 #include "stock/forms/frm_TransferOut.h"
@@ -518,4 +519,67 @@ TEST_F(TransferOutScreen, TheScreenStaysLiveWhileATransferRunsAndAPostingWaitsIt
     EXPECT_EQ(Marked(kId), S("UPLOAD-ED"));
     EXPECT_EQ(s.Document()->ShipPost, S("UPLOAD-ED"));
     EXPECT_TRUE(s.btnDownload->isEnabled());
+}
+
+// Two stores through one FTP server: S01 posts and sends a transfer, S02
+// (a home of its own) fetches it, imports it into a receiving, receives one
+// short, posts and sends its note back; S01's "Download" lists the note and
+// "READ" prints it.
+TEST_F(TransferOutScreen, ATransferReachesTheOtherStoreAndItsNoteComesBack) {
+    // S02 keeps its documents in a stock database of its own, as a store
+    // that passes its documents by FTP does.
+    const TempDir other;
+    const QString stock2File = other.File(S("stock2.fdb"));
+    Stock().Close();
+    ASSERT_TRUE(QFile::copy(Stock().Location(), stock2File)) << Stock().Location().toStdString();
+    Stock().Open();
+    TDatabase stock2(S("dbGavStkS02"));
+    stock2.Params = Stock().Params;
+    stock2.SetParam(S("SERVER NAME"), stock2File);
+    stock2.Open();
+
+    StartServer();
+    SetFtp(ftptest::kPassword);
+    TfrmTransferOut &s = OpenScreen();
+    EnterTransfer(s);
+    Key(Qt::Key_F10);
+    WaitForTransfer(s);
+    ASSERT_EQ(Marked(kId), S("UPLOAD-ED")) << Messages().toStdString();
+
+    const QString home2 = other.File(S("home"));
+    const TStockWork work1 = TStockWork::Of(context);
+    TStockDocuments docs2(TStockWork{stock2, work1.App, work1.Sys, S("S02"), work1.User});
+    const stock::TDocFtpSettings ftp = stock::ReadDocFtpSettings(Kelv());
+    const stock::TExchangeFolders recv = stock::ExchangeFolders(home2, stock::TExchangeScreen::Receiving);
+    const stock::TDocTransfer fetched =
+        stock::RunDocTransfer(ftp, home2, stock::TExchangeScreen::Receiving, S("S02"), true);
+    ASSERT_EQ(fetched.Fetched, QStringList{kName}) << fetched.Log.join(u'\n').toStdString();
+    auto receiving = docs2.CreateHeader(stock::kReceiving);
+    ASSERT_TRUE(receiving.has_value()) << Messages().toStdString();
+    ASSERT_EQ(stock::ImportTransferFile(docs2, *receiving, recv, kName), stock::TImportOutcome::Imported)
+        << Messages().toStdString();
+    std::vector<TStockLine> lines = docs2.ReadLines(receiving->Id);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].SentQty, 4.0);
+    lines[1].Qty = 3;
+    ASSERT_TRUE(docs2.SaveLine(*receiving, lines[1])) << Messages().toStdString();
+    ASSERT_EQ(PostStockDocument(docs2, *receiving).Outcome, TStockPostOutcome::Posted) << Messages().toStdString();
+    receiving = docs2.ReadHeader(receiving->Id);
+    const stock::TShortOverNote note = stock::WriteShortOverNote(docs2, *receiving, recv.Upload);
+    ASSERT_EQ(note.Items, 1) << note.Error.toStdString();
+    EXPECT_EQ(note.Name, S("S02-R-0000000001-S02-S01.txt"));
+    const stock::TDocTransfer back =
+        stock::RunDocTransfer(ftp, home2, stock::TExchangeScreen::Receiving, S("S02"), false);
+    ASSERT_EQ(back.Sent, QStringList{note.Name}) << back.Log.join(u'\n').toStdString();
+
+    s.btnDownload->click();
+    WaitForTransfer(s);
+    ASSERT_EQ(s.lstNotes->count(), 1) << Messages().toStdString();
+    EXPECT_EQ(s.lstNotes->item(0)->text(), note.Name);
+    s.lstNotes->setCurrentRow(0);
+    WhenModal<TdlgMemo>([](TdlgMemo &memo) { memo.btnPrint->click(); });
+    s.btnRead->click();
+    EXPECT_EQ(escpos::Decode(ReadAll(Port())).filter(S("SHORT/OVER [-1]")).size(), 2);
+    EXPECT_TRUE(QFile::exists(Home() + S("Log/Download_Trf/Read/") + note.Name));
+    EXPECT_EQ(s.lstNotes->count(), 0);
 }
