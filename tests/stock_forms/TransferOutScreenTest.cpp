@@ -583,3 +583,19 @@ TEST_F(TransferOutScreen, ATransferReachesTheOtherStoreAndItsNoteComesBack) {
     EXPECT_TRUE(QFile::exists(Home() + S("Log/Download_Trf/Read/") + note.Name));
     EXPECT_EQ(s.lstNotes->count(), 0);
 }
+
+TEST_F(TransferOutScreen, F5RefusesTheHomeStoreAsTheStoreItGoesTo) {
+    TfrmTransferOut &s = OpenScreen();
+    Key(Qt::Key_F3);
+    ASSERT_TRUE(s.Document().has_value()) << Messages().toStdString();
+    const int home = s.cbStoreTo->findData(S("S01"));
+    ASSERT_GE(home, 0);
+    s.cbStoreTo->setCurrentIndex(home);
+    ui.Clear();
+    Key(Qt::Key_F5);
+    EXPECT_EQ(ui.Texts(), QStringList{S("Denied - StoreFrom Equal StoreTo not allow.")});
+    EXPECT_EQ(ui.messages.at(0).type, ui::MsgType::Error);
+    EXPECT_TRUE(s.Editing());
+    EXPECT_EQ(Stock().SelectValue("select S_STORE_TO from STK_MLEDGER where S_ID = ?", {kId}).toString().trimmed(),
+              QString());
+}
