@@ -55,7 +55,7 @@ bool FinishTransferUpload(TStockDocuments &documents, const TDocTransfer &transf
     if (fileName.isEmpty()) return false;
     if (transfer.Sent.contains(fileName)) return true;
     QString text =
-        QStringLiteral("%1 was not sent: it waits in Log\\Upload_Trf\\ and goes with the next transfer.").arg(fileName);
+        QStringLiteral("%1 was not sent: it waits in Log/Upload_Trf/ and goes with the next transfer.").arg(fileName);
     if (!transfer.Log.isEmpty()) text += u'\n' + transfer.Log.join(u'\n');
     ui::ShowWarning(text);
     return false;
