@@ -116,6 +116,12 @@ void MakeExchangeFolders(const TExchangeFolders &f) {
         if (!QDir().mkpath(folder)) throw EPosError(S("Cannot create ") + QDir::toNativeSeparators(folder));
 }
 
+void MakeDocumentFolders(const QString &home) {
+    const QString download = QDir(home).absoluteFilePath(S("Log/Download_Doc"));
+    for (const QString &folder : {download, download + S("/Excel_In")})
+        if (!QDir().mkpath(folder)) throw EPosError(S("Cannot create ") + QDir::toNativeSeparators(folder));
+}
+
 QStringList ListDownloadedFiles(const QString &folder) {
     QStringList names = QDir(folder).entryList({S("*.txt")}, QDir::Files, QDir::Name);
     names.removeIf([](const QString &n) { return n.startsWith(u'.'); });

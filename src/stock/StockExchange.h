@@ -71,6 +71,10 @@ TExchangeFolders ExchangeFolders(const QString &home, TExchangeScreen screen);
 // Makes the screen's folders; raises EPosError "Cannot create " + the
 // folder when one cannot be made (the screen then does not open).
 void MakeExchangeFolders(const TExchangeFolders &folders);
+// The return outward and adjustment screens' Log/Download_Doc and its
+// Excel_In, made as they open (nothing else uses them); "Cannot create " as
+// above.
+void MakeDocumentFolders(const QString &home);
 // The ".txt" files of the folder waiting there, in name order (a file
 // still being fetched, under its hidden temporary name, is not one).
 QStringList ListDownloadedFiles(const QString &folder);

@@ -5,6 +5,7 @@
 #include "StockFormsFixture.h"
 #include "support/EscPos.h"
 
+#include "platform/forms/FormRoutines.h"
 #include "stock/StockPosting.h"
 #include "stock/forms/frm_Adjustment.h"
 #include "stock/forms/frm_Receiving.h"
@@ -16,6 +17,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 
 namespace {
@@ -168,8 +170,16 @@ TEST_P(StockScreens, ACodeThatFindsNoItemIsToldAndItsLineIsNeitherSavedNorPosted
 // The whole screen, every toolbar button included, on an 800 x 600
 // display.
 TEST_P(StockScreens, FitsASmallDisplay) {
+    // As the program runs: a window larger than its screen is made to
+    // scroll.
+    InstallFormBehaviour();
     TfrmStockDocument &s = OpenScreen();
-    const QSize least = s.minimumSizeHint();
+    // In edit, with the longest supplier name and a file listed.
+    Key(Qt::Key_F3);
+    if (GetParam().supplier) s.cbSupplier->setCurrentIndex(s.cbSupplier->findData(S("SUP01")));
+    QApplication::processEvents();
+    EXPECT_EQ(s.findChild<QScrollArea *>(S("FittedScrollArea")), nullptr) << "made to scroll: larger than the screen";
+    const QSize least = s.minimumSizeHint().expandedTo(s.layout()->totalMinimumSize());
     EXPECT_LE(least.width(), 800);
     EXPECT_LE(least.height(), 600);
     s.resize(800, 600);

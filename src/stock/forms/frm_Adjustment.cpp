@@ -1,5 +1,9 @@
 #include "stock/forms/frm_Adjustment.h"
 
+#include "devices/TillContext.h"
+#include "shell/u_SysUtil.h"
+#include "stock/StockExchange.h"
+
 TStockScreenKind TfrmAdjustment::Kind() {
     TStockScreenKind k;
     k.Type = stock::kAdjustment;
@@ -11,4 +15,6 @@ TStockScreenKind TfrmAdjustment::Kind() {
     return k;
 }
 
-TfrmAdjustment::TfrmAdjustment(const TTillContext &till, QWidget *parent) : TfrmStockDocument(till, Kind(), parent) {}
+TfrmAdjustment::TfrmAdjustment(const TTillContext &till, QWidget *parent) : TfrmStockDocument(till, Kind(), parent) {
+    stock::MakeDocumentFolders(till.Settings.Paths.AppPath);
+}

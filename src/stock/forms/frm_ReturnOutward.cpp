@@ -1,5 +1,9 @@
 #include "stock/forms/frm_ReturnOutward.h"
 
+#include "devices/TillContext.h"
+#include "shell/u_SysUtil.h"
+#include "stock/StockExchange.h"
+
 TStockScreenKind TfrmReturnOutward::Kind() {
     TStockScreenKind k;
     k.Type = stock::kReturnOutward;
@@ -12,4 +16,6 @@ TStockScreenKind TfrmReturnOutward::Kind() {
 }
 
 TfrmReturnOutward::TfrmReturnOutward(const TTillContext &till, QWidget *parent)
-    : TfrmStockDocument(till, Kind(), parent) {}
+    : TfrmStockDocument(till, Kind(), parent) {
+    stock::MakeDocumentFolders(till.Settings.Paths.AppPath);
+}
