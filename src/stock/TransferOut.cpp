@@ -49,18 +49,6 @@ QString PrepareTransferUpload(TStockDocuments &documents, const TStockHeader &h,
     return name;
 }
 
-bool FinishTransferUpload(TStockDocuments &documents, const TDocTransfer &transfer, const QString &fileName,
-                          const QDateTime &when) {
-    MarkTransfersUploaded(documents, transfer.Sent, when);
-    if (fileName.isEmpty()) return false;
-    if (transfer.Sent.contains(fileName)) return true;
-    QString text =
-        QStringLiteral("%1 was not sent: it waits in Log/Upload_Trf/ and goes with the next transfer.").arg(fileName);
-    if (!transfer.Log.isEmpty()) text += u'\n' + transfer.Log.join(u'\n');
-    ui::ShowWarning(text);
-    return false;
-}
-
 bool PrepareTransferMail(TStockDocuments &documents, const TStockHeader &h, const QString &home,
                          const QString &userName) {
     if (h.Document != kTransferOut || h.StoreFrom.trimmed().isEmpty() || h.StoreTo.trimmed().isEmpty() ||

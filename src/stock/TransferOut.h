@@ -6,7 +6,7 @@
 // Sending runs in three steps so that the screen stays live while the
 // server is talked to: PrepareTransferUpload writes the transfer file into
 // the upload folder (on the screen's thread, after the user's OK),
-// RunDocTransfer sends it (on a worker thread), FinishTransferUpload marks
+// RunDocTransfer sends it (on a worker thread), MarkTransfersUploaded marks
 // the headers of what the server confirmed (on the screen's thread again).
 // A file the server did not take stays in the upload folder, its header
 // unmarked, and goes with the screen's next transfer.
@@ -29,14 +29,6 @@ bool CanUploadTransfer(const TStockHeader &header, const std::vector<TStockLine>
 // (silently), the user said Cancel, or the file could not be written (told).
 QString PrepareTransferUpload(TStockDocuments &documents, const TStockHeader &header, const TExchangeFolders &folders,
                               bool postingWithUpload);
-
-// After a transfer of the screen: marks "UPLOAD-ED" with the file's name
-// and the moment on the headers of the files the server confirmed. When
-// the file just prepared (fileName, may be empty) was not among them, says
-// that it was not sent and waits for the next transfer, with the
-// transfer's log. True when fileName was sent.
-bool FinishTransferUpload(TStockDocuments &documents, const TDocTransfer &transfer, const QString &fileName,
-                          const QDateTime &when);
 
 // "Email", on a saved transfer out with both stores and lines, after the
 // user's yes: writes the mail's body, its attachment (into Log/ORDER/,

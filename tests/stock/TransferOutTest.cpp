@@ -107,12 +107,13 @@ protected:
     }
     QString OnServer(const QString &name) const { return server->HomeFile(S("Kelv_Doc/") + name); }
 
-    // The screen's "UPLOAD" without its widgets: prepared, sent, marked.
+    // The screen's "UPLOAD" without its widgets: prepared, sent, the headers
+    // of what the server took marked.
     QString Upload(const TStockHeader &h, bool postingWithUpload, const TDocFtpSettings &settings) {
         const QString name = PrepareTransferUpload(docs, h, folders, postingWithUpload);
         if (name.isEmpty()) return name;
-        const TDocTransfer sent = RunDocTransfer(settings, Home(), TExchangeScreen::TransferOut, S("S01"), false);
-        FinishTransferUpload(docs, sent, name, Clock::Now());
+        last = RunDocTransfer(settings, Home(), TExchangeScreen::TransferOut, S("S01"), false);
+        MarkTransfersUploaded(docs, last.Sent, Clock::Now());
         return name;
     }
 
@@ -120,6 +121,7 @@ protected:
     TExchangeFolders folders;
     std::unique_ptr<ftptest::FtpServer> server;
     TDocFtpSettings ftp;
+    TDocTransfer last;
     const QString kName = S("S01-O-0000000001-S01-S02.txt");
 };
 
@@ -226,9 +228,10 @@ TEST_F(TransferOutTest, EachUploadSendsAnewAndTheLastOneMarksTheHeader) {
     EXPECT_EQ(server->CommandCount(S("STOR")), 2);
 }
 
-// A transfer the server did not take changes nothing, says so, and goes with
-// the screen's next transfer: a login refused, then a server gone.
-TEST_F(TransferOutTest, AnUploadNotConfirmedIsToldAndWaitsForTheNextTransfer) {
+// A transfer the server did not take changes nothing, says why (never with
+// the password), and goes with the screen's next transfer: a login refused,
+// then a server gone.
+TEST_F(TransferOutTest, AnUploadNotConfirmedMarksNothingAndWaitsForTheNextTransfer) {
     StartServer();
     const TStockHeader h = PostedTransfer();
     TDocFtpSettings wrong = ftp;
@@ -236,26 +239,24 @@ TEST_F(TransferOutTest, AnUploadNotConfirmedIsToldAndWaitsForTheNextTransfer) {
     for (const bool serverGone : {false, true}) {
         SCOPED_TRACE(serverGone ? "server gone" : "login refused");
         if (serverGone) server->Stop();
-        script.Clear();
         ASSERT_EQ(Upload(h, true, serverGone ? ftp : wrong), kName);
-        ASSERT_EQ(script.messages.size(), 1u) << script.Texts().join(" / ").toStdString();
-        EXPECT_EQ(script.messages[0].type, ui::MsgType::Warning);
-        EXPECT_TRUE(script.messages[0].text.startsWith(kName + S(" was not sent")))
-            << script.messages[0].text.toStdString();
-        EXPECT_FALSE(script.messages[0].text.contains(ftptest::kPassword));
-        EXPECT_FALSE(script.messages[0].text.contains(S("not-it")));
+        EXPECT_FALSE(last.Ok);
+        EXPECT_TRUE(last.Sent.isEmpty());
+        const QString log = last.Log.join(u'\n');
+        EXPECT_TRUE(log.contains(kName)) << log.toStdString();
+        EXPECT_FALSE(log.contains(ftptest::kPassword));
+        EXPECT_FALSE(log.contains(S("not-it")));
         EXPECT_TRUE(docs.ReadHeader(h.Id)->ShipPost.isEmpty());
         EXPECT_TRUE(QFile::exists(Waiting(kName)));
         EXPECT_FALSE(QFile::exists(OnServer(kName)));
     }
 
     // Back again: the screen's next transfer, a download, sends it and marks
-    // the header, without a word.
+    // the header.
     ASSERT_TRUE(server->Start()) << server->Error().toStdString();
-    script.Clear();
     const TDocTransfer next = RunDocTransfer(ftp, Home(), TExchangeScreen::TransferOut, S("S01"), true);
-    EXPECT_FALSE(FinishTransferUpload(docs, next, QString(), Clock::Now()));
-    EXPECT_TRUE(script.Texts().isEmpty()) << script.Texts().join(" / ").toStdString();
+    EXPECT_EQ(next.Sent, QStringList{kName});
+    MarkTransfersUploaded(docs, next.Sent, Clock::Now());
     EXPECT_EQ(docs.ReadHeader(h.Id)->ShipPost, "UPLOAD-ED");
     EXPECT_EQ(ReadAll(OnServer(kName)), "1001,3,1.23,10.00,1001,\r\n"
                                         "1002,2,2.10,10.00,9555000010029,\r\n"

@@ -15,6 +15,7 @@
 #include "platform/ini/IniFile.h"
 #include "stock/StockExchange.h"
 #include "stock/StockPosting.h"
+#include "stock/forms/StockTransferPanel.h"
 #include "stock/forms/dlg_ExcelDoc.h"
 #include "stock/forms/dlg_Memo.h"
 #include "stock/forms/frm_TransferOut.h"
@@ -209,6 +210,7 @@ protected:
     std::unique_ptr<ftptest::FtpServer> server;
     const QString kId = S("S01-O-0000000001-S01");
     const QString kName = S("S01-O-0000000001-S01-S02.txt");
+    const QString kNotSent = S("The document transfer did not complete; what was not sent waits for the next one.");
     const QByteArray kFile = "1001,1,0.80,1.50,1001,\r\n1002,4,2.10,3.20,9555000010029,\r\n";
 };
 
@@ -220,10 +222,10 @@ TEST_F(TransferOutScreen, OpensOnItsFoldersWithoutTransferWhenNoServerIsSet) {
     EXPECT_EQ(s.lblTitle->text(), S("TRANSFER OUT"));
     for (const char *folder : {"Log/Upload_Trf", "Log/Upload_Trf/Sent", "Log/Download_Trf", "Log/Download_Trf/Read"})
         EXPECT_TRUE(QDir(Home() + S(folder)).exists()) << folder;
-    EXPECT_EQ(s.lstNotes->count(), 0);
+    EXPECT_EQ(s.transferPanel->lstFiles->count(), 0);
     EXPECT_FALSE(s.Transferring());
-    EXPECT_EQ(s.edPassword->echoMode(), QLineEdit::Password);
-    EXPECT_TRUE(s.chkPostingUpload->isChecked()) << "POSTING_UPLOAD_TRANSFER is \"T\" unless set";
+    EXPECT_EQ(s.transferPanel->edPassword->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(s.transferPanel->cbPostingUpload->isChecked()) << "POSTING_UPLOAD_TRANSFER is \"T\" unless set";
     EXPECT_TRUE(ui.Texts().isEmpty()) << Messages().toStdString();
 }
 
@@ -266,7 +268,7 @@ TEST_F(TransferOutScreen, WithoutUploadAtPostingTheUploadButtonAsksFirst) {
     StartServer();
     SetFtp(ftptest::kPassword, false);
     TfrmTransferOut &s = OpenScreen();
-    EXPECT_FALSE(s.chkPostingUpload->isChecked());
+    EXPECT_FALSE(s.transferPanel->cbPostingUpload->isChecked());
     EnterTransfer(s);
     ui.Clear();
     Key(Qt::Key_F10);
@@ -306,14 +308,15 @@ TEST_F(TransferOutScreen, WithTheServerGoneTheFileWaitsForTheNextTransfer) {
     WaitForTransfer(s);
     ASSERT_EQ(s.Document()->Status, S("P")) << Messages().toStdString();
     ASSERT_EQ(ui.messages.size(), 2u) << Messages().toStdString();
-    EXPECT_EQ(ui.messages[1].type, ui::MsgType::Warning);
-    EXPECT_TRUE(ui.messages[1].text.startsWith(kName + S(" was not sent"))) << Messages().toStdString();
+    EXPECT_EQ(ui.messages[1].type, ui::MsgType::Error);
+    EXPECT_TRUE(ui.messages[1].text.startsWith(kNotSent)) << Messages().toStdString();
+    EXPECT_TRUE(ui.messages[1].text.contains(kName)) << Messages().toStdString();
     EXPECT_EQ(Marked(kId), QString());
     EXPECT_TRUE(QFile::exists(Waiting(kName)));
 
     ASSERT_TRUE(server->Start()) << server->Error().toStdString();
     ui.Clear();
-    s.btnDownload->click();
+    s.transferPanel->btnDownload->click();
     WaitForTransfer(s);
     EXPECT_TRUE(ui.Texts().isEmpty()) << Messages().toStdString();
     EXPECT_EQ(ReadAll(OnServer(kName)), kFile);
@@ -332,11 +335,12 @@ TEST_F(TransferOutScreen, ARefusedLoginMarksNothingAndShowsNoPassword) {
     Key(Qt::Key_F10);
     WaitForTransfer(s);
     ASSERT_EQ(s.Document()->Status, S("P")) << Messages().toStdString();
-    EXPECT_TRUE(Messages().contains(kName + S(" was not sent"))) << Messages().toStdString();
+    EXPECT_TRUE(Messages().contains(kNotSent)) << Messages().toStdString();
+    EXPECT_TRUE(Messages().contains(kName)) << Messages().toStdString();
     EXPECT_EQ(Marked(kId), QString());
     EXPECT_TRUE(QFile::exists(Waiting(kName)));
     EXPECT_FALSE(QFile::exists(OnServer(kName)));
-    for (const QString &shown : {Messages(), s.mmoLog->toPlainText()}) {
+    for (const QString &shown : {Messages(), s.transferPanel->memLog->toPlainText()}) {
         EXPECT_FALSE(shown.contains(S("wrong-Pa55"))) << shown.toStdString();
         EXPECT_FALSE(shown.contains(ftptest::kPassword)) << shown.toStdString();
     }
@@ -358,13 +362,13 @@ TEST_F(TransferOutScreen, OpeningFetchesTheNotesAndReadPrintsOne) {
         t.write("1001,1,0.80,1.50,1001,\r\n");
     }
     TfrmTransferOut &s = OpenScreen();
-    ASSERT_EQ(s.lstNotes->count(), 1) << Messages().toStdString();
-    EXPECT_EQ(s.lstNotes->item(0)->text(), note);
+    ASSERT_EQ(s.transferPanel->lstFiles->count(), 1) << Messages().toStdString();
+    EXPECT_EQ(s.transferPanel->lstFiles->item(0)->text(), note);
     EXPECT_FALSE(QFile::exists(OnServer(note)));
     EXPECT_TRUE(QFile::exists(OnServer(transfer)));
-    EXPECT_TRUE(s.mmoLog->toPlainText().contains(note));
+    EXPECT_TRUE(s.transferPanel->memLog->toPlainText().contains(note));
 
-    s.lstNotes->setCurrentRow(0);
+    s.transferPanel->lstFiles->setCurrentRow(0);
     QString shownPath;
     QTimer::singleShot(0, [&] {
         auto *memo = qobject_cast<TdlgMemo *>(QApplication::activeModalWidget());
@@ -372,13 +376,13 @@ TEST_F(TransferOutScreen, OpeningFetchesTheNotesAndReadPrintsOne) {
         shownPath = memo->windowTitle();
         memo->btnPrint->click();
     });
-    s.btnRead->click();
+    s.transferPanel->btnAction->click();
     QApplication::processEvents();
     const QString copy = Home() + S("Log/Download_Trf/Read/") + note;
     EXPECT_EQ(QDir::cleanPath(shownPath), QDir::cleanPath(copy));
     EXPECT_TRUE(QFile::exists(copy));
     EXPECT_FALSE(QFile::exists(Home() + S("Log/Download_Trf/") + note));
-    EXPECT_EQ(s.lstNotes->count(), 0);
+    EXPECT_EQ(s.transferPanel->lstFiles->count(), 0);
     EXPECT_EQ(escpos::Decode(ReadAll(Port())).filter(S("SHORT/OVER [-2]")).size(), 2);
 }
 
@@ -386,12 +390,12 @@ TEST_F(TransferOutScreen, UpdateWritesTheFiveSettings) {
     TfrmTransferOut &s = OpenScreen();
     s.ShowSettingsPage();
     EXPECT_EQ(s.pages->currentWidget(), s.settingsPage);
-    s.edFtpServer->setText(S(" ftp.example.test "));
-    s.edUserName->setText(S("store1"));
-    s.edPassword->setText(S("p;a=ss"));
-    s.edLocation->setText(S("Docs"));
-    s.chkPostingUpload->setChecked(false);
-    s.btnUpdate->click();
+    s.transferPanel->edServer->setText(S(" ftp.example.test "));
+    s.transferPanel->edUser->setText(S("store1"));
+    s.transferPanel->edPassword->setText(S("p;a=ss"));
+    s.transferPanel->edLocation->setText(S("Docs"));
+    s.transferPanel->cbPostingUpload->setChecked(false);
+    s.transferPanel->btnUpdate->click();
     EXPECT_EQ(ui.Texts(), QStringList{S("Update.")});
     EXPECT_EQ(s.pages->currentWidget(), s.documentPage);
     const TIniFile kelv(Home() + S("Kelv.ini"));
@@ -506,7 +510,7 @@ TEST_F(TransferOutScreen, TheScreenStaysLiveWhileATransferRunsAndAPostingWaitsIt
     }
     TfrmTransferOut &s = Open<TfrmTransferOut>();
     ASSERT_TRUE(s.Transferring());
-    EXPECT_FALSE(s.btnDownload->isEnabled());
+    EXPECT_FALSE(s.transferPanel->btnDownload->isEnabled());
     EnterTransfer(s);
     EXPECT_TRUE(s.Transferring()) << "the download ended before the keys were tried";
     ui.Clear();
@@ -514,11 +518,11 @@ TEST_F(TransferOutScreen, TheScreenStaysLiveWhileATransferRunsAndAPostingWaitsIt
     ASSERT_EQ(s.Document()->Status, S("P")) << Messages().toStdString();
     WaitForTransfer(s);
     EXPECT_EQ(ui.Texts(), QStringList{S("Are you sure want to [UPDATE]?")});
-    ASSERT_EQ(s.lstNotes->count(), 1);
+    ASSERT_EQ(s.transferPanel->lstFiles->count(), 1);
     EXPECT_EQ(ReadAll(OnServer(kName)), kFile);
     EXPECT_EQ(Marked(kId), S("UPLOAD-ED"));
     EXPECT_EQ(s.Document()->ShipPost, S("UPLOAD-ED"));
-    EXPECT_TRUE(s.btnDownload->isEnabled());
+    EXPECT_TRUE(s.transferPanel->btnDownload->isEnabled());
 }
 
 // Two stores through one FTP server: S01 posts and sends a transfer, S02
@@ -572,16 +576,16 @@ TEST_F(TransferOutScreen, ATransferReachesTheOtherStoreAndItsNoteComesBack) {
         stock::RunDocTransfer(ftp, home2, stock::TExchangeScreen::Receiving, S("S02"), false);
     ASSERT_EQ(back.Sent, QStringList{note.Name}) << back.Log.join(u'\n').toStdString();
 
-    s.btnDownload->click();
+    s.transferPanel->btnDownload->click();
     WaitForTransfer(s);
-    ASSERT_EQ(s.lstNotes->count(), 1) << Messages().toStdString();
-    EXPECT_EQ(s.lstNotes->item(0)->text(), note.Name);
-    s.lstNotes->setCurrentRow(0);
+    ASSERT_EQ(s.transferPanel->lstFiles->count(), 1) << Messages().toStdString();
+    EXPECT_EQ(s.transferPanel->lstFiles->item(0)->text(), note.Name);
+    s.transferPanel->lstFiles->setCurrentRow(0);
     WhenModal<TdlgMemo>([](TdlgMemo &memo) { memo.btnPrint->click(); });
-    s.btnRead->click();
+    s.transferPanel->btnAction->click();
     EXPECT_EQ(escpos::Decode(ReadAll(Port())).filter(S("SHORT/OVER [-1]")).size(), 2);
     EXPECT_TRUE(QFile::exists(Home() + S("Log/Download_Trf/Read/") + note.Name));
-    EXPECT_EQ(s.lstNotes->count(), 0);
+    EXPECT_EQ(s.transferPanel->lstFiles->count(), 0);
 }
 
 TEST_F(TransferOutScreen, F5RefusesTheHomeStoreAsTheStoreItGoesTo) {

@@ -5,21 +5,15 @@
 // posting), mails it, takes lines pasted from a spreadsheet, and fetches
 // and reads the short and over notes the receiving stores send back.
 //
-// Transfers run on a worker thread, one at a time, so the screen stays live
-// while the server is slow or gone; a header is marked "UPLOAD-ED" only
-// once the server confirmed its file.
+// Transfers run on the transfer panel's worker thread, one at a time, so
+// the screen stays live while the server is slow or gone; a header is
+// marked "UPLOAD-ED" only once the server confirmed its file. A file not
+// sent waits in Log/Upload_Trf and goes with the screen's next transfer.
 #include "stock/StockExchange.h"
 #include "stock/forms/frm_StockDocument.h"
 
-#include <QString>
-#include <memory>
-
-class QCheckBox;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
-class QThread;
+class TStockTransferPanel;
 
 class TfrmTransferOut : public TfrmStockDocument {
     Q_OBJECT
@@ -33,53 +27,26 @@ public:
     // "UPLOAD": the posted transfer shown, after the user's OK unless the
     // posting uploads ("Posting with upload transfer").
     void Upload();
-    // "Download": sends what waits and fetches the notes addressed here.
-    void Download();
     // "READ": the chosen note, moved to Read and shown in the memo viewer.
     void ReadNote();
     // "Email" and "Excel_In".
     void EmailDocument();
     void ExcelIn();
-    // The settings page's "Update".
-    void UpdateSettings();
 
     // A transfer is running on the worker thread.
-    bool Transferring() const { return m_worker != nullptr; }
+    bool Transferring() const;
 
+    TStockTransferPanel *transferPanel = nullptr;
     QPushButton *btnUpload = nullptr, *btnEmail = nullptr, *btnExcelIn = nullptr;
-    // "Receiving note." panel.
-    QPushButton *btnDownload = nullptr, *btnRead = nullptr;
-    QListWidget *lstNotes = nullptr;
-    // Settings page.
-    QLineEdit *edFtpServer = nullptr, *edUserName = nullptr, *edPassword = nullptr, *edLocation = nullptr;
-    QCheckBox *chkPostingUpload = nullptr;
-    QPushButton *btnUpdate = nullptr;
-    QPlainTextEdit *mmoLog = nullptr;
-
-signals:
-    // A transfer has ended and its outcome is shown.
-    void TransferEnded();
 
 protected:
     void DocumentPosted(const TStockHeader &header) override;
-    void DocumentShown() override;
 
 private:
-    void BuildNotePanel();
-    void BuildSettingsPage();
-    stock::TDocFtpSettings Settings() const;
-    QString Home() const;
-    // Runs the transfer on the worker thread; fileName: the transfer file
-    // just written (empty for a download).
-    void StartTransfer(bool fetch, const QString &fileName, int waitMs);
-    void TransferDone();
-    void ListNotes();
-    void Log(const QStringList &lines);
+    // The headers of the files the server took are marked; the one shown
+    // is read again.
+    void TransferFinished(const stock::TDocTransfer &result);
+    bool PostingUploads() const;
 
     stock::TExchangeFolders m_folders;
-    QThread *m_worker = nullptr;
-    struct TRunning;
-    std::unique_ptr<TRunning> m_running;
-    // A transfer file written while another transfer ran: sent next.
-    QString m_queued;
 };
