@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -223,6 +224,13 @@ TEST_F(TransferOutScreen, OpensOnItsFoldersWithoutTransferWhenNoServerIsSet) {
     for (const char *folder : {"Log/Upload_Trf", "Log/Upload_Trf/Sent", "Log/Download_Trf", "Log/Download_Trf/Read"})
         EXPECT_TRUE(QDir(Home() + S(folder)).exists()) << folder;
     EXPECT_EQ(s.transferPanel->lstFiles->count(), 0);
+    EXPECT_EQ(s.transferPanel->lblNote->text(), S("Receiving note."));
+    EXPECT_EQ(s.transferPanel->btnAction->text(), S("READ"));
+    EXPECT_TRUE(s.lblShip->text().startsWith(S("Upload details:-"))) << s.lblShip->text().toStdString();
+    QStringList columns;
+    for (int c = 0; c < s.grdSearch->columnCount(); ++c) columns << s.grdSearch->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(columns.join(S(" / ")), S("Reference No. / Receive From / Date / Subject / Quantity / Receive by / "
+                                        "User Post / Upload / Details / Update"));
     EXPECT_FALSE(s.Transferring());
     EXPECT_EQ(s.transferPanel->edPassword->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(s.transferPanel->cbPostingUpload->isChecked()) << "POSTING_UPLOAD_TRANSFER is \"T\" unless set";
