@@ -313,6 +313,10 @@ std::optional<TStockHeader> TStockDocuments::CreateHeader(const QString &type) {
 
 bool TStockDocuments::SaveHeader(TStockHeader &h) {
     if (!h.OnHold()) return false;
+    if (h.Document == kTransferOut && !h.StoreTo.trimmed().isEmpty() && h.StoreTo.trimmed() == h.StoreFrom.trimmed()) {
+        ui::ShowError(QStringLiteral("Denied - StoreFrom Equal StoreTo not allow."));
+        return false;
+    }
     h.Update = Clock::Now();
     h.SalesPerson = m_work.User;
     try {

@@ -19,6 +19,7 @@
 #include "stock/forms/frm_Receiving.h"
 #include "stock/forms/frm_ReturnOutward.h"
 #include "stock/forms/frm_StockOrder.h"
+#include "stock/forms/frm_TransferOut.h"
 #include "screen/forms/frm_KELV.h"
 
 #include <QCoreApplication>
@@ -94,6 +95,7 @@ void TProgramMenuForms::RunStockDocument(QWidget *menu, QChar type) {
     case 'R': screen = std::make_unique<TfrmReceiving>(*m_till, menu); break;
     case 'E': screen = std::make_unique<TfrmReturnOutward>(*m_till, menu); break;
     case 'A': screen = std::make_unique<TfrmAdjustment>(*m_till, menu); break;
+    case 'O': screen = std::make_unique<TfrmTransferOut>(*m_till, menu); break;
     default: throw EPosError(QStringLiteral("No stock document screen for type ") + type);
     }
     screen->exec();
