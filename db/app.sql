@@ -241,7 +241,8 @@ CREATE INDEX IDX_MAS_STOCK_BARCODE ON MAS_STOCK (M_BARCODE);
 CREATE INDEX IDX_MAS_STOCK_ALU ON MAS_STOCK (M_ALU);
 CREATE INDEX IDX_MAS_STOCK_PLUCODE ON MAS_STOCK (M_PLUCODE);
 
-/* Extra bar codes of an item. */
+/* Extra bar codes of an item. The key, bar code first, finds the item of
+   a scanned code. */
 CREATE TABLE MAS_STOCK_BARCODE (
   M_BARCODE          VARCHAR(40) NOT NULL,
   M_PLULINKID        VARCHAR(56) NOT NULL,
@@ -270,7 +271,8 @@ CREATE TABLE MAS_STOCK_HM (
    their time of day) and window 2 (the same columns with the suffix 2). A
    window with M_PROMTYPE set is a promotion, without it a period offer at
    M_DISCPRICE. M_SGST_O, M_CGST_O, M_IGST_O and M_TAX_HSN_O are the India
-   GST rates and HSN code of the row. */
+   GST rates and HSN code of the row. The key, item and level first, finds
+   an item's row at a level. */
 CREATE TABLE MAS_STOCK_PRICE (
   M_PLULINKID        VARCHAR(56) NOT NULL,
   M_LEVEL            VARCHAR(6) NOT NULL,

@@ -4,7 +4,7 @@
    entry there, under a new version, and this row that version. */
 
 CREATE TABLE TMP_VERSION (M_VERSION D_SMALLINT);
-INSERT INTO TMP_VERSION (M_VERSION) VALUES (27);
+INSERT INTO TMP_VERSION (M_VERSION) VALUES (28);
 
 /* One numbering row per store and counter. */
 CREATE TABLE POS_COUNTER (

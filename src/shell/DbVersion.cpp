@@ -1863,6 +1863,21 @@ END)SQL",
     "0027^dbGavSys ^ALTER TABLE MAS_STORE ADD M_TEL VARCHAR(20)",
     "0027^dbGavSys ^ALTER TABLE MAS_STORE ADD M_FAX VARCHAR(20)",
     "0027^dbGavSys ^ALTER TABLE MAS_STORE ADD M_PTC VARCHAR(40)",
+    // The price checker's look-ups: the item codes, the additional bar codes
+    // and the price row of an item at a level. A key or index that already
+    // starts with the same columns serves as well.
+    "0028^dbGavApp ^CREATE INDEX IDX_MAS_STOCK_PLUCODE ON MAS_STOCK (M_PLUCODE)",
+    "0028^dbGavApp ^CREATE INDEX IDX_MAS_STOCK_BARCODE ON MAS_STOCK (M_BARCODE)",
+    "0028^dbGavApp ^CREATE INDEX IDX_MAS_STOCK_ALU ON MAS_STOCK (M_ALU)",
+    "0028^dbGavApp ^CREATE INDEX IDX_MAS_STOCK_BARCODE_CODE ON MAS_STOCK_BARCODE (M_BARCODE)^"
+    "select count(*) from RDB$INDICES i join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+    "where i.RDB$RELATION_NAME = 'MAS_STOCK_BARCODE' and s.RDB$FIELD_NAME = 'M_BARCODE' "
+    "and s.RDB$FIELD_POSITION = 0",
+    "0028^dbGavApp ^CREATE INDEX IDX_MAS_STOCK_PRICE_ITEM ON MAS_STOCK_PRICE (M_PLULINKID, M_LEVEL)^"
+    "select count(*) from RDB$INDICES i join RDB$INDEX_SEGMENTS a on a.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+    "join RDB$INDEX_SEGMENTS b on b.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+    "where i.RDB$RELATION_NAME = 'MAS_STOCK_PRICE' and a.RDB$FIELD_NAME = 'M_PLULINKID' "
+    "and a.RDB$FIELD_POSITION = 0 and b.RDB$FIELD_NAME = 'M_LEVEL' and b.RDB$FIELD_POSITION = 1",
 };
 
 // The query that finds the change of a statement already made: a table or

@@ -59,7 +59,7 @@ TEST(DemoHome, MakesSettingsAndDatabasesAndASecondRunChangesNothing) {
         TDatabase db(QStringLiteral("DBData"));
         db.SetParam("SERVER NAME", QDir(home).filePath(front));
         db.Open();
-        EXPECT_EQ(db.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 27);
+        EXPECT_EQ(db.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 28);
     }
 
     const auto before = Snapshot(home);

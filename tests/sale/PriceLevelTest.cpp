@@ -52,8 +52,8 @@ protected:
 TEST_F(PriceLevel, DemoCatalogueLoads) {
     // Eight plain items, the weighed, cut-to-order, unpriced and serial-numbered
     // ones, the gift hamper, and the T-shirt's matrix row with its five
-    // variants.
-    EXPECT_EQ(AppDb().SelectValue("select count(*) from MAS_STOCK").toInt(), 29);
+    // variants, and the price checker's green tea.
+    EXPECT_EQ(AppDb().SelectValue("select count(*) from MAS_STOCK").toInt(), 30);
     EXPECT_EQ(AppDb().SelectValue("select count(*) from MAS_STOCK where M_PLUCODE = '1012' and M_CS_ROW > 0").toInt(),
               5);
     EXPECT_EQ(AppDb().SelectValue("select count(*) from MAS_STOCK_PRICE where M_PLULINKID = '1011-1011'").toInt(), 0);
@@ -67,7 +67,7 @@ TEST_F(PriceLevel, DemoCatalogueLoads) {
     EXPECT_EQ(AppDb().SelectValue("select M_STATUS from MAS_STOCK where M_PLUCODE = '1006'").toString().left(1), "1");
     EXPECT_EQ(AppDb().SelectValue("select M_EXPIRE from MAS_STOCK where M_PLUCODE = '1007'").toDate(),
               QDate(2026, 3, 1));
-    EXPECT_EQ(AppDb().SelectValue("select count(*) from MAS_STOCK where M_TAX1 = 'T'").toInt(), 26);
+    EXPECT_EQ(AppDb().SelectValue("select count(*) from MAS_STOCK where M_TAX1 = 'T'").toInt(), 27);
     EXPECT_EQ(AppDb().SelectValue("select count(*) from MAS_USER_PRICELEVEL where M_USER = 'SUP'").toInt(), 2);
     TDatabase &stk = be->dbGavStkData;
     EXPECT_EQ(stk.SelectValue("select S_BALANCE from STK_MOVEMENT where S_STORE = 'S01' and S_PLULINKID = '1001-1001'")

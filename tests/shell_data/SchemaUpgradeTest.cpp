@@ -442,3 +442,20 @@ TEST_F(StockSchemaUpgrade, TheStockDocumentsOfVersionTwentyFiveKeepTheirRows) {
     stock.ExecSQL("insert into STK_SLEDGER (S_ID, S_SEQNO) values (?, 1)", {key});
     EXPECT_THROW(stock.ExecSQL("insert into STK_SLEDGER (S_ID, S_SEQNO) values (?, 1)", {key}), EDatabaseError);
 }
+
+// The price checker's look-ups: an application database without the item
+// codes' indexes gets them back from the update to version 28, and the keys
+// that serve the additional bar codes and the price rows already stand for
+// the indexes it would otherwise add.
+TEST_F(SchemaUpgrade, TheItemCodeIndexesComeBackWhereMissing) {
+    OpenUnderBackEnd(&NewScripts, QStringLiteral("NEW-"));
+    TDatabase &app = Connection("dbGavApp");
+    for (const char *index : {"IDX_MAS_STOCK_PLUCODE", "IDX_MAS_STOCK_BARCODE", "IDX_MAS_STOCK_ALU"})
+        app.ExecSQL(QStringLiteral("DROP INDEX %1").arg(QString::fromLatin1(index)));
+    TDatabase::SchemaChanged();
+    SetVersion(27);
+    const TUpdateResult r = Update();
+    EXPECT_EQ(r.Failed, 0) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.VersionSet, ProgramDbVersion());
+    ExpectSameAsFresh();
+}

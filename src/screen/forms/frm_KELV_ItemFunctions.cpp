@@ -7,6 +7,9 @@
 #include "screen/PriceLevelChange.h"
 #include "screen/SalesScreen.h"
 #include "platform/forms/LookupComp.h"
+#include "shell/dm_FBackend.h"
+#include "shell/u_SysUtil.h"
+#include "stock/forms/dlg_PriceEnq.h"
 
 #include <QAction>
 #include <QLabel>
@@ -14,6 +17,29 @@
 
 namespace {
 QString S(const char *s) { return QString::fromLatin1(s); }
+
+// The price checker opens over the sales screen, at its size and its sale's
+// price level; the serial-number enquiry is not on this till.
+class TPriceCheckerEnquiries : public screen::TUnavailableItemEnquiries {
+public:
+    explicit TPriceCheckerEnquiries(TFrmKELV &form) : m_form(form) {}
+    void ShowStockPriceEnquiry() override {
+        TdmKELV &sale = m_form.Sale();
+        TPriceEnquirySale values;
+        values.PriceLevel = sale.tblSales.Active() ? sale.tblSales.FieldByName(S("SALES_PRICELVL"))->AsString()
+                                                   : SysUtil->DefaultPriceLevel;
+        values.MultiCurrencyChange = sale.Settings.MultiCurrencyChange;
+        values.BalanceChangeCurrency =
+            KelvString(S("FRONT POS SETTING"), S("BALANCE CHANGE CURRENCY"), sale.BalanceChangeCurrency);
+        values.CurrencySymbol = m_form.Screen().Settings.DisplayCurrencySymbol;
+        TdlgPriceEnq dialog(dmFBackEnd->dbGavAppData, ReadPriceEnquirySettings(*dmFBackEnd, *SysUtil), values,
+                            m_form.size());
+        dialog.exec();
+    }
+
+private:
+    TFrmKELV &m_form;
+};
 } // namespace
 
 void TFrmKELV::WireItemFunctions() {
@@ -67,13 +93,12 @@ void TFrmKELV::WireItemFunctions() {
         connect(picture, &QWidget::customContextMenuRequested, this, [this] { RunAction(S("Display Item Photo")); });
     }
 
-    // Neither enquiry form exists on this till: each function says so.
     AddRunner(S("Serial Number Enquiry"), [] {
         screen::TUnavailableItemEnquiries enquiries;
         screen::SerialNumberEnquiry(enquiries, true);
     });
-    AddRunner(S("Stock Price Enquiry"), [] {
-        screen::TUnavailableItemEnquiries enquiries;
+    AddRunner(S("Stock Price Enquiry"), [this] {
+        TPriceCheckerEnquiries enquiries(*this);
         screen::StockPriceEnquiry(enquiries, true);
     });
 
