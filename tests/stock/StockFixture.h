@@ -22,7 +22,9 @@ public:
               o.clock = QDateTime(QDate(2026, 3, 10), QTime(10, 15, 0));
               return o;
           }()),
-          context{*till.be, *till.su, till.su->Settings, noDevices}, docs(TStockWork::Of(context)) {}
+          context{*till.be, *till.su, till.su->Settings, noDevices}, docs(TStockWork::Of(context)) {
+        LeaveOutDemoStockDocuments(Stock());
+    }
 
     TDatabase &Stock() { return till.be->dbGavStkData; }
 

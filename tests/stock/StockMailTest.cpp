@@ -268,7 +268,7 @@ TEST_F(StockOrderMailed, AHeaderThatCannotChangeLeavesTheLinesAsTheyWere) {
 }
 
 // A shop whose databases stand at version 26 gets the moment of the mail on
-// the lines and the stores' contact columns, and then version 27.
+// the lines and the stores' contact columns, and then today's version.
 TEST_F(StockFixture, AVersion26DatabaseTakesTheOrderColumns) {
     TDatabase &sys = till.be->dbGavSysData;
     Stock().ExecSQL(S("alter table STK_SLEDGER drop S_EXPIRED"));
@@ -283,7 +283,7 @@ TEST_F(StockFixture, AVersion26DatabaseTakesTheOrderColumns) {
     const TUpdateResult r =
         RunDatabaseUpdate(UpdateEntries(PaddedDbVersion(till.be->DB_VERSION)), [&](const QString &l) { log << l; });
     EXPECT_EQ(r.Failed, 0) << log.join(u'\n').toStdString();
-    EXPECT_EQ(r.VersionSet, S("0027"));
+    EXPECT_EQ(r.VersionSet, ProgramDbVersion());
     auto columns = [](TDatabase &db, const char *table, const char *column) {
         return db
             .SelectValue(S("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? and "

@@ -41,7 +41,9 @@ public:
               o.clock = QDateTime(QDate(2026, 3, 10), QTime(10, 15, 0));
               return o;
           }()),
-          context{*till.be, *till.su, till.su->Settings, noDevices} {}
+          context{*till.be, *till.su, till.su->Settings, noDevices} {
+        LeaveOutDemoStockDocuments(Stock());
+    }
 
     TDatabase &Stock() { return till.be->dbGavStkData; }
 

@@ -64,6 +64,7 @@ public:
               return o;
           }()),
           context{*till.be, *till.su, till.su->Settings, noDevices} {
+        LeaveOutDemoStockDocuments(till.be->dbGavStkData);
         till.be->dbGavSysData.ExecSQL(
             T("insert into MAS_STORE (M_CODE, M_DESC, M_DEFAULTPRICE) values ('S02', 'GAVO NORTH', '1')"));
     }

@@ -8,6 +8,7 @@
 #include "support/PaymentViewDoubles.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/Database.h"
 #include "platform/money/Currency.h"
 #include "promotions/dm_FCustomer.h"
 #include "sale/SaleWrite.h"
@@ -27,6 +28,13 @@ void SetHeaderTotals(TdmKELV &dm, double qty, Currency gross, Currency discounta
 }
 
 } // namespace
+
+void LeaveOutDemoStockDocuments(TDatabase &stock) {
+    stock.ExecSQL(QStringLiteral("delete from STK_SLEDGER"));
+    stock.ExecSQL(QStringLiteral("delete from STK_MLEDGER"));
+    // The sale's GST number shares the table under its own key.
+    stock.ExecSQL(QStringLiteral("delete from STK_REFERENCE where S_STORE_FROM <> 'GST-'"));
+}
 
 TillOptions &TillOptions::DemoCashier() {
     user = QStringLiteral("C01");

@@ -14,6 +14,7 @@
 #include <vector>
 
 class TDataSet;
+class TDatabase;
 class TdmFCustomer;
 class TdmKELV;
 
@@ -42,6 +43,10 @@ struct TillOptions {
     // home's first counter.
     TillOptions &DemoCashier();
 };
+
+// Takes the demo shop's stock documents and their numbers away, for tests
+// that count and number their own documents from the first.
+void LeaveOutDemoStockDocuments(TDatabase &stock);
 
 class TillHarness {
 public:
