@@ -131,8 +131,8 @@ TSerialEnquiry::TSerialEnquiry(const TTillContext &till) : m_till(till) {
         if (m_answerType == seMovement) {
             word = MovementStatusWord(ds->FieldByName(Sn("S_STATUS"))->AsString());
         } else {
-            word = SalesStatusWord(ds->FieldByName(Sn("SD_STATUS"))->AsString(),
-                                   ds->FieldByName(Sn("SD_QTY"))->AsFloat());
+            word =
+                SalesStatusWord(ds->FieldByName(Sn("SD_STATUS"))->AsString(), ds->FieldByName(Sn("SD_QTY"))->AsFloat());
         }
         ds->FieldByName(kSerialStatusField)->SetAsString(word);
     };

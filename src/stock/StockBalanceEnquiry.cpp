@@ -63,7 +63,9 @@ QStringList StkBalRangeCaptions() {
     return out;
 }
 
-QString StkBalRangeTable(int range) { return StkBalRangeIndexValid(range) ? Sb(kStkBalRanges[range].table) : QString(); }
+QString StkBalRangeTable(int range) {
+    return StkBalRangeIndexValid(range) ? Sb(kStkBalRanges[range].table) : QString();
+}
 
 QString StkBalRangeColumn(int range) {
     return StkBalRangeIndexValid(range) ? Sb(kStkBalRanges[range].column) : QString();
@@ -87,9 +89,7 @@ TStkBalRefusal CheckStkBalSearch(const TStkBalSearch &search) {
     return TStkBalRefusal::None;
 }
 
-QString StkBalPattern(const QString &text) {
-    return QLatin1Char('%') + text.trimmed().toUpper() + QLatin1Char('%');
-}
+QString StkBalPattern(const QString &text) { return QLatin1Char('%') + text.trimmed().toUpper() + QLatin1Char('%'); }
 
 TStkBalStatement StkBalStatement(const TStkBalSearch &search, const QString &priceLevel) {
     TStkBalStatement st;
@@ -99,14 +99,14 @@ TStkBalStatement StkBalStatement(const TStkBalSearch &search, const QString &pri
     st.Params.append({Sb("Level"), priceLevel});
     if (search.Option == kStkBalRangeOption) {
         // An unknown range index compares the group, as the first choice.
-        const QString column = StkBalRangeIndexValid(search.Range) ? StkBalRangeColumn(search.Range)
-                                                                   : StkBalRangeColumn(0);
+        const QString column =
+            StkBalRangeIndexValid(search.Range) ? StkBalRangeColumn(search.Range) : StkBalRangeColumn(0);
         st.Sql += Sb("stk.") + column + Sb(" between :RangeFrom and :RangeTo");
         st.Params.append({Sb("RangeFrom"), search.From});
         st.Params.append({Sb("RangeTo"), search.To});
     } else {
-        const QString column = StkBalSearchColumn(search.Option).isEmpty() ? StkBalSearchColumn(0)
-                                                                             : StkBalSearchColumn(search.Option);
+        const QString column =
+            StkBalSearchColumn(search.Option).isEmpty() ? StkBalSearchColumn(0) : StkBalSearchColumn(search.Option);
         st.Sql += Sb("Upper(stk.") + column + Sb(") like :Pattern");
         st.Params.append({Sb("Pattern"), StkBalPattern(search.Text)});
     }
@@ -115,24 +115,21 @@ TStkBalStatement StkBalStatement(const TStkBalSearch &search, const QString &pri
 }
 
 QStringList StkBalResultFields() {
-    return {Sb("M_PLUCODE"),   Sb("M_BARCODE"),     Sb("M_ALU"),   Sb("M_DESC"),   Sb("M_COLOR"),
-            Sb("M_SIZE"),      Sb("M_UNITCOST"),    kStkBalBalanceField, Sb("M_ODESC"), Sb("M_REMARK"),
-            Sb("M_PLULINKID"), Sb("M_PRICE")};
+    return {Sb("M_PLUCODE"),  Sb("M_BARCODE"),     Sb("M_ALU"),   Sb("M_DESC"),   Sb("M_COLOR"),     Sb("M_SIZE"),
+            Sb("M_UNITCOST"), kStkBalBalanceField, Sb("M_ODESC"), Sb("M_REMARK"), Sb("M_PLULINKID"), Sb("M_PRICE")};
 }
 
 QList<TStkBalColumn> StkBalDefaultColumns() {
     const QString f = Sb("F");
-    return {{Sb("M_PLUCODE"), 16, Sb("SKU Code"), f},      {Sb("M_BARCODE"), 16, Sb("Bar Code"), f},
-            {Sb("M_ALU"), 16, Sb("ALU Code"), f},          {Sb("M_DESC"), 26, Sb("Description"), f},
-            {Sb("M_COLOR"), 10, Sb("ATTR"), f},            {Sb("M_SIZE"), 10, Sb("SIZE"), f},
-            {Sb("M_UNITCOST"), 10, Sb("Unit Cost"), f},    {kStkBalBalanceField, 10, Sb("Balance"), f},
-            {Sb("M_ODESC"), 40, Sb("OTHER DESC."), f},     {Sb("M_REMARK"), 15, Sb("REMARK"), f},
+    return {{Sb("M_PLUCODE"), 16, Sb("SKU Code"), f},     {Sb("M_BARCODE"), 16, Sb("Bar Code"), f},
+            {Sb("M_ALU"), 16, Sb("ALU Code"), f},         {Sb("M_DESC"), 26, Sb("Description"), f},
+            {Sb("M_COLOR"), 10, Sb("ATTR"), f},           {Sb("M_SIZE"), 10, Sb("SIZE"), f},
+            {Sb("M_UNITCOST"), 10, Sb("Unit Cost"), f},   {kStkBalBalanceField, 10, Sb("Balance"), f},
+            {Sb("M_ODESC"), 40, Sb("OTHER DESC."), f},    {Sb("M_REMARK"), 15, Sb("REMARK"), f},
             {Sb("M_PLULINKID"), 56, Sb("M_PLULINKID"), f}};
 }
 
-QString StkBalColumnFile(const QString &appPath) {
-    return QDir(appPath).filePath(Sb("Setting/SearchPluQtyField.txt"));
-}
+QString StkBalColumnFile(const QString &appPath) { return QDir(appPath).filePath(Sb("Setting/SearchPluQtyField.txt")); }
 
 TStkBalColumnList ReadStkBalColumns(const QString &appPath) {
     TStkBalColumnList list;
@@ -185,8 +182,7 @@ QStringList StkBalSlipLines(const TStkBalSlipNames &names, const std::vector<TSt
     for (const TStkBalSlipRow &r : rows) {
         if (!r.Balance || *r.Balance == 0) continue;
         out << PadRight(r.Description, kStkBalWidth);
-        out << PadRight(r.Barcode, 30) +
-                   PadLeft(Sb("[ ") + FormatFloat(Sb("#0"), *r.Balance) + Sb(" ]"), 10);
+        out << PadRight(r.Barcode, 30) + PadLeft(Sb("[ ") + FormatFloat(Sb("#0"), *r.Balance) + Sb(" ]"), 10);
     }
     out << Spaces(kStkBalWidth);
     out << PadRight(names.PrintedAt.toString(Sb("dd-MM-yyyy HH:mm:ss")), 24) + PadLeft(Sb("End of Report"), 16);
