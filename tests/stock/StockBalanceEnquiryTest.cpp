@@ -70,16 +70,16 @@ public:
         QFile::remove(Home() + QStringLiteral("printer.txt"));
     }
 
-    void Item(const char *plu, const char *bar, const char *alu, const char *desc, const char *group,
-              const char *dept, const char *cat, const char *brand) {
+    void Item(const char *plu, const char *bar, const char *alu, const char *desc, const char *group, const char *dept,
+              const char *cat, const char *brand) {
         const QString code = QString::fromLatin1(plu);
         till.be->dbGavAppData.ExecSQL(
             QStringLiteral("insert into MAS_STOCK (M_PLULINKID, M_PLUCODE, M_BARCODE, M_ALU, M_LINKCODE, M_TYPE, "
                            "M_DESC, M_GROUP, M_DEPARTMENT, M_CATEGORY, M_BRAND, M_UNITCOST, M_COLOR, M_SIZE) "
                            "values (?, ?, ?, ?, ?, 'NM', ?, ?, ?, ?, ?, 1.25, 'RED', 'XL')"),
             {code + QLatin1Char('-') + code, code, QString::fromLatin1(bar), QString::fromLatin1(alu), code,
-             QString::fromLatin1(desc), QString::fromLatin1(group), QString::fromLatin1(dept),
-             QString::fromLatin1(cat), QString::fromLatin1(brand)});
+             QString::fromLatin1(desc), QString::fromLatin1(group), QString::fromLatin1(dept), QString::fromLatin1(cat),
+             QString::fromLatin1(brand)});
     }
     void Price(const char *plu, const char *level, double ofQty, double price) {
         const QString code = QString::fromLatin1(plu);
@@ -174,9 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"DepartmentRange", StockBalanceEnquiryTest::Range(1, "D98", "D98"), {"Z903"}},
         SearchCase{"CategoryRange", StockBalanceEnquiryTest::Range(2, "C98", "C99"), {"Z903"}},
         SearchCase{"BrandRange", StockBalanceEnquiryTest::Range(3, "B98", "B99"), {"Z901", "Z901", "Z902"}},
-        SearchCase{"BrandRangeSortedByAlu",
-                   StockBalanceEnquiryTest::Range(3, "B98", "B99", 2),
-                   {"Z902", "Z901", "Z901"}},
+        SearchCase{
+            "BrandRangeSortedByAlu", StockBalanceEnquiryTest::Range(3, "B98", "B99", 2), {"Z902", "Z901", "Z901"}},
         SearchCase{"RangeBackwards", StockBalanceEnquiryTest::Range(3, "B99", "B98"), {}}),
     [](const ::testing::TestParamInfo<SearchCase> &info) { return std::string(info.param.name); });
 
@@ -195,9 +194,8 @@ TEST_F(StockBalanceEnquiryTest, TheResultCarriesPriceAtTheStoreLevelAndTheStoreB
                         price->IsNull() ? QStringLiteral("-") : QString::number(price->AsFloat()),
                         balance->IsNull() ? QStringLiteral("-") : QString::number(balance->AsFloat())});
     }
-    std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
-        return a.code != b.code ? a.code < b.code : a.price < b.price;
-    });
+    std::sort(rows.begin(), rows.end(),
+              [](const Row &a, const Row &b) { return a.code != b.code ? a.code < b.code : a.price < b.price; });
     // Z902's only price is at level 2; Z904 has no balance in S01 (its S02
     // row is another store's).
     const std::vector<Row> expected = {{"Z901", "13.8", "7"}, {"Z901", "2.5", "7"}, {"Z902", "-", "0"},
@@ -213,16 +211,16 @@ TEST_F(StockBalanceEnquiryTest, TheGroupRangeOfTheDemoListsItsItemsWithThousands
     ASSERT_GE(groups.size(), 2u);
     EXPECT_EQ(groups.front().Code, "G01");
     EXPECT_EQ(groups.front().Desc, "GROCERY");
-    EXPECT_TRUE(std::is_sorted(groups.begin(), groups.end(),
-                               [](const auto &a, const auto &b) { return a.Code < b.Code; }));
+    EXPECT_TRUE(
+        std::is_sorted(groups.begin(), groups.end(), [](const auto &a, const auto &b) { return a.Code < b.Code; }));
     // From the first code to the last: every item with a group.
     ASSERT_TRUE(e.Search(Range(0, groups.front().Code, groups.back().Code)));
-    const int withGroup =
-        till.be->dbGavAppData.SelectValue("select count(*) from MAS_STOCK s left join MAS_STOCK_PRICE p on "
-                                          "p.M_PLULINKID = s.M_PLULINKID and p.M_LEVEL = '1' where s.M_GROUP "
-                                          "between ? and ?",
-                                          {groups.front().Code, groups.back().Code})
-            .toInt();
+    const int withGroup = till.be->dbGavAppData
+                              .SelectValue("select count(*) from MAS_STOCK s left join MAS_STOCK_PRICE p on "
+                                           "p.M_PLULINKID = s.M_PLULINKID and p.M_LEVEL = '1' where s.M_GROUP "
+                                           "between ? and ?",
+                                           {groups.front().Code, groups.back().Code})
+                              .toInt();
     EXPECT_EQ(e.qryStkBalance.RecordCount(), withGroup);
     EXPECT_EQ(FormatFloat("#,##0", 1234567), "1,234,567");
     EXPECT_TRUE(e.RangeCodes(4).empty());
@@ -372,9 +370,8 @@ TEST_F(StockBalanceColumnsTest, TheFileSetsTheColumnsAndOneMessageNamesWhatWasLe
     Write("m_desc\t30\tItem\tF\r\nM_PRICE\t12\tSelling Price\tF\r\nM_COST\t10\tCost\tF\r\n"
           "StkBalance\t8\tQty On Hand\tF\r\nM_ALU 16 ALU F\r\nM_SIZE\tx\tSIZE\tF\r\n");
     const TStkBalColumnList list = ReadStkBalColumns(dir.path());
-    const QList<TStkBalColumn> expected = {{"M_DESC", 30, "Item", "F"},
-                                           {"M_PRICE", 12, "Selling Price", "F"},
-                                           {"StkBalance", 8, "Qty On Hand", "F"}};
+    const QList<TStkBalColumn> expected = {
+        {"M_DESC", 30, "Item", "F"}, {"M_PRICE", 12, "Selling Price", "F"}, {"StkBalance", 8, "Qty On Hand", "F"}};
     EXPECT_EQ(list.Columns, expected);
     EXPECT_EQ(list.Problem, "Setting\\SearchPluQtyField.txt names what the stock balance list does not have, left "
                             "out: M_COST, M_ALU 16 ALU F, M_SIZE");
