@@ -21,9 +21,8 @@ public:
     // A sub-detail row of a sale in db: the serial number, its status and
     // quantity, the item and the packaging item it is a component of.
     void SubDtl(TDatabase &db, int seq, const QString &serial, const QVariant &status, double qty,
-                const QString &item = kPhone, const QString &packaging = QString(),
-                const QString &customer = QString(), const QString &store = QStringLiteral("S01"),
-                const QDateTime &closed = QDateTime()) {
+                const QString &item = kPhone, const QString &packaging = QString(), const QString &customer = QString(),
+                const QString &store = QStringLiteral("S01"), const QDateTime &closed = QDateTime()) {
         db.ExecSQL(QStringLiteral("insert into POS_SUBDTL (SD_DTLLINK, SD_DTLSEQNO, SD_SNSEQNO, SD_STORE, SD_CTRNO, "
                                   "SD_TRANSNO, SD_TYPE, SD_STATUS, SD_PLULINKID, SD_HMPLULINKID, SD_PLUNO, SD_SN, "
                                   "SD_QTY, SD_DATETIME, SD_CLOSEDATE, SD_RCPTNO, SD_CUSTOMERID, SD_SHORTDESC) values "
@@ -61,7 +60,8 @@ public:
 
 TEST(SerialStatusWords, MovementCodesAreExactSalesCodesAnyCase) {
     const std::pair<const char *, const char *> movement[] = {
-        {"F", "AVAILABLE"}, {"T", "SOLD"}, {"S", "SUSPENDED / COMMITTED"}, {"L", "WRITE OFF"}, {"f", ""}, {"", ""}, {"X", ""}};
+        {"F", "AVAILABLE"}, {"T", "SOLD"}, {"S", "SUSPENDED / COMMITTED"}, {"L", "WRITE OFF"}, {"f", ""},
+        {"", ""},           {"X", ""}};
     for (const auto &[code, word] : movement) EXPECT_EQ(MovementStatusWord(code), word) << code;
 
     struct Case {
@@ -69,10 +69,12 @@ TEST(SerialStatusWords, MovementCodesAreExactSalesCodesAnyCase) {
         double qty;
         const char *word;
     };
-    const Case sales[] = {{"NS", 1, "NORMAL SALES"}, {"ns", 0, "NORMAL SALES"}, {"NS", -1, "REFUND"},
-                          {"Ns", -0.5, "REFUND"},    {"RD", 1, "REDEEM"},       {"sp", 1, "SUSPENDED / COMMITTED"},
-                          {"SV", 1, "SUSPEND VOID"}, {"TV", -1, "TRANSACTION VOID"}, {"av", 1, "ALL VOID"},
-                          {"", 1, "NIL"},            {"XX", 1, "NIL"}};
+    const Case sales[] = {{"NS", 1, "NORMAL SALES"}, {"ns", 0, "NORMAL SALES"},
+                          {"NS", -1, "REFUND"},      {"Ns", -0.5, "REFUND"},
+                          {"RD", 1, "REDEEM"},       {"sp", 1, "SUSPENDED / COMMITTED"},
+                          {"SV", 1, "SUSPEND VOID"}, {"TV", -1, "TRANSACTION VOID"},
+                          {"av", 1, "ALL VOID"},     {"", 1, "NIL"},
+                          {"XX", 1, "NIL"}};
     for (const Case &c : sales) EXPECT_EQ(SalesStatusWord(c.code, c.qty), c.word) << c.code << " " << c.qty;
 }
 
@@ -97,8 +99,9 @@ TEST(SerialAnswerColumns, TitlesAndHiddenFieldsOfEachAnswer) {
 
 TEST_F(SerialEnquiryTest, ACodeOfTwoItemsPicksThePluCodeThenTheBarCode) {
     TDatabase &app = till.be->dbGavAppData;
-    const QString insert = QStringLiteral("insert into MAS_STOCK (M_PLULINKID, M_PLUCODE, M_BARCODE, M_ALU, M_LINKCODE, "
-                                          "M_TYPE, M_DESC) values (?, ?, ?, ?, ?, 'NM', 'TWIN')");
+    const QString insert =
+        QStringLiteral("insert into MAS_STOCK (M_PLULINKID, M_PLUCODE, M_BARCODE, M_ALU, M_LINKCODE, "
+                       "M_TYPE, M_DESC) values (?, ?, ?, ?, ?, 'NM', 'TWIN')");
     // Made in this order, so the row read first is the wrong one each time.
     app.ExecSQL(insert, {"A-BAR", "SN78", "SN77", "SNB1", "SN78"});
     app.ExecSQL(insert, {"B-PLU", "SN77", "SNB1", "SNA9", "SN77"});
@@ -117,15 +120,18 @@ TEST_F(SerialEnquiryTest, ACodeOfTwoItemsPicksThePluCodeThenTheBarCode) {
 // ---------------------------------------------------------------- answers
 
 TEST_F(SerialEnquiryTest, MovementListsTheItemsNumbersInTheStoreRangeWithTheirWords) {
-    for (const QVariantList &row : {QVariantList{"S01", kPhone, "PH0005", "S"}, QVariantList{"S01", kPhone, "PH0006", "f"},
-                                    QVariantList{"S02", kPhone, "PH0100", "F"},
-                                    QVariantList{"S01", "1001-1001", "XX0001", "F"}})
+    for (const QVariantList &row :
+         {QVariantList{"S01", kPhone, "PH0005", "S"}, QVariantList{"S01", kPhone, "PH0006", "f"},
+          QVariantList{"S02", kPhone, "PH0100", "F"}, QVariantList{"S01", "1001-1001", "XX0001", "F"}})
         Stock().ExecSQL("insert into STK_MOVEMENT_SN (S_STORE, S_PLULINKID, S_SN, S_STATUS) values (?, ?, ?, ?)", row);
     TSerialEnquiry e(context);
     ASSERT_TRUE(e.Run(Request(seMovement, "A1013"))) << script.Texts().join(" / ").toStdString();
-    const std::map<QString, QString> expected = {{"PH0001", "AVAILABLE"}, {"PH0002", "AVAILABLE"},
-                                                 {"PH0003", "SOLD"},      {"PH0004", "WRITE OFF"},
-                                                 {"PH0005", "SUSPENDED / COMMITTED"}, {"PH0006", ""}};
+    const std::map<QString, QString> expected = {{"PH0001", "AVAILABLE"},
+                                                 {"PH0002", "AVAILABLE"},
+                                                 {"PH0003", "SOLD"},
+                                                 {"PH0004", "WRITE OFF"},
+                                                 {"PH0005", "SUSPENDED / COMMITTED"},
+                                                 {"PH0006", ""}};
     EXPECT_EQ(Words(e, "S_SN"), expected);
     EXPECT_EQ(e.AnswerType(), seMovement);
 
@@ -160,10 +166,15 @@ TEST_F(SerialEnquiryTest, DailySalesShowEachWordARefundAndComponentsOfPackagingI
 
     TSerialEnquiry e(context);
     ASSERT_TRUE(e.Run(Request(seDailySales, "1013"))) << script.Texts().join(" / ").toStdString();
-    const std::map<QString, QString> expected = {
-        {"PH0001", "NORMAL SALES+REFUND"}, {"PH0002", "REDEEM"},      {"PH0003", "SUSPENDED / COMMITTED"},
-        {"PH0004", "SUSPEND VOID"},        {"PH0005", "TRANSACTION VOID"}, {"PH0006", "ALL VOID"},
-        {"PH0007", "NIL"},                 {"PH0008", "NIL"},         {"PH0010", "NORMAL SALES"}};
+    const std::map<QString, QString> expected = {{"PH0001", "NORMAL SALES+REFUND"},
+                                                 {"PH0002", "REDEEM"},
+                                                 {"PH0003", "SUSPENDED / COMMITTED"},
+                                                 {"PH0004", "SUSPEND VOID"},
+                                                 {"PH0005", "TRANSACTION VOID"},
+                                                 {"PH0006", "ALL VOID"},
+                                                 {"PH0007", "NIL"},
+                                                 {"PH0008", "NIL"},
+                                                 {"PH0010", "NORMAL SALES"}};
     auto words = Words(e, "SD_SN");
     // The two PH0001 rows in either order.
     if (words["PH0001"] == QLatin1String("REFUND+NORMAL SALES")) words["PH0001"] = "NORMAL SALES+REFUND";

@@ -7,6 +7,12 @@
 #include "screen/PriceLevelChange.h"
 #include "screen/SalesScreen.h"
 #include "platform/forms/LookupComp.h"
+#include "devices/TillContext.h"
+#include "devices/dm_DeviceMgR.h"
+#include "platform/Errors.h"
+#include "shell/dm_FBackend.h"
+#include "shell/u_SysUtil.h"
+#include "stock/forms/frm_SNEnq.h"
 
 #include <QAction>
 #include <QLabel>
@@ -14,6 +20,17 @@
 
 namespace {
 QString S(const char *s) { return QString::fromLatin1(s); }
+
+// The serial-number enquiry over the till's databases, made without owner.
+class TSerialNumberEnquiryForm final : public screen::TUnavailableItemEnquiries {
+public:
+    void ShowSerialNumberEnquiry() override {
+        if (!dmFBackEnd || !SysUtil)
+            throw EPosError(S("The serial-number enquiry needs the till's databases, which are not open."));
+        const TTillContext till{*dmFBackEnd, *SysUtil, SysUtil->Settings, dmDeviceMgR};
+        TfrmSNEnq::ShowEnquiry(till);
+    }
+};
 } // namespace
 
 void TFrmKELV::WireItemFunctions() {
@@ -67,9 +84,8 @@ void TFrmKELV::WireItemFunctions() {
         connect(picture, &QWidget::customContextMenuRequested, this, [this] { RunAction(S("Display Item Photo")); });
     }
 
-    // Neither enquiry form exists on this till: each function says so.
     AddRunner(S("Serial Number Enquiry"), [] {
-        screen::TUnavailableItemEnquiries enquiries;
+        TSerialNumberEnquiryForm enquiries;
         screen::SerialNumberEnquiry(enquiries, true);
     });
     AddRunner(S("Stock Price Enquiry"), [] {
