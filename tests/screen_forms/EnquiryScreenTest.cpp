@@ -152,8 +152,7 @@ TEST_F(EnquiryScreen, SerialNumberEnquiryListsTheNumberTheDemoSaleSoldAsSold) {
     ASSERT_TRUE(answer.Ran());
     EXPECT_FALSE(answer.closedLeftOver) << "Esc closed it";
     EXPECT_EQ(caption, "Serial Number Enquiry");
-    EXPECT_EQ(movement,
-              (QStringList{"PH0001=AVAILABLE", "PH0002=AVAILABLE", "PH0003=SOLD", "PH0004=WRITE OFF"}));
+    EXPECT_EQ(movement, (QStringList{"PH0001=AVAILABLE", "PH0002=AVAILABLE", "PH0003=SOLD", "PH0004=WRITE OFF"}));
     EXPECT_EQ(periodic, QStringList{"PH0003=NORMAL SALES@C02"});
     EXPECT_EQ(periodicTitles.join(QLatin1Char(',')),
               "STORE,COUNTER,DATE,OPERATOR,RECEIPT,CUST #,SERIAL NUMBER,STATUS,PLU CODE,BAR CODE,ALU CODE,"

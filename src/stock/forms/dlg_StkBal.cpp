@@ -28,14 +28,11 @@ namespace {
 QString Sd(const char *s) { return QString::fromLatin1(s); }
 
 // The grey of an input that cannot be used now, the white of one that can.
-void PaintInput(QWidget *w, bool white) {
-    w->setStyleSheet(white ? Sd("background:white") : Sd("background:#d4d0c8"));
-}
+void PaintInput(QWidget *w, bool white) { w->setStyleSheet(white ? Sd("background:white") : Sd("background:#d4d0c8")); }
 
 } // namespace
 
-TdlgStkBal::TdlgStkBal(const TTillContext &till, QWidget *parent)
-    : QDialog(parent), m_till(till), m_enquiry(till) {
+TdlgStkBal::TdlgStkBal(const TTillContext &till, QWidget *parent) : QDialog(parent), m_till(till), m_enquiry(till) {
     setObjectName(Sd("dlgStkBal"));
     setWindowTitle(Sd("Stock Balance Enquiry"));
     auto *root = new QVBoxLayout(this);
@@ -187,8 +184,7 @@ TdlgStkBal::~TdlgStkBal() {
     }
 }
 
-std::optional<TStkBalChoice> TdlgStkBal::ChooseItem(const TTillContext &till, QWidget *owner,
-                                                    const QString &caption) {
+std::optional<TStkBalChoice> TdlgStkBal::ChooseItem(const TTillContext &till, QWidget *owner, const QString &caption) {
     TdlgStkBal dialog(till, owner);
     dialog.setWindowTitle(caption);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
