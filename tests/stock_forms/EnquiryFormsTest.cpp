@@ -47,7 +47,8 @@ TEST_F(EnquiryForms, TheColumnFileSetsTheGridAndAnUnknownFieldIsReportedOnce) {
     QDir(Home()).mkpath(QStringLiteral("Setting"));
     QFile f(Home() + QStringLiteral("Setting/SearchPluQtyField.txt"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("M_PLUCODE\t16\tSKU\tF\r\nM_PRICE\t10\tSelling Price\tF\r\nM_SECRET\t10\tCost\tF\r\nStkBalance\t8\tQty\tF\r\n");
+    f.write(
+        "M_PLUCODE\t16\tSKU\tF\r\nM_PRICE\t10\tSelling Price\tF\r\nM_SECRET\t10\tCost\tF\r\nStkBalance\t8\tQty\tF\r\n");
     f.close();
 
     TdlgStkBal dlg(context);
