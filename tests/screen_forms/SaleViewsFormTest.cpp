@@ -208,8 +208,8 @@ TEST_F(SaleViewsForm, TheScreenLogicAsksTheScreenOfTheProgram) {
 // The screen's functions ask the screen itself for the dialogs the cashier
 // answers, and the sale functions tell the program's CRM exchange; the
 // login is the screen's own login form, and the line colours of both grids
-// ask the screen. The till has no stock balance enquiry: the quantity
-// search says so through the declared version.
+// ask the screen. The quantity search opens the stock balance enquiry of
+// the stock forms.
 TEST_F(SaleViewsForm, TheScreensFunctionsAskTheDialogsAndProgramsOfTheProgram) {
     auto *dialogs = static_cast<screen::ISalesScreenDialogs *>(form.get());
     EXPECT_FALSE(IsNull<screen::TNullSalesScreenDialogs>(*dialogs));
@@ -225,7 +225,8 @@ TEST_F(SaleViewsForm, TheScreensFunctionsAskTheDialogsAndProgramsOfTheProgram) {
 
     auto *tools = form->findChild<TSearchHelpTools *>();
     ASSERT_NE(tools, nullptr);
-    EXPECT_TRUE(IsNull<TNoStockBalanceEnquiry>(tools->StockBalance()));
+    EXPECT_FALSE(IsNull<TNoStockBalanceEnquiry>(tools->StockBalance()));
+    EXPECT_TRUE(tools->StockBalance().Available());
     for (QTableView *grid : {form->wwDBGPos, form->wwTS_DBGPos}) {
         auto *colours = qobject_cast<TLineColourDelegate *>(grid->itemDelegate());
         ASSERT_NE(colours, nullptr) << grid->objectName().toStdString();

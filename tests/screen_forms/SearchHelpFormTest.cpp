@@ -145,12 +145,13 @@ TEST_F(SearchHelpForm, TheChoiceDoesNothingWhileTheBusyLabelShowsText) {
 }
 
 TEST_F(SearchHelpForm, StockQuantitySearchPutsTheCodeOfTheCurrentKindIntoTheEntryField) {
-    form->RunAction(QStringLiteral("Search Qty By PLU/Desc"));
-    EXPECT_EQ(script.LastText(), "Search Qty By PLU/Desc is not available in this version.");
-
     QStringList captions;
     std::optional<screen::TItemCodes> pick = screen::TItemCodes{" 1001 ", kWater + "  ", "A1001 "};
-    EXPECT_TRUE(dynamic_cast<TNoStockBalanceEnquiry *>(&tools->StockBalance()));
+    EXPECT_TRUE(tools->StockBalance().Available()) << "the stock forms' enquiry";
+    TNoStockBalanceEnquiry none;
+    tools->SetStockBalance(none);
+    form->RunAction(QStringLiteral("Search Qty By PLU/Desc"));
+    EXPECT_EQ(script.LastText(), "Search Qty By PLU/Desc is not available in this version.");
     tools->SetStockBalance(stockBalance);
     stockBalance.choose = [&](QWidget *owner, const QString &caption) {
         EXPECT_EQ(owner, form.get());

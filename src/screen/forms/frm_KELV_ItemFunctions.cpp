@@ -10,6 +10,10 @@
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 #include "stock/forms/dlg_PriceEnq.h"
+#include "stock/forms/frm_SNEnq.h"
+#include "devices/TillContext.h"
+#include "devices/dm_DeviceMgR.h"
+#include "platform/Errors.h"
 
 #include <QAction>
 #include <QLabel>
@@ -19,7 +23,7 @@ namespace {
 QString S(const char *s) { return QString::fromLatin1(s); }
 
 // The price checker opens over the sales screen, at its size and its sale's
-// price level; the serial-number enquiry is not on this till.
+// price level.
 class TPriceCheckerEnquiries : public screen::TUnavailableItemEnquiries {
 public:
     explicit TPriceCheckerEnquiries(TFrmKELV &form) : m_form(form) {}
@@ -39,6 +43,17 @@ public:
 
 private:
     TFrmKELV &m_form;
+};
+
+// The serial-number enquiry over the till's databases, made without owner.
+class TSerialNumberEnquiryForm final : public screen::TUnavailableItemEnquiries {
+public:
+    void ShowSerialNumberEnquiry() override {
+        if (!dmFBackEnd || !SysUtil)
+            throw EPosError(S("The serial-number enquiry needs the till's databases, which are not open."));
+        const TTillContext till{*dmFBackEnd, *SysUtil, SysUtil->Settings, dmDeviceMgR};
+        TfrmSNEnq::ShowEnquiry(till);
+    }
 };
 } // namespace
 
@@ -94,7 +109,7 @@ void TFrmKELV::WireItemFunctions() {
     }
 
     AddRunner(S("Serial Number Enquiry"), [] {
-        screen::TUnavailableItemEnquiries enquiries;
+        TSerialNumberEnquiryForm enquiries;
         screen::SerialNumberEnquiry(enquiries, true);
     });
     AddRunner(S("Stock Price Enquiry"), [this] {

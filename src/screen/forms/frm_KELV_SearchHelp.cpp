@@ -2,6 +2,9 @@
 // help, calculator and line colours.
 #include "screen/forms/frm_KELV_SearchHelp.h"
 
+#include "devices/TillContext.h"
+#include "devices/dm_DeviceMgR.h"
+#include "platform/Errors.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/ini/IniFile.h"
 #include "platform/process/Process.h"
@@ -13,7 +16,9 @@
 #include "screen/forms/dlg_SchCode.h"
 #include "screen/forms/dlg_ShortCutHelp.h"
 #include "screen/forms/frm_KELV.h"
+#include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
+#include "stock/forms/dlg_StkBal.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -82,12 +87,25 @@ void StartCalculator() {
         ui::ShowError(S("The calculator program \"%1\" cannot be started: %2").arg(program, error));
 }
 
+// The stock balance enquiry over the till's databases.
+class TStockBalanceDialog final : public IStockBalanceEnquiry {
+public:
+    bool Available() const override { return true; }
+    std::optional<screen::TItemCodes> ChooseItem(QWidget *owner, const QString &caption) override {
+        if (!dmFBackEnd || !SysUtil)
+            throw EPosError(S("The stock balance enquiry needs the till's databases, which are not open."));
+        const TTillContext till{*dmFBackEnd, *SysUtil, SysUtil->Settings, dmDeviceMgR};
+        const std::optional<TStkBalChoice> chosen = TdlgStkBal::ChooseItem(till, owner, caption);
+        if (!chosen) return std::nullopt;
+        return screen::TItemCodes{chosen->PluCode, chosen->BarCode, chosen->Alu};
+    }
+};
+
 } // namespace
 
 void TFrmKELV::WireSearchAndHelp() {
-    // No stock balance enquiry form exists for this till.
-    static TNoStockBalanceEnquiry noStockBalance;
-    auto *tools = new TSearchHelpTools(this, noStockBalance);
+    static TStockBalanceDialog stockBalance;
+    auto *tools = new TSearchHelpTools(this, stockBalance);
     tools->SearchCodeKind = m_screen->Settings.DefaultCode;
     const TScreenFieldLists lists = LoadScreenFieldLists(SysSettings().Paths.AppPath, m_touch);
     tools->ItemListColumns = lists.combo.columns;
