@@ -37,6 +37,9 @@ QStringList StockScripts() {
 QStringList AppScripts() {
     return {TempDatabase::DbScript(QStringLiteral("domains.sql")), TempDatabase::DbScript(QStringLiteral("app.sql"))};
 }
+QStringList SysScripts() {
+    return {TempDatabase::DbScript(QStringLiteral("domains.sql")), TempDatabase::DbScript(QStringLiteral("sys.sql"))};
+}
 QStringList HistoryScripts() {
     return {TempDatabase::DbScript(QStringLiteral("domains.sql")),
             TempDatabase::DbScript(QStringLiteral("history.sql"))};
@@ -504,8 +507,9 @@ protected:
             const char *alias;
             QStringList scripts;
         };
-        for (const Kind &k : {Kind{"DBData", FrontScripts()}, Kind{"dbGavStk", StockScripts()},
-                              Kind{"DBPosCtr", HistoryScripts()}, Kind{"dbGavApp", AppScripts()}}) {
+        for (const Kind &k :
+             {Kind{"DBData", FrontScripts()}, Kind{"dbGavStk", StockScripts()}, Kind{"DBPosCtr", HistoryScripts()},
+              Kind{"dbGavApp", AppScripts()}, Kind{"dbGavSys", SysScripts()}}) {
             made.push_back(std::make_unique<TempDatabase>(QStringLiteral("V22-") + k.alias, k.scripts));
             TDatabase *db = TDatabase::FindByAlias(QString::fromLatin1(k.alias));
             db->Params = {"USER NAME=SYSDBA", "PASSWORD=", "server name=" + made.back()->Path()};

@@ -291,7 +291,7 @@ TEST_F(CustomerModule, GstReferenceNumbers) {
     EXPECT_EQ(cust->NextGstRefNo(), "0000000042");
     EXPECT_EQ(Stk().SelectValue("select S_REFNO from STK_REFERENCE where S_STORE_FROM = 'GST-'").toString(),
               "0000000042");
-    EXPECT_EQ(Stk().SelectValue("select count(*) from STK_REFERENCE").toInt(), 1);
+    EXPECT_EQ(Stk().SelectValue("select count(*) from STK_REFERENCE where S_STORE_FROM = 'GST-'").toInt(), 1);
     EXPECT_TRUE(script.messages.empty());
 }
 

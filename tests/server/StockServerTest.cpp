@@ -12,6 +12,7 @@
 #include "stock/StockPosting.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
+#include "support/TillHarness.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,6 +72,10 @@ protected:
         home = dir.File("home");
         MakeTestHome(home);
         office = server.HostName() + ':' + QDir(home).filePath("Office") + '/';
+        TDatabase stock(QStringLiteral("stock-setup"));
+        ASSERT_NO_THROW(OpenOn(stock, office + "POSSTK.FDB"));
+        LeaveOutDemoStockDocuments(stock);
+        stock.Close();
     }
 
     TempDir dir;
