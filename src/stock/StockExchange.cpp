@@ -329,7 +329,13 @@ TImportOutcome ImportTransferFile(TStockDocuments &documents, TStockHeader &h, c
         return refuse(S("The file %1 is addressed to store %2, not to %3").arg(fileName, name->Addressee, h.StoreFrom));
     try {
         if (!documents.ReadLines(h.Id).empty()) return TImportOutcome::Ignored;
-        if (!w.Stock.SelectValue(S("Select first 1 S_ID From STK_MLEDGER Where S_SHIP2 = ?"), {fileName}).isNull())
+        // Only this store's receivings count: on a stock database the stores
+        // share, the sender's transfer out carries the same name once sent.
+        if (!w.Stock
+                 .SelectValue(S("Select first 1 S_ID From STK_MLEDGER Where S_SHIP2 = ? and S_DOCUMENT = ? and "
+                                "S_STORE_KEY = ?"),
+                              {fileName, kReceiving, h.StoreKey})
+                 .isNull())
             return refuse(S("File Imported - ") + fileName);
     } catch (const EPosError &e) {
         return refuse(e.Message());

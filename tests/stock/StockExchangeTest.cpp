@@ -203,6 +203,20 @@ TEST_F(StockExchangeTest, ACompleteImportMarksAndCommitsTogetherThenMovesTheFile
     EXPECT_EQ(ImportTransferFile(docs, h, recv, kFile), TImportOutcome::Ignored);
 }
 
+// Two stores on one stock database: the sender's transfer out, marked sent
+// under the file's name, does not count as the receiver's import of it.
+TEST_F(StockExchangeTest, TheSendersUploadedTransferDoesNotBlockTheImport) {
+    Stock().ExecSQL(S("insert into STK_MLEDGER (S_ID, S_STATUS, S_DOCUMENT, S_STORE_FROM, S_STORE_KEY, S_STORE_TO, "
+                      "S_REFNO, S_SHIPPOST, S_SHIP2) values ('S02-O-0000000007-S02', 'P', 'O', 'S02', 'S02', "
+                      "'S01', '0000000007', 'UPLOAD-ED', ?)"),
+                    {kFile});
+    TStockHeader h = EmptyReceiving();
+    Downloaded(kFile, kText);
+    EXPECT_EQ(ImportTransferFile(docs, h, recv, kFile), TImportOutcome::Imported)
+        << script.Texts().join(" / ").toStdString();
+    EXPECT_EQ(LineCount(h.Id), 2);
+}
+
 TEST_F(StockExchangeTest, ABadLineIsNamedAndNothingIsImported) {
     struct Case {
         QByteArray text;
