@@ -151,3 +151,25 @@ TOutsideProgram OutsideProgramFromSetting(const QString &key, const QString &def
     p.Program = path;
     return p;
 }
+
+bool RunReportDesigner(const QString &templateFile) {
+    const QString setting =
+        KelvString(QStringLiteral("RECEIPT SETTING"), QStringLiteral("REPORT DESIGNER"), QString()).trimmed();
+    QStringList command = process::SplitCommandLine(setting);
+    if (command.isEmpty()) {
+        ui::ShowWarning(QStringLiteral("No report designer is set up.\n") +
+                        QStringLiteral("[RECEIPT SETTING] \"REPORT DESIGNER\" of Kelv.ini names the program."));
+        return false;
+    }
+    QString program = command.takeFirst();
+    if (program.contains(QLatin1Char('/')) || program.contains(QLatin1Char('\\'))) program = HomePath(program);
+    process::Options options;
+    options.keepEventsFlowing = true;
+    const process::Result run = process::RunAndWait(program, command << templateFile, options);
+    if (!run.started) {
+        ui::ShowError(QStringLiteral("The report designer could not be started: %1\n%2")
+                          .arg(QDir::toNativeSeparators(program), run.error));
+        return false;
+    }
+    return true;
+}

@@ -58,3 +58,9 @@ struct TOutsideProgram {
     QString Missing;
 };
 TOutsideProgram OutsideProgramFromSetting(const QString &key, const QString &defaultPath);
+
+// The report designer of [RECEIPT SETTING] "REPORT DESIGNER" (a bare name
+// on the system's path, a path against the home) on a template file,
+// waited for while the screens keep painting. False, with the user told
+// why, when none is set up or it did not start.
+bool RunReportDesigner(const QString &templateFile);

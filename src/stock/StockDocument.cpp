@@ -376,6 +376,12 @@ bool TStockDocuments::TrashDocument(TStockHeader &h) {
     return true;
 }
 
+int NextStockLineNo(TDatabase &stock, const QString &id) {
+    return stock.SelectValue(QStringLiteral("Select coalesce(max(S_SEQNO), 0) From STK_SLEDGER Where S_ID = ?"), {id})
+               .toInt() +
+           1;
+}
+
 std::optional<TStockLine> TStockDocuments::NewLine(const TStockHeader &h) {
     if (!h.OnHold()) return std::nullopt;
     if ((h.Document == kReceiving || h.Document == kReturnOutward) && h.Supplier.trimmed().isEmpty())
@@ -383,11 +389,7 @@ std::optional<TStockLine> TStockDocuments::NewLine(const TStockHeader &h) {
     if (h.Document == kTransferOut && h.StoreTo.trimmed().isEmpty()) return std::nullopt;
     TStockLine l;
     try {
-        l.SeqNo =
-            m_work.Stock
-                .SelectValue(QStringLiteral("Select coalesce(max(S_SEQNO), 0) From STK_SLEDGER Where S_ID = ?"), {h.Id})
-                .toInt() +
-            1;
+        l.SeqNo = NextStockLineNo(m_work.Stock, h.Id);
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());
         return std::nullopt;

@@ -75,6 +75,10 @@ struct TStockLine {
     bool HasItem() const { return !PluLinkId.trimmed().isEmpty(); }
 };
 
+// The number a new line of the document takes: one after its last (1 for
+// the first). Raises EPosError when the database cannot be read.
+int NextStockLineNo(TDatabase &stock, const QString &id);
+
 class TStockDocuments {
 public:
     explicit TStockDocuments(TStockWork work);

@@ -249,12 +249,7 @@ std::optional<TStockLine> TStockOrders::NewLine(const TStockHeader &h) {
     if (!CanAddLine(h)) return std::nullopt;
     TStockLine l;
     try {
-        l.SeqNo =
-            Work()
-                .Stock
-                .SelectValue(QStringLiteral("Select coalesce(max(S_SEQNO), 0) From STK_SLEDGER Where S_ID = ?"), {h.Id})
-                .toInt() +
-            1;
+        l.SeqNo = NextStockLineNo(Work().Stock, h.Id);
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiService.h"
+#include "shell/CompanionPrograms.h"
 #include "shell/RightsCheck.h"
 #include "shell/u_SysUtil.h"
 
@@ -144,28 +145,12 @@ void TdlgEOD80Col::bbtnPrintClick() {
 
 void TdlgEOD80Col::bbtnEditClick() {
     if (!CheckFunctionAccess(S("SDESIG"), S("Report Designer"), false)) return;
-    const QString setting = KelvString(kReceipt, S("REPORT DESIGNER"), QString()).trimmed();
-    QStringList command = process::SplitCommandLine(setting);
-    if (command.isEmpty()) {
-        ui::ShowWarning(S("No report designer is set up.\n") +
-                        S("[RECEIPT SETTING] \"REPORT DESIGNER\" of Kelv.ini names the program."));
-        return;
-    }
-    // A bare name is looked for on the system's path, a path against the home.
-    QString program = command.takeFirst();
-    if (program.contains(QLatin1Char('/')) || program.contains(QLatin1Char('\\'))) program = HomePath(program);
     // The designer works on the template file; the report is read again
     // from it once the designer has closed, so a change shows at once.
     setEnabled(false);
-    process::Options options;
-    options.keepEventsFlowing = true;
-    const process::Result run = process::RunAndWait(program, command << ClosingReportTemplate(), options);
+    const bool ran = RunReportDesigner(ClosingReportTemplate());
     setEnabled(true);
-    if (!run.started) {
-        ui::ShowError(
-            S("The report designer could not be started: %1\n%2").arg(QDir::toNativeSeparators(program), run.error));
-        return;
-    }
+    if (!ran) return;
     rptClosing.LoadFromFile(ClosingReportTemplate());
     FillReport();
 }

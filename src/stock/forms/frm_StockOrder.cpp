@@ -672,26 +672,10 @@ void TfrmStockOrder::BitBtnPrintClick() {
 }
 
 void TfrmStockOrder::RunDesigner() {
-    // As the closing report's designer: the program of [RECEIPT SETTING]
-    // "REPORT DESIGNER" works on the template file.
-    const QString setting =
-        KelvString(OrderScreenText("RECEIPT SETTING"), OrderScreenText("REPORT DESIGNER"), QString()).trimmed();
-    QStringList command = process::SplitCommandLine(setting);
-    if (command.isEmpty()) {
-        ui::ShowWarning(OrderScreenText("No report designer is set up.\n") +
-                        OrderScreenText("[RECEIPT SETTING] \"REPORT DESIGNER\" of Kelv.ini names the program."));
-        return;
-    }
-    QString program = command.takeFirst();
-    if (program.contains(QLatin1Char('/')) || program.contains(QLatin1Char('\\'))) program = HomePath(program);
+    // As the closing report's designer: it works on the template file.
     setEnabled(false);
-    process::Options options;
-    options.keepEventsFlowing = true;
-    const process::Result run = process::RunAndWait(program, command << m_orders->TemplateFile(), options);
+    RunReportDesigner(m_orders->TemplateFile());
     setEnabled(true);
-    if (!run.started)
-        ui::ShowError(OrderScreenText("The report designer could not be started: %1\n%2")
-                          .arg(QDir::toNativeSeparators(program), run.error));
 }
 
 // ---------------------------------------------------------------- paste
