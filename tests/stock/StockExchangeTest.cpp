@@ -308,10 +308,11 @@ TEST_F(StockExchangeTest, TheShortAndOverNoteIsTheHandWrittenOne) {
 
 class StockExchangeFtpTest : public StockExchangeTest {
 protected:
-    void StartServer(int throttle = 0) {
+    void StartServer(int throttle = 0, bool readOnly = false) {
         ftptest::FtpServerOptions o;
         o.home = dir.File(S("server"));
         o.throttleBytesPerSecond = throttle;
+        o.readOnly = readOnly;
         server = std::make_unique<ftptest::FtpServer>(o);
         ASSERT_TRUE(server->Error().isEmpty()) << server->Error().toStdString();
         QDir().mkpath(server->HomeFile(S("Kelv_Doc")));
@@ -396,6 +397,35 @@ TEST_F(StockExchangeFtpTest, AFileNotFetchedWholeStaysOnTheServer) {
     EXPECT_TRUE(r.Log.join('\n').contains(kFile)) << r.Log.join('\n').toStdString();
     EXPECT_TRUE(QFile::exists(OnServer(kFile)));
     EXPECT_EQ(server->CommandCount(S("DELE")), 0);
+}
+
+// A server folder the till may read but not write: the transfer file is
+// neither marked nor moved and waits for the next transfer; a note fetched
+// whose server copy cannot be removed is kept once, and the log says so.
+TEST_F(StockExchangeFtpTest, AReadOnlyServerFolderMarksNothingAndLosesNothing) {
+    StartServer(0, true);
+    TStockHeader h = PostedTransfer();
+    QString why;
+    const QString name = WriteTransferFile(docs, h, trf.Upload, &why);
+    ASSERT_FALSE(name.isEmpty()) << why.toStdString();
+    TDocTransfer r = RunDocTransfer(settings, home, TExchangeScreen::TransferOut, S("S01"), false);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.Sent.isEmpty());
+    MarkTransfersUploaded(docs, r.Sent, Clock::Now());
+    EXPECT_TRUE(docs.ReadHeader(h.Id)->ShipPost.isEmpty());
+    EXPECT_TRUE(QFile::exists(QDir(trf.Upload).absoluteFilePath(name)));
+    EXPECT_FALSE(QFile::exists(OnServer(name)));
+
+    PutOnServer(kFile, kText);
+    r = RunDocTransfer(settings, home, TExchangeScreen::Receiving, S("S01"), true);
+    EXPECT_EQ(r.Fetched, QStringList{kFile});
+    EXPECT_TRUE(r.Log.join('\n').contains(S("left on the server"))) << r.Log.join('\n').toStdString();
+    EXPECT_TRUE(QFile::exists(OnServer(kFile)));
+    EXPECT_EQ(ListDownloadedFiles(recv.Download), QStringList{kFile});
+    EXPECT_EQ(ReadAll(QDir(recv.Download).absoluteFilePath(kFile)), kText);
+    // Fetched again by the next transfer: still one file of the name.
+    RunDocTransfer(settings, home, TExchangeScreen::Receiving, S("S01"), true);
+    EXPECT_EQ(ListDownloadedFiles(recv.Download), QStringList{kFile});
 }
 
 TEST_F(StockExchangeFtpTest, AnUploadConfirmedMovesToSentAndMarksTheHeader) {
