@@ -8,6 +8,7 @@
 #include "platform/forms/FormRoutines.h"
 #include "stock/StockPosting.h"
 #include "stock/forms/frm_Adjustment.h"
+#include "stock/StockSlip.h"
 #include "stock/forms/frm_Receiving.h"
 #include "stock/forms/frm_ReturnOutward.h"
 
@@ -344,6 +345,12 @@ TEST_F(ReceivingScreen, F7PrintsTheSlipAndPostingPrintsTwoMore) {
     Key(Qt::Key_F10);
     ASSERT_EQ(s.Document()->Status, S("P")) << Messages().toStdString();
     EXPECT_EQ(slips(), 3);
+    // "40 Columns" unticked: the slip is kept in its file, not printed.
+    QFile::remove(StockSlipFile(context));
+    s.cb40Columns->setChecked(false);
+    Key(Qt::Key_F7);
+    EXPECT_EQ(slips(), 3);
+    EXPECT_TRUE(QFile::exists(StockSlipFile(context)));
 }
 
 // What is typed into a cell goes into its line when F5 is pressed before

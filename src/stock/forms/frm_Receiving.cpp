@@ -66,7 +66,7 @@ void TfrmReceiving::ImportChosenFile() {
 
 void TfrmReceiving::DocumentPosted(const TStockHeader &header) {
     // Two slips once the posting's message is read.
-    PrintStockSlip(Till(), header.Id, 2);
+    PrintStockSlip(Till(), header.Id, SlipCopies(2));
     // The short and over note goes back to the store that sent the goods;
     // one that cannot be sent now waits in the upload folder for the next
     // transfer.

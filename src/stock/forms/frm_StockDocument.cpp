@@ -193,6 +193,10 @@ void TfrmStockDocument::BuildDocumentPage() {
     g->addWidget(lblTotalQty, r++, 0, 1, 3);
     g->addWidget(lblShip, r++, 0, 1, 3);
     lblShip->setVisible(!m_kind.ShipCaption.isEmpty());
+    cb40Columns = new QCheckBox(QStringLiteral("40 Columns"), documentPage);
+    cb40Columns->setChecked(true);
+    cb40Columns->setFocusPolicy(Qt::NoFocus);
+    g->addWidget(cb40Columns, r++, 0, 1, 3);
     g->setColumnStretch(2, 1);
     auto *header = new QHBoxLayout;
     header->addLayout(g, 1);
@@ -626,8 +630,10 @@ void TfrmStockDocument::CancelChanges() {
 
 void TfrmStockDocument::PrintDocument() {
     if (!m_header) return;
-    PrintStockSlip(m_till, m_header->Id, 1);
+    PrintStockSlip(m_till, m_header->Id, SlipCopies(1));
 }
+
+int TfrmStockDocument::SlipCopies(int copies) const { return cb40Columns->isChecked() ? copies : 0; }
 
 void TfrmStockDocument::PostDocument() {
     if (!m_header || m_posting) return;

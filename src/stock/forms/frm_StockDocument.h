@@ -125,6 +125,8 @@ public:
     QComboBox *cbSupplier = nullptr, *cbStoreTo = nullptr;
     QLabel *lblSupplierName = nullptr, *lblStoreToName = nullptr, *lblUser = nullptr, *lblLastUpdate = nullptr;
     QLabel *lblTotalQty = nullptr, *lblShip = nullptr, *lblClock = nullptr;
+    // "40 Columns": unticked, a slip is kept in its file but not printed.
+    QCheckBox *cb40Columns = nullptr;
     QLineEdit *edSubject = nullptr;
     QDateEdit *dtDate = nullptr;
     QTableWidget *grdLines = nullptr;
@@ -139,6 +141,8 @@ protected:
 
     TStockDocuments &Documents() { return m_docs; }
     const TTillContext &Till() const { return m_till; }
+    // The copies of a slip to print: none while "40 Columns" is unticked.
+    int SlipCopies(int copies) const;
     const TStockScreenKind &ScreenKind() const { return m_kind; }
     void Reshow();
     bool SaveHeaderEdits();

@@ -78,7 +78,7 @@ bool TfrmTransferOut::PostingUploads() const {
 }
 
 void TfrmTransferOut::DocumentPosted(const TStockHeader &header) {
-    PrintStockSlip(Till(), header.Id, kPostedSlipCopies);
+    PrintStockSlip(Till(), header.Id, SlipCopies(kPostedSlipCopies));
     if (!PostingUploads()) {
         ui::ShowInfo(StockPostedText(stock::kTransferOut, header.RefNo));
         return;
