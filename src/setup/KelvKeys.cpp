@@ -465,7 +465,7 @@ const TKelvKey kKelvKeys[] = {
 
     // STOCK
     {"STOCK", "USE ONLINE STOCK", K::Flag, "0"},
-    {"STOCK", "NO UPDATE STOCK ON BACKUP MODE", K::Flag, "0"},
+    {"STOCK", "NO UPDATE STOCK ON BACKUP MODE", K::Flag, "1"},
     {"STOCK", "MAX ITEMS", K::CountText, "200"},
     {"STOCK", "MAX PACKAGING ITEM", K::CountText, "50"},
     {"STOCK", "PROCESSING PRIORITY STOCK BALANCE", K::Integer, "3"},
@@ -627,8 +627,8 @@ const TKelvKey &TKelvSettings::Key(const QString &section, const QString &key,
     if (!e) throw EPosError(QStringLiteral("\"%1\" of [%2] is not a Kelv.ini key").arg(key, section));
     for (TKelvKind k : kinds)
         if (e->Kind == k) return *e;
-    throw EPosError(QStringLiteral("\"%1\" of [%2] is a %3 key")
-                        .arg(key, section, QString::fromLatin1(KelvKindName(e->Kind))));
+    throw EPosError(
+        QStringLiteral("\"%1\" of [%2] is a %3 key").arg(key, section, QString::fromLatin1(KelvKindName(e->Kind))));
 }
 
 QString TKelvSettings::DefaultText(const QString &section, const QString &key) const {

@@ -109,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"FlagFIsDefaultTrue", kReceipt, "PRINT X COPY", "F", "true"},
         ReadCase{"FlagTrueWordIsDefault", kReceipt, "DISPLAY INVOICE#", "TRUE", "false"},
         ReadCase{"FlagEmptyIsDefault", kReceipt, "PRINT X COPY", "", "true"},
+        ReadCase{"FlagStockAbsentTrue", "STOCK", "NO UPDATE STOCK ON BACKUP MODE", nullptr, "true"},
+        ReadCase{"FlagStockAbsentFalse", "STOCK", "USE ONLINE STOCK", nullptr, "false"},
         // T/F flags: exactly "T" is true
         ReadCase{"TFAbsentT", kFront, "POS CD BOLD", nullptr, "true"},
         ReadCase{"TFAbsentF", "SEND_MAIL", "SEND_EMAIL_EOD", nullptr, "false"},
@@ -202,7 +204,8 @@ TEST(KelvSettings, ALongMultiLineValueComesBackWhole) {
     TempDir dir;
     const QString file = dir.File(L("Kelv.ini"));
     QStringList lines;
-    for (int i = 0; lines.join(L("\r\n")).size() < 4000; ++i) lines << L("Line %1 of the footer").arg(i, 3, 10, QChar(u'0'));
+    for (int i = 0; lines.join(L("\r\n")).size() < 4000; ++i)
+        lines << L("Line %1 of the footer").arg(i, 3, 10, QChar(u'0'));
     while (lines.join(L("\r\n")).size() > 4096) lines.removeLast();
     const QString text = lines.join(L("\r\n"));
     ASSERT_GT(text.size(), 2047);

@@ -32,8 +32,8 @@ struct SaveFolder {
     SaveFolder() {
         for (int i = 0; i < 3; ++i) {
             const QString name = L(kNames[i]);
-            const QByteArray before = i < 2 ? QByteArray("; kept\r\n[OLD]\r\nKEY=") + QByteArray::number(i) + "\r\n"
-                                            : QByteArray();
+            const QByteArray before =
+                i < 2 ? QByteArray("; kept\r\n[OLD]\r\nKEY=") + QByteArray::number(i) + "\r\n" : QByteArray();
             if (i < 2) dir.Write(name, before);
             old.push_back(before);
             files.push_back({dir.File(name), QByteArray("[NEW]\nKEY=") + name.toUtf8() + "\n"});
@@ -99,7 +99,8 @@ TEST_P(FailedSaveTest, AWriteFailingLeavesEveryFileAsItWasAndNamesTheFile) {
         TSettingsFileSave(disk).Save(f.files);
         FAIL() << "saved";
     } catch (const EPosError &e) {
-        EXPECT_EQ(e.Message(), L("Unable to write to ") + QDir::toNativeSeparators(f.files[size_t(GetParam())].FileName));
+        EXPECT_EQ(e.Message(),
+                  L("Unable to write to ") + QDir::toNativeSeparators(f.files[size_t(GetParam())].FileName));
     }
     EXPECT_EQ(f.Contents(), f.Old());
 }
@@ -189,8 +190,7 @@ TEST(SettingsSaveChild, SavesAndStops) {
     if (!env.contains(L(kFolderVariable))) GTEST_SKIP() << "started by KilledSettingsSave only";
     const QString folder = env.value(L(kFolderVariable));
     std::vector<TSettingsFileText> files;
-    for (const char *name : kNames)
-        files.push_back({folder + u'/' + L(name), QByteArray("[NEW]\nKEY=") + name + "\n"});
+    for (const char *name : kNames) files.push_back({folder + u'/' + L(name), QByteArray("[NEW]\nKEY=") + name + "\n"});
     StoppingDisk disk(env.value(L(kStopVariable)).toInt());
     TSettingsFileSave(disk).Save(files);
 }
@@ -203,7 +203,8 @@ TEST_P(KilledSettingsSave, LeavesEachFileWholeOldOrNew) {
     env.insert(L(kFolderVariable), f.dir.Path());
     env.insert(L(kStopVariable), QString::number(GetParam()));
     const TKilledChild child = RunChildAndKill(L("SettingsSaveChild.*"), env, L("STOPPED"));
-    ASSERT_TRUE(child.reached) << "output: " << child.output.toStdString() << "; errors: " << child.errors.toStdString();
+    ASSERT_TRUE(child.reached) << "output: " << child.output.toStdString()
+                               << "; errors: " << child.errors.toStdString();
     EXPECT_EQ(child.status, QProcess::CrashExit);
     for (size_t i = 0; i < f.files.size(); ++i) {
         const QString name = L(kNames[i]);
