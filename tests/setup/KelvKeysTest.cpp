@@ -14,7 +14,7 @@
 
 namespace {
 
-QString L(const char *text) { return QString::fromUtf8(text); }
+QString KelvText(const char *text) { return QString::fromUtf8(text); }
 
 const char *const kReceipt = "RECEIPT SETTING";
 const char *const kHardware = "HARDWARE SETTING";
@@ -24,33 +24,33 @@ TEST(KelvKeyTable, HoldsEverySectionWholeAndEachKeyOnce) {
     QMap<QString, int> perSection;
     QSet<QString> seen;
     for (const TKelvKey &k : KelvKeys()) {
-        ++perSection[L(k.Section)];
-        const QString id = (L(k.Section) + u'|' + L(k.Key)).toUpper();
+        ++perSection[KelvText(k.Section)];
+        const QString id = (KelvText(k.Section) + u'|' + KelvText(k.Key)).toUpper();
         EXPECT_FALSE(seen.contains(id)) << id.toStdString();
         seen.insert(id);
     }
     // The setup writes these many keys of its three large sections.
-    EXPECT_EQ(perSection.value(L(kReceipt)), 99);
-    EXPECT_EQ(perSection.value(L(kHardware)), 67);
-    EXPECT_EQ(perSection.value(L(kFront)), 188);
-    EXPECT_EQ(perSection.value(L("P.O.S FUNCTION BUTTON")), 11);
-    EXPECT_EQ(perSection.value(L("MENU_CAPTION")), 16);
+    EXPECT_EQ(perSection.value(KelvText(kReceipt)), 99);
+    EXPECT_EQ(perSection.value(KelvText(kHardware)), 67);
+    EXPECT_EQ(perSection.value(KelvText(kFront)), 188);
+    EXPECT_EQ(perSection.value(KelvText("P.O.S FUNCTION BUTTON")), 11);
+    EXPECT_EQ(perSection.value(KelvText("MENU_CAPTION")), 16);
 }
 
 TEST(KelvKeyTable, DefaultsAreOfTheirKind) {
     for (const TKelvKey &k : KelvKeys()) {
-        const QString def = L(k.Default);
+        const QString def = KelvText(k.Default);
         const std::string id = std::string(k.Section) + " / " + k.Key;
         int n = 0;
         switch (k.Kind) {
-        case TKelvKind::Flag: EXPECT_TRUE(def == L("0") || def == L("1")) << id; break;
-        case TKelvKind::TFFlag: EXPECT_TRUE(def == L("T") || def == L("F")) << id; break;
+        case TKelvKind::Flag: EXPECT_TRUE(def == KelvText("0") || def == KelvText("1")) << id; break;
+        case TKelvKind::TFFlag: EXPECT_TRUE(def == KelvText("T") || def == KelvText("F")) << id; break;
         case TKelvKind::Integer:
         case TKelvKind::Index:
         case TKelvKind::Colour:
         case TKelvKind::Milliseconds: EXPECT_TRUE(ParseKelvInteger(def, n)) << id; break;
         case TKelvKind::CountText: EXPECT_TRUE(def.isEmpty() || ParseKelvInteger(def, n)) << id; break;
-        case TKelvKind::TimeOfDay: EXPECT_TRUE(QTime::fromString(def, L("HH:mm:ss")).isValid()) << id; break;
+        case TKelvKind::TimeOfDay: EXPECT_TRUE(QTime::fromString(def, KelvText("HH:mm:ss")).isValid()) << id; break;
         default: break;
         }
     }
@@ -70,13 +70,13 @@ class KelvReadTest : public ::testing::TestWithParam<ReadCase> {};
 QString TypedValue(const TKelvSettings &kelv, const QString &section, const QString &key) {
     switch (FindKelvKey(section, key)->Kind) {
     case TKelvKind::Flag:
-    case TKelvKind::TFFlag: return kelv.ReadFlag(section, key) ? L("true") : L("false");
+    case TKelvKind::TFFlag: return kelv.ReadFlag(section, key) ? KelvText("true") : KelvText("false");
     case TKelvKind::Integer:
     case TKelvKind::Index:
     case TKelvKind::Colour:
     case TKelvKind::Milliseconds: return QString::number(kelv.ReadInteger(section, key));
     case TKelvKind::MultiLine: return kelv.ReadLines(section, key);
-    case TKelvKind::TimeOfDay: return kelv.ReadTime(section, key).toString(L("HH:mm:ss"));
+    case TKelvKind::TimeOfDay: return kelv.ReadTime(section, key).toString(KelvText("HH:mm:ss"));
     default: return kelv.ReadText(section, key);
     }
 }
@@ -84,14 +84,14 @@ QString TypedValue(const TKelvSettings &kelv, const QString &section, const QStr
 TEST_P(KelvReadTest, ReadsAsTheFileHasAlwaysBeenRead) {
     const ReadCase &c = GetParam();
     TempDir dir;
-    const QString file = dir.File(L("Kelv.ini"));
+    const QString file = dir.File(KelvText("Kelv.ini"));
     if (c.stored) {
         TIniFile ini(file);
-        ini.WriteString(L(c.section), L(c.key), L(c.stored));
+        ini.WriteString(KelvText(c.section), KelvText(c.key), KelvText(c.stored));
     }
     TIniFile ini(file);
-    TKelvSettings kelv(ini, L("/home/till"));
-    EXPECT_EQ(TypedValue(kelv, L(c.section), L(c.key)), L(c.expected));
+    TKelvSettings kelv(ini, KelvText("/home/till"));
+    EXPECT_EQ(TypedValue(kelv, KelvText(c.section), KelvText(c.key)), KelvText(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,121 +161,123 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KelvSettings, MillisecondsShowAsWholeSecondsAndWriteBackThousands) {
     TempDir dir;
-    TIniFile ini(dir.File(L("Kelv.ini")));
-    ini.WriteString(L(kHardware), L("EDC TIME OUT ECHO"), L("12500"));
+    TIniFile ini(dir.File(KelvText("Kelv.ini")));
+    ini.WriteString(KelvText(kHardware), KelvText("EDC TIME OUT ECHO"), KelvText("12500"));
     TKelvSettings kelv(ini, dir.Path());
-    const int seconds = kelv.ReadSeconds(L(kHardware), L("EDC TIME OUT ECHO"));
+    const int seconds = kelv.ReadSeconds(KelvText(kHardware), KelvText("EDC TIME OUT ECHO"));
     EXPECT_EQ(seconds, 12);
-    kelv.WriteSeconds(L(kHardware), L("EDC TIME OUT ECHO"), seconds);
-    EXPECT_EQ(ini.ReadString(L(kHardware), L("EDC TIME OUT ECHO"), {}), L("12000"));
+    kelv.WriteSeconds(KelvText(kHardware), KelvText("EDC TIME OUT ECHO"), seconds);
+    EXPECT_EQ(ini.ReadString(KelvText(kHardware), KelvText("EDC TIME OUT ECHO"), {}), KelvText("12000"));
 }
 
 TEST(KelvSettings, WritesEachKindInItsOwnForm) {
     TempDir dir;
-    TIniFile ini(dir.File(L("Kelv.ini")));
+    TIniFile ini(dir.File(KelvText("Kelv.ini")));
     TKelvSettings kelv(ini, dir.Path());
-    kelv.WriteFlag(L(kReceipt), L("PRINT X COPY"), false);
-    kelv.WriteFlag(L(kFront), L("POS CD BOLD"), false);
-    kelv.WriteFlag(L("SEND_MAIL"), L("SEND_EMAIL_EOD"), true);
-    kelv.WriteText(L(kFront), L("DISPLAY MESSAGE"), L("  Welcome  "));
-    kelv.WriteText(L(kReceipt), L("CHAR_TOTAL"), L(" TOTAL "));
-    kelv.WriteTime(L(kFront), L("CUTOFF_TIME"), QTime(7, 5, 0));
-    kelv.WriteLines(L(kReceipt), L("HEADER"), L("A\r\nB\nC\rD\n\rE"));
-    EXPECT_EQ(ini.ReadString(L(kReceipt), L("PRINT X COPY"), {}), L("0"));
-    EXPECT_EQ(ini.ReadString(L(kFront), L("POS CD BOLD"), {}), L("F"));
-    EXPECT_EQ(ini.ReadString(L("SEND_MAIL"), L("SEND_EMAIL_EOD"), {}), L("T"));
-    EXPECT_EQ(ini.ReadString(L(kFront), L("DISPLAY MESSAGE"), {}), L("Welcome"));
-    EXPECT_EQ(ini.ReadString(L(kFront), L("CUTOFF_TIME"), {}), L("07:05:00"));
-    EXPECT_EQ(ini.ReadString(L(kReceipt), L("HEADER"), {}), L("A\\nB\\nC\\nD\\nE"));
-    EXPECT_EQ(kelv.ReadLines(L(kReceipt), L("HEADER")), L("A\r\nB\r\nC\r\nD\r\nE"));
+    kelv.WriteFlag(KelvText(kReceipt), KelvText("PRINT X COPY"), false);
+    kelv.WriteFlag(KelvText(kFront), KelvText("POS CD BOLD"), false);
+    kelv.WriteFlag(KelvText("SEND_MAIL"), KelvText("SEND_EMAIL_EOD"), true);
+    kelv.WriteText(KelvText(kFront), KelvText("DISPLAY MESSAGE"), KelvText("  Welcome  "));
+    kelv.WriteText(KelvText(kReceipt), KelvText("CHAR_TOTAL"), KelvText(" TOTAL "));
+    kelv.WriteTime(KelvText(kFront), KelvText("CUTOFF_TIME"), QTime(7, 5, 0));
+    kelv.WriteLines(KelvText(kReceipt), KelvText("HEADER"), KelvText("A\r\nB\nC\rD\n\rE"));
+    EXPECT_EQ(ini.ReadString(KelvText(kReceipt), KelvText("PRINT X COPY"), {}), KelvText("0"));
+    EXPECT_EQ(ini.ReadString(KelvText(kFront), KelvText("POS CD BOLD"), {}), KelvText("F"));
+    EXPECT_EQ(ini.ReadString(KelvText("SEND_MAIL"), KelvText("SEND_EMAIL_EOD"), {}), KelvText("T"));
+    EXPECT_EQ(ini.ReadString(KelvText(kFront), KelvText("DISPLAY MESSAGE"), {}), KelvText("Welcome"));
+    EXPECT_EQ(ini.ReadString(KelvText(kFront), KelvText("CUTOFF_TIME"), {}), KelvText("07:05:00"));
+    EXPECT_EQ(ini.ReadString(KelvText(kReceipt), KelvText("HEADER"), {}), KelvText("A\\nB\\nC\\nD\\nE"));
+    EXPECT_EQ(kelv.ReadLines(KelvText(kReceipt), KelvText("HEADER")), KelvText("A\r\nB\r\nC\r\nD\r\nE"));
 }
 
 TEST(KelvSettings, ControlCodesBecomeBytesAndBrokenOnesNone) {
     TempDir dir;
-    TIniFile ini(dir.File(L("Kelv.ini")));
+    TIniFile ini(dir.File(KelvText("Kelv.ini")));
     TKelvSettings kelv(ini, dir.Path());
-    EXPECT_EQ(kelv.ReadControlBytes(L(kHardware), L("KICK_DRAWER2_CODE")), QByteArray("\x1B\x70\x30\x19\xFA"));
-    EXPECT_EQ(kelv.ReadControlBytes(L(kFront), L("DISPLAY INITIAL STRING")), QByteArray("\x1B\x40"));
-    ini.WriteString(L(kHardware), L("KICK_DRAWER2_CODE"), L("#$1B#$7"));
-    EXPECT_TRUE(kelv.ReadControlBytes(L(kHardware), L("KICK_DRAWER2_CODE")).isEmpty());
+    EXPECT_EQ(kelv.ReadControlBytes(KelvText(kHardware), KelvText("KICK_DRAWER2_CODE")),
+              QByteArray("\x1B\x70\x30\x19\xFA"));
+    EXPECT_EQ(kelv.ReadControlBytes(KelvText(kFront), KelvText("DISPLAY INITIAL STRING")), QByteArray("\x1B\x40"));
+    ini.WriteString(KelvText(kHardware), KelvText("KICK_DRAWER2_CODE"), KelvText("#$1B#$7"));
+    EXPECT_TRUE(kelv.ReadControlBytes(KelvText(kHardware), KelvText("KICK_DRAWER2_CODE")).isEmpty());
 }
 
 TEST(KelvSettings, ALongMultiLineValueComesBackWhole) {
     TempDir dir;
-    const QString file = dir.File(L("Kelv.ini"));
+    const QString file = dir.File(KelvText("Kelv.ini"));
     QStringList lines;
-    for (int i = 0; lines.join(L("\r\n")).size() < 4000; ++i)
-        lines << L("Line %1 of the footer").arg(i, 3, 10, QChar(u'0'));
-    while (lines.join(L("\r\n")).size() > 4096) lines.removeLast();
-    const QString text = lines.join(L("\r\n"));
+    for (int i = 0; lines.join(KelvText("\r\n")).size() < 4000; ++i)
+        lines << KelvText("Line %1 of the footer").arg(i, 3, 10, QChar(u'0'));
+    while (lines.join(KelvText("\r\n")).size() > 4096) lines.removeLast();
+    const QString text = lines.join(KelvText("\r\n"));
     ASSERT_GT(text.size(), 2047);
     {
         TIniFile ini(file);
-        TKelvSettings(ini, dir.Path()).WriteLines(L(kReceipt), L("FOOTER"), text);
+        TKelvSettings(ini, dir.Path()).WriteLines(KelvText(kReceipt), KelvText("FOOTER"), text);
     }
     TIniFile ini(file);
-    EXPECT_EQ(TKelvSettings(ini, dir.Path()).ReadLines(L(kReceipt), L("FOOTER")), text);
+    EXPECT_EQ(TKelvSettings(ini, dir.Path()).ReadLines(KelvText(kReceipt), KelvText("FOOTER")), text);
 }
 
 TEST(KelvSettings, ALongerValueOnceEncodedIsRefusedAndTheFileKept) {
     TempDir dir;
-    const QString file = dir.Write(L("Kelv.ini"), "[RECEIPT SETTING]\nFOOTER=old\n");
+    const QString file = dir.Write(KelvText("Kelv.ini"), "[RECEIPT SETTING]\nFOOTER=old\n");
     TIniFile ini(file);
     TKelvSettings kelv(ini, dir.Path());
     // 4,000 characters, but every lone LF grows to "\n": 4,400 stored.
-    const QString text = QString(L("abcdefghi\n")).repeated(400);
+    const QString text = QString(KelvText("abcdefghi\n")).repeated(400);
     try {
-        kelv.WriteLines(L(kReceipt), L("FOOTER"), text);
+        kelv.WriteLines(KelvText(kReceipt), KelvText("FOOTER"), text);
         FAIL() << "accepted";
     } catch (const EPosError &e) {
-        EXPECT_EQ(e.Message(), L("String to large to save in INI file"));
+        EXPECT_EQ(e.Message(), KelvText("String to large to save in INI file"));
     }
-    EXPECT_EQ(dir.Read(L("Kelv.ini")), QByteArray("[RECEIPT SETTING]\nFOOTER=old\n"));
+    EXPECT_EQ(dir.Read(KelvText("Kelv.ini")), QByteArray("[RECEIPT SETTING]\nFOOTER=old\n"));
     // A hand-edited value beyond the limit still reads, whole.
-    const QString stored = QString(L("abcdefghi\\n")).repeated(500);
-    ini.WriteString(L(kReceipt), L("FOOTER"), stored);
-    EXPECT_EQ(kelv.ReadLines(L(kReceipt), L("FOOTER")), QString(L("abcdefghi\r\n")).repeated(500));
+    const QString stored = QString(KelvText("abcdefghi\\n")).repeated(500);
+    ini.WriteString(KelvText(kReceipt), KelvText("FOOTER"), stored);
+    EXPECT_EQ(kelv.ReadLines(KelvText(kReceipt), KelvText("FOOTER")), QString(KelvText("abcdefghi\r\n")).repeated(500));
 }
 
 TEST(KelvSettings, AKeyNotInTheTableOrReadAsAnotherKindIsRefused) {
     TempDir dir;
-    TIniFile ini(dir.File(L("Kelv.ini")));
+    TIniFile ini(dir.File(KelvText("Kelv.ini")));
     TKelvSettings kelv(ini, dir.Path());
-    EXPECT_THROW(kelv.ReadFlag(L(kReceipt), L("NO SUCH KEY")), EPosError);
-    EXPECT_THROW(kelv.ReadFlag(L(kReceipt), L("RECEIPT COLUMN")), EPosError);
-    EXPECT_THROW(kelv.WriteText(L(kReceipt), L("HEADER"), L("x")), EPosError);
+    EXPECT_THROW(kelv.ReadFlag(KelvText(kReceipt), KelvText("NO SUCH KEY")), EPosError);
+    EXPECT_THROW(kelv.ReadFlag(KelvText(kReceipt), KelvText("RECEIPT COLUMN")), EPosError);
+    EXPECT_THROW(kelv.WriteText(KelvText(kReceipt), KelvText("HEADER"), KelvText("x")), EPosError);
 }
 
 // Writes the value of every key through its kind's write.
 void WriteTyped(TKelvSettings &kelv, const TKelvKey &k, const QString &value) {
-    const QString s = L(k.Section), key = L(k.Key);
+    const QString s = KelvText(k.Section), key = KelvText(k.Key);
     switch (k.Kind) {
     case TKelvKind::Flag:
-    case TKelvKind::TFFlag: kelv.WriteFlag(s, key, value == L("true")); break;
+    case TKelvKind::TFFlag: kelv.WriteFlag(s, key, value == KelvText("true")); break;
     case TKelvKind::Integer:
     case TKelvKind::Index:
     case TKelvKind::Colour:
     case TKelvKind::Milliseconds: kelv.WriteInteger(s, key, value.toInt()); break;
     case TKelvKind::MultiLine: kelv.WriteLines(s, key, value); break;
-    case TKelvKind::TimeOfDay: kelv.WriteTime(s, key, QTime::fromString(value, L("HH:mm:ss"))); break;
+    case TKelvKind::TimeOfDay: kelv.WriteTime(s, key, QTime::fromString(value, KelvText("HH:mm:ss"))); break;
     default: kelv.WriteText(s, key, value); break;
     }
 }
 
 TEST(KelvSettings, DefaultsSavedAndLoadedAgainGiveTheDefaults) {
     TempDir dir;
-    const QString file = dir.File(L("Kelv.ini"));
+    const QString file = dir.File(KelvText("Kelv.ini"));
     QMap<QString, QString> defaults;
     {
         TIniFile missing(file);
         TKelvSettings kelv(missing, dir.Path());
         for (const TKelvKey &k : KelvKeys())
-            defaults[L(k.Section) + u'|' + L(k.Key)] = TypedValue(kelv, L(k.Section), L(k.Key));
+            defaults[KelvText(k.Section) + u'|' + KelvText(k.Key)] =
+                TypedValue(kelv, KelvText(k.Section), KelvText(k.Key));
     }
     TIniFile held(file);
     held.HoldWrites();
     TKelvSettings writer(held, dir.Path());
-    for (const TKelvKey &k : KelvKeys()) WriteTyped(writer, k, defaults[L(k.Section) + u'|' + L(k.Key)]);
+    for (const TKelvKey &k : KelvKeys()) WriteTyped(writer, k, defaults[KelvText(k.Section) + u'|' + KelvText(k.Key)]);
     EXPECT_FALSE(QFile::exists(file)); // held writes touch no disk
     TDiskSettingsFiles disk;
     TSettingsFileSave(disk).Save({{file, held.Text()}});
@@ -283,10 +285,11 @@ TEST(KelvSettings, DefaultsSavedAndLoadedAgainGiveTheDefaults) {
     TIniFile saved(file);
     TKelvSettings reader(saved, dir.Path());
     for (const TKelvKey &k : KelvKeys()) {
-        EXPECT_TRUE(saved.ValueExists(L(k.Section), L(k.Key))) << k.Section << " / " << k.Key;
+        EXPECT_TRUE(saved.ValueExists(KelvText(k.Section), KelvText(k.Key))) << k.Section << " / " << k.Key;
         // A stored value loses its outer blanks, as it always has: the
         // label "INVOICE#: " comes back "INVOICE#:" once saved.
-        EXPECT_EQ(TypedValue(reader, L(k.Section), L(k.Key)), defaults[L(k.Section) + u'|' + L(k.Key)].trimmed())
+        EXPECT_EQ(TypedValue(reader, KelvText(k.Section), KelvText(k.Key)),
+                  defaults[KelvText(k.Section) + u'|' + KelvText(k.Key)].trimmed())
             << k.Section << " / " << k.Key;
     }
 }

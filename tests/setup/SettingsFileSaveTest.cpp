@@ -19,9 +19,9 @@
 
 namespace {
 
-QString L(const char *text) { return QString::fromUtf8(text); }
+QString SaveText(const char *text) { return QString::fromUtf8(text); }
 
-const char *const kNames[] = {"Kelv.ini", "EOSDeclaration.ini", "CdSetup.ini"};
+const char *const kSaveFileNames[] = {"Kelv.ini", "EOSDeclaration.ini", "CdSetup.ini"};
 
 struct SaveFolder {
     TempDir dir;
@@ -31,7 +31,7 @@ struct SaveFolder {
     // The first two exist, the third is new.
     SaveFolder() {
         for (int i = 0; i < 3; ++i) {
-            const QString name = L(kNames[i]);
+            const QString name = SaveText(kSaveFileNames[i]);
             const QByteArray before =
                 i < 2 ? QByteArray("; kept\r\n[OLD]\r\nKEY=") + QByteArray::number(i) + "\r\n" : QByteArray();
             if (i < 2) dir.Write(name, before);
@@ -47,7 +47,7 @@ struct SaveFolder {
     }
     QMap<QString, QByteArray> Old() const {
         QMap<QString, QByteArray> all;
-        for (int i = 0; i < 2; ++i) all[L(kNames[i])] = old[size_t(i)];
+        for (int i = 0; i < 2; ++i) all[SaveText(kSaveFileNames[i])] = old[size_t(i)];
         return all;
     }
 };
@@ -100,7 +100,7 @@ TEST_P(FailedSaveTest, AWriteFailingLeavesEveryFileAsItWasAndNamesTheFile) {
         FAIL() << "saved";
     } catch (const EPosError &e) {
         EXPECT_EQ(e.Message(),
-                  L("Unable to write to ") + QDir::toNativeSeparators(f.files[size_t(GetParam())].FileName));
+                  SaveText("Unable to write to ") + QDir::toNativeSeparators(f.files[size_t(GetParam())].FileName));
     }
     EXPECT_EQ(f.Contents(), f.Old());
 }
@@ -117,13 +117,13 @@ TEST(SettingsFileSave, TheFirstRenameFailingLeavesEveryFileAsItWas) {
 
 TEST(SettingsFileSave, AFolderGoneFailsOnDiskAndChangesNothing) {
     SaveFolder f;
-    f.files[1].FileName = f.dir.File(L("gone/EOSDeclaration.ini"));
+    f.files[1].FileName = f.dir.File(SaveText("gone/EOSDeclaration.ini"));
     TDiskSettingsFiles disk;
     try {
         TSettingsFileSave(disk).Save(f.files);
         FAIL() << "saved";
     } catch (const EPosError &e) {
-        EXPECT_EQ(e.Message(), L("Unable to write to ") + QDir::toNativeSeparators(f.files[1].FileName));
+        EXPECT_EQ(e.Message(), SaveText("Unable to write to ") + QDir::toNativeSeparators(f.files[1].FileName));
     }
     EXPECT_EQ(f.Contents(), f.Old());
 }
@@ -132,29 +132,29 @@ TEST(SettingsFileSave, AReadOnlyFolderChangesNothing) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     SaveFolder f;
     TempDir locked;
-    const QString file = locked.Write(L("keymap.ini"), "[KEYS]\nA=1\n");
+    const QString file = locked.Write(SaveText("keymap.ini"), "[KEYS]\nA=1\n");
     QFile::setPermissions(locked.Path(), QFile::ReadOwner | QFile::ExeOwner);
     f.files.push_back({file, "[KEYS]\nA=2\n"});
     TDiskSettingsFiles disk;
     EXPECT_THROW(TSettingsFileSave(disk).Save(f.files), EPosError);
     QFile::setPermissions(locked.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(f.Contents(), f.Old());
-    EXPECT_EQ(locked.Read(L("keymap.ini")), QByteArray("[KEYS]\nA=1\n"));
-    EXPECT_EQ(QDir(locked.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{L("keymap.ini")});
+    EXPECT_EQ(locked.Read(SaveText("keymap.ini")), QByteArray("[KEYS]\nA=1\n"));
+    EXPECT_EQ(QDir(locked.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{SaveText("keymap.ini")});
 }
 
 TEST(SettingsFileSave, HeldIniEditsReachTheDiskOnlyThroughTheSave) {
     TempDir dir;
-    const QString file = dir.Write(L("Kelv.ini"), "; the counter\r\n[A]\r\nX=1\r\n");
+    const QString file = dir.Write(SaveText("Kelv.ini"), "; the counter\r\n[A]\r\nX=1\r\n");
     TIniFile ini(file);
     ini.HoldWrites();
-    ini.WriteString(L("A"), L("X"), L("2"));
-    ini.WriteString(L("B"), L("Y"), L("3"));
-    EXPECT_EQ(ini.ReadString(L("A"), L("X"), {}), L("2"));
-    EXPECT_EQ(dir.Read(L("Kelv.ini")), QByteArray("; the counter\r\n[A]\r\nX=1\r\n"));
+    ini.WriteString(SaveText("A"), SaveText("X"), SaveText("2"));
+    ini.WriteString(SaveText("B"), SaveText("Y"), SaveText("3"));
+    EXPECT_EQ(ini.ReadString(SaveText("A"), SaveText("X"), {}), SaveText("2"));
+    EXPECT_EQ(dir.Read(SaveText("Kelv.ini")), QByteArray("; the counter\r\n[A]\r\nX=1\r\n"));
     TDiskSettingsFiles disk;
     TSettingsFileSave(disk).Save({{file, ini.Text()}});
-    EXPECT_EQ(dir.Read(L("Kelv.ini")), QByteArray("; the counter\r\n[A]\r\nX=2\r\n\r\n[B]\r\nY=3\r\n"));
+    EXPECT_EQ(dir.Read(SaveText("Kelv.ini")), QByteArray("; the counter\r\n[A]\r\nX=2\r\n\r\n[B]\r\nY=3\r\n"));
 }
 
 // ---------------------------------------------------------------- killed
@@ -187,11 +187,12 @@ private:
 
 TEST(SettingsSaveChild, SavesAndStops) {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(L(kFolderVariable))) GTEST_SKIP() << "started by KilledSettingsSave only";
-    const QString folder = env.value(L(kFolderVariable));
+    if (!env.contains(SaveText(kFolderVariable))) GTEST_SKIP() << "started by KilledSettingsSave only";
+    const QString folder = env.value(SaveText(kFolderVariable));
     std::vector<TSettingsFileText> files;
-    for (const char *name : kNames) files.push_back({folder + u'/' + L(name), QByteArray("[NEW]\nKEY=") + name + "\n"});
-    StoppingDisk disk(env.value(L(kStopVariable)).toInt());
+    for (const char *name : kSaveFileNames)
+        files.push_back({folder + u'/' + SaveText(name), QByteArray("[NEW]\nKEY=") + name + "\n"});
+    StoppingDisk disk(env.value(SaveText(kStopVariable)).toInt());
     TSettingsFileSave(disk).Save(files);
 }
 
@@ -200,21 +201,21 @@ class KilledSettingsSave : public ::testing::TestWithParam<int> {};
 TEST_P(KilledSettingsSave, LeavesEachFileWholeOldOrNew) {
     SaveFolder f;
     QProcessEnvironment env;
-    env.insert(L(kFolderVariable), f.dir.Path());
-    env.insert(L(kStopVariable), QString::number(GetParam()));
-    const TKilledChild child = RunChildAndKill(L("SettingsSaveChild.*"), env, L("STOPPED"));
+    env.insert(SaveText(kFolderVariable), f.dir.Path());
+    env.insert(SaveText(kStopVariable), QString::number(GetParam()));
+    const TKilledChild child = RunChildAndKill(SaveText("SettingsSaveChild.*"), env, SaveText("STOPPED"));
     ASSERT_TRUE(child.reached) << "output: " << child.output.toStdString()
                                << "; errors: " << child.errors.toStdString();
     EXPECT_EQ(child.status, QProcess::CrashExit);
     for (size_t i = 0; i < f.files.size(); ++i) {
-        const QString name = L(kNames[i]);
+        const QString name = SaveText(kSaveFileNames[i]);
         const bool replaced = int(i) < GetParam();
         if (replaced)
-            EXPECT_EQ(f.dir.Read(name), f.files[i].Text) << kNames[i];
+            EXPECT_EQ(f.dir.Read(name), f.files[i].Text) << kSaveFileNames[i];
         else if (i < 2)
-            EXPECT_EQ(f.dir.Read(name), f.old[i]) << kNames[i];
+            EXPECT_EQ(f.dir.Read(name), f.old[i]) << kSaveFileNames[i];
         else
-            EXPECT_FALSE(QFile::exists(f.dir.File(name))) << kNames[i];
+            EXPECT_FALSE(QFile::exists(f.dir.File(name))) << kSaveFileNames[i];
     }
 }
 
