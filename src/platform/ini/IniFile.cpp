@@ -119,6 +119,7 @@ QString TIniFile::TooLargeReason() {
 }
 
 void TIniFile::Refresh() const {
+    if (m_held) return;
     Stamp now = StampOf(m_fileName);
     if (m_stamp.valid && now == m_stamp) return;
     Load(now);
@@ -377,7 +378,23 @@ void TIniFile::DeleteKey(const QString &section, const QString &key) {
     if (changed) Save();
 }
 
+void TIniFile::HoldWrites() {
+    Refresh();
+    if (!m_readError.isEmpty())
+        throw EPosError(QStringLiteral("Cannot read settings file \"%1\": %2").arg(m_fileName, m_readError));
+    m_held = true;
+}
+
+QByteArray TIniFile::Text() const {
+    Refresh();
+    QByteArray data;
+    if (m_bom) data += "\xEF\xBB\xBF";
+    for (const Line &l : m_lines) data += l.raw + l.eol;
+    return data;
+}
+
 void TIniFile::Save() {
+    if (m_held) return;
     QByteArray data;
     if (m_bom) data += "\xEF\xBB\xBF";
     for (const Line &l : m_lines) data += l.raw + l.eol;

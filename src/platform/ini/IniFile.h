@@ -101,6 +101,13 @@ public:
     // Writes are already on disk; kept for callers that flush explicitly.
     void UpdateFile() {}
 
+    // From now on writes change only the text held here (Text()), for a
+    // save that writes several files as one; the file is read once now and
+    // not again. Raises EPosError when the file exists but cannot be read.
+    void HoldWrites();
+    // The whole file as it stands here, as it would be written.
+    QByteArray Text() const;
+
 private:
     enum class Kind { Other, Blank, Section, Key };
     struct Line {
@@ -141,4 +148,5 @@ private:
     mutable bool m_bom = false;
     mutable QByteArray m_eol = "\n";
     mutable QString m_readError; // set when the file exists but could not be read
+    bool m_held = false;         // writes stay in memory (HoldWrites)
 };

@@ -1,0 +1,107 @@
+#pragma once
+// Every key of Kelv.ini that the setup owns, with its kind and the default
+// that applies when the key is absent, and the typed reads and writes of
+// each kind. Readers and the setup take defaults from this one table, so a
+// key absent from the file means the same thing to all of them.
+//
+// How each kind reads:
+// - flag: an integer ("0x" hexadecimal too), non-zero is true; anything
+//   else ("T" and "F" included) gives the default; written "1" or "0".
+// - T/F flag: true only for exactly "T"; written "T" or "F".
+// - integer, index, colour, milliseconds, count text: decimal with an
+//   optional "-", or hexadecimal after "0x"/"0X"; anything else gives the
+//   default (a count text with an empty default gives 0).
+// - multi-line text: stored on one line with each line break as "\n",
+//   read back whole, line breaks as CR LF. A text longer than 4,096
+//   characters once encoded is refused with "String to large to save in
+//   INI file", so every value the write accepts comes back whole.
+// - control codes: stored as typed ("#$1B#$70…"), turned into bytes by the
+//   shared code-text routine.
+// - time of day: "hh:mm:ss", 24-hour.
+#include <QByteArray>
+#include <QString>
+#include <QTime>
+
+#include <span>
+
+class TIniFile;
+
+enum class TKelvKind {
+    Flag,
+    TFFlag,
+    Integer,
+    CountText,
+    Index,
+    Text,
+    TrimmedText,
+    MultiLine,
+    ControlCodes,
+    Colour,
+    TimeOfDay,
+    Milliseconds,
+    Port,
+    SerialSetting,
+};
+
+struct TKelvKey {
+    const char *Section;
+    const char *Key;
+    TKelvKind Kind;
+    // As written to the file: "1"/"0" for flags, "T"/"F" for T/F flags.
+    const char *Default;
+    // The default is a path under the program folder.
+    bool UnderHome = false;
+};
+
+// The whole table, in the file's section order.
+std::span<const TKelvKey> KelvKeys();
+// The key of that section and name (both ignoring case), or nullptr.
+const TKelvKey *FindKelvKey(const QString &section, const QString &key);
+
+// Typed access to one Kelv.ini through the table. Naming a key the table
+// does not hold, or reading it as another kind, is a programming error and
+// raises EPosError naming the key.
+class TKelvSettings {
+public:
+    // home: the program folder, for the defaults that lie under it.
+    TKelvSettings(TIniFile &ini, const QString &home);
+
+    // The default as text, paths under the program folder made whole.
+    QString DefaultText(const QString &section, const QString &key) const;
+
+    bool ReadFlag(const QString &section, const QString &key) const;
+    void WriteFlag(const QString &section, const QString &key, bool value);
+
+    int ReadInteger(const QString &section, const QString &key) const;
+    void WriteInteger(const QString &section, const QString &key, int value);
+
+    // Texts, trimmed texts, ports, serial settings, count texts and control
+    // codes as stored. A trimmed text is written without outer blanks.
+    QString ReadText(const QString &section, const QString &key) const;
+    void WriteText(const QString &section, const QString &key, const QString &value);
+
+    // Lines joined with CR LF.
+    QString ReadLines(const QString &section, const QString &key) const;
+    void WriteLines(const QString &section, const QString &key, const QString &lines);
+
+    // The bytes a device is sent; none when the text is not all "#$hh".
+    QByteArray ReadControlBytes(const QString &section, const QString &key) const;
+
+    QTime ReadTime(const QString &section, const QString &key) const;
+    void WriteTime(const QString &section, const QString &key, const QTime &value);
+
+    // Milliseconds keys as the setup shows them: whole seconds (the rest
+    // dropped), written back as seconds times 1000.
+    int ReadSeconds(const QString &section, const QString &key) const;
+    void WriteSeconds(const QString &section, const QString &key, int seconds);
+
+private:
+    const TKelvKey &Key(const QString &section, const QString &key, std::initializer_list<TKelvKind> kinds) const;
+
+    TIniFile &m_ini;
+    QString m_home;
+};
+
+// The integer a Kelv.ini value holds: decimal with an optional "-", or
+// hexadecimal after "0x"/"0X"; false when it holds anything else.
+bool ParseKelvInteger(const QString &text, int &value);

@@ -1,0 +1,297 @@
+// The one table of Kelv.ini keys: every section whole, each kind read as the
+// file has always been read, multi-line values back whole, and a file of
+// defaults saved and read again giving the defaults.
+#include "support/TempDir.h"
+
+#include "platform/Errors.h"
+#include "platform/ini/IniFile.h"
+#include "setup/KelvKeys.h"
+#include "setup/SettingsFileSave.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+namespace {
+
+QString KelvText(const char *text) { return QString::fromUtf8(text); }
+
+const char *const kReceipt = "RECEIPT SETTING";
+const char *const kHardware = "HARDWARE SETTING";
+const char *const kFront = "FRONT POS SETTING";
+
+TEST(KelvKeyTable, HoldsEverySectionWholeAndEachKeyOnce) {
+    QMap<QString, int> perSection;
+    QSet<QString> seen;
+    for (const TKelvKey &k : KelvKeys()) {
+        ++perSection[KelvText(k.Section)];
+        const QString id = (KelvText(k.Section) + u'|' + KelvText(k.Key)).toUpper();
+        EXPECT_FALSE(seen.contains(id)) << id.toStdString();
+        seen.insert(id);
+    }
+    // The setup writes these many keys of its three large sections.
+    EXPECT_EQ(perSection.value(KelvText(kReceipt)), 99);
+    EXPECT_EQ(perSection.value(KelvText(kHardware)), 67);
+    EXPECT_EQ(perSection.value(KelvText(kFront)), 188);
+    EXPECT_EQ(perSection.value(KelvText("P.O.S FUNCTION BUTTON")), 11);
+    EXPECT_EQ(perSection.value(KelvText("MENU_CAPTION")), 16);
+}
+
+TEST(KelvKeyTable, DefaultsAreOfTheirKind) {
+    for (const TKelvKey &k : KelvKeys()) {
+        const QString def = KelvText(k.Default);
+        const std::string id = std::string(k.Section) + " / " + k.Key;
+        int n = 0;
+        switch (k.Kind) {
+        case TKelvKind::Flag: EXPECT_TRUE(def == KelvText("0") || def == KelvText("1")) << id; break;
+        case TKelvKind::TFFlag: EXPECT_TRUE(def == KelvText("T") || def == KelvText("F")) << id; break;
+        case TKelvKind::Integer:
+        case TKelvKind::Index:
+        case TKelvKind::Colour:
+        case TKelvKind::Milliseconds: EXPECT_TRUE(ParseKelvInteger(def, n)) << id; break;
+        case TKelvKind::CountText: EXPECT_TRUE(def.isEmpty() || ParseKelvInteger(def, n)) << id; break;
+        case TKelvKind::TimeOfDay: EXPECT_TRUE(QTime::fromString(def, KelvText("HH:mm:ss")).isValid()) << id; break;
+        default: break;
+        }
+    }
+}
+
+struct ReadCase {
+    const char *name;
+    const char *section;
+    const char *key;
+    const char *stored; // nullptr: the key is absent
+    const char *expected;
+};
+
+class KelvReadTest : public ::testing::TestWithParam<ReadCase> {};
+
+// The typed value, as text, of what a reader gets for the key.
+QString TypedValue(const TKelvSettings &kelv, const QString &section, const QString &key) {
+    switch (FindKelvKey(section, key)->Kind) {
+    case TKelvKind::Flag:
+    case TKelvKind::TFFlag: return kelv.ReadFlag(section, key) ? KelvText("true") : KelvText("false");
+    case TKelvKind::Integer:
+    case TKelvKind::Index:
+    case TKelvKind::Colour:
+    case TKelvKind::Milliseconds: return QString::number(kelv.ReadInteger(section, key));
+    case TKelvKind::MultiLine: return kelv.ReadLines(section, key);
+    case TKelvKind::TimeOfDay: return kelv.ReadTime(section, key).toString(KelvText("HH:mm:ss"));
+    default: return kelv.ReadText(section, key);
+    }
+}
+
+TEST_P(KelvReadTest, ReadsAsTheFileHasAlwaysBeenRead) {
+    const ReadCase &c = GetParam();
+    TempDir dir;
+    const QString file = dir.File(KelvText("Kelv.ini"));
+    if (c.stored) {
+        TIniFile ini(file);
+        ini.WriteString(KelvText(c.section), KelvText(c.key), KelvText(c.stored));
+    }
+    TIniFile ini(file);
+    TKelvSettings kelv(ini, KelvText("/home/till"));
+    EXPECT_EQ(TypedValue(kelv, KelvText(c.section), KelvText(c.key)), KelvText(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, KelvReadTest,
+    ::testing::Values(
+        // flags: an integer, non-zero true; "T"/"F" and other text give the default
+        ReadCase{"FlagAbsentFalse", kReceipt, "DISPLAY INVOICE#", nullptr, "false"},
+        ReadCase{"FlagAbsentTrue", kReceipt, "PRINT X COPY", nullptr, "true"},
+        ReadCase{"FlagOne", kReceipt, "DISPLAY INVOICE#", "1", "true"},
+        ReadCase{"FlagZero", kReceipt, "PRINT X COPY", "0", "false"},
+        ReadCase{"FlagTwo", kReceipt, "DISPLAY INVOICE#", "2", "true"},
+        ReadCase{"FlagMinusOne", kReceipt, "DISPLAY INVOICE#", "-1", "true"},
+        ReadCase{"FlagHexZero", kReceipt, "PRINT X COPY", "0x0", "false"},
+        ReadCase{"FlagTIsDefaultFalse", kReceipt, "DISPLAY INVOICE#", "T", "false"},
+        ReadCase{"FlagFIsDefaultTrue", kReceipt, "PRINT X COPY", "F", "true"},
+        ReadCase{"FlagTrueWordIsDefault", kReceipt, "DISPLAY INVOICE#", "TRUE", "false"},
+        ReadCase{"FlagEmptyIsDefault", kReceipt, "PRINT X COPY", "", "true"},
+        ReadCase{"FlagStockAbsentTrue", "STOCK", "NO UPDATE STOCK ON BACKUP MODE", nullptr, "true"},
+        ReadCase{"FlagStockAbsentFalse", "STOCK", "USE ONLINE STOCK", nullptr, "false"},
+        // T/F flags: exactly "T" is true
+        ReadCase{"TFAbsentT", kFront, "POS CD BOLD", nullptr, "true"},
+        ReadCase{"TFAbsentF", "SEND_MAIL", "SEND_EMAIL_EOD", nullptr, "false"},
+        ReadCase{"TFOneIsFalse", kFront, "POS CD BOLD", "1", "false"},
+        ReadCase{"TFLowerTIsFalse", kFront, "POS CD BOLD", "t", "false"},
+        ReadCase{"TFT", "SEND_MAIL", "SEND_EMAIL_EOD", "T", "true"},
+        ReadCase{"TFEmptyIsFalse", "MENU_CAPTION", "STOCK_ORDER", "", "false"},
+        // integers: decimal or "0x" hexadecimal, else the default
+        ReadCase{"IntegerAbsent", kReceipt, "RECEIPT COLUMN", nullptr, "40"},
+        ReadCase{"IntegerDecimal", kReceipt, "RECEIPT COLUMN", "80", "80"},
+        ReadCase{"IntegerHex", kReceipt, "RECEIPT COLUMN", "0X50", "80"},
+        ReadCase{"IntegerNegative", kReceipt, "SLIP LINE FEED", "-3", "-3"},
+        ReadCase{"IntegerDollarHexIsDefault", kReceipt, "RECEIPT COLUMN", "$50", "40"},
+        ReadCase{"IntegerPlusIsDefault", kReceipt, "RECEIPT COLUMN", "+50", "40"},
+        ReadCase{"IntegerTextIsDefault", kReceipt, "SPOOLING TIME DELAY", "fast", "500"},
+        ReadCase{"IntegerTooLargeIsDefault", kReceipt, "RECEIPT COLUMN", "99999999999", "40"},
+        ReadCase{"IndexAbsent", kFront, "DEFAULT CODE", nullptr, "1"},
+        ReadCase{"IndexNothingChosen", kFront, "CUSTOMER PAYMENT SELECTION", "-1", "-1"},
+        ReadCase{"ColourAbsent", kFront, "PANEL FONT COLOR", nullptr, "65280"},
+        ReadCase{"MillisecondsAbsent", kHardware, "EDC TIME OUT SETTLEMENT", nullptr, "240000"},
+        ReadCase{"ExemptAddInTwo", "TAX", "EXEMPT ADD-IN TAX FROM SUBTOTAL AMOUNT", "2", "2"},
+        // texts, ports and serial settings as stored
+        ReadCase{"TextAbsent", kReceipt, "CHAR_TOTAL", nullptr, "TOTAL"},
+        ReadCase{"TextEmptyStaysEmpty", kReceipt, "CHAR_TOTAL", "", ""},
+        ReadCase{"TaxLabelIsItsName", "TAX", "TAXABLE AMOUNT 3", nullptr, "TAXABLE AMOUNT 3"},
+        ReadCase{"TaxOneTwoThree", "TAX", "TAX SYMBOL 1,2,3", nullptr, "T7"},
+        ReadCase{"TaxExempt", "TAX", "TAX EXEMPT 4", nullptr, "TAX EXEMPTION 4"},
+        ReadCase{"CountTextEmpty", kReceipt, "HEADER LINE DHDW", nullptr, ""},
+        ReadCase{"DisplayPort", kHardware, "Display Port", nullptr, "COM2"},
+        ReadCase{"TovPort", kHardware, "TOV Port", nullptr, "COM3"},
+        ReadCase{"PrinterPort", kHardware, "Printer Port", nullptr, "COM1"},
+        ReadCase{"DrawerPort", kHardware, "PORT_DRAWER4", nullptr, "COM1"},
+        ReadCase{"EdcStopBits", kHardware, "EDC STOP BITS", nullptr, "One"},
+        ReadCase{"WeightParity", kHardware, "WEIGHT PARITY", nullptr, "Even"},
+        ReadCase{"UnderHome", "SEND_MAIL", "DATE_FILE", nullptr, "/home/till/Data/SendMail"},
+        ReadCase{"NoBuiltInMailPassword", "SEND_MAIL", "PASSWORD", nullptr, ""},
+        ReadCase{"FunctionButton", "P.O.S FUNCTION BUTTON", "10", nullptr, ""},
+        ReadCase{"NamesIgnoreCase", "front pos setting", "cutoff_time", nullptr, "11:00:00"},
+        // times of day
+        ReadCase{"TimeAbsent", kFront, "CUTOFF_TIME", nullptr, "11:00:00"},
+        ReadCase{"TimeStored", kFront, "CUTOFF_TIME", "23:30:15", "23:30:15"},
+        ReadCase{"TimeBadIsDefault", kFront, "CUTOFF_TIME", "25:00:00", "11:00:00"},
+        // multi-line texts
+        ReadCase{"LinesAbsent", kReceipt, "INVOICE# DISPLAY", nullptr, "INVOICE#: "},
+        ReadCase{"LinesThree", kReceipt, "HEADER", "SHOP\\nMAIN ST\\nTEL 1", "SHOP\r\nMAIN ST\r\nTEL 1"},
+        ReadCase{"LinesBackslashKept", kReceipt, "FOOTER", "C:\\temp", "C:\\temp"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(KelvSettings, MillisecondsShowAsWholeSecondsAndWriteBackThousands) {
+    TempDir dir;
+    TIniFile ini(dir.File(KelvText("Kelv.ini")));
+    ini.WriteString(KelvText(kHardware), KelvText("EDC TIME OUT ECHO"), KelvText("12500"));
+    TKelvSettings kelv(ini, dir.Path());
+    const int seconds = kelv.ReadSeconds(KelvText(kHardware), KelvText("EDC TIME OUT ECHO"));
+    EXPECT_EQ(seconds, 12);
+    kelv.WriteSeconds(KelvText(kHardware), KelvText("EDC TIME OUT ECHO"), seconds);
+    EXPECT_EQ(ini.ReadString(KelvText(kHardware), KelvText("EDC TIME OUT ECHO"), {}), KelvText("12000"));
+}
+
+TEST(KelvSettings, WritesEachKindInItsOwnForm) {
+    TempDir dir;
+    TIniFile ini(dir.File(KelvText("Kelv.ini")));
+    TKelvSettings kelv(ini, dir.Path());
+    kelv.WriteFlag(KelvText(kReceipt), KelvText("PRINT X COPY"), false);
+    kelv.WriteFlag(KelvText(kFront), KelvText("POS CD BOLD"), false);
+    kelv.WriteFlag(KelvText("SEND_MAIL"), KelvText("SEND_EMAIL_EOD"), true);
+    kelv.WriteText(KelvText(kFront), KelvText("DISPLAY MESSAGE"), KelvText("  Welcome  "));
+    kelv.WriteText(KelvText(kReceipt), KelvText("CHAR_TOTAL"), KelvText(" TOTAL "));
+    kelv.WriteTime(KelvText(kFront), KelvText("CUTOFF_TIME"), QTime(7, 5, 0));
+    kelv.WriteLines(KelvText(kReceipt), KelvText("HEADER"), KelvText("A\r\nB\nC\rD\n\rE"));
+    EXPECT_EQ(ini.ReadString(KelvText(kReceipt), KelvText("PRINT X COPY"), {}), KelvText("0"));
+    EXPECT_EQ(ini.ReadString(KelvText(kFront), KelvText("POS CD BOLD"), {}), KelvText("F"));
+    EXPECT_EQ(ini.ReadString(KelvText("SEND_MAIL"), KelvText("SEND_EMAIL_EOD"), {}), KelvText("T"));
+    EXPECT_EQ(ini.ReadString(KelvText(kFront), KelvText("DISPLAY MESSAGE"), {}), KelvText("Welcome"));
+    EXPECT_EQ(ini.ReadString(KelvText(kFront), KelvText("CUTOFF_TIME"), {}), KelvText("07:05:00"));
+    EXPECT_EQ(ini.ReadString(KelvText(kReceipt), KelvText("HEADER"), {}), KelvText("A\\nB\\nC\\nD\\nE"));
+    EXPECT_EQ(kelv.ReadLines(KelvText(kReceipt), KelvText("HEADER")), KelvText("A\r\nB\r\nC\r\nD\r\nE"));
+}
+
+TEST(KelvSettings, ControlCodesBecomeBytesAndBrokenOnesNone) {
+    TempDir dir;
+    TIniFile ini(dir.File(KelvText("Kelv.ini")));
+    TKelvSettings kelv(ini, dir.Path());
+    EXPECT_EQ(kelv.ReadControlBytes(KelvText(kHardware), KelvText("KICK_DRAWER2_CODE")),
+              QByteArray("\x1B\x70\x30\x19\xFA"));
+    EXPECT_EQ(kelv.ReadControlBytes(KelvText(kFront), KelvText("DISPLAY INITIAL STRING")), QByteArray("\x1B\x40"));
+    ini.WriteString(KelvText(kHardware), KelvText("KICK_DRAWER2_CODE"), KelvText("#$1B#$7"));
+    EXPECT_TRUE(kelv.ReadControlBytes(KelvText(kHardware), KelvText("KICK_DRAWER2_CODE")).isEmpty());
+}
+
+TEST(KelvSettings, ALongMultiLineValueComesBackWhole) {
+    TempDir dir;
+    const QString file = dir.File(KelvText("Kelv.ini"));
+    QStringList lines;
+    for (int i = 0; lines.join(KelvText("\r\n")).size() < 4000; ++i)
+        lines << KelvText("Line %1 of the footer").arg(i, 3, 10, QChar(u'0'));
+    while (lines.join(KelvText("\r\n")).size() > 4096) lines.removeLast();
+    const QString text = lines.join(KelvText("\r\n"));
+    ASSERT_GT(text.size(), 2047);
+    {
+        TIniFile ini(file);
+        TKelvSettings(ini, dir.Path()).WriteLines(KelvText(kReceipt), KelvText("FOOTER"), text);
+    }
+    TIniFile ini(file);
+    EXPECT_EQ(TKelvSettings(ini, dir.Path()).ReadLines(KelvText(kReceipt), KelvText("FOOTER")), text);
+}
+
+TEST(KelvSettings, ALongerValueOnceEncodedIsRefusedAndTheFileKept) {
+    TempDir dir;
+    const QString file = dir.Write(KelvText("Kelv.ini"), "[RECEIPT SETTING]\nFOOTER=old\n");
+    TIniFile ini(file);
+    TKelvSettings kelv(ini, dir.Path());
+    // 4,000 characters, but every lone LF grows to "\n": 4,400 stored.
+    const QString text = QString(KelvText("abcdefghi\n")).repeated(400);
+    try {
+        kelv.WriteLines(KelvText(kReceipt), KelvText("FOOTER"), text);
+        FAIL() << "accepted";
+    } catch (const EPosError &e) {
+        EXPECT_EQ(e.Message(), KelvText("String to large to save in INI file"));
+    }
+    EXPECT_EQ(dir.Read(KelvText("Kelv.ini")), QByteArray("[RECEIPT SETTING]\nFOOTER=old\n"));
+    // A hand-edited value beyond the limit still reads, whole.
+    const QString stored = QString(KelvText("abcdefghi\\n")).repeated(500);
+    ini.WriteString(KelvText(kReceipt), KelvText("FOOTER"), stored);
+    EXPECT_EQ(kelv.ReadLines(KelvText(kReceipt), KelvText("FOOTER")), QString(KelvText("abcdefghi\r\n")).repeated(500));
+}
+
+TEST(KelvSettings, AKeyNotInTheTableOrReadAsAnotherKindIsRefused) {
+    TempDir dir;
+    TIniFile ini(dir.File(KelvText("Kelv.ini")));
+    TKelvSettings kelv(ini, dir.Path());
+    EXPECT_THROW(kelv.ReadFlag(KelvText(kReceipt), KelvText("NO SUCH KEY")), EPosError);
+    EXPECT_THROW(kelv.ReadFlag(KelvText(kReceipt), KelvText("RECEIPT COLUMN")), EPosError);
+    EXPECT_THROW(kelv.WriteText(KelvText(kReceipt), KelvText("HEADER"), KelvText("x")), EPosError);
+}
+
+// Writes the value of every key through its kind's write.
+void WriteTyped(TKelvSettings &kelv, const TKelvKey &k, const QString &value) {
+    const QString s = KelvText(k.Section), key = KelvText(k.Key);
+    switch (k.Kind) {
+    case TKelvKind::Flag:
+    case TKelvKind::TFFlag: kelv.WriteFlag(s, key, value == KelvText("true")); break;
+    case TKelvKind::Integer:
+    case TKelvKind::Index:
+    case TKelvKind::Colour:
+    case TKelvKind::Milliseconds: kelv.WriteInteger(s, key, value.toInt()); break;
+    case TKelvKind::MultiLine: kelv.WriteLines(s, key, value); break;
+    case TKelvKind::TimeOfDay: kelv.WriteTime(s, key, QTime::fromString(value, KelvText("HH:mm:ss"))); break;
+    default: kelv.WriteText(s, key, value); break;
+    }
+}
+
+TEST(KelvSettings, DefaultsSavedAndLoadedAgainGiveTheDefaults) {
+    TempDir dir;
+    const QString file = dir.File(KelvText("Kelv.ini"));
+    QMap<QString, QString> defaults;
+    {
+        TIniFile missing(file);
+        TKelvSettings kelv(missing, dir.Path());
+        for (const TKelvKey &k : KelvKeys())
+            defaults[KelvText(k.Section) + u'|' + KelvText(k.Key)] =
+                TypedValue(kelv, KelvText(k.Section), KelvText(k.Key));
+    }
+    TIniFile held(file);
+    held.HoldWrites();
+    TKelvSettings writer(held, dir.Path());
+    for (const TKelvKey &k : KelvKeys()) WriteTyped(writer, k, defaults[KelvText(k.Section) + u'|' + KelvText(k.Key)]);
+    EXPECT_FALSE(QFile::exists(file)); // held writes touch no disk
+    TDiskSettingsFiles disk;
+    TSettingsFileSave(disk).Save({{file, held.Text()}});
+
+    TIniFile saved(file);
+    TKelvSettings reader(saved, dir.Path());
+    for (const TKelvKey &k : KelvKeys()) {
+        EXPECT_TRUE(saved.ValueExists(KelvText(k.Section), KelvText(k.Key))) << k.Section << " / " << k.Key;
+        // A stored value loses its outer blanks, as it always has: the
+        // label "INVOICE#: " comes back "INVOICE#:" once saved.
+        EXPECT_EQ(TypedValue(reader, KelvText(k.Section), KelvText(k.Key)),
+                  defaults[KelvText(k.Section) + u'|' + KelvText(k.Key)].trimmed())
+            << k.Section << " / " << k.Key;
+    }
+}
+
+} // namespace
