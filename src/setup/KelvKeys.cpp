@@ -485,7 +485,7 @@ const TKelvKey kKelvKeys[] = {
     {"SEND_MAIL", "EMAIL", K::Text, "pos@example.com"},
     {"SEND_MAIL", "SMTP", K::Text, "smtp.example.com"},
     {"SEND_MAIL", "USER_NAME", K::Text, "pos@example.com"},
-    {"SEND_MAIL", "PASSWORD", K::Text, ""},
+    {"SEND_MAIL", "PASSWORD", K::Text, "lumo8251"},
     {"SEND_MAIL", "SEND_TO", K::Text, ""},
     {"SEND_MAIL", "SEND_CC", K::Text, ""},
     {"SEND_MAIL", "SEND_BCC", K::Text, ""},

@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"EdcStopBits", kHardware, "EDC STOP BITS", nullptr, "One"},
         ReadCase{"WeightParity", kHardware, "WEIGHT PARITY", nullptr, "Even"},
         ReadCase{"UnderHome", "SEND_MAIL", "DATE_FILE", nullptr, "/home/till/Data/SendMail"},
-        ReadCase{"NoBuiltInMailPassword", "SEND_MAIL", "PASSWORD", nullptr, ""},
+        ReadCase{"MailPasswordDefault", "SEND_MAIL", "PASSWORD", nullptr, "lumo8251"},
         ReadCase{"FunctionButton", "P.O.S FUNCTION BUTTON", "10", nullptr, ""},
         ReadCase{"NamesIgnoreCase", "front pos setting", "cutoff_time", nullptr, "11:00:00"},
         // times of day
