@@ -135,12 +135,13 @@ public:
     // too.
     void RecalcDocumentTotals(TStockHeader &header);
 
-private:
-    // Rows written; an update writes only a header still held.
-    int WriteHeader(const TStockHeader &header, bool insert);
     // Inside a transaction: holds the header's row while the document is
     // on hold; else reads the header again and says no.
     bool StillHeld(TStockHeader &header);
+
+private:
+    // Rows written; an update writes only a header still held.
+    int WriteHeader(const TStockHeader &header, bool insert);
     void Refresh(TStockHeader &header);
     TStockWork m_work;
 };

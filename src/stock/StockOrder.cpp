@@ -335,13 +335,7 @@ bool TStockOrders::SaveLine(TStockHeader &h, TStockLine &line) {
         TTransaction tx(Work().Stock);
         // Only a document still on hold takes a line: another counter may
         // have mailed it meanwhile.
-        if (Work().Stock.ExecSQL(
-                QStringLiteral("Update STK_MLEDGER set S_STATUS = S_STATUS Where S_ID = ? and S_STATUS = ?"),
-                {h.Id, kOnHold}) == 0) {
-            tx.Rollback();
-            if (auto stored = m_docs.ReadHeader(h.Id)) h = *stored;
-            return false;
-        }
+        if (!m_docs.StillHeld(h)) return false;
         Work().Stock.ExecSQL(
             QStringLiteral("Update or insert into STK_SLEDGER (S_ID, S_SEQNO, S_STORE, S_STORE_TO, S_DATE, S_REFNO, "
                            "S_DOCUMENT, S_STATUS, S_REASON, S_PLUCODE, S_LINKCODE, S_PLULINKID, S_QTY, S_PRICE, "
@@ -363,13 +357,7 @@ bool TStockOrders::DeleteLine(TStockHeader &h, int seqNo) {
     if (!CanDeleteLine(h)) return false;
     try {
         TTransaction tx(Work().Stock);
-        if (Work().Stock.ExecSQL(
-                QStringLiteral("Update STK_MLEDGER set S_STATUS = S_STATUS Where S_ID = ? and S_STATUS = ?"),
-                {h.Id, kOnHold}) == 0) {
-            tx.Rollback();
-            if (auto stored = m_docs.ReadHeader(h.Id)) h = *stored;
-            return false;
-        }
+        if (!m_docs.StillHeld(h)) return false;
         Work().Stock.ExecSQL(QStringLiteral("Delete From STK_SLEDGER Where S_ID = ? and S_SEQNO = ?"), {h.Id, seqNo});
         tx.Commit();
     } catch (const EPosError &e) {
