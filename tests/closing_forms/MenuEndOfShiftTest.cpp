@@ -70,6 +70,8 @@ struct FakeMenuForms : IMenuForms {
     void RunCrmDownload(QWidget *) override {}
     void RunStockDocument(QWidget *, QChar type) override { stockDocuments += type; }
     void RunStockOrder(QWidget *, QChar) override {}
+    bool RunPosSetup(QWidget *) override { return false; }
+    void RunPosTool(QWidget *, int, const QString &) override {}
     bool RunDayEnd(QWidget *, bool automatic, bool print, const QDate &closeDate) override {
         dayEnds.push_back({automatic, print, closeDate});
         return true;

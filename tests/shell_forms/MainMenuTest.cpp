@@ -128,16 +128,15 @@ TEST_F(MainMenu, CommandLineDayEndChecksLoginAndRight) {
         EXPECT_EQ(script.LastText(), QStringLiteral("Access Denied !"));
         delete dmFBackEnd;
     }
-    // The administrator holds the POS setup: the run reaches it, which says
-    // it is not there yet, and ends with a failure code after an orderly
+    // The administrator holds the POS setup: the run reaches it and, with
+    // the setup not confirmed, ends with a failure code after an orderly
     // close. (The day end's and the end of shift's own runs:
     // tests/closing_forms.)
     script.Clear();
     TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "1234", "S1", "HARDST"}, startUp);
     int rc = -1;
     EXPECT_FALSE(menu.FormCreate(&rc));
-    EXPECT_EQ(rc, 3);
-    EXPECT_EQ(script.LastText(), QStringLiteral("POS Setup is not available in this version."));
+    EXPECT_EQ(rc, 1);
     EXPECT_EQ(Kelv("TERMINAL SETTING", "TERMINAL UNPROPER SHUTDOWN"), "0");
 }
 

@@ -29,6 +29,8 @@ struct StockMenuForms : IMenuForms {
     void RunCrmDownload(QWidget *) override {}
     void RunStockDocument(QWidget *, QChar type) override { opened += type; }
     void RunStockOrder(QWidget *, QChar code) override { opened += code; }
+    bool RunPosSetup(QWidget *) override { return false; }
+    void RunPosTool(QWidget *, int, const QString &) override {}
     QString opened;
 };
 

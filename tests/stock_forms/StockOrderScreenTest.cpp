@@ -444,6 +444,8 @@ struct OrderMenuForms : IMenuForms {
     void RunCrmDownload(QWidget *) override {}
     void RunStockDocument(QWidget *, QChar type) override { opened += T("D") + type; }
     void RunStockOrder(QWidget *, QChar code) override { opened += T("S") + code; }
+    bool RunPosSetup(QWidget *) override { return false; }
+    void RunPosTool(QWidget *, int, const QString &) override {}
     QString opened;
 };
 

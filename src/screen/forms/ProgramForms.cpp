@@ -9,6 +9,7 @@
 #include "payment/forms/u_80ColRc.h"
 #include "platform/Errors.h"
 #include "platform/forms/TouchDialog.h"
+#include "platform/ui/UiService.h"
 #include "promotions/forms/dlg_CRM_Download.h"
 #include "promotions/forms/dlg_CRM_Upload.h"
 #include "shell/CompanionPrograms.h"
@@ -104,6 +105,15 @@ void TProgramMenuForms::RunStockDocument(QWidget *menu, QChar type) {
 void TProgramMenuForms::RunStockOrder(QWidget *menu, QChar code) {
     if (!m_till) throw EPosError(QStringLiteral("The stock orders need the till's databases, which are not open."));
     ExecuteStockOrder(*m_till, QString(code), menu);
+}
+
+bool TProgramMenuForms::RunPosSetup(QWidget *) {
+    ui::ShowInfo(QStringLiteral("POS Setup is not available in this version."));
+    return false;
+}
+
+void TProgramMenuForms::RunPosTool(QWidget *, int, const QString &caption) {
+    ui::ShowInfo(caption + QStringLiteral(" is not available in this version."));
 }
 
 bool TProgramPrinterWindows::PrintReceiptOnPage(const QStringList &lines) {

@@ -31,6 +31,8 @@ public:
     // Raises EPosError while the till's modules have not been given, and
     // "Cannot create " + the mail folder (the screen is then not shown).
     void RunStockOrder(QWidget *menu, QChar code) override;
+    bool RunPosSetup(QWidget *menu) override;
+    void RunPosTool(QWidget *menu, int item, const QString &caption) override;
 
     // The till's modules, for the screens that take them: given once the
     // menu's start-up has opened the databases (before it runs a function

@@ -180,12 +180,15 @@ void TfrmMainMenu::BuildMenus() {
     connect(m_acSelectCounter, &QAction::triggered, this, &TfrmMainMenu::SelectCounter);
     QMenu *tools = setup->addMenu(QStringLiteral("POS Tools"));
     m_acPosTools = tools->menuAction();
+    int toolItem = 0;
     for (const char *item : {"&1. Delete Not Completed Closing Data", "&2. Change The Closing Date",
                              "&3. Clear Sales History", "&4. Reset Database - ALL DATA CLEAR",
                              "5. Change Counter Detail", "6.Sales Payment patch", "7.Query patch"}) {
+        if (++toolItem == 5) tools->addSeparator();
         QAction *a = tools->addAction(QString::fromLatin1(item));
+        a->setObjectName(QStringLiteral("acPosTool%1").arg(toolItem));
         const QString caption = QString::fromLatin1(item).remove(QLatin1Char('&'));
-        connect(a, &QAction::triggered, this, [this, caption] { NotAvailable(caption); });
+        connect(a, &QAction::triggered, this, [this, toolItem, caption] { RunPosTool(toolItem, caption); });
     }
 
     QAction *task = help->addAction(QStringLiteral("Task Manager"));
@@ -259,7 +262,7 @@ void TfrmMainMenu::BuildLayouts() {
     const Small smalls[] = {
         {"imgTS_Email", "E-mail", [this] { m_acSendEmail->toggle(); }},
         {"imgTS_SelCounter", "Select Counter", [this] { SelectCounter(); }},
-        {"imgTS_POSTools", "POS Tools", [this] { NotAvailable(QStringLiteral("POS Tools")); }},
+        {"imgTS_POSTools", "POS Tools", [this] { RunPosTool(0, QStringLiteral("POS Tools")); }},
         {"imgTS_Keyboard", "Keyboard", [] { StartCompanionProgram(TCompanion::OnScreenKeyboard); }},
     };
     for (const auto &s : smalls) {
@@ -454,11 +457,10 @@ bool TfrmMainMenu::StartCounter(int *exitCode) {
                 return false;
             }
             if (f == QLatin1String("HARDST")) {
-                // The POS setup comes with its own screen; until then the run
-                // says so and ends with a failure code.
-                NotAvailable(QStringLiteral("POS Setup"));
+                // 0 when the setup was confirmed and saved.
+                const bool saved = PosSetup();
                 DoShutDown();
-                *exitCode = 3;
+                *exitCode = saved ? 0 : 1;
                 return false;
             }
         }
@@ -677,15 +679,34 @@ void TfrmMainMenu::SwitchUser() {
     ApplyMenuRights();
 }
 
-void TfrmMainMenu::PosSetup() {
+bool TfrmMainMenu::PosSetup() {
     LogUse(QStringLiteral("Login To ") + QStringLiteral("POS Setup") + QStringLiteral("-") + SysUtil->UserID,
            QStringLiteral("Login To ") + QStringLiteral("POS Setup"));
     // The setup opens the ports itself; the module is made anew after it.
     delete dmDeviceMgR;
-    NotAvailable(QStringLiteral("POS Setup"));
+    bool saved = false;
+    try {
+        saved = MenuForms().RunPosSetup(this);
+    } catch (const EAbort &) {
+    } catch (const EPosError &e) {
+        ui::ShowError(e.Message());
+    }
     SysUtil->LoadReceiptItemType();
     SysUtil->LoadDeviceFlags();
     InitCustomerDisplay();
+    return saved;
+}
+
+void TfrmMainMenu::RunPosTool(int item, const QString &caption) {
+    // The menu and the picture are offered only with the right; a stale
+    // window (rights changed by a switch of user) is refused here as well.
+    if (!m_menu.PosToolsEnabled) return;
+    try {
+        MenuForms().RunPosTool(this, item, caption);
+    } catch (const EAbort &) {
+    } catch (const EPosError &e) {
+        ui::ShowError(e.Message());
+    }
 }
 
 void TfrmMainMenu::SelectCounter() {

@@ -67,6 +67,13 @@ public:
     // Opens the stock order ("I") or stock transfer request ("F") screen
     // over the menu and returns when it closes.
     virtual void RunStockOrder(QWidget *menu, QChar code) = 0;
+    // Opens the POS setup over the menu and returns whether it was
+    // confirmed (its OK saved the settings).
+    virtual bool RunPosSetup(QWidget *menu) = 0;
+    // Opens a POS tool over the menu: item 1 to 7 of the "POS Tools" menu
+    // (caption: the item's own, which the tool shows), or 0 for the touch
+    // tools menu that offers them all. Returns when it closes.
+    virtual void RunPosTool(QWidget *menu, int item, const QString &caption) = 0;
 };
 // The forms stay with the caller for the whole run; none (nullptr) until
 // the program is put together.
@@ -106,7 +113,10 @@ public:
     // cut-off). True when it ran.
     bool AutoDayEndAfterShift();
     void SwitchUser();
-    void PosSetup();
+    // True when the setup was confirmed.
+    bool PosSetup();
+    // A POS tool (item 1 to 7), or the touch tools menu (0).
+    void RunPosTool(int item, const QString &caption);
     void SelectCounter();
     void SystemQuit();
 

@@ -5,7 +5,7 @@
 
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
-#include "setup/KelvKeys.h"
+#include "shell/KelvKeys.h"
 #include "setup/SettingsFileSave.h"
 
 #include <gtest/gtest.h>

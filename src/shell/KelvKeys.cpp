@@ -1,4 +1,4 @@
-#include "setup/KelvKeys.h"
+#include "shell/KelvKeys.h"
 
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"

@@ -1,0 +1,34 @@
+#pragma once
+// The access-code question of the POS tools: an edit that turns letters into
+// upper case and masks them, OK (also Enter) and Cancel, a keyboard picture
+// and a close picture. A wrong code leaves the dialog open without a word.
+#include <QDialog>
+
+#include <functional>
+
+class QLineEdit;
+class TIniFile;
+
+// The masked upper-case edit every locked tool asks its code in.
+QLineEdit *MakeAccessCodeEdit(QWidget *parent);
+
+class TdlgPassword : public QDialog {
+    Q_OBJECT
+public:
+    // matches: whether a typed text (trimmed) is the code.
+    TdlgPassword(std::function<bool(const QString &)> matches, QWidget *parent = nullptr);
+
+    // Shows the dialog; true when the code was typed.
+    bool AskPassword();
+
+    QLineEdit *edPassword = nullptr;
+
+private:
+    void OkClick();
+
+    std::function<bool(const QString &)> m_matches;
+    bool m_matched = false;
+};
+
+// The question with the POS tools' own code as Kelv.ini keeps it.
+bool AskPosToolsCode(const TIniFile &kelv, QWidget *parent);
