@@ -1,0 +1,65 @@
+#pragma once
+// Where each Kelv.ini setting stands on the POS setup form: its group, its
+// page (and the page's own tab), its caption and, for a choice, the entries
+// offered. The form is laid out from this table, one control per key of the
+// key table (shell/KelvKeys.h), so the setup loads and saves exactly those
+// keys and no key is shown twice.
+#include <QString>
+
+#include <span>
+
+// The six groups of pages, chosen by the icons above them.
+enum class TSetupGroup { PosReceipt, FunctionKeys, Report, Email, Edc, Epay };
+
+// How a field is edited. Auto follows the key's kind: flags and T/F flags a
+// box; multi-line texts a memo; an index a choice list whose position is
+// stored; ports and serial settings a choice list whose text is stored; a
+// time of day a time edit; milliseconds a spin box of whole seconds;
+// integers, colours and count texts a number edit; texts a line edit.
+enum class TSetupEditor {
+    Auto,
+    // A masked line edit (mail and FTP passwords).
+    Password,
+    // A line edit of an amount; a blank edit becomes "0" when left.
+    Amount,
+    // A line edit with a browse button; Choices holds the dialog's filter
+    // ("Bitmaps (*.bmp)|*.bmp").
+    FilePicker,
+    // A choice list of the sales screen's action captions, stored as the
+    // caption (the function buttons of "Other Setup").
+    FunctionButton,
+    // No control: loaded and written back as it was read ("PRINT LOGO", the
+    // card-number mask sections).
+    Hidden,
+};
+
+struct TSetupField {
+    const char *Section;
+    const char *Key;
+    // The form's caption; empty where the form gives none (the key is shown).
+    const char *Caption;
+    // Choice lists: the entries separated by "|" (by position for an index,
+    // the stored text otherwise). FilePicker: the file dialog's filter.
+    const char *Choices = nullptr;
+    TSetupEditor Editor = TSetupEditor::Auto;
+    // Spin limits where the form has them; both 0: none.
+    int Minimum = 0;
+    int Maximum = 0;
+};
+
+struct TSetupPage {
+    TSetupGroup Group;
+    // The page's caption, which is also its menu panel's.
+    const char *Page;
+    // The page's own tab ("Setting", "Promotion/Discount", "CRM", "Others" of
+    // "POS Option"; "Second Display" of "Customer Display"), or nullptr.
+    const char *Tab;
+    std::span<const TSetupField> Fields;
+};
+
+// Every page in the form's order, each group's first page first.
+std::span<const TSetupPage> SetupPages();
+
+// The field of that section and key (both ignoring case), or nullptr; page:
+// where it stands, when asked for.
+const TSetupField *FindSetupField(const QString &section, const QString &key, const TSetupPage **page = nullptr);
