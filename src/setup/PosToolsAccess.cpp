@@ -9,9 +9,8 @@
 namespace {
 
 // The delivered code's stored form.
-const char kDeliveredCode[] =
-    "sha256$6b3d0f2a9c41e87d5a10c2f3b4e69d21$"
-    "7033adac26e0b137b8c5a0d6f8825336f4d1c0d206c381180ce1b9db2b7466c1";
+const char kDeliveredCode[] = "sha256$6b3d0f2a9c41e87d5a10c2f3b4e69d21$"
+                              "7033adac26e0b137b8c5a0d6f8825336f4d1c0d206c381180ce1b9db2b7466c1";
 
 QByteArray CodeDigest(const QByteArray &salt, const QString &code) {
     return QCryptographicHash::hash(salt + code.toUtf8(), QCryptographicHash::Sha256);
@@ -46,6 +45,5 @@ bool PosToolsCodeMatchesHash(const QString &typed, const QString &stored) {
 
 bool PosToolsCodeMatches(const TIniFile &kelv, const QString &typed) {
     const QString stored = kelv.ReadString(kPosToolsSection, kPosToolsCodeKey, QString());
-    return PosToolsCodeMatchesHash(typed,
-                                   stored.trimmed().isEmpty() ? QString::fromLatin1(kDeliveredCode) : stored);
+    return PosToolsCodeMatchesHash(typed, stored.trimmed().isEmpty() ? QString::fromLatin1(kDeliveredCode) : stored);
 }
