@@ -700,9 +700,7 @@ const TSetupPage kSpPages[] = {
 
 std::span<const TSetupPage> SetupPages() { return kSpPages; }
 
-QString SetupPanelCaption(const TSetupPage &page) {
-    return QString::fromUtf8(page.Panel ? page.Panel : page.Page);
-}
+QString SetupPanelCaption(const TSetupPage &page) { return QString::fromUtf8(page.Panel ? page.Panel : page.Page); }
 
 QStringList SetupFieldChoices(const TSetupField &field) {
     if (!field.Choices || field.Editor == TSetupEditor::FilePicker) return {};

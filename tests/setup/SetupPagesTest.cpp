@@ -178,6 +178,20 @@ TEST(SetupPagesTest, PortAndLineSettingDefaultsAreOffered) {
         EXPECT_EQ(QSet<QString>(choices.begin(), choices.end()).size(), choices.size()) << SpFieldName(*f);
     }
 
+    // A text offered from a list: a key absent from the file shows its
+    // default as one of the entries, not as an empty choice.
+    QStringList listedTexts;
+    for (const auto &[page, f] : SpAllFields()) {
+        const TKelvKey *k = SpExactKey(*f);
+        if (!k || k->Kind != TKelvKind::Text || SetupFieldChoices(*f).isEmpty()) continue;
+        listedTexts << SpText(f->Key);
+        if (f->Editor == TSetupEditor::FunctionButton) continue; // empty: no action on the button
+        EXPECT_TRUE(SetupFieldChoices(*f).contains(SpText(k->Default))) << SpFieldName(*f);
+    }
+    EXPECT_TRUE(listedTexts.contains(QStringLiteral("ITEM SEARCH METHOD")));
+    EXPECT_TRUE(listedTexts.contains(QStringLiteral("POS CD SIZE")));
+    EXPECT_TRUE(listedTexts.contains(QStringLiteral("PRINT LOGO COMPORT")));
+
     const QStringList com = {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"};
     const QStringList drawer = com + QStringList{"LPT1", "LPT2", "LPT3", "PRN DRIVER"};
     const QStringList printer = QStringList{"NONE"} + drawer;
