@@ -57,8 +57,9 @@ struct TSetupField {
     // the stored text otherwise). FilePicker: the file dialog's filter.
     const char *Choices = nullptr;
     TSetupEditor Editor = TSetupEditor::Auto;
-    // Spin limits where the form has them; both 0: none; a minimum with a
-    // maximum of 0: no upper limit.
+    // Spin limits where the form has them, in the units shown (seconds for
+    // milliseconds keys); both 0: none; a minimum with a maximum of 0: no
+    // upper limit.
     int Minimum = 0;
     int Maximum = 0;
 };
