@@ -34,9 +34,9 @@ public:
 
     void AddCloseInfo(const QString &store, const QString &ctr, const QDate &day, double gross = 1234.5,
                       double net = 1000) {
-        Insert(Stock(), N(kCloseInfo.table),
-               {{"CI_STORE", store}, {"CI_CTRNO", ctr}, {"CI_CLOSEDATE", day}, {"CI_GROSS", gross},
-                {"CI_NETSALES", net}});
+        Insert(
+            Stock(), N(kCloseInfo.table),
+            {{"CI_STORE", store}, {"CI_CTRNO", ctr}, {"CI_CLOSEDATE", day}, {"CI_GROSS", gross}, {"CI_NETSALES", net}});
     }
     void AddAudit(const QString &store, const QString &ctr, const QDate &day) {
         Insert(History(), N(kCtrAudit.table),
@@ -135,11 +135,11 @@ TEST_F(ClosingDataToolsTest, DeleteOnACopiedDayReportsItAndDeletesNothing) {
     EXPECT_EQ(script.messages[0].text, QStringLiteral("Are you sure wamt to &1. Delete Not Completed Closing Data?"));
     EXPECT_EQ(script.messages[0].buttons, ui::mbYes | ui::mbNo);
     EXPECT_EQ(script.messages[1].type, ui::MsgType::Information);
-    EXPECT_EQ(script.messages[1].text,
-              "09/03/2026 Data Found !" + kCrLf + kCrLf + "Gross Sales = 1,234.50" + kCrLf + "Net Sales = 1,000.00" +
-                  kCrLf + kCrLf + "[ POS_Payment Data ] : OK !" + kCrLf + "[ POS_PaySumm Data ] : OK !" + kCrLf +
-                  "[ POS_Sales Data ] : OK !" + kCrLf + "[ POS_SalesDtl Data ] : OK !" + kCrLf +
-                  "[ POS_TransVoid Data ] : OK !" + kCrLf);
+    EXPECT_EQ(script.messages[1].text, "09/03/2026 Data Found !" + kCrLf + kCrLf + "Gross Sales = 1,234.50" + kCrLf +
+                                           "Net Sales = 1,000.00" + kCrLf + kCrLf + "[ POS_Payment Data ] : OK !" +
+                                           kCrLf + "[ POS_PaySumm Data ] : OK !" + kCrLf + "[ POS_Sales Data ] : OK !" +
+                                           kCrLf + "[ POS_SalesDtl Data ] : OK !" + kCrLf +
+                                           "[ POS_TransVoid Data ] : OK !" + kCrLf);
     EXPECT_EQ(DayRows("S01", "C01", kDay), Each(1));
 }
 
@@ -221,8 +221,8 @@ TEST_F(ClosingDataToolsTest, ChangeDateRefusesATargetDayHoldingSales) {
         const char *table;
         const char *line;
     } cases[] = {
-        {"POS_PAYMENT", "[ POS_Payment Data ] : OK !"},   {"POS_PAYSUMM", "[ POS_PaySumm Data ] : OK !"},
-        {"POS_SALES", "[ POS_Sales Data ] : OK !"},       {"POS_SALESDTL", "[ POS_SalesDtl Data ] : OK !"},
+        {"POS_PAYMENT", "[ POS_Payment Data ] : OK !"},     {"POS_PAYSUMM", "[ POS_PaySumm Data ] : OK !"},
+        {"POS_SALES", "[ POS_Sales Data ] : OK !"},         {"POS_SALESDTL", "[ POS_SalesDtl Data ] : OK !"},
         {"POS_TRANSVOID", "[ POS_TransVoid Data ] : OK !"},
     };
     AddCopiedDay("S01", "C01", kDay);
@@ -230,8 +230,8 @@ TEST_F(ClosingDataToolsTest, ChangeDateRefusesATargetDayHoldingSales) {
         const DayTable *t = nullptr;
         for (const DayTable &each : kStockSaleTables) {
             if (N(each.table) == N(c.table)) t = &each;
-            Stock().ExecSQL(QStringLiteral("delete from %1 where cast(%2 as date) = ?").arg(N(each.table), N(each.date)),
-                            {target});
+            Stock().ExecSQL(
+                QStringLiteral("delete from %1 where cast(%2 as date) = ?").arg(N(each.table), N(each.date)), {target});
         }
         AddSaleRow(*t, "S01", "C01", target);
         script.Clear();
@@ -278,10 +278,10 @@ TEST_F(ClosingDataToolsTest, ClearHistoryDeletesOnAndBeforeTheDateForAllStores) 
 
 TEST_F(ClosingDataToolsTest, ResetEmptiesOnlyTheLoggedInCountersTablesAndNumbers) {
     const char *frontTables[][3] = {
-        {"POS_ACTIVITIES", "OR_STORE", "OR_CTRNO"}, {"POS_PAYMENT", "PYMT_STORE", "PYMT_CTRNO"},
+        {"POS_ACTIVITIES", "OR_STORE", "OR_CTRNO"},    {"POS_PAYMENT", "PYMT_STORE", "PYMT_CTRNO"},
         {"POS_PAYMENT_EFT", "EFT_STORE", "EFT_CTRNO"}, {"POS_PAYSUMM", "PYSUMM_STORE", "PYSUMM_CTRNO"},
-        {"POS_SALES", "SALES_STORE", "SALES_CTRNO"}, {"POS_SALESDTL", "SDTL_STORE", "SDTL_CTRNO"},
-        {"POS_SUBDTL", "SD_STORE", "SD_CTRNO"},       {"POS_TRANSVOID", "TV_STORE", "TV_CTRNO"},
+        {"POS_SALES", "SALES_STORE", "SALES_CTRNO"},   {"POS_SALESDTL", "SDTL_STORE", "SDTL_CTRNO"},
+        {"POS_SUBDTL", "SD_STORE", "SD_CTRNO"},        {"POS_TRANSVOID", "TV_STORE", "TV_CTRNO"},
     };
     for (const auto &t : frontTables)
         for (const char *ctr : {"C01", "C02"}) Insert(Front(), N(t[0]), {{N(t[1]), "S01"}, {N(t[2]), N(ctr)}});
@@ -291,8 +291,8 @@ TEST_F(ClosingDataToolsTest, ResetEmptiesOnlyTheLoggedInCountersTablesAndNumbers
     EXPECT_EQ(Tools().Run(4, "Reset", Input(QDate(2025, 3, 10), {}, "S01", "C02")), TClosingRunOutcome::Done);
     EXPECT_EQ(script.LastText(), QStringLiteral("Reset Database --> Complete"));
     for (const auto &t : frontTables) {
-        const QString sql = QStringLiteral("select count(*) from %1 where %2 = 'S01' and %3 = ?").arg(N(t[0]), N(t[1]),
-                                                                                                        N(t[2]));
+        const QString sql =
+            QStringLiteral("select count(*) from %1 where %2 = 'S01' and %3 = ?").arg(N(t[0]), N(t[1]), N(t[2]));
         EXPECT_EQ(Count(Front(), sql, {"C01"}), 0) << t[0];
         EXPECT_EQ(Count(Front(), sql, {"C02"}), 1) << t[0];
     }
