@@ -57,9 +57,9 @@ struct ZcCounterTable {
     const char *counter;
 };
 const ZcCounterTable kZcFrontTables[] = {
-    {"POS_PAYMENT", "PYMT_STORE", "PYMT_CTRNO"},  {"POS_PAYMENT_EFT", "EFT_STORE", "EFT_CTRNO"},
+    {"POS_PAYMENT", "PYMT_STORE", "PYMT_CTRNO"},     {"POS_PAYMENT_EFT", "EFT_STORE", "EFT_CTRNO"},
     {"POS_PAYSUMM", "PYSUMM_STORE", "PYSUMM_CTRNO"}, {"POS_SALES", "SALES_STORE", "SALES_CTRNO"},
-    {"POS_SALESDTL", "SDTL_STORE", "SDTL_CTRNO"}, {"POS_SUBDTL", "SD_STORE", "SD_CTRNO"},
+    {"POS_SALESDTL", "SDTL_STORE", "SDTL_CTRNO"},    {"POS_SUBDTL", "SD_STORE", "SD_CTRNO"},
     {"POS_TRANSVOID", "TV_STORE", "TV_CTRNO"},
 };
 
@@ -153,8 +153,8 @@ std::vector<TClosingDataCode> TClosingDataTools::Terminals(const QString &store)
 TClosingDataTools::TCheck TClosingDataTools::DayDataCheck(const QString &store, const QString &terminal,
                                                           const QDate &day) {
     TCheck check;
-    const QString closeInfo = QStringLiteral("Select CI_GROSS, CI_NETSALES From POS_CLOSEINFO Where ") +
-                              ZcDayCondition(kZcCloseInfo);
+    const QString closeInfo =
+        QStringLiteral("Select CI_GROSS, CI_NETSALES From POS_CLOSEINFO Where ") + ZcDayCondition(kZcCloseInfo);
     const QVariantList totals = m_stock.SelectKeptRow(closeInfo, ZcDayParams(store, terminal, day));
     if (!totals.isEmpty()) {
         const QString picture = QStringLiteral("#,###,##0.00");
@@ -252,8 +252,7 @@ QString TClosingDataTools::ChangeClosingDate(const TClosingDataInput &in, bool &
         isError = true;
         return ZcShortDate(in.ClosingDate) + QStringLiteral(" Data Not Found !") + kZcCrLf + kZcCrLf + closing.Text;
     }
-    const QVariantList params =
-        QVariantList{QVariant(in.ChangeTo)} + ZcDayParams(store, terminal, in.ClosingDate);
+    const QVariantList params = QVariantList{QVariant(in.ChangeTo)} + ZcDayParams(store, terminal, in.ClosingDate);
     auto move = [&](TDatabase &db, const ZcDayTable &t) {
         db.ExecSQL(QStringLiteral("Update ") + ZcName(t.table) + QStringLiteral(" Set ") + ZcName(t.closeDate) +
                        QStringLiteral(" = ? Where ") + ZcDayCondition(t),
@@ -287,9 +286,8 @@ QString TClosingDataTools::ResetDatabase() {
                                    "Where CTR_STORE = ? and CTR_CODE = ?"),
                     counter);
     for (const ZcCounterTable &t : kZcFrontTables)
-        m_front.ExecSQL(QStringLiteral("Delete From ") + ZcName(t.table) + QStringLiteral(" Where ") +
-                            ZcName(t.store) + QStringLiteral(" = ? and ") + ZcName(t.counter) +
-                            QStringLiteral(" = ?"),
+        m_front.ExecSQL(QStringLiteral("Delete From ") + ZcName(t.table) + QStringLiteral(" Where ") + ZcName(t.store) +
+                            QStringLiteral(" = ? and ") + ZcName(t.counter) + QStringLiteral(" = ?"),
                         counter);
     return QStringLiteral("Reset Database --> Complete");
 }

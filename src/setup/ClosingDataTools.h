@@ -54,8 +54,8 @@ class TClosingDataTools {
 public:
     // loggedStore and loggedCounter: the counter this till is logged in to,
     // the only one the reset clears.
-    TClosingDataTools(TDatabase &stock, TDatabase &system, TDatabase &history, TDatabase &front,
-                      TDatabase &application, QString loggedStore, QString loggedCounter);
+    TClosingDataTools(TDatabase &stock, TDatabase &system, TDatabase &history, TDatabase &front, TDatabase &application,
+                      QString loggedStore, QString loggedCounter);
     static TClosingDataTools Of(const TTillContext &till);
 
     QString LoggedStore() const { return m_loggedStore; }
