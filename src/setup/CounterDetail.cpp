@@ -74,11 +74,13 @@ TCounterUsed TCounterDetail::HighestUsed() {
     for (TDatabase *db : {&m_backEnd.DBGavo, &m_backEnd.dbGavStkData}) {
         used.TransNo = std::max(
             used.TransNo,
-            CdMax(*db, QStringLiteral("Select max(SALES_TRANSNO) From POS_SALES Where SALES_STORE = ? and SALES_CTRNO = ?"),
+            CdMax(*db,
+                  QStringLiteral("Select max(SALES_TRANSNO) From POS_SALES Where SALES_STORE = ? and SALES_CTRNO = ?"),
                   counter));
         used.RcptNo = std::max(
             used.RcptNo,
-            CdMax(*db, QStringLiteral("Select max(SALES_RCPTNO) From POS_SALES Where SALES_STORE = ? and SALES_CTRNO = ?"),
+            CdMax(*db,
+                  QStringLiteral("Select max(SALES_RCPTNO) From POS_SALES Where SALES_STORE = ? and SALES_CTRNO = ?"),
                   counter));
     }
     // A Z number is used once its day is closed: the closing record and the

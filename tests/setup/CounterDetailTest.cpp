@@ -50,8 +50,16 @@ TEST(CounterNumberTest, OnlyWholeNumbersParse) {
         const char *text;
         std::optional<qint64> value;
     } cases[] = {
-        {"12", 12},   {" 7 ", 7},        {"-3", -3},          {"0", 0},           {"--", std::nullopt},
-        {"", std::nullopt}, {"-", std::nullopt}, {"1-2", std::nullopt}, {"12a", std::nullopt}, {"1.5", std::nullopt},
+        {"12", 12},
+        {" 7 ", 7},
+        {"-3", -3},
+        {"0", 0},
+        {"--", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"1-2", std::nullopt},
+        {"12a", std::nullopt},
+        {"1.5", std::nullopt},
         {"99999999999", std::nullopt}, // beyond the column
     };
     for (const auto &c : cases) EXPECT_EQ(ParseCounterNumber(QString::fromLatin1(c.text)), c.value) << c.text;
