@@ -66,7 +66,11 @@ TEST_F(ZToolsDialogsTest, AWrongCodeDoesNothingAndLowerCaseIsTakenUpper) {
     EXPECT_TRUE(script.messages.empty());
     EXPECT_TRUE(dialog->isVisible());
 
-    QTest::keyClicks(dialog->edPassword, QStringLiteral("u"));
+    // The code with a blank after it is not the code.
+    QTest::keyClicks(dialog->edPassword, QStringLiteral("u "));
+    dialog->bbtnOK->click();
+    EXPECT_FALSE(dialog->Unlocked());
+    QTest::keyClick(dialog->edPassword, Qt::Key_Backspace);
     EXPECT_EQ(dialog->edPassword->text(), QStringLiteral("KLOMBRAVITEXU"));
     dialog->bbtnOK->click();
     EXPECT_TRUE(dialog->Unlocked());
@@ -149,8 +153,7 @@ TEST_F(ZToolsDialogsTest, OneRunPerShowing) {
 
     script.Clear();
     d->bbtnOK->click();
-    EXPECT_EQ(script.Texts(),
-              (QStringList{"Are you sure wamt to Mode 1?", "Data Deleting --> Complete"}));
+    EXPECT_EQ(script.Texts(), (QStringList{"Are you sure wamt to Mode 1?", "Data Deleting --> Complete"}));
     EXPECT_EQ(Count(Stock(), "select count(*) from POS_CLOSEINFO where CI_CTRNO = 'C01'"), 0);
     EXPECT_EQ(Count(History(), "select count(*) from CTRAUDIT where AUD_CODE = 'C01'"), 0);
     EXPECT_FALSE(d->bbtnOK->isEnabled());
@@ -184,8 +187,9 @@ TEST_F(ZToolsDialogsTest, CounterDetailShowsTheRowAndTakesOnlyNumberKeys) {
     d.bbtnOK->click();
     EXPECT_EQ(script.Texts(), (QStringList{"Are you sure want to [CHANGE]?", "Counter Detail [CHANGE]"}));
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(Front().SelectValue("select CTR_TRANSNO || CTR_PREFIX_RCPTNO from POS_COUNTER where CTR_CODE = 'C01' "
-                                  "and CTR_STORE = 'S01'")
+    EXPECT_EQ(Front()
+                  .SelectValue("select CTR_TRANSNO || CTR_PREFIX_RCPTNO from POS_COUNTER where CTR_CODE = 'C01' "
+                               "and CTR_STORE = 'S01'")
                   .toString(),
               QStringLiteral("25X"));
 }

@@ -44,7 +44,8 @@ QLabel *ZcLabel(const QString &text, QWidget *parent, const char *name) {
 
 // The lists come from the office databases; one that cannot be read stays
 // empty, and the run then refuses with its own message.
-template <typename F> std::vector<TClosingDataCode> ZcReadCodes(F read) {
+template <typename F>
+std::vector<TClosingDataCode> ZcReadCodes(F read) {
     try {
         return read();
     } catch (const EPosError &e) {
@@ -169,8 +170,8 @@ void TdlgZClosing::ApplyLayout() {
     dtClosingDate->setVisible(l.ClosingDate);
     lblChangeTo->setVisible(l.ChangeTo);
     dtChangeTo->setVisible(l.ChangeTo);
-    for (QWidget *w : std::initializer_list<QWidget *>{lblStore, cbStore, lblStoreDesc, lblTerminal, cbTerminal,
-                                                        lblTerminalDesc})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{lblStore, cbStore, lblStoreDesc, lblTerminal, cbTerminal, lblTerminalDesc})
         w->setVisible(l.StoreAndTerminal);
     lblReset->setVisible(l.ResetLabel);
 }
