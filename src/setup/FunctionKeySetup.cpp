@@ -8,6 +8,7 @@
 #include "screen/ScreenFunctionKeys.h"
 #include "screen/ShortCutHelp.h"
 #include "setup/SettingsFileSave.h"
+#include "setup/SetupPages.h"
 #include "shell/KwbLib.h"
 
 #include <QDir>
@@ -143,81 +144,11 @@ const QStringList &FunctionKeyPageCaptions() {
 }
 
 const QStringList &FunctionButtonCaptions() {
-    static const QStringList captions = {
-        QStringLiteral("Help Screen"),
-        QStringLiteral("Customer Maintenance"),
-        QStringLiteral("Customer Payment"),
-        QStringLiteral("Reprint Receipt"),
-        QStringLiteral("Transaction Void"),
-        QStringLiteral("Eject Page"),
-        QStringLiteral("No Sales (O.Drawer)"),
-        QStringLiteral("Refund"),
-        QStringLiteral("Price Change"),
-        QStringLiteral("Recall"),
-        QStringLiteral("Search By Code"),
-        QStringLiteral("Edit Item"),
-        QStringLiteral("Discount (%)"),
-        QStringLiteral("Select Salesperson"),
-        QStringLiteral("Void Item"),
-        QStringLiteral("Void All"),
-        QStringLiteral("Receive Amount"),
-        QStringLiteral("Paid Out"),
-        QStringLiteral("Select Price Level"),
-        QStringLiteral("Tender"),
-        QStringLiteral("Discount (-)"),
-        QStringLiteral("Reset Customer Details"),
-        QStringLiteral("Search Qty By PLU/Desc"),
-        QStringLiteral("Safe Drop"),
-        QStringLiteral("Non Found PLU"),
-        QStringLiteral("New Sales"),
-        QStringLiteral("Exit"),
-        QStringLiteral("Create Walk In Customer"),
-        QStringLiteral("Select Customer"),
-        QStringLiteral("Calculator"),
-        QStringLiteral("Hardware Status"),
-        QStringLiteral("Re-Login User"),
-        QStringLiteral("Log Off"),
-        QStringLiteral("Redemption Screen"),
-        QStringLiteral("Validate"),
-        QStringLiteral("Printer On/Off"),
-        QStringLiteral("Get Weight"),
-        QStringLiteral("Search Item By Code"),
-        QStringLiteral("Free Of Charge"),
-        QStringLiteral("Add/Edit Item Remark"),
-        QStringLiteral("Display Item Photo"),
-        QStringLiteral("Search Item By Short Desc"),
-        QStringLiteral("Search Item By Long Desc"),
-        QStringLiteral("Search Item By Other Desc"),
-        QStringLiteral("Purchase With Purchase"),
-        QStringLiteral("Vendor Voucher ( % )"),
-        QStringLiteral("Vendor Voucher  ( - )"),
-        QStringLiteral("Copy Item"),
-        QStringLiteral("Serial Number"),
-        QStringLiteral("Serial Number Enquiry"),
-        QStringLiteral("Attendance Clocker"),
-        QStringLiteral("Loan Out"),
-        QStringLiteral("Loan Return"),
-        QStringLiteral("Overall Loan Return"),
-        QStringLiteral("Loan Conclude"),
-        QStringLiteral("Tax Exempt All"),
-        QStringLiteral("Tax Exempt 1"),
-        QStringLiteral("Tax Exempt 2"),
-        QStringLiteral("Tax Exempt 3"),
-        QStringLiteral("Tax Exempt 4"),
-        QStringLiteral("Tax Exempt 1,2"),
-        QStringLiteral("Tax Exempt 1,3"),
-        QStringLiteral("Tax Exempt 1,4"),
-        QStringLiteral("Tax Exempt 2,3"),
-        QStringLiteral("Reset Tax Exempt"),
-        QStringLiteral("Search Item By Group"),
-        QStringLiteral("Search Item By Category"),
-        QStringLiteral("Search Item By Department"),
-        QStringLiteral("Search Item By Brand"),
-        QStringLiteral("Survey Dialog"),
-        QStringLiteral("Search Item By Multiple Barcode"),
-        QStringLiteral("Top-up Refund"),
-        QStringLiteral("Sales Remark"),
-    };
+    // The function buttons' choice lists on the setup's pages hold them.
+    static const QStringList captions = [] {
+        const TSetupField *button = FindSetupField(QStringLiteral("P.O.S FUNCTION BUTTON"), QStringLiteral("1"));
+        return button && button->Choices ? QString::fromLatin1(button->Choices).split(QLatin1Char('|')) : QStringList();
+    }();
     return captions;
 }
 
