@@ -52,29 +52,53 @@ protected:
     }
 };
 
+struct ToolCase {
+    int item;
+    const char *dialog;  // the first window the tool shows
+    const char *caption; // its caption
+};
+const ToolCase kTools[] = {
+    {1, "dlgZClosing", "1. Delete Not Completed Closing Data"},
+    {2, "dlgZClosing", "2. Change The Closing Date"},
+    {3, "dlgZClosing", "3. Clear Sales History"},
+    {4, "dlgZClosing", "4. Reset Database - ALL DATA CLEAR"},
+    {5, "dlgPassword", "Password"}, // the access code comes first
+    {6, "dlgErrorPatch", "6.Sales Payment patch"},
+    {7, "dlgQuerypatch", "Query patch"},
+};
+
+// The name and caption of the next modal window, which is then closed.
+void NoteNextModal(QString &name, QString &caption) {
+    closingforms::WithModal<QDialog>([&](QDialog &d) {
+        name = d.objectName();
+        caption = d.windowTitle();
+        d.reject();
+    });
+}
+
 TEST_F(PosToolsMenu, TheMenuItemsOpenTheirTools) {
     TfrmMainMenu menu(LoginOf("ADMIN", "1234"), startUp);
     int rc = -1;
     ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
+    for (const ToolCase &c : kTools) {
+        SCOPED_TRACE(c.item);
+        QString name, caption;
+        NoteNextModal(name, caption);
+        ASSERT_TRUE(Tool(menu, c.item)->isEnabled());
+        Tool(menu, c.item)->trigger();
+        EXPECT_EQ(name, S(c.dialog));
+        EXPECT_EQ(caption, S(c.caption));
+    }
 
-    QString caption;
+    QWidget *parent = nullptr;
     WithModal<TdlgErrorPatch>([&](TdlgErrorPatch &d) {
-        caption = d.windowTitle();
-        EXPECT_EQ(d.parentWidget(), &menu);
+        parent = d.parentWidget();
         d.bbtnCancel->click();
     });
-    ASSERT_TRUE(Tool(menu, 6)->isEnabled());
     Tool(menu, 6)->trigger();
-    EXPECT_EQ(caption, S("6.Sales Payment patch"));
-
-    bool query = false;
-    WithModal<TdlgQuerypatch>([&](TdlgQuerypatch &d) {
-        query = true;
-        d.reject();
-    });
-    Tool(menu, 7)->trigger();
-    EXPECT_TRUE(query);
+    EXPECT_EQ(parent, &menu);
     EXPECT_TRUE(script.Texts().filter(S("Access Denied")).isEmpty()) << script.Texts().join(" | ").toStdString();
+    EXPECT_TRUE(script.Texts().filter(S("not available")).isEmpty()) << script.Texts().join(" | ").toStdString();
     menu.close();
 }
 
@@ -85,12 +109,7 @@ TEST_F(PosToolsMenu, TheTouchMenuClosesAndOpensTheChosenTool) {
     auto *picture = menu.findChild<QPushButton *>(S("imgTS_POSTools"));
     ASSERT_NE(picture, nullptr);
 
-    struct Case {
-        int item;
-        const char *dialog;
-        const char *caption; // the tool's, as the main menu's item
-    };
-    for (const Case &c : {Case{6, "dlgErrorPatch", "6.Sales Payment patch"}, Case{7, "dlgQuerypatch", "Query patch"}}) {
+    for (const ToolCase &c : kTools) {
         SCOPED_TRACE(c.item);
         QStringList labels, captions;
         bool menuGone = false;

@@ -3,7 +3,8 @@
 #include "platform/Errors.h"
 #include "platform/forms/TouchDialog.h"
 #include "platform/ui/UiService.h"
-#include "shell/RightsCheck.h"
+#include "devices/TillContext.h"
+#include "shell/u_SysUtil.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -13,7 +14,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TdlgQuerypatch::TdlgQuerypatch(const TTillContext &till, QWidget *parent) : QDialog(parent), m_patch(till) {
+bool HoldsPosToolsRight(const TTillContext &till) {
+    // As the main menu grants it: the code anywhere in the rights' text.
+    return till.Settings.Session.UserRights.join(QString()).contains(QLatin1String("POSTOL"));
+}
+
+TdlgQuerypatch::TdlgQuerypatch(const TTillContext &till, QWidget *parent)
+    : QDialog(parent), m_till(till), m_patch(till) {
     setObjectName(QStringLiteral("dlgQuerypatch"));
     setWindowTitle(QStringLiteral("Query patch"));
     auto *layout = new QVBoxLayout(this);
@@ -50,7 +57,7 @@ TdlgQuerypatch::TdlgQuerypatch(const TTillContext &till, QWidget *parent) : QDia
 }
 
 int TdlgQuerypatch::exec() {
-    if (!HoldsFunctionCode(QStringLiteral("POSTOL"))) {
+    if (!HoldsPosToolsRight(m_till)) {
         ui::ShowWarning(QStringLiteral("Access Denied !"));
         setResult(QDialog::Rejected);
         return QDialog::Rejected;

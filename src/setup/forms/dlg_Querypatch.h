@@ -12,6 +12,9 @@ class QPlainTextEdit;
 class QPushButton;
 struct TTillContext;
 
+// Whether the user logged in on the till holds POSTOL.
+bool HoldsPosToolsRight(const TTillContext &till);
+
 class TdlgQuerypatch : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +31,7 @@ private:
     void FileClick(const QString &name);
     void RunClick();
 
+    const TTillContext &m_till;
     TQueryPatch m_patch;
     QString m_file; // the file the box was loaded from
 };
