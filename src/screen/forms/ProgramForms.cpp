@@ -22,6 +22,7 @@
 #include "stock/forms/frm_StockOrder.h"
 #include "stock/forms/frm_TransferOut.h"
 #include "screen/forms/frm_KELV.h"
+#include "setup/forms/PosTools.h"
 
 #include <QCoreApplication>
 #include <QStatusBar>
@@ -112,8 +113,9 @@ bool TProgramMenuForms::RunPosSetup(QWidget *) {
     return false;
 }
 
-void TProgramMenuForms::RunPosTool(QWidget *, int, const QString &caption) {
-    ui::ShowInfo(caption + QStringLiteral(" is not available in this version."));
+void TProgramMenuForms::RunPosTool(QWidget *menu, int item, const QString &caption) {
+    if (!m_till) throw EPosError(QStringLiteral("The POS tools need the till's databases, which are not open."));
+    ::RunPosTool(*m_till, menu, item, caption);
 }
 
 bool TProgramPrinterWindows::PrintReceiptOnPage(const QStringList &lines) {

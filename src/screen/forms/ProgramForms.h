@@ -32,6 +32,7 @@ public:
     // "Cannot create " + the mail folder (the screen is then not shown).
     void RunStockOrder(QWidget *menu, QChar code) override;
     bool RunPosSetup(QWidget *menu) override;
+    // Raises EPosError while the till's modules have not been given.
     void RunPosTool(QWidget *menu, int item, const QString &caption) override;
 
     // The till's modules, for the screens that take them: given once the
