@@ -7,6 +7,7 @@
 #include "closing/MailOut.h"
 #include "devices/TillContext.h"
 #include "devices/dm_DeviceMgR.h"
+#include "payment/OutsidePayment.h"
 #include "platform/Errors.h"
 #include "platform/device/Port.h"
 #include "platform/ini/IniFile.h"
@@ -405,6 +406,23 @@ TEST_F(SetupDeviceTests, EdcSetupTakesTheProgramTheSettingNames) {
     Set(S("FRONT POS SETTING"), "CARD_TERMINAL_PROGRAM", S("Card\\edc setup.sh"));
     EXPECT_TRUE(setup::StartEdcSetup());
     EXPECT_EQ(ArgsOf(edc), QStringList{S("SETUP#") + kToken});
+}
+
+// The tender screen runs the very program the setup configures.
+TEST_F(SetupDeviceTests, PaymentTakesTheCardTerminalTheSetupStarts) {
+    EXPECT_FALSE(payment::TOutsidePaymentSettings::Read().CardTerminalAttached()) << "none in the home yet";
+    const QString atDefault = Stub(S("EDC.EXE"));
+    EXPECT_EQ(payment::TOutsidePaymentSettings::Read().CardTerminalProgram, atDefault);
+    EXPECT_TRUE(payment::TOutsidePaymentSettings::Read().CardTerminalAttached());
+
+    const QString set = Stub(S("Card/edc.sh"));
+    Set(S("FRONT POS SETTING"), "CARD_TERMINAL_PROGRAM", S("Card\\edc.sh"));
+    EXPECT_EQ(payment::TOutsidePaymentSettings::Read().CardTerminalProgram, set);
+    EXPECT_TRUE(setup::StartEdcSetup());
+    EXPECT_EQ(ArgsOf(set), QStringList{S("SETUP#") + kToken});
+
+    Set(S("FRONT POS SETTING"), "CARD_TERMINAL_PROGRAM", S(""));
+    EXPECT_FALSE(payment::TOutsidePaymentSettings::Read().CardTerminalAttached()) << "a blank setting attaches none";
 }
 
 TEST_F(SetupDeviceTests, EpaySystemRunsWithTheTokenAndTheCashiersSessionAsSeparateArguments) {
