@@ -105,7 +105,9 @@ struct TLiveDataValues {
 
 // A blank file edit does nothing (false). Otherwise the live-data
 // generation starts (1 for periodic sales, else 0; the trimmed edit; the
-// date) and "Done!" is shown.
+// date) and "Done!" is shown. The live-data layer says itself when its
+// program is missing; a program that cannot be started raises EPosError
+// (and no "Done!").
 bool GenerateLiveData(const TTillContext &till, const TLiveDataValues &values);
 
 // ---------------------------------------------------------------- "Test E-mail Settings"
