@@ -256,7 +256,7 @@ std::optional<TOutsidePaymentRequest> Request(TPaymentScreen &screen, const TOut
     std::optional<Currency> row;
     if (capByRow) row = RoundAmount(screen.AmountDecimals, sale.tblsPymt.FieldByName(S("PYMT_PAYAMT"))->AsCurrency());
     TOutsidePaymentRequest r;
-    r.LaunchToken = QString::number(qint32(DailyLaunchToken()));
+    r.LaunchToken = DailyLaunchTokenText();
     if (SysUtil) {
         r.Store = SysUtil->StoreCode;
         r.Counter = SysUtil->CounterCode;

@@ -39,9 +39,9 @@ QStringList ClockerArguments(const QString &store, const QString &counter, const
     return {S("-") + store, S("-") + counter, S("-") + shift};
 }
 
-QStringList EpayGatewayArguments(quint32 dayToken, const QString &store, const QString &counter, const QString &user,
-                                 const QString &shift) {
-    return {S("-") + QString::number(dayToken), S("-") + store, S("-") + counter, S("-") + user, S("-") + shift};
+QStringList EpayGatewayArguments(const QString &dayToken, const QString &store, const QString &counter,
+                                 const QString &user, const QString &shift) {
+    return {S("-") + dayToken, S("-") + store, S("-") + counter, S("-") + user, S("-") + shift};
 }
 
 QString ShiftAfterClosed(const QStringList &shiftCodes, const QString &closed) {
@@ -200,7 +200,7 @@ bool TCashierFunctions::EpayGateways(bool fromAction) {
     devices::ShowCustomerDisplay(S("EPAY_GATEWAYS\r\n "), false);
     const TOutsideProgram p = OutsideProgramFromSetting(kEpayGatewayProgramKey, S("Epay/Epay.exe"));
     if (p.Program.isEmpty()) return false;
-    const QStringList arguments = EpayGatewayArguments(DailyLaunchToken(), Store(), Counter(), User(), Shift());
+    const QStringList arguments = EpayGatewayArguments(DailyLaunchTokenText(), Store(), Counter(), User(), Shift());
     QString error;
     if (process::StartDetached(p.Program, arguments, QFileInfo(p.Program).absolutePath(), &error)) return true;
     ui::ShowWarning(S("The e-payment gateway could not be started: ") + error);

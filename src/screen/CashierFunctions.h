@@ -35,8 +35,8 @@ using ::TOutsideProgram;
 QStringList ClockerArguments(const QString &store, const QString &counter, const QString &shift);
 // The gateway's: "-" + day token, "-" + store, "-" + counter, "-" + user,
 // "-" + shift; the day token is the decimal launch token of today's date.
-QStringList EpayGatewayArguments(quint32 dayToken, const QString &store, const QString &counter, const QString &user,
-                                 const QString &shift);
+QStringList EpayGatewayArguments(const QString &dayToken, const QString &store, const QString &counter,
+                                 const QString &user, const QString &shift);
 
 // The shift after the one closed last: the first when the closed one is not
 // in the list, the last when it is the last.

@@ -36,7 +36,7 @@ const QString kDevTestSendMail = QStringLiteral("SEND_MAIL");
 
 // The launch token as the outside programs check it: the decimal text of a
 // signed 32-bit number (as the tender screen passes it to the same programs).
-QString DevTestLaunchToken() { return QString::number(qint32(DailyLaunchToken())); }
+QString DevTestLaunchToken() { return DailyLaunchTokenText(); }
 
 // The outside program a setting names, or why there is none, told to the user.
 QString DevTestProgram(const QString &key, const QString &defaultPath, const QString &what) {

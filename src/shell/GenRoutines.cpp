@@ -516,3 +516,5 @@ quint32 DailyLaunchToken(const QString &text) {
     }
     return sum;
 }
+
+QString DailyLaunchTokenText(const QString &text) { return QString::number(qint32(DailyLaunchToken(text))); }

@@ -177,3 +177,6 @@ QString DecodePassword(const QString &text, quint16 key);
 // Clock::Today() written "yyyyMMdd". Each printable character c in turn:
 // sum = sum * 31 + c, modulo 2^32.
 quint32 DailyLaunchToken(const QString &text = QString());
+// The token as the outside programs read it on their command line: the
+// decimal text of the same 32 bits taken as a signed number.
+QString DailyLaunchTokenText(const QString &text = QString());

@@ -610,6 +610,7 @@ TEST(LaunchToken, ChecksumOfTodaysDate) {
     // ((('2' * 31 + '0') * 31 + '2') ...) over "20251231", modulo 2^32.
     EXPECT_EQ(DailyLaunchToken(), 2373588160u);
     EXPECT_EQ(DailyLaunchToken(QStringLiteral("20251231")), 2373588160u);
+    EXPECT_EQ(DailyLaunchTokenText(QStringLiteral("20251231")), QStringLiteral("-1921379136"));
     EXPECT_EQ(DailyLaunchToken(QStringLiteral("2025\t1231\n")), 2373588160u); // only printable characters count
     Clock::Set(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
     EXPECT_NE(DailyLaunchToken(), 2373588160u);

@@ -72,7 +72,9 @@ TEST_F(CashierLaunchers, ClockerGetsStoreCounterAndShiftWithoutRight) {
 TEST_F(CashierLaunchers, EpayGatewayGetsTheDayTokenAndTheLogin) {
     Set(screen::kEpayGatewayProgramKey, Stub(S("epay")));
     EXPECT_TRUE(functions->EpayGateways(true));
-    const QString token = QString::number(DailyLaunchToken(S("20261214")));
+    // The day's token read as a signed number, as every outside program
+    // gets it (for 2026-12-14 the 32 bits have the top bit set).
+    const QString token = S("-1920455674");
     EXPECT_EQ(ArgsOf(S("epay"), true),
               (QStringList{S("-") + token, S("-") + SysUtil->StoreCode, S("-") + SysUtil->CounterCode,
                            S("-") + SysUtil->UserID, S("-") + SysUtil->ShiftCode}));

@@ -722,7 +722,7 @@ TEST_P(OutsidePrograms, TheStubReceivesItsArgumentList) {
         EXPECT_FALSE(got.has_value());
     } else {
         QString expected = S(c.arguments);
-        expected.replace(S("{token}"), QString::number(DailyLaunchToken(S("20261214"))))
+        expected.replace(S("{token}"), S("-1920455674"))
             .replace(S("{store}"), SysUtil->StoreCode)
             .replace(S("{counter}"), SysUtil->CounterCode)
             .replace(S("{user}"), SysUtil->UserID)
