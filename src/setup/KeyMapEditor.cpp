@@ -3,6 +3,9 @@
 #include "platform/ini/IniFile.h"
 #include "setup/SettingsFileSave.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using keymap::TKeySection;
 
 namespace {
@@ -44,6 +47,8 @@ QString TKeyMapEditor::Load(const QString &fileName) {
 
 void TKeyMapEditor::Save() {
     const QString fileName = KeyMapFile();
+    // A home delivered without TS/ gets it with its first key map.
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
     TIniFile file(fileName);
     file.HoldWrites();
     keymap::WriteTouchKeyMap(m_map, file);

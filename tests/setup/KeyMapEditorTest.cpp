@@ -2,8 +2,10 @@
 // what Apply and Remove write into the entries, the row counts and the
 // preview's places, the refusals, and the save and reset against real files.
 #include "platform/Errors.h"
+#include "platform/ini/IniFile.h"
 #include "setup/KeyMapEditor.h"
 #include "support/TempDir.h"
+#include "support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -339,6 +341,51 @@ TEST(KeyMapEditorFiles, AFailedSaveLeavesTheFileAsItWas) {
     QFile::setPermissions(ts, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(dir.Read("TS/keymap.ini"), kMap);
     EXPECT_EQ(QDir(ts).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The demo shop delivers a default map of both screens' keys that opens
+// without a fault and that a reset shows whole.
+TEST(KeyMapEditorFiles, TheDemoShopsDefaultMapHoldsBothScreensKeys) {
+    TempDir dir;
+    MakeTestHome(dir.Path());
+    QFile::remove(dir.File("TS/keymap.ini"));
+    TKeyMapEditor editor(dir.Path());
+    EXPECT_TRUE(editor.Open().isEmpty()) << editor.Open().toStdString();
+    EXPECT_EQ(dir.Read("TS/keymap.ini"), dir.Read("TS/default_keymap.ini"));
+    const keymap::TTouchKeyMap &map = editor.Map();
+    EXPECT_EQ(keymap::EntryField(map.A[0], 0), "T");
+    EXPECT_TRUE(keymap::ParseRowEntry(map.BRows[0]).Shown);
+    EXPECT_TRUE(keymap::ParseRowEntry(map.PayRows[0]).Shown);
+    EXPECT_EQ(keymap::EntryField(map.Paid, 1), "0999");
+    EXPECT_EQ(keymap::EntryField(map.Cancel, 1), "0998");
+    // Every code it holds is one the editor names for its section, but for
+    // 0601, which the sales screen runs and the list does not offer.
+    const auto named = [](TKeySection section, const QString &entry) {
+        const QString code = keymap::EntryField(entry, 1);
+        return code.isEmpty() || code == "0601" || !TKeyMapEditor::FunctionName(section, code).isEmpty();
+    };
+    for (const QString &entry : map.A) EXPECT_TRUE(named(TKeySection::A, entry)) << entry.toStdString();
+    for (const QString &entry : map.B) EXPECT_TRUE(named(TKeySection::B, entry)) << entry.toStdString();
+    for (const QString &entry : map.Pay) EXPECT_TRUE(named(TKeySection::Payment, entry)) << entry.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(KeyMapEditorFiles, AHomeWithoutAnyKeyMapSavesAWholeOne) {
+    TempDir dir;
+    TKeyMapEditor editor(dir.Path());
+    EXPECT_TRUE(editor.Open().isEmpty());
+    EXPECT_EQ(editor.Map(), keymap::TTouchKeyMap()) << "an empty map, Cancel and Pay at their own";
+    editor.Save();
+    TIniFile saved(dir.File("TS/keymap.ini"));
+    EXPECT_EQ(keymap::ReadTouchKeyMap(saved), keymap::TTouchKeyMap());
+    EXPECT_EQ(saved.ReadSection("KEYMAP PAYMENT").size(), 7 + 21 + 2);
 }
 
 } // namespace
