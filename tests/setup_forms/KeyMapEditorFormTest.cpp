@@ -143,6 +143,8 @@ TEST_F(KeyMapEditorForm, ButtonCountWaitsForARowThenLaysItOut) {
 
     // Row 3 by its frame: its own first key is loaded.
     Click(dlg.RowsB[2]);
+    EXPECT_EQ(dlg.lblSecB_Header->palette().color(QPalette::Window), QColor(Qt::yellow));
+    EXPECT_NE(dlg.lblSecA_Header->palette().color(QPalette::Window), QColor(Qt::yellow));
     EXPECT_TRUE(dlg.RowB.Panel->isEnabled());
     EXPECT_EQ(dlg.RowB.Count->currentText(), "1");
     EXPECT_EQ(dlg.SecB.KeyCode->text(), "3");

@@ -6,9 +6,11 @@
 #include "platform/forms/TouchDialog.h"
 #include "platform/ini/IniFile.h"
 #include "shell/KelvKeys.h"
+#include "shell/forms/TouchKeyLook.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -156,7 +158,8 @@ QWidget *TdlgTSKeyMap::BuildSectionAPreview() {
     auto *lay = new QVBoxLayout(box);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(2);
-    lay->addWidget(TkmHeader(box, "<< Section A >>"));
+    lblSecA_Header = TkmHeader(box, "<< Section A >>");
+    lay->addWidget(lblSecA_Header);
     SecAPages = new QStackedWidget(box);
     SecAPages->setObjectName(TkmS("SecAPages"));
     for (int page = 0; page < 2; ++page) {
@@ -196,7 +199,8 @@ QWidget *TdlgTSKeyMap::BuildSectionBPreview() {
     auto *lay = new QVBoxLayout(box);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(2);
-    lay->addWidget(TkmHeader(box, "<< Section B >>"));
+    lblSecB_Header = TkmHeader(box, "<< Section B >>");
+    lay->addWidget(lblSecB_Header);
     for (int r = 0; r < keymap::kBRows; ++r) {
         auto *row = new QFrame(box);
         row->setObjectName(TkmS("panel_TS_KeyMap_B%1").arg(r + 1, 2, 10, QLatin1Char('0')));
@@ -263,7 +267,15 @@ QWidget *TdlgTSKeyMap::BuildKeyPanel(TKeySection section, TKeyMapKeyPanel &keys)
     keys.ButtonColour = TkmColourBox(panel, TkmS("cb") + s + TkmS("_ButtonColor"));
     keys.UseDefaultColour = new QCheckBox(TkmS("Use Default Color"), panel);
     keys.UseDefaultColour->setObjectName(TkmS("chk") + s + TkmS("_UseDefault"));
-    add("Button Color", keys.ButtonColour, keys.UseDefaultColour);
+    auto *buttonColour = new QHBoxLayout;
+    keys.PickColour = new QPushButton(TkmS("..."), panel);
+    keys.PickColour->setObjectName(TkmS("btn") + s + TkmS("_PickColor"));
+    buttonColour->addWidget(keys.ButtonColour, 1);
+    buttonColour->addWidget(keys.PickColour);
+    grid->addWidget(new QLabel(TkmS("Button Color"), panel), line, 0);
+    grid->addLayout(buttonColour, line, 1);
+    grid->addWidget(keys.UseDefaultColour, line, 2);
+    ++line;
     if (section == TKeySection::Payment) {
         keys.Value = new QLineEdit(panel);
         keys.Value->setObjectName(TkmS("ed") + s + TkmS("_Value"));
@@ -295,6 +307,15 @@ QWidget *TdlgTSKeyMap::BuildKeyPanel(TKeySection section, TKeyMapKeyPanel &keys)
     connect(keys.CallFunc, &QPushButton::clicked, this, [this, section] { CallFunctionList(section); });
     connect(keys.Apply, &QPushButton::clicked, this, [this, section] { ApplyClick(section); });
     connect(keys.Remove, &QPushButton::clicked, this, [this, section] { RemoveClick(section); });
+    connect(keys.PickColour, &QPushButton::clicked, this, [this, &keys] {
+        const QColor chosen = QColorDialog::getColor(TouchKeyColour(keys.ButtonColour->currentText(), Qt::white), this,
+                                                     TkmS("Button Color"));
+        if (!chosen.isValid()) return;
+        const QString text = TouchKeyColourText(chosen);
+        if (keys.ButtonColour->findText(text) < 0) keys.ButtonColour->addItem(text);
+        keys.ButtonColour->setCurrentText(text);
+        keys.UseDefaultColour->setChecked(false);
+    });
     return panel;
 }
 

@@ -38,7 +38,8 @@ struct TKeyMapKeyPanel {
     QComboBox *CaptionColour = nullptr;
     QComboBox *ButtonColour = nullptr;
     QCheckBox *UseDefaultColour = nullptr;
-    QCheckBox *Active = nullptr; // section A's; the row editors keep theirs on the row panel
+    QPushButton *PickColour = nullptr; // any other colour, from the colour dialog
+    QCheckBox *Active = nullptr;       // section A's; the row editors keep theirs on the row panel
     QComboBox *FontName = nullptr;
     QComboBox *FontSize = nullptr;
     QCheckBox *Bold = nullptr;
@@ -77,6 +78,8 @@ public:
     // Section A: the page switch, the section's font, the key panel.
     QStackedWidget *SecAPages = nullptr;
     QLabel *lblSecA_Page = nullptr;
+    // The previews' headers: the section the key editor works on is yellow.
+    QLabel *lblSecA_Header = nullptr, *lblSecB_Header = nullptr;
     QPushButton *panel_TS_FuncKeyA_Back = nullptr, *panel_TS_FuncKeyA_Next = nullptr;
     QComboBox *cbSecA_FontName = nullptr, *cbSecA_FontSize = nullptr;
     QCheckBox *chkSecA_Bold = nullptr;

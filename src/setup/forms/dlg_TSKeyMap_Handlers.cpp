@@ -28,6 +28,7 @@ const QColor kTkmhWhite(Qt::white);
 const QColor kTkmhRed(Qt::red);
 const QColor kTkmhSelector = TouchKeyColour(TkmhS("$00F5F5F5"), Qt::lightGray);
 const QColor kTkmhSelected = TouchKeyColour(TkmhS("clGray"), Qt::gray);
+const QColor kTkmhSilver = TouchKeyColour(TkmhS("clSilver"), Qt::lightGray);
 const QColor kTkmhRowPanel = TouchKeyColour(TkmhS("$00E1E4FF"), Qt::white);
 
 constexpr int kTkmhBKeyTop = 3, kTkmhBKeyHeight = 68;
@@ -77,6 +78,7 @@ void TdlgTSKeyMap::Init() {
     }
     for (TKeySection section : {TKeySection::A, TKeySection::B, TKeySection::Payment})
         Panel(section).Panel->setEnabled(false);
+    SectionChange();
     FunctionList->hide();
     TenderFunctionList->hide();
     KeyEditor->show();
@@ -271,6 +273,9 @@ void TdlgTSKeyMap::SectionChange() {
     m_editor.ClearSelection();
     for (QWidget *w : {SecA.Panel, RowB.Panel, SecB.Panel, RowPay.Panel, SecPay.Panel}) w->setEnabled(false);
     for (TKeySection section : {TKeySection::B, TKeySection::Payment}) RowPanel(section).Count->setCurrentIndex(-1);
+    const bool sectionA = PageControl2->currentIndex() == 0;
+    TkmhBackground(lblSecA_Header, sectionA ? QColor(Qt::yellow) : kTkmhSilver);
+    TkmhBackground(lblSecB_Header, sectionA ? kTkmhSilver : QColor(Qt::yellow));
     ShowSelection();
 }
 
