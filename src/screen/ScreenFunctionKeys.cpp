@@ -6,79 +6,139 @@ namespace {
 
 constexpr int kShift = 0x2000, kCtrl = 0x4000, kAlt = 0x8000;
 
-// The number pad's keys that have a toolkit key of their own.
-int KeypadKey(int vk) {
-    if (vk >= 0x60 && vk <= 0x69) return Qt::Key_0 + (vk - 0x60);
-    switch (vk) {
-    case 0x6A: return Qt::Key_Asterisk;
-    case 0x6B: return Qt::Key_Plus;
-    case 0x6D: return Qt::Key_Minus;
-    case 0x6E: return Qt::Key_Period;
-    case 0x6F: return Qt::Key_Slash;
-    default: return 0;
-    }
+// The one table between the stored key codes and the toolkit's keys. A code
+// is decoded to the first row that is no alias; a key the toolkit reports is
+// encoded from any row of it, so the aliases catch what a US keyboard
+// reports for a shifted key ("!" for Shift+1) and the second name of a key
+// (the number pad's Enter, Shift+Tab). The punctuation keys are those of a
+// US keyboard. listName is the key's name in the printed shortcut list;
+// null: the key's own character, or the toolkit's name.
+struct TKeyRow {
+    int vk;
+    int qtKey;
+    bool keypad;
+    bool alias;
+    const char *listName;
+    // The toolkit's portable name; null: the key's own character.
+    const char *portableName;
+};
+
+constexpr TKeyRow kKeyRows[] = {
+    {0x08, Qt::Key_Backspace, false, false, "BkSp", "Backspace"},
+    {0x09, Qt::Key_Tab, false, false, "Tab", "Tab"},
+    {0x09, Qt::Key_Backtab, false, true, nullptr, nullptr},
+    {0x0D, Qt::Key_Return, false, false, "Enter", "Return"},
+    {0x0D, Qt::Key_Enter, false, true, nullptr, nullptr},
+    {0x1B, Qt::Key_Escape, false, false, "Esc", "Esc"},
+    {0x20, Qt::Key_Space, false, false, "Space", "Space"},
+    {0x21, Qt::Key_PageUp, false, false, "PgUp", "PgUp"},
+    {0x22, Qt::Key_PageDown, false, false, "PgDn", "PgDown"},
+    {0x23, Qt::Key_End, false, false, "End", "End"},
+    {0x24, Qt::Key_Home, false, false, "Home", "Home"},
+    {0x25, Qt::Key_Left, false, false, "Left", "Left"},
+    {0x26, Qt::Key_Up, false, false, "Up", "Up"},
+    {0x27, Qt::Key_Right, false, false, "Right", "Right"},
+    {0x28, Qt::Key_Down, false, false, "Down", "Down"},
+    {0x2D, Qt::Key_Insert, false, false, "Ins", "Ins"},
+    {0x2E, Qt::Key_Delete, false, false, "Del", "Del"},
+    {0x30, Qt::Key_0, false, false, nullptr, nullptr},
+    {0x30, Qt::Key_ParenRight, false, true, nullptr, nullptr},
+    {0x31, Qt::Key_1, false, false, nullptr, nullptr},
+    {0x31, Qt::Key_Exclam, false, true, nullptr, nullptr},
+    {0x32, Qt::Key_2, false, false, nullptr, nullptr},
+    {0x32, Qt::Key_At, false, true, nullptr, nullptr},
+    {0x33, Qt::Key_3, false, false, nullptr, nullptr},
+    {0x33, Qt::Key_NumberSign, false, true, nullptr, nullptr},
+    {0x34, Qt::Key_4, false, false, nullptr, nullptr},
+    {0x34, Qt::Key_Dollar, false, true, nullptr, nullptr},
+    {0x35, Qt::Key_5, false, false, nullptr, nullptr},
+    {0x35, Qt::Key_Percent, false, true, nullptr, nullptr},
+    {0x36, Qt::Key_6, false, false, nullptr, nullptr},
+    {0x36, Qt::Key_AsciiCircum, false, true, nullptr, nullptr},
+    {0x37, Qt::Key_7, false, false, nullptr, nullptr},
+    {0x37, Qt::Key_Ampersand, false, true, nullptr, nullptr},
+    {0x38, Qt::Key_8, false, false, nullptr, nullptr},
+    {0x38, Qt::Key_Asterisk, false, true, nullptr, nullptr},
+    {0x39, Qt::Key_9, false, false, nullptr, nullptr},
+    {0x39, Qt::Key_ParenLeft, false, true, nullptr, nullptr},
+    {0x60, Qt::Key_0, true, false, nullptr, nullptr},
+    {0x61, Qt::Key_1, true, false, nullptr, nullptr},
+    {0x62, Qt::Key_2, true, false, nullptr, nullptr},
+    {0x63, Qt::Key_3, true, false, nullptr, nullptr},
+    {0x64, Qt::Key_4, true, false, nullptr, nullptr},
+    {0x65, Qt::Key_5, true, false, nullptr, nullptr},
+    {0x66, Qt::Key_6, true, false, nullptr, nullptr},
+    {0x67, Qt::Key_7, true, false, nullptr, nullptr},
+    {0x68, Qt::Key_8, true, false, nullptr, nullptr},
+    {0x69, Qt::Key_9, true, false, nullptr, nullptr},
+    {0x6A, Qt::Key_Asterisk, true, false, nullptr, nullptr},
+    {0x6B, Qt::Key_Plus, true, false, nullptr, nullptr},
+    {0x6D, Qt::Key_Minus, true, false, nullptr, nullptr},
+    {0x6E, Qt::Key_Period, true, false, nullptr, nullptr},
+    {0x6F, Qt::Key_Slash, true, false, nullptr, nullptr},
+    {0x70, Qt::Key_F1, false, false, "F1", "F1"},
+    {0x71, Qt::Key_F2, false, false, "F2", "F2"},
+    {0x72, Qt::Key_F3, false, false, "F3", "F3"},
+    {0x73, Qt::Key_F4, false, false, "F4", "F4"},
+    {0x74, Qt::Key_F5, false, false, "F5", "F5"},
+    {0x75, Qt::Key_F6, false, false, "F6", "F6"},
+    {0x76, Qt::Key_F7, false, false, "F7", "F7"},
+    {0x77, Qt::Key_F8, false, false, "F8", "F8"},
+    {0x78, Qt::Key_F9, false, false, "F9", "F9"},
+    {0x79, Qt::Key_F10, false, false, "F10", "F10"},
+    {0x7A, Qt::Key_F11, false, false, "F11", "F11"},
+    {0x7B, Qt::Key_F12, false, false, "F12", "F12"},
+    {0xBA, Qt::Key_Semicolon, false, false, nullptr, nullptr},
+    {0xBA, Qt::Key_Colon, false, true, nullptr, nullptr},
+    {0xBB, Qt::Key_Equal, false, false, nullptr, nullptr},
+    {0xBB, Qt::Key_Plus, false, true, nullptr, nullptr},
+    {0xBC, Qt::Key_Comma, false, false, nullptr, nullptr},
+    {0xBC, Qt::Key_Less, false, true, nullptr, nullptr},
+    {0xBD, Qt::Key_Minus, false, false, nullptr, nullptr},
+    {0xBD, Qt::Key_Underscore, false, true, nullptr, nullptr},
+    {0xBE, Qt::Key_Period, false, false, nullptr, nullptr},
+    {0xBE, Qt::Key_Greater, false, true, nullptr, nullptr},
+    {0xBF, Qt::Key_Slash, false, false, nullptr, nullptr},
+    {0xBF, Qt::Key_Question, false, true, nullptr, nullptr},
+    {0xC0, Qt::Key_QuoteLeft, false, false, nullptr, nullptr},
+    {0xC0, Qt::Key_AsciiTilde, false, true, nullptr, nullptr},
+    {0xDB, Qt::Key_BracketLeft, false, false, nullptr, nullptr},
+    {0xDB, Qt::Key_BraceLeft, false, true, nullptr, nullptr},
+    {0xDC, Qt::Key_Backslash, false, false, nullptr, nullptr},
+    {0xDC, Qt::Key_Bar, false, true, nullptr, nullptr},
+    {0xDD, Qt::Key_BracketRight, false, false, nullptr, nullptr},
+    {0xDD, Qt::Key_BraceRight, false, true, nullptr, nullptr},
+    {0xDE, Qt::Key_Apostrophe, false, false, nullptr, nullptr},
+    {0xDE, Qt::Key_QuoteDbl, false, true, nullptr, nullptr},
+};
+
+// The row a stored code decodes to; null for a code without one.
+const TKeyRow *RowOfCode(int vk) {
+    if (vk >= 0x41 && vk <= 0x5A) return nullptr; // letters are computed, below
+    for (const TKeyRow &row : kKeyRows)
+        if (row.vk == vk && !row.alias) return &row;
+    return nullptr;
 }
 
-// Keys of the main block; the punctuation keys as on a US keyboard.
-int MainKey(int vk) {
-    if (vk >= 0x70 && vk <= 0x7B) return Qt::Key_F1 + (vk - 0x70);
-    if (vk >= 0x30 && vk <= 0x39) return Qt::Key_0 + (vk - 0x30);
-    if (vk >= 0x41 && vk <= 0x5A) return Qt::Key_A + (vk - 0x41);
-    switch (vk) {
-    case 0x08: return Qt::Key_Backspace;
-    case 0x09: return Qt::Key_Tab;
-    case 0x0D: return Qt::Key_Return;
-    case 0x1B: return Qt::Key_Escape;
-    case 0x20: return Qt::Key_Space;
-    case 0x21: return Qt::Key_PageUp;
-    case 0x22: return Qt::Key_PageDown;
-    case 0x23: return Qt::Key_End;
-    case 0x24: return Qt::Key_Home;
-    case 0x25: return Qt::Key_Left;
-    case 0x26: return Qt::Key_Up;
-    case 0x27: return Qt::Key_Right;
-    case 0x28: return Qt::Key_Down;
-    case 0x2D: return Qt::Key_Insert;
-    case 0x2E: return Qt::Key_Delete;
-    case 0xBA: return Qt::Key_Semicolon;
-    case 0xBB: return Qt::Key_Equal;
-    case 0xBC: return Qt::Key_Comma;
-    case 0xBD: return Qt::Key_Minus;
-    case 0xBE: return Qt::Key_Period;
-    case 0xBF: return Qt::Key_Slash;
-    case 0xC0: return Qt::Key_QuoteLeft;
-    case 0xDB: return Qt::Key_BracketLeft;
-    case 0xDC: return Qt::Key_Backslash;
-    case 0xDD: return Qt::Key_BracketRight;
-    case 0xDE: return Qt::Key_Apostrophe;
-    default: return 0;
-    }
+// The code of a key as the toolkit reports it; 0 for a key without one.
+int CodeOfKey(int qtKey, bool keypad) {
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 0x41 + (qtKey - Qt::Key_A);
+    for (const TKeyRow &row : kKeyRows)
+        if (row.qtKey == qtKey && row.keypad == keypad) return row.vk;
+    // The number pad's keys without a number-pad code of their own (its
+    // Enter, and its editing keys with Num Lock off) are the main keys.
+    if (keypad) return CodeOfKey(qtKey, false);
+    return 0;
 }
 
-// The toolkit's portable name of a key that DecodeShortcut gives.
-QString KeyName(int qtKey) {
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return QStringLiteral("F%1").arg(qtKey - Qt::Key_F1 + 1);
-    switch (qtKey) {
-    case Qt::Key_Backspace: return QStringLiteral("Backspace");
-    case Qt::Key_Tab: return QStringLiteral("Tab");
-    case Qt::Key_Return: return QStringLiteral("Return");
-    case Qt::Key_Escape: return QStringLiteral("Esc");
-    case Qt::Key_Space: return QStringLiteral("Space");
-    case Qt::Key_PageUp: return QStringLiteral("PgUp");
-    case Qt::Key_PageDown: return QStringLiteral("PgDown");
-    case Qt::Key_End: return QStringLiteral("End");
-    case Qt::Key_Home: return QStringLiteral("Home");
-    case Qt::Key_Left: return QStringLiteral("Left");
-    case Qt::Key_Up: return QStringLiteral("Up");
-    case Qt::Key_Right: return QStringLiteral("Right");
-    case Qt::Key_Down: return QStringLiteral("Down");
-    case Qt::Key_Insert: return QStringLiteral("Ins");
-    case Qt::Key_Delete: return QStringLiteral("Del");
-    default: break;
-    }
+// The toolkit's portable name of a decoded key.
+QString KeyName(const TShortcut &s) {
+    if (!s.keypad)
+        for (const TKeyRow &row : kKeyRows)
+            if (row.qtKey == s.qtKey && !row.keypad && !row.alias && row.portableName)
+                return QString::fromLatin1(row.portableName);
     // Letters, digits and punctuation are named by their character.
-    if (qtKey > 0x20 && qtKey < 0x7F) return QString(QChar(qtKey));
-    return QString();
+    return QString(QChar(s.qtKey));
 }
 
 } // namespace
@@ -219,17 +279,37 @@ TShortcut DecodeShortcut(int value) {
     if (value <= 0 || value > 0xFFFF || (value & 0x1F00) != 0) return {};
     const int vk = value & 0xFF;
     TShortcut s;
-    if (const int key = KeypadKey(vk)) {
-        s.qtKey = key;
-        s.keypad = true;
+    if (vk >= 0x41 && vk <= 0x5A) {
+        s.qtKey = Qt::Key_A + (vk - 0x41);
+    } else if (const TKeyRow *row = RowOfCode(vk)) {
+        s.qtKey = row->qtKey;
+        s.keypad = row->keypad;
     } else {
-        s.qtKey = MainKey(vk);
+        return {};
     }
-    if (s.qtKey == 0) return {};
     s.shift = (value & kShift) != 0;
     s.ctrl = (value & kCtrl) != 0;
     s.alt = (value & kAlt) != 0;
     return s;
+}
+
+int EncodeShortcut(int qtKey, Qt::KeyboardModifiers modifiers) {
+    const int vk = CodeOfKey(qtKey, modifiers.testFlag(Qt::KeypadModifier));
+    if (vk == 0) return 0;
+    int value = vk;
+    if (modifiers.testFlag(Qt::ShiftModifier)) value += kShift;
+    if (modifiers.testFlag(Qt::ControlModifier)) value += kCtrl;
+    if (modifiers.testFlag(Qt::AltModifier)) value += kAlt;
+    return value;
+}
+
+int EncodeShortcut(const TShortcut &shortcut) {
+    Qt::KeyboardModifiers modifiers;
+    if (shortcut.shift) modifiers |= Qt::ShiftModifier;
+    if (shortcut.ctrl) modifiers |= Qt::ControlModifier;
+    if (shortcut.alt) modifiers |= Qt::AltModifier;
+    if (shortcut.keypad) modifiers |= Qt::KeypadModifier;
+    return EncodeShortcut(shortcut.qtKey, modifiers);
 }
 
 int TShortcut::Combined() const {
@@ -251,5 +331,18 @@ QString ShortcutText(int value) {
     if (s.alt) text += QStringLiteral("Alt+");
     if (s.shift) text += QStringLiteral("Shift+");
     if (s.keypad) text += QStringLiteral("Num+");
-    return text + KeyName(s.qtKey);
+    return text + KeyName(s);
+}
+
+QString ShortcutListText(int value) {
+    const TShortcut s = DecodeShortcut(value);
+    if (s.IsEmpty()) return QString();
+    QString text;
+    if (s.shift) text += QStringLiteral("Shift+");
+    if (s.ctrl) text += QStringLiteral("Ctrl+");
+    if (s.alt) text += QStringLiteral("Alt+");
+    if (const TKeyRow *row = RowOfCode(value & 0xFF); row && row->listName)
+        return text + QString::fromLatin1(row->listName);
+    if (s.keypad) text += QStringLiteral("Num+");
+    return text + KeyName(s);
 }

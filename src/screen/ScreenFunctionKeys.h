@@ -69,3 +69,17 @@ TShortcut DecodeShortcut(int value);
 // The shortcut in the toolkit's portable text form ("F5", "Ctrl+P",
 // "Shift+F2", "Num++"); empty for no shortcut.
 QString ShortcutText(int value);
+
+// The stored value of a key the toolkit reports with its modifiers (Shift,
+// Ctrl, Alt; the keypad flag chooses the number pad's own codes). 0 for a
+// key that has no stored code, which cannot be a shortcut; the modifier keys
+// alone are such keys.
+int EncodeShortcut(int qtKey, Qt::KeyboardModifiers modifiers);
+int EncodeShortcut(const TShortcut &shortcut);
+
+// The shortcut as the setup shows and prints it: "Shift+", "Ctrl+" and
+// "Alt+" in that order, then "F1" to "F12", a letter or digit, "BkSp",
+// "Tab", "Esc", "Enter", "Space", "PgUp", "PgDn", "End", "Home", "Left",
+// "Up", "Right", "Down", "Ins", "Del", or else the toolkit's name of the key
+// ("Num+5", ";"). Empty for no shortcut.
+QString ShortcutListText(int value);

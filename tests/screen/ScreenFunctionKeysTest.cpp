@@ -203,4 +203,87 @@ TEST(ShortcutDecode, EveryKnownCodeGivesItsOwnKeyAndAName) {
     EXPECT_EQ(seen.size(), 12 + 10 + 26 + 15 + 15 + 11);
 }
 
+// ---- keys typed into the setup, stored and shown again
+
+struct BothWaysCase {
+    QString name;
+    int qtKey;
+    Qt::KeyboardModifiers modifiers;
+    int value; // 0: the key cannot be a shortcut
+    QString listText;
+    // The key is a second name of its code (a shifted character, the number
+    // pad's Enter), so the code decodes to the key's first name.
+    bool alias = false;
+};
+std::ostream &operator<<(std::ostream &os, const BothWaysCase &c) { return os << c.name.toStdString(); }
+
+class ShortcutBothWays : public ::testing::TestWithParam<BothWaysCase> {};
+
+TEST_P(ShortcutBothWays, KeyToStoredValueAndBack) {
+    const BothWaysCase &c = GetParam();
+    EXPECT_EQ(EncodeShortcut(c.qtKey, c.modifiers), c.value);
+    EXPECT_EQ(ShortcutListText(c.value), c.listText);
+    if (c.value == 0 || c.alias) return;
+    const TShortcut s = DecodeShortcut(c.value);
+    EXPECT_EQ(s.Combined(), QKeyCombination(c.modifiers, Qt::Key(c.qtKey)).toCombined()) << std::hex << s.Combined();
+    EXPECT_EQ(EncodeShortcut(s), c.value);
+}
+
+constexpr Qt::KeyboardModifiers NoMod = Qt::NoModifier, Sh = Qt::ShiftModifier, Ct = Qt::ControlModifier,
+                                Al = Qt::AltModifier, Kp = Qt::KeypadModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ShortcutBothWays,
+    ::testing::Values(
+        BothWaysCase{"F1", Qt::Key_F1, NoMod, 112, "F1"}, BothWaysCase{"CtrlF1", Qt::Key_F1, Ct, 16496, "Ctrl+F1"},
+        BothWaysCase{"ShiftF12", Qt::Key_F12, Sh, 8315, "Shift+F12"},
+        BothWaysCase{"CtrlT", Qt::Key_T, Ct, 16468, "Ctrl+T"}, BothWaysCase{"A", Qt::Key_A, NoMod, 65, "A"},
+        BothWaysCase{"Z", Qt::Key_Z, NoMod, 90, "Z"},
+        BothWaysCase{"AltShiftCtrlK", Qt::Key_K, Al | Sh | Ct, 8192 + 16384 + 32768 + 75, "Shift+Ctrl+Alt+K"},
+        BothWaysCase{"AltF4", Qt::Key_F4, Al, 32768 + 115, "Alt+F4"}, BothWaysCase{"Digit0", Qt::Key_0, NoMod, 48, "0"},
+        BothWaysCase{"CtrlDigit9", Qt::Key_9, Ct, 16384 + 57, "Ctrl+9"},
+        BothWaysCase{"ShiftDigit1AsExclam", Qt::Key_Exclam, Sh, 8192 + 49, "Shift+1", true},
+        BothWaysCase{"ShiftDigit8AsAsterisk", Qt::Key_Asterisk, Sh, 8192 + 56, "Shift+8", true},
+        BothWaysCase{"Keypad5", Qt::Key_5, Kp, 0x65, "Num+5"},
+        BothWaysCase{"CtrlKeypad0", Qt::Key_0, Ct | Kp, 16384 + 0x60, "Ctrl+Num+0"},
+        BothWaysCase{"KeypadPlus", Qt::Key_Plus, Kp, 0x6B, "Num++"},
+        BothWaysCase{"KeypadAsterisk", Qt::Key_Asterisk, Kp, 0x6A, "Num+*"},
+        BothWaysCase{"KeypadEnter", Qt::Key_Enter, Kp, 13, "Enter", true},
+        BothWaysCase{"KeypadInsertNumLockOff", Qt::Key_Insert, Kp, 45, "Ins", true},
+        BothWaysCase{"Backspace", Qt::Key_Backspace, NoMod, 8, "BkSp"},
+        BothWaysCase{"Tab", Qt::Key_Tab, NoMod, 9, "Tab"},
+        BothWaysCase{"ShiftTabAsBacktab", Qt::Key_Backtab, Sh, 8192 + 9, "Shift+Tab", true},
+        BothWaysCase{"Esc", Qt::Key_Escape, NoMod, 27, "Esc"},
+        BothWaysCase{"Enter", Qt::Key_Return, NoMod, 13, "Enter"},
+        BothWaysCase{"Space", Qt::Key_Space, NoMod, 32, "Space"},
+        BothWaysCase{"PgUp", Qt::Key_PageUp, NoMod, 33, "PgUp"},
+        BothWaysCase{"PgDn", Qt::Key_PageDown, NoMod, 34, "PgDn"}, BothWaysCase{"End", Qt::Key_End, NoMod, 35, "End"},
+        BothWaysCase{"Home", Qt::Key_Home, NoMod, 36, "Home"}, BothWaysCase{"Left", Qt::Key_Left, NoMod, 37, "Left"},
+        BothWaysCase{"Up", Qt::Key_Up, NoMod, 38, "Up"}, BothWaysCase{"Right", Qt::Key_Right, NoMod, 39, "Right"},
+        BothWaysCase{"Down", Qt::Key_Down, NoMod, 40, "Down"}, BothWaysCase{"Ins", Qt::Key_Insert, NoMod, 45, "Ins"},
+        BothWaysCase{"CtrlDel", Qt::Key_Delete, Ct, 16384 + 46, "Ctrl+Del"},
+        BothWaysCase{"Semicolon", Qt::Key_Semicolon, NoMod, 186, ";"},
+        BothWaysCase{"ShiftSlashAsQuestion", Qt::Key_Question, Sh, 8192 + 191, "Shift+/", true},
+        BothWaysCase{"F13", Qt::Key_F13, NoMod, 0, ""}, BothWaysCase{"PrintScreen", Qt::Key_Print, NoMod, 0, ""},
+        BothWaysCase{"MenuKey", Qt::Key_Menu, Ct, 0, ""}, BothWaysCase{"ShiftAlone", Qt::Key_Shift, Sh, 0, ""},
+        BothWaysCase{"ControlAlone", Qt::Key_Control, Ct, 0, ""}, BothWaysCase{"EAcute", Qt::Key_Eacute, NoMod, 0, ""},
+        BothWaysCase{"NoKey", 0, Ct, 0, ""}),
+    [](const auto &info) { return CaseName({info.param.name}); });
+
+TEST(ShortcutBothWays, EveryStoredValueWithAKeyComesBackFromThatKey) {
+    int withKey = 0;
+    for (int value = 0; value <= 0xFFFF; ++value) {
+        const TShortcut s = DecodeShortcut(value);
+        if (s.IsEmpty()) {
+            EXPECT_TRUE(ShortcutListText(value).isEmpty()) << value;
+            continue;
+        }
+        ++withKey;
+        ASSERT_EQ(EncodeShortcut(s), value) << "value " << value;
+        ASSERT_FALSE(ShortcutListText(value).isEmpty()) << value;
+    }
+    // Each known code with the eight combinations of modifiers.
+    EXPECT_EQ(withKey, (12 + 10 + 26 + 15 + 15 + 11) * 8);
+}
+
 } // namespace
