@@ -10,6 +10,8 @@
 #include "shell/u_SysUtil.h"
 
 #include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTime>
 
 #include <algorithm>
@@ -35,10 +37,9 @@ struct TPsTaxPayCode {
     const char *Code;
 };
 const TPsTaxPayCode kPsTaxPayCodes[] = {
-    {"TAXABLE AMOUNT 1", "TA1"}, {"TAX 1", "TAX1"}, {"TAX EXEMPT 1", "TEXMT1"},
-    {"TAXABLE AMOUNT 2", "TA2"}, {"TAX 2", "TAX2"}, {"TAX EXEMPT 2", "TEXMT2"},
-    {"TAXABLE AMOUNT 3", "TA3"}, {"TAX 3", "TAX3"}, {"TAX EXEMPT 3", "TEXMT3"},
-    {"TAXABLE AMOUNT 4", "TA4"}, {"TAX 4", "TAX4"}, {"TAX EXEMPT 4", "TEXMT4"},
+    {"TAXABLE AMOUNT 1", "TA1"}, {"TAX 1", "TAX1"},           {"TAX EXEMPT 1", "TEXMT1"},  {"TAXABLE AMOUNT 2", "TA2"},
+    {"TAX 2", "TAX2"},           {"TAX EXEMPT 2", "TEXMT2"},  {"TAXABLE AMOUNT 3", "TA3"}, {"TAX 3", "TAX3"},
+    {"TAX EXEMPT 3", "TEXMT3"},  {"TAXABLE AMOUNT 4", "TA4"}, {"TAX 4", "TAX4"},           {"TAX EXEMPT 4", "TEXMT4"},
 };
 
 const char *const kPsPromoTables[] = {"PRCS_SALESDISC", "PRCS_SALESDISCDTL"};
@@ -110,8 +111,7 @@ QStringList TPosSetupModel::Differences(const TPosSetupModel &o) const {
     QSet<QString> ids(m_values.keyBegin(), m_values.keyEnd());
     for (auto it = o.m_values.keyBegin(); it != o.m_values.keyEnd(); ++it) ids.insert(*it);
     for (const QString &id : ids)
-        if (m_values.value(id) != o.m_values.value(id) || m_values.contains(id) != o.m_values.contains(id))
-            out << id;
+        if (m_values.value(id) != o.m_values.value(id) || m_values.contains(id) != o.m_values.contains(id)) out << id;
     out.sort();
     if (RemarkLines != o.RemarkLines) out << QStringLiteral("remarks");
     if (!(Declaration == o.Declaration)) out << QStringLiteral("declaration");
@@ -126,6 +126,17 @@ TPosSetupFiles TPosSetupFiles::Of(const TSysUtil &system) {
     f.EosDeclaration = system.EOSDeclarationIni;
     f.CdSetup = QDir(f.Home).filePath(QStringLiteral("CdSetup.ini"));
     return f;
+}
+
+std::vector<TSetupShift> ReadSetupShifts(TDatabase &appDb) {
+    if (!appDb.Connected()) appDb.Open();
+    QSqlQuery q(appDb.Connection());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("Select M_CODE, M_DESC from MAS_SHIFT Order by M_CODE")))
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(appDb.AliasName(), q.lastError().text()));
+    std::vector<TSetupShift> shifts;
+    while (q.next()) shifts.push_back({q.value(0).toString(), q.value(1).toString()});
+    return shifts;
 }
 
 QString PromoTableMissingText(const QString &table) {
@@ -240,7 +251,8 @@ void TPosSetup::BirRule(TPosSetupModel &m) {
 }
 
 void TPosSetup::MultiCurrencyRule(TPosSetupModel &m) {
-    m.SetPartEnabled(TSetupPart::MultiCurrencyPage, m.Ticked(kPsFrontPos, QStringLiteral("ENABLE_MULTI_CURRENCY_CHANGE")));
+    m.SetPartEnabled(TSetupPart::MultiCurrencyPage,
+                     m.Ticked(kPsFrontPos, QStringLiteral("ENABLE_MULTI_CURRENCY_CHANGE")));
 }
 
 void TPosSetup::OrderPurchaseRule(TPosSetupModel &m, bool clicked) {
@@ -294,7 +306,8 @@ void TPosSetup::TotalSavingRule(TPosSetupModel &m) {
 
 void TPosSetup::AutoEodRule(TPosSetupModel &m) {
     const bool on = m.Ticked(kPsFrontPos, QStringLiteral("AUTO_EOD_AFTER_EOS"));
-    for (const char *key : {"EOS_SHIFT", "PRINT_EOD_AFTER_EOS", "EOD_CUTOFF_TIME", "CUTOFF_TIME", "CUTOFF_EOD_CROSSDATE"})
+    for (const char *key :
+         {"EOS_SHIFT", "PRINT_EOD_AFTER_EOS", "EOD_CUTOFF_TIME", "CUTOFF_TIME", "CUTOFF_EOD_CROSSDATE"})
         m.SetEnabled(kPsFrontPos, QString::fromLatin1(key), on);
     if (!on)
         for (const char *key : {"PRINT_EOD_AFTER_EOS", "EOD_CUTOFF_TIME", "CUTOFF_EOD_CROSSDATE"})

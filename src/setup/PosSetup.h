@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <span>
+#include <vector>
 
 class TDatabase;
 class TIniFile;
@@ -96,6 +97,13 @@ public:
     virtual ~IKelvContribution() = default;
     virtual void WriteTo(TIniFile &kelv) = 0;
 };
+
+// The shifts of MAS_SHIFT on the application database, code and
+// description, in code order: the choices of the automatic end of shift.
+struct TSetupShift {
+    QString Code, Desc;
+};
+std::vector<TSetupShift> ReadSetupShifts(TDatabase &appDb);
 
 // The messages of CheckPromoTempDb, one per missing working table.
 QString PromoTableMissingText(const QString &table);

@@ -43,13 +43,12 @@ public:
 
 class PosSetupTest : public ::testing::Test {
 protected:
-    PosSetupTest()
-        : till(TillOptions().DemoCashier()), setup(till.be->DBGavo, *till.su, till.su->Settings, disk) {
+    PosSetupTest() : till(TillOptions().DemoCashier()), setup(till.be->DBGavo, *till.su, till.su->Settings, disk) {
         // The six tax pay codes of each slot, described as a day end left them.
         TDatabase &db = till.be->DBGavo;
         db.ExecSQL(QStringLiteral("Delete from POS_PAYCODE Where PC_CODE starting with 'T'"));
-        for (const char *code : {"TA1", "TAX1", "TEXMT1", "TA2", "TAX2", "TEXMT2", "TA3", "TAX3", "TEXMT3", "TA4",
-                                 "TAX4", "TEXMT4"})
+        for (const char *code :
+             {"TA1", "TAX1", "TEXMT1", "TA2", "TAX2", "TEXMT2", "TA3", "TAX3", "TEXMT3", "TA4", "TAX4", "TEXMT4"})
             db.ExecSQL(QStringLiteral("Insert into POS_PAYCODE (PC_STORE, PC_CTRNO, PC_CODE, PC_DESC) "
                                       "values ('S01', 'C01', ?, 'OLD')"),
                        {QString::fromLatin1(code)});
@@ -66,13 +65,16 @@ protected:
         QFile f(File(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     }
-    QList<QByteArray> AllFiles() const { return {Bytes("Kelv.ini"), Bytes("EOSDeclaration.ini"), Bytes("CdSetup.ini")}; }
+    QList<QByteArray> AllFiles() const {
+        return {Bytes("Kelv.ini"), Bytes("EOSDeclaration.ini"), Bytes("CdSetup.ini")};
+    }
     QString Kelv(const QString &section, const char *key) const {
         return TIniFile(File("Kelv.ini")).ReadString(section, QString::fromLatin1(key), QStringLiteral("<absent>"));
     }
     QString PayCode(const char *code) {
         return till.be->DBGavo
-            .SelectValue(QStringLiteral("Select PC_DESC from POS_PAYCODE Where PC_CODE = ?"), {QString::fromLatin1(code)})
+            .SelectValue(QStringLiteral("Select PC_DESC from POS_PAYCODE Where PC_CODE = ?"),
+                         {QString::fromLatin1(code)})
             .toString();
     }
 
@@ -111,12 +113,10 @@ TEST_F(PosSetupTest, TheChecksOfTheOkRefuseWithTheirMessageAndWriteNothing) {
              m.SetTicked(kFront, "40COL_RECEIPT_ON LPT", true);
          },
          nullptr},
-        {"negative amount", [](TPosSetupModel &m) { m.SetValue(kFront, "RECEIVE AMOUNT", "-5"); },
-         "Invalid Amount !"},
+        {"negative amount", [](TPosSetupModel &m) { m.SetValue(kFront, "RECEIVE AMOUNT", "-5"); }, "Invalid Amount !"},
         {"amount no number", [](TPosSetupModel &m) { m.SetValue(kFront, "RECEIVE AMOUNT", "abc"); },
          "Invalid Amount !\nConversion Error"},
-        {"amount with thousands", [](TPosSetupModel &m) { m.SetValue(kFront, "RECEIVE AMOUNT", "1,000.50"); },
-         nullptr},
+        {"amount with thousands", [](TPosSetupModel &m) { m.SetValue(kFront, "RECEIVE AMOUNT", "1,000.50"); }, nullptr},
         {"odd feed", [](TPosSetupModel &m) { m.SetValue(kReceipt, "FEED LINE", "3"); },
          "Feed Line must in even number !"},
         {"even feed", [](TPosSetupModel &m) { m.SetValue(kReceipt, "FEED LINE", "4"); }, nullptr},
@@ -192,10 +192,18 @@ TEST_F(PosSetupTest, ConfirmedUnchangedWithoutAFileWritesEveryKeyWithItsDefault)
     TKelvSettings kelv(kelvIni, till.su->Settings.Paths.AppPath);
     // What the form decides besides the table: the devices in use, the live
     // data's options with live data off, its file name.
-    const QSet<QString> decided = {"DirectToPrinter", "KickDrawer", "Enable Customer Display", "Enable TOV",
-                                   "PRINT LOGO", "GAVO_LIVE_SEND_SALES", "GAVO_LIVE_SEND_CATEGORY",
-                                   "GAVO_LIVE_SEND_DEPT", "GAVO_LIVE_SEND_SKU", "GAVO_LIVE_SEND_HOURLY",
-                                   "ENABLE_GAVO_LIVE_LOGFILE", "ENABLE_GAVO_LIVE_DATA_FILENAME"};
+    const QSet<QString> decided = {"DirectToPrinter",
+                                   "KickDrawer",
+                                   "Enable Customer Display",
+                                   "Enable TOV",
+                                   "PRINT LOGO",
+                                   "GAVO_LIVE_SEND_SALES",
+                                   "GAVO_LIVE_SEND_CATEGORY",
+                                   "GAVO_LIVE_SEND_DEPT",
+                                   "GAVO_LIVE_SEND_SKU",
+                                   "GAVO_LIVE_SEND_HOURLY",
+                                   "ENABLE_GAVO_LIVE_LOGFILE",
+                                   "ENABLE_GAVO_LIVE_DATA_FILENAME"};
     int checked = 0;
     for (const TKelvKey &k : KelvKeys()) {
         const QString s = QString::fromUtf8(k.Section), key = QString::fromUtf8(k.Key);
@@ -209,7 +217,8 @@ TEST_F(PosSetupTest, ConfirmedUnchangedWithoutAFileWritesEveryKeyWithItsDefault)
     }
     EXPECT_GT(checked, 450);
     EXPECT_EQ(Kelv("SEND_MAIL", "GAVO_LIVE_SEND_SALES"), "F") << "live data is off";
-    EXPECT_EQ(Kelv("SEND_MAIL", "ENABLE_GAVO_LIVE_DATA_FILENAME"), QDir(till.su->Settings.Paths.AppPath).filePath("Log/GavoLive"));
+    EXPECT_EQ(Kelv("SEND_MAIL", "ENABLE_GAVO_LIVE_DATA_FILENAME"),
+              QDir(till.su->Settings.Paths.AppPath).filePath("Log/GavoLive"));
 }
 
 TEST_F(PosSetupTest, DefaultsSavedLoadAsTheSameForm) {
@@ -325,7 +334,8 @@ TEST_F(PosSetupTest, AFileThatCannotBeWrittenLeavesEveryFileAndThePayCodes) {
         }
         EXPECT_EQ(AllFiles(), before);
         EXPECT_EQ(PayCode("TA1"), "OLD");
-        const QStringList left = QDir(till.su->Settings.Paths.AppPath).entryList({".*.ini.*"}, QDir::Files | QDir::Hidden);
+        const QStringList left =
+            QDir(till.su->Settings.Paths.AppPath).entryList({".*.ini.*"}, QDir::Files | QDir::Hidden);
         EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
     }
 }
@@ -412,7 +422,7 @@ TEST_F(PosSetupTest, TheDeclarationFileIsWrittenWholeEvenForADisabledCurrency) {
         const QStringList keys = eos.ReadSection(section);
         EXPECT_EQ(keys.size(), 26) << section;
         EXPECT_EQ(keys.mid(0, 4), (QStringList{"ENABLE_EOS_CURRENCY", "EOS_CURRENCY_CODE", "EOS_CURRENCY_NOTE_DESC1",
-                                              "EOS_CURRENCY_NOTE_AMT1"}));
+                                               "EOS_CURRENCY_NOTE_AMT1"}));
     }
     EXPECT_EQ(eos.ReadString("CURRENCY1", "ENABLE_EOS_CURRENCY", {}), "0");
     EXPECT_EQ(eos.ReadString("CURRENCY1", "EOS_CURRENCY_CODE", {}), "USD");
@@ -462,7 +472,8 @@ TEST_F(PosSetupTest, NewSalesDiscountNeedsTheEnginesWorkingTables) {
     EXPECT_TRUE(m.Enabled(kFront, "CHANG_SP_PWP"));
 
     // A front POS database with the first table only.
-    TempDatabase older(QStringLiteral("PosSetupOlder"), {QStringLiteral("sql:CREATE TABLE PRCS_SALESDISC (A INTEGER);")});
+    TempDatabase older(QStringLiteral("PosSetupOlder"),
+                       {QStringLiteral("sql:CREATE TABLE PRCS_SALESDISC (A INTEGER);")});
     TPosSetup onOlder(older.Db(), *till.su, till.su->Settings, disk);
     script.Clear();
     onOlder.NewSalesDiscRule(m);
@@ -522,8 +533,11 @@ TEST_F(PosSetupTest, ADrawerTypeSetsItsCompulsoryBox) {
     struct {
         const char *type;
         bool before, after;
-    } cases[] = {{"LOCKED", false, true}, {"STANDARD", true, false}, {"odd", false, true},
-                 {"UNKNOWN", true, false}, {"", true, true}};
+    } cases[] = {{"LOCKED", false, true},
+                 {"STANDARD", true, false},
+                 {"odd", false, true},
+                 {"UNKNOWN", true, false},
+                 {"", true, true}};
     for (const auto &c : cases) {
         m.SetTicked(kHardware, "COMPULSORY_DRAWER3", c.before);
         m.SetValue(kHardware, "DRAWER3 TYPE", c.type);
