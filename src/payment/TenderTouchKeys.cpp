@@ -1,6 +1,7 @@
 #include "payment/TenderTouchKeys.h"
 
 #include "platform/ini/IniFile.h"
+#include "shell/TouchKeyMapFile.h"
 
 #include <utility>
 
@@ -18,10 +19,9 @@ TKeyMapRow ParseKeyMapRow(const QString &entry) {
     TKeyMapRow row;
     row.Entry = entry;
     if (entry.isEmpty()) return row;
-    const QStringList f = entry.split(QLatin1Char('|'));
-    row.Shown = Field(f, 0, S("F")) == QLatin1String("T");
-    const QString count = Field(f, 1, S("1"));
-    row.Keys = count == QLatin1String("1") ? 1 : count == QLatin1String("2") ? 2 : 3;
+    const keymap::TRowEntry parsed = keymap::ParseRowEntry(entry);
+    row.Shown = parsed.Shown;
+    row.Keys = parsed.Keys;
     return row;
 }
 
@@ -34,9 +34,7 @@ TKeyMapKey ParseKeyMapKey(const QString &entry) {
     key.Caption = Field(f, 3, QString());
     key.CaptionColour = Field(f, 4, key.CaptionColour);
     key.FontName = Field(f, 5, key.FontName);
-    bool ok = false;
-    const int size = Field(f, 6, S("12")).trimmed().toInt(&ok);
-    key.FontSize = ok && size > 0 ? size : 12;
+    key.FontSize = keymap::FontSizeOf(Field(f, 6, S("12"))).value_or(keymap::kDefaultFontSize);
     key.Bold = Field(f, 7, S("0")).trimmed() == QLatin1String("1");
     key.Param = Field(f, 8, QString());
     return key;
@@ -49,41 +47,16 @@ TKeyHint SplitKeyHint(const QString &hint) {
 }
 
 std::vector<TKeySpan> RowSpans(int keys) {
-    if (keys == 1) return {{0, 333}};
-    if (keys == 2) return {{0, 167}, {167, 167}};
-    return {{0, 111}, {111, 111}, {222, 111}};
+    std::vector<TKeySpan> spans;
+    for (const keymap::TKeySpan &s : keymap::DivideRow(keys, keymap::kPayRowWidth)) spans.push_back({s.Left, s.Width});
+    return spans;
 }
 
-std::optional<unsigned> KeyMapColour(const QString &text) {
-    static const std::pair<const char *, unsigned> names[] = {
-        {"clBlack", 0x000000},      {"clMaroon", 0x800000},  {"clGreen", 0x008000},     {"clOlive", 0x808000},
-        {"clNavy", 0x000080},       {"clPurple", 0x800080},  {"clTeal", 0x008080},      {"clGray", 0x808080},
-        {"clSilver", 0xC0C0C0},     {"clRed", 0xFF0000},     {"clLime", 0x00FF00},      {"clYellow", 0xFFFF00},
-        {"clBlue", 0x0000FF},       {"clFuchsia", 0xFF00FF}, {"clAqua", 0x00FFFF},      {"clWhite", 0xFFFFFF},
-        {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xA6CAF0}, {"clCream", 0xFFFBF0},     {"clMedGray", 0xA4A0A0},
-        {"clBtnFace", 0xF0F0F0},    {"clWindow", 0xFFFFFF},  {"clWindowText", 0x000000}};
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    for (const auto &[name, rgb] : names)
-        if (t.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return rgb;
-    bool ok = false;
-    qlonglong v = 0;
-    if (t.startsWith(QLatin1Char('$')))
-        v = t.mid(1).toLongLong(&ok, 16);
-    else if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        v = t.mid(2).toLongLong(&ok, 16);
-    else
-        v = t.toLongLong(&ok, 10);
-    // The high byte marks system colours and palette entries, which a key
-    // map cannot name by number.
-    if (!ok || v < 0 || v > 0xFFFFFF) return std::nullopt;
-    const unsigned bgr = unsigned(v);
-    return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
-}
+std::optional<unsigned> KeyMapColour(const QString &text) { return keymap::ColourRgb(text); }
 
 TTenderKeyLayout LayoutTenderKeys(TIniFile &keyMap, const TFunctionBar &bar) {
     TTenderKeyLayout layout;
-    const QString section = kTenderKeyMapSection;
+    const QString section = keymap::SectionName(keymap::TKeySection::Payment);
     layout.SectionFound = keyMap.SectionExists(section);
     for (int r = 0; r < kTenderKeyRows; ++r) {
         const TKeyMapRow row =
@@ -98,7 +71,7 @@ TTenderKeyLayout LayoutTenderKeys(TIniFile &keyMap, const TFunctionBar &bar) {
         }
     }
     for (int k = 0; k < kTenderKeys; ++k) {
-        const QString name = S("P") + QStringLiteral("%1").arg(k + 1, 2, 10, QLatin1Char('0'));
+        const QString name = keymap::KeyName(keymap::TKeySection::Payment, k + 1);
         TKeyMapKey key = ParseKeyMapKey(keyMap.ReadString(section, name, QString()));
         // The keys of functions with a function-bar button show only where
         // that button shows for the cashier.

@@ -4,8 +4,9 @@
 // each row holds and where they sit, each key's look and its function code,
 // and what a code does on the tender screen.
 //
-// The entry parsers and the row geometry are the key map's own and know
-// nothing of the tender: the sales screen's key map uses the same entries.
+// The entries, the row division and the colours are those of the key map
+// file (shell/TouchKeyMapFile.h), which the editor writes and the sales
+// screen reads too; this is the tender's view of them.
 #include "payment/TenderActions.h"
 #include "platform/money/Currency.h"
 

@@ -1,10 +1,8 @@
 #include "screen/TouchKeyMap.h"
 
 #include "platform/ini/IniFile.h"
+#include "shell/TouchKeyMapFile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 
 namespace screen {
@@ -13,16 +11,11 @@ namespace {
 
 QString S(const char *s) { return QString::fromLatin1(s); }
 
-QString Field(const QStringList &f, int n) { return n < f.size() ? f[n] : QString(); }
-
-const QString kSectionA = S("KEYMAP A");
-const QString kSectionB = S("KEYMAP B");
-
 // What an unreadable value falls back to: the look of a blank key, a
 // readable caption on it.
 constexpr unsigned kDefaultKeyColour = 0xFFFFFF;
 constexpr unsigned kDefaultFontColour = 0x000000;
-constexpr int kDefaultFontSize = 12;
+constexpr int kDefaultFontSize = keymap::kDefaultFontSize;
 
 class TReader {
 public:
@@ -38,9 +31,7 @@ public:
     }
     int FontSize(const QString &key, const QString &text) {
         if (text.trimmed().isEmpty()) return kDefaultFontSize;
-        bool ok = false;
-        const int size = text.trimmed().toInt(&ok);
-        if (ok && size > 0) return size;
+        if (const std::optional<int> size = keymap::FontSizeOf(text)) return *size;
         m_problems << key + S(": font size \"") + text + S("\" is not a whole number");
         return kDefaultFontSize;
     }
@@ -49,10 +40,6 @@ private:
     const TKeyColourConversion &m_colourOf;
     QStringList &m_problems;
 };
-
-QString Numbered(const char *prefix, int n) {
-    return S(prefix) + QString::number(n).rightJustified(2, QLatin1Char('0'));
-}
 
 } // namespace
 
@@ -65,39 +52,32 @@ QString TTouchKeyLayout::Message() const {
            S("\r\n") + Problems.join(S("\r\n"));
 }
 
-QString EnsureTouchKeyMap(const QString &home) {
-    const QString dir = QDir(home).filePath(S("TS"));
-    const QString keyMap = QDir(dir).filePath(S("keymap.ini"));
-    if (!QFileInfo::exists(keyMap)) {
-        const QString defaults = QDir(dir).filePath(S("default_keymap.ini"));
-        // Without either file every key takes its default and stays hidden.
-        if (QFileInfo::exists(defaults)) QFile::copy(defaults, keyMap);
-    }
-    return keyMap;
-}
+QString EnsureTouchKeyMap(const QString &home) { return keymap::EnsureTouchKeyMap(home); }
 
 TTouchKeyLayout LayoutTouchKeys(const TIniFile &keyMap, const TKeyColourConversion &colourOf) {
     TTouchKeyLayout layout;
     TReader read(colourOf, layout.Problems);
 
-    const QString fontName = keyMap.ReadString(kSectionA, S("FONTNAME"), S("MS Sans Serif"));
-    const QString fontSizeText = keyMap.ReadString(kSectionA, S("FONTSIZE"), S("12"));
-    const bool bold = keyMap.ReadBool(kSectionA, S("BOLD"), false);
+    // Absent keys read as the editor's empty ones.
+    const keymap::TTouchKeyMap map = keymap::ReadTouchKeyMap(keyMap);
+    const QString &fontName = map.FontName;
+    const QString &fontSizeText = map.FontSize;
+    const bool bold = map.Bold;
     std::optional<int> fontSize;
     for (int i = 0; i < kTouchAKeys; ++i) {
         TTouchKey &key = layout.A[i];
-        const QString name = Numbered("A", i + 1);
+        const QString name = keymap::KeyName(keymap::TKeySection::A, i + 1);
         key.Page = i < kTouchAKeysPerPage ? 1 : 2;
-        const QStringList f = keyMap.ReadString(kSectionA, name, S("F||clWhite|")).split(QLatin1Char('|'));
-        key.Shown = Field(f, 0) == QLatin1String("T");
+        const QString &f = map.A[size_t(i)];
+        key.Shown = keymap::EntryField(f, 0) == QLatin1String("T");
         if (!key.Shown) continue;
         // Read once, when the first key shows: a bad size is one problem,
         // not one a key.
         if (!fontSize) fontSize = read.FontSize(S("FONTSIZE"), fontSizeText);
-        key.Code = Field(f, 1).trimmed();
-        key.Colour = read.Colour(name, "colour", Field(f, 2), kDefaultKeyColour);
-        key.Caption = Field(f, 3);
-        key.FontColour = read.Colour(name, "caption colour", Field(f, 4), kDefaultFontColour);
+        key.Code = keymap::EntryField(f, 1).trimmed();
+        key.Colour = read.Colour(name, "colour", keymap::EntryField(f, 2), kDefaultKeyColour);
+        key.Caption = keymap::EntryField(f, 3);
+        key.FontColour = read.Colour(name, "caption colour", keymap::EntryField(f, 4), kDefaultFontColour);
         key.FontName = fontName;
         key.FontSize = *fontSize;
         key.Bold = bold;
@@ -105,35 +85,38 @@ TTouchKeyLayout LayoutTouchKeys(const TIniFile &keyMap, const TKeyColourConversi
 
     for (int r = 0; r < kTouchBRows; ++r) {
         TTouchKeyRow &row = layout.Rows[r];
-        row.Entry = keyMap.ReadString(kSectionB, S("PANEL%1").arg(r + 1), S("F|1"));
-        const QStringList f = row.Entry.split(QLatin1Char('|'));
-        row.Shown = Field(f, 0) == QLatin1String("T");
-        const QString count = Field(f, 1);
-        row.Keys = count == QLatin1String("1") ? 1 : count == QLatin1String("2") ? 2 : 3;
+        row.Entry = map.BRows[size_t(r)];
+        const keymap::TRowEntry parsed = keymap::ParseRowEntry(row.Entry);
+        row.Shown = parsed.Shown;
+        row.Keys = parsed.Keys;
     }
 
     for (int i = 0; i < kTouchBKeys; ++i) {
         TTouchKey &key = layout.B[i];
-        const QString name = Numbered("B", i + 1);
+        const QString name = keymap::KeyName(keymap::TKeySection::B, i + 1);
         const TTouchKeyRow &row = layout.Rows[i / 3];
         const int place = i % 3;
         key.Shown = row.Shown && place < row.Keys;
-        key.Width = kTouchBRowWidth / row.Keys;
-        key.Left = place * key.Width;
-        const QStringList f =
-            keyMap.ReadString(kSectionB, name, S("F||clWhite||clWhite|MS Sans Serif|12|0")).split(QLatin1Char('|'));
+        const std::vector<keymap::TKeySpan> spans = keymap::DivideRow(row.Keys, kTouchBRowWidth);
+        // A key beyond its row's count keeps the place of a three-key row.
+        const keymap::TKeySpan span =
+            place < int(spans.size()) ? spans[size_t(place)] : keymap::DivideRow(3, kTouchBRowWidth)[size_t(place)];
+        key.Width = span.Width;
+        key.Left = span.Left;
+        const QString &f = map.B[size_t(i)];
         // A key of a hidden row keeps its look too: only a shown key's
         // faults reach the cashier.
         QStringList ignored;
         TReader readHidden(colourOf, ignored);
         TReader &r = key.Shown ? read : readHidden;
-        key.Code = Field(f, 1).trimmed();
-        key.Colour = r.Colour(name, "colour", Field(f, 2), kDefaultKeyColour);
-        key.Caption = Field(f, 3);
-        key.FontColour = r.Colour(name, "caption colour", Field(f, 4), kDefaultFontColour);
-        key.FontName = f.size() > 5 ? f[5] : S("MS Sans Serif");
-        key.FontSize = r.FontSize(name, f.size() > 6 ? f[6] : S("12"));
-        key.Bold = Field(f, 7).trimmed() == QLatin1String("1");
+        const QStringList fields = f.split(QLatin1Char('|'));
+        key.Code = keymap::EntryField(f, 1).trimmed();
+        key.Colour = r.Colour(name, "colour", keymap::EntryField(f, 2), kDefaultKeyColour);
+        key.Caption = keymap::EntryField(f, 3);
+        key.FontColour = r.Colour(name, "caption colour", keymap::EntryField(f, 4), kDefaultFontColour);
+        key.FontName = fields.size() > 5 ? fields[5] : keymap::kDefaultFontName;
+        key.FontSize = r.FontSize(name, fields.size() > 6 ? fields[6] : QString::number(kDefaultFontSize));
+        key.Bold = keymap::EntryField(f, 7).trimmed() == QLatin1String("1");
     }
     const auto shown = [](const TTouchKey &k) { return k.Shown; };
     layout.NoKeys =

@@ -3,6 +3,7 @@
 // the entries' fields and defaults, and what each code runs.
 #include "payment/TenderTouchKeys.h"
 #include "platform/ini/IniFile.h"
+#include "shell/TouchKeyMapFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -218,5 +219,35 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"DecimalRed", "255", 0xFF0000}, ColourCase{"SystemColourNumber", "$FF00000F", -1},
                       ColourCase{"Unknown", "clNoSuch", -1}, ColourCase{"Empty", "", -1}),
     [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A fast tender key of the editor's writing tenders its value; without one
+// it tenders nothing.
+TEST(TenderKeyMapFile, FastTenderKeyTendersItsValue) {
+    TempDir dir;
+    TIniFile ini(dir.Write(QStringLiteral("keymap.ini"), "[KEYMAP PAYMENT]\n"
+                                                         "PANEL1=T|2\n"
+                                                         "P01=T|0911|clGreen|FIFTY|clWhite|Arial|12|0|50\n"
+                                                         "P02=T|0911|clGreen|CASH|clWhite|Arial|12|0|\n"));
+    const TTenderKeyLayout l = LayoutTenderKeys(ini, TFunctionBar{});
+    const TKeyHint fifty = SplitKeyHint(l.Keys[0].Hint());
+    EXPECT_EQ(TenderTouchFunction(fifty.Code).Kind, TTenderTouchFunction::TKind::FastCash);
+    EXPECT_EQ(FastCashAmount(fifty.Param), std::optional<Currency>(Currency::FromDouble(50)));
+    const TKeyHint empty = SplitKeyHint(l.Keys[1].Hint());
+    EXPECT_EQ(FastCashAmount(empty.Param), std::nullopt);
+}
+
+// The editor's tender list names each code as this screen runs it.
+TEST(TouchCodeTable, TheEditorNamesTheCodesAsTheTenderRunsThem) {
+    for (const QString &code : TenderTouchCodes())
+        EXPECT_TRUE(keymap::FunctionName(keymap::TKeySection::Payment, code)) << code.toStdString();
+    EXPECT_EQ(keymap::FunctionName(keymap::TKeySection::Payment, "0910"), QStringLiteral("Customer Address"));
+    EXPECT_EQ(TenderTouchFunction("0910").Action, QStringLiteral("acCustomerAddress"));
+    EXPECT_EQ(keymap::FunctionName(keymap::TKeySection::Payment, "0912"), QStringLiteral("Select Customer"));
+    EXPECT_EQ(TenderTouchFunction("0912").Action, QStringLiteral("acPymtSelect_Customer"));
+}
 
 } // namespace

@@ -271,8 +271,11 @@ void WriteSettings(const QString &home) {
         {"P98", "F|0998|clRed|Cancel|clWhite|Arial|14|1|"},
         {"P99", "F|0999|clLime|PAID|clBlack|Arial|14|1|"},
     };
+    // The default file carries them too, so the editor's reset shows them.
+    TIniFile defaultPayKeys(dir.filePath(QStringLiteral("TS/default_keymap.ini")));
     for (const auto &entry : payEntries)
-        Default(keyMap, payKeys, QString::fromLatin1(entry[0]), QString::fromLatin1(entry[1]));
+        for (TIniFile *file : {&keyMap, &defaultPayKeys})
+            Default(*file, payKeys, QString::fromLatin1(entry[0]), QString::fromLatin1(entry[1]));
 
     // The sales screen's touch keys. B: six rows under the keypad, the
     // everyday functions. A: the Fn pages, fourteen keys a page.

@@ -2,7 +2,9 @@
 // where the B keys sit, and what an unreadable value does.
 #include "payment/TenderTouchKeys.h"
 #include "platform/ini/IniFile.h"
+#include "screen/TouchFunctionCodes.h"
 #include "screen/TouchKeyMap.h"
+#include "shell/TouchKeyMapFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -177,4 +179,71 @@ TEST(TouchKeyMap, AKeyMapThatShowsNoKeyIsSaidSo) {
         EXPECT_EQ(l.NoKeys, c.noKeys) << c.name;
         EXPECT_EQ(l.Message().contains("shows no keys"), c.noKeys) << c.name;
     }
+}
+
+// The file's own edge cases, as the sales screen lays them out.
+TEST(TouchKeyMap, EdgeCasesOfTheFile) {
+    {
+        TempDir dir;
+        const TTouchKeyLayout l = Layout("[KEYMAP A]\r\nA05=T|0109|clRed|Sales Discount|clWhite\r\n", dir);
+        int shownA = 0;
+        for (const TTouchKey &k : l.A) shownA += k.Shown ? 1 : 0;
+        EXPECT_EQ(shownA, 1);
+        EXPECT_EQ(l.A[4].Code, "0109");
+        for (const TTouchKeyRow &r : l.Rows) EXPECT_FALSE(r.Shown);
+    }
+    {
+        TempDir dir;
+        const TTouchKeyLayout l = Layout("[KEYMAP B]\r\nPANEL3=T|2\r\nPANEL4=T|7\r\n"
+                                         "B07=T|0227|clAqua|VOID|clBlack|Arial|12|0\r\n"
+                                         "B08=T|0214|clAqua|REFUND|clBlack|Arial|12|0\r\n"
+                                         "B09=T|0219|clAqua|PRICE|clBlack|Arial|12|0\r\n",
+                                         dir);
+        EXPECT_TRUE(l.B[6].Shown);
+        EXPECT_TRUE(l.B[7].Shown);
+        EXPECT_EQ(l.B[6].Width, 123);
+        EXPECT_EQ(l.B[7].Left, 123);
+        EXPECT_FALSE(l.B[8].Shown) << "active, but beyond its row's count";
+        for (int k = 9; k < 12; ++k) EXPECT_TRUE(l.B[k].Shown) << "count 7 lays out three keys";
+        EXPECT_EQ(l.B[11].Width, 82);
+    }
+}
+
+// What the editor writes is what the screen reads: a map written whole, the
+// default button colour included, lays out as it was made.
+TEST(TouchKeyMap, TheEditorsFileLaysOutAsWritten) {
+    TempDir dir;
+    keymap::TTouchKeyMap map;
+    map.FontName = "DejaVu Sans";
+    map.FontSize = "16";
+    map.Bold = true;
+    map.A[16] = "T|0107|$004F4F2F|Transaction Void|clWhite";
+    map.BRows[1] = "T|2";
+    map.B[4] = "T|0227|clMaroon|Void Item|clWhite|MS Sans Serif|12|1";
+    TIniFile file(dir.File("keymap.ini"));
+    keymap::WriteTouchKeyMap(map, file);
+
+    const TTouchKeyLayout l = LayoutTouchKeys(TIniFile(dir.File("keymap.ini")), payment::KeyMapColour);
+    EXPECT_TRUE(l.Problems.isEmpty()) << l.Message().toStdString();
+    EXPECT_TRUE(l.A[16].Shown);
+    EXPECT_EQ(l.A[16].Page, 2);
+    EXPECT_EQ(l.A[16].Colour, 0x2F4F4Fu);
+    EXPECT_EQ(l.A[16].FontSize, 16);
+    EXPECT_TRUE(l.A[16].Bold);
+    EXPECT_TRUE(l.B[3].Shown) << "the row's first key, empty";
+    EXPECT_TRUE(l.B[4].Shown);
+    EXPECT_EQ(l.B[4].Colour, 0x800000u);
+    EXPECT_FALSE(l.B[5].Shown);
+    EXPECT_EQ(l.A.size() + l.B.size(), 46u);
+}
+
+// The editor's list names each code as the sales screen runs it; the one
+// code the screen runs and the list does not offer is 0601.
+TEST(TouchKeyMap, TheEditorNamesTheCodesTheScreenRuns) {
+    for (const TTouchFunction &f : TouchFunctionCodes()) {
+        const std::optional<QString> name = keymap::FunctionName(keymap::TKeySection::A, f.Code);
+        EXPECT_EQ(name.has_value(), f.Code != "0601") << f.Code.toStdString();
+    }
+    EXPECT_EQ(keymap::FunctionName(keymap::TKeySection::A, "0602"), TouchFunctionCaption("0602"));
+    EXPECT_EQ(keymap::FunctionName(keymap::TKeySection::A, "0603"), TouchFunctionCaption("0603"));
 }
