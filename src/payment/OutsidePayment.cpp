@@ -7,6 +7,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
+#include "shell/CompanionPrograms.h"
 #include "shell/DataRoutines.h"
 #include "shell/GenRoutines.h"
 #include "shell/KwbLib.h"
@@ -56,6 +57,10 @@ TOutsidePaymentSettings TOutsidePaymentSettings::InFolder(const QString &folder)
 
 TOutsidePaymentSettings TOutsidePaymentSettings::Read() {
     TOutsidePaymentSettings s = InFolder(SysSettings().Paths.AppPath);
+    // The same terminal program the setup starts in its setup mode; a blank
+    // setting attaches none.
+    const TOutsideProgram terminal = OutsideProgramFromSetting(kCardTerminalProgramKey, S("EDC.EXE"));
+    s.CardTerminalProgram = terminal.Program.isEmpty() ? terminal.Missing : terminal.Program;
     s.UseEWallet = KelvBool(S("EPAY"), S("USE API"), false);
     s.EWalletQuery = KelvString(S("EPAY"), S("PYMT QUERY"), s.EWalletQuery);
     const int timeout = KelvInt(S("EPAY"), S("PROGRAM TIMEOUT"), s.TimeoutSeconds);

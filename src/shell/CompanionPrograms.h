@@ -51,7 +51,8 @@ void StartOnScreenKeyboardQuietly();
 // relative path against the home), or its default: Program is empty when
 // the key and the default are both empty (NotSet) or the file is not there
 // (Missing names the path looked for).
-inline const QString kEpayGatewayProgramKey = QStringLiteral("EPAY_GATEWAY_PROGRAM"); // the e-payment program
+inline const QString kEpayGatewayProgramKey = QStringLiteral("EPAY_GATEWAY_PROGRAM");   // the e-payment program
+inline const QString kCardTerminalProgramKey = QStringLiteral("CARD_TERMINAL_PROGRAM"); // the card terminal's
 struct TOutsideProgram {
     QString Program;
     bool NotSet = false;
