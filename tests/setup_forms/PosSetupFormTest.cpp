@@ -11,8 +11,12 @@
 #include "platform/ui/ScriptedUi.h"
 #include "setup/PosSetup.h"
 #include "setup/forms/dlg_POSSetup.h"
+#include "setup/forms/dlg_TSKeyMap.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
+#include <functional>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -195,6 +199,42 @@ TEST_F(PosSetupFormTest, NewSalesDiscountWithoutItsDetailTableWarnsOnceNamingIt)
     EXPECT_EQ(script.messages[0].text, PromoTableMissingText("PRCS_SALESDISCDTL"));
     EXPECT_EQ(script.messages[0].type, ui::MsgType::Warning);
     EXPECT_FALSE(box->isChecked());
+}
+
+TEST_F(PosSetupFormTest, PageButtonsWorkWithTheValuesOnTheForm) {
+    Tfm_Rcpt form(context);
+    form.show();
+    // A blank kick code is told, whatever the saved one.
+    Show<QLineEdit>(form, "HARDWARE SETTING", "KICK_DRAWER2_CODE")->setText("  ");
+    auto *printerPort = qobject_cast<QComboBox *>(form.Control("HARDWARE SETTING/Printer Port"));
+    printerPort->setCurrentIndex(printerPort->findText("COM1"));
+    script.Clear();
+    form.findChild<QPushButton *>("bbtnDrawer2")->click();
+    EXPECT_TRUE(script.Texts().contains("Invalid Drawer Code !")) << script.Texts().join(" | ").toStdString();
+
+    // "Print Receipt" unticked: the user is told, nothing printed.
+    Show<QCheckBox>(form, "HARDWARE SETTING", "DirectToPrinter")->setChecked(false);
+    script.Clear();
+    form.findChild<QPushButton *>("bbtnPrinter")->click();
+    EXPECT_EQ(script.Texts(), QStringList{"Please Tick On Use Receipt Printer"});
+
+    // "Key Mapping" opens the key map editor over the setup.
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        std::function<void()> close = [&opened, &close] {
+            auto *editor = qobject_cast<TdlgTSKeyMap *>(QApplication::activeModalWidget());
+            if (!editor) {
+                QTimer::singleShot(10, close);
+                return;
+            }
+            opened = true;
+            editor->reject();
+        };
+        close();
+    });
+    form.findChild<QPushButton *>("btnKeyMap")->click();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(form.isVisible());
 }
 
 } // namespace

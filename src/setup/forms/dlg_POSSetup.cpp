@@ -158,6 +158,8 @@ QWidget *Tfm_Rcpt::BuildGroup(TSetupGroup group) {
             content = BuildFieldsPage(p.Fields);
         }
         if (caption == QLatin1String("Printer Setup")) content->layout()->addWidget(BuildPrinterButtons());
+        if (!p.Tab)
+            if (QWidget *buttons = BuildPageButtons(caption)) content->layout()->addWidget(buttons);
         if (caption == QLatin1String("Cambodia Multi Currency Change Setup")) {
             if (QWidget *keys = m_functionKeys->MultiCurrencyFields()) content->layout()->addWidget(keys);
             content->layout()->addWidget(BuildDeclarationPanel());
@@ -168,9 +170,9 @@ QWidget *Tfm_Rcpt::BuildGroup(TSetupGroup group) {
         const QString panel = SetupPanelCaption(p);
         if (panel.isEmpty()) {
             // Shown beside another page, or never (the customer page).
-            QTabWidget *host = caption == QLatin1String("BIR Receipt Setup") ? m_receiptTabs
+            QTabWidget *host = caption == QLatin1String("BIR Receipt Setup")   ? m_receiptTabs
                                : caption.startsWith(QLatin1String("Cambodia")) ? m_optionTabs
-                                                                                : nullptr;
+                                                                               : nullptr;
             if (host) {
                 host->addTab(content, caption);
             } else {
@@ -180,8 +182,8 @@ QWidget *Tfm_Rcpt::BuildGroup(TSetupGroup group) {
             continue;
         }
         QTabWidget *tabWidget = tabs.value(caption);
-        const bool wantsTabs = p.Tab || caption == QLatin1String("Receipt Setup") ||
-                               caption == QLatin1String("Customer Display");
+        const bool wantsTabs =
+            p.Tab || caption == QLatin1String("Receipt Setup") || caption == QLatin1String("Customer Display");
         if (!tabWidget && wantsTabs) {
             tabWidget = new QTabWidget;
             tabWidget->setObjectName(caption);
@@ -280,8 +282,8 @@ void Tfm_Rcpt::ShowPageTabs() {
 QWidget *Tfm_Rcpt::BuildPrinterButtons() {
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
-    for (const auto &[name, caption] : {std::pair{"bbtnPrnCode", "Printer Controller"},
-                                        std::pair{"bbtnPrnDrvCode", "Printer Driver Controller"}}) {
+    for (const auto &[name, caption] :
+         {std::pair{"bbtnPrnCode", "Printer Controller"}, std::pair{"bbtnPrnDrvCode", "Printer Driver Controller"}}) {
         auto *button = new QPushButton(QString::fromLatin1(caption), box);
         button->setObjectName(QString::fromLatin1(name));
         button->setAutoDefault(false);
@@ -350,8 +352,8 @@ void Tfm_Rcpt::LookUpShift(QLineEdit *edit) {
     }
     if (items.isEmpty()) return;
     bool ok = false;
-    const QString item = QInputDialog::getItem(this, QStringLiteral("Shift"), QStringLiteral("Shift"), items, current,
-                                               false, &ok);
+    const QString item =
+        QInputDialog::getItem(this, QStringLiteral("Shift"), QStringLiteral("Shift"), items, current, false, &ok);
     if (ok) edit->setText(shifts[size_t(items.indexOf(item))].Code);
 }
 

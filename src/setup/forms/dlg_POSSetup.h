@@ -69,7 +69,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-
     // Layout (dlg_POSSetup_Layout.cpp).
     void BuildForm();
     QWidget *BuildGroup(TSetupGroup group);
@@ -78,6 +77,9 @@ private:
     QWidget *BuildSecondDisplayTab();
     QWidget *BuildDeclarationPanel();
     QWidget *BuildPrinterButtons();
+    // The device tests, outside programs and editors of a page
+    // (dlg_POSSetup_Actions.cpp), or null.
+    QWidget *BuildPageButtons(const QString &page);
 
     // Values (dlg_POSSetup_Values.cpp).
     void ModelToControls();
@@ -102,7 +104,7 @@ private:
 
     QHash<QString, TBinding *> m_bindings; // by "SECTION/KEY"
     std::vector<std::unique_ptr<TBinding>> m_bindingList;
-    QHash<QString, QWidget *> m_controls;  // every named control
+    QHash<QString, QWidget *> m_controls; // every named control
 
     std::array<QAbstractButton *, 6> m_icons{};
     std::array<QWidget *, 6> m_groupViews{};

@@ -24,12 +24,27 @@ const QString kFieldsFrontPos = QStringLiteral("FRONT POS SETTING");
 
 // The options whose click runs a rule.
 bool FieldsRunsRule(const QString &key) {
-    static const QStringList keys = {
-        "ENABLE_BIR", "ENABLE_MULTI_CURRENCY_CHANGE", "ENABLE_ORDER_PURCHASE", "TAX_EXEMPT_ZONE", "CALCULATE_PWP",
-        "NEW_SALES_DISC", "PRINT TOTAL SAVING ON RECEIPT", "SHOW DISC% ON RECEIPT", "AUTO_EOD_AFTER_EOS",
-        "CRM_INTEGRATION_1", "CRM_INTEGRATION_2", "CRM_INTEGRATION_3", "CRM_INTEGRATION_4",
-        "MIRBLE_VOUCHER_CUSTOMERID", "EXECUTE BATCH AFTER EOD", "ENABLE_GAVO_LIVE", "ENABLE_GAVO_LIVE_LOGFILE",
-        "DRAWER1 TYPE", "DRAWER2 TYPE", "DRAWER3 TYPE", "DRAWER4 TYPE"};
+    static const QStringList keys = {"ENABLE_BIR",
+                                     "ENABLE_MULTI_CURRENCY_CHANGE",
+                                     "ENABLE_ORDER_PURCHASE",
+                                     "TAX_EXEMPT_ZONE",
+                                     "CALCULATE_PWP",
+                                     "NEW_SALES_DISC",
+                                     "PRINT TOTAL SAVING ON RECEIPT",
+                                     "SHOW DISC% ON RECEIPT",
+                                     "AUTO_EOD_AFTER_EOS",
+                                     "CRM_INTEGRATION_1",
+                                     "CRM_INTEGRATION_2",
+                                     "CRM_INTEGRATION_3",
+                                     "CRM_INTEGRATION_4",
+                                     "MIRBLE_VOUCHER_CUSTOMERID",
+                                     "EXECUTE BATCH AFTER EOD",
+                                     "ENABLE_GAVO_LIVE",
+                                     "ENABLE_GAVO_LIVE_LOGFILE",
+                                     "DRAWER1 TYPE",
+                                     "DRAWER2 TYPE",
+                                     "DRAWER3 TYPE",
+                                     "DRAWER4 TYPE"};
     return keys.contains(key, Qt::CaseInsensitive);
 }
 
@@ -324,7 +339,8 @@ void Tfm_Rcpt::ModelToControls() {
         switch (b->Control) {
         case TRcptControl::Box: static_cast<QCheckBox *>(w)->setChecked(m_model.Ticked(s, k)); break;
         case TRcptControl::Memo:
-            static_cast<QPlainTextEdit *>(w)->setPlainText(QString(v).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+            static_cast<QPlainTextEdit *>(w)->setPlainText(
+                QString(v).replace(QLatin1String("\r\n"), QLatin1String("\n")));
             break;
         case TRcptControl::Lines:
             static_cast<QPlainTextEdit *>(w)->setPlainText(m_model.RemarkLines.join(QLatin1Char('\n')));
@@ -388,9 +404,9 @@ void Tfm_Rcpt::ControlsToModel() {
         switch (b->Control) {
         case TRcptControl::Box: m_model.SetTicked(s, k, static_cast<QCheckBox *>(w)->isChecked()); break;
         case TRcptControl::Memo:
-            m_model.SetValue(s, k,
-                             static_cast<QPlainTextEdit *>(w)->toPlainText().replace(QLatin1Char('\n'),
-                                                                                      QLatin1String("\r\n")));
+            m_model.SetValue(
+                s, k,
+                static_cast<QPlainTextEdit *>(w)->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")));
             break;
         case TRcptControl::Lines: {
             const QString text = static_cast<QPlainTextEdit *>(w)->toPlainText();
