@@ -20,8 +20,6 @@ namespace {
 
 using TRcptControl = Tfm_Rcpt::TBinding::TControl;
 
-const QString kFieldsFrontPos = QStringLiteral("FRONT POS SETTING");
-
 // The options whose click runs a rule.
 bool FieldsRunsRule(const QString &key) {
     static const QStringList keys = {"ENABLE_BIR",
