@@ -128,6 +128,23 @@ TEST_F(PosSetupFormTest, AValueChangedOnAPageOfEachGroupIsSavedAndShownAgain) {
     EXPECT_EQ(qobject_cast<QLineEdit *>(again.Control("FTP_SERVER1/PASSWORD"))->echoMode(), QLineEdit::Password);
 }
 
+TEST_F(PosSetupFormTest, ConfirmedUnchangedItOpensAgainTheSame) {
+    for (const char *name : {"Kelv.ini", "EOSDeclaration.ini", "CdSetup.ini"}) QFile::remove(File(name));
+    TPosSetupModel first;
+    {
+        Tfm_Rcpt form(context);
+        first = form.Model();
+        form.findChild<QPushButton *>("bbtnok")->click();
+        ASSERT_TRUE(form.Saved()) << script.Texts().join(" | ").toStdString();
+    }
+    const QByteArray saved = Bytes("Kelv.ini");
+    Tfm_Rcpt again(context);
+    EXPECT_EQ(again.Model().Differences(first), QStringList{});
+    again.findChild<QPushButton *>("bbtnok")->click();
+    ASSERT_TRUE(again.Saved());
+    EXPECT_EQ(Bytes("Kelv.ini"), saved) << "a second confirmation changes nothing";
+}
+
 TEST_F(PosSetupFormTest, CancelWritesNothing) {
     const QList<QByteArray> before = {Bytes("Kelv.ini"), Bytes("EOSDeclaration.ini"), Bytes("CdSetup.ini")};
     Tfm_Rcpt form(context);
@@ -183,6 +200,12 @@ TEST_F(PosSetupFormTest, PagesBesideOthersFollowTheirOptions) {
     emit pwp->activated(0);
     EXPECT_FALSE(multi->isChecked());
     EXPECT_FALSE(multi->isEnabled());
+
+    // An amount left blank becomes 0.
+    auto *amount = Show<QLineEdit>(form, "FRONT POS SETTING", "RECEIVE AMOUNT");
+    amount->setText("  ");
+    emit amount->editingFinished();
+    EXPECT_EQ(amount->text(), "0");
 }
 
 TEST_F(PosSetupFormTest, NewSalesDiscountWithoutItsDetailTableWarnsOnceNamingIt) {
