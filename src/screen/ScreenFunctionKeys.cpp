@@ -13,7 +13,7 @@ constexpr int kShift = 0x2000, kCtrl = 0x4000, kAlt = 0x8000;
 // (the number pad's Enter, Shift+Tab). The punctuation keys are those of a
 // US keyboard. listName is the key's name in the printed shortcut list;
 // null: the key's own character, or the toolkit's name.
-struct TKeyRow {
+struct TShortcutKeyRow {
     int vk;
     int qtKey;
     bool keypad;
@@ -23,7 +23,7 @@ struct TKeyRow {
     const char *portableName;
 };
 
-constexpr TKeyRow kKeyRows[] = {
+constexpr TShortcutKeyRow kShortcutKeyRows[] = {
     {0x08, Qt::Key_Backspace, false, false, "BkSp", "Backspace"},
     {0x09, Qt::Key_Tab, false, false, "Tab", "Tab"},
     {0x09, Qt::Key_Backtab, false, true, nullptr, nullptr},
@@ -113,28 +113,28 @@ constexpr TKeyRow kKeyRows[] = {
 };
 
 // The row a stored code decodes to; null for a code without one.
-const TKeyRow *RowOfCode(int vk) {
+const TShortcutKeyRow *ShortcutRowOfCode(int vk) {
     if (vk >= 0x41 && vk <= 0x5A) return nullptr; // letters are computed, below
-    for (const TKeyRow &row : kKeyRows)
+    for (const TShortcutKeyRow &row : kShortcutKeyRows)
         if (row.vk == vk && !row.alias) return &row;
     return nullptr;
 }
 
 // The code of a key as the toolkit reports it; 0 for a key without one.
-int CodeOfKey(int qtKey, bool keypad) {
+int ShortcutCodeOfKey(int qtKey, bool keypad) {
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 0x41 + (qtKey - Qt::Key_A);
-    for (const TKeyRow &row : kKeyRows)
+    for (const TShortcutKeyRow &row : kShortcutKeyRows)
         if (row.qtKey == qtKey && row.keypad == keypad) return row.vk;
     // The number pad's keys without a number-pad code of their own (its
     // Enter, and its editing keys with Num Lock off) are the main keys.
-    if (keypad) return CodeOfKey(qtKey, false);
+    if (keypad) return ShortcutCodeOfKey(qtKey, false);
     return 0;
 }
 
 // The toolkit's portable name of a decoded key.
-QString KeyName(const TShortcut &s) {
+QString ShortcutKeyName(const TShortcut &s) {
     if (!s.keypad)
-        for (const TKeyRow &row : kKeyRows)
+        for (const TShortcutKeyRow &row : kShortcutKeyRows)
             if (row.qtKey == s.qtKey && !row.keypad && !row.alias && row.portableName)
                 return QString::fromLatin1(row.portableName);
     // Letters, digits and punctuation are named by their character.
@@ -281,7 +281,7 @@ TShortcut DecodeShortcut(int value) {
     TShortcut s;
     if (vk >= 0x41 && vk <= 0x5A) {
         s.qtKey = Qt::Key_A + (vk - 0x41);
-    } else if (const TKeyRow *row = RowOfCode(vk)) {
+    } else if (const TShortcutKeyRow *row = ShortcutRowOfCode(vk)) {
         s.qtKey = row->qtKey;
         s.keypad = row->keypad;
     } else {
@@ -294,7 +294,7 @@ TShortcut DecodeShortcut(int value) {
 }
 
 int EncodeShortcut(int qtKey, Qt::KeyboardModifiers modifiers) {
-    const int vk = CodeOfKey(qtKey, modifiers.testFlag(Qt::KeypadModifier));
+    const int vk = ShortcutCodeOfKey(qtKey, modifiers.testFlag(Qt::KeypadModifier));
     if (vk == 0) return 0;
     int value = vk;
     if (modifiers.testFlag(Qt::ShiftModifier)) value += kShift;
@@ -331,7 +331,7 @@ QString ShortcutText(int value) {
     if (s.alt) text += QStringLiteral("Alt+");
     if (s.shift) text += QStringLiteral("Shift+");
     if (s.keypad) text += QStringLiteral("Num+");
-    return text + KeyName(s);
+    return text + ShortcutKeyName(s);
 }
 
 QString ShortcutListText(int value) {
@@ -341,8 +341,8 @@ QString ShortcutListText(int value) {
     if (s.shift) text += QStringLiteral("Shift+");
     if (s.ctrl) text += QStringLiteral("Ctrl+");
     if (s.alt) text += QStringLiteral("Alt+");
-    if (const TKeyRow *row = RowOfCode(value & 0xFF); row && row->listName)
+    if (const TShortcutKeyRow *row = ShortcutRowOfCode(value & 0xFF); row && row->listName)
         return text + QString::fromLatin1(row->listName);
     if (s.keypad) text += QStringLiteral("Num+");
-    return text + KeyName(s);
+    return text + ShortcutKeyName(s);
 }
