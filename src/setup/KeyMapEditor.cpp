@@ -25,8 +25,8 @@ bool KmeIsWhiteOrDefault(const QString &colour) {
 
 } // namespace
 
-TKeyMapEditor::TKeyMapEditor(const QString &home)
-    : m_home(home), m_previewB(keymap::kBRows, 1), m_previewPay(keymap::kPayRows, 1) {}
+TKeyMapEditor::TKeyMapEditor(const QString &home, ISettingsFileSystem &files)
+    : m_home(home), m_files(files), m_previewB(keymap::kBRows, 1), m_previewPay(keymap::kPayRows, 1) {}
 
 QString TKeyMapEditor::KeyMapFile() const { return keymap::TouchKeyMapPath(m_home); }
 
@@ -52,8 +52,7 @@ void TKeyMapEditor::Save() {
     TIniFile file(fileName);
     file.HoldWrites();
     keymap::WriteTouchKeyMap(m_map, file);
-    TDiskSettingsFiles disk;
-    TSettingsFileSave(disk).Save({{fileName, file.Text()}});
+    TSettingsFileSave(m_files).Save({{fileName, file.Text()}});
 }
 
 void TKeyMapEditor::SetSectionFont(const QString &name, int size, bool bold) {

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+class ISettingsFileSystem;
+
 #include <array>
 #include <optional>
 #include <vector>
@@ -28,8 +30,8 @@ struct TKeyMapFields {
 
 class TKeyMapEditor {
 public:
-    // home: the program folder holding TS/.
-    explicit TKeyMapEditor(const QString &home);
+    // home: the program folder holding TS/; files: where the save writes.
+    TKeyMapEditor(const QString &home, ISettingsFileSystem &files);
 
     // Makes a missing TS/keymap.ini from the default one and loads it. The
     // one message naming every value that took its default; empty when all
@@ -102,6 +104,7 @@ private:
     QString ButtonColourText(const TKeyMapFields &fields) const;
 
     QString m_home;
+    ISettingsFileSystem &m_files;
     keymap::TTouchKeyMap m_map;
     std::vector<int> m_previewB, m_previewPay;
     std::optional<int> m_a;

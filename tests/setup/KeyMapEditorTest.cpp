@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
 #include "setup/KeyMapEditor.h"
+#include "setup/SettingsFileSave.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
 
@@ -41,7 +42,8 @@ protected:
         ASSERT_TRUE(editor.Open().isEmpty());
     }
     TempDir dir;
-    TKeyMapEditor editor{dir.Path()};
+    TDiskSettingsFiles disk;
+    TKeyMapEditor editor{dir.Path(), disk};
 };
 
 TEST_F(KeyMapEditorTest, TransactionVoidOnA05WithTheDefaultColour) {
@@ -254,7 +256,8 @@ TEST_F(KeyMapEditorTest, ABarOrAnUnreadableColourIsRefusedAndChangesNothing) {
 TEST(KeyMapEditorFiles, OpeningRecreatesAMissingKeyMapFromTheDefault) {
     TempDir dir;
     dir.Write("TS/default_keymap.ini", kMap);
-    TKeyMapEditor editor(dir.Path());
+    TDiskSettingsFiles disk;
+    TKeyMapEditor editor(dir.Path(), disk);
     EXPECT_TRUE(editor.Open().isEmpty());
     EXPECT_EQ(dir.Read("TS/keymap.ini"), kMap);
     EXPECT_EQ(editor.Map().A[0], "T|0104|clGreen|NEW SALES|clBlack");
@@ -264,7 +267,8 @@ TEST(KeyMapEditorFiles, UnreadableValuesOpenWithDefaultsAndOneMessage) {
     TempDir dir;
     dir.Write("TS/keymap.ini", "[KEYMAP A]\nFONTSIZE=x\nA01=T|0104|clGren|NEW|clBlack\n"
                                "[KEYMAP B]\nB01=T|0227|clRed|VOID|clWhite|Arial|big|0\n");
-    TKeyMapEditor editor(dir.Path());
+    TDiskSettingsFiles disk;
+    TKeyMapEditor editor(dir.Path(), disk);
     const QString message = editor.Open();
     EXPECT_TRUE(message.contains("FONTSIZE: font size \"x\"")) << message.toStdString();
     EXPECT_TRUE(message.contains("A01: colour \"clGren\""));
@@ -277,7 +281,8 @@ TEST(KeyMapEditorFiles, UnreadableValuesOpenWithDefaultsAndOneMessage) {
 TEST(KeyMapEditorFiles, SaveWritesTheWholeMapAndKeepsTheRestOfTheFile) {
     TempDir dir;
     dir.Write("TS/keymap.ini", QByteArray("[NOTES]\r\nBY=shop\r\n") + kMap);
-    TKeyMapEditor editor(dir.Path());
+    TDiskSettingsFiles disk;
+    TKeyMapEditor editor(dir.Path(), disk);
     editor.Open();
     TKeyMapFields f = editor.SelectA(2, TKeyMapFields());
     f.Function = "0110";
@@ -296,7 +301,7 @@ TEST(KeyMapEditorFiles, SaveWritesTheWholeMapAndKeepsTheRestOfTheFile) {
     EXPECT_TRUE(saved.contains("B18=F||clWhite||clWhite|MS Sans Serif|12|0\r\n"));
 
     // Opened again it is the map saved.
-    TKeyMapEditor again(dir.Path());
+    TKeyMapEditor again(dir.Path(), disk);
     again.Open();
     EXPECT_EQ(again.Map(), editor.Map());
     EXPECT_TRUE(QDir(dir.File("TS")).entryList(QDir::Files | QDir::Hidden).size() == 1) << "no temporary is left";
@@ -306,7 +311,8 @@ TEST(KeyMapEditorFiles, ResetLoadsTheDefaultAndTouchesNoFile) {
     TempDir dir;
     dir.Write("TS/keymap.ini", kMap);
     dir.Write("TS/default_keymap.ini", "[KEYMAP A]\r\nA28=T|0301|clRed|NO SALES|clWhite\r\n");
-    TKeyMapEditor editor(dir.Path());
+    TDiskSettingsFiles disk;
+    TKeyMapEditor editor(dir.Path(), disk);
     editor.Open();
     EXPECT_TRUE(editor.LoadDefault().isEmpty());
     EXPECT_EQ(editor.Map().A[27], "T|0301|clRed|NO SALES|clWhite");
@@ -324,7 +330,8 @@ TEST(KeyMapEditorFiles, AFailedSaveLeavesTheFileAsItWas) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     TempDir dir;
     dir.Write("TS/keymap.ini", kMap);
-    TKeyMapEditor editor(dir.Path());
+    TDiskSettingsFiles disk;
+    TKeyMapEditor editor(dir.Path(), disk);
     editor.Open();
     TKeyMapFields f = editor.SelectA(3, TKeyMapFields());
     f.Function = "0106";
@@ -353,7 +360,8 @@ TEST(KeyMapEditorFiles, TheDemoShopsDefaultMapHoldsBothScreensKeys) {
     TempDir dir;
     MakeTestHome(dir.Path());
     QFile::remove(dir.File("TS/keymap.ini"));
-    TKeyMapEditor editor(dir.Path());
+    TDiskSettingsFiles disk;
+    TKeyMapEditor editor(dir.Path(), disk);
     EXPECT_TRUE(editor.Open().isEmpty()) << editor.Open().toStdString();
     EXPECT_EQ(dir.Read("TS/keymap.ini"), dir.Read("TS/default_keymap.ini"));
     const keymap::TTouchKeyMap &map = editor.Map();
@@ -379,13 +387,58 @@ namespace {
 
 TEST(KeyMapEditorFiles, AHomeWithoutAnyKeyMapSavesAWholeOne) {
     TempDir dir;
-    TKeyMapEditor editor(dir.Path());
+    TDiskSettingsFiles disk;
+    TKeyMapEditor editor(dir.Path(), disk);
     EXPECT_TRUE(editor.Open().isEmpty());
     EXPECT_EQ(editor.Map(), keymap::TTouchKeyMap()) << "an empty map, Cancel and Pay at their own";
     editor.Save();
     TIniFile saved(dir.File("TS/keymap.ini"));
     EXPECT_EQ(keymap::ReadTouchKeyMap(saved), keymap::TTouchKeyMap());
     EXPECT_EQ(saved.ReadSection("KEYMAP PAYMENT").size(), 7 + 21 + 2);
+}
+
+} // namespace
+
+namespace {
+
+// The disk, failing the temporary's write or the rename.
+class KeyMapFailingDisk : public ISettingsFileSystem {
+public:
+    bool failWrite = false, failReplace = false;
+    TDiskSettingsFiles disk;
+    bool WriteTemporary(const QString &fileName, const QByteArray &text, QString &temporary) override {
+        return !failWrite && disk.WriteTemporary(fileName, text, temporary);
+    }
+    bool Replace(const QString &temporary, const QString &fileName) override {
+        return !failReplace && disk.Replace(temporary, fileName);
+    }
+    void Remove(const QString &temporary) override { disk.Remove(temporary); }
+};
+
+TEST(KeyMapEditorFiles, ASaveThatFailsAnywhereLeavesTheFileAsItWas) {
+    for (const bool atRename : {false, true}) {
+        TempDir dir;
+        dir.Write("TS/keymap.ini", kMap);
+        KeyMapFailingDisk failing;
+        (atRename ? failing.failReplace : failing.failWrite) = true;
+        TKeyMapEditor editor(dir.Path(), failing);
+        editor.Open();
+        TKeyMapFields f = editor.SelectA(3, TKeyMapFields());
+        f.Function = "0106";
+        ASSERT_FALSE(editor.Apply(f));
+        try {
+            editor.Save();
+            ADD_FAILURE() << "the save cannot succeed";
+        } catch (const EPosError &e) {
+            EXPECT_EQ(e.Message(), "Unable to write to " + dir.File("TS/keymap.ini")) << e.Message().toStdString();
+        }
+        EXPECT_EQ(dir.Read("TS/keymap.ini"), kMap) << (atRename ? "rename" : "write");
+        EXPECT_EQ(QDir(dir.File("TS")).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary is left";
+        // The edit is still there to save once the disk lets it.
+        failing.failWrite = failing.failReplace = false;
+        editor.Save();
+        EXPECT_TRUE(dir.Read("TS/keymap.ini").contains("A03=T|0106|$004F4F2F||clWhite\r\n"));
+    }
 }
 
 } // namespace

@@ -85,7 +85,7 @@ QString TkmSuffix(TKeySection section) {
 
 } // namespace
 
-TdlgTSKeyMap::TdlgTSKeyMap(const QString &home, QWidget *parent) : QDialog(parent), m_editor(home) {
+TdlgTSKeyMap::TdlgTSKeyMap(const QString &home, QWidget *parent) : QDialog(parent), m_editor(home, m_disk) {
     setObjectName(TkmS("dlgTSKeyMap"));
     setWindowTitle(TkmS("Touch Screen Key Map"));
     auto *root = new QVBoxLayout(this);

@@ -6,6 +6,7 @@
 // it. Nothing is written before Save, which writes TS/keymap.ini whole;
 // Reset shows the delivered default map; Exit drops what was not saved.
 #include "setup/KeyMapEditor.h"
+#include "setup/SettingsFileSave.h"
 
 #include <QDialog>
 
@@ -154,6 +155,7 @@ private:
     void ShowPage(int page);
     void Report(const QString &message);
 
+    TDiskSettingsFiles m_disk;
     TKeyMapEditor m_editor;
     QButtonGroup *m_choices = nullptr, *m_tenderChoices = nullptr;
     QString m_picked, m_pickedTender;
