@@ -6,6 +6,7 @@
 #include "support/TillHarness.h"
 
 #include "devices/TillContext.h"
+#include "devices/forms/dlg_MediaScreen.h"
 #include "platform/data/Database.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -143,6 +145,20 @@ TEST_F(PosSetupFormTest, ConfirmedUnchangedItOpensAgainTheSame) {
     again.findChild<QPushButton *>("bbtnok")->click();
     ASSERT_TRUE(again.Saved());
     EXPECT_EQ(Bytes("Kelv.ini"), saved) << "a second confirmation changes nothing";
+}
+
+TEST_F(PosSetupFormTest, TheSecondScreenShowsItsPanelsAsTheSetupLeftThem) {
+    SwitchMediaScreen(true);
+    ASSERT_NE(dlgMediaScreen, nullptr);
+    EXPECT_TRUE(dlgMediaScreen->ImagePhoto->isVisibleTo(dlgMediaScreen));
+    {
+        Tfm_Rcpt form(context);
+        qobject_cast<QCheckBox *>(form.Control("SECOND_DISPLAY/PANEL_VIEW_PHOTO"))->setChecked(false);
+        form.findChild<QPushButton *>("bbtnok")->click();
+        ASSERT_TRUE(form.Saved());
+    }
+    EXPECT_FALSE(dlgMediaScreen->ImagePhoto->isVisibleTo(dlgMediaScreen));
+    SwitchMediaScreen(false);
 }
 
 TEST_F(PosSetupFormTest, CancelWritesNothing) {
