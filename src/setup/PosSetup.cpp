@@ -99,11 +99,11 @@ void TPosSetupModel::SetEnabled(const QString &section, const QString &key, bool
         m_disabled.insert(Id(section, key));
 }
 
-void TPosSetupModel::SetPartEnabled(TSetupPart part, bool enabled) {
+void TPosSetupModel::SetAreaEnabled(TSetupArea area, bool enabled) {
     if (enabled)
-        m_disabledParts.remove(int(part));
+        m_disabledAreas.remove(int(area));
     else
-        m_disabledParts.insert(int(part));
+        m_disabledAreas.insert(int(area));
 }
 
 QStringList TPosSetupModel::Differences(const TPosSetupModel &o) const {
@@ -246,18 +246,18 @@ TPosSetupModel TPosSetup::Load() {
 
 void TPosSetup::BirRule(TPosSetupModel &m) {
     const bool on = m.Ticked(kPsFrontPos, QStringLiteral("ENABLE_BIR"));
-    m.SetPartEnabled(TSetupPart::BirReceiptPanel, on);
-    m.SetPartEnabled(TSetupPart::BirShortcutPanel, on);
+    m.SetAreaEnabled(TSetupArea::BirReceiptPanel, on);
+    m.SetAreaEnabled(TSetupArea::BirShortcutPanel, on);
 }
 
 void TPosSetup::MultiCurrencyRule(TPosSetupModel &m) {
-    m.SetPartEnabled(TSetupPart::MultiCurrencyPage,
+    m.SetAreaEnabled(TSetupArea::MultiCurrencyPage,
                      m.Ticked(kPsFrontPos, QStringLiteral("ENABLE_MULTI_CURRENCY_CHANGE")));
 }
 
 void TPosSetup::OrderPurchaseRule(TPosSetupModel &m, bool clicked) {
     const bool on = m.Ticked(kPsFrontPos, QStringLiteral("ENABLE_ORDER_PURCHASE"));
-    m.SetPartEnabled(TSetupPart::SearchByOrderPanel, on);
+    m.SetAreaEnabled(TSetupArea::SearchByOrderPanel, on);
     if (clicked) m.SetTicked(kPsFrontPos, QStringLiteral("ENJOY_CUSTDISC_FOR_ORDER"), on);
     m.SetEnabled(kPsFrontPos, QStringLiteral("ENJOY_CUSTDISC_FOR_ORDER"), on);
 }
@@ -340,12 +340,12 @@ void TPosSetup::GavoLiveRule(TPosSetupModel &m) const {
         for (const char *key : {"GAVO_LIVE_SEND_SALES", "GAVO_LIVE_SEND_CATEGORY", "GAVO_LIVE_SEND_DEPT",
                                 "GAVO_LIVE_SEND_SKU", "GAVO_LIVE_SEND_HOURLY", "ENABLE_GAVO_LIVE_LOGFILE"})
             m.SetTicked(kPsMail, QString::fromLatin1(key), false);
-    m.SetPartEnabled(TSetupPart::GavoLivePanel, on);
+    m.SetAreaEnabled(TSetupArea::GavoLivePanel, on);
 }
 
 void TPosSetup::CurrencyRule(TPosSetupModel &m) {
-    m.SetPartEnabled(TSetupPart::Currency1Panel, m.Declaration.Currency1.Enabled);
-    m.SetPartEnabled(TSetupPart::Currency2Panel, m.Declaration.Currency2.Enabled);
+    m.SetAreaEnabled(TSetupArea::Currency1Panel, m.Declaration.Currency1.Enabled);
+    m.SetAreaEnabled(TSetupArea::Currency2Panel, m.Declaration.Currency2.Enabled);
 }
 
 void TPosSetup::DrawerTypeRule(TPosSetupModel &m, int drawer) {

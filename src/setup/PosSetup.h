@@ -25,9 +25,9 @@ class TSysUtil;
 struct TSysSettings;
 class ISettingsFileSystem;
 
-// Parts of the form that the option rules show or enable besides the
+// Areas of the form that the option rules show or enable besides the
 // controls of the keys.
-enum class TSetupPart {
+enum class TSetupArea {
     BirReceiptPanel,    // the BIR receipt settings of "BIR Receipt Setup"
     BirShortcutPanel,   // the BIR shortcuts of "Page 1 Setup"
     MultiCurrencyPage,  // "Cambodia Multi Currency Change Setup" offered
@@ -55,8 +55,8 @@ public:
     // A control is enabled unless a rule disabled it.
     bool Enabled(const QString &section, const QString &key) const;
     void SetEnabled(const QString &section, const QString &key, bool enabled);
-    bool PartEnabled(TSetupPart part) const { return !m_disabledParts.contains(int(part)); }
-    void SetPartEnabled(TSetupPart part, bool enabled);
+    bool AreaEnabled(TSetupArea area) const { return !m_disabledAreas.contains(int(area)); }
+    void SetAreaEnabled(TSetupArea area, bool enabled);
 
     // The remark lines of [TAX] ("GST_DESC2_WITH_REMARK_COUNT" and its
     // numbered keys).
@@ -80,7 +80,7 @@ private:
     static QString Id(const QString &section, const QString &key);
     QHash<QString, QString> m_values;
     QSet<QString> m_disabled;
-    QSet<int> m_disabledParts;
+    QSet<int> m_disabledAreas;
 };
 
 // The files of one home the setup loads and saves.

@@ -406,7 +406,7 @@ TEST_F(PosSetupTest, TheDeclarationFileIsWrittenWholeEvenForADisabledCurrency) {
     ASSERT_TRUE(QFile::remove(File("EOSDeclaration.ini")));
     TPosSetupModel m = setup.Load();
     EXPECT_EQ(m.Declaration, TEosDeclarationSettings{}) << "no file: both unticked, all empty";
-    EXPECT_FALSE(m.PartEnabled(TSetupPart::Currency1Panel));
+    EXPECT_FALSE(m.AreaEnabled(TSetupArea::Currency1Panel));
 
     m.Declaration.Currency1.Code = QStringLiteral("USD");
     m.Declaration.Currency1.NoteAmt[0] = QStringLiteral("100");
@@ -438,6 +438,16 @@ TEST_F(PosSetupTest, TheDeclarationFileIsWrittenWholeEvenForADisabledCurrency) {
     EXPECT_FALSE(declaration.RowShown(2, 1));
     EXPECT_TRUE(declaration.RowShown(3, 3));
     EXPECT_EQ(declaration.UnitText(3, 3), "500");
+}
+
+TEST_F(PosSetupTest, TheAutomaticEndOfShiftOffersTheShiftsInCodeOrder) {
+    TDatabase &app = till.be->dbGavAppData;
+    app.ExecSQL(QStringLiteral("Insert into MAS_SHIFT (M_CODE, M_DESC) values ('A0', 'EARLY')"));
+    const std::vector<TSetupShift> shifts = ReadSetupShifts(app);
+    ASSERT_GE(shifts.size(), 2u);
+    EXPECT_EQ(shifts.front().Code, "A0");
+    EXPECT_EQ(shifts.front().Desc, "EARLY");
+    for (size_t i = 1; i < shifts.size(); ++i) EXPECT_LT(shifts[i - 1].Code, shifts[i].Code);
 }
 
 // ---------------------------------------------------------------- rules
@@ -507,13 +517,13 @@ TEST_F(PosSetupTest, OptionRulesTieTheirOptions) {
     EXPECT_EQ(m.Value("SEND_MAIL", "ENABLE_GAVO_LIVE_DATA_FILENAME"),
               QDir(till.su->Settings.Paths.AppPath).filePath("Log/GavoLive"));
     EXPECT_FALSE(m.Ticked("SEND_MAIL", "GAVO_LIVE_SEND_SKU"));
-    EXPECT_FALSE(m.PartEnabled(TSetupPart::GavoLivePanel));
+    EXPECT_FALSE(m.AreaEnabled(TSetupArea::GavoLivePanel));
 
     // Stock order payment carries its customer discount.
     m.SetTicked(kFront, "ENABLE_ORDER_PURCHASE", true);
     TPosSetup::OrderPurchaseRule(m, true);
     EXPECT_TRUE(m.Ticked(kFront, "ENJOY_CUSTDISC_FOR_ORDER"));
-    EXPECT_TRUE(m.PartEnabled(TSetupPart::SearchByOrderPanel));
+    EXPECT_TRUE(m.AreaEnabled(TSetupArea::SearchByOrderPanel));
     m.SetTicked(kFront, "ENABLE_ORDER_PURCHASE", false);
     TPosSetup::OrderPurchaseRule(m, true);
     EXPECT_FALSE(m.Ticked(kFront, "ENJOY_CUSTDISC_FOR_ORDER"));
@@ -522,8 +532,8 @@ TEST_F(PosSetupTest, OptionRulesTieTheirOptions) {
     // BIR shows its panels only when on.
     m.SetTicked(kFront, "ENABLE_BIR", false);
     TPosSetup::BirRule(m);
-    EXPECT_FALSE(m.PartEnabled(TSetupPart::BirReceiptPanel));
-    EXPECT_FALSE(m.PartEnabled(TSetupPart::BirShortcutPanel));
+    EXPECT_FALSE(m.AreaEnabled(TSetupArea::BirReceiptPanel));
+    EXPECT_FALSE(m.AreaEnabled(TSetupArea::BirShortcutPanel));
 }
 
 TEST_F(PosSetupTest, ADrawerTypeSetsItsCompulsoryBox) {

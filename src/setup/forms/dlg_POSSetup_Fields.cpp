@@ -463,20 +463,20 @@ void Tfm_Rcpt::ShowMsrMaskSections() {
 }
 
 void Tfm_Rcpt::ShowEnabledStates() {
-    const bool live = m_model.PartEnabled(TSetupPart::GavoLivePanel);
+    const bool live = m_model.AreaEnabled(TSetupArea::GavoLivePanel);
     for (const auto &b : m_bindingList) {
         if (b->Row == b->Widget) continue; // the hidden mask boxes
         bool on = m_model.Enabled(b->Section(), b->Name());
         if (FieldsInLivePanel(b->Name()) && b->Section() == QLatin1String("SEND_MAIL")) on = on && live;
         b->Row->setEnabled(on);
     }
-    if (m_birPage) m_birPage->setEnabled(m_model.PartEnabled(TSetupPart::BirReceiptPanel));
-    m_functionKeys->SetBirShown(m_model.PartEnabled(TSetupPart::BirShortcutPanel));
-    m_functionKeys->SetStockOrderShown(m_model.PartEnabled(TSetupPart::SearchByOrderPanel));
-    m_files->Currency[0].Code->setEnabled(m_model.PartEnabled(TSetupPart::Currency1Panel));
-    m_files->Currency[0].Notes->setEnabled(m_model.PartEnabled(TSetupPart::Currency1Panel));
-    m_files->Currency[1].Code->setEnabled(m_model.PartEnabled(TSetupPart::Currency2Panel));
-    m_files->Currency[1].Notes->setEnabled(m_model.PartEnabled(TSetupPart::Currency2Panel));
+    if (m_birPage) m_birPage->setEnabled(m_model.AreaEnabled(TSetupArea::BirReceiptPanel));
+    m_functionKeys->SetBirShown(m_model.AreaEnabled(TSetupArea::BirShortcutPanel));
+    m_functionKeys->SetStockOrderShown(m_model.AreaEnabled(TSetupArea::SearchByOrderPanel));
+    m_files->Currency[0].Code->setEnabled(m_model.AreaEnabled(TSetupArea::Currency1Panel));
+    m_files->Currency[0].Notes->setEnabled(m_model.AreaEnabled(TSetupArea::Currency1Panel));
+    m_files->Currency[1].Code->setEnabled(m_model.AreaEnabled(TSetupArea::Currency2Panel));
+    m_files->Currency[1].Notes->setEnabled(m_model.AreaEnabled(TSetupArea::Currency2Panel));
     ShowPageTabs();
 }
 
