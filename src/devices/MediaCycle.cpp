@@ -116,6 +116,65 @@ void WriteMediaScreenLayout(TIniFile &ini, const TMediaScreenSettings &layout) {
     put("PANEL_NEWS_HEIGHT", layout.NewsHeight);
 }
 
+TSecondDisplaySetup ReadSecondDisplaySetup(const TIniFile &ini, const QString &home) {
+    TSecondDisplaySetup s;
+    auto integer = [&ini](const char *key, int def) {
+        return ini.ReadInteger(kSection, QString::fromLatin1(key), def);
+    };
+    auto flag = [&ini](const char *key, bool def) { return ini.ReadBool(kSection, QString::fromLatin1(key), def); };
+    auto text = [&ini](const char *key, const QString &def) {
+        return ini.ReadString(kSection, QString::fromLatin1(key), def);
+    };
+    const QDir dir(home);
+    s.AutoStart = flag("SD_AUTO_START", s.AutoStart);
+    s.VideoFolder = text("DIRECTORY_VIDEO", dir.filePath(QStringLiteral("Video")));
+    s.PictureFolder = text("DIRECTORY_PICTURE", dir.filePath(QStringLiteral("Picture")));
+    s.PictureIntervalSeconds = integer("PICTURE_INTERVAL_TIME", s.PictureIntervalSeconds);
+    s.NewsFile = text("NEWS_FILENAME", dir.filePath(QStringLiteral("Media/News.txt")));
+    s.ViewDetail = flag("PANEL_VIEW_DETAIL", s.ViewDetail);
+    s.ViewVideo = flag("PANEL_VIEW_VIDEO", s.ViewVideo);
+    s.ViewPicture = flag("PANEL_VIEW_PICTURE", s.ViewPicture);
+    s.ViewNews = flag("PANEL_VIEW_NEWS", s.ViewNews);
+    s.ViewPhoto = flag("PANEL_VIEW_PHOTO", s.ViewPhoto);
+    s.ColorVideo = integer("PANEL_COLOR_VIDEO", s.ColorVideo);
+    s.ColorPicture = integer("PANEL_COLOR_PICTURE", s.ColorPicture);
+    s.ColorNews = integer("PANEL_COLOR_NEWS", s.ColorNews);
+    s.ColorPhoto = integer("PANEL_COLOR_PHOTO", s.ColorPhoto);
+    s.NewsFontSize = text("PANEL_NEWS_FONTSIZE", s.NewsFontSize);
+    s.DetailFontSize = text("PANEL_DETAIL_FONTSIZE", s.DetailFontSize);
+    s.NewsFontColor = integer("PANEL_NEWS_FONTCOLOR", s.NewsFontColor);
+    s.DetailFontColor = integer("PANEL_DETAIL_FONTCOLOR", s.DetailFontColor);
+    s.NewsFont = text("PANEL_NEWS_FONTSTYLE", s.NewsFont);
+    s.DetailFont = text("PANEL_DETAIL_FONTSTYLE", s.DetailFont);
+    return s;
+}
+
+void WriteSecondDisplaySetup(TIniFile &ini, const TSecondDisplaySetup &s) {
+    auto integer = [&ini](const char *key, int v) { ini.WriteInteger(kSection, QString::fromLatin1(key), v); };
+    auto flag = [&ini](const char *key, bool v) { ini.WriteBool(kSection, QString::fromLatin1(key), v); };
+    auto text = [&ini](const char *key, const QString &v) { ini.WriteString(kSection, QString::fromLatin1(key), v); };
+    flag("SD_AUTO_START", s.AutoStart);
+    text("DIRECTORY_VIDEO", s.VideoFolder);
+    text("DIRECTORY_PICTURE", s.PictureFolder);
+    integer("PICTURE_INTERVAL_TIME", s.PictureIntervalSeconds);
+    text("NEWS_FILENAME", s.NewsFile);
+    flag("PANEL_VIEW_DETAIL", s.ViewDetail);
+    flag("PANEL_VIEW_VIDEO", s.ViewVideo);
+    flag("PANEL_VIEW_PICTURE", s.ViewPicture);
+    flag("PANEL_VIEW_NEWS", s.ViewNews);
+    flag("PANEL_VIEW_PHOTO", s.ViewPhoto);
+    integer("PANEL_COLOR_VIDEO", s.ColorVideo);
+    integer("PANEL_COLOR_PICTURE", s.ColorPicture);
+    integer("PANEL_COLOR_NEWS", s.ColorNews);
+    integer("PANEL_COLOR_PHOTO", s.ColorPhoto);
+    text("PANEL_NEWS_FONTSIZE", s.NewsFontSize);
+    text("PANEL_DETAIL_FONTSIZE", s.DetailFontSize);
+    integer("PANEL_NEWS_FONTCOLOR", s.NewsFontColor);
+    integer("PANEL_DETAIL_FONTCOLOR", s.DetailFontColor);
+    text("PANEL_NEWS_FONTSTYLE", s.NewsFont);
+    text("PANEL_DETAIL_FONTSTYLE", s.DetailFont);
+}
+
 QStringList ReadNewsLines(const QString &file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return {};

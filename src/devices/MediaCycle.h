@@ -71,6 +71,26 @@ TMediaScreenSettings ReadMediaScreenSettings(const TIniFile &ini);
 // The screen's place and size and its four area sizes, as FormClose keeps them.
 void WriteMediaScreenLayout(TIniFile &ini, const TMediaScreenSettings &layout);
 
+// [SECOND_DISPLAY] as the POS setup edits it: texts as stored. An absent key
+// shows what the screen would take for it, so a setup confirmed unchanged
+// leaves the screen as it was.
+struct TSecondDisplaySetup {
+    bool AutoStart = false;
+    QString VideoFolder, PictureFolder, NewsFile;
+    int PictureIntervalSeconds = 3;
+    bool ViewDetail = true, ViewVideo = true, ViewPicture = true, ViewNews = true, ViewPhoto = true;
+    int ColorVideo = 0, ColorPicture = 0, ColorNews = 0, ColorPhoto = 0;
+    QString NewsFontSize = QStringLiteral("16"), DetailFontSize = QStringLiteral("12");
+    int NewsFontColor = 0, DetailFontColor = 0;
+    QString NewsFont = QStringLiteral("Tahoma"), DetailFont = QStringLiteral("Tahoma");
+    bool operator==(const TSecondDisplaySetup &) const = default;
+};
+
+// home: the program folder, under which the default folders and news file lie.
+TSecondDisplaySetup ReadSecondDisplaySetup(const TIniFile &ini, const QString &home);
+// Every key of the setup; the screen's place and sizes stay as they are.
+void WriteSecondDisplaySetup(TIniFile &ini, const TSecondDisplaySetup &setup);
+
 // The ticker's lines: the file's lines (UTF-8, else Latin-1), none when the
 // file is missing or empty.
 QStringList ReadNewsLines(const QString &file);

@@ -11,6 +11,9 @@
 #include "shell/forms/frm_SystemLogin.h"
 
 #include "shell/CompanionPrograms.h"
+#include "devices/TillContext.h"
+#include "devices/dm_DeviceMgR.h"
+#include "setup/forms/dlg_POSSetup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +28,8 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -128,16 +133,48 @@ TEST_F(MainMenu, CommandLineDayEndChecksLoginAndRight) {
         EXPECT_EQ(script.LastText(), QStringLiteral("Access Denied !"));
         delete dmFBackEnd;
     }
-    // The administrator holds the POS setup: the run reaches it and, with
-    // the setup not confirmed, ends with a failure code after an orderly
-    // close. (The day end's and the end of shift's own runs:
-    // tests/closing_forms.)
-    script.Clear();
-    TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "1234", "S1", "HARDST"}, startUp);
-    int rc = -1;
-    EXPECT_FALSE(menu.FormCreate(&rc));
-    EXPECT_EQ(rc, 1);
-    EXPECT_EQ(Kelv("TERMINAL SETTING", "TERMINAL UNPROPER SHUTDOWN"), "0");
+    // The administrator holds the POS setup: the run opens it over the
+    // till's modules, as the program gives them; confirmed, the run ends
+    // with 0, cancelled with a failure code, both after an orderly close.
+    // (The day end's and the end of shift's own runs: tests/closing_forms.)
+    struct TillStartUp : IMenuStartUp {
+        explicit TillStartUp(TProgramMenuForms &forms) : forms(forms) {}
+        void DatabasesOpen() override {
+            till.emplace(*dmFBackEnd, *SysUtil, SysUtil->Settings, dmDeviceMgR);
+            forms.UseTill(*till);
+        }
+        TProgramMenuForms &forms;
+        std::optional<TTillContext> till;
+    };
+    // The setup's OK refuses an odd feed count, which the demo home has.
+    SysSettings().Paths.KelvIniFile->WriteString("RECEIPT SETTING", "FEED LINE", "2");
+    for (const bool confirm : {true, false}) {
+        script.Clear();
+        bool answered = false;
+        QTimer::singleShot(0, [confirm, &answered] {
+            std::function<void()> answer = [confirm, &answered, &answer] {
+                auto *setup = qobject_cast<Tfm_Rcpt *>(QApplication::activeModalWidget());
+                if (!setup) {
+                    QTimer::singleShot(10, answer);
+                    return;
+                }
+                answered = true;
+                setup->findChild<QPushButton *>(confirm ? "bbtnok" : "bbtnCancel")->click();
+                if (setup->isVisible()) setup->reject(); // refused: the test fails, not hangs
+            };
+            answer();
+        });
+        TillStartUp tillStartUp(menuForms);
+        TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "1234", "S1", "HARDST"}, tillStartUp);
+        int rc = -1;
+        EXPECT_FALSE(menu.FormCreate(&rc));
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(rc, confirm ? 0 : 1) << script.Texts().join(" | ").toStdString();
+        EXPECT_EQ(Kelv("TERMINAL SETTING", "TERMINAL UNPROPER SHUTDOWN"), "0");
+        delete dmFBackEnd;
+    }
+    // The confirmed run wrote every key of the setup.
+    EXPECT_EQ(Kelv("HARDWARE SETTING", "EDC TIME OUT SETTLEMENT"), "240000");
 }
 
 TEST_F(MainMenu, AfterAKilledRunTheNextStartAsksForTheCounterAndGoesOn) {

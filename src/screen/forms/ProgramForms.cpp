@@ -23,6 +23,7 @@
 #include "stock/forms/frm_TransferOut.h"
 #include "screen/forms/frm_KELV.h"
 #include "setup/forms/PosTools.h"
+#include "setup/forms/dlg_POSSetup.h"
 
 #include <QCoreApplication>
 #include <QStatusBar>
@@ -108,9 +109,9 @@ void TProgramMenuForms::RunStockOrder(QWidget *menu, QChar code) {
     ExecuteStockOrder(*m_till, QString(code), menu);
 }
 
-bool TProgramMenuForms::RunPosSetup(QWidget *) {
-    ui::ShowInfo(QStringLiteral("POS Setup is not available in this version."));
-    return false;
+bool TProgramMenuForms::RunPosSetup(QWidget *menu) {
+    if (!m_till) throw EPosError(QStringLiteral("The POS setup needs the till's databases, which are not open."));
+    return ExecPosSetup(*m_till, menu);
 }
 
 void TProgramMenuForms::RunPosTool(QWidget *menu, int item, const QString &caption) {

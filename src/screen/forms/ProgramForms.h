@@ -31,6 +31,7 @@ public:
     // Raises EPosError while the till's modules have not been given, and
     // "Cannot create " + the mail folder (the screen is then not shown).
     void RunStockOrder(QWidget *menu, QChar code) override;
+    // Raises EPosError while the till's modules have not been given.
     bool RunPosSetup(QWidget *menu) override;
     // Raises EPosError while the till's modules have not been given.
     void RunPosTool(QWidget *menu, int item, const QString &caption) override;

@@ -694,6 +694,8 @@ bool TfrmMainMenu::PosSetup() {
     SysUtil->LoadReceiptItemType();
     SysUtil->LoadDeviceFlags();
     InitCustomerDisplay();
+    // Time Management, Backup Data and Shut Down PC follow the saved switches.
+    if (saved) ApplyMenuRights();
     return saved;
 }
 

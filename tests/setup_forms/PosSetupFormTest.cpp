@@ -1,0 +1,279 @@
+// The POS setup form over a till of the demo home, offscreen: a value changed
+// on a page of each group is saved by the OK and shown again by the next
+// opening; Cancel writes nothing; the pages come up through their icons and
+// menu panels; the promotion engine's tables are checked when the new sales
+// discount is ticked.
+#include "support/TillHarness.h"
+
+#include "devices/TillContext.h"
+#include "devices/forms/dlg_MediaScreen.h"
+#include "platform/data/Database.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/ScriptedUi.h"
+#include "setup/PosSetup.h"
+#include "setup/forms/dlg_POSSetup.h"
+#include "setup/forms/dlg_TSKeyMap.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTimer>
+#include <functional>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PosSetupFormTest : public ::testing::Test {
+protected:
+    PosSetupFormTest() : till(TillOptions().DemoCashier()), context{*till.be, *till.su, till.su->Settings, noDevices} {
+        // The demo home feeds an odd count, which the OK refuses.
+        TIniFile(File("Kelv.ini")).WriteString("RECEIPT SETTING", "FEED LINE", "2");
+    }
+
+    QString File(const char *name) const { return QDir(till.su->Settings.Paths.AppPath).filePath(name); }
+    QByteArray Bytes(const char *name) const {
+        QFile f(File(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+    QString Ini(const char *file, const char *section, const char *key) const {
+        return TIniFile(File(file)).ReadString(section, key, QStringLiteral("<absent>"));
+    }
+
+    // Brings up the page of a setting through its group's icon and its menu
+    // panel, as the user does; the control must then show.
+    template <typename Control>
+    Control *Show(Tfm_Rcpt &form, const char *section, const char *key) {
+        const TSetupPage *page = nullptr;
+        const TSetupField *field = FindSetupField(section, key, &page);
+        EXPECT_NE(field, nullptr) << key;
+        if (!field) return nullptr;
+        form.GroupIcon(page->Group)->click();
+        EXPECT_TRUE(form.MenuPanelClick(SetupPanelCaption(*page))) << key;
+        auto *control = qobject_cast<Control *>(form.Control(QString::fromUtf8(section) + "/" + key));
+        EXPECT_NE(control, nullptr) << key;
+        if (!control) return nullptr;
+        // A page's own tabs: the one holding the setting.
+        for (QWidget *w = control; w && w->parentWidget(); w = w->parentWidget())
+            if (auto *tabs = qobject_cast<QTabWidget *>(w->parentWidget()->parentWidget());
+                tabs && qobject_cast<QStackedWidget *>(w->parentWidget()))
+                tabs->setCurrentWidget(w);
+        EXPECT_TRUE(control->isVisible()) << key;
+        return control;
+    }
+
+    ui::ScriptedUi script;
+    TillHarness till;
+    TdmDeviceMgR *noDevices = nullptr;
+    TTillContext context;
+};
+
+TEST_F(PosSetupFormTest, AValueChangedOnAPageOfEachGroupIsSavedAndShownAgain) {
+    {
+        Tfm_Rcpt form(context);
+        form.show();
+        EXPECT_EQ(form.windowTitle(), "POS Setup");
+        EXPECT_EQ(form.CurrentGroup(), TSetupGroup::PosReceipt);
+        EXPECT_EQ(form.CurrentPage(), "Receipt Setup");
+        EXPECT_EQ(form.GroupIcon(TSetupGroup::Email)->toolTip(), "Internet E-mail Settings");
+
+        Show<QPlainTextEdit>(form, "RECEIPT SETTING", "FOOTER")->setPlainText("THANK YOU\nCOME AGAIN");
+        Show<QCheckBox>(form, "FRONT POS SETTING", "DISPLAY ITEM PHOTO")->click();
+        auto *button = Show<QComboBox>(form, "P.O.S FUNCTION BUTTON", "3");
+        button->setCurrentIndex(button->findText("Tender"));
+        Show<QCheckBox>(form, "REPORT SETTING", "X/Z REPORT ZERO SKIP")->click();
+        Show<QLineEdit>(form, "SEND_MAIL", "SMTP")->setText("mail.shop.test");
+        Show<QLineEdit>(form, "HARDWARE SETTING", "EDC DESC")->setText("CARD TERMINAL");
+        Show<QLineEdit>(form, "EPAY", "eWALLET DESC")->setText("WALLET");
+        qobject_cast<QCheckBox *>(form.Control("SECOND_DISPLAY/PANEL_VIEW_NEWS"))->click();
+        qobject_cast<QLineEdit *>(form.Control("CURRENCY2/EOS_CURRENCY_CODE"))->setText("EUR");
+        EXPECT_FALSE(form.Control("CURRENCY2/EOS_CURRENCY_CODE")->isEnabled()) << "its box is unticked";
+
+        form.findChild<QPushButton *>("bbtnok")->click();
+        EXPECT_TRUE(form.Saved()) << script.Texts().join(" | ").toStdString();
+        EXPECT_FALSE(form.isVisible());
+    }
+    EXPECT_EQ(Ini("Kelv.ini", "RECEIPT SETTING", "FOOTER"), "THANK YOU\\nCOME AGAIN");
+    EXPECT_EQ(Ini("Kelv.ini", "FRONT POS SETTING", "DISPLAY ITEM PHOTO"), "0");
+    EXPECT_EQ(Ini("Kelv.ini", "P.O.S FUNCTION BUTTON", "3"), "Tender");
+    EXPECT_EQ(Ini("Kelv.ini", "REPORT SETTING", "X/Z REPORT ZERO SKIP"), "1");
+    EXPECT_EQ(Ini("Kelv.ini", "SEND_MAIL", "SMTP"), "mail.shop.test");
+    EXPECT_EQ(Ini("Kelv.ini", "HARDWARE SETTING", "EDC DESC"), "CARD TERMINAL");
+    EXPECT_EQ(Ini("Kelv.ini", "EPAY", "eWALLET DESC"), "WALLET");
+    EXPECT_TRUE(TIniFile(File("Kelv.ini")).SectionExists("P.O.S FUNCTION KEY")) << "the function keys are applied";
+    EXPECT_EQ(Ini("CdSetup.ini", "SECOND_DISPLAY", "PANEL_VIEW_NEWS"), "0");
+    EXPECT_EQ(Ini("EOSDeclaration.ini", "CURRENCY2", "EOS_CURRENCY_CODE"), "EUR");
+    EXPECT_EQ(Ini("EOSDeclaration.ini", "CURRENCY2", "ENABLE_EOS_CURRENCY"), "0");
+
+    Tfm_Rcpt again(context);
+    again.show();
+    EXPECT_EQ(qobject_cast<QPlainTextEdit *>(again.Control("RECEIPT SETTING/FOOTER"))->toPlainText(),
+              "THANK YOU\nCOME AGAIN");
+    EXPECT_FALSE(qobject_cast<QCheckBox *>(again.Control("FRONT POS SETTING/DISPLAY ITEM PHOTO"))->isChecked());
+    EXPECT_EQ(qobject_cast<QComboBox *>(again.Control("P.O.S FUNCTION BUTTON/3"))->currentText(), "Tender");
+    EXPECT_TRUE(qobject_cast<QCheckBox *>(again.Control("REPORT SETTING/X/Z REPORT ZERO SKIP"))->isChecked());
+    EXPECT_EQ(qobject_cast<QLineEdit *>(again.Control("SEND_MAIL/SMTP"))->text(), "mail.shop.test");
+    EXPECT_EQ(qobject_cast<QLineEdit *>(again.Control("HARDWARE SETTING/EDC DESC"))->text(), "CARD TERMINAL");
+    EXPECT_EQ(qobject_cast<QLineEdit *>(again.Control("EPAY/eWALLET DESC"))->text(), "WALLET");
+    EXPECT_FALSE(qobject_cast<QCheckBox *>(again.Control("SECOND_DISPLAY/PANEL_VIEW_NEWS"))->isChecked());
+    EXPECT_EQ(qobject_cast<QLineEdit *>(again.Control("CURRENCY2/EOS_CURRENCY_CODE"))->text(), "EUR");
+    // Mail passwords never show.
+    EXPECT_EQ(qobject_cast<QLineEdit *>(again.Control("SEND_MAIL/PASSWORD"))->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(qobject_cast<QLineEdit *>(again.Control("FTP_SERVER1/PASSWORD"))->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(PosSetupFormTest, ConfirmedUnchangedItOpensAgainTheSame) {
+    for (const char *name : {"Kelv.ini", "EOSDeclaration.ini", "CdSetup.ini"}) QFile::remove(File(name));
+    TPosSetupModel first;
+    {
+        Tfm_Rcpt form(context);
+        first = form.Model();
+        form.findChild<QPushButton *>("bbtnok")->click();
+        ASSERT_TRUE(form.Saved()) << script.Texts().join(" | ").toStdString();
+    }
+    const QByteArray saved = Bytes("Kelv.ini");
+    Tfm_Rcpt again(context);
+    EXPECT_EQ(again.Model().Differences(first), QStringList{});
+    again.findChild<QPushButton *>("bbtnok")->click();
+    ASSERT_TRUE(again.Saved());
+    EXPECT_EQ(Bytes("Kelv.ini"), saved) << "a second confirmation changes nothing";
+}
+
+TEST_F(PosSetupFormTest, TheSecondScreenShowsItsPanelsAsTheSetupLeftThem) {
+    SwitchMediaScreen(true);
+    ASSERT_NE(dlgMediaScreen, nullptr);
+    EXPECT_TRUE(dlgMediaScreen->ImagePhoto->isVisibleTo(dlgMediaScreen));
+    {
+        Tfm_Rcpt form(context);
+        qobject_cast<QCheckBox *>(form.Control("SECOND_DISPLAY/PANEL_VIEW_PHOTO"))->setChecked(false);
+        form.findChild<QPushButton *>("bbtnok")->click();
+        ASSERT_TRUE(form.Saved());
+    }
+    EXPECT_FALSE(dlgMediaScreen->ImagePhoto->isVisibleTo(dlgMediaScreen));
+    SwitchMediaScreen(false);
+}
+
+TEST_F(PosSetupFormTest, CancelWritesNothing) {
+    const QList<QByteArray> before = {Bytes("Kelv.ini"), Bytes("EOSDeclaration.ini"), Bytes("CdSetup.ini")};
+    Tfm_Rcpt form(context);
+    form.show();
+    Show<QLineEdit>(form, "SEND_MAIL", "SMTP")->setText("changed.test");
+    qobject_cast<QCheckBox *>(form.Control("CURRENCY1/ENABLE_EOS_CURRENCY"))->click();
+    form.findChild<QPushButton *>("bbtnCancel")->click();
+    EXPECT_FALSE(form.Saved());
+    EXPECT_EQ((QList<QByteArray>{Bytes("Kelv.ini"), Bytes("EOSDeclaration.ini"), Bytes("CdSetup.ini")}), before);
+}
+
+TEST_F(PosSetupFormTest, ARefusedOkKeepsTheFormOpenAsTyped) {
+    const QByteArray before = Bytes("Kelv.ini");
+    Tfm_Rcpt form(context);
+    form.show();
+    Show<QSpinBox>(form, "RECEIPT SETTING", "FEED LINE")->setValue(3);
+    form.findChild<QPushButton *>("bbtnok")->click();
+    EXPECT_FALSE(form.Saved());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(script.LastText(), "Feed Line must in even number !");
+    EXPECT_EQ(qobject_cast<QSpinBox *>(form.Control("RECEIPT SETTING/FEED LINE"))->value(), 3);
+    EXPECT_EQ(Bytes("Kelv.ini"), before);
+}
+
+TEST_F(PosSetupFormTest, PagesBesideOthersFollowTheirOptions) {
+    TIniFile(File("Kelv.ini")).WriteString("FRONT POS SETTING", "ENABLE_BIR", "0");
+    TIniFile(File("Kelv.ini")).WriteString("FRONT POS SETTING", "NEW_SALES_DISC", "0");
+    Tfm_Rcpt form(context);
+    form.show();
+    EXPECT_FALSE(form.TabOffered("Receipt Setup", "BIR Receipt Setup"));
+    Show<QCheckBox>(form, "FRONT POS SETTING", "ENABLE_BIR")->click();
+    form.GroupIcon(TSetupGroup::PosReceipt)->click();
+    form.MenuPanelClick("Receipt Setup");
+    EXPECT_TRUE(form.TabOffered("Receipt Setup", "BIR Receipt Setup"));
+
+    // Ticking a currency enables its code and notes at once.
+    auto *box = qobject_cast<QCheckBox *>(form.Control("CURRENCY1/ENABLE_EOS_CURRENCY"));
+    box->click();
+    EXPECT_TRUE(form.Control("CURRENCY1/EOS_CURRENCY_CODE")->isEnabled());
+    EXPECT_TRUE(form.Control("CURRENCY1/EOS_CURRENCY_NOTE_AMT12")->isEnabled());
+
+    // "Calculate PWP in" at Manual unticks the three PWP options.
+    auto *pwp = qobject_cast<QComboBox *>(form.Control("FRONT POS SETTING/CALCULATE_PWP"));
+    auto *multi = qobject_cast<QCheckBox *>(form.Control("FRONT POS SETTING/ALLOW_MULTI_PWP_RECEIPT"));
+    ASSERT_TRUE(pwp && multi);
+    ASSERT_TRUE(pwp->isEnabled()) << "the new sales discount is off";
+    pwp->setCurrentIndex(1);
+    emit pwp->activated(1);
+    EXPECT_TRUE(multi->isEnabled());
+    multi->click();
+    EXPECT_TRUE(multi->isChecked());
+    pwp->setCurrentIndex(0);
+    emit pwp->activated(0);
+    EXPECT_FALSE(multi->isChecked());
+    EXPECT_FALSE(multi->isEnabled());
+
+    // An amount left blank becomes 0.
+    auto *amount = Show<QLineEdit>(form, "FRONT POS SETTING", "RECEIVE AMOUNT");
+    amount->setText("  ");
+    emit amount->editingFinished();
+    EXPECT_EQ(amount->text(), "0");
+}
+
+TEST_F(PosSetupFormTest, NewSalesDiscountWithoutItsDetailTableWarnsOnceNamingIt) {
+    TIniFile(File("Kelv.ini")).WriteString("FRONT POS SETTING", "NEW_SALES_DISC", "0");
+    till.be->DBGavo.ExecSQL("DROP TABLE PRCS_SALESDISCDTL");
+    TDatabase::SchemaChanged();
+    Tfm_Rcpt form(context);
+    form.show();
+    script.Clear();
+    auto *box = Show<QCheckBox>(form, "FRONT POS SETTING", "NEW_SALES_DISC");
+    ASSERT_NE(box, nullptr);
+    box->click();
+    ASSERT_EQ(script.messages.size(), 1u) << script.Texts().join(" | ").toStdString();
+    EXPECT_EQ(script.messages[0].text, PromoTableMissingText("PRCS_SALESDISCDTL"));
+    EXPECT_EQ(script.messages[0].type, ui::MsgType::Warning);
+    EXPECT_FALSE(box->isChecked());
+}
+
+TEST_F(PosSetupFormTest, PageButtonsWorkWithTheValuesOnTheForm) {
+    Tfm_Rcpt form(context);
+    form.show();
+    // A blank kick code is told, whatever the saved one.
+    Show<QLineEdit>(form, "HARDWARE SETTING", "KICK_DRAWER2_CODE")->setText("  ");
+    auto *printerPort = qobject_cast<QComboBox *>(form.Control("HARDWARE SETTING/Printer Port"));
+    printerPort->setCurrentIndex(printerPort->findText("COM1"));
+    script.Clear();
+    form.findChild<QPushButton *>("bbtnDrawer2")->click();
+    EXPECT_TRUE(script.Texts().contains("Invalid Drawer Code !")) << script.Texts().join(" | ").toStdString();
+
+    // "Print Receipt" unticked: the user is told, nothing printed.
+    Show<QCheckBox>(form, "HARDWARE SETTING", "DirectToPrinter")->setChecked(false);
+    script.Clear();
+    form.findChild<QPushButton *>("bbtnPrinter")->click();
+    EXPECT_EQ(script.Texts(), QStringList{"Please Tick On Use Receipt Printer"});
+
+    // "Key Mapping" opens the key map editor over the setup.
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        std::function<void()> close = [&opened, &close] {
+            auto *editor = qobject_cast<TdlgTSKeyMap *>(QApplication::activeModalWidget());
+            if (!editor) {
+                QTimer::singleShot(10, close);
+                return;
+            }
+            opened = true;
+            editor->reject();
+        };
+        close();
+    });
+    form.findChild<QPushButton *>("btnKeyMap")->click();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(form.isVisible());
+}
+
+} // namespace
