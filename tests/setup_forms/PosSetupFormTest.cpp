@@ -161,6 +161,13 @@ TEST_F(PosSetupFormTest, TheSecondScreenShowsItsPanelsAsTheSetupLeftThem) {
     SwitchMediaScreen(false);
 }
 
+TEST_F(PosSetupFormTest, EveryPageFitsTheFormsHeight) {
+    // The form is 768 pixels high on the counter's screen; a page whose
+    // fields do not scroll would push OK and Cancel off it.
+    Tfm_Rcpt form(context);
+    EXPECT_LE(form.minimumSizeHint().height(), 768);
+}
+
 TEST_F(PosSetupFormTest, CancelWritesNothing) {
     const QList<QByteArray> before = {Bytes("Kelv.ini"), Bytes("EOSDeclaration.ini"), Bytes("CdSetup.ini")};
     Tfm_Rcpt form(context);

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -150,7 +151,7 @@ QWidget *Tfm_Rcpt::BuildGroup(TSetupGroup group) {
         QWidget *content = nullptr;
         if (p.Fields.empty() && group == TSetupGroup::FunctionKeys) {
             for (int i = 0; i < m_functionKeys->PageCount(); ++i)
-                if (m_functionKeys->PageCaption(i) == caption) content = m_functionKeys->Page(i);
+                if (m_functionKeys->PageCaption(i) == caption) content = ScrolledPage(m_functionKeys->Page(i));
             if (!content) continue;
         } else if (p.Fields.empty() && p.Tab) {
             content = BuildSecondDisplayTab();
@@ -161,8 +162,11 @@ QWidget *Tfm_Rcpt::BuildGroup(TSetupGroup group) {
         if (!p.Tab)
             if (QWidget *buttons = BuildPageButtons(caption)) content->layout()->addWidget(buttons);
         if (caption == QLatin1String("Cambodia Multi Currency Change Setup")) {
-            if (QWidget *keys = m_functionKeys->MultiCurrencyFields()) content->layout()->addWidget(keys);
-            content->layout()->addWidget(BuildDeclarationPanel());
+            // Under the settings, inside their scroll: the page must fit the
+            // form's 768 pixels.
+            auto *column = qobject_cast<QVBoxLayout *>(content->findChild<QScrollArea *>()->widget()->layout());
+            if (QWidget *keys = m_functionKeys->MultiCurrencyFields()) column->insertWidget(column->count() - 1, keys);
+            column->insertWidget(column->count() - 1, BuildDeclarationPanel());
             m_multiCurrencyPage = content;
         }
         if (caption == QLatin1String("BIR Receipt Setup")) m_birPage = content;

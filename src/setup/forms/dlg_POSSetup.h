@@ -73,6 +73,8 @@ private:
     void BuildForm();
     QWidget *BuildGroup(TSetupGroup group);
     QWidget *BuildFieldsPage(std::span<const TSetupField> fields);
+    // A page whose content scrolls, with room under it for panels.
+    QWidget *ScrolledPage(QWidget *inner);
     QWidget *BuildField(const TSetupField &field, QWidget *parent);
     QWidget *BuildSecondDisplayTab();
     QWidget *BuildDeclarationPanel();

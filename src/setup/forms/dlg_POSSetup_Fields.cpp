@@ -70,13 +70,17 @@ void FieldsChooseText(QComboBox *list, const QString &text) {
 } // namespace
 
 QWidget *Tfm_Rcpt::BuildFieldsPage(std::span<const TSetupField> fields) {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
     auto *inner = new QWidget;
     auto *column = new QVBoxLayout(inner);
     for (const TSetupField &f : fields)
         if (QWidget *row = BuildField(f, inner)) column->addWidget(row);
     column->addStretch();
+    return ScrolledPage(inner);
+}
+
+QWidget *Tfm_Rcpt::ScrolledPage(QWidget *inner) {
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
     scroll->setWidget(inner);
     // Extra panels (buttons, fields of others) go under the settings.
     auto *page = new QWidget;
