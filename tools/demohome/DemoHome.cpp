@@ -213,7 +213,8 @@ void WriteSettings(const QString &home) {
     const QString model = QStringLiteral("THERMAL 40");
     Default(kelv, receipt, QStringLiteral("RECEIPT PRINTER"), model);
     Default(kelv, receipt, QStringLiteral("SPOOLING TIME DELAY"), QStringLiteral("0"));
-    Default(kelv, receipt, QStringLiteral("FEED LINE"), QStringLiteral("3"));
+    // Even: the printer feeds in pairs of lines (the setup refuses an odd count).
+    Default(kelv, receipt, QStringLiteral("FEED LINE"), QStringLiteral("4"));
     // The shop's lines that open and close every receipt, stored as the setup
     // program stores them: one value, each line break written as "\n". The
     // first header line prints in double size; the address is the store's.
