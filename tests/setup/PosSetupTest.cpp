@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <functional>
+#include <tuple>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -56,8 +57,6 @@ protected:
         // leave them is seen to.
         TIniFile(File("EOSDeclaration.ini")).WriteString("CURRENCY1", "EOS_CURRENCY_CODE", "USD");
         TIniFile(File("CdSetup.ini")).WriteString("SECOND_DISPLAY", "SECOND_DISPLAY_TOP", "5");
-        // The demo home feeds an odd count, which the OK refuses.
-        TIniFile(File("Kelv.ini")).WriteString(kReceipt, "FEED LINE", "4");
     }
 
     QString File(const char *name) const { return QDir(till.su->Settings.Paths.AppPath).filePath(name); }
@@ -219,6 +218,23 @@ TEST_F(PosSetupTest, ConfirmedUnchangedWithoutAFileWritesEveryKeyWithItsDefault)
     EXPECT_EQ(Kelv("SEND_MAIL", "GAVO_LIVE_SEND_SALES"), "F") << "live data is off";
     EXPECT_EQ(Kelv("SEND_MAIL", "ENABLE_GAVO_LIVE_DATA_FILENAME"),
               QDir(till.su->Settings.Paths.AppPath).filePath("Log/GavoLive"));
+}
+
+TEST_F(PosSetupTest, TheDemoHomesSettingsConfirmedUnchangedKeepEveryValue) {
+    // A new shop opens the setup on the demo's settings and confirms: the OK
+    // takes them as they are and changes none of them.
+    const TIniFile before(File("Kelv.ini"));
+    QList<std::tuple<QString, QString, QString>> values;
+    for (const QString &section : before.ReadSections())
+        for (const QString &key : before.ReadSection(section))
+            values.append({section, key, before.ReadString(section, key, {})});
+    ASSERT_GT(values.size(), 40);
+    TPosSetupModel m = setup.Load();
+    ASSERT_TRUE(setup.Save(m)) << script.Texts().join(" | ").toStdString();
+    const TIniFile after(File("Kelv.ini"));
+    for (const auto &[section, key, value] : values)
+        EXPECT_EQ(after.ReadString(section, key, QStringLiteral("<absent>")), value)
+            << section.toStdString() << "/" << key.toStdString();
 }
 
 TEST_F(PosSetupTest, DefaultsSavedLoadAsTheSameForm) {
