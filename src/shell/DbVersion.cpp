@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
-#include <QThread>
 
 namespace {
 
@@ -2033,7 +2032,7 @@ TUpdateResult RunDatabaseUpdate(const QList<TUpdateEntry> &entries, const std::f
                 ++result.Failed;
                 if (blockedFrom.isEmpty() || QString::compare(e.Version, blockedFrom) < 0) blockedFrom = e.Version;
             }
-            if (!already) QThread::msleep(150);
+            if (!already) Clock::Pause(150);
         }
         QCoreApplication::processEvents();
     }

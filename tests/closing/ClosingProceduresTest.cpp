@@ -7,6 +7,7 @@
 // sides, a database of the previous version takes the update, and a new
 // demo shop has the tables and its pay codes.
 #include "demohome/DemoHome.h"
+#include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
 #include "platform/ui/ScriptedUi.h"
 #include "shell/DbVersion.h"
@@ -500,7 +501,10 @@ namespace {
 // 23 taken back in the reverse order.
 class PreviousVersion : public ::testing::Test {
 protected:
-    PreviousVersion() : su(home.Path()) {}
+    // Fixed ticks: the update's pause after each statement moves them on
+    // instead of holding the test up.
+    PreviousVersion() : su(home.Path()) { Clock::SetTicks(0); }
+    ~PreviousVersion() override { Clock::SetTicks(-1); }
 
     void SetUp() override {
         struct Kind {

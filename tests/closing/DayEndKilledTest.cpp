@@ -17,7 +17,9 @@
 #include "support/TillHarness.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -82,6 +84,17 @@ TEST(DayEndChild, ClosesAndWaitsToBeKilled) {
     std::fflush(stdout);
 }
 
+// Copies a folder with everything in it.
+bool DayEndKilledCopyTree(const QString &from, const QString &to) {
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target)) return false;
+    }
+    return true;
+}
+
 // What the databases hold of the day.
 struct TDayState {
     int z = 0, counterAudits = 0, stockSales = 0, frontSales = 0, closedInfo = 0, outputs = 0, undone = 0;
@@ -89,7 +102,26 @@ struct TDayState {
 
 class KilledDayEnd : public ::testing::TestWithParam<const char *> {
 protected:
-    TDayState State(TillHarness &till) {
+    // The till with the day's two cash sales, made once: every step starts
+    // from a copy of it, closed as the last sale left it.
+    static void SetUpTestSuite() {
+        s_made = new TempDir;
+        const QString home = s_made->File(QStringLiteral("home"));
+        MakeTestHome(home);
+        TillHarness till(HomeTill(home));
+        till.ConcludeCashSale({3.20}, 5.00);
+        till.ConcludeCashSale({1.00}, 1.00);
+        QFile::remove(home + QStringLiteral("/printer.txt"));
+        s_before = State(till);
+    }
+    static void TearDownTestSuite() {
+        delete s_made;
+        s_made = nullptr;
+    }
+    static TempDir *s_made;
+    static TDayState s_before;
+
+    static TDayState State(TillHarness &till) {
         auto count = [](TDatabase &db, const QString &sql) { return db.SelectValue(sql).toInt(); };
         TDayState s;
         s.z = count(till.be->DBGavo, QStringLiteral("Select CTR_ZCTRNO from POS_COUNTER Where CTR_CODE = 'C01'"));
@@ -105,7 +137,7 @@ protected:
         }
         return s;
     }
-    QString ReadFile(const QString &path) {
+    static QString ReadFile(const QString &path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
@@ -113,19 +145,18 @@ protected:
     QString home = dir.File(QStringLiteral("home"));
     QString batchLog = dir.File(QStringLiteral("batch.txt"));
 };
+TempDir *KilledDayEnd::s_made = nullptr;
+TDayState KilledDayEnd::s_before;
 
 TEST_P(KilledDayEnd, LeavesTheWholeDayOrNoneAndClosesItOnce) {
     const QString step = QString::fromLatin1(GetParam());
-    MakeTestHome(home);
+    ASSERT_TRUE(DayEndKilledCopyTree(s_made->File(QStringLiteral("home")), home));
     const QString batch =
         dir.Write(QStringLiteral("after-eod"), QStringLiteral("#!/bin/sh\necho ran >> '%1'\n").arg(batchLog).toUtf8());
     QFile::setPermissions(batch, QFile::permissions(batch) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-    TDayState before;
+    const TDayState before = s_before;
     {
-        TillHarness till(HomeTill(home));
-        till.ConcludeCashSale({3.20}, 5.00);
-        till.ConcludeCashSale({1.00}, 1.00);
-        TIniFile &kelv = *till.su->Settings.Paths.KelvIniFile;
+        TIniFile kelv(home + QStringLiteral("/Kelv.ini"));
         kelv.WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("EXECUTE BATCH AFTER EOD"),
                          QStringLiteral("1"));
         kelv.WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("BATCH_LOCATION"), batch);
@@ -134,8 +165,6 @@ TEST_P(KilledDayEnd, LeavesTheWholeDayOrNoneAndClosesItOnce) {
         kelv.WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("SREWA_JOB"), QString());
         kelv.WriteString(QStringLiteral("FRONT POS SETTING"), QStringLiteral("SAVE_AUDITTRAIL_EOD"),
                          QStringLiteral("1"));
-        QFile::remove(home + QStringLiteral("/printer.txt"));
-        before = State(till);
     }
     ASSERT_EQ(before.frontSales, 2);
     // The day's audit roll kept in its file.

@@ -5,6 +5,7 @@
 // action brings up.
 #include "devices/TillContext.h"
 #include "devices/dm_DeviceMgR.h"
+#include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
 #include "screen/forms/ProgramForms.h"
@@ -49,8 +50,12 @@ protected:
         SetMenuForms(&menuForms);
         // The check of an unproper shut-down is not what these tests are about.
         Kelv().WriteString("FRONT POS SETTING", "CHECK COUNTER CONNECTION", "0");
+        // Fixed ticks: the shut-down window's pause moves them on instead of
+        // holding every close of the menu up for two seconds.
+        Clock::SetTicks(0);
     }
     ~MenuHomeTest() override {
+        Clock::SetTicks(-1);
         SetMenuForms(nullptr);
         delete dmFBackEnd;
         su.reset();

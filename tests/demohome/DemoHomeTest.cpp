@@ -61,6 +61,15 @@ TEST(DemoHome, MakesSettingsAndDatabasesAndASecondRunChangesNothing) {
         db.Open();
         EXPECT_EQ(db.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 28);
     }
+    // Each database is made faster without its writes synced, but a shop's
+    // must have them: they are on in every file made.
+    for (const auto &spec : DemoHome::Databases()) {
+        TDatabase db(QStringLiteral("MADE-") + spec.kind);
+        db.SetParam("SERVER NAME", QDir(home).filePath(spec.fileName));
+        db.Open();
+        EXPECT_EQ(db.SelectValue("select MON$FORCED_WRITES from MON$DATABASE").toInt(), 1)
+            << spec.fileName.toStdString();
+    }
 
     const auto before = Snapshot(home);
     DemoHome::Make(home);

@@ -1,4 +1,5 @@
 #include "platform/Errors.h"
+#include "platform/clock/Clock.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/ui/ScriptedUi.h"
 #include "shell/DbVersion.h"
@@ -31,7 +32,11 @@ protected:
           tdb(QStringLiteral("OLDFRONT"), {TempDatabase::DbScript("domains.sql"), QString::fromLatin1(kOldSchema)}) {
         be.DBGavo.Params = {"USER NAME=SYSDBA", "PASSWORD=", "server name=" + tdb.Path()};
         be.DBGavo.Open();
+        // The update's pause after each statement moves fixed ticks on
+        // instead of holding the test up.
+        Clock::SetTicks(0);
     }
+    ~DbVersion() override { Clock::SetTicks(-1); }
     void SetVersion(const QVariant &v) {
         be.DBGavo.ExecSQL("delete from TMP_VERSION");
         be.DBGavo.ExecSQL("insert into TMP_VERSION (M_VERSION) values (?)", {v});
@@ -122,6 +127,7 @@ TEST_F(DbVersion, UpdateFromElevenRunsEveryEntryAndSetsFifteen) {
     auto r = RunDatabaseUpdate(UpToFifteen("0011"), [&](const QString &l) { log << l; });
     EXPECT_EQ(r.Run, 36);
     EXPECT_EQ(r.Failed, 0);
+    EXPECT_EQ(Clock::Ticks(), 36 * 150) << "a pause after every statement";
     EXPECT_EQ(r.VersionSet, QStringLiteral("0015"));
     EXPECT_EQ(PaddedDbVersion(be.DB_VERSION), QStringLiteral("0015"));
     EXPECT_EQ(Columns("POS_SALES"), 5 + 12 + 9);

@@ -3,6 +3,7 @@
 // same tables and columns, keys and indices, procedures, triggers,
 // generators, views and domains, and the rows the program needs.
 #include "platform/Errors.h"
+#include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
 #include "platform/ui/ScriptedUi.h"
 #include "shell/DbVersion.h"
@@ -281,7 +282,10 @@ void ExpectSame(const QString &kind, const std::set<QString> &updated, const std
 
 class SchemaUpgrade : public ::testing::Test {
 protected:
-    SchemaUpgrade() : su(home.Path()) {}
+    // Fixed ticks: the update's pause after each statement moves them on
+    // instead of holding the test up for a minute, and shows in them.
+    SchemaUpgrade() : su(home.Path()) { Clock::SetTicks(0); }
+    ~SchemaUpgrade() override { Clock::SetTicks(-1); }
 
     // Databases of every kind from the given scripts, opened under the
     // back-end module's connections as the program opens them.
@@ -396,6 +400,12 @@ TEST_F(SchemaUpgrade, TheWholeListOverTodaysSchemaChangesNothing) {
     const TUpdateResult r = Update();
     EXPECT_EQ(r.Run, UpdateEntries(QStringLiteral("0000")).size());
     EXPECT_EQ(r.VersionSet, ProgramDbVersion());
+    // Every statement that ran was followed by the pause the log is read by;
+    // one whose change was found made was not run and has none.
+    qsizetype run = 0;
+    for (const TUpdateEntry &e : UpdateEntries(QStringLiteral("0000")))
+        if (e.DoneWhen.isEmpty()) ++run;
+    EXPECT_EQ(Clock::Ticks(), 150 * run);
     // Columns of the oldest entries are reported as already there; nothing
     // fails.
     EXPECT_EQ(r.Failed, 0) << log.join(QLatin1Char('\n')).toStdString();

@@ -3,6 +3,7 @@
 // themselves (the menu connects the databases in its start-up). The menu
 // gets the sales screen and the media screen as the program gives them.
 #include "devices/forms/dlg_MediaScreen.h"
+#include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
 #include "screen/forms/ProgramForms.h"
@@ -24,8 +25,12 @@ protected:
         MakeTestHome(home);
         su = std::make_unique<TSysUtil>(home);
         SetMenuForms(&menuForms);
+        // Fixed ticks: the shut-down window's pause moves them on instead of
+        // holding every close of the menu up for two seconds.
+        Clock::SetTicks(0);
     }
     ~MainMenuFixture() override {
+        Clock::SetTicks(-1);
         SetMenuForms(nullptr);
         delete dmFBackEnd;
         su.reset();

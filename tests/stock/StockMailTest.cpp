@@ -280,8 +280,10 @@ TEST_F(StockFixture, AVersion26DatabaseTakesTheOrderColumns) {
     ASSERT_EQ(PaddedDbVersion(till.be->DB_VERSION), S("0026"));
 
     QStringList log;
+    Clock::SetTicks(0); // the pause after each statement moves them on instead of waiting
     const TUpdateResult r =
         RunDatabaseUpdate(UpdateEntries(PaddedDbVersion(till.be->DB_VERSION)), [&](const QString &l) { log << l; });
+    Clock::SetTicks(-1);
     EXPECT_EQ(r.Failed, 0) << log.join(u'\n').toStdString();
     EXPECT_EQ(r.VersionSet, ProgramDbVersion());
     auto columns = [](TDatabase &db, const char *table, const char *column) {

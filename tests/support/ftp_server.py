@@ -85,6 +85,10 @@ def main():
 
     Handler.authorizer = authorizer
     Handler.banner = "test server ready"
+    # A refused login is answered at once, not after the three seconds a
+    # public server waits to slow down guessing: the tests refuse logins on
+    # purpose and would only wait.
+    Handler.auth_failed_timeout = 0
     if args.cert:
         Handler.certfile = args.cert
         Handler.keyfile = args.key

@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <shapefil.h>
+#include <unistd.h>
 
 namespace DemoHome {
 
@@ -91,6 +92,9 @@ bool CreateDatabase(const QString &path, const QString &kind, bool demoData) {
     QFile::remove(partial);
     TDatabase::CreateDatabaseFile(partial, QStringLiteral("SYSDBA"), QString());
     try {
+        // Written page by page to the disk, the scripts take half a minute;
+        // nothing uses the file before it is finished and synced whole below.
+        TDatabase::SetForcedWrites(partial, QStringLiteral("SYSDBA"), false);
         TDatabase db(QStringLiteral("DEMO-") + kind);
         db.SetParam(QStringLiteral("SERVER NAME"), partial);
         db.Open();
@@ -108,6 +112,10 @@ bool CreateDatabase(const QString &path, const QString &kind, bool demoData) {
             if (!demoText.isEmpty()) db.RunScript(demoText, demo);
         }
         db.Close();
+        TDatabase::SetForcedWrites(partial, QStringLiteral("SYSDBA"), true);
+        QFile file(partial);
+        if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0)
+            throw EPosError(QStringLiteral("Cannot create database file %1").arg(path));
     } catch (...) {
         QFile::remove(partial);
         throw;

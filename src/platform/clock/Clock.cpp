@@ -1,6 +1,7 @@
 #include "platform/clock/Clock.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 namespace {
 QDateTime g_fixed;
@@ -27,5 +28,12 @@ qint64 Ticks() { return g_fixedTicks >= 0 ? g_fixedTicks : Running().elapsed(); 
 void SetTicks(qint64 ticks) { g_fixedTicks = ticks < 0 ? -1 : ticks; }
 void AdvanceTicks(qint64 msecs) {
     if (g_fixedTicks >= 0) g_fixedTicks += msecs;
+}
+void Pause(qint64 msecs) {
+    if (msecs <= 0) return;
+    if (g_fixedTicks >= 0)
+        g_fixedTicks += msecs;
+    else
+        QThread::msleep(static_cast<unsigned long>(msecs));
 }
 } // namespace Clock

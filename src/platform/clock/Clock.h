@@ -20,4 +20,7 @@ qint64 Ticks();
 void SetTicks(qint64 ticks);
 // Moves fixed ticks forward (no effect on the running count).
 void AdvanceTicks(qint64 msecs);
+// Waits that long: a pause meant for the eye, not for a device. Fixed ticks
+// move on by it instead, so a test sees the pause without waiting it out.
+void Pause(qint64 msecs);
 } // namespace Clock

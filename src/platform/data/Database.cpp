@@ -367,6 +367,31 @@ void TDatabase::CreateDatabaseFile(const QString &location, const QString &user,
     isc_detach_database(status, &db);
 }
 
+void TDatabase::SetForcedWrites(const QString &location, const QString &user, bool on) {
+    const QByteArray file = location.toUtf8();
+    const QByteArray name = (user.isEmpty() ? QStringLiteral("SYSDBA") : user).toUtf8().left(255);
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    dpb.append(char(isc_dpb_user_name));
+    dpb.append(char(name.size()));
+    dpb.append(name);
+    dpb.append(char(isc_dpb_utf8_filename));
+    dpb.append(char(0));
+    dpb.append(char(isc_dpb_force_write));
+    dpb.append(char(1));
+    dpb.append(char(on ? 1 : 0));
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    if (isc_attach_database(status, short(file.size()), file.constData(), &db, short(dpb.size()), dpb.constData())) {
+        char buf[512];
+        const ISC_STATUS *p = status;
+        QString msg;
+        while (fb_interpret(buf, sizeof buf, &p)) msg += QString::fromLocal8Bit(buf) + QLatin1Char(' ');
+        throw EDatabaseError(QStringLiteral("Cannot open database %1: %2").arg(location, msg.trimmed()));
+    }
+    isc_detach_database(status, &db);
+}
+
 void TDatabase::ShutdownEngine() {
     for (TDatabase *db : Registry()) db->Close();
     fb_shutdown(0, fb_shutrsn_app_stopped);

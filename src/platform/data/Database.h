@@ -147,6 +147,12 @@ public:
     // Creates an empty database file (UTF8, dialect 3) on the embedded engine
     // or a server location. Raises EDatabaseError on failure.
     static void CreateDatabaseFile(const QString &location, const QString &user, const QString &password);
+    // Turns the engine's synchronous page writes of a database file on or off
+    // (kept in the file). A database being made from its scripts is written
+    // many times faster without them; one in use needs them. Turning them on
+    // does not sync what was written before: the caller syncs the file.
+    // Raises EDatabaseError on failure.
+    static void SetForcedWrites(const QString &location, const QString &user, bool on);
     // Runs a DDL/DML script: statements end with ";" or the terminator set by
     // "SET TERM"; comments are skipped; every statement commits on its own.
     void RunScript(const QString &scriptText, const QString &scriptName = QString());

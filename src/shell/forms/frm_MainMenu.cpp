@@ -808,5 +808,5 @@ void TfrmMainMenu::DoShutDown() {
     progress(QStringLiteral(" * FormClose * Free [SYSUTIL]..."));
     progress(QStringLiteral(" * FormClose * Device disconnection..."));
     delete dmDeviceMgR;
-    QThread::msleep(2000);
+    Clock::Pause(2000);
 }
