@@ -38,7 +38,7 @@ TEST_F(ScreenSettings, MissingFilesGiveTheDefaultsAndAreNotCreated) {
     EXPECT_TRUE(s.ItemIndicatorBelowStock);
     EXPECT_TRUE(s.ItemIndicatorBelowStockNoSell);
     EXPECT_TRUE(s.ShowItemPhotoPanel);
-    EXPECT_FALSE(s.DisplayItemPhoto);
+    EXPECT_TRUE(s.DisplayItemPhoto);
     EXPECT_TRUE(s.ShowCompanyPhoto);
     EXPECT_TRUE(s.ShowCounterDetail);
     EXPECT_EQ(s.DisplayMessageDuration, 30);
@@ -55,12 +55,12 @@ TEST_F(ScreenSettings, MissingFilesGiveTheDefaultsAndAreNotCreated) {
     EXPECT_EQ(s.SalesDiscountCheckDigit, "00");
     EXPECT_TRUE(s.NotAllowSelectExpired);
     EXPECT_EQ(s.CharTotal, "TOTAL");
-    EXPECT_EQ(s.Tax1Caption, "Tax 1");
-    EXPECT_EQ(s.Tax2Caption, "Tax 2");
+    EXPECT_EQ(s.Tax1Caption, "TAX 1");
+    EXPECT_EQ(s.Tax2Caption, "TAX 2");
     EXPECT_EQ(s.ReceiptColumn, 40);
     EXPECT_TRUE(s.View80ColumnOnScreen);
-    EXPECT_EQ(s.Header80, "GAVO FRONT POS HEADER");
-    EXPECT_EQ(s.Header802, "GAVO FRONT POS HEADER");
+    EXPECT_EQ(s.Header80, "GAVO SHOP");
+    EXPECT_EQ(s.Header802, "1 Sample Street, Sample City");
     EXPECT_EQ(s.WeightPort, "COM2");
     EXPECT_EQ(s.WeightBaudRate, "9600");
     EXPECT_EQ(s.WeightDataBits, "7");
@@ -98,21 +98,25 @@ TEST_F(ScreenSettings, DisplayItemPhotoSetsPanelAndActionAlikeOnceWritten) {
     EXPECT_TRUE(s.DisplayItemPhoto);
 }
 
-TEST_F(ScreenSettings, BooleansTakeNumbersAndTrueFalseAndDefaultOnOtherText) {
+TEST_F(ScreenSettings, FlagsAreNumbersAndOtherTextKeepsTheDefault) {
     Ini("Kelv.ini", "[FRONT POS SETTING]\n"
                     "ON-LINE PRINTING=T\n"
                     "PLU NOT ALLOW CONSOLIDATE=1\n"
                     "NEW_SALES_DISC=true\n"
+                    "SALES ITEM NOT EDITABLE=0x10\n"
                     "ITEM INDICATOR FOR SELLING BELLOW STOCK BALANCE=F\n"
+                    "ITEM INDICATOR FOR SELLING BELLOW STOCK BALANCE_NO_SELL=0\n"
                     "DISPLAY COMPANY PHOTO=yes please\n"
                     "[receipt setting]\n"
                     "80 COLUMN VIEW ON SCREEN=0\n");
     const TSalesScreenSettings s = Read();
-    EXPECT_TRUE(s.OnLinePrinting);
+    EXPECT_FALSE(s.OnLinePrinting) << "\"T\" is no number: the default (off) holds";
     EXPECT_TRUE(s.PluNotAllowConsolidate);
-    EXPECT_TRUE(s.NewSalesDisc);
-    EXPECT_FALSE(s.ItemIndicatorBelowStock);
-    EXPECT_TRUE(s.ShowCompanyPhoto) << "text that is no boolean keeps the default";
+    EXPECT_FALSE(s.NewSalesDisc) << "\"true\" is no number: the default (off) holds";
+    EXPECT_TRUE(s.SalesItemNotEditable) << "a hexadecimal number other than 0 is on";
+    EXPECT_TRUE(s.ItemIndicatorBelowStock) << "\"F\" is no number: the default (on) holds";
+    EXPECT_FALSE(s.ItemIndicatorBelowStockNoSell);
+    EXPECT_TRUE(s.ShowCompanyPhoto) << "text that is no number keeps the default";
     EXPECT_FALSE(s.View80ColumnOnScreen);
 }
 
@@ -158,12 +162,14 @@ TEST_F(ScreenSettings, HeadersHaveTheirLineBreaksDecoded) {
     EXPECT_EQ(s.Header802, "") << "a header written empty stays empty";
 }
 
-TEST_F(ScreenSettings, AHeaderTooLongToDecodeKeepsTheDefaultAndIsNamed) {
-    Ini("Kelv.ini", "[RECEIPT SETTING]\nHEADER_80=" + QByteArray(5000, 'x') + "\n");
+TEST_F(ScreenSettings, ALongHeaderComesBackWhole) {
+    // Longer than the shared decoder takes at once, with a line break
+    // across the place where a piece would end.
+    const QByteArray head = QByteArray(4095, 'x') + "\\n" + QByteArray(1000, 'y');
+    Ini("Kelv.ini", "[RECEIPT SETTING]\nHEADER_80=" + head + "\n");
     const TSalesScreenSettings s = Read();
-    EXPECT_EQ(s.Header80, "GAVO FRONT POS HEADER");
-    ASSERT_EQ(s.Problems.size(), 1);
-    EXPECT_TRUE(s.Problems[0].contains("HEADER_80")) << s.Problems[0].toStdString();
+    EXPECT_EQ(s.Header80, QString(4095, u'x') + "\r\n" + QString(1000, u'y'));
+    EXPECT_TRUE(s.Problems.isEmpty()) << s.Problems.join('\n').toStdString();
 }
 
 TEST_F(ScreenSettings, TheScalePortIsReadOnlyWithTheScaleInUse) {
