@@ -4,6 +4,7 @@
 #include "platform/ini/IniFile.h"
 #include "sale/dm_KElv.h"
 #include "screen/SalesScreenSettings.h"
+#include "shell/KelvKeys.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
 
@@ -85,6 +86,46 @@ TEST_F(ScreenSettings, MissingFilesGiveTheDefaultsAndAreNotCreated) {
     EXPECT_FALSE(s.PurchaseWithPurchase);
     EXPECT_EQ(s.PurchaseInfoSwitch, "0,0,0");
     EXPECT_EQ(s.GetPurchaseInfoText(1e9), "");
+}
+
+// Each value the screen holds with no Kelv.ini is the one the setup shows
+// for its key, so confirming the setup unchanged changes nothing here.
+TEST_F(ScreenSettings, WithoutTheFileEachValueIsTheSetupsDefault) {
+    const TSalesScreenSettings s = Read();
+    auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    auto tf = [](bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); };
+    const struct {
+        const char *section, *key;
+        QString held;
+    } held[] = {
+        {"FRONT POS SETTING", "DISPLAY ITEM PHOTO", flag(s.ShowItemPhotoPanel)},
+        {"FRONT POS SETTING", "DISPLAY ITEM PHOTO", flag(s.DisplayItemPhoto)},
+        {"FRONT POS SETTING", "DISPLAY COMPANY PHOTO", flag(s.ShowCompanyPhoto)},
+        {"FRONT POS SETTING", "DISPLAY COUNTER DETAIL", flag(s.ShowCounterDetail)},
+        {"FRONT POS SETTING", "NOT ALLOW SELECT EXPIRED STOCK ITEM", flag(s.NotAllowSelectExpired)},
+        {"FRONT POS SETTING", "ON-LINE PRINTING", flag(s.OnLinePrinting)},
+        {"FRONT POS SETTING", "DEFAULT CODE", QString::number(s.DefaultCode)},
+        {"FRONT POS SETTING", "DISPLAY MESSAGE DURATION", QString::number(s.DisplayMessageDuration)},
+        {"FRONT POS SETTING", "ITEM SEARCH METHOD", s.ItemSearchMethod},
+        {"FRONT POS SETTING", "DOLLAR_WORD", s.DollarWord},
+        {"FRONT POS SETTING", "POS CD BOLD", tf(s.CustomerDisplayBold)},
+        {"FRONT POS SETTING", "POS CD FONT", s.CustomerDisplayFont},
+        {"FRONT POS SETTING", "POS CD SIZE", QString::number(s.CustomerDisplayFontSize)},
+        {"FRONT POS SETTING", "SCREEN_RESOLUTION_WIDTH", QString::number(s.ScreenWidth)},
+        {"FRONT POS SETTING", "SALES_DISCOUNT_CHECKDIGIT", s.SalesDiscountCheckDigit},
+        {"RECEIPT SETTING", "ALLOW FOR EITHER OSCA OR PWD DISCOUNT", flag(s.AllowEitherOscaOrPwdDiscount)},
+        {"RECEIPT SETTING", "80 COLUMN VIEW ON SCREEN", flag(s.View80ColumnOnScreen)},
+        {"RECEIPT SETTING", "RECEIPT COLUMN", QString::number(s.ReceiptColumn)},
+        {"RECEIPT SETTING", "CHAR_TOTAL", s.CharTotal},
+        {"RECEIPT SETTING", "HEADER_80", s.Header80},
+        {"RECEIPT SETTING", "HEADER_802", s.Header802},
+        {"TAX", "TAX 1", s.Tax1Caption},
+        {"TAX", "TAX 2", s.Tax2Caption},
+        {"SEND_MAIL", "ENABLE_GAVO_LIVE", tf(s.GavoLive)},
+    };
+    TIniFile none(dir.File("Kelv.ini"));
+    const TKelvSettings table(none, dir.Path());
+    for (const auto &h : held) EXPECT_EQ(h.held, table.DefaultText(h.section, h.key)) << h.section << " / " << h.key;
 }
 
 TEST_F(ScreenSettings, DisplayItemPhotoSetsPanelAndActionAlikeOnceWritten) {
