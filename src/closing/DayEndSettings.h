@@ -44,12 +44,12 @@ struct TDayEndSettings {
     // [RECEIPT SETTING]
     int ReceiptCounterResetNo = 0;
     QString BirHeader, BirFooter; // HEADER FOR BIR, FOOTER FOR BIR INVOICE, unescaped
-    int ReceiptColumn = 0;        // RECEIPT COLUMN: 80 prints on a page
+    int ReceiptColumn = 40;       // RECEIPT COLUMN: 80 prints on a page
     // [SEND_MAIL]
     bool GavoLive = false; // ENABLE_GAVO_LIVE "T"
     QString GavoLiveDataFile;
     bool SendEmailEodServer = false, SendEmailEod = false; // "T"
-    QString MailOutFolder = QStringLiteral("C:\\");        // DATE_FILE
+    QString MailOutFolder;                                 // DATE_FILE (the setup's: Data/SendMail under the home)
     // [POS_INTERFACE]
     int InterfaceTo = 0;
     QString InterfaceTenant = QStringLiteral("0000000000"); // KLIA2_TENANT_CODE

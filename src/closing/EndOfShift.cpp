@@ -20,6 +20,7 @@
 #include "shell/KwbLib.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
+#include "shell/KelvKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,15 +109,15 @@ TEndOfShift::TEndOfShift(const TTillContext &till, IEndOfShiftView &view) : m_ti
 
     TEndOfShiftSettings &s = m_settings;
     s.reading = ReadXReadingSettings(kelv);
-    s.withDecimals = kelv.ReadBool(kFront, S("NUMBER WITH DECIMAL PLACES"), true);
+    s.withDecimals = ReadKelvBool(&kelv, kFront, S("NUMBER WITH DECIMAL PLACES"), true);
     s.printEdcDetail = s.reading.common.PrintEdcDetail;
-    s.cashierFilter = kelv.ReadString(kEos, S("CASHIER_FILTER"), QString());
-    s.multiCurrency = kelv.ReadBool(kFront, S("ENABLE_MULTI_CURRENCY_CHANGE"), false);
+    s.cashierFilter = ReadKelvString(&kelv, kEos, S("CASHIER_FILTER"), QString());
+    s.multiCurrency = ReadKelvBool(&kelv, kFront, S("ENABLE_MULTI_CURRENCY_CHANGE"), false);
     s.indiaGst = s.reading.common.EnableIndiaGst;
     s.showOnlyDeclaration = ShowOnlyDeclaration(kelv, m_till.System.UserGroup);
-    s.autoShiftRunning = kelv.ReadBool(kClosing, S("AUTO_SHIFT_RUNNING"), false);
-    s.lockOperatorShift = kelv.ReadBool(kClosing, S("EOS_LOCK_OPER_SHIFT"), false);
-    s.touchScreen = kelv.ReadBool(kFront, S("ENABLE TOUCHSCREEN"), false);
+    s.autoShiftRunning = ReadKelvBool(&kelv, kClosing, S("AUTO_SHIFT_RUNNING"), false);
+    s.lockOperatorShift = ReadKelvBool(&kelv, kClosing, S("EOS_LOCK_OPER_SHIFT"), false);
+    s.touchScreen = ReadKelvBool(&kelv, kFront, S("ENABLE TOUCHSCREEN"), false);
     s.print80 = s.reading.common.ReceiptColumn == 80;
 
     for (const QVariantList &r :

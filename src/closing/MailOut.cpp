@@ -9,6 +9,7 @@
 #include "platform/net/FtpOutbox.h"
 #include "platform/net/SmtpMail.h"
 #include "platform/ui/UiService.h"
+#include "shell/KelvKeys.h"
 #include "shell/u_SysUtil.h"
 
 #include <QDir>
@@ -80,21 +81,24 @@ QString SafeNamePart(QString text) {
 
 TMailOutSettings ReadMailOutSettings(const TIniFile &k) {
     TMailOutSettings s;
+    // The setup shows a sample server, log-on and password when the keys are
+    // absent; mail is never sent to them: without a server of its own the
+    // till sends nothing.
     s.server = k.ReadString(kSendMail, S("SMTP"), {});
-    s.port = k.ReadString(kSendMail, S("SMTP_PORT"), S("587"));
+    s.port = ReadKelvString(&k, kSendMail, S("SMTP_PORT"));
     s.userName = k.ReadString(kSendMail, S("USER_NAME"), {});
     s.password = k.ReadString(kSendMail, S("PASSWORD"), {});
-    s.logon = k.ReadString(kSendMail, S("REQUIRE_PASSWORD_AUTHENTICATION"), S("F")) == u"T";
+    s.logon = ReadKelvBool(&k, kSendMail, S("REQUIRE_PASSWORD_AUTHENTICATION"));
     s.security = k.ReadString(kSendMail, S("Server_Security"), {});
     const QString ca = k.ReadString(kSendMail, S("CA_File"), {});
     s.caFile = ca.trimmed().isEmpty() ? QString() : closing::SettingsPath(ca);
-    s.email = k.ReadString(kSendMail, S("EMAIL"), {});
-    s.name = k.ReadString(kSendMail, S("NAME"), {});
-    s.sendTo = k.ReadString(kSendMail, S("SEND_TO"), {});
-    s.sendCc = k.ReadString(kSendMail, S("SEND_CC"), {});
-    s.sendBcc = k.ReadString(kSendMail, S("SEND_BCC"), {});
-    s.timeOut = k.ReadString(kSendMail, S("TIME_OUT"), S("10"));
-    const QString folder = k.ReadString(kSendMail, S("DATE_FILE"), {});
+    s.email = ReadKelvString(&k, kSendMail, S("EMAIL"));
+    s.name = ReadKelvString(&k, kSendMail, S("NAME"));
+    s.sendTo = ReadKelvString(&k, kSendMail, S("SEND_TO"));
+    s.sendCc = ReadKelvString(&k, kSendMail, S("SEND_CC"));
+    s.sendBcc = ReadKelvString(&k, kSendMail, S("SEND_BCC"));
+    s.timeOut = ReadKelvString(&k, kSendMail, S("TIME_OUT"));
+    const QString folder = ReadKelvString(&k, kSendMail, S("DATE_FILE"), {}, SysSettings().Paths.AppPath);
     s.folder = folder.trimmed().isEmpty() ? AppFile(S("Data/SendMail")) : closing::SettingsPath(folder);
     return s;
 }

@@ -13,6 +13,7 @@
 #include "shell/KwbLib.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
+#include "shell/KelvKeys.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -50,15 +51,15 @@ bool ShiftBefore(const QString &a, const QString &b) {
 TXReadingSettings ReadXReadingSettings(const TIniFile &kelv) {
     TXReadingSettings s;
     s.common = ReadDayEndSettings(kelv);
-    s.PrintSections = kelv.ReadBool(kFront, S("EOS_PRINT_XZ"), false);
-    s.HideTaxSummary = kelv.ReadBool(kFront, S("EOS_HIDE_TAXSUMMARY"), false);
+    s.PrintSections = ReadKelvBool(&kelv, kFront, S("EOS_PRINT_XZ"), false);
+    s.HideTaxSummary = ReadKelvBool(&kelv, kFront, S("EOS_HIDE_TAXSUMMARY"), false);
     return s;
 }
 
 bool ShowOnlyDeclaration(const TIniFile &kelv, const QString &userGroup) {
     const QString group = userGroup.trimmed().toUpper();
-    if (group.isEmpty() || !kelv.ReadBool(kFront, S("EOS_HIDE_SHOWONLY_DECLARATION"), false)) return false;
-    return kelv.ReadString(kFront, S("EOS_SHOWONLY_DECLARATION_GROUP"), QString()).toUpper().contains(group);
+    if (group.isEmpty() || !ReadKelvBool(&kelv, kFront, S("EOS_HIDE_SHOWONLY_DECLARATION"), false)) return false;
+    return ReadKelvString(&kelv, kFront, S("EOS_SHOWONLY_DECLARATION_GROUP"), QString()).toUpper().contains(group);
 }
 
 QString TXReading::text() const {

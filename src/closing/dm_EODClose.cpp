@@ -11,6 +11,7 @@
 #include "shell/KwbLib.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
+#include "shell/KelvKeys.h"
 
 #include <array>
 #include <cmath>
@@ -83,8 +84,9 @@ TdmEODClose::TdmEODClose(const TTillContext &till) : m_till(till) {
     if (till.BackEnd.qryCounter.IsEmpty()) ui::MessageBox(S("Counter Not Found !"), ui::MsgType::Error, ui::mbOK);
 
     if (const TIniFile *kelv = till.Settings.Paths.KelvIniFile.get()) {
-        m_bir = kelv->ReadBool(S("FRONT POS SETTING"), S("ENABLE_BIR"), false);
-        m_showPromotionLines = kelv->ReadBool(S("REPORT SETTING"), S("SHOW PROMOTION ITEM DISCOUNT ON REPORT"), false);
+        m_bir = ReadKelvBool(kelv, S("FRONT POS SETTING"), S("ENABLE_BIR"), false);
+        m_showPromotionLines =
+            ReadKelvBool(kelv, S("REPORT SETTING"), S("SHOW PROMOTION ITEM DISCOUNT ON REPORT"), false);
     }
     OpenDepartments();
 }
@@ -501,9 +503,7 @@ QString WholeNumber(double value) { return QString::number(std::llround(value));
 
 void TdmEODClose::AddTaxSummary(TDataSet &payCodes, QStringList &list, bool zeroSkip, bool hide) {
     const TIniFile *kelv = m_till.Settings.Paths.KelvIniFile.get();
-    auto setting = [kelv](const QString &key, bool def) {
-        return kelv ? kelv->ReadBool(S("REPORT SETTING"), key, def) : def;
-    };
+    auto setting = [kelv](const QString &key, bool def) { return ReadKelvBool(kelv, S("REPORT SETTING"), key, def); };
     if (!setting(S("X/Z REPORT PRINT TAX"), true) || hide) return;
     const QStringList before = list;
     Currency taxTotal;
@@ -540,9 +540,7 @@ void TdmEODClose::AddTaxSummary(TDataSet &payCodes, QStringList &list, bool zero
 
 void TdmEODClose::AddBirTaxSummary(TDataSet &payCodes, QStringList &list, bool zeroSkip, bool hide) {
     const TIniFile *kelv = m_till.Settings.Paths.KelvIniFile.get();
-    auto setting = [kelv](const QString &key, bool def) {
-        return kelv ? kelv->ReadBool(S("REPORT SETTING"), key, def) : def;
-    };
+    auto setting = [kelv](const QString &key, bool def) { return ReadKelvBool(kelv, S("REPORT SETTING"), key, def); };
     if (!setting(S("X/Z REPORT PRINT TAX"), true) || hide) return;
     const QStringList before = list;
     Currency taxTotal;

@@ -61,7 +61,7 @@ void KickThroughPrinter(const QByteArray &kick) {
         if (PrinterPassThroughPChar(kPrinterInit)) PrinterPassThroughPChar(withLineEnd);
         return;
     }
-    const QString printerPort = KelvString(kHardware, QStringLiteral("Printer Port"), QStringLiteral("COM2"));
+    const QString printerPort = KelvString(kHardware, QStringLiteral("Printer Port"), QStringLiteral("COM1"));
     // A printer that is itself the driver, with no queue behind it, takes
     // nothing, as a printer without the pass-through does.
     if (IsPrinterDriver(printerPort) || printerPort.trimmed().isEmpty()) return;
@@ -92,7 +92,7 @@ bool GetUserDrawerSettings(TDrawerSettings &settings) {
         drawer != QLatin1String("4"))
         return true;
     settings.inUse = KelvBool(kHardware, Key("USE_DRAWER%1", drawer), false);
-    settings.port = KelvString(kHardware, Key("PORT_DRAWER%1", drawer), QStringLiteral("COM2"));
+    settings.port = KelvString(kHardware, Key("PORT_DRAWER%1", drawer), QStringLiteral("COM1"));
     settings.kickCode =
         KelvString(kHardware, Key("KICK_DRAWER%1_CODE", drawer), QStringLiteral("#$1B#$70#$30#$19#$FA"));
     settings.compulsory = KelvBool(kHardware, Key("COMPULSORY_DRAWER%1", drawer), false);

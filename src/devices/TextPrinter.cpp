@@ -113,15 +113,6 @@ QStringList TextLines(QString text) {
     return lines;
 }
 
-QString ReadCopyTitle(const char *key, const QString &def) {
-    const QString value = KelvString(kReceipt, QString::fromLatin1(key), def);
-    try {
-        return UnescapeNewLines(value);
-    } catch (const EPosError &) {
-        return value;
-    }
-}
-
 struct Titles {
     QString reprint;
     QString copy[3];
@@ -130,10 +121,11 @@ struct Titles {
 
 Titles ReadTitles() {
     Titles t;
+    // Multi-line texts, whole and with their line breaks decoded.
     t.reprint = KelvString(kReceipt, QStringLiteral("REPRINT"), QStringLiteral("REPRINT"));
-    t.copy[0] = ReadCopyTitle("OSCA COPY 1", QStringLiteral("-- CUSTOMER COPY --"));
-    t.copy[1] = ReadCopyTitle("OSCA COPY 2", QStringLiteral("-- ACCOUNTING COPY --"));
-    t.copy[2] = ReadCopyTitle("OSCA COPY 3", QString());
+    t.copy[0] = KelvString(kReceipt, QStringLiteral("OSCA COPY 1"), QStringLiteral("-- CUSTOMER COPY --"));
+    t.copy[1] = KelvString(kReceipt, QStringLiteral("OSCA COPY 2"), QStringLiteral("-- ACCOUNTING COPY --"));
+    t.copy[2] = KelvString(kReceipt, QStringLiteral("OSCA COPY 3"), QString());
     return t;
 }
 

@@ -95,8 +95,8 @@ QString PrepareCustomerDisplay(QObject *owner) {
     SetDisplayParams(KelvInt(kFrontPos, QStringLiteral("DISPLAY LENGTH"), kDefaultPoleWidth),
                      KelvBool(kHardware, QStringLiteral("INITIAL DISPLAY"), true),
                      KelvString(kFrontPos, QStringLiteral("DISPLAY INITIAL STRING"), QStringLiteral("#$1B#$40")));
-    dm.cpDisplay.Port = KelvString(kHardware, QStringLiteral("Display Port"), QStringLiteral("COM1"));
-    dm.cpTOV.Port = KelvString(kHardware, QStringLiteral("TOV Port"), QStringLiteral("COM2"));
+    dm.cpDisplay.Port = KelvString(kHardware, QStringLiteral("Display Port"), QStringLiteral("COM2"));
+    dm.cpTOV.Port = KelvString(kHardware, QStringLiteral("TOV Port"), QStringLiteral("COM3"));
     const QString message =
         KelvString(kFrontPos, QStringLiteral("COUNTER CLOSE MESSAGE 1"), QStringLiteral("Counter Closed !")) +
         QStringLiteral("\r\n") +

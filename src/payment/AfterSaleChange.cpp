@@ -215,13 +215,13 @@ QString CheckCustomerAddress(const TCustomerDetails &d, TAddressField *failed) {
 TCustomerChangeSettings TCustomerChangeSettings::Read(const QString &remark2Caption) {
     TCustomerChangeSettings s;
     s.startGstNo = KelvBool(S("TAX"), S("START_GST_NO"), false);
-    const char *defaults[5] = {"CUST NAME:", "", "ADDRESS:", "?", "?"};
+    const char *defaults[5] = {"CUST NAME:", "", "ADDRESS:", "BUS.STYLE:", ""};
     for (int k = 0; k < 5; ++k) {
         const QString n = QString::number(k + 1);
-        s.displayRemark[k] = KelvBool(kReceipt, S("DISPLAY CUSTOMER REMARK ") + n, false);
+        s.displayRemark[k] = KelvBool(kReceipt, S("DISPLAY CUSTOMER REMARK ") + n, k < 4);
         s.remarkCaption[k] = k == 1 ? remark2Caption : KelvString(kReceipt, S("CUSTOMER REMARK ") + n, S(defaults[k]));
     }
-    s.displaySign = KelvBool(kReceipt, S("DISPLAY CUSTOMER SIGN"), false);
+    s.displaySign = KelvBool(kReceipt, S("DISPLAY CUSTOMER SIGN"), true);
     s.taxDesc = TdmKELV::ReadTaxIni(S("TAX SETTING"), S("TAX1 DESCRIPTION"));
     return s;
 }

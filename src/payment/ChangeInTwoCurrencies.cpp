@@ -6,6 +6,7 @@
 #include "shell/DataRoutines.h"
 #include "shell/KwbLib.h"
 #include "shell/u_SysUtil.h"
+#include "shell/KelvKeys.h"
 
 #include <optional>
 
@@ -39,10 +40,10 @@ QString LabelledAmount(const QString &label, const QString &amount, int width) {
 TTwoCurrencySettings ReadTwoCurrencySettings(const TIniFile &kelv, const TIniFile *setup) {
     TTwoCurrencySettings s;
     const QString section = S("FRONT POS SETTING");
-    s.DefaultMultiCurrency = kelv.ReadString(section, S("DEFAULT MULTI CURRENCY"), s.DefaultMultiCurrency);
-    s.BalanceChangeCurrency = kelv.ReadString(section, S("BALANCE CHANGE CURRENCY"), s.BalanceChangeCurrency);
-    s.MinimumChangeAmt = kelv.ReadString(section, S("MINIMUM CHANGE AMT"), s.MinimumChangeAmt);
-    s.BalanceChangeRoundTo = kelv.ReadString(section, S("BALANCE CHANGE ROUNDTO"), s.BalanceChangeRoundTo);
+    s.DefaultMultiCurrency = ReadKelvString(&kelv, section, S("DEFAULT MULTI CURRENCY"), s.DefaultMultiCurrency);
+    s.BalanceChangeCurrency = ReadKelvString(&kelv, section, S("BALANCE CHANGE CURRENCY"), s.BalanceChangeCurrency);
+    s.MinimumChangeAmt = ReadKelvString(&kelv, section, S("MINIMUM CHANGE AMT"), s.MinimumChangeAmt);
+    s.BalanceChangeRoundTo = ReadKelvString(&kelv, section, S("BALANCE CHANGE ROUNDTO"), s.BalanceChangeRoundTo);
     if (setup)
         s.ChangeFigurePicture =
             setup->ReadString(S("GENERAL"), S("BALANCE CHANGE FIGURE PICTURE"), s.ChangeFigurePicture);

@@ -55,11 +55,10 @@ TConclusionSettings TConclusionSettings::Read() {
     TConclusionSettings s;
     if (SysSettings().Paths.KelvIniFile) {
         const QString sec = S("FRONT POS SETTING");
-        s.TenderMustMoreThanSales =
-            SysSettings().Paths.KelvIniFile->ReadBool(sec, S("TENDER MUST MORE THAN SALES FIGURE"), false);
+        s.TenderMustMoreThanSales = KelvBool(sec, S("TENDER MUST MORE THAN SALES FIGURE"), false);
         s.PromptCashLimit = Currency::FromDouble(
             SysSettings().Paths.KelvIniFile->ReadFloat(sec, S("PROMPT MESSAGE WHEN REACH AMOUNT"), 0));
-        s.AvoidScanning = SysSettings().Paths.KelvIniFile->ReadBool(sec, S("AVOID SCANNING IN PAYMENT MODE"), false);
+        s.AvoidScanning = KelvBool(sec, S("AVOID SCANNING IN PAYMENT MODE"), false);
     }
     s.PoleWidth = devices::PoleDisplayWidth();
     if (SysUtil) {

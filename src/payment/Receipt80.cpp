@@ -20,15 +20,8 @@ QString S(const char *s) { return QString::fromLatin1(s); }
 const QString kReceipt = QStringLiteral("RECEIPT SETTING");
 const QString kHardware = QStringLiteral("HARDWARE SETTING");
 
-QStringList ReadMemo(const QString &key, const QString &def, QStringList &problems) {
-    try {
-        return MemoLines(UnescapeNewLines(KelvString(kReceipt, key, def)));
-    } catch (const EPosError &e) {
-        problems << QStringLiteral("Kelv.ini [%1] %2 cannot be read (%3); \"%4\" is used.")
-                        .arg(kReceipt, key, e.Message(), def);
-        return {def};
-    }
-}
+// A multi-line text of the receipt settings, whole, in its lines.
+QStringList ReadMemo(const QString &key, const QString &def) { return MemoLines(KelvString(kReceipt, key, def)); }
 
 // Every character but the blanks hidden: a card number is never printed
 // in clear, even where the shop's masking rule cannot be reached.
@@ -156,9 +149,9 @@ TReceiptOutput SaleReceiptOutput(bool directToPrinter, bool preview, bool askPri
 
 TReceipt80Settings TReceipt80Settings::Read() {
     TReceipt80Settings s;
-    s.Header80 = ReadMemo(S("HEADER_80"), S("GAVO FRONT POS HEADER"), s.Problems);
-    s.Header802 = ReadMemo(S("HEADER_802"), S("GAVO FRONT POS HEADER"), s.Problems);
-    s.Footer80 = ReadMemo(S("FOOTER_80"), S("Thank You"), s.Problems);
+    s.Header80 = ReadMemo(S("HEADER_80"), S("GAVO SHOP"));
+    s.Header802 = ReadMemo(S("HEADER_802"), S("1 Sample Street, Sample City"));
+    s.Footer80 = ReadMemo(S("FOOTER_80"), S("Thank You"));
     s.DollarWord = KelvString(S("FRONT POS SETTING"), S("DOLLAR_WORD"), s.DollarWord);
     s.CentsWord = KelvString(S("FRONT POS SETTING"), S("CENTS_WORD"), s.CentsWord);
     s.AskPrintReceipt = KelvBool(kReceipt, S("ASKING FOR PRINT RECEIPT"), false);
@@ -170,7 +163,7 @@ TTaxCaptions ReadTaxCaptions() {
     TTaxCaptions c;
     for (int i = 0; i < 4; ++i) {
         const QString n = QString::number(i + 1);
-        c.Taxable[i] = KelvString(S("TAX"), S("TAXABLE AMOUNT ") + n, S("TA") + n);
+        c.Taxable[i] = KelvString(S("TAX"), S("TAXABLE AMOUNT ") + n, S("TAXABLE AMOUNT ") + n);
         c.Tax[i] = KelvString(S("TAX"), S("TAX ") + n, S("TAX ") + n);
     }
     return c;

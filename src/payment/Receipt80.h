@@ -93,16 +93,13 @@ QStringList MemoLines(const QString &text);
 // The settings the 80-column receipts read, with their defaults.
 struct TReceipt80Settings {
     // Read when the sales screen is made.
-    QStringList Header80{QStringLiteral("GAVO FRONT POS HEADER")};
-    QStringList Header802{QStringLiteral("GAVO FRONT POS HEADER")};
+    QStringList Header80{QStringLiteral("GAVO SHOP")};
+    QStringList Header802{QStringLiteral("1 Sample Street, Sample City")};
     QStringList Footer80{QStringLiteral("Thank You")};
     QString DollarWord = QStringLiteral("Ringgit");
     QString CentsWord = QStringLiteral("Cents");
     bool AskPrintReceipt = false;
     bool ViewOnScreen = true;
-    // Problems met while reading (a text too long to decode), for the
-    // status line; the default is used in their place.
-    QStringList Problems;
     static TReceipt80Settings Read();
 };
 

@@ -155,15 +155,15 @@ QString TdmKELV::BirExcessGcLine(const QString &lastPayCode) {
 
 void TdmKELV::AddBirCustomerBlock(QStringList &receipt) {
     auto h = [this](const char *name) { return tblSales.FieldByName(S(name))->AsString(); };
-    const char *defaults[5] = {"CUST NAME:", "TIN:", "ADDRESS:", "", ""};
+    const char *defaults[5] = {"CUST NAME:", "TIN:", "ADDRESS:", "BUS.STYLE:", ""};
     QString labels[5];
     bool shown[5];
     for (int k = 0; k < 5; ++k) {
         const QString n = QString::number(k + 1);
         labels[k] = KelvString(kReceipt, S("CUSTOMER REMARK ") + n, S(defaults[k]));
-        shown[k] = KelvBool(kReceipt, S("DISPLAY CUSTOMER REMARK ") + n, false);
+        shown[k] = KelvBool(kReceipt, S("DISPLAY CUSTOMER REMARK ") + n, k < 4);
     }
-    const bool sign = KelvBool(kReceipt, S("DISPLAY CUSTOMER SIGN"), false);
+    const bool sign = KelvBool(kReceipt, S("DISPLAY CUSTOMER SIGN"), true);
     const QString rule = S("+") + Replicate(S("-"), 38) + S("+");
     auto blankLine = [](const QString &label) { return PadRight(label, 40, S("_")); };
     auto signLine = [&] {

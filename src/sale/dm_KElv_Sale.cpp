@@ -12,6 +12,7 @@
 #include "promotions/dm_FCustomer.h"
 #include "shell/DataRoutines.h"
 #include "shell/GenRoutines.h"
+#include "shell/KelvKeys.h"
 #include "shell/KwbLib.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
@@ -28,9 +29,9 @@ const QString kStock = QStringLiteral("STOCK");
 
 QString S(const char *name) { return QString::fromLatin1(name); }
 
-// A multi-line setting, decoded into its lines.
-QStringList TextLines(const TIniFile &ini, const QString &key, const QString &def = QString()) {
-    const QString text = UnescapeNewLines(ini.ReadString(kReceipt, key, def));
+// A multi-line setting, whole and decoded into its lines.
+QStringList TextLines(const TIniFile &ini, const QString &key) {
+    const QString text = ReadKelvString(&ini, kReceipt, key);
     if (text.isEmpty()) return {};
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -120,49 +121,50 @@ void TdmKELV::DataModuleCreate() {
 void TdmKELV::ReadSettings() {
     TIniFile ini(SysUtil ? SysUtil->KelvIni : AppFile(QStringLiteral("Kelv.ini")));
     TSaleSettings &s = Settings;
-    auto fb = [&](const char *key, bool def) { return ini.ReadBool(kFront, S(key), def); };
-    auto rb = [&](const char *key, bool def) { return ini.ReadBool(kReceipt, S(key), def); };
-    auto ri = [&](const char *key, int def) { return ini.ReadInteger(kReceipt, S(key), def); };
+    // Kelv.ini keys read by their kind, with the setup's defaults.
+    auto fb = [&](const char *key) { return ReadKelvBool(&ini, kFront, S(key)); };
+    auto rb = [&](const char *key) { return ReadKelvBool(&ini, kReceipt, S(key)); };
+    auto ri = [&](const char *key, int def) { return ReadKelvInt(&ini, kReceipt, S(key), def); };
 
-    s.AllowDecimalQty = fb("ALLOW DECIMAL QUANTITY", false);
-    s.AllowItemAddSubtract = fb("ALLOW ITEM ADD SUBTRACT", false);
-    s.NoPromoterForPromotionItem = fb("NO PROMOTER ALLOW FOR PROMOTION ITEM DISCOUNT", false);
-    s.NoDiscountForPromotionItem = fb("NO DISCOUNT AND VOUCHER ALLOW FOR PROMOTION ITEM", true);
-    s.SequentialStockSearch = fb("SEQUENCIAL SEARCH ON STOCK ITEM", false);
-    s.MessageSellingBelowCost = fb("MESSAGE SELLING BELLOW COST", false);
-    s.MessageSellingBelowCostExclGst = fb("MESSAGE SELLING BELLOW COST_Excl_GST", false);
-    s.NotAllowZeroPrice = fb("NOT ALLOW ZERO SELLING PRICE", false);
-    s.RunVoucherTracking = fb("RUN VOUCHER TRACKING", false);
-    NumberWithDecimalPlaces = fb("NUMBER WITH DECIMAL PLACES", true);
-    s.EnableBir = fb("ENABLE_BIR", false);
-    s.MultiCurrencyChange = fb("ENABLE_MULTI_CURRENCY_CHANGE", false);
-    s.DisplayDefaultCurrency = fb("DISPLAY DEFAULT CURRENCY", false);
-    s.MirbleShowPoint = fb("MIRBLE_SHOW_POINT", false);
-    s.MirblePoint = ini.ReadString(kFront, S("MIRBLE_POINT"), S("LAST UPDATED POINT"));
-    s.MirbleVoucherCustomerId = fb("MIRBLE_VOUCHER_CUSTOMERID", false);
-    s.MirbleIntegration = fb("MIRBLE_INTEGRATION", false);
+    s.AllowDecimalQty = fb("ALLOW DECIMAL QUANTITY");
+    s.AllowItemAddSubtract = fb("ALLOW ITEM ADD SUBTRACT");
+    s.NoPromoterForPromotionItem = fb("NO PROMOTER ALLOW FOR PROMOTION ITEM DISCOUNT");
+    s.NoDiscountForPromotionItem = fb("NO DISCOUNT AND VOUCHER ALLOW FOR PROMOTION ITEM");
+    s.SequentialStockSearch = fb("SEQUENCIAL SEARCH ON STOCK ITEM");
+    s.MessageSellingBelowCost = fb("MESSAGE SELLING BELLOW COST");
+    s.MessageSellingBelowCostExclGst = fb("MESSAGE SELLING BELLOW COST_Excl_GST");
+    s.NotAllowZeroPrice = fb("NOT ALLOW ZERO SELLING PRICE");
+    s.RunVoucherTracking = fb("RUN VOUCHER TRACKING");
+    NumberWithDecimalPlaces = fb("NUMBER WITH DECIMAL PLACES");
+    s.EnableBir = fb("ENABLE_BIR");
+    s.MultiCurrencyChange = fb("ENABLE_MULTI_CURRENCY_CHANGE");
+    s.DisplayDefaultCurrency = fb("DISPLAY DEFAULT CURRENCY");
+    s.MirbleShowPoint = fb("MIRBLE_SHOW_POINT");
+    s.MirblePoint = ReadKelvString(&ini, kFront, S("MIRBLE_POINT"), S("LAST UPDATED POINT"));
+    s.MirbleVoucherCustomerId = fb("MIRBLE_VOUCHER_CUSTOMERID");
+    s.MirbleIntegration = fb("MIRBLE_INTEGRATION");
     s.CrmOn = s.MirbleIntegration;
     for (int i = 0; i < 4; ++i) {
-        s.CrmIntegration[i] = ini.ReadBool(kFront, QStringLiteral("CRM_INTEGRATION_%1").arg(i + 1), false);
-        s.CrmAppsPath[i] = ini.ReadString(kFront, QStringLiteral("CRM_APPS_PATH_%1").arg(i + 1), QString());
+        s.CrmIntegration[i] = ReadKelvBool(&ini, kFront, QStringLiteral("CRM_INTEGRATION_%1").arg(i + 1), false);
+        s.CrmAppsPath[i] = ReadKelvString(&ini, kFront, QStringLiteral("CRM_APPS_PATH_%1").arg(i + 1), QString());
         s.CrmOn = s.CrmOn || s.CrmIntegration[i];
     }
-    s.PromotionPriorityOffer = ini.ReadInteger(kFront, S("PROMOTION_PRIORITY_OFFER"), 0);
-    s.CalculatePwp = ini.ReadInteger(kFront, S("CALCULATE_PWP"), 0);
-    s.AllowMultiPwpReceipt = fb("ALLOW_MULTI_PWP_RECEIPT", false);
-    s.ShowPromotionInfo = fb("SHOW_PROMOTION_INFO", false);
-    s.PwpWording = ini.ReadString(kFront, S("PWP_WORDING"), S("Purchase With Purchase Item"));
-    s.ContinueEnjoyPwp = fb("CONTINUE_ENJOY_PWP", false);
-    s.IndiaReceiptFormat = ini.ReadInteger(kFront, S("INDIA_RECEIPT_FORMAT"), 0);
-    s.EnableIndiaGst = fb("ENABLE_INDIA_GST", false);
-    s.ShowAllDiscountInTender = fb("SHOW ALL DISCOUNT VALUE IN TENDER SCREEN", false);
-    s.DefaultCode = ini.ReadInteger(kFront, S("DEFAULT CODE"), 1);
-    s.ItemIndicatorBelowStock = fb("ITEM INDICATOR FOR SELLING BELLOW STOCK BALANCE", true);
-    s.ItemIndicatorBelowStockNoSell = fb("ITEM INDICATOR FOR SELLING BELLOW STOCK BALANCE_NO_SELL", true);
-    s.StartGst = ini.ReadBool(QStringLiteral("TAX"), S("START_GST"), false);
-    s.NotAllowSelectExpired = fb("NOT ALLOW SELECT EXPIRED STOCK ITEM", true);
-    s.SubDiscOnDiscountedItem = fb("SUB-DISC_ON_DISCOUNTED_ITEM", false);
-    DisplayItemPhoto = fb("DISPLAY ITEM PHOTO", false);
+    s.PromotionPriorityOffer = ReadKelvInt(&ini, kFront, S("PROMOTION_PRIORITY_OFFER"), 0);
+    s.CalculatePwp = ReadKelvInt(&ini, kFront, S("CALCULATE_PWP"), 0);
+    s.AllowMultiPwpReceipt = fb("ALLOW_MULTI_PWP_RECEIPT");
+    s.ShowPromotionInfo = fb("SHOW_PROMOTION_INFO");
+    s.PwpWording = ReadKelvString(&ini, kFront, S("PWP_WORDING"), S("Purchase With Purchase Item"));
+    s.ContinueEnjoyPwp = fb("CONTINUE_ENJOY_PWP");
+    s.IndiaReceiptFormat = ReadKelvInt(&ini, kFront, S("INDIA_RECEIPT_FORMAT"), 0);
+    s.EnableIndiaGst = fb("ENABLE_INDIA_GST");
+    s.ShowAllDiscountInTender = fb("SHOW ALL DISCOUNT VALUE IN TENDER SCREEN");
+    s.DefaultCode = ReadKelvInt(&ini, kFront, S("DEFAULT CODE"), 1);
+    s.ItemIndicatorBelowStock = fb("ITEM INDICATOR FOR SELLING BELLOW STOCK BALANCE");
+    s.ItemIndicatorBelowStockNoSell = fb("ITEM INDICATOR FOR SELLING BELLOW STOCK BALANCE_NO_SELL");
+    s.StartGst = ReadKelvBool(&ini, QStringLiteral("TAX"), S("START_GST"), false);
+    s.NotAllowSelectExpired = fb("NOT ALLOW SELECT EXPIRED STOCK ITEM");
+    s.SubDiscOnDiscountedItem = fb("SUB-DISC_ON_DISCOUNTED_ITEM");
+    DisplayItemPhoto = fb("DISPLAY ITEM PHOTO");
 
     s.ReceiptLengthItemCode = ri("RECEIPT_LENGTH_ITEM_CODE", 15);
     s.ReceiptLengthQty = ri("RECEIPT_LENGTH_QTY", 7);
@@ -176,44 +178,45 @@ void TdmKELV::ReadSettings() {
     ReceiptTexts.FooterForBirVoid = TextLines(ini, S("FOOTER FOR BIR VOID"));
     ReceiptTexts.RcPdSafeDropForBir = TextLines(ini, S("RC/PD/SAFE DROP FOR BIR"));
     ReceiptTexts.RcPdSafeDrop = TextLines(ini, S("RC/PD/SAFE DROP"));
-    ReceiptTexts.Footer80 = TextLines(ini, S("FOOTER_80"), S("Thank You"));
-    s.DisplayInvoiceNo = rb("DISPLAY INVOICE#", false);
-    s.DisplayVoidNo = rb("DISPLAY VOID#", false);
-    s.PrintXCopy = rb("PRINT X COPY", true);
-    s.PrintOscaCopy = rb("PRINT OSCA COPY", true);
-    s.PrintDiplomatCopy = rb("PRINT DIPLOMAT COPY", true);
-    s.PrintCopy1 = rb("PRINT COPY 1", true);
-    s.PrintCopy2 = rb("PRINT COPY 2", true);
-    s.PrintCopy3 = rb("PRINT COPY 3", false);
+    ReceiptTexts.Footer80 = TextLines(ini, S("FOOTER_80"));
+    s.DisplayInvoiceNo = rb("DISPLAY INVOICE#");
+    s.DisplayVoidNo = rb("DISPLAY VOID#");
+    s.PrintXCopy = rb("PRINT X COPY");
+    s.PrintOscaCopy = rb("PRINT OSCA COPY");
+    s.PrintDiplomatCopy = rb("PRINT DIPLOMAT COPY");
+    s.PrintCopy1 = rb("PRINT COPY 1");
+    s.PrintCopy2 = rb("PRINT COPY 2");
+    s.PrintCopy3 = rb("PRINT COPY 3");
     // The two reset numbers are written back when missing or empty.
     for (auto [key, target] : {std::pair<const char *, int *>{"RECEIPT COUNTER RESET NO", &s.ReceiptCounterResetNo},
                                std::pair<const char *, int *>{"VOID COUNTER RESET NO", &s.VoidCounterResetNo}}) {
-        if (ini.ReadString(kReceipt, S(key), QString()).trimmed().isEmpty()) ini.WriteInteger(kReceipt, S(key), 0);
+        if (ReadKelvString(&ini, kReceipt, S(key), QString()).trimmed().isEmpty())
+            ini.WriteInteger(kReceipt, S(key), 0);
         *target = ri(key, 0);
     }
     s.HeaderLineDhdw = ri("HEADER LINE DHDW", 1);
-    s.PrintItemHeading = rb("PRINT ITEM HEADING", false);
-    s.TaxExemptZone = rb("TAX_EXEMPT_ZONE", false);
-    s.HideItemizeTaxExempt = rb("HIDE_ITEMIZE_TAXEXEMPT", false);
-    s.PrintTotalSaving = rb("PRINT TOTAL SAVING ON RECEIPT", false);
-    s.TotalSaving = ini.ReadString(kReceipt, S("TOTAL SAVING"), S("TOTAL SAVED"));
+    s.PrintItemHeading = rb("PRINT ITEM HEADING");
+    s.TaxExemptZone = rb("TAX_EXEMPT_ZONE");
+    s.HideItemizeTaxExempt = rb("HIDE_ITEMIZE_TAXEXEMPT");
+    s.PrintTotalSaving = rb("PRINT TOTAL SAVING ON RECEIPT");
+    s.TotalSaving = ReadKelvString(&ini, kReceipt, S("TOTAL SAVING"));
 
-    UseOnlineStock = ini.ReadBool(kStock, S("USE ONLINE STOCK"), false);
+    UseOnlineStock = ReadKelvBool(&ini, kStock, S("USE ONLINE STOCK"), false);
     if (UseOnlineStock && SysSettings().Office.UsingBackupLocation) {
-        s.NoUpdateStockOnBackup = ini.ReadBool(kStock, S("NO UPDATE STOCK ON BACKUP MODE"), true);
+        s.NoUpdateStockOnBackup = ReadKelvBool(&ini, kStock, S("NO UPDATE STOCK ON BACKUP MODE"), true);
         if (s.NoUpdateStockOnBackup) UseOnlineStock = false;
     }
     if (SysUtil) SysUtil->UseOnlineStock = UseOnlineStock;
     if (UseOnlineStock) {
-        s.MaxItems = ini.ReadInteger(kStock, S("MAX ITEMS"), 200);
-        s.MaxPackagingItems = ini.ReadInteger(kStock, S("MAX PACKAGING ITEM"), 50);
-        s.StockThreadPriority = ini.ReadInteger(kStock, S("PROCESSING PRIORITY STOCK BALANCE"), 3);
+        s.MaxItems = ReadKelvInt(&ini, kStock, S("MAX ITEMS"), 200);
+        s.MaxPackagingItems = ReadKelvInt(&ini, kStock, S("MAX PACKAGING ITEM"), 50);
+        s.StockThreadPriority = ReadKelvInt(&ini, kStock, S("PROCESSING PRIORITY STOCK BALANCE"), 3);
         SizeOnlineStkArray(OnlineStk);
     }
-    s.PrintTaxSymbol = ini.ReadBool(QStringLiteral("TAX"), S("PRINT TAX SYMBOL"), false);
+    s.PrintTaxSymbol = ReadKelvBool(&ini, QStringLiteral("TAX"), S("PRINT TAX SYMBOL"), false);
     s.ExemptAddInTaxFromSubtotal =
-        ini.ReadString(QStringLiteral("TAX"), S("EXEMPT ADD-IN TAX FROM SUBTOTAL AMOUNT"), S("0"));
-    s.EpayUseApi = ini.ReadBool(QStringLiteral("EPAY"), S("USE API"), false);
+        ReadKelvString(&ini, QStringLiteral("TAX"), S("EXEMPT ADD-IN TAX FROM SUBTOTAL AMOUNT"), S("0"));
+    s.EpayUseApi = ReadKelvBool(&ini, QStringLiteral("EPAY"), S("USE API"), false);
 
     if (SysUtil) {
         TIniFile setup(SysUtil->SetupIni);

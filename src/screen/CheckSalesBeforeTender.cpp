@@ -7,6 +7,7 @@
 #include "sale/dm_KElv.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
+#include "shell/KelvKeys.h"
 
 #include <exception>
 
@@ -79,13 +80,14 @@ bool RunChecks(TdmKELV &sale, const TTenderCheckSettings &settings, const TTende
 TTenderCheckSettings TTenderCheckSettings::Read(const TIniFile &kelvIni) {
     TTenderCheckSettings s;
     const QString front = QStringLiteral("FRONT POS SETTING");
-    s.UseOnlineStock = SysUtil ? SysUtil->UseOnlineStock
-                               : kelvIni.ReadBool(QStringLiteral("STOCK"), QStringLiteral("USE ONLINE STOCK"), false);
-    s.EnableOrderPurchase = kelvIni.ReadBool(front, QStringLiteral("ENABLE_ORDER_PURCHASE"), false);
-    s.EnjoyCustDiscForOrder = kelvIni.ReadBool(front, QStringLiteral("ENJOY_CUSTDISC_FOR_ORDER"), false);
-    s.CharTotal =
-        kelvIni.ReadString(QStringLiteral("RECEIPT SETTING"), QStringLiteral("CHAR_TOTAL"), QStringLiteral("TOTAL"));
-    s.CurrencySymbol = kelvIni.ReadString(front, QStringLiteral("DISPLAY CURRENCY SYMBOL"), QString());
+    s.UseOnlineStock = SysUtil
+                           ? SysUtil->UseOnlineStock
+                           : ReadKelvBool(&kelvIni, QStringLiteral("STOCK"), QStringLiteral("USE ONLINE STOCK"), false);
+    s.EnableOrderPurchase = ReadKelvBool(&kelvIni, front, QStringLiteral("ENABLE_ORDER_PURCHASE"), false);
+    s.EnjoyCustDiscForOrder = ReadKelvBool(&kelvIni, front, QStringLiteral("ENJOY_CUSTDISC_FOR_ORDER"), false);
+    s.CharTotal = ReadKelvString(&kelvIni, QStringLiteral("RECEIPT SETTING"), QStringLiteral("CHAR_TOTAL"),
+                                 QStringLiteral("TOTAL"));
+    s.CurrencySymbol = ReadKelvString(&kelvIni, front, QStringLiteral("DISPLAY CURRENCY SYMBOL"), QString());
     return s;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
 #include "screen/SalesScreenSettings.h"
+#include "shell/KelvKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,9 +16,9 @@ std::array<TCrmSlot, 4> ReadCrmSlots(const TIniFile &kelv) {
     std::array<TCrmSlot, 4> crmSlots;
     for (int i = 0; i < 4; ++i) {
         const QString n = QString::number(i + 1);
-        crmSlots[i].InUse = kelv.ReadBool(section, QStringLiteral("CRM_INTEGRATION_") + n, false);
-        crmSlots[i].Path = kelv.ReadString(section, QStringLiteral("CRM_APPS_PATH_") + n, QString());
-        crmSlots[i].Name = kelv.ReadString(section, QStringLiteral("CRM_NAME_") + n, QString());
+        crmSlots[i].InUse = ReadKelvBool(&kelv, section, QStringLiteral("CRM_INTEGRATION_") + n, false);
+        crmSlots[i].Path = ReadKelvString(&kelv, section, QStringLiteral("CRM_APPS_PATH_") + n, QString());
+        crmSlots[i].Name = ReadKelvString(&kelv, section, QStringLiteral("CRM_NAME_") + n, QString());
     }
     return crmSlots;
 }

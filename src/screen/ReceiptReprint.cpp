@@ -90,13 +90,13 @@ TReprintSettings TReprintSettings::Read(bool enableBir) {
     TReprintSettings s;
     s.EnableBir = enableBir;
     if (enableBir) {
-        s.PrintXCopy = KelvBool(kReceipt, S("PRINT X COPY"), false);
-        s.PrintOscaCopy = KelvBool(kReceipt, S("PRINT OSCA COPY"), false);
-        s.PrintDiplomatCopy = KelvBool(kReceipt, S("PRINT DIPLOMAT COPY"), false);
-        const QString defaults[3] = {S("-- CUSTOMER COPY --"), S("-- ACCOUNTING COPY --"), QString()};
+        s.PrintXCopy = KelvBool(kReceipt, S("PRINT X COPY"), true);
+        s.PrintOscaCopy = KelvBool(kReceipt, S("PRINT OSCA COPY"), true);
+        s.PrintDiplomatCopy = KelvBool(kReceipt, S("PRINT DIPLOMAT COPY"), true);
+        const QString titles[3] = {S("-- CUSTOMER COPY --"), S("-- ACCOUNTING COPY --"), QString()};
         for (int n = 0; n < 3; ++n) {
-            s.PrintCopy[n] = KelvBool(kReceipt, S("PRINT COPY %1").arg(n + 1), false);
-            s.CopyTitle[n] = UnescapeNewLines(KelvString(kReceipt, S("OSCA COPY %1").arg(n + 1), defaults[n]));
+            s.PrintCopy[n] = KelvBool(kReceipt, S("PRINT COPY %1").arg(n + 1), n < 2);
+            s.CopyTitle[n] = KelvString(kReceipt, S("OSCA COPY %1").arg(n + 1), titles[n]);
         }
     }
     s.ReceiptColumn = KelvInt(kReceipt, S("RECEIPT COLUMN"), 40);

@@ -5,6 +5,7 @@
 #include "sale/dm_KElv.h"
 #include "screen/ScreenFieldLists.h"
 #include "shell/GenRoutines.h"
+#include "shell/KelvKeys.h"
 
 #include <QDir>
 
@@ -18,22 +19,10 @@ const QString kOff = QStringLiteral("0,0,0");
 
 // A size that must be above 0 to be of use (form and font sizes).
 int PositiveInteger(const TIniFile &ini, const QString &section, const QString &key, int def, QStringList &problems) {
-    const int value = ini.ReadInteger(section, key, def);
+    const int value = ReadKelvInt(&ini, section, key, def);
     if (value > 0) return value;
     problems << QStringLiteral("Kelv.ini [%1] %2 is %3; %4 is used.").arg(section, key).arg(value).arg(def);
     return def;
-}
-
-// A header with escaped line breaks; one that cannot be decoded keeps the default.
-QString Header(const TIniFile &ini, const QString &key, QStringList &problems) {
-    const QString def = QStringLiteral("GAVO FRONT POS HEADER");
-    try {
-        return UnescapeNewLines(ini.ReadString(kReceipt, key, def));
-    } catch (const EPosError &e) {
-        problems << QStringLiteral("Kelv.ini [%1] %2 cannot be read (%3); the header \"%4\" is used.")
-                        .arg(kReceipt, key, e.Message(), def);
-        return def;
-    }
 }
 
 // The purchase-information switch and lines from the Setup.ini values.
@@ -70,23 +59,22 @@ void ReadPurchaseInfo(TSalesScreenSettings &s, const QString &home) {
 
 TSalesScreenSettings TSalesScreenSettings::Read(const TIniFile &kelv, const TIniFile &setup, const QString &home) {
     TSalesScreenSettings s;
-    auto fb = [&](const char *key, bool def) { return kelv.ReadBool(kFront, QString::fromLatin1(key), def); };
-    auto fi = [&](const char *key, int def) { return kelv.ReadInteger(kFront, QString::fromLatin1(key), def); };
-    auto fs = [&](const char *key, const QString &def) {
-        return kelv.ReadString(kFront, QString::fromLatin1(key), def);
-    };
-    auto rb = [&](const char *key, bool def) { return kelv.ReadBool(kReceipt, QString::fromLatin1(key), def); };
+    // Kelv.ini keys read by their kind, with the setup's defaults.
+    auto fb = [&](const char *key) { return ReadKelvBool(&kelv, kFront, QString::fromLatin1(key)); };
+    auto fi = [&](const char *key) { return ReadKelvInt(&kelv, kFront, QString::fromLatin1(key)); };
+    auto fs = [&](const char *key) { return ReadKelvString(&kelv, kFront, QString::fromLatin1(key)); };
+    auto rb = [&](const char *key) { return ReadKelvBool(&kelv, kReceipt, QString::fromLatin1(key)); };
     const QString T = QStringLiteral("T");
 
     // First group.
-    s.LoadLicenseeName = fb("LOAD LICENSEE NAME", false);
-    s.ItemSearchMethod = fs("ITEM SEARCH METHOD", s.ItemSearchMethod);
-    s.AllowEitherOscaOrPwdDiscount = rb("ALLOW FOR EITHER OSCA OR PWD DISCOUNT", true);
-    s.SaveAuditTrailEod = fb("SAVE_AUDITTRAIL_EOD", false);
+    s.LoadLicenseeName = fb("LOAD LICENSEE NAME");
+    s.ItemSearchMethod = fs("ITEM SEARCH METHOD");
+    s.AllowEitherOscaOrPwdDiscount = rb("ALLOW FOR EITHER OSCA OR PWD DISCOUNT");
+    s.SaveAuditTrailEod = fb("SAVE_AUDITTRAIL_EOD");
     const QString mail = QStringLiteral("SEND_MAIL");
-    s.GavoLive = kelv.ReadString(mail, QStringLiteral("ENABLE_GAVO_LIVE"), QStringLiteral("F")) == T;
-    s.GavoLiveDataFileName = kelv.ReadString(mail, QStringLiteral("ENABLE_GAVO_LIVE_DATA_FILENAME"), QString());
-    s.ChangSpPwp = fb("CHANG_SP_PWP", false);
+    s.GavoLive = ReadKelvBool(&kelv, mail, QStringLiteral("ENABLE_GAVO_LIVE"));
+    s.GavoLiveDataFileName = ReadKelvString(&kelv, mail, QStringLiteral("ENABLE_GAVO_LIVE_DATA_FILENAME"));
+    s.ChangSpPwp = fb("CHANG_SP_PWP");
 
     // Setup.ini.
     const QString pos = QStringLiteral("POS");
@@ -103,74 +91,72 @@ TSalesScreenSettings TSalesScreenSettings::Read(const TIniFile &kelv, const TIni
     ReadPurchaseInfo(s, home);
 
     // Second group, [FRONT POS SETTING].
-    s.OnLinePrinting = fb("ON-LINE PRINTING", false);
-    s.PluNotAllowConsolidate = fb("PLU NOT ALLOW CONSOLIDATE", false);
-    s.ItemDescription = fi("ITEM DESCRIPTION", 0);
-    s.DefaultCode = fi("DEFAULT CODE", 1);
-    s.ItemIndicatorBelowStock = fb("ITEM INDICATOR FOR SELLING BELLOW STOCK BALANCE", true);
-    s.ItemIndicatorBelowStockNoSell = fb("ITEM INDICATOR FOR SELLING BELLOW STOCK BALANCE_NO_SELL", true);
-    s.SubDiscOnDiscountedItem = fb("SUB-DISC_ON_DISCOUNTED_ITEM", false);
-    s.LogOffSeconds = fi("TIME LOG OFF WHEN NO SALES IN SEC.", 0);
-    s.Receipt40ColOnLPT = fb("40COL_RECEIPT_ON LPT", false);
-    s.ShowItemPhotoPanel = fb("DISPLAY ITEM PHOTO", true);
-    s.ShowCompanyPhoto = fb("DISPLAY COMPANY PHOTO", true);
-    s.ShowCounterDetail = fb("DISPLAY COUNTER DETAIL", true);
-    s.DisplayItemPhoto = fb("DISPLAY ITEM PHOTO", false);
-    s.DisplayMessage = fs("DISPLAY MESSAGE", QString());
-    s.DisplayMessageDuration = fi("DISPLAY MESSAGE DURATION", 30);
-    s.ApplyQtyPerReceipt = fb("APPLY QUANTITY PER RECEIPT", false);
-    s.CompulsorySalesperson = fb("COMPULSORY SALESPERSON", false);
-    s.ApplyDoubleBonReceipt = fb("APPLY DOUBLE BON RECEIPT", false);
-    s.StretchItemPhoto = fb("STRETCH ITEM PHOTO", false);
-    s.RefundOnSingleItem = fb("REFUND ON SINGLE ITEM", false);
-    s.UseSurveyQuestions = fb("USE SURVEY QUESTIONS", false);
-    s.DisplayCurrencySymbol = fs("DISPLAY CURRENCY SYMBOL", QString());
-    s.DollarWord = fs("DOLLAR_WORD", s.DollarWord);
-    s.CentsWord = fs("CENTS_WORD", s.CentsWord);
-    s.CustomerDisplayBold = fs("POS CD BOLD", T) == T;
-    s.CustomerDisplayFont = fs("POS CD FONT", s.CustomerDisplayFont);
+    s.OnLinePrinting = fb("ON-LINE PRINTING");
+    s.PluNotAllowConsolidate = fb("PLU NOT ALLOW CONSOLIDATE");
+    s.ItemDescription = fi("ITEM DESCRIPTION");
+    s.DefaultCode = fi("DEFAULT CODE");
+    s.ItemIndicatorBelowStock = fb("ITEM INDICATOR FOR SELLING BELLOW STOCK BALANCE");
+    s.ItemIndicatorBelowStockNoSell = fb("ITEM INDICATOR FOR SELLING BELLOW STOCK BALANCE_NO_SELL");
+    s.SubDiscOnDiscountedItem = fb("SUB-DISC_ON_DISCOUNTED_ITEM");
+    s.LogOffSeconds = fi("TIME LOG OFF WHEN NO SALES IN SEC.");
+    s.Receipt40ColOnLPT = fb("40COL_RECEIPT_ON LPT");
+    s.ShowItemPhotoPanel = fb("DISPLAY ITEM PHOTO");
+    s.ShowCompanyPhoto = fb("DISPLAY COMPANY PHOTO");
+    s.ShowCounterDetail = fb("DISPLAY COUNTER DETAIL");
+    s.DisplayItemPhoto = fb("DISPLAY ITEM PHOTO");
+    s.DisplayMessage = fs("DISPLAY MESSAGE");
+    s.DisplayMessageDuration = fi("DISPLAY MESSAGE DURATION");
+    s.ApplyQtyPerReceipt = fb("APPLY QUANTITY PER RECEIPT");
+    s.CompulsorySalesperson = fb("COMPULSORY SALESPERSON");
+    s.ApplyDoubleBonReceipt = fb("APPLY DOUBLE BON RECEIPT");
+    s.StretchItemPhoto = fb("STRETCH ITEM PHOTO");
+    s.RefundOnSingleItem = fb("REFUND ON SINGLE ITEM");
+    s.UseSurveyQuestions = fb("USE SURVEY QUESTIONS");
+    s.DisplayCurrencySymbol = fs("DISPLAY CURRENCY SYMBOL");
+    s.DollarWord = fs("DOLLAR_WORD");
+    s.CentsWord = fs("CENTS_WORD");
+    s.CustomerDisplayBold = fb("POS CD BOLD");
+    s.CustomerDisplayFont = fs("POS CD FONT");
     s.CustomerDisplayFontSize = PositiveInteger(kelv, kFront, QStringLiteral("POS CD SIZE"), 28, s.Problems);
-    s.GridFont = fs("POS DATAGRID FONT", s.GridFont);
+    s.GridFont = fs("POS DATAGRID FONT");
     s.GridFontSize = PositiveInteger(kelv, kFront, QStringLiteral("POS DATAGRID SIZE"), 10, s.Problems);
-    s.NewSalesDisc = fb("NEW_SALES_DISC", false);
+    s.NewSalesDisc = fb("NEW_SALES_DISC");
     s.ScreenWidth = PositiveInteger(kelv, kFront, QStringLiteral("SCREEN_RESOLUTION_WIDTH"), 1024, s.Problems);
     s.ScreenHeight = PositiveInteger(kelv, kFront, QStringLiteral("SCREEN_RESOLUTION_HEIGHT"), 768, s.Problems);
-    s.HideMainMenu = fb("HIDE_SCREEN_MAIN_MENU", false);
-    s.FrontPosLogo = fs("FRONT POS LOGO", QString());
-    s.DisplaySearchButton = fb("DISPLAY SEARCH BUTTON", false);
-    s.UseInitialSalesRemark = fb("USE INITIAL SALES REMARK", false);
-    s.EnableOrderPurchase = fb("ENABLE_ORDER_PURCHASE", false);
-    s.EnjoyCustDiscForOrder = fb("ENJOY_CUSTDISC_FOR_ORDER", false);
-    s.EnableBir = fb("ENABLE_BIR", false);
-    s.SalesDiscountCheckDigit = fs("SALES_DISCOUNT_CHECKDIGIT", s.SalesDiscountCheckDigit);
-    s.NotAllowSelectExpired = fb("NOT ALLOW SELECT EXPIRED STOCK ITEM", true);
-    s.ReceiveAmountWhenShiftLogin = fb("RECEIVE AMOUNT WHEN SHIFT LOGIN", false);
-    s.SalesItemNotEditable = fb("SALES ITEM NOT EDITABLE", false);
+    s.HideMainMenu = fb("HIDE_SCREEN_MAIN_MENU");
+    s.FrontPosLogo = fs("FRONT POS LOGO");
+    s.DisplaySearchButton = fb("DISPLAY SEARCH BUTTON");
+    s.UseInitialSalesRemark = fb("USE INITIAL SALES REMARK");
+    s.EnableOrderPurchase = fb("ENABLE_ORDER_PURCHASE");
+    s.EnjoyCustDiscForOrder = fb("ENJOY_CUSTDISC_FOR_ORDER");
+    s.EnableBir = fb("ENABLE_BIR");
+    s.SalesDiscountCheckDigit = fs("SALES_DISCOUNT_CHECKDIGIT");
+    s.NotAllowSelectExpired = fb("NOT ALLOW SELECT EXPIRED STOCK ITEM");
+    s.ReceiveAmountWhenShiftLogin = fb("RECEIVE AMOUNT WHEN SHIFT LOGIN");
+    s.SalesItemNotEditable = fb("SALES ITEM NOT EDITABLE");
 
     // Second group, other sections.
-    s.CharTotal = kelv.ReadString(kReceipt, QStringLiteral("CHAR_TOTAL"), s.CharTotal);
-    s.Tax1Caption = kelv.ReadString(kTax, QStringLiteral("TAX 1"), s.Tax1Caption);
-    s.Tax2Caption = kelv.ReadString(kTax, QStringLiteral("TAX 2"), s.Tax2Caption);
-    s.AskPrintReceipt = rb("ASKING FOR PRINT RECEIPT", false);
-    s.ReceiptColumn = kelv.ReadInteger(kReceipt, QStringLiteral("RECEIPT COLUMN"), 40);
-    s.View80ColumnOnScreen = rb("80 COLUMN VIEW ON SCREEN", true);
-    s.Header80 = Header(kelv, QStringLiteral("HEADER_80"), s.Problems);
-    s.Header802 = Header(kelv, QStringLiteral("HEADER_802"), s.Problems);
-    s.PrintPackagingItemOnReceipt = rb("PRINT PACKAGING ITEM ON RECEIPT", false);
-    s.UseWeighingScale = kelv.ReadBool(kHardware, QStringLiteral("USE WEIGHING SCALE"), false);
-    s.StartGst = kelv.ReadBool(kTax, QStringLiteral("START_GST"), false);
-    s.StartGstNo = kelv.ReadBool(kTax, QStringLiteral("START_GST_NO"), false);
-    s.AutoShiftRunning = kelv.ReadBool(QStringLiteral("CLOSING REPORT"), QStringLiteral("AUTO_SHIFT_RUNNING"), false);
+    s.CharTotal = ReadKelvString(&kelv, kReceipt, QStringLiteral("CHAR_TOTAL"));
+    s.Tax1Caption = ReadKelvString(&kelv, kTax, QStringLiteral("TAX 1"));
+    s.Tax2Caption = ReadKelvString(&kelv, kTax, QStringLiteral("TAX 2"));
+    s.AskPrintReceipt = rb("ASKING FOR PRINT RECEIPT");
+    s.ReceiptColumn = ReadKelvInt(&kelv, kReceipt, QStringLiteral("RECEIPT COLUMN"));
+    s.View80ColumnOnScreen = rb("80 COLUMN VIEW ON SCREEN");
+    s.Header80 = ReadKelvString(&kelv, kReceipt, QStringLiteral("HEADER_80"));
+    s.Header802 = ReadKelvString(&kelv, kReceipt, QStringLiteral("HEADER_802"));
+    s.PrintPackagingItemOnReceipt = rb("PRINT PACKAGING ITEM ON RECEIPT");
+    s.UseWeighingScale = ReadKelvBool(&kelv, kHardware, QStringLiteral("USE WEIGHING SCALE"));
+    s.StartGst = ReadKelvBool(&kelv, kTax, QStringLiteral("START_GST"));
+    s.StartGstNo = ReadKelvBool(&kelv, kTax, QStringLiteral("START_GST_NO"));
+    s.AutoShiftRunning = ReadKelvBool(&kelv, QStringLiteral("CLOSING REPORT"), QStringLiteral("AUTO_SHIFT_RUNNING"));
     if (s.UseWeighingScale) {
-        auto hs = [&](const char *key, const QString &def) {
-            return kelv.ReadString(kHardware, QString::fromLatin1(key), def);
-        };
-        s.WeightPort = hs("WEIGHT PORT", s.WeightPort);
-        s.WeightBaudRate = hs("WEIGHT BAUD RATE", s.WeightBaudRate);
-        s.WeightDataBits = hs("WEIGHT DATA BITS", s.WeightDataBits);
-        s.WeightStopBits = hs("WEIGHT STOP BITS", s.WeightStopBits);
-        s.WeightParity = hs("WEIGHT PARITY", s.WeightParity);
-        s.WeightFlowControl = hs("WEIGHT FLOW CONTROL", s.WeightFlowControl);
+        auto hs = [&](const char *key) { return ReadKelvString(&kelv, kHardware, QString::fromLatin1(key)); };
+        s.WeightPort = hs("WEIGHT PORT");
+        s.WeightBaudRate = hs("WEIGHT BAUD RATE");
+        s.WeightDataBits = hs("WEIGHT DATA BITS");
+        s.WeightStopBits = hs("WEIGHT STOP BITS");
+        s.WeightParity = hs("WEIGHT PARITY");
+        s.WeightFlowControl = hs("WEIGHT FLOW CONTROL");
     }
     return s;
 }

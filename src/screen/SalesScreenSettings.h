@@ -69,10 +69,10 @@ struct TSalesScreenSettings {
     // TIME LOG OFF WHEN NO SALES IN SEC.; 0 or less: never.
     int LogOffSeconds = 0;
     bool Receipt40ColOnLPT = false;
-    // DISPLAY ITEM PHOTO is read twice with two defaults: the photo panel's
-    // visibility (true) and the Display Item Photo action's first state (false).
+    // DISPLAY ITEM PHOTO gives both the photo panel's visibility and the
+    // Display Item Photo action's first state.
     bool ShowItemPhotoPanel = true;
-    bool DisplayItemPhoto = false;
+    bool DisplayItemPhoto = true;
     bool ShowCompanyPhoto = true;
     bool ShowCounterDetail = true;
     QString DisplayMessage;
@@ -119,12 +119,12 @@ struct TSalesScreenSettings {
     int ReceiptColumn = 40;
     bool View80ColumnOnScreen = true;
     // HEADER_80 and HEADER_802 with their escaped line breaks decoded.
-    QString Header80 = QStringLiteral("GAVO FRONT POS HEADER");
-    QString Header802 = QStringLiteral("GAVO FRONT POS HEADER");
+    QString Header80 = QStringLiteral("GAVO SHOP");
+    QString Header802 = QStringLiteral("1 Sample Street, Sample City");
     bool PrintPackagingItemOnReceipt = false;
     // [TAX]
-    QString Tax1Caption = QStringLiteral("Tax 1");
-    QString Tax2Caption = QStringLiteral("Tax 2");
+    QString Tax1Caption = QStringLiteral("TAX 1");
+    QString Tax2Caption = QStringLiteral("TAX 2");
     bool StartGst = false;
     bool StartGstNo = false;
     // [CLOSING REPORT] AUTO_SHIFT_RUNNING: the shift shown is the one after

@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
 #include "shell/GenRoutines.h"
+#include "shell/KelvKeys.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -173,17 +174,17 @@ bool ParseFlow(const QString &text, device::FlowControl *flow) {
 
 TScaleSettings TScaleSettings::Read(const TIniFile &kelv) {
     TScaleSettings s;
-    s.port = kelv.ReadString(kHardware, QStringLiteral("WEIGHT PORT"), s.port);
-    s.baudRate = kelv.ReadString(kHardware, QStringLiteral("WEIGHT BAUD RATE"), s.baudRate);
-    s.dataBits = kelv.ReadString(kHardware, QStringLiteral("WEIGHT DATA BITS"), s.dataBits);
-    s.stopBits = kelv.ReadString(kHardware, QStringLiteral("WEIGHT STOP BITS"), s.stopBits);
-    s.parity = kelv.ReadString(kHardware, QStringLiteral("WEIGHT PARITY"), s.parity);
-    s.flowControl = kelv.ReadString(kHardware, QStringLiteral("WEIGHT FLOW CONTROL"), s.flowControl);
-    s.captureSeconds = kelv.ReadInteger(kHardware, QStringLiteral("CAPTURE WEIGHT IN SECONDS"), s.captureSeconds);
-    s.prefixLength = kelv.ReadInteger(kHardware, QStringLiteral("WEIGHT PREFIX LENGTH"), s.prefixLength);
-    s.unitLength = kelv.ReadInteger(kHardware, QStringLiteral("WEIGHT MEASUREMENT LENGTH"), s.unitLength);
-    s.useSendCommand = kelv.ReadBool(kHardware, QStringLiteral("USE WEIGH SEND COMMAND"), s.useSendCommand);
-    s.sendCommand = kelv.ReadString(kHardware, QStringLiteral("WEIGH SEND COMMAND"), s.sendCommand);
+    s.port = ReadKelvString(&kelv, kHardware, QStringLiteral("WEIGHT PORT"), s.port);
+    s.baudRate = ReadKelvString(&kelv, kHardware, QStringLiteral("WEIGHT BAUD RATE"), s.baudRate);
+    s.dataBits = ReadKelvString(&kelv, kHardware, QStringLiteral("WEIGHT DATA BITS"), s.dataBits);
+    s.stopBits = ReadKelvString(&kelv, kHardware, QStringLiteral("WEIGHT STOP BITS"), s.stopBits);
+    s.parity = ReadKelvString(&kelv, kHardware, QStringLiteral("WEIGHT PARITY"), s.parity);
+    s.flowControl = ReadKelvString(&kelv, kHardware, QStringLiteral("WEIGHT FLOW CONTROL"), s.flowControl);
+    s.captureSeconds = ReadKelvInt(&kelv, kHardware, QStringLiteral("CAPTURE WEIGHT IN SECONDS"), s.captureSeconds);
+    s.prefixLength = ReadKelvInt(&kelv, kHardware, QStringLiteral("WEIGHT PREFIX LENGTH"), s.prefixLength);
+    s.unitLength = ReadKelvInt(&kelv, kHardware, QStringLiteral("WEIGHT MEASUREMENT LENGTH"), s.unitLength);
+    s.useSendCommand = ReadKelvBool(&kelv, kHardware, QStringLiteral("USE WEIGH SEND COMMAND"), s.useSendCommand);
+    s.sendCommand = ReadKelvString(&kelv, kHardware, QStringLiteral("WEIGH SEND COMMAND"), s.sendCommand);
     return s;
 }
 

@@ -619,6 +619,69 @@ bool ParseKelvInteger(const QString &text, int &value) {
     return true;
 }
 
+namespace {
+
+bool KelvNumberKind(TKelvKind kind) {
+    return kind == K::Integer || kind == K::CountText || kind == K::Index || kind == K::Colour ||
+           kind == K::Milliseconds;
+}
+
+QString KelvDefaultOf(const TKelvKey &e, const QString &home) {
+    const QString def = QString::fromUtf8(e.Default);
+    return e.UnderHome ? QDir(home).filePath(def) : def;
+}
+
+bool KelvPresent(const TIniFile *kelv, const QString &section, const QString &key) {
+    return kelv && kelv->ValueExists(section, key);
+}
+
+} // namespace
+
+bool ReadKelvBool(const TIniFile *kelv, const QString &section, const QString &key, bool fallback) {
+    const TKelvKey *e = FindKelvKey(section, key);
+    if (!e || !(e->Kind == K::Flag || e->Kind == K::TFFlag || KelvNumberKind(e->Kind)))
+        return kelv ? kelv->ReadBool(section, key, fallback) : fallback;
+    if (KelvNumberKind(e->Kind)) return ReadKelvInt(kelv, section, key, fallback ? 1 : 0) != 0;
+    const bool def = e->Kind == K::Flag ? qstrcmp(e->Default, "0") != 0 : qstrcmp(e->Default, "T") == 0;
+    if (!KelvPresent(kelv, section, key)) return def;
+    const QString stored = kelv->ReadString(section, key, QString());
+    if (e->Kind == K::TFFlag) return stored == QLatin1String("T");
+    int v = 0;
+    return ParseKelvInteger(stored, v) ? v != 0 : def;
+}
+
+int ReadKelvInt(const TIniFile *kelv, const QString &section, const QString &key, int fallback) {
+    const TKelvKey *e = FindKelvKey(section, key);
+    if (!e) return kelv ? kelv->ReadInteger(section, key, fallback) : fallback;
+    if (e->Kind == K::Flag || e->Kind == K::TFFlag) return ReadKelvBool(kelv, section, key) ? 1 : 0;
+    // A default that is no number (an empty count text, a caption) leaves
+    // the caller's.
+    int def = fallback;
+    if (!ParseKelvInteger(QString::fromUtf8(e->Default), def)) def = fallback;
+    int v = def;
+    if (KelvPresent(kelv, section, key) && ParseKelvInteger(kelv->ReadString(section, key, QString()), v)) return v;
+    return def;
+}
+
+QString ReadKelvString(const TIniFile *kelv, const QString &section, const QString &key, const QString &fallback,
+                       const QString &home) {
+    const TKelvKey *e = FindKelvKey(section, key);
+    if (!e) return kelv ? kelv->ReadString(section, key, fallback) : fallback;
+    const QString def = KelvDefaultOf(*e, home);
+    if (e->Kind == K::MultiLine)
+        return KelvPresent(kelv, section, key) ? DecodeKelvLines(kelv->ReadString(section, key, QString())) : def;
+    return kelv ? kelv->ReadString(section, key, def) : def;
+}
+
+QTime ReadKelvTime(const TIniFile *kelv, const QString &section, const QString &key, const QTime &fallback) {
+    const TKelvKey *e = FindKelvKey(section, key);
+    if (!e || e->Kind != K::TimeOfDay) return kelv ? kelv->ReadTime(section, key, fallback) : fallback;
+    const QTime def = QTime::fromString(QString::fromUtf8(e->Default), kTimeFormat);
+    if (!KelvPresent(kelv, section, key)) return def;
+    const QTime t = QTime::fromString(kelv->ReadString(section, key, QString()).trimmed(), kTimeFormat);
+    return t.isValid() ? t : def;
+}
+
 TKelvSettings::TKelvSettings(TIniFile &ini, const QString &home) : m_ini(ini), m_home(home) {}
 
 const TKelvKey &TKelvSettings::Key(const QString &section, const QString &key,
@@ -634,18 +697,12 @@ const TKelvKey &TKelvSettings::Key(const QString &section, const QString &key,
 QString TKelvSettings::DefaultText(const QString &section, const QString &key) const {
     const TKelvKey *e = FindKelvKey(section, key);
     if (!e) throw EPosError(QStringLiteral("\"%1\" of [%2] is not a Kelv.ini key").arg(key, section));
-    const QString def = QString::fromUtf8(e->Default);
-    return e->UnderHome ? QDir(m_home).filePath(def) : def;
+    return KelvDefaultOf(*e, m_home);
 }
 
 bool TKelvSettings::ReadFlag(const QString &section, const QString &key) const {
-    const TKelvKey &e = Key(section, key, {K::Flag, K::TFFlag});
-    const bool def = e.Kind == K::Flag ? qstrcmp(e.Default, "0") != 0 : qstrcmp(e.Default, "T") == 0;
-    if (!m_ini.ValueExists(section, key)) return def;
-    const QString stored = m_ini.ReadString(section, key, QString());
-    if (e.Kind == K::TFFlag) return stored == QLatin1String("T");
-    int v = 0;
-    return ParseKelvInteger(stored, v) ? v != 0 : def;
+    Key(section, key, {K::Flag, K::TFFlag});
+    return ReadKelvBool(&m_ini, section, key);
 }
 
 void TKelvSettings::WriteFlag(const QString &section, const QString &key, bool value) {
@@ -657,12 +714,8 @@ void TKelvSettings::WriteFlag(const QString &section, const QString &key, bool v
 }
 
 int TKelvSettings::ReadInteger(const QString &section, const QString &key) const {
-    const TKelvKey &e = Key(section, key, {K::Integer, K::CountText, K::Index, K::Colour, K::Milliseconds});
-    int def = 0;
-    ParseKelvInteger(QString::fromUtf8(e.Default), def);
-    int v = def;
-    if (m_ini.ValueExists(section, key) && ParseKelvInteger(m_ini.ReadString(section, key, QString()), v)) return v;
-    return def;
+    Key(section, key, {K::Integer, K::CountText, K::Index, K::Colour, K::Milliseconds});
+    return ReadKelvInt(&m_ini, section, key, 0);
 }
 
 void TKelvSettings::WriteInteger(const QString &section, const QString &key, int value) {
@@ -672,7 +725,7 @@ void TKelvSettings::WriteInteger(const QString &section, const QString &key, int
 
 QString TKelvSettings::ReadText(const QString &section, const QString &key) const {
     Key(section, key, {K::Text, K::TrimmedText, K::Port, K::SerialSetting, K::CountText, K::ControlCodes});
-    return m_ini.ReadString(section, key, DefaultText(section, key));
+    return ReadKelvString(&m_ini, section, key, QString(), m_home);
 }
 
 void TKelvSettings::WriteText(const QString &section, const QString &key, const QString &value) {
@@ -683,7 +736,7 @@ void TKelvSettings::WriteText(const QString &section, const QString &key, const 
 
 QString TKelvSettings::ReadLines(const QString &section, const QString &key) const {
     Key(section, key, {K::MultiLine});
-    return DecodeKelvLines(m_ini.ReadString(section, key, EscapeNewLines(DefaultText(section, key))));
+    return ReadKelvString(&m_ini, section, key);
 }
 
 void TKelvSettings::WriteLines(const QString &section, const QString &key, const QString &lines) {
@@ -702,9 +755,7 @@ QByteArray TKelvSettings::ReadControlBytes(const QString &section, const QString
 
 QTime TKelvSettings::ReadTime(const QString &section, const QString &key) const {
     Key(section, key, {K::TimeOfDay});
-    const QTime def = QTime::fromString(DefaultText(section, key), kTimeFormat);
-    const QTime t = QTime::fromString(m_ini.ReadString(section, key, QString()), kTimeFormat);
-    return t.isValid() ? t : def;
+    return ReadKelvTime(&m_ini, section, key);
 }
 
 void TKelvSettings::WriteTime(const QString &section, const QString &key, const QTime &value) {

@@ -105,3 +105,19 @@ private:
 // The integer a Kelv.ini value holds: decimal with an optional "-", or
 // hexadecimal after "0x"/"0X"; false when it holds anything else.
 bool ParseKelvInteger(const QString &text, int &value);
+
+// Reads of one Kelv.ini key for the screens and runs that use it. For a key
+// of the table, its kind says how the stored value reads and its default
+// applies, whatever the caller would have taken: a flag is an integer (so
+// "T" gives the default), a T/F flag is true only for "T", a multi-line
+// text comes back whole and decoded, a default under the program folder is
+// made whole with home. The fallback serves only keys the table does not
+// hold, which are read as TIniFile reads them, and a count text whose
+// default is empty (it has no number of its own). kelv may be null (no
+// file open yet): every key then gives its default.
+bool ReadKelvBool(const TIniFile *kelv, const QString &section, const QString &key, bool fallback = false);
+int ReadKelvInt(const TIniFile *kelv, const QString &section, const QString &key, int fallback = 0);
+QString ReadKelvString(const TIniFile *kelv, const QString &section, const QString &key,
+                       const QString &fallback = QString(), const QString &home = QString());
+// A time of day as "HH:mm:ss"; an unreadable value gives the default.
+QTime ReadKelvTime(const TIniFile *kelv, const QString &section, const QString &key, const QTime &fallback = QTime());

@@ -4,6 +4,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/process/Process.h"
 #include "shell/GenRoutines.h"
+#include "shell/KelvKeys.h"
 #include "shell/KwbLib.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
@@ -112,12 +113,7 @@ QString PointOfSalesRefusal() {
     const QDate today = Clock::Today();
     if (KelvBool(kFrontPos, QStringLiteral("NO_POS_ALLOW_IF_PREVIOUS_EOD_NOT_DONE"), false)) {
         QDateTime limit(today, QTime(0, 0));
-        if (KelvBool(kFrontPos, QStringLiteral("EOD_CUTOFF_TIME"), false)) {
-            const QString cutoff = KelvString(kFrontPos, QStringLiteral("CUTOFF_TIME"), QStringLiteral("12:00:00 AM"));
-            QTime t = QLocale(QLocale::English).toTime(cutoff, QStringLiteral("h:mm:ss AP"));
-            if (!t.isValid()) t = QTime::fromString(cutoff, QStringLiteral("H:mm:ss"));
-            if (t.isValid()) limit.setTime(t);
-        }
+        if (KelvBool(kFrontPos, QStringLiteral("EOD_CUTOFF_TIME"), false)) limit.setTime(ReadCutoffTime());
         const int n = dmFBackEnd->DBGavo
                           .SelectValue(QStringLiteral("Select Count(*) from POS_SALES where SALES_STORE = ? and "
                                                       "SALES_CTRNO = ? and SALES_DATETIME <= ?"),
@@ -125,7 +121,7 @@ QString PointOfSalesRefusal() {
                           .toInt();
         if (n > 0) return QStringLiteral("Previous Day End not done");
     }
-    if (KelvBool(kFrontPos, QStringLiteral("NO POS ALLOW AFTER EOD"), false)) {
+    if (KelvBool(kFrontPos, QStringLiteral("NO POS ALLOW AFTER EOD"), true)) {
         const int n = dmFBackEnd->dbGavStkData
                           .SelectValue(QStringLiteral("Select Count(*) from Pos_CloseInfo where ci_Store = ? and "
                                                       "ci_CtrNo = ? and ci_CloseDate = ? and ci_ResetNo > 0 "),
@@ -134,6 +130,10 @@ QString PointOfSalesRefusal() {
         if (n > 0) return QStringLiteral("Closing Record Found !");
     }
     return QString();
+}
+
+QTime ReadCutoffTime() {
+    return ReadKelvTime(SysSettings().Paths.KelvIniFile.get(), kFrontPos, QStringLiteral("CUTOFF_TIME"));
 }
 
 QDate AutoDayEndDate(const QDate &businessDate, const QString &cutoffTime, bool crossDate, const QDateTime &now) {

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <functional>
 
 // The six parameters "-store -x -user -password -shift -function".
@@ -65,6 +66,11 @@ QList<int> TouchTileColumns(int formWidth);
 
 // The reason Point Of Sales is refused today, empty when it may open.
 QString PointOfSalesRefusal();
+
+// The day-end cut-off ("CUTOFF_TIME"), the setup's when the key is absent
+// or unreadable, so the menu's day-end check and its automatic day end
+// agree with what the setup shows.
+QTime ReadCutoffTime();
 
 // The day of the automatic day end that follows the end of shift: the
 // business date, or the next day when now is past the cut-off.

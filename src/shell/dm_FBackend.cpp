@@ -54,8 +54,7 @@ TdmFBackEnd::TdmFBackEnd() {
     FrontPosUser = vevu.ReadString(kRegistration, QStringLiteral("USERNAME"), QStringLiteral("SYSDBA"));
     FrontPosPassword = StoredPassword(vevu, kRegistration);
     if (SysSettings().Paths.KelvIniFile)
-        SaveAuditToFile = SysSettings().Paths.KelvIniFile->ReadBool(QStringLiteral("FRONT POS SETTING"),
-                                                                    QStringLiteral("SAVE_AUDITTRAIL_EOD"), false);
+        SaveAuditToFile = KelvBool(QStringLiteral("FRONT POS SETTING"), QStringLiteral("SAVE_AUDITTRAIL_EOD"), false);
 
     qryTempGavSys.DatabaseName = QStringLiteral("dbGavSys");
     qryTempGavSys.SetSQL(QStringLiteral("Select * from Mas_Store where m_Default = 'T'"));

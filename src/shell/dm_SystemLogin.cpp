@@ -23,8 +23,7 @@ constexpr int kCardIdWidth = 40;
 
 bool AutoShiftRunning() {
     return SysSettings().Paths.KelvIniFile &&
-           SysSettings().Paths.KelvIniFile->ReadBool(QStringLiteral("CLOSING REPORT"),
-                                                     QStringLiteral("AUTO_SHIFT_RUNNING"), false);
+           KelvBool(QStringLiteral("CLOSING REPORT"), QStringLiteral("AUTO_SHIFT_RUNNING"), false);
 }
 
 QString ClosedShift() {

@@ -6,6 +6,7 @@
 #include "platform/ini/IniCheck.h"
 #include "platform/ui/UiService.h"
 #include "shell/GenRoutines.h"
+#include "shell/KelvKeys.h"
 #include "shell/KwbLib.h"
 
 #include <QDir>
@@ -82,19 +83,19 @@ void CheckSettingsFile(const QString &path) {
                                : QString()));
 }
 
+// A key of the Kelv.ini key table reads by its kind with the table's
+// default, so every reader agrees with what the setup shows; def serves the
+// keys the table does not hold.
 QString KelvString(const QString &section, const QString &key, const QString &def) {
-    const auto &ini = SysSettings().Paths.KelvIniFile;
-    return ini ? ini->ReadString(section, key, def) : def;
+    return ReadKelvString(SysSettings().Paths.KelvIniFile.get(), section, key, def, SysSettings().Paths.AppPath);
 }
 
 bool KelvBool(const QString &section, const QString &key, bool def) {
-    const auto &ini = SysSettings().Paths.KelvIniFile;
-    return ini ? ini->ReadBool(section, key, def) : def;
+    return ReadKelvBool(SysSettings().Paths.KelvIniFile.get(), section, key, def);
 }
 
 int KelvInt(const QString &section, const QString &key, int def) {
-    const auto &ini = SysSettings().Paths.KelvIniFile;
-    return ini ? ini->ReadInteger(section, key, def) : def;
+    return ReadKelvInt(SysSettings().Paths.KelvIniFile.get(), section, key, def);
 }
 
 TSysUtil::TSysUtil(const QString &home) : Settings(SysSettings()) {
@@ -140,10 +141,10 @@ TSysUtil::TSysUtil(const QString &home) : Settings(SysSettings()) {
     DisplayLDN = writeDefault(kHardware, QStringLiteral("DisplayLDN"), QStringLiteral("GAVODisplay"));
     DrawerLDN = writeDefault(kHardware, QStringLiteral("DrawerLDN"), QStringLiteral("GAVODrawer"));
 
-    receipt.ReverseLines = ini.ReadInteger(kReceipt, QStringLiteral("REVERSE LINE"), 0);
-    receipt.FeedLines = quint8(ini.ReadInteger(kReceipt, QStringLiteral("FEED LINE"), 0));
+    receipt.ReverseLines = ReadKelvInt(&ini, kReceipt, QStringLiteral("REVERSE LINE"));
+    receipt.FeedLines = quint8(ReadKelvInt(&ini, kReceipt, QStringLiteral("FEED LINE")));
     LoadReceiptItemType();
-    switch (ini.ReadInteger(kReceipt, QStringLiteral("RECEIPT PRINT CODE"), 0)) {
+    switch (ReadKelvInt(&ini, kReceipt, QStringLiteral("RECEIPT PRINT CODE"))) {
     case 0: receipt.ReceiptPrintCode = QStringLiteral("0,sdtl_PLUNo,PLU CODE,M_PLUCODE_1"); break;
     case 1: receipt.ReceiptPrintCode = QStringLiteral("1,sdtl_BarCode,BAR CODE,M_Barcode"); break;
     case 2: receipt.ReceiptPrintCode = QStringLiteral("2,sdtl_ALU,ALU CODE,M_ALU"); break;
@@ -155,12 +156,12 @@ TSysUtil::TSysUtil(const QString &home) : Settings(SysSettings()) {
         if (code.isEmpty()) break;
         ReprintPaymentCodes << code;
     }
-    receipt.PrintLogo = ini.ReadBool(kReceipt, QStringLiteral("PRINT LOGO"), false);
+    receipt.PrintLogo = ReadKelvBool(&ini, kReceipt, QStringLiteral("PRINT LOGO"));
     Settings.Devices.ClaimPortBeforePrinting =
-        ini.ReadBool(kHardware, QStringLiteral("CLAIM PORT BEFORE PRINTING"), true);
-    receipt.Receipt40ColOnLPT = ini.ReadBool(kFrontPos, QStringLiteral("40COL_RECEIPT_ON LPT"), false);
-    receipt.UseJournalPrinting = ini.ReadBool(kFrontPos, QStringLiteral("USE JOURNAL PRINTING"), false);
-    receipt.Receipt80Column = ini.ReadInteger(kReceipt, QStringLiteral("RECEIPT COLUMN"), 0) == 80;
+        ReadKelvBool(&ini, kHardware, QStringLiteral("CLAIM PORT BEFORE PRINTING"));
+    receipt.Receipt40ColOnLPT = ReadKelvBool(&ini, kFrontPos, QStringLiteral("40COL_RECEIPT_ON LPT"));
+    receipt.UseJournalPrinting = ReadKelvBool(&ini, kFrontPos, QStringLiteral("USE JOURNAL PRINTING"));
+    receipt.Receipt80Column = ReadKelvInt(&ini, kReceipt, QStringLiteral("RECEIPT COLUMN")) == 80;
     ini.WriteBool(kReceipt, QStringLiteral("PRINT LOGO"), receipt.PrintLogo);
 
     LoadDeviceFlags();
@@ -177,32 +178,33 @@ TSysUtil::~TSysUtil() {
 void TSysUtil::LoadDeviceFlags() {
     TIniFile ini(KelvIni);
     TSysSettings::TDevices &d = Settings.Devices;
-    d.DirectToPrinter = ini.ReadBool(kHardware, QStringLiteral("DirectToPrinter"), false);
-    d.EnableCustomerDisplay = ini.ReadBool(kHardware, QStringLiteral("Enable Customer Display"), false);
-    d.EnableTOV = ini.ReadBool(kHardware, QStringLiteral("Enable TOV"), false);
-    d.KickDrawer = ini.ReadBool(kHardware, QStringLiteral("KickDrawer"), false);
-    d.EnableTOVLog = ini.ReadBool(kFrontPos, QStringLiteral("Enable TOV_Log"), false);
-    d.TOVLogFileName = ini.ReadString(kFrontPos, QStringLiteral("TOV_Log FileName"), QString());
+    d.DirectToPrinter = ReadKelvBool(&ini, kHardware, QStringLiteral("DirectToPrinter"));
+    d.EnableCustomerDisplay = ReadKelvBool(&ini, kHardware, QStringLiteral("Enable Customer Display"));
+    d.EnableTOV = ReadKelvBool(&ini, kHardware, QStringLiteral("Enable TOV"));
+    d.KickDrawer = ReadKelvBool(&ini, kHardware, QStringLiteral("KickDrawer"));
+    d.EnableTOVLog = ReadKelvBool(&ini, kFrontPos, QStringLiteral("Enable TOV_Log"));
+    d.TOVLogFileName =
+        ReadKelvString(&ini, kFrontPos, QStringLiteral("TOV_Log FileName"), QString(), Settings.Paths.AppPath);
 }
 
 void TSysUtil::LoadReceiptItemType() {
     TIniFile ini(KelvIni);
-    Settings.Receipt.PrintReceiptItemType = ini.ReadInteger(kReceipt, QStringLiteral("PRINT RECEIPT ITEM TYPE"), 0);
-    Settings.Devices.VirtualKeyboardProgram =
-        ini.ReadString(QStringLiteral("TOUCH SCREEN FRONT POS SETTING"), QStringLiteral("VIRTUAL KEYBOARD PROGRAM"),
-                       QStringLiteral("osk.exe"));
+    Settings.Receipt.PrintReceiptItemType = ReadKelvInt(&ini, kReceipt, QStringLiteral("PRINT RECEIPT ITEM TYPE"));
+    Settings.Devices.VirtualKeyboardProgram = ReadKelvString(&ini, QStringLiteral("TOUCH SCREEN FRONT POS SETTING"),
+                                                             QStringLiteral("VIRTUAL KEYBOARD PROGRAM"));
 }
 
 void TSysUtil::LoadPortSetting() {
     TIniFile ini(KelvIni);
     TSysSettings::TDevices &d = Settings.Devices;
-    d.PrinterPort = ini.ReadString(kHardware, QStringLiteral("Printer Port"), QStringLiteral("COM2"));
-    d.DrawerPort1 = ini.ReadString(kHardware, QStringLiteral("PORT_DRAWER1"), QStringLiteral("COM2"));
-    d.DrawerPort2 = ini.ReadString(kHardware, QStringLiteral("PORT_DRAWER2"), QStringLiteral("COM2"));
-    d.DrawerPort3 = ini.ReadString(kHardware, QStringLiteral("PORT_DRAWER3"), QStringLiteral("COM2"));
-    d.DrawerPort4 = ini.ReadString(kHardware, QStringLiteral("PORT_DRAWER4"), QStringLiteral("COM2"));
-    d.DisplayPort = ini.ReadString(kHardware, QStringLiteral("Display Port"), QStringLiteral("COM1"));
-    d.WeightPort = ini.ReadString(kHardware, QStringLiteral("WEIGHT PORT"), QStringLiteral("COM2"));
+    // The setup's defaults: a setup confirmed unchanged moves no device.
+    d.PrinterPort = ReadKelvString(&ini, kHardware, QStringLiteral("Printer Port"));
+    d.DrawerPort1 = ReadKelvString(&ini, kHardware, QStringLiteral("PORT_DRAWER1"));
+    d.DrawerPort2 = ReadKelvString(&ini, kHardware, QStringLiteral("PORT_DRAWER2"));
+    d.DrawerPort3 = ReadKelvString(&ini, kHardware, QStringLiteral("PORT_DRAWER3"));
+    d.DrawerPort4 = ReadKelvString(&ini, kHardware, QStringLiteral("PORT_DRAWER4"));
+    d.DisplayPort = ReadKelvString(&ini, kHardware, QStringLiteral("Display Port"));
+    d.WeightPort = ReadKelvString(&ini, kHardware, QStringLiteral("WEIGHT PORT"));
     // The receipt printer's own port test comes with the device module.
 }
 

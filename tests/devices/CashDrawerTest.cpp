@@ -118,7 +118,7 @@ TEST_F(Drawer, SettingsOfTheCashiersDrawerWithTheirDefaults) {
     TDrawerSettings s;
     ASSERT_TRUE(GetUserDrawerSettings(s));
     EXPECT_TRUE(s.inUse);
-    EXPECT_EQ(s.port, QStringLiteral("COM2"));
+    EXPECT_EQ(s.port, QStringLiteral("COM1")) << "the port the setup shows for an absent key";
     EXPECT_EQ(s.kickCode, QStringLiteral("#$1B#$70#$30#$19#$FA"));
     EXPECT_FALSE(s.compulsory);
     EXPECT_EQ(s.typeCode, QString()) << "the type is looked up for a compulsory drawer only";

@@ -136,6 +136,15 @@ TEST_F(PoleDisplay, DefaultsSendTheInitialStringAtTwentyCharacters) {
     EXPECT_EQ(PoleDisplayWidth(), 20);
 }
 
+TEST_F(PoleDisplay, PortsAbsentFromTheSettingsAreTheOnesTheSetupShows) {
+    // A setup confirmed unchanged writes these very ports: nothing moves.
+    Start({{kHw, "Enable Customer Display", "0"}});
+    PrepareCustomerDisplay();
+    EXPECT_EQ(dmDeviceMgR->cpDisplay.Port, QStringLiteral("COM2"));
+    EXPECT_EQ(dmDeviceMgR->cpTOV.Port, QStringLiteral("COM3"));
+    EXPECT_FALSE(dmDeviceMgR->cpDisplay.Connected());
+}
+
 TEST_F(PoleDisplay, DisplaySwitchedOffLeavesThePortClosed) {
     Start({{kHw, "Enable Customer Display", "0"},
            {kHw, "Enable TOV", "1"},

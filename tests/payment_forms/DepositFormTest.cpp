@@ -253,6 +253,8 @@ INSTANTIATE_TEST_SUITE_P(DepositForm, BirChecks, ::testing::ValuesIn(kBirCases),
                          });
 
 TEST_F(DepositForm, BirBoxesAreWrittenTrimmedWithoutCompulsoryCheck) {
+    // The particulars are compulsory unless the settings say otherwise.
+    Setting("RECEIPT SETTING", "CUSTOMER COMPULSORY", QStringLiteral("0"));
     Setting("RECEIPT SETTING", "DISPLAY CUSTOMER REMARK 5", QStringLiteral("1"));
     Setting("RECEIPT SETTING", "CUSTOMER REMARK 4", QStringLiteral("CITY:"));
     Sale().Settings.EnableBir = true;
@@ -272,6 +274,7 @@ TEST_F(DepositForm, BirBoxesAreWrittenTrimmedWithoutCompulsoryCheck) {
 
 // Box 5 hidden (the default): Enter in box 4 confirms the form.
 TEST_F(DepositForm, EnterInTheLastShownBirBoxConfirms) {
+    Setting("RECEIPT SETTING", "CUSTOMER COMPULSORY", QStringLiteral("0"));
     Sale().Settings.EnableBir = true;
     BirForm();
     form->edBIR[0]->setText(QStringLiteral("JUAN"));

@@ -140,7 +140,8 @@ TEST_F(CrmChoice, TheSlotsAreReadFromKelvIni) {
     TIniFile kelv(dir.Write(QStringLiteral("Kelv.ini"), "[FRONT POS SETTING]\n"
                                                         "CRM_INTEGRATION_1=1\nCRM_APPS_PATH_1=C:\\A\\a.exe\n"
                                                         "CRM_NAME_1=Alpha Club\n"
-                                                        "CRM_INTEGRATION_3=T\nCRM_APPS_PATH_3=c.exe\n"));
+                                                        "CRM_INTEGRATION_3=1\nCRM_APPS_PATH_3=c.exe\n"
+                                                        "CRM_INTEGRATION_4=T\nCRM_APPS_PATH_4=d.exe\n"));
     const auto crmSlots = ReadCrmSlots(kelv);
     EXPECT_TRUE(crmSlots[0].InUse);
     EXPECT_EQ(crmSlots[0].Name, QStringLiteral("Alpha Club"));
@@ -148,7 +149,7 @@ TEST_F(CrmChoice, TheSlotsAreReadFromKelvIni) {
     EXPECT_FALSE(crmSlots[1].InUse);
     EXPECT_TRUE(crmSlots[2].InUse);
     EXPECT_EQ(crmSlots[2].Name, QString());
-    EXPECT_FALSE(crmSlots[3].InUse);
+    EXPECT_FALSE(crmSlots[3].InUse) << "a flag is a number: \"T\" keeps the default (off)";
 }
 
 } // namespace

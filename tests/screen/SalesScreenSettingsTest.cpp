@@ -4,6 +4,7 @@
 #include "platform/ini/IniFile.h"
 #include "sale/dm_KElv.h"
 #include "screen/SalesScreenSettings.h"
+#include "shell/KelvKeys.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
 
@@ -38,7 +39,7 @@ TEST_F(ScreenSettings, MissingFilesGiveTheDefaultsAndAreNotCreated) {
     EXPECT_TRUE(s.ItemIndicatorBelowStock);
     EXPECT_TRUE(s.ItemIndicatorBelowStockNoSell);
     EXPECT_TRUE(s.ShowItemPhotoPanel);
-    EXPECT_FALSE(s.DisplayItemPhoto);
+    EXPECT_TRUE(s.DisplayItemPhoto);
     EXPECT_TRUE(s.ShowCompanyPhoto);
     EXPECT_TRUE(s.ShowCounterDetail);
     EXPECT_EQ(s.DisplayMessageDuration, 30);
@@ -55,12 +56,12 @@ TEST_F(ScreenSettings, MissingFilesGiveTheDefaultsAndAreNotCreated) {
     EXPECT_EQ(s.SalesDiscountCheckDigit, "00");
     EXPECT_TRUE(s.NotAllowSelectExpired);
     EXPECT_EQ(s.CharTotal, "TOTAL");
-    EXPECT_EQ(s.Tax1Caption, "Tax 1");
-    EXPECT_EQ(s.Tax2Caption, "Tax 2");
+    EXPECT_EQ(s.Tax1Caption, "TAX 1");
+    EXPECT_EQ(s.Tax2Caption, "TAX 2");
     EXPECT_EQ(s.ReceiptColumn, 40);
     EXPECT_TRUE(s.View80ColumnOnScreen);
-    EXPECT_EQ(s.Header80, "GAVO FRONT POS HEADER");
-    EXPECT_EQ(s.Header802, "GAVO FRONT POS HEADER");
+    EXPECT_EQ(s.Header80, "GAVO SHOP");
+    EXPECT_EQ(s.Header802, "1 Sample Street, Sample City");
     EXPECT_EQ(s.WeightPort, "COM2");
     EXPECT_EQ(s.WeightBaudRate, "9600");
     EXPECT_EQ(s.WeightDataBits, "7");
@@ -87,6 +88,46 @@ TEST_F(ScreenSettings, MissingFilesGiveTheDefaultsAndAreNotCreated) {
     EXPECT_EQ(s.GetPurchaseInfoText(1e9), "");
 }
 
+// Each value the screen holds with no Kelv.ini is the one the setup shows
+// for its key, so confirming the setup unchanged changes nothing here.
+TEST_F(ScreenSettings, WithoutTheFileEachValueIsTheSetupsDefault) {
+    const TSalesScreenSettings s = Read();
+    auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    auto tf = [](bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); };
+    const struct {
+        const char *section, *key;
+        QString held;
+    } held[] = {
+        {"FRONT POS SETTING", "DISPLAY ITEM PHOTO", flag(s.ShowItemPhotoPanel)},
+        {"FRONT POS SETTING", "DISPLAY ITEM PHOTO", flag(s.DisplayItemPhoto)},
+        {"FRONT POS SETTING", "DISPLAY COMPANY PHOTO", flag(s.ShowCompanyPhoto)},
+        {"FRONT POS SETTING", "DISPLAY COUNTER DETAIL", flag(s.ShowCounterDetail)},
+        {"FRONT POS SETTING", "NOT ALLOW SELECT EXPIRED STOCK ITEM", flag(s.NotAllowSelectExpired)},
+        {"FRONT POS SETTING", "ON-LINE PRINTING", flag(s.OnLinePrinting)},
+        {"FRONT POS SETTING", "DEFAULT CODE", QString::number(s.DefaultCode)},
+        {"FRONT POS SETTING", "DISPLAY MESSAGE DURATION", QString::number(s.DisplayMessageDuration)},
+        {"FRONT POS SETTING", "ITEM SEARCH METHOD", s.ItemSearchMethod},
+        {"FRONT POS SETTING", "DOLLAR_WORD", s.DollarWord},
+        {"FRONT POS SETTING", "POS CD BOLD", tf(s.CustomerDisplayBold)},
+        {"FRONT POS SETTING", "POS CD FONT", s.CustomerDisplayFont},
+        {"FRONT POS SETTING", "POS CD SIZE", QString::number(s.CustomerDisplayFontSize)},
+        {"FRONT POS SETTING", "SCREEN_RESOLUTION_WIDTH", QString::number(s.ScreenWidth)},
+        {"FRONT POS SETTING", "SALES_DISCOUNT_CHECKDIGIT", s.SalesDiscountCheckDigit},
+        {"RECEIPT SETTING", "ALLOW FOR EITHER OSCA OR PWD DISCOUNT", flag(s.AllowEitherOscaOrPwdDiscount)},
+        {"RECEIPT SETTING", "80 COLUMN VIEW ON SCREEN", flag(s.View80ColumnOnScreen)},
+        {"RECEIPT SETTING", "RECEIPT COLUMN", QString::number(s.ReceiptColumn)},
+        {"RECEIPT SETTING", "CHAR_TOTAL", s.CharTotal},
+        {"RECEIPT SETTING", "HEADER_80", s.Header80},
+        {"RECEIPT SETTING", "HEADER_802", s.Header802},
+        {"TAX", "TAX 1", s.Tax1Caption},
+        {"TAX", "TAX 2", s.Tax2Caption},
+        {"SEND_MAIL", "ENABLE_GAVO_LIVE", tf(s.GavoLive)},
+    };
+    TIniFile none(dir.File("Kelv.ini"));
+    const TKelvSettings table(none, dir.Path());
+    for (const auto &h : held) EXPECT_EQ(h.held, table.DefaultText(h.section, h.key)) << h.section << " / " << h.key;
+}
+
 TEST_F(ScreenSettings, DisplayItemPhotoSetsPanelAndActionAlikeOnceWritten) {
     Ini("Kelv.ini", "[FRONT POS SETTING]\nDISPLAY ITEM PHOTO=0\n");
     TSalesScreenSettings s = Read();
@@ -98,21 +139,25 @@ TEST_F(ScreenSettings, DisplayItemPhotoSetsPanelAndActionAlikeOnceWritten) {
     EXPECT_TRUE(s.DisplayItemPhoto);
 }
 
-TEST_F(ScreenSettings, BooleansTakeNumbersAndTrueFalseAndDefaultOnOtherText) {
+TEST_F(ScreenSettings, FlagsAreNumbersAndOtherTextKeepsTheDefault) {
     Ini("Kelv.ini", "[FRONT POS SETTING]\n"
                     "ON-LINE PRINTING=T\n"
                     "PLU NOT ALLOW CONSOLIDATE=1\n"
                     "NEW_SALES_DISC=true\n"
+                    "SALES ITEM NOT EDITABLE=0x10\n"
                     "ITEM INDICATOR FOR SELLING BELLOW STOCK BALANCE=F\n"
+                    "ITEM INDICATOR FOR SELLING BELLOW STOCK BALANCE_NO_SELL=0\n"
                     "DISPLAY COMPANY PHOTO=yes please\n"
                     "[receipt setting]\n"
                     "80 COLUMN VIEW ON SCREEN=0\n");
     const TSalesScreenSettings s = Read();
-    EXPECT_TRUE(s.OnLinePrinting);
+    EXPECT_FALSE(s.OnLinePrinting) << "\"T\" is no number: the default (off) holds";
     EXPECT_TRUE(s.PluNotAllowConsolidate);
-    EXPECT_TRUE(s.NewSalesDisc);
-    EXPECT_FALSE(s.ItemIndicatorBelowStock);
-    EXPECT_TRUE(s.ShowCompanyPhoto) << "text that is no boolean keeps the default";
+    EXPECT_FALSE(s.NewSalesDisc) << "\"true\" is no number: the default (off) holds";
+    EXPECT_TRUE(s.SalesItemNotEditable) << "a hexadecimal number other than 0 is on";
+    EXPECT_TRUE(s.ItemIndicatorBelowStock) << "\"F\" is no number: the default (on) holds";
+    EXPECT_FALSE(s.ItemIndicatorBelowStockNoSell);
+    EXPECT_TRUE(s.ShowCompanyPhoto) << "text that is no number keeps the default";
     EXPECT_FALSE(s.View80ColumnOnScreen);
 }
 
@@ -158,12 +203,14 @@ TEST_F(ScreenSettings, HeadersHaveTheirLineBreaksDecoded) {
     EXPECT_EQ(s.Header802, "") << "a header written empty stays empty";
 }
 
-TEST_F(ScreenSettings, AHeaderTooLongToDecodeKeepsTheDefaultAndIsNamed) {
-    Ini("Kelv.ini", "[RECEIPT SETTING]\nHEADER_80=" + QByteArray(5000, 'x') + "\n");
+TEST_F(ScreenSettings, ALongHeaderComesBackWhole) {
+    // Longer than the shared decoder takes at once, with a line break
+    // across the place where a piece would end.
+    const QByteArray head = QByteArray(4095, 'x') + "\\n" + QByteArray(1000, 'y');
+    Ini("Kelv.ini", "[RECEIPT SETTING]\nHEADER_80=" + head + "\n");
     const TSalesScreenSettings s = Read();
-    EXPECT_EQ(s.Header80, "GAVO FRONT POS HEADER");
-    ASSERT_EQ(s.Problems.size(), 1);
-    EXPECT_TRUE(s.Problems[0].contains("HEADER_80")) << s.Problems[0].toStdString();
+    EXPECT_EQ(s.Header80, QString(4095, u'x') + "\r\n" + QString(1000, u'y'));
+    EXPECT_TRUE(s.Problems.isEmpty()) << s.Problems.join('\n').toStdString();
 }
 
 TEST_F(ScreenSettings, TheScalePortIsReadOnlyWithTheScaleInUse) {

@@ -25,7 +25,7 @@ protected:
     void BeforeForm() override {
         PoleToFile();
         SysSettings().Paths.KelvIniFile->WriteString(
-            QStringLiteral("FRONT POS SETTING"), QStringLiteral("COMPULSORY SWIPE CUSTOMER CARD"), QStringLiteral("T"));
+            QStringLiteral("FRONT POS SETTING"), QStringLiteral("COMPULSORY SWIPE CUSTOMER CARD"), QStringLiteral("1"));
         Clock::SetTicks(100000);
         AtEnd([] { Clock::SetTicks(-1); });
     }

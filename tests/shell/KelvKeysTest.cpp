@@ -1,11 +1,14 @@
 // The one table of Kelv.ini keys: every section whole, each kind read as the
-// file has always been read, multi-line values back whole, and a file of
-// defaults saved and read again giving the defaults.
+// file has always been read, multi-line values back whole, a file of
+// defaults saved and read again giving the defaults, and the program's own
+// readers holding the table's defaults and kinds.
 #include "support/TempDir.h"
 
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
 #include "shell/KelvKeys.h"
+#include "shell/MainMenuLogic.h"
+#include "shell/u_SysUtil.h"
 #include "setup/SettingsFileSave.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +294,197 @@ TEST(KelvSettings, DefaultsSavedAndLoadedAgainGiveTheDefaults) {
         EXPECT_EQ(TypedValue(reader, KelvText(k.Section), KelvText(k.Key)),
                   defaults[KelvText(k.Section) + u'|' + KelvText(k.Key)].trimmed())
             << k.Section << " / " << k.Key;
+    }
+}
+
+// ---------------------------------------------------------------- readers
+
+QString FlagText(bool on) { return on ? KelvText("1") : KelvText("0"); }
+
+// The value the program holds after its start for a key, beside the key.
+struct HeldValue {
+    const char *section;
+    const char *key;
+    QString held;
+};
+
+// Each held value is what the setup shows for its key when the key is
+// absent (flags as "1"/"0", numbers as digits).
+void ExpectTableDefaults(const std::vector<HeldValue> &held) {
+    TKelvSettings table(*SysSettings().Paths.KelvIniFile, SysSettings().Paths.AppPath);
+    for (const HeldValue &h : held)
+        EXPECT_EQ(h.held, table.DefaultText(KelvText(h.section), KelvText(h.key))) << h.section << " / " << h.key;
+}
+
+std::vector<HeldValue> HeldAtStart() {
+    const TSysSettings &s = SysSettings();
+    const TSysSettings::TDevices &d = s.Devices;
+    const TSysSettings::TReceipt &r = s.Receipt;
+    return {
+        // The system object's ports and device switches.
+        {kHardware, "Printer Port", d.PrinterPort},
+        {kHardware, "PORT_DRAWER1", d.DrawerPort1},
+        {kHardware, "PORT_DRAWER2", d.DrawerPort2},
+        {kHardware, "PORT_DRAWER3", d.DrawerPort3},
+        {kHardware, "PORT_DRAWER4", d.DrawerPort4},
+        {kHardware, "Display Port", d.DisplayPort},
+        {kHardware, "WEIGHT PORT", d.WeightPort},
+        {kHardware, "DirectToPrinter", FlagText(d.DirectToPrinter)},
+        {kHardware, "Enable Customer Display", FlagText(d.EnableCustomerDisplay)},
+        {kHardware, "Enable TOV", FlagText(d.EnableTOV)},
+        {kHardware, "KickDrawer", FlagText(d.KickDrawer)},
+        {kHardware, "CLAIM PORT BEFORE PRINTING", FlagText(d.ClaimPortBeforePrinting)},
+        {kFront, "Enable TOV_Log", FlagText(d.EnableTOVLog)},
+        {kFront, "TOV_Log FileName", d.TOVLogFileName},
+        {"TOUCH SCREEN FRONT POS SETTING", "VIRTUAL KEYBOARD PROGRAM", d.VirtualKeyboardProgram},
+        // Its receipt switches.
+        {kReceipt, "PRINT LOGO", FlagText(r.PrintLogo)},
+        {kReceipt, "REVERSE LINE", QString::number(r.ReverseLines)},
+        {kReceipt, "FEED LINE", QString::number(r.FeedLines)},
+        {kReceipt, "PRINT RECEIPT ITEM TYPE", QString::number(r.PrintReceiptItemType)},
+        {kFront, "40COL_RECEIPT_ON LPT", FlagText(r.Receipt40ColOnLPT)},
+        {kFront, "USE JOURNAL PRINTING", FlagText(r.UseJournalPrinting)},
+        // What the devices, the main menu, the receipts and the day end read
+        // through the shared reads.
+        {kHardware, "TOV Port", KelvString(KelvText(kHardware), KelvText("TOV Port"), KelvText("COM2"))},
+        {kFront, "CUTOFF_TIME", ReadCutoffTime().toString(KelvText("HH:mm:ss"))},
+        {kFront, "NO POS ALLOW AFTER EOD",
+         FlagText(KelvBool(KelvText(kFront), KelvText("NO POS ALLOW AFTER EOD"), false))},
+        {kFront, "DISPLAY ITEM PHOTO", FlagText(KelvBool(KelvText(kFront), KelvText("DISPLAY ITEM PHOTO"), false))},
+        {kReceipt, "PRINT X COPY", FlagText(KelvBool(KelvText(kReceipt), KelvText("PRINT X COPY"), false))},
+        {kReceipt, "DISPLAY CUSTOMER SIGN",
+         FlagText(KelvBool(KelvText(kReceipt), KelvText("DISPLAY CUSTOMER SIGN"), false))},
+        {kReceipt, "CUSTOMER COMPULSORY",
+         FlagText(KelvBool(KelvText(kReceipt), KelvText("CUSTOMER COMPULSORY"), false))},
+        {kReceipt, "RECEIPT COLUMN", QString::number(KelvInt(KelvText(kReceipt), KelvText("RECEIPT COLUMN"), 0))},
+        {kReceipt, "HEADER_80",
+         KelvString(KelvText(kReceipt), KelvText("HEADER_80"), KelvText("GAVO FRONT POS HEADER"))},
+        {kReceipt, "TOTAL SAVING", KelvString(KelvText(kReceipt), KelvText("TOTAL SAVING"), KelvText("TOTAL SAVED"))},
+        {kReceipt, "CUSTOMER REMARK 4", KelvString(KelvText(kReceipt), KelvText("CUSTOMER REMARK 4"), QString())},
+        {"TAX", "TAX 1", KelvString(KelvText("TAX"), KelvText("TAX 1"), KelvText("Tax 1"))},
+        {"TAX", "TAXABLE AMOUNT 2", KelvString(KelvText("TAX"), KelvText("TAXABLE AMOUNT 2"), KelvText("TA2"))},
+        {kFront, "SUSPEND REMARK1", KelvString(KelvText(kFront), KelvText("SUSPEND REMARK1"), QString())},
+        {"SEND_MAIL", "DATE_FILE", KelvString(KelvText("SEND_MAIL"), KelvText("DATE_FILE"), KelvText("C:\\"))},
+    };
+}
+
+TEST(KelvReaders, WithNoFileTheProgramStartsOnTheSetupsDefaults) {
+    TempDir home;
+    TSysUtil su(home.Path());
+    ExpectTableDefaults(HeldAtStart());
+}
+
+TEST(KelvReaders, ASetupSavedUnchangedMovesNoDevice) {
+    TempDir home;
+    // What the setup writes when confirmed as it opened on a missing file.
+    {
+        TIniFile ini(home.File(KelvText("Kelv.ini")));
+        TKelvSettings kelv(ini, home.Path());
+        for (const TKelvKey &k : KelvKeys())
+            if (k.Kind == TKelvKind::Port)
+                kelv.WriteText(KelvText(k.Section), KelvText(k.Key), kelv.DefaultText(k.Section, k.Key));
+    }
+    TSysUtil su(home.Path());
+    ExpectTableDefaults(HeldAtStart());
+}
+
+TEST(KelvReaders, WithoutTheSystemObjectTheSharedReadsGiveTheTablesDefaults) {
+    ASSERT_EQ(SysSettings().Paths.KelvIniFile, nullptr);
+    EXPECT_EQ(KelvString(KelvText(kHardware), KelvText("Display Port"), KelvText("COM1")), KelvText("COM2"));
+    EXPECT_TRUE(KelvBool(KelvText(kFront), KelvText("NO POS ALLOW AFTER EOD"), false));
+    EXPECT_EQ(KelvInt(KelvText(kReceipt), KelvText("SPOOLING TIME DELAY"), 0), 500);
+    EXPECT_EQ(ReadCutoffTime(), QTime(11, 0));
+    // Keys the table does not hold keep the caller's default.
+    EXPECT_EQ(KelvString(KelvText(kHardware), KelvText("PrinterLDN"), KelvText("GAVOPRINTER")),
+              KelvText("GAVOPRINTER"));
+    EXPECT_EQ(KelvInt(KelvText(kReceipt), KelvText("TRANSACTION VOID NO"), 7), 7);
+}
+
+struct StoredCase {
+    const char *name;
+    const char *section;
+    const char *key;
+    const char *stored;
+    bool expected;
+};
+
+class KelvReaderFlagTest : public ::testing::TestWithParam<StoredCase> {};
+
+// The shared read (as the screens and runs use it) of a flag stored so.
+TEST_P(KelvReaderFlagTest, ReadsByTheKindOfItsKey) {
+    const StoredCase &c = GetParam();
+    TempDir home;
+    TIniFile(home.File(KelvText("Kelv.ini"))).WriteString(KelvText(c.section), KelvText(c.key), KelvText(c.stored));
+    TSysUtil su(home.Path());
+    // The caller's default is the opposite of the expected value: only the
+    // table's kind and default may give it.
+    EXPECT_EQ(KelvBool(KelvText(c.section), KelvText(c.key), !c.expected), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, KelvReaderFlagTest,
+    ::testing::Values(StoredCase{"FlagTIsTheDefaultOff", kHardware, "USE EDC", "T", false},
+                      StoredCase{"FlagFIsTheDefaultOn", kReceipt, "PRINT OSCA COPY", "F", true},
+                      StoredCase{"FlagTrueWordIsTheDefaultOn", kFront, "NO POS ALLOW AFTER EOD", "TRUE", true},
+                      StoredCase{"FlagZero", kFront, "NO POS ALLOW AFTER EOD", "0", false},
+                      StoredCase{"FlagHexNonZero", kFront, "ENABLE_BIR", "0x1", true},
+                      StoredCase{"TFOneIsOff", "SEND_MAIL", "SEND_EMAIL_EOD", "1", false},
+                      StoredCase{"TFT", "SEND_MAIL", "SEND_EMAIL_EOD", "T", true},
+                      StoredCase{"TFLowerTIsOff", kFront, "POS CD BOLD", "t", false},
+                      // A key the table does not hold reads as the file reads.
+                      StoredCase{"OtherKeyT", "MENU_CAPTION", "STOCK_TRANSFER_CUM_POSTING", "T", true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(KelvReaders, TheSystemObjectReadsItsFlagsByTheirKind) {
+    TempDir home;
+    home.Write(KelvText("Kelv.ini"), "[HARDWARE SETTING]\nKickDrawer=T\nDirectToPrinter=1\n"
+                                     "CLAIM PORT BEFORE PRINTING=F\n[FRONT POS SETTING]\nEnable TOV_Log=TRUE\n");
+    TSysUtil su(home.Path());
+    EXPECT_FALSE(SysSettings().Devices.KickDrawer);
+    EXPECT_TRUE(SysSettings().Devices.DirectToPrinter);
+    EXPECT_TRUE(SysSettings().Devices.ClaimPortBeforePrinting);
+    EXPECT_FALSE(SysSettings().Devices.EnableTOVLog);
+}
+
+TEST(KelvReaders, AMultiLineTextComesBackWholeAndDecoded) {
+    TempDir home;
+    // Longer than the shared decoder takes at once, a line break across its
+    // piece boundary, and longer than the 2,047 characters once read.
+    const QByteArray stored = QByteArray(4095, 'a') + "\\n" + QByteArray(3000, 'b') + "\\nEND";
+    home.Write(KelvText("Kelv.ini"), "[RECEIPT SETTING]\nFOOTER=" + stored + "\nOSCA COPY 1=-- ONE --\\n\n");
+    TSysUtil su(home.Path());
+    EXPECT_EQ(KelvString(KelvText(kReceipt), KelvText("FOOTER"), QString()),
+              QString(4095, u'a') + KelvText("\r\n") + QString(3000, u'b') + KelvText("\r\nEND"));
+    EXPECT_EQ(KelvString(KelvText(kReceipt), KelvText("OSCA COPY 1"), QString()), KelvText("-- ONE --\r\n"));
+    EXPECT_EQ(KelvString(KelvText(kReceipt), KelvText("OSCA COPY 2"), QString()), KelvText("-- ACCOUNTING COPY --"));
+}
+
+TEST(KelvReaders, ACountTextWithoutADefaultNumberKeepsTheCallers) {
+    TempDir home;
+    TIniFile ini(home.File(KelvText("Kelv.ini")));
+    EXPECT_EQ(ReadKelvInt(&ini, KelvText(kHardware), KelvText("Credit Card Track No"), 1), 1);
+    ini.WriteString(KelvText(kHardware), KelvText("Credit Card Track No"), KelvText("2"));
+    EXPECT_EQ(ReadKelvInt(&ini, KelvText(kHardware), KelvText("Credit Card Track No"), 1), 2);
+    // A number kind stored as no number takes the table's default, not the caller's.
+    ini.WriteString(KelvText(kReceipt), KelvText("RECEIPT COLUMN"), KelvText("wide"));
+    EXPECT_EQ(ReadKelvInt(&ini, KelvText(kReceipt), KelvText("RECEIPT COLUMN"), 0), 40);
+}
+
+TEST(KelvReaders, TheCutOffTimeReadsAsATimeOfDay) {
+    struct Case {
+        const char *stored;
+        QTime expected;
+    } cases[] = {{"23:30:15", QTime(23, 30, 15)},
+                 {"07:05:00", QTime(7, 5)},
+                 {"12:00:00 AM", QTime(11, 0)},
+                 {"", QTime(11, 0)},
+                 {"25:00:00", QTime(11, 0)}};
+    for (const Case &c : cases) {
+        TempDir home;
+        TIniFile(home.File(KelvText("Kelv.ini")))
+            .WriteString(KelvText(kFront), KelvText("CUTOFF_TIME"), KelvText(c.stored));
+        TSysUtil su(home.Path());
+        EXPECT_EQ(ReadCutoffTime(), c.expected) << c.stored;
     }
 }
 

@@ -86,12 +86,14 @@ TEST(SysUtil, ReceiptCodeAndColumnSettings) {
 
 TEST(SysUtil, PortsAndDeviceFlags) {
     TempDir home;
-    home.Write("Kelv.ini", "[HARDWARE SETTING]\nPrinter Port=/dev/usb/lp0\nDirectToPrinter=1\nKickDrawer=T\n"
+    // A flag reads as an integer: "T" is no value and gives the default.
+    home.Write("Kelv.ini", "[HARDWARE SETTING]\nPrinter Port=/dev/usb/lp0\nDirectToPrinter=1\nKickDrawer=1\n"
+                           "Enable Customer Display=T\n"
                            "[FRONT POS SETTING]\nEnable TOV_Log=1\nTOV_Log FileName=tov.txt\n");
     TSysUtil su(home.Path());
     EXPECT_EQ(SysSettings().Devices.PrinterPort, QStringLiteral("/dev/usb/lp0"));
-    EXPECT_EQ(SysSettings().Devices.DisplayPort, QStringLiteral("COM1"));
-    EXPECT_EQ(SysSettings().Devices.DrawerPort3, QStringLiteral("COM2"));
+    EXPECT_EQ(SysSettings().Devices.DisplayPort, QStringLiteral("COM2"));
+    EXPECT_EQ(SysSettings().Devices.DrawerPort3, QStringLiteral("COM1"));
     EXPECT_TRUE(SysSettings().Devices.DirectToPrinter);
     EXPECT_TRUE(SysSettings().Devices.KickDrawer);
     EXPECT_FALSE(SysSettings().Devices.EnableCustomerDisplay);

@@ -3,6 +3,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
 #include "shell/u_SysUtil.h"
+#include "shell/KelvKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -153,7 +154,7 @@ void TdlgSelPrintr::bbtnokClick() {
         }
         const devices::TPrinterCodeValues v = Values(devices::PrinterModelFields(model));
         const QString refusal = devices::CheckPrinterModelCodes(
-            v, m_kelv.ReadBool(S("RECEIPT SETTING"), S("PRINT LOGO ON RECEIPT"), false));
+            v, ReadKelvBool(&m_kelv, S("RECEIPT SETTING"), S("PRINT LOGO ON RECEIPT"), false));
         if (!refusal.isEmpty()) {
             ui::ShowError(refusal);
             return;

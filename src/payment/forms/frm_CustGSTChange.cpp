@@ -151,7 +151,7 @@ TfrmCustGSTChange::TfrmCustGSTChange(QWidget *parent)
     lblBIR_Remark[1]->setText(S("TIN:"));
     lblBIR_Remark[2]->setText(m_remarkShown[1] ? KelvString(kReceipt, S("CUSTOMER REMARK 3"), S("ADDRESS:"))
                                                : S("REMARK 3"));
-    lblBIR_Remark[3]->setText(KelvString(kReceipt, S("CUSTOMER REMARK 4"), QString()));
+    lblBIR_Remark[3]->setText(KelvString(kReceipt, S("CUSTOMER REMARK 4"), S("BUS.STYLE:")));
     lblBIR_Remark[4]->setText(KelvString(kReceipt, S("CUSTOMER REMARK 5"), QString()));
     Body()->addWidget(PanelBIR);
     PanelBIR->hide();

@@ -206,7 +206,7 @@ TfrmDeposit::TfrmDeposit(QWidget *parent, TdmKELV &sale, payment::ITaxNumbers &t
     auto *pb = new QGridLayout(PanelBIR);
     const char *birFields[5] = {"SALES_CUSTOMERDESC", "SALES_OPENMEMB_CODE", "SALES_CUSTOMERADD1", "SALES_CUSTOMERADD2",
                                 "SALES_CUSTOMERADD3"};
-    const QString birCaptions[5] = {S("CUST NAME:"), S("TIN:"), S("ADDRESS:"), QString(), QString()};
+    const QString birCaptions[5] = {S("CUST NAME:"), S("TIN:"), S("ADDRESS:"), S("BUS.STYLE:"), QString()};
     for (int i = 0; i < 5; ++i) {
         const QString n = QString::number(i + 1);
         QString caption = birCaptions[i];
@@ -245,7 +245,7 @@ TfrmDeposit::TfrmDeposit(QWidget *parent, TdmKELV &sale, payment::ITaxNumbers &t
 void TfrmDeposit::ReadSettings() {
     m_useInitialRemark = KelvBool(kFront, S("USE INITIAL SALES REMARK"), false);
     m_startGstNo = KelvBool(kTax, S("START_GST_NO"), false);
-    m_birCompulsory = KelvBool(kReceipt, S("CUSTOMER COMPULSORY"), false);
+    m_birCompulsory = KelvBool(kReceipt, S("CUSTOMER COMPULSORY"), true);
     for (int i = 0; i < 5; ++i)
         m_birShown[i] = KelvBool(kReceipt, S("DISPLAY CUSTOMER REMARK ") + QString::number(i + 1), i < 4);
 }

@@ -127,8 +127,7 @@ TfrmPaymtClose::TfrmPaymtClose(QWidget *parent, TdmKELV &sale, ITenderSalesScree
     m_conclusion.Settings = payment::TConclusionSettings::Read();
     // The receipt header's alignment is fixed when this screen is made.
     if (SysSettings().Paths.KelvIniFile) {
-        m_sale.ReceiptHeaderAlignment =
-            SysSettings().Paths.KelvIniFile->ReadInteger(S("RECEIPT SETTING"), S("HEADER ALIGNMENT"), 0);
+        m_sale.ReceiptHeaderAlignment = KelvInt(S("RECEIPT SETTING"), S("HEADER ALIGNMENT"), 0);
         // The currencies of the multi-currency tender and its change.
         const payment::TTwoCurrencySettings two =
             payment::ReadTwoCurrencySettings(*SysSettings().Paths.KelvIniFile, nullptr);

@@ -38,8 +38,7 @@ void TfrmPaymtClose::BuildActions() {
         keys = payment::LoadTenderKeys(*SysSettings().Paths.KelvIniFile);
         // The card terminal's key shows only once the settings name the
         // tender keys.
-        if (!keys.DefaultsWritten)
-            m_useEdc = SysSettings().Paths.KelvIniFile->ReadBool(S("HARDWARE SETTING"), S("USE EDC"), false);
+        if (!keys.DefaultsWritten) m_useEdc = KelvBool(S("HARDWARE SETTING"), S("USE EDC"), false);
     }
     const auto &all = payment::TenderActions();
     for (size_t i = 0; i < all.size(); ++i) {
@@ -220,9 +219,9 @@ void TfrmPaymtClose::CustomerPrompts() {
         CustomerAddress(false);
         return;
     }
-    if (!KelvBool(rs, S("PROMPT CUSTOMER INPUT"), false)) return;
-    const bool swPwd = KelvBool(rs, S("PROMPT FOR SW/PWD INPUT"), false);
-    const bool diplomat = KelvBool(rs, S("PROMPT FOR DIPLOMAT INPUT"), false);
+    if (!KelvBool(rs, S("PROMPT CUSTOMER INPUT"), true)) return;
+    const bool swPwd = KelvBool(rs, S("PROMPT FOR SW/PWD INPUT"), true);
+    const bool diplomat = KelvBool(rs, S("PROMPT FOR DIPLOMAT INPUT"), true);
     if (swPwd || diplomat) {
         TDataSet &lines = m_sale.TblSalesDtl;
         for (lines.First(); !lines.Eof(); lines.Next()) {

@@ -156,7 +156,7 @@ struct TReceiptSettings {
         boldTotal = KelvBool(kReceipt, S("BOLD_TOTAL"), true);
         eodCrm = KelvString(S("POS_INTERFACE"), S("EOD_CRM"), QString()) == QLatin1String("T");
         showDiscPcn = KelvBool(kReceipt, S("SHOW DISC% ON RECEIPT"), false);
-        suspendRemark1 = KelvString(kFront, S("SUSPEND REMARK1"), QString());
+        suspendRemark1 = KelvString(kFront, S("SUSPEND REMARK1"), S("Remark1"));
         customerExpiry = KelvBool(kReceipt, S("CUSTOMER EXPIRY DATE"), false);
         receiptColumn = KelvInt(kReceipt, S("RECEIPT COLUMN"), 40);
         onLine = KelvBool(kFront, S("ON-LINE PRINTING"), false);

@@ -104,13 +104,9 @@ void TdlgNPLU::showEvent(QShowEvent *event) {
     TTouchDialog::showEvent(event);
     // The size the till's screen is set up for, centred on the screen.
     const int width =
-        SysSettings().Paths.KelvIniFile
-            ? SysSettings().Paths.KelvIniFile->ReadInteger(S("FRONT POS SETTING"), S("SCREEN_RESOLUTION_WIDTH"), 1024)
-            : 1024;
+        SysSettings().Paths.KelvIniFile ? KelvInt(S("FRONT POS SETTING"), S("SCREEN_RESOLUTION_WIDTH"), 1024) : 1024;
     const int height =
-        SysSettings().Paths.KelvIniFile
-            ? SysSettings().Paths.KelvIniFile->ReadInteger(S("FRONT POS SETTING"), S("SCREEN_RESOLUTION_HEIGHT"), 768)
-            : 768;
+        SysSettings().Paths.KelvIniFile ? KelvInt(S("FRONT POS SETTING"), S("SCREEN_RESOLUTION_HEIGHT"), 768) : 768;
     resize(width, height);
     pnlField->setMaximumWidth(qMax(width - 40, 200));
     if (const QScreen *s = screen()) move(s->availableGeometry().center() - rect().center());

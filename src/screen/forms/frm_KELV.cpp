@@ -558,11 +558,7 @@ QWidget *TFrmKELV::MakeTotals(bool touch) {
         grid->addWidget(value, row, col + 1);
         return c;
     };
-    auto taxCaption = [](int n) {
-        const QString fallback = S("Tax %1").arg(n);
-        const auto &kelv = SysSettings().Paths.KelvIniFile;
-        return kelv ? kelv->ReadString(S("TAX"), S("TAX %1").arg(n), fallback) : fallback;
-    };
+    auto taxCaption = [](int n) { return KelvString(S("TAX"), S("TAX %1").arg(n), S("TAX %1").arg(n)); };
     const QString tax1 = taxCaption(1), tax2 = taxCaption(2);
     auto big = [](QLabel *l, int grow) {
         QFont f = l->font();

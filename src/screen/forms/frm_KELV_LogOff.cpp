@@ -39,9 +39,8 @@ bool TFrmKELV::EntryFocused() const {
 
 // Read at each use, so a message set while the till runs shows.
 QString TFrmKELV::DisplayMessage() const {
-    return SysSettings().Paths.KelvIniFile
-               ? SysSettings().Paths.KelvIniFile->ReadString(S("FRONT POS SETTING"), S("DISPLAY MESSAGE"), QString())
-               : QString();
+    return SysSettings().Paths.KelvIniFile ? KelvString(S("FRONT POS SETTING"), S("DISPLAY MESSAGE"), QString())
+                                           : QString();
 }
 
 void TFrmKELV::IdleLogOff() {

@@ -12,8 +12,8 @@
 // lines; a dialog that does not end with OK leaves the earlier reference.
 void TFrmKELV::AskRefundReference() {
     if (!SysSettings().Paths.KelvIniFile ||
-        !SysSettings().Paths.KelvIniFile->ReadBool(
-            QStringLiteral("CLOSING REPORT"), QStringLiteral("NOT_ALLOW_POSITIVE_NEGATIVE_QTY_SAME_RECEIPT"), false))
+        !KelvBool(QStringLiteral("CLOSING REPORT"), QStringLiteral("NOT_ALLOW_POSITIVE_NEGATIVE_QTY_SAME_RECEIPT"),
+                  false))
         return;
     TDataSet &header = m_sale->tblSales;
     TDataSet &lines = m_sale->TblSalesDtl;

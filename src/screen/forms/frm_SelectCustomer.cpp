@@ -72,8 +72,7 @@ void TfrmSelectCustomer::showEvent(QShowEvent *event) {
                      ", m_expire , m_checkDate , m_PriceLevel ,  m_prepaid , m_limitType, m_tel from mas_customer "));
     qryCust.Open();
     m_compulsorySwipe =
-        SysSettings().Paths.KelvIniFile &&
-        SysSettings().Paths.KelvIniFile->ReadBool(S("FRONT POS SETTING"), S("COMPULSORY SWIPE CUSTOMER CARD"), false);
+        SysSettings().Paths.KelvIniFile && KelvBool(S("FRONT POS SETTING"), S("COMPULSORY SWIPE CUSTOMER CARD"), false);
     m_swipe.Clear();
     TTouchDialog::showEvent(event);
     dblcCust->setFocus();

@@ -39,8 +39,7 @@ TdlgOverride::TdlgOverride(QWidget *parent) : QDialog(parent) {
     auto *stamp = new QHBoxLayout();
     lblDate = new QLabel(this);
     lblClock = new QLabel(this);
-    const bool bir = SysSettings().Paths.KelvIniFile &&
-                     SysSettings().Paths.KelvIniFile->ReadBool(kFrontPos, QStringLiteral("ENABLE_BIR"), false);
+    const bool bir = SysSettings().Paths.KelvIniFile && KelvBool(kFrontPos, QStringLiteral("ENABLE_BIR"), false);
     lblVersion = new QLabel(bir ? QStringLiteral("Version 10") : QStringLiteral("Version 10.13.93.3"), this);
     stamp->addWidget(lblDate);
     stamp->addWidget(lblClock);

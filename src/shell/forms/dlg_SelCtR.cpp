@@ -67,8 +67,7 @@ TdlgSelCtR::TdlgSelCtR(QWidget *parent) : QDialog(parent) {
     v->addWidget(grdCounter, 1);
 
     chkSelectOnStartup = new QCheckBox(QStringLiteral("Select Counter On Startup"), this);
-    chkSelectOnStartup->setChecked(!SysSettings().Paths.KelvIniFile ||
-                                   SysSettings().Paths.KelvIniFile->ReadBool(kFrontPos, kSelectOnStartup, true));
+    chkSelectOnStartup->setChecked(KelvBool(kFrontPos, kSelectOnStartup, true));
     v->addWidget(chkSelectOnStartup);
 
     auto *buttons = new QHBoxLayout();

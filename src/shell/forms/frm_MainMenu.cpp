@@ -336,7 +336,7 @@ void TfrmMainMenu::ReadStartSettings() {
     m_eosShift = KelvString(kFrontPos, QStringLiteral("EOS_SHIFT"), QString());
     m_printEodAfterEos = KelvBool(kFrontPos, QStringLiteral("PRINT_EOD_AFTER_EOS"), false);
     m_cutoffCrossDate = KelvBool(kFrontPos, QStringLiteral("CUTOFF_EOD_CROSSDATE"), false);
-    m_cutoffTime = KelvString(kFrontPos, QStringLiteral("CUTOFF_TIME"), QStringLiteral("11:59:59"));
+    m_cutoffTime = ReadCutoffTime().toString(QStringLiteral("HH:mm:ss"));
     m_autoDayEnd = false;
     TouchScreenMode = KelvBool(kFrontPos, QStringLiteral("ENABLE TOUCHSCREEN"), false);
     m_softwareText = title + QStringLiteral(" v") +
@@ -439,8 +439,7 @@ bool TfrmMainMenu::StartCounter(int *exitCode) {
 
         if (CommandLineMode) {
             SysSettings().Receipt.Receipt80Column =
-                SysSettings().Paths.KelvIniFile->ReadInteger(QStringLiteral("RECEIPT SETTING"),
-                                                             QStringLiteral("RECEIPT COLUMN"), 0) == 80;
+                KelvInt(QStringLiteral("RECEIPT SETTING"), QStringLiteral("RECEIPT COLUMN"), 0) == 80;
             const QString f = m_commandLine.Function;
             if (f == QLatin1String("POSEND")) {
                 // The run's result is the program's: 0 when the day closed.

@@ -33,8 +33,7 @@ TfrmSystemLogin::TfrmSystemLogin(QWidget *parent, bool checkGroup) : QDialog(par
     f.setPointSize(f.pointSize() + 4);
     f.setBold(true);
     title->setFont(f);
-    const bool bir = SysSettings().Paths.KelvIniFile &&
-                     SysSettings().Paths.KelvIniFile->ReadBool(kFrontPos, QStringLiteral("ENABLE_BIR"), false);
+    const bool bir = SysSettings().Paths.KelvIniFile && KelvBool(kFrontPos, QStringLiteral("ENABLE_BIR"), false);
     auto *version = new QLabel(bir ? QStringLiteral("Version 10") : QStringLiteral("Version 10.13.93.3"), this);
     v->addWidget(title);
     v->addWidget(version);
@@ -68,8 +67,8 @@ TfrmSystemLogin::TfrmSystemLogin(QWidget *parent, bool checkGroup) : QDialog(par
     dateRow->addWidget(lblDate);
     dateRow->addWidget(dtpBusiness);
     v->addLayout(dateRow);
-    const bool autoEod = SysSettings().Paths.KelvIniFile && SysSettings().Paths.KelvIniFile->ReadBool(
-                                                                kFrontPos, QStringLiteral("AUTO_EOD_AFTER_EOS"), false);
+    const bool autoEod =
+        SysSettings().Paths.KelvIniFile && KelvBool(kFrontPos, QStringLiteral("AUTO_EOD_AFTER_EOS"), false);
     lblDate->setVisible(autoEod);
     dtpBusiness->setVisible(autoEod);
 

@@ -68,8 +68,7 @@ TfrmTSLogin::TfrmTSLogin(QWidget *parent, bool checkGroup) : QDialog(parent), m_
     tf.setPointSize(tf.pointSize() + 6);
     tf.setBold(true);
     lblTitle->setFont(tf);
-    const bool bir = SysSettings().Paths.KelvIniFile &&
-                     SysSettings().Paths.KelvIniFile->ReadBool(kFrontPos, QStringLiteral("ENABLE_BIR"), false);
+    const bool bir = SysSettings().Paths.KelvIniFile && KelvBool(kFrontPos, QStringLiteral("ENABLE_BIR"), false);
     lblVersion = new QLabel(bir ? QStringLiteral("Version 10") : QStringLiteral("Version 10.13.93.3"), this);
     btnExit = TouchButton(QStringLiteral("Exit"), this, 56);
     btnExit->setObjectName(QStringLiteral("imgExit"));

@@ -480,29 +480,30 @@ TEST_F(ItemCashierScreen, DisplayItemPhotoTogglesByMenuKeyAndRightClick) {
     MakeForm();
     QAction *photo = form->Action(S("Display Item Photo"));
     ASSERT_TRUE(photo->isCheckable());
-    ASSERT_FALSE(photo->isChecked());
-    ASSERT_FALSE(form->Sale().DisplayItemPhoto);
+    // DISPLAY ITEM PHOTO absent: on, as the setup shows it.
+    ASSERT_TRUE(photo->isChecked());
+    ASSERT_TRUE(form->Sale().DisplayItemPhoto);
 
     Press(S("Display Item Photo"), Road::Menu);
-    EXPECT_TRUE(photo->isChecked());
-    EXPECT_TRUE(form->Sale().DisplayItemPhoto);
-
-    Press(S("Display Item Photo"), Road::FunctionKey);
     EXPECT_FALSE(photo->isChecked());
     EXPECT_FALSE(form->Sale().DisplayItemPhoto);
+
+    Press(S("Display Item Photo"), Road::FunctionKey);
+    EXPECT_TRUE(photo->isChecked());
+    EXPECT_TRUE(form->Sale().DisplayItemPhoto);
 
     QLabel *picture = form->imItem;
     ASSERT_TRUE(picture->isVisible());
     // A right click reaches the photo through its window, as the mouse's does.
     QTest::mouseClick(form->windowHandle(), Qt::RightButton, Qt::NoModifier, picture->mapTo(form.get(), QPoint(2, 2)));
     Settle();
-    EXPECT_TRUE(photo->isChecked());
-    EXPECT_TRUE(form->Sale().DisplayItemPhoto);
+    EXPECT_FALSE(photo->isChecked());
+    EXPECT_FALSE(form->Sale().DisplayItemPhoto);
     QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(2, 2), picture->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(picture, &menuKey);
     Settle();
-    EXPECT_FALSE(photo->isChecked());
-    EXPECT_FALSE(form->Sale().DisplayItemPhoto);
+    EXPECT_TRUE(photo->isChecked());
+    EXPECT_TRUE(form->Sale().DisplayItemPhoto);
 }
 
 // ---------------------------------------------------------------- sales remark
