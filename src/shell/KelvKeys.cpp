@@ -5,6 +5,7 @@
 #include "shell/GenRoutines.h"
 
 #include <QDir>
+#include <QHash>
 
 #include <limits>
 
@@ -592,13 +593,18 @@ const QString kTimeFormat = QStringLiteral("HH:mm:ss");
 std::span<const TKelvKey> KelvKeys() { return kKelvKeys; }
 
 const TKelvKey *FindKelvKey(const QString &section, const QString &key) {
-    const QString s = section.trimmed();
-    const QString k = key.trimmed();
-    for (const TKelvKey &e : kKelvKeys)
-        if (s.compare(QLatin1String(e.Section), Qt::CaseInsensitive) == 0 &&
-            k.compare(QLatin1String(e.Key), Qt::CaseInsensitive) == 0)
-            return &e;
-    return nullptr;
+    // Readers look keys up on every read, some on every scanned line: one
+    // hash of the whole table, made once.
+    static const QHash<QString, const TKelvKey *> index = [] {
+        QHash<QString, const TKelvKey *> h;
+        h.reserve(std::size(kKelvKeys));
+        for (const TKelvKey &e : kKelvKeys)
+            h.insert(QString::fromLatin1(e.Section).toUpper() + QLatin1Char('\n') +
+                         QString::fromLatin1(e.Key).toUpper(),
+                     &e);
+        return h;
+    }();
+    return index.value(section.trimmed().toUpper() + QLatin1Char('\n') + key.trimmed().toUpper(), nullptr);
 }
 
 bool ParseKelvInteger(const QString &text, int &value) {
