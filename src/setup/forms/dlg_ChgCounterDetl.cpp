@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/ui/UiService.h"
 #include "setup/CounterDetail.h"
+#include "setup/forms/dlg_Password.h"
 
 #include <QEvent>
 #include <QFormLayout>
@@ -77,17 +78,9 @@ TdlgChgCounterDetl::TdlgChgCounterDetl(TCounterDetail &detail, QWidget *parent) 
     for (QLineEdit *e : {edTransNo, edRcptNo, edZCount}) e->installEventFilter(keys);
 
     auto *buttons = new QHBoxLayout;
-    bbtnOK = new QPushButton(QStringLiteral("OK"), this);
-    bbtnOK->setObjectName(QStringLiteral("bbtnOK"));
-    bbtnOK->setDefault(true);
-    bbtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    bbtnCancel->setObjectName(QStringLiteral("bbtnCancel"));
-    buttons->addStretch();
-    buttons->addWidget(bbtnOK);
-    buttons->addWidget(bbtnCancel);
+    AddOkCancelButtons(this, buttons, bbtnOK, bbtnCancel);
     layout->addLayout(buttons);
     connect(bbtnOK, &QPushButton::clicked, this, &TdlgChgCounterDetl::OkClick);
-    connect(bbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     std::optional<TCounterRow> row;
     try {

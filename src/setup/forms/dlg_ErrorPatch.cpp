@@ -103,18 +103,10 @@ TdlgErrorPatch::TdlgErrorPatch(const TTillContext &till, QWidget *parent)
     keyboard->setObjectName(QStringLiteral("imgKeyboard"));
     keyboard->setText(QStringLiteral("Keyboard"));
     connect(keyboard, &QToolButton::clicked, this, [] { StartOnScreenKeyboard(); });
-    bbtnOK = new QPushButton(QStringLiteral("OK"), this);
-    bbtnOK->setObjectName(QStringLiteral("bbtnOK"));
-    bbtnOK->setDefault(true);
-    bbtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    bbtnCancel->setObjectName(QStringLiteral("bbtnCancel"));
     bar->addWidget(keyboard);
-    bar->addStretch();
-    bar->addWidget(bbtnOK);
-    bar->addWidget(bbtnCancel);
+    AddOkCancelButtons(this, bar, bbtnOK, bbtnCancel);
     layout->addLayout(bar);
     connect(bbtnOK, &QPushButton::clicked, this, &TdlgErrorPatch::OkClick);
-    connect(bbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     try {
         const QStringList stores = m_patch.StoreCodes();

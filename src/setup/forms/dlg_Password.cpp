@@ -24,6 +24,18 @@ QLineEdit *MakeAccessCodeEdit(QWidget *parent) {
     return edit;
 }
 
+void AddOkCancelButtons(QDialog *dialog, QBoxLayout *row, QPushButton *&ok, QPushButton *&cancel) {
+    ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setObjectName(QStringLiteral("bbtnOK"));
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("bbtnCancel"));
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
 TdlgPassword::TdlgPassword(std::function<bool(const QString &)> matches, QWidget *parent)
     : QDialog(parent), m_matches(std::move(matches)) {
     setObjectName(QStringLiteral("dlgPassword"));
@@ -50,18 +62,11 @@ TdlgPassword::TdlgPassword(std::function<bool(const QString &)> matches, QWidget
     layout->addLayout(row);
 
     auto *buttons = new QHBoxLayout;
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("bbtnOK"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("bbtnCancel"));
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QPushButton *ok = nullptr, *cancel = nullptr;
+    AddOkCancelButtons(this, buttons, ok, cancel);
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &TdlgPassword::OkClick);
     connect(edPassword, &QLineEdit::returnPressed, this, &TdlgPassword::OkClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TdlgPassword::OkClick() {

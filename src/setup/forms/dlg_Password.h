@@ -6,11 +6,17 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QLineEdit;
+class QPushButton;
 class TIniFile;
 
 // The masked upper-case edit every locked tool asks its code in.
 QLineEdit *MakeAccessCodeEdit(QWidget *parent);
+
+// The tools' "OK" (the default button) and "Cancel" (rejects), right-aligned
+// at the end of a row; the dialog connects OK itself.
+void AddOkCancelButtons(QDialog *dialog, QBoxLayout *row, QPushButton *&ok, QPushButton *&cancel);
 
 class TdlgPassword : public QDialog {
     Q_OBJECT

@@ -101,17 +101,9 @@ TdlgZClosing::TdlgZClosing(TClosingDataTools &tools, const TIniFile &kelv, QWidg
     layout->addLayout(grid);
 
     auto *buttons = new QHBoxLayout;
-    bbtnOK = new QPushButton(QStringLiteral("OK"), this);
-    bbtnOK->setObjectName(QStringLiteral("bbtnOK"));
-    bbtnOK->setDefault(true);
-    bbtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    bbtnCancel->setObjectName(QStringLiteral("bbtnCancel"));
-    buttons->addStretch();
-    buttons->addWidget(bbtnOK);
-    buttons->addWidget(bbtnCancel);
+    AddOkCancelButtons(this, buttons, bbtnOK, bbtnCancel);
     layout->addLayout(buttons);
     connect(bbtnOK, &QPushButton::clicked, this, &TdlgZClosing::OkClick);
-    connect(bbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     for (const TClosingDataCode &s : ZcReadCodes([&] { return m_tools.Stores(); }))
         cbStore->addItem(s.Code, s.Description);
