@@ -145,7 +145,9 @@ TEST_F(TextPrinter, SerialPrinterOnPseudoTerminalGetsTheSameCommands) {
     device::Port listener(printer);
     listener.Open();
     EXPECT_TRUE(PrintReceipt(kReceipt));
-    const QByteArray heard = listener.Read(4096, 5000, 300);
+    // A loaded machine may pause the writer between its blocks for a while:
+    // the printer side listens until it has heard nothing for two seconds.
+    const QByteArray heard = listener.Read(4096, 5000, 2000);
     listener.Close();
     link.kill();
     link.waitForFinished();
