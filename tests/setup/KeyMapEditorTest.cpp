@@ -5,6 +5,7 @@
 #include "platform/ini/IniFile.h"
 #include "setup/KeyMapEditor.h"
 #include "setup/SettingsFileSave.h"
+#include "support/FailingSettingsDisk.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
 
@@ -401,26 +402,12 @@ TEST(KeyMapEditorFiles, AHomeWithoutAnyKeyMapSavesAWholeOne) {
 
 namespace {
 
-// The disk, failing the temporary's write or the rename.
-class KeyMapFailingDisk : public ISettingsFileSystem {
-public:
-    bool failWrite = false, failReplace = false;
-    TDiskSettingsFiles disk;
-    bool WriteTemporary(const QString &fileName, const QByteArray &text, QString &temporary) override {
-        return !failWrite && disk.WriteTemporary(fileName, text, temporary);
-    }
-    bool Replace(const QString &temporary, const QString &fileName) override {
-        return !failReplace && disk.Replace(temporary, fileName);
-    }
-    void Remove(const QString &temporary) override { disk.Remove(temporary); }
-};
-
 TEST(KeyMapEditorFiles, ASaveThatFailsAnywhereLeavesTheFileAsItWas) {
     for (const bool atRename : {false, true}) {
         TempDir dir;
         dir.Write("TS/keymap.ini", kMap);
-        KeyMapFailingDisk failing;
-        (atRename ? failing.failReplace : failing.failWrite) = true;
+        FailingSettingsDisk failing;
+        (atRename ? failing.failReplaceOf : failing.failWriteOf) = 0;
         TKeyMapEditor editor(dir.Path(), failing);
         editor.Open();
         TKeyMapFields f = editor.SelectA(3, TKeyMapFields());
@@ -435,7 +422,7 @@ TEST(KeyMapEditorFiles, ASaveThatFailsAnywhereLeavesTheFileAsItWas) {
         EXPECT_EQ(dir.Read("TS/keymap.ini"), kMap) << (atRename ? "rename" : "write");
         EXPECT_EQ(QDir(dir.File("TS")).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary is left";
         // The edit is still there to save once the disk lets it.
-        failing.failWrite = failing.failReplace = false;
+        failing.failWriteOf = failing.failReplaceOf = -1;
         editor.Save();
         EXPECT_TRUE(dir.Read("TS/keymap.ini").contains("A03=T|0106|$004F4F2F||clWhite\r\n"));
     }

@@ -1,6 +1,7 @@
 // The POS setup without its window on a till of the demo home: what the form
 // opens with, the checks of its OK, the option rules, and the save that
 // writes the three settings files and the tax pay codes as one.
+#include "support/FailingSettingsDisk.h"
 #include "support/TempDatabase.h"
 #include "support/TillHarness.h"
 
@@ -24,23 +25,6 @@ namespace {
 const QString kFront = QStringLiteral("FRONT POS SETTING");
 const QString kReceipt = QStringLiteral("RECEIPT SETTING");
 const QString kHardware = QStringLiteral("HARDWARE SETTING");
-
-// The disk, failing one temporary's write or one rename when asked.
-class PosSetupDisk : public ISettingsFileSystem {
-public:
-    int failWriteOf = -1, failReplaceOf = -1;
-    int writes = 0, replaces = 0;
-    TDiskSettingsFiles disk;
-    bool WriteTemporary(const QString &fileName, const QByteArray &text, QString &temporary) override {
-        if (writes++ == failWriteOf) return false;
-        return disk.WriteTemporary(fileName, text, temporary);
-    }
-    bool Replace(const QString &temporary, const QString &fileName) override {
-        if (replaces++ == failReplaceOf) return false;
-        return disk.Replace(temporary, fileName);
-    }
-    void Remove(const QString &temporary) override { disk.Remove(temporary); }
-};
 
 class PosSetupTest : public ::testing::Test {
 protected:
@@ -79,7 +63,7 @@ protected:
 
     ui::ScriptedUi script;
     TillHarness till;
-    PosSetupDisk disk;
+    FailingSettingsDisk disk;
     TPosSetup setup;
 };
 

@@ -1,6 +1,7 @@
 // Several settings files saved as one: all new, or, when anything fails
 // before the renames, every one byte for byte as before with no temporary
 // left; a kill at any moment of the save leaves each file whole.
+#include "support/FailingSettingsDisk.h"
 #include "support/KilledChild.h"
 #include "support/TempDir.h"
 
@@ -52,24 +53,6 @@ struct SaveFolder {
     }
 };
 
-// The disk, failing the write of one file's temporary or one rename.
-class FailingDisk : public ISettingsFileSystem {
-public:
-    int failWriteOf = -1, failReplaceOf = -1;
-    int writes = 0, replaces = 0;
-    TDiskSettingsFiles disk;
-
-    bool WriteTemporary(const QString &fileName, const QByteArray &text, QString &temporary) override {
-        if (writes++ == failWriteOf) return false;
-        return disk.WriteTemporary(fileName, text, temporary);
-    }
-    bool Replace(const QString &temporary, const QString &fileName) override {
-        if (replaces++ == failReplaceOf) return false;
-        return disk.Replace(temporary, fileName);
-    }
-    void Remove(const QString &temporary) override { disk.Remove(temporary); }
-};
-
 TEST(SettingsFileSave, WritesEveryFileWholeAndLeavesNoTemporary) {
     SaveFolder f;
     TDiskSettingsFiles disk;
@@ -93,7 +76,7 @@ class FailedSaveTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(FailedSaveTest, AWriteFailingLeavesEveryFileAsItWasAndNamesTheFile) {
     SaveFolder f;
-    FailingDisk disk;
+    FailingSettingsDisk disk;
     disk.failWriteOf = GetParam();
     try {
         TSettingsFileSave(disk).Save(f.files);
@@ -109,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(EachFile, FailedSaveTest, ::testing::Values(0, 1, 2));
 
 TEST(SettingsFileSave, TheFirstRenameFailingLeavesEveryFileAsItWas) {
     SaveFolder f;
-    FailingDisk disk;
+    FailingSettingsDisk disk;
     disk.failReplaceOf = 0;
     EXPECT_THROW(TSettingsFileSave(disk).Save(f.files), EPosError);
     EXPECT_EQ(f.Contents(), f.Old());
