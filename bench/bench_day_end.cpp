@@ -5,12 +5,22 @@
 // end (the reading, the close-out over the three databases, the outputs), and
 // the peak memory of each.
 //
+// Beside the Z text it measures a floor in the same run: the day's rows read
+// once, each table the reading reads by one plain grouped query, and prints
+// the ratio of the Z text to it. The X reading of the first shift (the
+// end-of-shift run up to its reading, every section on, nothing kept) is
+// measured the same way against the floor of that shift.
+//
 // The whole day end runs with interface 9's file and archive on. Then the
 // stock end-of-day file of the closed day is written once more on its own
 // (the day's sale lines summed by item over the item master).
 //
-// Targets: the Z text under 2 s, the whole day end under 30 s, the stock
-// file under 5 s.
+// The whole day end also prints each of its steps' share of the processor
+// time, so what a busy day costs shows where it goes.
+//
+// Targets: the Z text and the X reading each under 0.3 s of processor time
+// and at most three times their floor, the whole day end under 30 s, the
+// stock file under 5 s.
 //
 // The day is made by inserting copies of one sale that the sale module
 // wrote, with plain parameterised statements, so that making it costs
@@ -18,12 +28,14 @@
 #include "BenchFigures.h"
 #include "closing/DayEnd.h"
 #include "closing/DayEndSettings.h"
+#include "closing/EndOfShift.h"
 #include "closing/StockEodFile.h"
 #include "closing/ZReading.h"
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
 #include "platform/clock/Clock.h"
+#include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
 #include "platform/ui/ScriptedUi.h"
 #include "sale/dm_KElv.h"
@@ -33,6 +45,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -157,9 +170,108 @@ void SwitchSectionsOn(TIniFile &kelv) {
         kelv.WriteBool(QStringLiteral("CLOSING REPORT"), QString::fromLatin1(key), true);
 }
 
+// The floor of a reading: every table it reads, read once by one grouped
+// query each and every row of the answer fetched. Null shift: the whole day.
+qsizetype ReadOnce(TDatabase &db, const QString &store, const QString &ctr, const QString *shift) {
+    struct TTable {
+        const char *select, *where, *shift, *group;
+    };
+    static const TTable tables[] = {
+        {"SALES_STATUS, extract(hour from SALES_DATETIME), count(*), sum(SALES_GROSS), sum(SALES_NETSALES), "
+         "sum(SALES_ROUND_ADJ), sum(SALES_PREMIUM), sum(SALES_SUBTOTALDISCMNY), sum(SALES_GSTAMT_S), "
+         "sum(SALES_GSTTAX_S), sum(SALES_TAXEXEMPT1TOT), min(SALES_RCPTNO), max(SALES_RCPTNO) from POS_SALES",
+         "SALES_STORE = :s and SALES_CTRNO = :c", "SALES_SHIFT", "1, 2"},
+        {"SDTL_STATUS, SDTL_PLUNO, SDTL_STK_DEPARTMENT, count(*), sum(SDTL_QTY), sum(SDTL_NETPRICE), "
+         "sum(SDTL_DISCBYMNY), sum(SDTL_DISCSUBTOTAL), sum(SDTL_TAXABLEAMT1) from POS_SALESDTL",
+         "SDTL_STORE = :s and SDTL_CTRNO = :c", "SDTL_SALES_SHIFT", "1, 2, 3"},
+        {"PYMT_STATUS, PYMT_PAYBYCODEDESC, PYMT_CC_TYPE, count(*), sum(PYMT_ACTPAID), sum(PYMT_PAYAMT), "
+         "sum(PYMT_ROUND_ADJ) from POS_PAYMENT",
+         "PYMT_STORE = :s and PYMT_CTRNO = :c", "PYMT_OPERSHIFT", "1, 2, 3"},
+        {"PYSUMM_CODE, count(*), sum(PYSUMM_TOTAL) from POS_PAYSUMM", "PYSUMM_STORE = :s and PYSUMM_CTRNO = :c",
+         "PYSUMM_SHIFT", "1"},
+        {"VI_CODE, count(*), sum(VI_TOTAL) from POS_VOIDITEM", "VI_STORE = :s and VI_CTRNO = :c", "VI_SHIFT", "1"},
+        {"count(*), sum(TV_VOIDAMT) from POS_TRANSVOID", "TV_STORE = :s and TV_CTRNO = :c", "TV_VBSHIFT", nullptr},
+        {"PC_CODE, PC_DESC, PC_TYPE, PC_COUNT, PC_AMOUNT from POS_PAYCODE", "PC_STORE = :s and PC_CTRNO = :c", nullptr,
+         nullptr},
+    };
+    qsizetype rows = 0;
+    for (const TTable &t : tables) {
+        QVariantList values{store, ctr};
+        QString sql = QStringLiteral("select %1 where %2").arg(QLatin1String(t.select), QLatin1String(t.where));
+        if (shift && t.shift) {
+            sql += QStringLiteral(" and %1 = :sh").arg(QLatin1String(t.shift));
+            values << *shift;
+        }
+        if (t.group) sql += QStringLiteral(" group by ") + QLatin1String(t.group);
+        TQuery q;
+        q.SetDatabase(&db);
+        q.SetSQL(sql);
+        for (int i = 0; i < q.Params.Count(); ++i) q.Params.Items(i).Value = values.value(i);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            for (int i = 0; i < q.FieldCount(); ++i) rows += q.Fields(i)->IsNull() ? 0 : 1;
+        q.Close();
+    }
+    return rows;
+}
+
+// The end-of-shift screen that keeps the reading it is shown.
+class TKeptReading final : public IEndOfShiftView {
+public:
+    void SetEpayLine(const QString &) override {}
+    void SetOperatorHint(const QString &) override {}
+    void ShowReading(const QStringList &lines) override { reading = lines; }
+    bool PrintShiftReport80(const QString &) override { return false; }
+    void EnableButtons(const TEndOfShiftControls &) override {}
+    QStringList reading;
+};
+
 struct Figures {
     double wallMs = 0, cpuMs = 0;
     long peakKb = 0;
+};
+
+// The whole day end's processor time by step: the view is told each step as
+// it starts, so a step's share is the time up to the next one. What runs
+// before the first step (the checks, the reading's input) is "start".
+class TStepTimes final : public IDayEndView {
+public:
+    void ShowProgress(const QString &step) override { Switch(step); }
+    void SetEpayLine(const QString &) override {}
+    void ShowHistory(const QStringList &, const QStringList &) override {}
+    void HideHistory() override {}
+    bool PrintClosingReport80(const QString &) override { return false; }
+    bool WriteClosingReportPdf(const QString &, const QString &) override { return false; }
+    void EnableButtons(const TDayEndControls &) override {}
+
+    void Start() {
+        m_steps.clear();
+        m_current = QStringLiteral("start");
+        m_since = bench::ThreadCpuMs();
+    }
+    void Stop() { Switch(QString()); }
+    void Print() const {
+        double total = 0;
+        for (const auto &s : m_steps) total += s.second;
+        for (const auto &[step, ms] : m_steps)
+            std::printf("  %-34s %7.0f ms processor %5.1f %%\n", qPrintable(step), ms,
+                        total > 0 ? 100 * ms / total : 0);
+    }
+
+private:
+    void Switch(const QString &next) {
+        const double now = bench::ThreadCpuMs();
+        if (!m_current.isEmpty()) {
+            auto it = std::find_if(m_steps.begin(), m_steps.end(), [&](const auto &s) { return s.first == m_current; });
+            if (it == m_steps.end()) it = m_steps.insert(m_steps.end(), {m_current, 0.0});
+            it->second += now - m_since;
+        }
+        m_current = next;
+        m_since = now;
+    }
+    std::vector<std::pair<QString, double>> m_steps;
+    QString m_current;
+    double m_since = 0;
 };
 
 template <class F>
@@ -219,17 +331,51 @@ int main(int argc, char **argv) {
             zPeak = std::max(zPeak, f.peakKb);
         }
 
+        // The floor of the Z text, three times.
+        std::vector<double> floorCpu;
+        for (int i = 0; i < 3; ++i)
+            floorCpu.push_back(Measure([&] {
+                                   ReadOnce(till.be->DBGavo, QStringLiteral("S01"), QStringLiteral("C01"), nullptr);
+                               }).cpuMs);
+
+        // The X reading of the first shift, every section on, as the
+        // end-of-shift screen's preview makes it (nothing is kept), and its
+        // floor.
+        kelv.WriteBool(QStringLiteral("FRONT POS SETTING"), QStringLiteral("EOS_PRINT_XZ"), true);
+        std::vector<double> xCpu, xFloorCpu;
+        qsizetype xLines = 0;
+        long xPeak = 0;
+        for (int i = 0; i < 3; ++i) {
+            TKeptReading shown;
+            TEndOfShift eos(ctx, shown);
+            TEndOfShiftChoice choice;
+            choice.operatorText = QStringLiteral("C01");
+            choice.shiftDescription = QStringLiteral("MORNING");
+            choice.kickDrawer = false;
+            const Figures f = Measure([&] { eos.Run(choice, true); });
+            if (shown.reading.isEmpty()) throw std::runtime_error("the end of shift made no reading");
+            xLines = shown.reading.size();
+            xCpu.push_back(f.cpuMs);
+            xPeak = std::max(xPeak, f.peakKb);
+            const QString shift = QStringLiteral("S1");
+            xFloorCpu.push_back(Measure([&] {
+                                    ReadOnce(till.be->DBGavo, QStringLiteral("S01"), QStringLiteral("C01"), &shift);
+                                }).cpuMs);
+        }
+
         // The whole day end, once, as the automatic day end after the last
         // shift runs it (no questions, no print).
-        TNullDayEndView view;
+        TStepTimes view;
         TDayEndRequest request;
         request.automatic = true;
         request.printReport = false;
         request.closeDate = Clock::Today();
         bool closed = false;
         const Figures whole = Measure([&] {
+            view.Start();
             TDayEnd dayEnd(ctx, view, request);
             closed = dayEnd.Run();
+            view.Stop();
         });
         if (!closed) {
             std::fprintf(stderr, "the day end did not close the day:\n");
@@ -242,11 +388,20 @@ int main(int argc, char **argv) {
             TStockEodFile file(ctx, QStringLiteral("S01"), progress);
             stock = file.Run(Clock::Today(), false);
         });
-        std::printf("Z text (%lld lines): median %.0f ms wall, %.0f ms processor, peak %.1f MiB (target < 2000 ms)\n",
-                    (long long)(lines / 3), bench::Percentile(zWall, 0.5), bench::Percentile(zCpu, 0.5),
-                    double(zPeak) / 1024);
+        const double zMedian = bench::Percentile(zCpu, 0.5), zFloor = bench::Percentile(floorCpu, 0.5);
+        const double xMedian = bench::Percentile(xCpu, 0.5), xFloor = bench::Percentile(xFloorCpu, 0.5);
+        std::printf("Z text (%lld lines): median %.0f ms wall, %.0f ms processor, peak %.1f MiB (target < 300 ms)\n",
+                    (long long)(lines / 3), bench::Percentile(zWall, 0.5), zMedian, double(zPeak) / 1024);
+        std::printf("Z floor (each table read once): median %.0f ms processor; Z text / floor %.1f (target <= 3)\n",
+                    zFloor, zFloor > 0 ? zMedian / zFloor : 0.0);
+        std::printf("X reading of a shift (%lld lines): median %.0f ms processor, peak %.1f MiB (target < 300 ms)\n",
+                    (long long)xLines, xMedian, double(xPeak) / 1024);
+        std::printf("X floor (the shift's rows read once): median %.0f ms processor; X reading / floor %.1f "
+                    "(target <= 3)\n",
+                    xFloor, xFloor > 0 ? xMedian / xFloor : 0.0);
         std::printf("whole day end: %.0f ms wall, %.0f ms processor, peak %.1f MiB (target < 30000 ms)\n", whole.wallMs,
                     whole.cpuMs, double(whole.peakKb) / 1024);
+        view.Print();
         std::printf("stock file: %.0f ms wall, %.0f ms processor, peak %.1f MiB (target < 5000 ms)%s\n",
                     stockFile.wallMs, stockFile.cpuMs, double(stockFile.peakKb) / 1024,
                     stock == TStockEodOutcome::Written ? "" : " - NOT WRITTEN");

@@ -1,11 +1,15 @@
 // What writing a sale through the sale module costs next to the least any
 // writer must do: a 20-line cash sale posted as the payment screen posts it,
 // and the same rows (header, lines, payment, counter row) inserted with plain
-// parameterised statements in one transaction on the same database.
+// statements, each prepared once, in one transaction over the front POS and
+// the stock databases committed in two phases, as the till writes a sale.
 //
 // The module's sale is C01's; the floor writes as counter C02, so both use
-// the same tables and indexes without sharing numbers. The last line printed
-// gives both medians and their ratio.
+// the same tables and indexes without sharing numbers. The last lines printed
+// give both medians and their ratio, of the time taken and of this thread's
+// processor time (the commit's waits for the disk are time taken, not
+// processor time).
+#include "BenchFigures.h"
 #include "platform/data/Database.h"
 #include "sale/dm_KElv.h"
 #include "support/TillHarness.h"
@@ -32,6 +36,8 @@ std::unique_ptr<TillHarness> till;
 const std::vector<double> kPrices = TillHarness::RisingPrices(kLines);
 
 std::vector<double> moduleMs, floorMs, perRowMs;
+// The same, in this thread's processor time.
+std::vector<double> moduleCpuMs, floorCpuMs, perRowCpuMs;
 
 // Where a module sale's time goes: each step of the till's cash sale and
 // each step of the write, in the order first seen (an empty name only starts the clock).
@@ -81,9 +87,11 @@ void BM_PostSaleThroughModule(benchmark::State &state) {
         // A new sale, its lines, the total, one exact cash payment, the
         // finalising and the post of the header (which writes the sale).
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = bench::ThreadCpuMs();
         Phase(QString());
         till->PostCashSale(kPrices);
         moduleMs.push_back(MsSince(t0));
+        moduleCpuMs.push_back(bench::ThreadCpuMs() - c0);
         // Completing the sale belongs to the receipt step, not the write.
         state.PauseTiming();
         till->Complete();
@@ -146,8 +154,11 @@ void Prepare(QSqlQuery &q, const QString &sql) {
 // perRow: each row's statement prepared for that row and returning every
 // column, as a generic cached-update writer does; not the floor, it shows
 // what that costs.
-void WriteRowsWithPlainSql(benchmark::State &state, bool perRow, std::vector<double> *samples) {
+void WriteRowsWithPlainSql(benchmark::State &state, bool perRow, std::vector<double> *samples,
+                           std::vector<double> *cpuSamples) {
     TDatabase &db = till->be->DBGavo;
+    TDatabase &stock = till->be->dbGavStkData;
+    if (!stock.Connected()) stock.Open();
     QSqlDatabase conn = db.Connection();
     const QString store = QStringLiteral("S01"), ctr = QStringLiteral("C02");
     int trans = db.SelectValue("select CTR_TRANSNO from POS_COUNTER where CTR_STORE = ? and CTR_CODE = ?", {store, ctr})
@@ -163,19 +174,20 @@ void WriteRowsWithPlainSql(benchmark::State &state, bool perRow, std::vector<dou
                   paymentSql = InsertSql("POS_PAYMENT", t.payment),
                   counterSql = QStringLiteral(
                       "update POS_COUNTER set CTR_TRANSNO = ?, CTR_RCPTNO = ? where CTR_STORE = ? and CTR_CODE = ?");
+    // Prepared once and run again for every sale, as the module keeps its
+    // statements.
+    QSqlQuery header(conn), line(conn), payment(conn), counter(conn);
+    if (!perRow) {
+        Prepare(header, headerSql);
+        Prepare(line, lineSql);
+        Prepare(payment, paymentSql);
+    }
+    Prepare(counter, counterSql);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        if (!conn.transaction()) throw std::runtime_error(conn.lastError().text().toStdString());
+        const double c0 = bench::ThreadCpuMs();
         {
-            // Prepared per sale, as a writer that owns no kept statements
-            // does.
-            QSqlQuery header(conn), line(conn), payment(conn), counter(conn);
-            if (!perRow) {
-                Prepare(header, headerSql);
-                Prepare(line, lineSql);
-                Prepare(payment, paymentSql);
-            }
-            Prepare(counter, counterSql);
+            TDistributedTransaction both({&db, &stock});
             auto write = [&](QSqlQuery &q, const QString &sql, const Row &r, const QVariantList &values) {
                 if (perRow) Prepare(q, sql + QStringLiteral(" returning ") + r.columns.join(','));
                 Exec(q, values);
@@ -200,16 +212,17 @@ void WriteRowsWithPlainSql(benchmark::State &state, bool perRow, std::vector<dou
             p[pRcpt] = trans;
             write(payment, paymentSql, t.payment, p);
             Exec(counter, {trans + 1, trans + 1, store, ctr});
+            both.Commit();
         }
-        if (!conn.commit()) throw std::runtime_error(conn.lastError().text().toStdString());
         samples->push_back(MsSince(t0));
+        cpuSamples->push_back(bench::ThreadCpuMs() - c0);
         ++trans;
     }
 }
 
-void BM_PlainSqlFloor(benchmark::State &state) { WriteRowsWithPlainSql(state, false, &floorMs); }
+void BM_PlainSqlFloor(benchmark::State &state) { WriteRowsWithPlainSql(state, false, &floorMs, &floorCpuMs); }
 
-void BM_PlainSqlPreparedPerRow(benchmark::State &state) { WriteRowsWithPlainSql(state, true, &perRowMs); }
+void BM_PlainSqlPreparedPerRow(benchmark::State &state) { WriteRowsWithPlainSql(state, true, &perRowMs, &perRowCpuMs); }
 
 void SetUp() {
     TillOptions options;
@@ -250,8 +263,12 @@ int main(int argc, char **argv) {
         std::printf("20-line cash sale: module median %.3f ms (%zu sales), plain SQL floor median %.3f ms (%zu sales), "
                     "ratio %.2f\n",
                     module, moduleMs.size(), floor, floorMs.size(), floor > 0 ? module / floor : 0.0);
+        const double moduleCpu = Median(moduleCpuMs), floorCpu = Median(floorCpuMs);
+        std::printf("  processor time: module median %.3f ms, plain SQL floor median %.3f ms, ratio %.2f\n", moduleCpu,
+                    floorCpu, floorCpu > 0 ? moduleCpu / floorCpu : 0.0);
         if (!perRowMs.empty())
-            std::printf("  plain SQL prepared per row, returning every column: median %.3f ms\n", Median(perRowMs));
+            std::printf("  plain SQL prepared per row, returning every column: median %.3f ms, processor %.3f ms\n",
+                        Median(perRowMs), Median(perRowCpuMs));
         for (const auto &[name, ms] : phases)
             std::printf("  module phase %-34s median %8.3f ms\n", qPrintable(name), Median(ms));
     } catch (const std::exception &e) {

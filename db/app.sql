@@ -318,6 +318,7 @@ CREATE INDEX IDX_MAS_STOCK_PRICE_PLUCODE ON MAS_STOCK_PRICE (M_PLUCODE, M_LEVEL)
 CREATE TABLE MAS_DEPARTMENT (
   M_CODE             VARCHAR(6) NOT NULL,
   M_DESC             VARCHAR(40),
+  M_ODESC            D_DESC,
   PRIMARY KEY (M_CODE));
 
 /* The headings of a colour-and-size matrix: M_COLUMN holds the column
@@ -418,16 +419,19 @@ CREATE TABLE MAS_PREMIUM (
 CREATE TABLE MAS_CATEGORY (
   M_CODE             VARCHAR(6) NOT NULL,
   M_DESC             VARCHAR(40),
+  M_ODESC            D_DESC,
   PRIMARY KEY (M_CODE));
 
 CREATE TABLE MAS_GROUP (
   M_CODE             VARCHAR(6) NOT NULL,
   M_DESC             VARCHAR(40),
+  M_ODESC            D_DESC,
   PRIMARY KEY (M_CODE));
 
 CREATE TABLE MAS_BRAND (
   M_CODE             VARCHAR(6) NOT NULL,
   M_DESC             VARCHAR(40),
+  M_ODESC            D_DESC,
   PRIMARY KEY (M_CODE));
 
 /* Quantity promotions. One group row per type, code, level and member

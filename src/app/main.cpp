@@ -89,6 +89,7 @@ void InstallTerminationHandler(QObject *owner) {
         char c[16];
         [[maybe_unused]] auto n = ::read(g_termPipe[0], c, sizeof c);
         g_stopRequested = true;
+        ui::RequestStop();
         if (frmMainMenu) {
             frmMainMenu->RequestStop();
         } else if (QWidget *box = QApplication::activeModalWidget()) {

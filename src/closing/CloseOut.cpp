@@ -6,10 +6,12 @@
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
+#include "platform/data/FbDriver.h"
 #include "platform/ui/UiService.h"
 #include "shell/dm_FBackend.h"
 
 #include <QFile>
+#include <optional>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -163,24 +165,28 @@ int CopyTableRows(TDatabase &source, const QString &sourceTable, TDatabase &dest
                 QStringLiteral("%1: table %2 has no key to update by").arg(dest.AliasName(), destTable));
         sql += QStringLiteral(" Matching (%1)").arg(by.join(QStringLiteral(", ")));
     }
-    // Row by row from the source's cursor into the destination: a busy day
-    // is never held in memory whole.
+    // Row by row from the source's cursor into the destination, each row's
+    // values passed on as the engine reads them: a busy day is never held in
+    // memory whole, nor turned into values and back.
     if (!source.Connected()) source.Open();
+    if (!dest.Connected()) dest.Open();
+    // The rows are written in the transaction under way, or in one of their
+    // own.
+    std::optional<TTransaction> own;
+    if (!dest.InTransaction()) own.emplace(dest);
     QSqlQuery q(source.Connection());
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("Select %1 from %2 Where %3").arg(list, sourceTable, condition)))
         throw EDatabaseError(QStringLiteral("%1: %2").arg(source.AliasName(), q.lastError().text()));
     for (const QVariant &v : params) q.addBindValue(v);
     if (!q.exec()) throw EDatabaseError(QStringLiteral("%1: %2").arg(source.AliasName(), q.lastError().text()));
-    int copied = 0;
-    QVariantList row;
-    row.reserve(cols.size());
-    while (q.next()) {
-        row.clear();
-        for (int i = 0; i < cols.size(); ++i) row << q.value(i);
-        dest.ExecKept(sql, row);
-        ++copied;
-    }
+    QSqlQuery write(dest.Connection());
+    if (!write.prepare(sql))
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(dest.AliasName(), write.lastError().text()));
+    QString error;
+    const int copied = TFbDriver::CopyRows(q, write, &error);
+    if (copied < 0) throw EDatabaseError(QStringLiteral("%1: %2").arg(dest.AliasName(), error));
+    if (own) own->Commit();
     return copied;
 }
 

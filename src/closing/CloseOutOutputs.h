@@ -13,7 +13,9 @@ class TDatabase;
 
 namespace closeout {
 // The outputs, in the order they run.
-inline const QString kJournal = QStringLiteral("JOURNAL");         // the reading in the journal and audit roll
+inline const QString kJournal = QStringLiteral("JOURNAL"); // the reading in the journal and audit roll
+// The journal output's parameter when the reading's print keeps its audit-roll copy.
+inline const QString kJournalOnly = QStringLiteral("JOURNAL ONLY");
 inline const QString kRollArchive = QStringLiteral("ROLLARCHIVE"); // the audit-roll file to its ".old" name
 inline const QString kPrint = QStringLiteral("PRINT");             // the reading on paper
 inline const QString kRollRemove = QStringLiteral("ROLLREMOVE");   // the roll file the print made again

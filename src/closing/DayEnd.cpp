@@ -1,6 +1,7 @@
 #include "closing/DayEnd.h"
 
 #include "closing/CloseOut.h"
+#include "closing/ClosingRules.h"
 #include "closing/CloseOutOutputs.h"
 #include "closing/ClosingFiles.h"
 #include "closing/ClosingHistory.h"
@@ -10,9 +11,11 @@
 #include "closing/MailOut.h"
 #include "closing/StockEodFile.h"
 #include "devices/TillContext.h"
+#include "payment/CrmExchange.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
+#include "platform/data/DatabaseLocation.h"
 #include "platform/ini/IniFile.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiService.h"
@@ -81,7 +84,10 @@ TDayEnd::TDayEnd(const TTillContext &till, IDayEndView &view, const TDayEndReque
                                          "SDTL_CTRNO = ? and SDTL_TRANSNO = ? and SDTL_SEQNO = ?"),
                           {line[1], m_store, m_till.System.CounterCode, sale[0], line[0]});
 
-    m_labels.location = stock.Location().toUpper();
+    // Where the day goes, as the shop knows it: the office server by its
+    // name, or this machine; never a file's path.
+    const QString server = ServerOfLocation(stock.Location());
+    m_labels.location = server.isEmpty() ? QStringLiteral("LOCAL") : server.toUpper();
     m_labels.store = m_store;
     const auto storeRow =
         SelectRows(be.dbGavSysData, QStringLiteral("Select M_DESC from MAS_STORE Where M_CODE = ?"), {m_store});
@@ -133,11 +139,7 @@ bool TDayEnd::IgnoreFirstEnter() {
 }
 
 double TDayEnd::DayOverShortTotal() {
-    return m_till.BackEnd.DBGavo
-        .SelectValue(QStringLiteral("Select sum(OR_ITEMDISCAMT) from POS_ACTIVITIES Where OR_CODE = ? and "
-                                    "OR_STORE = ? and OR_CTRNO = ? and OR_DATE = ?"),
-                     {QStringLiteral("EOS"), m_store, m_counter, m_closeDate})
-        .toDouble();
+    return closing::DayOverShort(m_till.BackEnd.DBGavo, m_store, m_counter, m_closeDate);
 }
 
 bool TDayEnd::Run() {
@@ -199,29 +201,16 @@ bool TDayEnd::Checks() {
 }
 
 void TDayEnd::NotifyCrmDayEnd() {
-    const QString program = SettingsPath(m_settings.CrmProgram);
-    if (!IsProgramFile(program)) {
-        ui::ShowWarning((QFile::exists(program) ? QStringLiteral("CRM Program Not Executable : ")
-                                                : QStringLiteral("CRM Program Not Found : ")) +
-                        QDir::toNativeSeparators(program));
-        return;
+    payment::TCrmExchange crm(SettingsPath(m_settings.CrmProgram), m_settings.CrmTimeoutSeconds);
+    crm.KeepWindowsPainted(true);
+    payment::TCrmRun run;
+    try {
+        run = crm.ReportDayEnd(m_store, m_counter);
+    } catch (const EPosError &e) {
+        run.Message = e.Message();
     }
-    const QString folder = QFileInfo(program).absolutePath() + QStringLiteral("/Post");
-    QDir().mkpath(folder);
-    TIniFile eod(folder + QStringLiteral("/eod.ini"));
-    eod.WriteString(QStringLiteral("RESULT"), QStringLiteral("STORE"), m_store);
-    eod.WriteString(QStringLiteral("RESULT"), QStringLiteral("CTRNO"), m_counter);
-    process::Options options;
-    options.timeoutMs = m_settings.CrmTimeoutSeconds * 1000;
-    options.keepEventsFlowing = true;
-    const process::Result r = process::RunAndWait(program, {QStringLiteral("EOD")}, options);
     // The CRM gets its notice again at its own next run; the day end goes on.
-    if (r.timedOut)
-        ui::ShowWarning(QStringLiteral("CRM Program Did Not End Within %1 Seconds And Was Stopped !")
-                            .arg(m_settings.CrmTimeoutSeconds));
-    else if (!r.Succeeded())
-        ui::ShowWarning(QStringLiteral("CRM Program Failed : ") +
-                        (r.error.isEmpty() ? QStringLiteral("exit code %1").arg(r.exitCode) : r.error));
+    if (!run.Ok()) ui::ShowWarning(run.Message);
 }
 
 bool TDayEnd::RunCloseOut() {
@@ -258,9 +247,12 @@ bool TDayEnd::RunCloseOut() {
             ui::ShowWarning(QStringLiteral("Audit Roll Not Archived : Store Or Counter Code Not Usable In A File "
                                            "Name !"));
     }
-    in.outputs.push_back({kJournal, {}, {}});
-    if (!in.auditRollFile.isEmpty()) in.outputs.push_back({kRollArchive, {}, {}});
     const bool print = !m_request.automatic || m_request.printReport;
+    // The reading enters the audit roll once: the receipt printer keeps a
+    // copy of what it prints at 40 columns; otherwise the journal's step.
+    const bool printerKeepsIt = print && m_settings.ReceiptColumn != 80;
+    in.outputs.push_back({kJournal, printerKeepsIt ? kJournalOnly : QString(), {}});
+    if (!in.auditRollFile.isEmpty()) in.outputs.push_back({kRollArchive, {}, {}});
     if (print) {
         in.outputs.push_back(
             {kPrint, m_settings.ReceiptColumn == 80 ? QStringLiteral("80") : QStringLiteral("TEXT"), {}});
@@ -313,6 +305,11 @@ void TDayEnd::RunBackup() {
 
 // ---------------------------------------------------------------- outputs
 
+TMailOutResult IDayEndView::SendMailOutFiles(const TIniFile &kelv) {
+    TProgressMailOutStatus status(*this);
+    return RunMailOut(kelv, status);
+}
+
 QString TDayEnd::AuditRollFile() const {
     if (!IsSafeFileCode(m_store) || !IsSafeFileCode(m_counter)) return QString();
     return AppFile(QStringLiteral("Log/RCPT/") + m_store + QStringLiteral("/AUDITROLL/") + m_counter +
@@ -326,10 +323,6 @@ void WriteMailCopy(const TRecordedOutput &o, const TIniFile &kelv, const QString
                    const QString &counter) {
     WriteReportMailCopy(ReadMailOutSettings(kelv).folder, MailCopyFileName(o.closeDate, store, storeName, counter),
                         o.text);
-}
-void SendMailOutFolder(const TIniFile &kelv, IClosingProgress &progress) {
-    TProgressMailOutStatus status(progress);
-    RunMailOut(kelv, status);
 }
 // A day's file that is complete (now or already) or that the cashier
 // declined is done; a failure is tried again at the next start.
@@ -385,7 +378,7 @@ int TDayEnd::ResumePendingOutputs() {
         try {
             if (o.code == kJournal) {
                 be.WriteJournal(o.text);
-                be.WriteAuditRoll(QStringLiteral("*") + o.text);
+                if (o.param != kJournalOnly) be.WriteAuditRoll(QStringLiteral("*") + o.text);
             } else if (o.code == kRollArchive) {
                 const QString roll = AuditRollFile();
                 if (!roll.isEmpty() && QFile::exists(roll)) {
@@ -439,7 +432,7 @@ int TDayEnd::ResumePendingOutputs() {
             } else if (o.code == kMailCopy) {
                 WriteMailCopy(o, *m_till.Settings.Paths.KelvIniFile, m_store, m_storeName, m_counter);
             } else if (o.code == kMail) {
-                SendMailOutFolder(*m_till.Settings.Paths.KelvIniFile, m_view);
+                m_view.SendMailOutFiles(*m_till.Settings.Paths.KelvIniFile);
             } else if (o.code == kStockFile) {
                 WriteStockEodFile(o, m_till, m_store, m_view, !m_request.automatic);
             } else if (o.code == kBatch) {

@@ -17,6 +17,7 @@
 // is never done a second time. One failed output never keeps the others from
 // running.
 #include "closing/DayEndSettings.h"
+#include "closing/MailOut.h"
 #include "closing/ZReading.h"
 
 #include <QDate>
@@ -36,9 +37,12 @@ struct TDayEndControls {
 
 // The day-end screen as the day end sees it. ShowProgress (of
 // IClosingProgress) shows "Processing ..." with the step's text and lets the
-// screen repaint; it never waits.
-class IDayEndView : public IClosingProgress {
+// screen repaint; it never waits. The mail-out of the report files shows its
+// lines in the window of its own that the screen opens for it; a view
+// without one has them as progress steps.
+class IDayEndView : public IClosingProgress, public IMailOutWindow {
 public:
+    TMailOutResult SendMailOutFiles(const TIniFile &kelv) override;
     // The e-payment total line of the reading (LabelEPAYTRX).
     virtual void SetEpayLine(const QString &line) = 0;
     // The closing history beside the transaction dates; hidden again by
@@ -77,7 +81,7 @@ struct TDayEndRequest {
 struct TDayEndLabels {
     QString store;       // lblStore: code, or code and name
     QString terminal;    // lblTerminal: counter code, or code and workstation name
-    QString location;    // lblLocation: the stock database's location in capitals
+    QString location;    // lblLocation: the stock database's server in capitals, "LOCAL" for this machine
     QString suspendRecs; // lblSuspendRec: the count of suspended sales
 };
 

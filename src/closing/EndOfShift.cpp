@@ -145,19 +145,22 @@ TEndOfShift::TEndOfShift(const TTillContext &till, IEndOfShiftView &view) : m_ti
         }
     }
 
+    m_till.BackEnd.ReconcileShiftKeys(m_store, m_counter);
     m_offeredShift = PreselectEosShift(m_shifts, Clock::Now(), s.autoShiftRunning,
-                                       kelv.ReadString(kEos, S("EOS_SHIFT_CLOSED"), QString()).trimmed());
+                                       kelv.ReadString(kEos, S("EOS_SHIFT_CLOSED"), QString()).trimmed(),
+                                       m_till.System.ShiftCode.trimmed());
 
     const QDate today = m_reportDate;
-    const QString folder =
-        AppFile(S("Log/EOS/") + today.toString(S("yyyy")) + QLatin1Char('M') + today.toString(S("MM")));
-    closing::MakeFolder(folder);
-    m_logPrefix = folder + QLatin1Char('/') + m_counter + S("_EOS") + today.toString(S("dd")) + QLatin1Char('_');
+    const QString folder = S("Log/EOS/") + today.toString(S("yyyy")) + QLatin1Char('M') + today.toString(S("MM"));
+    closing::MakeFolder(AppFile(folder));
+    m_logName = folder + QLatin1Char('/') + m_counter + S("_EOS") + today.toString(S("dd")) + QLatin1Char('_');
 
     if (s.lockOperatorShift) m_lockedOperator = m_till.System.UserID.trimmed();
 }
 
 TEndOfShift::~TEndOfShift() = default;
+
+QString TEndOfShift::LogFilePrefix() const { return AppFile(m_logName); }
 
 QString TEndOfShift::UserName(const QString &code) const {
     for (qsizetype i = 0; i < m_users.size(); ++i)
@@ -215,6 +218,11 @@ TEndOfShiftOutcome TEndOfShift::Run(const TEndOfShiftChoice &choice, bool previe
         return TEndOfShiftOutcome::NotStarted;
     }
     run.shiftCode = choice.allShifts ? QString() : run.shiftOfDescription;
+    // A shift chosen by mistake (the one the clock is in, not the one sold
+    // in) would be closed empty: the cashier is asked first.
+    if (!preview && !choice.allShifts && !ShiftHasSales(run) &&
+        !ui::Confirm(S("No Sales In Shift ") + run.shiftDescription + S(" !\nClose It Anyway ?")))
+        return TEndOfShiftOutcome::NotStarted;
 
     m_view.EnableButtons({false, false, false});
     if (!preview) m_ran = true;
@@ -233,6 +241,15 @@ TEndOfShiftOutcome TEndOfShift::Run(const TEndOfShiftChoice &choice, bool previe
             return TEndOfShiftOutcome::NotStarted;
         }
         StoreReading(run);
+        // The activity row is what closes the shift; the settings follow it
+        // in one save, and follow it at the next start when a stop came in
+        // between (TdmFBackEnd::ReconcileShiftKeys).
+        WriteActivity(run);
+        m_xNumber = run.xNumber;
+        m_shiftClosed = true;
+        m_till.Settings.Paths.KelvIniFile->WriteStrings(kEos, {{S("EOS_NEXT_NO"), QString::number(run.xNumber + 1)},
+                                                               {S("EOS_SHIFT_RESET"), S("1")},
+                                                               {S("EOS_SHIFT_CLOSED"), run.shiftCode}});
     } catch (const EAbort &) {
         if (!m_shiftClosed) {
             m_view.EnableButtons(stopped);
@@ -250,11 +267,25 @@ TEndOfShiftOutcome TEndOfShift::Run(const TEndOfShiftChoice &choice, bool previe
 
     // The shift is closed from here; what fails now is told and leaves it so.
     m_view.EnableButtons({false, true, true});
-    WriteActivity(run);
     PrintReading(choice.kickDrawer, choice.print80, AppFile(S("Log/EOSClose.txt")));
     StartEpayProgram(run);
     ui::ShowInfo(S("Shift End Closing Completed !"));
     return TEndOfShiftOutcome::Closed;
+}
+
+bool TEndOfShift::ShiftHasSales(const TRun &run) {
+    QString sql = S("Select count(*) from POS_SALES Where SALES_STORE = ? and SALES_CTRNO = ? and SALES_SHIFT = ? "
+                    "and SALES_CLOSEDATE is null");
+    QVariantList params{m_store, m_counter, run.shiftOfDescription};
+    if (!run.operatorId.isEmpty()) {
+        sql += S(" and SALES_OPERID = ?");
+        params << run.operatorId;
+    }
+    try {
+        return m_till.BackEnd.DBGavo.SelectValue(sql, params).toInt() > 0;
+    } catch (const std::exception &) {
+        return true; // the run itself tells what is wrong with the database
+    }
 }
 
 bool TEndOfShift::ReadShift(TRun &run) {
@@ -298,7 +329,7 @@ bool TEndOfShift::ReadShift(TRun &run) {
     }
 
     // The number is only taken here; it moves on once the reading is kept.
-    run.xNumber = m_till.Settings.Paths.KelvIniFile->ReadInteger(kEos, S("EOS_NEXT_NO"), 1);
+    run.xNumber = be.ReconcileShiftKeys(m_store, m_counter);
 
     dm.spPayCode.Prepare();
     dm.spPayCode.ParamByName(S("ISTORE"))->SetAsString(m_store);
@@ -380,20 +411,13 @@ void TEndOfShift::StoreReading(TRun &run) {
     // The files are rewritten whole and first, the journal, which only grows,
     // last: a run stopped in between leaves no second entry of its number.
     closing::WriteTextFile(AppFile(S("Log/EOSClose.txt")), lines);
-    closing::WriteTextFile(m_logPrefix + FileNamePart(run.shiftDescription) + S(".txt"), lines);
+    closing::WriteTextFile(LogFilePrefix() + FileNamePart(run.shiftDescription) + S(".txt"), lines);
     const QString stars = Replicate(S("*"), 40);
     const QString reprint = PadCenter(S("RE-PRINT"), 40, S(" "));
     QStringList framed{stars, reprint, stars, Replicate(S(" "), 40)};
     framed << lines << reprint << stars;
     closing::WriteTextFile(AppFile(S("Log/EOSClose2.txt")), framed);
     m_till.BackEnd.WriteJournal(run.reading.text());
-
-    TIniFile &kelv = *m_till.Settings.Paths.KelvIniFile;
-    kelv.WriteInteger(kEos, S("EOS_NEXT_NO"), run.xNumber + 1);
-    m_xNumber = run.xNumber;
-    m_shiftClosed = true;
-    kelv.WriteBool(kEos, S("EOS_SHIFT_RESET"), true);
-    kelv.WriteString(kEos, S("EOS_SHIFT_CLOSED"), run.shiftCode);
 }
 
 void TEndOfShift::WriteActivity(const TRun &run) {

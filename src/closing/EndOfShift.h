@@ -5,9 +5,10 @@
 // A run totals the shift on the server, corrects the tax and discount rows,
 // builds the X reading with the cashier's cash declaration and keeps it in
 // the journal and three files; only then does the shift count as closed: the
-// X number moves on, the [EOS] keys say which shift closed, the "EOS"
-// activity row holds the cash in drawer and the declaration, and the menu
-// learns that a shift was closed. A run that stops earlier says why and
+// "EOS" activity row holds the cash in drawer and the declaration, then the
+// X number moves on and the [EOS] keys say which shift closed (one save,
+// put right from the row at the next start when a stop came in between),
+// and the menu learns that a shift was closed. A run that stops earlier says why and
 // leaves the number for the next run. The shift's e-payment sales take part
 // in the reading inside a transaction that is always undone.
 #include "closing/EosDeclaration.h"
@@ -112,7 +113,10 @@ public:
     // With EOS_LOCK_OPER_SHIFT the logged-in user, fixed; else empty.
     QString LockedOperator() const { return m_lockedOperator; }
     // The folder of the month and counter code + "_EOS" + day + "_".
-    QString LogFilePrefix() const { return m_logPrefix; }
+    QString LogFilePrefix() const;
+    // The same in the program folder, as the screen shows it:
+    // "Log/EOS/2024M03/T01_EOS05_".
+    QString LogFileName() const { return m_logName; }
     // The declaration as the screen starts it: the local notes and the
     // foreign groups of EOSDeclaration.ini with their exchange rows.
     TEosDeclaration NewDeclaration() const;
@@ -132,8 +136,11 @@ private:
     struct TRun; // one run's selection and figures
     // Steps up to the reading shown; false when the run stopped (told).
     bool ReadShift(TRun &run);
-    // The reading into its three files and the journal, then the number and
-    // the [EOS] keys; raises when the reading could not be kept whole.
+    // Whether the shift (of the operator chosen) has a sale on the
+    // counter's open day.
+    bool ShiftHasSales(const TRun &run);
+    // The reading into its three files and the journal; raises when it
+    // could not be kept whole.
     void StoreReading(TRun &run);
     void WriteActivity(const TRun &run);
     // The drawer, then the text of the file at 40 columns or the reading on
@@ -152,7 +159,7 @@ private:
     std::vector<TEosMoneyNote> m_notes;
     TEosShiftChoice m_offeredShift;
     QString m_lockedOperator;
-    QString m_logPrefix;
+    QString m_logName;
     bool m_ran = false;
     bool m_shiftClosed = false;
     int m_xNumber = 0;

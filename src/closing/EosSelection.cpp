@@ -65,7 +65,7 @@ TEosShiftTest IsNowInShift(const QVariant &start, const QVariant &end, const QVa
 }
 
 TEosShiftChoice PreselectEosShift(const QList<TEosShift> &shifts, const QDateTime &now, bool autoShiftRunning,
-                                  const QString &lastClosedShift) {
+                                  const QString &lastClosedShift, const QString &loggedInShift) {
     TEosShiftChoice c;
     if (shifts.isEmpty()) return c;
     if (autoShiftRunning) {
@@ -87,6 +87,8 @@ TEosShiftChoice PreselectEosShift(const QList<TEosShift> &shifts, const QDateTim
                 break;
             }
         }
+        for (int i = 0; c.Index < 0 && i < shifts.size(); ++i)
+            if (!loggedInShift.isEmpty() && shifts[i].Code == loggedInShift) c.Index = i;
     }
     if (c.Index >= 0) c.Desc = shifts[c.Index].Desc;
     return c;

@@ -64,6 +64,7 @@ struct TEosShiftChoice {
 
 // The shift offered when the screen opens. With AUTO_SHIFT_RUNNING the one
 // after the last closed shift (the last stays the last; the first when
-// the closed one is unknown); else the first shift running at now.
+// the closed one is unknown); else the first shift running at now, and
+// when none runs now, the shift the cashier logged in to.
 TEosShiftChoice PreselectEosShift(const QList<TEosShift> &shifts, const QDateTime &now, bool autoShiftRunning,
-                                  const QString &lastClosedShift);
+                                  const QString &lastClosedShift, const QString &loggedInShift = QString());

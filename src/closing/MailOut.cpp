@@ -71,6 +71,22 @@ QStringList ListMailOutFiles(const QString &folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+// The mail connection's events as status lines of the run.
+class TMailOutEvents final : public net::ISmtpEvents {
+public:
+    TMailOutEvents(IMailOutStatus &status, const QString &host) : m_status(status), m_host(host) {}
+    void SmtpStatus(const QString &text) override { m_status.AddStatusLine(S("+ Status : ") + text); }
+    void SmtpConnected() override {
+        m_status.AddStatusLine(S("+ Ok > IdSMTPConnected"));
+        m_status.AddStatusLine(m_host + S("> Connected.OK"));
+    }
+    void SmtpDisconnected() override { m_status.AddStatusLine(S("- IdSMTP.Disconnected")); }
+
+private:
+    IMailOutStatus &m_status;
+    QString m_host;
+};
+
 QString SafeNamePart(QString text) {
     for (QChar &c : text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'/' || c == u'\\') c = u'_';
@@ -129,6 +145,7 @@ TMailOutResult SendMailOutFiles(const TMailOutSettings &settings, IMailOutStatus
     message.cc = MailAddresses(settings.sendCc);
     message.bcc = MailAddresses(settings.sendBcc);
 
+    TMailOutEvents events(status, smtp.host);
     for (const QString &name : ListMailOutFiles(folder)) {
         const QString file = folder + u'/' + name;
         QFile f(file);
@@ -145,7 +162,7 @@ TMailOutResult SendMailOutFiles(const TMailOutSettings &settings, IMailOutStatus
         message.html = IsHtml(message.body);
         message.subject = name.size() > 4 ? name.left(name.size() - 4) : QString();
 
-        const net::SmtpResult sent = net::SendMail(smtp, message);
+        const net::SmtpResult sent = net::SendMail(smtp, message, &events);
         if (!sent.ok) {
             status.AddStatusLine(S("- ERROR : ") + sent.error);
             result.failures << name + S(" : ") + sent.error;

@@ -62,12 +62,26 @@ struct TMailOutResult {
 // without its last four characters (the ".txt"). Raises EPosError "Cannot
 // create " + the folder when the folder or its "Sent" cannot be made;
 // nothing is sent then.
+//
+// Each connection tells itself in the lines: "+ Status : " and its step
+// ("Connecting to host:port.", "Connected.", "Disconnected."), once the
+// server answered "+ Ok > IdSMTPConnected" and the server + "> Connected.OK",
+// and once that connection is closed "- IdSMTP.Disconnected".
 TMailOutResult SendMailOutFiles(const TMailOutSettings &settings, IMailOutStatus &status);
 
 // A run as the day end and the main menu start it: the settings read now,
 // the files sent, and what stays for the next run told in one warning.
 // Raises as SendMailOutFiles does.
 TMailOutResult RunMailOut(const TIniFile &kelv, IMailOutStatus &status);
+
+// Where a caller's run of the mail-out shows its lines: the program opens
+// its mail-out window for the run (closing/forms/dlg_SendEmail.h).
+class IMailOutWindow {
+public:
+    virtual ~IMailOutWindow() = default;
+    // RunMailOut with the lines shown; raises as it does.
+    virtual TMailOutResult SendMailOutFiles(const TIniFile &kelv) = 0;
+};
 
 // The lines of a run shown as the steps of a closing.
 class TProgressMailOutStatus final : public IMailOutStatus {

@@ -11,12 +11,6 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 QString S(const char *s) { return QString::fromUtf8(s); }
@@ -73,25 +67,6 @@ bool MailSecurityOf(const QString &setting, const QString &server, net::SmtpSecu
 }
 
 const QString TReportMail::DefaultServer = QStringLiteral("smtp.gmail.com");
-
-void KeepFileToOwner(const QString &path) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-        return;
-    }
-    if (errno != EEXIST)
-        throw EPosError(QStringLiteral("Cannot create \"%1\": %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
-    struct stat st {};
-    if (::stat(name.constData(), &st) != 0)
-        throw EPosError(
-            QStringLiteral("Cannot read the rights of \"%1\": %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
-    if ((st.st_mode & 077) == 0) return;
-    if (::chmod(name.constData(), st.st_mode & 0700) != 0)
-        throw EPosError(QStringLiteral("\"%1\" holds the mail logon and cannot be made readable by its owner only: %2")
-                            .arg(path, QString::fromLocal8Bit(strerror(errno))));
-}
 
 TReportMail::TReportMail(const QString &iniFile, const QString &documentCode, IReportMailLog &log)
     : m_iniFile(iniFile), m_documentCode(documentCode.trimmed()), m_log(log) {}
@@ -175,7 +150,6 @@ QString TReportMail::Problem(const TReportMailFields &f) const {
 }
 
 void TReportMail::Write(const QString &section, const QString &key, const QString &value) {
-    KeepFileToOwner(m_iniFile);
     TIniFile(m_iniFile).WriteString(section, key, value);
 }
 

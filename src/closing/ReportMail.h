@@ -4,9 +4,9 @@
 // send with the lines of its log.
 //
 // Send_Email.ini holds the logon password as typed (the stock screens and
-// the dialog share the file), so every write first makes the file readable
-// by its owner only, creating it so when it is missing. The password never
-// reaches the log.
+// the dialog share the file), so it is written as a settings file with
+// passwords: readable by its owner only, created so when it is missing
+// (SettingsFileWrite.h). The password never reaches the log.
 //
 // Section "EMAIL" also takes two keys of this system's own:
 // - "Server_Security": "NONE" (plain connection), "SSL" (TLS from the
@@ -105,8 +105,3 @@ private:
     IReportMailLog &m_log;
     QString m_bodyProblem;
 };
-
-// Makes the file readable and writable by its owner only: created empty with
-// those rights when missing, its rights narrowed when wider. Raises EPosError
-// naming the file when that cannot be done.
-void KeepFileToOwner(const QString &path);

@@ -2,10 +2,7 @@
 
 #include "closing/ClosingRules.h"
 #include "devices/TillContext.h"
-#include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
-#include "platform/money/Currency.h"
-#include "shell/KwbLib.h"
 #include "shell/dm_FBackend.h"
 
 #include <utility>
@@ -15,24 +12,9 @@ namespace {
 
 QString S(const char *text) { return QString::fromLatin1(text); }
 
-double NullAsZero(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
-// A summed amount, null as zero, taken to four decimals and rounded half
-// away from zero to two.
-double Rounded2(const QVariant &v) { return RoundAmount(2, Currency::FromDouble(NullToFloat(v))).ToDouble(); }
-
 bool HasOperator(const TShiftSelection &sel) { return !sel.operatorId.trimmed().isEmpty(); }
-
-// A count and a sum of the statement, its values bound in order.
-std::pair<double, double> CountAndSum(TDatabase &db, const QString &sql, const QVariantList &values) {
-    TQuery q;
-    q.SetDatabase(&db);
-    q.SetSQL(sql);
-    for (int i = 0; i < q.Params.Count() && i < values.size(); ++i) q.Params.Items(i).Value = values[i];
-    q.Open();
-    const std::pair<double, double> r{NullAsZero(q.Fields(0)->Value()), Rounded2(q.Fields(1)->Value())};
-    q.Close();
-    return r;
-}
+// A blank shift reads every shift.
+bool HasShift(const TShiftSelection &sel) { return !sel.shiftCode.trimmed().isEmpty(); }
 
 } // namespace
 
@@ -67,72 +49,63 @@ void TShiftTotalisers::EnsureShiftPayCodeRows(const TShiftSelection &sel) {
     }
 }
 
+namespace {
+// The sales (or, with the lines' column names, the sale lines) of the
+// store and counter the selection starts with, of its shift and operator
+// where it has them; the values to bind after those already in `values`.
+QString ShiftWhere(const TShiftSelection &sel, bool lines, QVariantList &values) {
+    const QString t = lines ? S("sdtl_") : S("Sales_");
+    QString where = S("%1Store = ? and %1CtrNo = ? and %1Status = 'NS'").arg(t);
+    values << sel.startStore << sel.startCounter;
+    if (HasShift(sel)) {
+        where += lines ? S(" and sdtl_Sales_Shift = ?") : S(" and Sales_Shift = ?");
+        values << sel.shiftCode;
+    }
+    if (HasOperator(sel)) {
+        where += lines ? S(" and SDTL_SALES_OPERID = ?") : S(" and SALES_OPERID = ?");
+        values << sel.operatorId;
+    }
+    return where;
+}
+} // namespace
+
 void TShiftTotalisers::SumShiftTaxExemptions(const TShiftSelection &sel) {
-    TDatabase &db = m_till.BackEnd.DBGavo;
-    const bool oper = HasOperator(sel);
-    for (const bool totals : {true, false}) {
-        for (int slot = 1; slot <= 4; ++slot) {
-            const QString field = totals ? S("SALES_TAXEXEMPT%1TOT").arg(slot) : S("SALES_TAXEXEMPT%1").arg(slot);
-            QVariantList values = {sel.startStore, sel.startCounter, sel.shiftCode};
-            if (oper) values << sel.operatorId;
-            const auto [count, amount] =
-                CountAndSum(db,
-                            S("Select count(*), sum(%1) From pos_Sales Where Sales_Store = :store and Sales_CtrNo = "
-                              ":counter and Sales_Shift = :shift and Sales_Status = 'NS' and %1 <> 0")
-                                    .arg(field) +
-                                (oper ? S(" and SALES_OPERID = :oper") : QString()),
-                            values);
-            Write(sel, totals ? S("TEX%1TL").arg(slot) : S("TEXMT%1").arg(slot), count, amount);
-        }
+    QVariantList values;
+    const QString where = ShiftWhere(sel, false, values);
+    // A sale counts in a slot by the value counted.
+    const std::vector<closing::TTally> exemptions =
+        closing::ExemptionTallies(m_till.BackEnd.DBGavo, where, values, false);
+    for (int slot = 1; slot <= 4; ++slot) {
+        const closing::TTally &total = exemptions[size_t(slot - 1)], &value = exemptions[size_t(slot + 3)];
+        Write(sel, S("TEX%1TL").arg(slot), total.count, total.amount);
+        Write(sel, S("TEXMT%1").arg(slot), value.count, value.amount);
     }
 }
 
 void TShiftTotalisers::SumShiftSeniorPwdDiscounts(const TShiftSelection &sel) {
     if (!m_bir) return;
-    TDatabase &db = m_till.BackEnd.DBGavo;
-    const bool oper = HasOperator(sel);
-    for (const auto &[type, code] : {std::pair{"CP", "DISCSC"}, std::pair{"PP", "DISCPD"}}) {
-        QVariantList values = {sel.startStore, sel.startCounter, sel.shiftCode, S(type)};
-        if (oper) values << sel.operatorId;
-        const auto [count, amount] =
-            CountAndSum(db,
-                        S("Select count(*), sum(Sdtl_DiscByMny) From pos_Salesdtl Where sdtl_Store = :store and "
-                          "sdtl_CtrNo = :counter and sdtl_Sales_Shift = :shift and sdtl_Status = 'NS' and "
-                          "sdtl_DiscType = :type and Sdtl_DiscByMny <> 0") +
-                            (oper ? S(" and SDTL_SALES_OPERID = :oper") : QString()),
-                        values);
-        Write(sel, S(code), count, amount);
-    }
+    QVariantList values;
+    const QString where = ShiftWhere(sel, true, values);
+    const std::vector<closing::TTally> discounts =
+        closing::SpecialDiscountTallies(m_till.BackEnd.DBGavo, where, values);
+    Write(sel, S("DISCSC"), discounts[0].count, discounts[0].amount);
+    Write(sel, S("DISCPD"), discounts[1].count, discounts[1].amount);
 }
 
 void TShiftTotalisers::SumShiftTaxTotals(const TShiftSelection &sel) {
-    TDatabase &db = m_till.BackEnd.DBGavo;
-    const bool shift = !sel.shiftCode.trimmed().isEmpty();
-    const char buckets[] = {'S', 'Z', 'E', 'O'};
+    const bool shift = HasShift(sel);
+    QVariantList values = {sel.startStore, sel.endStore, sel.startCounter, sel.endCounter};
+    if (shift) values << sel.shiftCode;
+    const std::vector<closing::TTaxTally> taxes =
+        closing::TaxTallies(m_till.BackEnd.DBGavo,
+                            S("Sales_Store between ? and ? and Sales_CtrNo between ? and ? and Sales_Status = 'NS'") +
+                                (shift ? S(" and Sales_Shift = ?") : QString()),
+                            S("sdtl_Store between ? and ? and sdtl_CtrNo between ? and ? and sdtl_Status = 'NS'") +
+                                (shift ? S(" and sdtl_Sales_Shift = ?") : QString()),
+                            values);
     for (int n = 1; n <= 4; ++n) {
-        const QString b = QString(QLatin1Char(buckets[n - 1]));
-        QVariantList values = {sel.startStore, sel.endStore, sel.startCounter, sel.endCounter};
-        if (shift) values << sel.shiftCode;
-        TQuery sums;
-        sums.SetDatabase(&db);
-        sums.SetSQL(S("Select sum(SALES_GSTAMT_%1), sum(SALES_GSTTAX_%1) From pos_Sales Where Sales_Store between "
-                      ":s1 and :s2 and Sales_CtrNo between :c1 and :c2 and Sales_Status = 'NS' and SALES_GSTAMT_%1 "
-                      "<> 0")
-                        .arg(b) +
-                    (shift ? S(" and Sales_Shift = :shift") : QString()));
-        for (int i = 0; i < sums.Params.Count() && i < values.size(); ++i) sums.Params.Items(i).Value = values[i];
-        sums.Open();
-        const double taxable = Rounded2(sums.Fields(0)->Value());
-        const double tax = Rounded2(sums.Fields(1)->Value());
-        sums.Close();
-        // The count is of sale lines, not of sales.
-        const double count = NullAsZero(
-            db.SelectValue(S("Select count(*) From pos_Salesdtl Where sdtl_Store between ? and ? and sdtl_CtrNo "
-                             "between ? and ? and sdtl_Status = 'NS' and sdtl_TaxableAmt%1 <> 0")
-                                   .arg(n) +
-                               (shift ? S(" and sdtl_Sales_Shift = ?") : QString()),
-                           values));
-        Write(sel, S("TA%1").arg(n), count, taxable);
-        Write(sel, S("TAX%1").arg(n), count, tax);
+        const closing::TTaxTally &t = taxes[size_t(n - 1)];
+        Write(sel, S("TA%1").arg(n), t.count, t.taxable);
+        Write(sel, S("TAX%1").arg(n), t.count, t.tax);
     }
 }

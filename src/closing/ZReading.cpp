@@ -27,8 +27,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 Currency Money(double v) { return Currency::FromDouble(v); }
 
-// A number that the database summed, null as zero, to two decimals.
-double Rounded2(const QVariant &v) { return RoundAmount(2, Money(NullToFloat(v))).ToDouble(); }
 double NullAsZero(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
 // The settings' amount picture over the value taken to four decimals.
@@ -91,80 +89,45 @@ void TZReadingBuilder::WritePayCode(const QString &store, const QString &counter
         {count, amount, store, counter, code});
 }
 
+// The day's sales and sale lines of the counter, every shift and cashier.
+namespace {
+const QString kDaySales = QStringLiteral("Sales_Store = ? and Sales_CtrNo = ? and Sales_Status = 'NS'");
+const QString kDayLines = QStringLiteral("sdtl_Store = ? and sdtl_CtrNo = ? and sdtl_Status = 'NS'");
+} // namespace
+
 void TZReadingBuilder::UpdateTaxTotalisers(const QString &store, const QString &counter) {
     TDatabase &db = m_till.BackEnd.DBGavo;
     const TPayCodeRows rows = PayCodeRows(db, store, counter);
-    const char buckets[] = {'S', 'Z', 'E', 'O'};
+    const std::vector<closing::TTaxTally> taxes = closing::TaxTallies(db, kDaySales, kDayLines, {store, counter});
     for (int slot = 1; slot <= 4; ++slot) {
-        const QString b = QString(QLatin1Char(buckets[slot - 1]));
-        TQuery sums;
-        Bind(sums, db,
-             S("Select sum(SALES_GSTAMT_%1), sum(SALES_GSTTAX_%1) From pos_Sales Where Sales_Store = :store and "
-               "Sales_CtrNo = :counter and Sales_Status = 'NS' and SALES_GSTAMT_%1 <> 0")
-                 .arg(b),
-             {store, counter});
-        sums.Open();
-        const double amount = Rounded2(sums.Fields(0)->Value());
-        const double tax = Rounded2(sums.Fields(1)->Value());
-        sums.Close();
-        const double count =
-            NullAsZero(db.SelectValue(S("Select count(sdtl_TaxableAmt%1) From pos_Salesdtl Where sdtl_Store = ? and "
-                                        "sdtl_CtrNo = ? and sdtl_Status = 'NS' and sdtl_TaxableAmt%1 <> 0")
-                                          .arg(slot),
-                                      {store, counter}));
-        WritePayCode(rows.store, rows.counter, S("TA%1").arg(slot), count, amount);
-        WritePayCode(rows.store, rows.counter, S("TAX%1").arg(slot), count, tax);
+        const closing::TTaxTally &t = taxes[size_t(slot - 1)];
+        WritePayCode(rows.store, rows.counter, S("TA%1").arg(slot), t.count, t.taxable);
+        WritePayCode(rows.store, rows.counter, S("TAX%1").arg(slot), t.count, t.tax);
     }
 }
 
 void TZReadingBuilder::UpdateSpecialDiscountTotalisers(const QString &store, const QString &counter) {
     TDatabase &db = m_till.BackEnd.DBGavo;
     const TPayCodeRows rows = PayCodeRows(db, store, counter);
-    for (const auto &[type, code] : {std::pair{"CP", "DISCSC"}, std::pair{"PP", "DISCPD"}}) {
-        TQuery q;
-        Bind(q, db,
-             S("Select count(*), sum(Sdtl_DiscByMny) From Pos_SalesDtl Where Sdtl_Store = :store and Sdtl_CtrNo = "
-               ":counter and Sdtl_Status = 'NS' and sdtl_DiscType = :type and Sdtl_DiscByMny <> 0"),
-             {store, counter, S(type)});
-        q.Open();
-        const double count = NullAsZero(q.Fields(0)->Value());
-        const double amount = Rounded2(q.Fields(1)->Value());
-        q.Close();
-        WritePayCode(rows.store, rows.counter, S(code), count, amount);
-    }
+    const std::vector<closing::TTally> discounts = closing::SpecialDiscountTallies(db, kDayLines, {store, counter});
+    WritePayCode(rows.store, rows.counter, S("DISCSC"), discounts[0].count, discounts[0].amount);
+    WritePayCode(rows.store, rows.counter, S("DISCPD"), discounts[1].count, discounts[1].amount);
 }
 
 void TZReadingBuilder::UpdateTaxExemptTotalisers(const QString &store, const QString &counter) {
     TDatabase &db = m_till.BackEnd.DBGavo;
     const TPayCodeRows rows = PayCodeRows(db, store, counter);
-    // The exemption totals first, then the exemption values; a sale counts
-    // in a slot by its exemption total of that slot.
-    for (const bool totals : {true, false}) {
-        for (int slot = 1; slot <= 4; ++slot) {
-            const QString column = totals ? S("SALES_TAXEXEMPT%1TOT").arg(slot) : S("SALES_TAXEXEMPT%1").arg(slot);
-            TQuery q;
-            Bind(q, db,
-                 S("Select count(%1) , sum(%1) From pos_Sales Where Sales_Store = :store and Sales_CtrNo = :counter "
-                   "and Sales_Status = 'NS' and SALES_TAXEXEMPT%2TOT <> 0")
-                     .arg(column)
-                     .arg(slot),
-                 {store, counter});
-            q.Open();
-            const double count = NullAsZero(q.Fields(0)->Value());
-            const double amount = Rounded2(q.Fields(1)->Value());
-            q.Close();
-            WritePayCode(rows.store, rows.counter, totals ? S("TEX%1TL").arg(slot) : S("TEXMT%1").arg(slot), count,
-                         amount);
-        }
+    // A sale counts in a slot by its exemption total of that slot.
+    const std::vector<closing::TTally> exemptions = closing::ExemptionTallies(db, kDaySales, {store, counter}, true);
+    for (int slot = 1; slot <= 4; ++slot) {
+        const closing::TTally &total = exemptions[size_t(slot - 1)], &value = exemptions[size_t(slot + 3)];
+        WritePayCode(rows.store, rows.counter, S("TEX%1TL").arg(slot), total.count, total.amount);
+        WritePayCode(rows.store, rows.counter, S("TEXMT%1").arg(slot), value.count, value.amount);
     }
 }
 
 double TZReadingBuilder::GetDayOverShort(const QString &store, const QString &counter, const QDate &closeDate) {
-    const QVariant sum = m_till.BackEnd.DBGavo.SelectValue(
-        S(" SELECT SUM(OR_ITEMDISCAMT) FROM POS_ACTIVITIES WHERE OR_CODE = ? AND OR_STORE = ? AND OR_CTRNO = ? AND "
-          "OR_DATE = ?"),
-        {S("EOS"), store, counter, closeDate});
-    return NullAsZero(sum);
+    return closing::DayOverShort(m_till.BackEnd.DBGavo, store, counter, closeDate);
 }
 
 // ---------------------------------------------------------------- the reading

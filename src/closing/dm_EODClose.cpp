@@ -2,7 +2,9 @@
 
 #include "closing/ClosingText.h"
 #include "devices/TillContext.h"
+#include "platform/Errors.h"
 #include "platform/clock/Clock.h"
+#include "platform/data/Database.h"
 #include "platform/data/Field.h"
 #include "platform/ini/IniFile.h"
 #include "platform/money/Currency.h"
@@ -12,6 +14,9 @@
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 #include "shell/KelvKeys.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <array>
 #include <cmath>
@@ -707,6 +712,12 @@ namespace {
 QString Money2(Currency v) { return FormatFloat(S("#0.00"), v.ToDouble()); }
 QString Money2(const TField *f) { return Money2(f->AsCurrency()); }
 QString MinuteTime(const QDateTime &at) { return at.toString(S("hh:mm")) + S(":00"); }
+// A money column as the driver gives it, null as zero, to four decimals.
+Currency CurrencyValue(const QVariant &v) {
+    if (v.isNull()) return Currency();
+    if (v.typeId() == QMetaType::QString) return Currency::FromString(v.toString());
+    return Currency::FromDouble(v.toDouble());
+}
 
 } // namespace
 
@@ -729,10 +740,6 @@ void TdmEODClose::BuildHourlyExport(QStringList &list, const QString &store, con
 void TdmEODClose::BuildSalesRecordExport(QStringList &list, const QString &store, const QString &counter,
                                          const QString &userId, const QString & /*shift*/, const QString &interfaceCode,
                                          const QString &closeDate, const QString &zNumber) {
-    TQuery payments(S("tblPayment"));
-    payments.SetDatabase(&m_till.BackEnd.DBGavo);
-    payments.SetSQL(S("Select PYMT_MASTCODE, PYMT_ACTPAID From POS_PAYMENT Where PYMT_STORE = :store and "
-                      "PYMT_CTRNO = :counter and PYMT_TRANSNO = :trans Order by PYMT_SEQNO"));
     qryTemp.Close();
     // The columns the records use: a busy day's whole rows would hold
     // hundreds of megabytes.
@@ -745,6 +752,21 @@ void TdmEODClose::BuildSalesRecordExport(QStringList &list, const QString &store
         qryTemp.Close();
         return;
     }
+    // The counter's payments in the sales' order, read once beside the
+    // sales: a sale's payments are the rows of its number as both advance.
+    // Payments of sales the export leaves out (voided, suspended) are passed
+    // over.
+    TQuery payments(S("tblPayment"));
+    payments.SetDatabase(&m_till.BackEnd.DBGavo);
+    payments.SetSQL(S("Select PYMT_TRANSNO, PYMT_MASTCODE, PYMT_ACTPAID From POS_PAYMENT Where PYMT_STORE = :store "
+                      "and PYMT_CTRNO = :counter Order by PYMT_TRANSNO, PYMT_SEQNO"));
+    payments.ParamByName(S("store"))->SetAsString(store);
+    payments.ParamByName(S("counter"))->SetAsString(counter);
+    payments.Open();
+    payments.First();
+    const TField *payTrans = payments.FieldByName(S("PYMT_TRANSNO"));
+    const TField *payCode = payments.FieldByName(S("PYMT_MASTCODE"));
+    const TField *payPaid = payments.FieldByName(S("PYMT_ACTPAID"));
     const QString exportTime = MinuteTime(Clock::Now());
     auto frame = [&](const QString &kind, qint64 trans) {
         return QStringList{S("1"),  kind,      interfaceCode.mid(1), S("1"), QString::number(trans),
@@ -760,18 +782,13 @@ void TdmEODClose::BuildSalesRecordExport(QStringList &list, const QString &store
                     S("||||") + userId + S("||0|N|SALE");
         list << S("121|") + Money2(qryTemp.FieldByName(S("SALES_NETSALES"))) + S("|0|0|0|") +
                     Money2(qryTemp.FieldByName(S("SALES_TAX1"))) + S("|I|N||0|0|0");
-        payments.Close();
-        payments.ParamByName(S("store"))->SetAsString(store);
-        payments.ParamByName(S("counter"))->SetAsString(counter);
-        payments.ParamByName(S("trans"))->Value = trans;
-        payments.Open();
-        for (payments.First(); !payments.Eof(); payments.Next()) {
-            const QString paid = Money2(payments.FieldByName(S("PYMT_ACTPAID")));
-            list << S("131|T|") + payments.FieldByName(S("PYMT_MASTCODE"))->AsString() + S("|RM|1.000000|") + paid +
-                        S("|||") + paid;
+        while (!payments.Eof() && payTrans->Value().toLongLong() < trans) payments.Next();
+        for (; !payments.Eof() && payTrans->Value().toLongLong() == trans; payments.Next()) {
+            const QString paid = Money2(payPaid);
+            list << S("131|T|") + payCode->AsString() + S("|RM|1.000000|") + paid + S("|||") + paid;
         }
-        payments.Close();
     }
+    payments.Close();
     qryTemp.Close();
     list << frame(S("CLOSED"), trans);
 }
@@ -779,28 +796,31 @@ void TdmEODClose::BuildSalesRecordExport(QStringList &list, const QString &store
 void TdmEODClose::BuildGstCsvExport(QStringList &list, const QString &store, const QString &counter,
                                     const QString & /*operId*/, const QString & /*shift*/, const QString &interfaceCode,
                                     const QString &closeDate) {
-    qryTemp.Close();
-    qryTemp.SetSQL(S("Select SALES_CTRNO, SALES_TRANSNO, SALES_DATETIME, SALES_GSTAMT_S, SALES_GSTTAX_S, "
-                     "SALES_TAX1PCN From POS_SALES Where Sales_Status = 'NS' AND Sales_Store = :store AND "
-                     "Sales_CtrNo = :counter Order by Sales_Transno"));
-    qryTemp.ParamByName(S("store"))->SetAsString(store);
-    qryTemp.ParamByName(S("counter"))->SetAsString(counter);
-    qryTemp.Open();
+    // A line a sale, read forward once: the day's sales are never held twice.
+    TDatabase &db = m_till.BackEnd.DBGavo;
+    if (!db.Connected()) db.Open();
+    QSqlQuery q(db.Connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(S("Select SALES_CTRNO, SALES_TRANSNO, SALES_DATETIME, SALES_GSTAMT_S, SALES_GSTTAX_S, "
+                     "SALES_TAX1PCN From POS_SALES Where Sales_Status = 'NS' AND Sales_Store = ? AND "
+                     "Sales_CtrNo = ? Order by Sales_Transno")))
+        throw EDatabaseError(S("%1: %2").arg(db.AliasName(), q.lastError().text()));
+    q.addBindValue(store);
+    q.addBindValue(counter);
+    if (!q.exec()) throw EDatabaseError(S("%1: %2").arg(db.AliasName(), q.lastError().text()));
     list.clear();
-    for (qryTemp.First(); !qryTemp.Eof(); qryTemp.Next()) {
-        const Currency amount = qryTemp.FieldByName(S("SALES_GSTAMT_S"))->AsCurrency();
-        const Currency gst = qryTemp.FieldByName(S("SALES_GSTTAX_S"))->AsCurrency();
+    while (q.next()) {
+        const Currency amount = CurrencyValue(q.value(3)), gst = CurrencyValue(q.value(4));
         list << QStringList{interfaceCode,
-                            qryTemp.FieldByName(S("SALES_CTRNO"))->AsString().trimmed() +
-                                QString::number(qryTemp.FieldByName(S("SALES_TRANSNO"))->Value().toLongLong())
-                                    .rightJustified(10, QLatin1Char('0')),
+                            q.value(0).toString().trimmed() +
+                                QString::number(q.value(1).toLongLong()).rightJustified(10, QLatin1Char('0')),
                             closeDate,
-                            MinuteTime(qryTemp.FieldByName(S("SALES_DATETIME"))->AsDateTime()),
+                            MinuteTime(q.value(2).toDateTime()),
                             S("C"),
                             Money2(amount),
                             S("0"),
                             S("0"),
-                            FormatFloat(S("#0"), qryTemp.FieldByName(S("SALES_TAX1PCN"))->AsFloat()),
+                            FormatFloat(S("#0"), q.value(5).isNull() ? 0.0 : q.value(5).toDouble()),
                             Money2(gst),
                             S("0"),
                             S("0"),
@@ -809,5 +829,4 @@ void TdmEODClose::BuildGstCsvExport(QStringList &list, const QString &store, con
                             S("0")}
                     .join(QLatin1Char(','));
     }
-    qryTemp.Close();
 }

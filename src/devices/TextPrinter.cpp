@@ -474,10 +474,10 @@ bool ClaimPort() {
         PrinterOutput probe(SysSettings().Devices.PrinterPort);
         if (probe.Open()) return true;
         qWarning("Receipt printer: %s", qPrintable(probe.Error()));
-        const QString text = QStringLiteral("Printer access error on ") + SysSettings().Devices.PrinterPort.trimmed() +
-                             QStringLiteral("\r\n") + probe.Error() + QStringLiteral("\r\n") +
-                             QStringLiteral("Cannot access the port. It may be use by another program.") +
-                             QStringLiteral("\r\n") + QStringLiteral("Quit other programs and try printing again.");
+        const QString port = SysSettings().Devices.PrinterPort.trimmed();
+        const QString path = DevicePortPath(port);
+        const QString text =
+            device::PrinterAccessMessage(port, path, device::WriteAccessError(path, true), probe.Error());
         if (Ask(text, ui::MsgType::Warning, ui::mbAbort | ui::mbRetry) != ui::mbRetry) return false;
     }
 }
@@ -647,7 +647,7 @@ bool PrintDirect(const DirectJob &job, const QString &text, bool askFirst) {
             const QByteArray &line = lines.at(i);
             const QString trimmed = QString::fromLatin1(line).trimmed();
             QByteArray piece, journalPiece;
-            if (line.contains('<') && line.contains('>')) {
+            if (IsDoubleSizeLine(QString::fromLatin1(line))) {
                 QByteArray bare = line;
                 bare.replace('<', QByteArray()).replace('>', QByteArray());
                 piece = model.doubleOn + bare + model.doubleOff + kCrLf;
@@ -716,6 +716,21 @@ ITextPrinterWindows &TextPrinterWindows() {
     return *g_windows;
 }
 
+bool IsDoubleSizeLine(QStringView line) { return line.contains(u'<') && line.contains(u'>'); }
+
+QString PaperLine(const QString &line) {
+    if (!IsDoubleSizeLine(line)) return line;
+    QString bare = line;
+    return bare.remove(u'<').remove(u'>');
+}
+
+QStringList PaperLines(const QStringList &lines) {
+    QStringList paper;
+    paper.reserve(lines.size());
+    for (const QString &line : lines) paper << PaperLine(line);
+    return paper;
+}
+
 bool IsControlCodeText(const QString &text) {
     static const QRegularExpression notation(QStringLiteral("^(#\\$[0-9A-Fa-f]{2})*$"));
     return notation.match(text).hasMatch();
@@ -770,7 +785,7 @@ bool PrintTextBlock(const QString &text, const QString &, bool, bool feedAtEnd, 
         QByteArray block;
         for (const QString &lineText : TextLines(text)) {
             QByteArray line = lineText.toLatin1();
-            if (line.contains('<') && line.contains('>')) {
+            if (IsDoubleSizeLine(lineText)) {
                 line.replace('<', model.doubleOn).replace('>', model.doubleOff);
             } else if (cutting && line.contains("->CUT HERE")) {
                 line.replace("->CUT HERE", feed + model.cut);

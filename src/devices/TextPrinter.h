@@ -36,6 +36,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace devices {
 
@@ -112,6 +113,19 @@ void ViewTenderReceipt();
 // -1 ESC "K", -2 ESC "L", -3 ESC "Y", -4 ESC "Z"; other modes no command).
 // Written to the device when the receipt is not 80 columns wide.
 bool PrintLogoBitImage(const QString &pictureFile, const QString &deviceName, int mode);
+
+// ---- the text as the paper shows it
+
+// A line of a receipt or report text that prints in double height and
+// width: it holds both "<" and ">", and the printer leaves every one of them
+// out ("<>" gives an empty double-height line).
+bool IsDoubleSizeLine(QStringView line);
+// The text as the receipt paper shows it, for a view of it on the screen or
+// on a page: a double-size line without its markers (its text shown plainly,
+// at the normal size), every other line as it stands. The texts themselves
+// (files, the stored receipt, the journal) keep their markers.
+QString PaperLine(const QString &line);
+QStringList PaperLines(const QStringList &lines);
 
 // ---- the pieces, for the tests and the setup
 

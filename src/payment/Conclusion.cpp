@@ -169,6 +169,9 @@ TConclusion::TResult TConclusion::Run() {
             ui::ShowError(S("The sale is stored. ") + QString::fromUtf8(e.what()));
         }
     };
+    // The row that waits for a further payment proposes what is left of a
+    // paid sale (its change, negative): the screen keeps the sale's figures.
+    if (settled) m_screen.ShowPaidSale();
     orReport([&] { AfterWrite(posted, amountText); });
     if (p.State() != TDataSetState::dsInsert) p.Append();
     if (!settled) {

@@ -103,6 +103,7 @@ TCrmRun TCrmExchange::RunWord(const QString &word, const QString &answerFile) co
     process::Options options;
     options.workingFolder = ExchangeFolder();
     options.timeoutMs = m_timeoutSeconds * 1000;
+    options.keepEventsFlowing = m_keepWindowsPainted;
     const process::Result result = process::RunAndWait(m_program, {word}, options);
     if (!result.started) {
         run.Message = S("The CRM program %1 could not be started (%2); the CRM is left out.")
@@ -219,7 +220,9 @@ TCrmRun TCrmExchange::ReportRedemption(const TCrmSale &sale, double points) {
 }
 
 TCrmRun TCrmExchange::ReportDayEnd(const QString &store, const QString &counter) {
-    if (m_program.isEmpty()) return RunWord(S("EOD"), QString());
+    // Nothing is written beside a program that is not there; the run says why.
+    if (m_program.isEmpty() || !QFileInfo(m_program).isFile()) return RunWord(S("EOD"), QString());
+    QDir().mkpath(QFileInfo(PostFile(S("eod.ini"))).absolutePath());
     WriteRequest(PostFile(S("eod.ini")), {{S("STORE"), store}, {S("CTRNO"), counter}});
     return RunWord(S("EOD"), QString());
 }

@@ -93,7 +93,14 @@ public:
     // The redemption request goes into the Get folder (where the program
     // expects it); `points` is rounded half away from zero to two decimals.
     TCrmRun ReportRedemption(const TCrmSale &sale, double points);
+    // The day end's notice: Post/eod.ini with the store and counter, then
+    // "EOD". The Post folder is made when it is missing: a day end may run
+    // with nobody at the till, and its notice must not be lost for a folder.
     TCrmRun ReportDayEnd(const QString &store, const QString &counter);
+
+    // While the program runs, the windows keep repainting (the day end's
+    // screen); by default the till waits without handling any event.
+    void KeepWindowsPainted(bool on) { m_keepWindowsPainted = on; }
 
     // The request values, as written.
     static QString DateText(const QDateTime &dateTime); // mm/dd/yyyy
@@ -111,6 +118,7 @@ private:
 
     QString m_program;
     int m_timeoutSeconds;
+    bool m_keepWindowsPainted = false;
 };
 
 // The sale report of the conclusion: writes Post/sales.ini for the current

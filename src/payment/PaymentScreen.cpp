@@ -224,6 +224,7 @@ void TPaymentScreen::SelectDefaultPayType() {
 void TPaymentScreen::PreparePayment() {
     TDataSet &h = m_sale.tblSales;
     TDataSet &p = m_sale.tblsPymt;
+    m_paidSaleShown = false;
     EnsureEdit(h);
     m_sale.UpdateNet(nullptr);
     if (h.State() == TDataSetState::dsInsert) h.FieldByName(S("SALES_STATUS"))->SetAsString(S("NS"));
@@ -249,6 +250,7 @@ Currency TPaymentScreen::RowAmount() const {
 }
 
 void TPaymentScreen::FillDueAmount() {
+    if (m_paidSaleShown) return;
     const TPayTypeItem *it = Current();
     if (!it || !m_sale.tblsPymt.Active()) return;
     if (it->RoundMethod.isEmpty() || it->RoundAmtText.isEmpty()) {
@@ -284,7 +286,18 @@ void TPaymentScreen::SetDueAmount(const QString &picture, Currency defaultValue)
 }
 
 void TPaymentScreen::SetAmountText(const QString &text) {
+    if (m_paidSaleShown) return;
     AmountText = text;
+    View().AmountChanged();
+}
+
+void TPaymentScreen::ShowPaidSale() {
+    TDataSet &h = m_sale.tblSales;
+    const Currency total =
+        h.FieldByName(S("SALES_NETSALES"))->AsCurrency() + h.FieldByName(S("SALES_ROUND_ADJ"))->AsCurrency();
+    AmountText = FormatFloat(AmountPicture, total.ToDouble());
+    LastProposedAmount = AmountText;
+    m_paidSaleShown = true;
     View().AmountChanged();
 }
 

@@ -141,6 +141,12 @@ public:
     void FillDueAmount() override;
     // Focus on the list, the amount due proposed again, the row's type cleared.
     void ResetPaymentEntry();
+    // The sale is paid: until the next sale's start state the screen shows
+    // the sale's total (with the payment's rounding) and its change, and no
+    // longer the amount of the row that waits for a further payment, while
+    // the completion stores, prints and asks.
+    void ShowPaidSale();
+    bool PaidSaleShown() const { return m_paidSaleShown; }
     // Empties the type, voucher and rounding fields of the payment row.
     void ClearPaymentType();
 
@@ -233,6 +239,7 @@ public:
 private:
     // The amount edit's text when a key no part of an amount went into it.
     QString m_notAmountText;
+    bool m_paidSaleShown = false;
     void SetAmountText(const QString &text);
     void ShowMultiCurrency();
     void SetDueAmount(const QString &picture, Currency defaultValue);

@@ -28,7 +28,7 @@ public:
     virtual ~IPaymentView() = default;
 
     virtual void FocusList() = 0;     // the focus on the payment-type list
-    virtual void AmountChanged() = 0; // the screen's amount text changed
+    virtual void AmountChanged() = 0; // the screen's amount text (and the balance with it) changed
     virtual void ShowRemarkFields(bool r1, bool r2, bool r3) = 0;
     virtual void SetDetailCaption(const QString &text) = 0;   // "Detail" or "Payment REMARK"
     virtual void ShowGrid(bool on) = 0;                       // the payment rows

@@ -20,45 +20,40 @@ namespace {
 
 QString S(const char *text) { return QString::fromLatin1(text); }
 
-// Design shortcuts as the settings store them: the key code, plus 16384 for
-// Ctrl and 32768 for Alt.
-constexpr int kF5 = 116, kF6 = 117, kF7 = 118, kF8 = 119, kF11 = 122;
-constexpr int kCtrlAltV = 16384 + 32768 + 'V';
-
 } // namespace
 
 const std::vector<TTenderAction> &TenderActions() {
     static const std::vector<TTenderAction> actions = {
-        {S("acPymtDeposit"), S("Deposit"), S("Deposit"), kF5, 0},
-        {S("acPymtSuspend"), S("Suspend"), S("Suspend"), kF6, 0},
-        {S("acPymtConclude"), S("Conclude"), S("Confirm"), 0, 0},
-        {S("acPymtCompleteDep"), S("Complete Deposit"), S("Complete Deposit"), kF7, 0},
-        {S("acPymtDiscountPcn"), S("Subtotal Discount (%)"), S("Sub Disc %"), kF11, 0},
-        {S("acPymtDiscountAmt"), S("Subtotal Discount (-)"), S("Sub Disc -"), 0, 0},
-        {S("acPymtDiscountVoid"), S("Subtotal Discount Void"), S("Void Disc"), 0, 0},
-        {S("acPymtPremium"), S("Premium"), S("Premium %"), kF8, 0},
-        {S("acPymtPremiumAmt"), S("Premium Amount"), S("Premium -"), 0, 0},
-        {S("acPymtViewRcpt"), S("ViewRcpt"), S("Rcpt"), kCtrlAltV, 0},
-        {S("acPymtSelect_Customer"), S("Select Customer"), S("Customer"), 0, 0},
-        {S("acHelpScreen"), S("Help Screen"), S("Help"), 0, 0},
-        {S("AcFastTender5"), S("Fast Tender 5.00"), QString(), 0, 0},
-        {S("AcFastTender10"), S("Fast Tender 10.00"), QString(), 0, 0},
-        {S("acFastTender50"), S("Fast Tender 50.00"), QString(), 0, 0},
-        {S("AcFastTender100"), S("Fast Tender 100.00"), QString(), 0, 0},
-        {S("acForeignCurr"), S("Foreign Currency"), S("Foreign Curr"), 0, 0},
-        {S("acPymtStoreVoucherPcn"), S("Store Voucher  ( % )"), S("Store Voucher %"), 0, 0},
-        {S("acPymtStoreVoucherAmt"), S("Store Voucher  ( - )"), S("Store Voucher -"), 0, 0},
-        {S("acTaxExemptAll"), S("Tax Exempt All"), QString(), 0, 7},
-        {S("acTaxExempt1"), S("Tax Exempt 1"), QString(), 0, 1},
-        {S("acTaxExempt2"), S("Tax Exempt 2"), QString(), 0, 2},
-        {S("acTaxExempt3"), S("Tax Exempt 3"), QString(), 0, 3},
-        {S("acTaxExempt4"), S("Tax Exempt 4"), QString(), 0, 4},
-        {S("acTaxExempt12"), S("Tax Exempt 1,2"), QString(), 0, 12},
-        {S("acTaxExempt13"), S("Tax Exempt 1,3"), QString(), 0, 13},
-        {S("acTaxExempt14"), S("Tax Exempt 1,4"), QString(), 0, 14},
-        {S("acTaxExempt23"), S("Tax Exempt 2,3"), QString(), 0, 23},
-        {S("acPymtGiftVoucher"), S("Gift Voucher"), S("Gift Voucher"), 0, 0},
-        {S("acCustomerAddress"), S("Customer Address"), S("Customer Address"), 0, 0},
+        {S("acPymtDeposit"), S("Deposit"), S("Deposit"), 0},
+        {S("acPymtSuspend"), S("Suspend"), S("Suspend"), 0},
+        {S("acPymtConclude"), S("Conclude"), S("Confirm"), 0},
+        {S("acPymtCompleteDep"), S("Complete Deposit"), S("Complete Deposit"), 0},
+        {S("acPymtDiscountPcn"), S("Subtotal Discount (%)"), S("Sub Disc %"), 0},
+        {S("acPymtDiscountAmt"), S("Subtotal Discount (-)"), S("Sub Disc -"), 0},
+        {S("acPymtDiscountVoid"), S("Subtotal Discount Void"), S("Void Disc"), 0},
+        {S("acPymtPremium"), S("Premium"), S("Premium %"), 0},
+        {S("acPymtPremiumAmt"), S("Premium Amount"), S("Premium -"), 0},
+        {S("acPymtViewRcpt"), S("ViewRcpt"), S("Rcpt"), 0},
+        {S("acPymtSelect_Customer"), S("Select Customer"), S("Customer"), 0},
+        {S("acHelpScreen"), S("Help Screen"), S("Help"), 0},
+        {S("AcFastTender5"), S("Fast Tender 5.00"), QString(), 0},
+        {S("AcFastTender10"), S("Fast Tender 10.00"), QString(), 0},
+        {S("acFastTender50"), S("Fast Tender 50.00"), QString(), 0},
+        {S("AcFastTender100"), S("Fast Tender 100.00"), QString(), 0},
+        {S("acForeignCurr"), S("Foreign Currency"), S("Foreign Curr"), 0},
+        {S("acPymtStoreVoucherPcn"), S("Store Voucher  ( % )"), S("Store Voucher %"), 0},
+        {S("acPymtStoreVoucherAmt"), S("Store Voucher  ( - )"), S("Store Voucher -"), 0},
+        {S("acTaxExemptAll"), S("Tax Exempt All"), QString(), 7},
+        {S("acTaxExempt1"), S("Tax Exempt 1"), QString(), 1},
+        {S("acTaxExempt2"), S("Tax Exempt 2"), QString(), 2},
+        {S("acTaxExempt3"), S("Tax Exempt 3"), QString(), 3},
+        {S("acTaxExempt4"), S("Tax Exempt 4"), QString(), 4},
+        {S("acTaxExempt12"), S("Tax Exempt 1,2"), QString(), 12},
+        {S("acTaxExempt13"), S("Tax Exempt 1,3"), QString(), 13},
+        {S("acTaxExempt14"), S("Tax Exempt 1,4"), QString(), 14},
+        {S("acTaxExempt23"), S("Tax Exempt 2,3"), QString(), 23},
+        {S("acPymtGiftVoucher"), S("Gift Voucher"), S("Gift Voucher"), 0},
+        {S("acCustomerAddress"), S("Customer Address"), S("Customer Address"), 0},
     };
     return actions;
 }
@@ -76,18 +71,37 @@ int TTenderKeys::ShortcutOf(const QString &name) const {
     return 0;
 }
 
+namespace {
+
+QStringList TenderActionCaptions() {
+    QStringList captions;
+    for (const TTenderAction &a : TenderActions()) captions << a.Caption;
+    return captions;
+}
+
+// Every caption as 0 in the actions' order and nothing besides: what the
+// first start of an earlier version wrote. The setup writes more keys (the
+// currency picks), so a section the shop set itself is never taken for it.
+bool OnlyFirstStartZeros(const TIniFile &kelv, const QStringList &captions) {
+    if (kelv.ReadSection(kTenderKeySection) != captions) return false;
+    for (const QString &caption : captions)
+        if (kelv.ReadString(kTenderKeySection, caption, QString()) != QLatin1String("0")) return false;
+    return true;
+}
+
+} // namespace
+
 TTenderKeys LoadTenderKeys(TIniFile &kelv) {
     TTenderKeys keys;
-    if (!kelv.SectionExists(kTenderKeySection)) {
-        for (const TTenderAction &a : TenderActions()) {
-            kelv.WriteInteger(kTenderKeySection, a.Caption, 0);
-            keys.Shortcuts << a.DesignShortcut;
-        }
+    const QStringList captions = TenderActionCaptions();
+    const bool exists = kelv.SectionExists(kTenderKeySection);
+    if (!exists || OnlyFirstStartZeros(kelv, captions)) {
+        keys.Shortcuts = WriteDefaultFunctionKeys(kelv, kTenderKeySection, captions);
         kelv.UpdateFile();
-        keys.DefaultsWritten = true;
+        keys.DefaultsWritten = !exists;
         return keys;
     }
-    for (const TTenderAction &a : TenderActions()) keys.Shortcuts << kelv.ReadInteger(kTenderKeySection, a.Caption, 0);
+    keys.Shortcuts = ReadFunctionKeys(kelv, kTenderKeySection, captions);
     return keys;
 }
 

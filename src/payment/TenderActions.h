@@ -5,6 +5,7 @@
 // leaving the screen with Escape, and the marking of the stock orders a
 // sale was made from. The form binds them to its buttons and shortcuts.
 #include "platform/money/Currency.h"
+#include "shell/KelvKeys.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,24 +19,25 @@ namespace payment {
 
 class TPaymentScreen;
 
-inline const QString kTenderKeySection = QStringLiteral("TENDER FUNCTION KEY");
+inline const QString &kTenderKeySection = kTenderFunctionKeySection;
 
 // One action of the tender screen: its caption (also its key in
-// [TENDER FUNCTION KEY]), its hint (the function bar's caption), the
-// shortcut it has before the settings give one, and the exemption code of a
-// tax-exemption action (0 otherwise).
+// [TENDER FUNCTION KEY], whose defaults KelvFunctionKeys() holds), its hint
+// (the function bar's caption), and the exemption code of a tax-exemption
+// action (0 otherwise).
 struct TTenderAction {
     QString Name, Caption, Hint;
-    int DesignShortcut = 0;
     int Tag = 0;
 };
 const std::vector<TTenderAction> &TenderActions();
 const TTenderAction *FindTenderAction(const QString &name);
 
 // The shortcuts of the actions by caption. Without the section every
-// caption is written with 0 and the actions keep their design shortcuts
-// for this run (DefaultsWritten); with it each is read (0 when missing or
-// not a number).
+// caption is written with its default key and the actions take those
+// (DefaultsWritten); with it each is read as ReadFunctionKeys() reads. A
+// section that holds nothing but every caption as 0, as the first start of
+// an earlier version wrote it, is no choice of the shop and is written
+// afresh with the defaults.
 struct TTenderKeys {
     QList<int> Shortcuts; // in the order of TenderActions()
     bool DefaultsWritten = false;

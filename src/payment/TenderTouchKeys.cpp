@@ -97,6 +97,14 @@ TTenderKeyLayout LayoutTenderKeys(TIniFile &keyMap, const TFunctionBar &bar) {
     return layout;
 }
 
+TTenderKeyLayout LoadTenderKeyLayout(const QString &home, const TFunctionBar &bar) {
+    const keymap::TKeyMapInUse inUse = keymap::TouchKeyMapInUse(home);
+    TIniFile keyMap(inUse.Path);
+    TTenderKeyLayout layout = LayoutTenderKeys(keyMap, bar);
+    layout.DefaultKeys = inUse.Default;
+    return layout;
+}
+
 namespace {
 
 struct TCodeRow {

@@ -21,8 +21,6 @@ namespace payment {
 
 // ---- the key map file, whichever screen reads it
 
-inline const QString kKeyMapFile = QStringLiteral("TS/keymap.ini");
-
 // A row entry (PANELn): "T" in field 0 shows the row; field 1 "1" or "2"
 // gives that many keys, anything else three. Missing entry: hidden, one key.
 struct TKeyMapRow {
@@ -79,12 +77,18 @@ struct TTenderKeyLayout {
     std::array<bool, kTenderKeys> Visible{};
     std::array<TKeySpan, kTenderKeys> Spans{};
     TKeyMapKey Cancel, Paid; // P98 and P99, the two fixed keys
+    // TS/keymap.ini was unusable and the default key map's keys are shown
+    // (the sales screen says so).
+    bool DefaultKeys = false;
 };
 // Lays the keys out: the rows shown by their entries, the keys of a shown
 // row placed by its count, and the keys of the function-bar functions
 // (deposit, suspend, the subtotal discounts and their void, the card
 // terminal) shown only where that function-bar button shows.
 TTenderKeyLayout LayoutTenderKeys(TIniFile &keyMap, const TFunctionBar &bar);
+// The same from the home's key map, or the default's keys when the home's
+// holds none (keymap::TouchKeyMapInUse).
+TTenderKeyLayout LoadTenderKeyLayout(const QString &home, const TFunctionBar &bar);
 
 // What a tender touch code does.
 struct TTenderTouchFunction {

@@ -112,13 +112,21 @@ void TdmFCustomer::SetUpCustomerDatasets() {
 // ---------------------------------------------------------------- customers
 
 bool TdmFCustomer::FindCustomerCode(TQuery &customerQuery, TQuery &cardQuery, QString &code) {
+    // A code longer than a column is none of its values: it is looked for
+    // only where it fits (a member card's code may be longer than a
+    // customer's).
+    const auto key = customerQuery.Database()->FitToColumn(S("MAS_CUSTOMER"), S("M_CODE"), code);
     customerQuery.Close();
-    customerQuery.ParamByName(S("code"))->SetAsString(code);
-    customerQuery.Open();
-    if (!customerQuery.IsEmpty()) return true;
+    if (key) {
+        customerQuery.ParamByName(S("code"))->SetAsString(*key);
+        customerQuery.Open();
+        if (!customerQuery.IsEmpty()) return true;
+    }
+    const auto card = cardQuery.Database()->FitToColumn(S("MAS_CUSTOMER_SUB"), S("M_SUBCODE"), code);
+    if (!card) return false;
     cardQuery.Close();
     cardQuery.SetSQL(S("Select * from mas_Customer_Sub where m_SubCode = :code"));
-    cardQuery.ParamByName(S("code"))->SetAsString(code);
+    cardQuery.ParamByName(S("code"))->SetAsString(*card);
     cardQuery.Open();
     if (cardQuery.IsEmpty()) return false;
     const QString main = cardQuery.FieldByName(S("M_CODE"))->AsString();

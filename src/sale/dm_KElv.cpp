@@ -65,7 +65,7 @@ TdmKELV::~TdmKELV() {
 
 void TdmKELV::SetUpSale() {
     // Header, lines, payments and counter row are held in the cache and
-    // written in one transaction when the header is posted.
+    // written in one transaction by the sale's write (TSaleWrite), never by a post.
     OnFront(tblSales);
     tblSales.TableName = QStringLiteral("POS_SALES");
     tblSales.SetCachedUpdates(true);

@@ -3,8 +3,8 @@
 // POS database (header, lines, payments, sub-details and the counter's
 // numbering row), the recall and lookup tables, the scratch queries and the
 // stored procedures of the sale. Other parts of the program read and write
-// the sale through these components; only posting the header writes the
-// cached rows to the database.
+// the sale through these components; the cached rows reach the database
+// only through the sale's one write (TSaleWrite, sale/SaleWrite.h).
 #include "platform/data/DBDataSet.h"
 #include "sale/OfferList.h"
 #include "sale/SaleViews.h"
@@ -578,6 +578,8 @@ public:
 
     // --- totals --------------------------------------------------------------------------
     void UpdateNet(TField *sender);
+    // The subtotal discount was given as an amount (its percent derived).
+    bool SubtotalDiscIsAmount();
     // SALES_DISCOUNTABLEAMT: the net of the lines that take a subtotal discount.
     void UpdateDiscountableAmt();
     void UpdateChange();

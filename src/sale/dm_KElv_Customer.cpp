@@ -3,6 +3,7 @@
 #include "sale/dm_KElv.h"
 
 #include "platform/Errors.h"
+#include "platform/data/Database.h"
 #include "platform/data/Field.h"
 #include "platform/ui/UiService.h"
 #include "promotions/dm_FCustomer.h"
@@ -113,6 +114,10 @@ void TdmKELV::CheckCustomerSalesLimit(const QString &code) {
     if (dmFCustomer) dmFCustomer->ResolveCustomerCode(id);
     TQuery master(S("qrySalesLimitCust"));
     master.DatabaseName = S("dbGavApp");
+    // A code too long to be any customer's has no limit to check.
+    const std::optional<QString> key = master.Database()->FitToColumn(S("MAS_CUSTOMER"), S("M_CODE"), id);
+    if (!key) return;
+    id = *key;
     master.SetSQL(S("Select M_LIMIT, M_LIMITDAY, M_LIMITTYPE, M_DISCOUNT from MAS_CUSTOMER Where M_CODE = :code"));
     master.ParamByName(S("code"))->SetAsString(id);
     master.Open();

@@ -54,10 +54,8 @@ struct CodeColumn {
 CodeColumn FindColumn(const QString &table, const QString &column) {
     const QString want = column.trimmed();
     for (const auto &c : dmFBackEnd->dbGavAppData.GetTableInfo(table).columns) {
-        if (c.name.compare(want, Qt::CaseInsensitive) != 0) continue;
-        // CHAR, VARCHAR and CSTRING hold text; the catalogue is read once.
-        const bool text = c.fbType == 14 || c.fbType == 37 || c.fbType == 40;
-        return {c.name, text ? c.charLength : 0};
+        // The catalogue is read once a connection.
+        if (c.name.compare(want, Qt::CaseInsensitive) == 0) return {c.name, c.TextWidth()};
     }
     throw EPosError(QStringLiteral("Unknown item search field: ") + want);
 }
@@ -65,22 +63,6 @@ CodeColumn FindColumn(const QString &table, const QString &column) {
 // The field of Mas_Stock that the sales screen searches by; field names
 // cannot travel as parameters, so only a real column of the table passes.
 CodeColumn StockColumn(const QString &searchField) { return FindColumn(S("MAS_STOCK"), searchField); }
-
-// A code as it can be compared with a text column, none when it is longer
-// than the column is wide: no value of the column can equal it, and the
-// database refuses to take such a parameter at all ("string right
-// truncation"), so a long scan or a mistyped code is simply not found.
-// Trailing blanks do not count, as they do not when texts are compared.
-std::optional<QString> FitToColumn(const QString &code, const CodeColumn &column) {
-    if (column.width <= 0) return code;
-    QString key = code;
-    while (key.endsWith(QLatin1Char(' '))) key.chop(1);
-    qsizetype chars = 0; // characters, not UTF-16 units
-    for (qsizetype i = 0; i < key.size(); ++i)
-        if (!key.at(i).isLowSurrogate()) ++chars;
-    if (chars > column.width) return std::nullopt;
-    return code.size() <= column.width ? code : key;
-}
 
 } // namespace
 
@@ -105,14 +87,14 @@ bool TdmKELV::FindStockItem(const QString &searchField, const QString &code) {
     // A code too long for the searched column is looked for as no value,
     // which matches no row and leaves the query open and empty.
     const CodeColumn searched = StockColumn(searchField);
-    const std::optional<QString> key = FitToColumn(code, searched);
+    const std::optional<QString> key = FitToWidth(code, searched.width);
     open(QStringLiteral("Select * from Mas_Stock where ") + searched.name + QStringLiteral(" = :code"),
          {key ? QVariant(*key) : QVariant(QMetaType::fromType<QString>())}, true);
     if (q.IsEmpty() && Settings.SequentialStockSearch) {
         QStringList tests;
         QVariantList values;
         for (const char *column : {"M_BARCODE", "M_ALU", "M_PLUCODE"}) {
-            if (const auto fitted = FitToColumn(code, StockColumn(S(column)))) {
+            if (const auto fitted = FitToWidth(code, StockColumn(S(column)).width)) {
                 tests << S(column) + QStringLiteral(" = :code") + QString::number(values.size());
                 values << *fitted;
             }
@@ -123,7 +105,7 @@ bool TdmKELV::FindStockItem(const QString &searchField, const QString &code) {
     bool found = !q.IsEmpty();
     std::optional<QString> altKey;
     if (!found && Settings.DefaultCode == 1)
-        altKey = FitToColumn(code, FindColumn(S("MAS_STOCK_BARCODE"), S("M_BARCODE")));
+        altKey = FitToWidth(code, FindColumn(S("MAS_STOCK_BARCODE"), S("M_BARCODE")).width);
     if (altKey) {
         TQuery &alt = cust.qrytemp;
         alt.Close();

@@ -306,9 +306,11 @@ void TdmKELV::RecalcSaleTotals() {
     CalcSaleTax();
     // A percent off the subtotal (a member's discount) follows the lines as
     // they change, so that the net on the screen is what the tender charges:
-    // the tender's check brings the same two figures up to date again.
+    // the tender's check brings the same two figures up to date again. An
+    // amount given stays, and while the discount's shares are being put on
+    // the lines the header keeps the discount they add up to.
     TField *subtotalPcn = tblSales.FieldByName(S("SALES_SUBTOTALDISCPCN"));
-    if (subtotalPcn->AsFloat() != 0) {
+    if (subtotalPcn->AsFloat() != 0 && !SpreadingSubtotalDisc && !SubtotalDiscIsAmount()) {
         UpdateDiscountableAmt();
         UpdateNet(subtotalPcn);
     }

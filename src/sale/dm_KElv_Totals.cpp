@@ -90,6 +90,9 @@ void TdmKELV::UpdateNet(TField *sender) {
     if (net != Currency()) {
         // The percent follows the amount against the current net; the amount
         // follows the percent against the discountable amount.
+        // An amount given off the subtotal stays as given: its percent is
+        // only derived from it, never the other way round.
+        if (sender == pcn && SubtotalDiscIsAmount()) sender = mny;
         if (sender == mny && !mny->IsNull()) {
             Detached d(pcn);
             pcn->SetAsFloat(mny->AsCurrency().ToDouble() / net.ToDouble() * 100.0);
@@ -102,6 +105,14 @@ void TdmKELV::UpdateNet(TField *sender) {
     h("SALES_NETSALES")
         ->SetAsCurrency(Rounded(h("SALES_GROSS")->AsCurrency()) + Rounded(h("SALES_TAXAMT")->AsCurrency()) +
                         Rounded(h("SALES_PREMIUM")->AsCurrency()) - Rounded(mny->AsCurrency()));
+}
+
+bool TdmKELV::SubtotalDiscIsAmount() {
+    // The discount's kind: its status then "A" (amount) or "P" (percent).
+    return tblSales.FieldByName(S("SALES_SUBDISCTYPE"))
+        ->AsString()
+        .trimmed()
+        .endsWith(QLatin1Char('A'), Qt::CaseInsensitive);
 }
 
 void TdmKELV::UpdateDiscountableAmt() {

@@ -241,10 +241,6 @@ const QStringList &ScreenMenuOnlyCaptions() {
     return captions;
 }
 
-void WriteDefaultFunctionKeys(TIniFile &kelv) {
-    for (const QString &caption : ScreenActionCaptions()) kelv.WriteInteger(kFunctionKeySection, caption, 0);
-}
-
 int TFunctionKeys::ShortcutOf(const QString &caption) const {
     const qsizetype i = ScreenActionCaptions().indexOf(caption);
     return i >= 0 && i < shortcuts.size() ? shortcuts.at(i) : 0;
@@ -256,8 +252,8 @@ TFunctionKeys LoadFunctionKeyShortcuts(const TIniFile &kelv) {
     QStringList buttonValues;
     // Only buttons 1 to 8 are ever looked for on a screen.
     for (int b = 1; b <= 8; ++b) buttonValues << kelv.ReadString(kFunctionButtonSection, QString::number(b), QString());
+    keys.shortcuts = ReadFunctionKeys(kelv, kFunctionKeySection, ScreenActionCaptions());
     for (const QString &caption : ScreenActionCaptions()) {
-        keys.shortcuts << kelv.ReadInteger(kFunctionKeySection, caption, 0);
         if (!keys.useFunctionButtons || caption.isEmpty()) continue;
         for (int b = 1; b <= 8; ++b)
             if (buttonValues.at(b - 1) == caption) keys.buttons[caption] << b;
@@ -267,9 +263,8 @@ TFunctionKeys LoadFunctionKeyShortcuts(const TIniFile &kelv) {
 
 TFunctionKeys EnsureFunctionKeySection(TIniFile &kelv) {
     if (kelv.SectionExists(kFunctionKeySection)) return LoadFunctionKeyShortcuts(kelv);
-    WriteDefaultFunctionKeys(kelv);
     TFunctionKeys keys;
-    keys.shortcuts = QList<int>(ScreenActionCaptions().size(), 0);
+    keys.shortcuts = WriteDefaultFunctionKeys(kelv, kFunctionKeySection, ScreenActionCaptions());
     keys.defaultsWritten = true;
     return keys;
 }

@@ -3,8 +3,10 @@
 // KEY] under each action's caption, and the placing of actions on on-screen
 // function buttons ([P.O.S FUNCTION BUTTON]). A shortcut is stored as an
 // integer: the key's virtual-key code in the low byte, plus 8192 for Shift,
-// 16384 for Ctrl and 32768 for Alt; 0, a missing key or a value that is not
-// a number means no shortcut.
+// 16384 for Ctrl and 32768 for Alt; 0 or a value that is not a number means
+// no shortcut, a missing key the function's default (shell/KelvKeys.h).
+#include "shell/KelvKeys.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -13,7 +15,7 @@
 
 class TIniFile;
 
-inline const QString kFunctionKeySection = QStringLiteral("P.O.S FUNCTION KEY");
+inline const QString &kFunctionKeySection = kSalesFunctionKeySection;
 inline const QString kFunctionButtonSection = QStringLiteral("P.O.S FUNCTION BUTTON");
 
 // The captions of the screen's 87 actions in the order of its action list.
@@ -23,9 +25,6 @@ const QStringList &ScreenActionCaptions();
 // The screen's menu items that are no action of the list and so take no
 // function key: "Customer Details".
 const QStringList &ScreenMenuOnlyCaptions();
-
-// Writes every caption with the value 0, in order.
-void WriteDefaultFunctionKeys(TIniFile &kelv);
 
 struct TFunctionKeys {
     // One shortcut per caption of ScreenActionCaptions(), in its order.
@@ -45,9 +44,8 @@ struct TFunctionKeys {
 // The shortcuts and button places as Kelv.ini has them.
 TFunctionKeys LoadFunctionKeyShortcuts(const TIniFile &kelv);
 
-// The screen's start: without the section, the defaults are written and no
-// action gets a shortcut until the next start; with it, the shortcuts are
-// read.
+// The screen's start: without the section, every caption is written with
+// its default and the actions take those; with it, the shortcuts are read.
 TFunctionKeys EnsureFunctionKeySection(TIniFile &kelv);
 
 // A stored shortcut as the toolkit names keys. Number-pad keys carry the

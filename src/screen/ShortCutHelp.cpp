@@ -103,7 +103,7 @@ QString HelpKeySectionName(HelpKeySection section) {
 
 QString HelpKeyText(const TIniFile &kelv, const THelpField &field) {
     if (field.keyName.isEmpty()) return QString();
-    return ShortcutText(kelv.ReadInteger(HelpKeySectionName(field.section), field.keyName, 0));
+    return ShortcutText(ReadFunctionKey(kelv, HelpKeySectionName(field.section), field.keyName));
 }
 
 } // namespace screen

@@ -4,6 +4,8 @@
 // functions read [P.O.S FUNCTION KEY], the tender screen's (and the vouchers
 // the tender screen takes) [TENDER FUNCTION KEY]; the key value is encoded as
 // in ScreenFunctionKeys.h.
+#include "shell/KelvKeys.h"
+
 #include <QList>
 #include <QString>
 
@@ -11,7 +13,7 @@ class TIniFile;
 
 namespace screen {
 
-inline const QString kTenderFunctionKeySection = QStringLiteral("TENDER FUNCTION KEY");
+using ::kTenderFunctionKeySection;
 
 enum class HelpKeySection { Sales, Tender };
 
@@ -34,9 +36,9 @@ const QList<THelpPage> &ShortCutHelpPages();
 // The section a field reads.
 QString HelpKeySectionName(HelpKeySection section);
 
-// The key a field shows, as the toolkit names it ("F5", "Ctrl+P"); empty for
-// a reserved place, a function without an entry, 0, or a value that names no
-// key.
+// The key a field shows, as the toolkit names it ("F5", "Ctrl+P"), read as
+// the screens read it (a function without an entry shows its default); empty
+// for a reserved place, 0, or a value that names no key.
 QString HelpKeyText(const TIniFile &kelv, const THelpField &field);
 
 } // namespace screen

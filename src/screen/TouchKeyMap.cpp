@@ -44,12 +44,16 @@ private:
 } // namespace
 
 QString TTouchKeyLayout::Message() const {
+    const QString noKeys = S("The touch key map TS/keymap.ini shows no keys: it is missing, empty or cannot be read.");
     if (NoKeys)
-        return S("The touch key map TS/keymap.ini shows no keys: it is missing, empty or cannot be read.\r\n"
-                 "The touch screen has no function keys until they are set up in the key map editor.");
-    if (Problems.isEmpty()) return {};
-    return S("The touch key map TS/keymap.ini has values the till cannot use; these keys show their default look:") +
-           S("\r\n") + Problems.join(S("\r\n"));
+        return noKeys + S("\r\nThe touch screen has no function keys until they are set up in the key map editor.");
+    QStringList lines;
+    if (DefaultKeys) lines << noKeys << keymap::DefaultKeysShownLine();
+    if (!Problems.isEmpty())
+        lines << S("The touch key map %1 has values the till cannot use; these keys show their default look:")
+                     .arg(DefaultKeys ? S("TS/default_keymap.ini") : S("TS/keymap.ini"))
+              << Problems;
+    return lines.join(S("\r\n"));
 }
 
 QString EnsureTouchKeyMap(const QString &home) { return keymap::EnsureTouchKeyMap(home); }
@@ -125,8 +129,10 @@ TTouchKeyLayout LayoutTouchKeys(const TIniFile &keyMap, const TKeyColourConversi
 }
 
 TTouchKeyLayout LoadTouchKeyLayout(const QString &home, const TKeyColourConversion &colourOf) {
-    const TIniFile keyMap(EnsureTouchKeyMap(home));
-    return LayoutTouchKeys(keyMap, colourOf);
+    const keymap::TKeyMapInUse inUse = keymap::TouchKeyMapInUse(home);
+    TTouchKeyLayout layout = LayoutTouchKeys(TIniFile(inUse.Path), colourOf);
+    layout.DefaultKeys = inUse.Default;
+    return layout;
 }
 
 } // namespace screen

@@ -53,6 +53,8 @@ struct TTouchKeyLayout {
     QStringList Problems;
     // Not one key shows: the key map is missing, empty or garbled.
     bool NoKeys = false;
+    // TS/keymap.ini was unusable and the default key map's keys are shown.
+    bool DefaultKeys = false;
     // The one message for the cashier; empty when every value was read and
     // some key shows.
     QString Message() const;
@@ -64,7 +66,8 @@ QString EnsureTouchKeyMap(const QString &home);
 
 // Lays the keys out from an open key map.
 TTouchKeyLayout LayoutTouchKeys(const TIniFile &keyMap, const TKeyColourConversion &colourOf);
-// The same from the home's key map, made from the default one when missing.
+// The same from the home's key map, made from the default one when missing;
+// the default's keys when the home's holds none (keymap::TouchKeyMapInUse).
 TTouchKeyLayout LoadTouchKeyLayout(const QString &home, const TKeyColourConversion &colourOf);
 
 } // namespace screen

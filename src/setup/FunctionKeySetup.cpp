@@ -174,8 +174,19 @@ int TFunctionKeySetup::IndexOf(const QString &identifier, TFunctionKeyGroup grou
 }
 
 void TFunctionKeySetup::LoadFunctionKeys(const TIniFile &kelv) {
-    for (int i = 0; i < m_values.size(); ++i)
-        m_values[i] = kelv.ReadInteger(FunctionKeySectionOf(kFunctionKeyFields[i].Group), FunctionKeyIdentifier(i), 0);
+    // Each screen's fields as that screen reads them, so that the setup
+    // confirmed unchanged keeps the keys the screens use.
+    for (TFunctionKeyGroup group : {TFunctionKeyGroup::Sales, TFunctionKeyGroup::Tender}) {
+        QList<int> fields;
+        QStringList identifiers;
+        for (int i = 0; i < m_values.size(); ++i)
+            if (kFunctionKeyFields[i].Group == group) {
+                fields << i;
+                identifiers << FunctionKeyIdentifier(i);
+            }
+        const QList<int> keys = ReadFunctionKeys(kelv, FunctionKeySectionOf(group), identifiers);
+        for (int k = 0; k < fields.size(); ++k) m_values[fields[k]] = keys[k];
+    }
 }
 
 void TFunctionKeySetup::Apply(TIniFile &kelv) const {

@@ -60,7 +60,8 @@ public:
     // The field of the group with that identifier; -1 when there is none.
     static int IndexOf(const QString &identifier, TFunctionKeyGroup group);
 
-    // Each field from its section, 0 when absent or not a number.
+    // Each field from its section as its screen reads it: as written (0 for
+    // a value that is no number), or its default when absent.
     void LoadFunctionKeys(const TIniFile &kelv);
     // Every field under its identifier, 0 for none; the tax exemptions in
     // both sections.

@@ -42,7 +42,8 @@ QStringList TSalesPaymentPatch::StoreCodes() {
     return codes;
 }
 
-void TSalesPaymentPatch::Find(const QString &storeFrom, const QString &storeTo, const QDate &closeDate) {
+void TSalesPaymentPatch::Find(const QString &storeFrom, const QString &storeTo, const QDate &closeDate,
+                              const std::function<void(const QString &line)> &log) {
     m_all.clear();
     m_errors.clear();
     m_missing.clear();
@@ -75,6 +76,7 @@ void TSalesPaymentPatch::Find(const QString &storeFrom, const QString &storeTo, 
         const int transNo = q.value(2).toInt();
         const QString line = store + QLatin1Char(',') + counter + QLatin1Char(',') + date + QLatin1Char(',') +
                              QString::number(transNo) + QLatin1Char(',');
+        if (log) log(QStringLiteral("Reading...") + line);
         m_all << line;
         if (paid.contains(PaymentPatchKey(store, counter, transNo))) continue;
         m_errors << line + QStringLiteral("Error");

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 struct TTillContext;
@@ -25,9 +26,11 @@ public:
     // Reads the normal sales of the stores from..to and the close date. The
     // all-list gets a line per sale ("store,counter,MM/dd/yyyy,transno,"),
     // the error-list one per sale without payment (the same ending in
-    // ",Error"). Raises EDatabaseError when a query cannot be read; both
-    // lists are then empty.
-    void Find(const QString &storeFrom, const QString &storeTo, const QDate &closeDate);
+    // ",Error"). Each sale, as it is read, goes to the log as "Reading..."
+    // and its all-list line. Raises EDatabaseError when a query cannot be
+    // read; both lists are then empty.
+    void Find(const QString &storeFrom, const QString &storeTo, const QDate &closeDate,
+              const std::function<void(const QString &line)> &log = {});
     const QStringList &AllList() const { return m_all; }
     const QStringList &ErrorList() const { return m_errors; }
     // The close date of the last Find: what Patch inserts for and

@@ -27,9 +27,10 @@ public:
     virtual void Remove(const QString &temporary) = 0;
 };
 
-// The real disk. A temporary is named "." + the file's name + a unique
-// ending, and takes the old file's permissions; a file reached through a
-// link has the link's target replaced.
+// The real disk, written as every settings file is (SettingsFileWrite.h):
+// a temporary is named "." + the file's name + a unique ending and has the
+// file's mode from the start (owner-only for a file with passwords); a file
+// reached through a link has the link's target replaced.
 class TDiskSettingsFiles : public ISettingsFileSystem {
 public:
     bool WriteTemporary(const QString &fileName, const QByteArray &text, QString &temporary) override;

@@ -191,7 +191,7 @@ bool GenerateLiveData(const TTillContext &till, const TLiveDataValues &values) {
 
 // ---------------------------------------------------------------- test e-mail
 
-TTestMailResult SendTestEmail(TIniFile &kelv, const TTestMailValues &values, IMailOutStatus &status) {
+TTestMailResult SendTestEmail(TIniFile &kelv, const TTestMailValues &values, IMailOutWindow &mailOut) {
     TTestMailResult result;
     if (!values.SendByServerDataFiles) return result;
 
@@ -227,7 +227,7 @@ TTestMailResult SendTestEmail(TIniFile &kelv, const TTestMailValues &values, IMa
 
     if (!values.SendEodMail) return result;
     result.Tried = true;
-    result.Sent = RunMailOut(kelv, status).sent;
+    result.Sent = mailOut.SendMailOutFiles(kelv).sent;
     return result;
 }
 

@@ -14,7 +14,7 @@
 //   "Epay System"             RunEpaySystem(till)
 //   "Start ->" (live data)    GenerateLiveData(till, {Periodic Sales, the live-data file, the live-data date})
 //   "Test E-mail Settings"    SendTestEmail(kelv, {the fields of "E-mail Settings" and "Advance Settings"},
-//                                           status)
+//                                           the mail-out window)
 //
 // The messages are the user's through ui (platform/ui/UiService.h). The
 // display and printer tests leave "Enable Customer Display" and
@@ -25,7 +25,7 @@
 #include <QStringList>
 
 class TIniFile;
-class IMailOutStatus;
+class IMailOutWindow;
 struct TTillContext;
 
 namespace setup {
@@ -141,9 +141,9 @@ struct TTestMailResult {
 // (raises EPosError "Cannot create " + the folder), writes that day's
 // "EOD Test yy-mm-dd.txt" there in place of an earlier one, the password
 // shown as asterisks, and with "EOD Send E-mail" ticked sends the folder's
-// files through the mail-out (closing/MailOut.h), its lines to status and
-// what stays unsent told in one warning. The password goes nowhere but to
+// files through the mail-out (closing/MailOut.h), its lines in the mail-out
+// window and what stays unsent told in one warning. The password goes nowhere but to
 // Kelv.ini and the mail server.
-TTestMailResult SendTestEmail(TIniFile &kelv, const TTestMailValues &values, IMailOutStatus &status);
+TTestMailResult SendTestEmail(TIniFile &kelv, const TTestMailValues &values, IMailOutWindow &mailOut);
 
 } // namespace setup

@@ -1,9 +1,9 @@
 #pragma once
 // Where each Kelv.ini setting stands on the POS setup form: its group, its
-// page (and the page's own tab), its caption and, for a choice, the entries
-// offered. The form is laid out from this table, one control per key of the
-// key table (shell/KelvKeys.h), so the setup loads and saves exactly those
-// keys and no key is shown twice.
+// page (and the page's own tab), its caption, for a choice the entries
+// offered, and any warning shown with it. The form is laid out from this
+// table, one control per key of the key table (shell/KelvKeys.h), so the
+// setup loads and saves exactly those keys and no key is shown twice.
 #include <QString>
 #include <QStringList>
 
@@ -46,12 +46,19 @@ enum class TSetupEditor {
     // No control: an older switch that the load carries over into the
     // setting that replaced it; always written back as its default.
     Superseded,
+    // A slider on an integer key, from Minimum (its end marked "Lowest") to
+    // Maximum (marked "Highest"); the position is stored.
+    Slider,
 };
+
+// The marks at the two ends of a slider.
+inline constexpr const char *kSetupSliderLowest = "Lowest";
+inline constexpr const char *kSetupSliderHighest = "Highest";
 
 struct TSetupField {
     const char *Section;
     const char *Key;
-    // The form's caption; empty where the form gives none (the key is shown).
+    // The form's caption: the label beside the control, or the box's text.
     const char *Caption;
     // Choice lists: the entries separated by "|" (by position for an index,
     // the stored text otherwise). FilePicker: the file dialog's filter.
@@ -62,6 +69,8 @@ struct TSetupField {
     // upper limit.
     int Minimum = 0;
     int Maximum = 0;
+    // A warning the form shows under the field, or nullptr.
+    const char *Warning = nullptr;
 };
 
 struct TSetupPage {

@@ -778,3 +778,72 @@ void TKelvSettings::WriteSeconds(const QString &section, const QString &key, int
     Key(section, key, {K::Milliseconds});
     WriteInteger(section, key, seconds * 1000);
 }
+
+namespace {
+
+constexpr int kVkF1 = 0x70, kCtrlAlt = 0x4000 + 0x8000;
+
+const TKelvFunctionKey kKelvFunctionKeys[] = {
+    {"P.O.S FUNCTION KEY", "Help Screen", kVkF1},
+    {"P.O.S FUNCTION KEY", "Search Item By Code", kVkF1 + 1},
+    {"P.O.S FUNCTION KEY", "Recall", kVkF1 + 2},
+    {"P.O.S FUNCTION KEY", "Void Item", kVkF1 + 3},
+    {"P.O.S FUNCTION KEY", "Void All", kVkF1 + 4},
+    {"P.O.S FUNCTION KEY", "Select Customer", kVkF1 + 5},
+    {"P.O.S FUNCTION KEY", "Select Price Level", kVkF1 + 6},
+    {"P.O.S FUNCTION KEY", "Refund", kVkF1 + 7},
+    {"P.O.S FUNCTION KEY", "Discount (%)", kVkF1 + 8},
+    {"P.O.S FUNCTION KEY", "Reprint Receipt", kVkF1 + 9},
+    {"P.O.S FUNCTION KEY", "No Sales (O.Drawer)", kVkF1 + 10},
+    {"P.O.S FUNCTION KEY", "Tender", kVkF1 + 11},
+    {"TENDER FUNCTION KEY", "Deposit", kVkF1 + 4},
+    {"TENDER FUNCTION KEY", "Suspend", kVkF1 + 5},
+    {"TENDER FUNCTION KEY", "Complete Deposit", kVkF1 + 6},
+    {"TENDER FUNCTION KEY", "Premium", kVkF1 + 7},
+    {"TENDER FUNCTION KEY", "Subtotal Discount (%)", kVkF1 + 10},
+    {"TENDER FUNCTION KEY", "ViewRcpt", kCtrlAlt + 'V'},
+};
+
+} // namespace
+
+std::span<const TKelvFunctionKey> KelvFunctionKeys() { return kKelvFunctionKeys; }
+
+int DefaultFunctionKey(const QString &section, const QString &caption) {
+    for (const TKelvFunctionKey &k : kKelvFunctionKeys)
+        if (section.compare(QLatin1String(k.Section), Qt::CaseInsensitive) == 0 &&
+            caption.compare(QLatin1String(k.Caption), Qt::CaseInsensitive) == 0)
+            return k.Default;
+    return 0;
+}
+
+QList<int> ReadFunctionKeys(const TIniFile &kelv, const QString &section, const QStringList &captions) {
+    // The shortcuts the shop gave by writing them: a default never takes
+    // one of them from the function it was given to.
+    QList<int> written;
+    for (const QString &name : kelv.ReadSection(section)) written << kelv.ReadInteger(section, name, 0);
+    QList<int> keys;
+    keys.reserve(captions.size());
+    for (const QString &caption : captions) {
+        if (kelv.ValueExists(section, caption)) {
+            keys << kelv.ReadInteger(section, caption, 0);
+            continue;
+        }
+        const int def = DefaultFunctionKey(section, caption);
+        keys << (written.contains(def) ? 0 : def);
+    }
+    return keys;
+}
+
+int ReadFunctionKey(const TIniFile &kelv, const QString &section, const QString &caption) {
+    return ReadFunctionKeys(kelv, section, {caption}).constFirst();
+}
+
+QList<int> WriteDefaultFunctionKeys(TIniFile &kelv, const QString &section, const QStringList &captions) {
+    QList<int> keys;
+    keys.reserve(captions.size());
+    for (const QString &caption : captions) {
+        keys << DefaultFunctionKey(section, caption);
+        kelv.WriteInteger(section, caption, keys.constLast());
+    }
+    return keys;
+}

@@ -19,7 +19,9 @@
 //   shared code-text routine.
 // - time of day: "hh:mm:ss", 24-hour.
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <span>
@@ -121,3 +123,37 @@ QString ReadKelvString(const TIniFile *kelv, const QString &section, const QStri
                        const QString &fallback = QString(), const QString &home = QString());
 // A time of day as "HH:mm:ss"; an unreadable value gives the default.
 QTime ReadKelvTime(const TIniFile *kelv, const QString &section, const QString &key, const QTime &fallback = QTime());
+
+// ---- function keys
+//
+// The sales screen keeps its shortcuts in [P.O.S FUNCTION KEY], the payment
+// screen in [TENDER FUNCTION KEY], each under its function's caption as an
+// integer: the key's virtual-key code, plus 8192 for Shift, 16384 for Ctrl
+// and 32768 for Alt (0: no shortcut).
+inline const QString kSalesFunctionKeySection = QStringLiteral("P.O.S FUNCTION KEY");
+inline const QString kTenderFunctionKeySection = QStringLiteral("TENDER FUNCTION KEY");
+
+struct TKelvFunctionKey {
+    const char *Section;
+    const char *Caption;
+    int Default;
+};
+
+// The functions that have a key of their own until the shop gives them
+// another: on the sales screen the everyday functions on F1 to F12, on the
+// payment screen Deposit F5, Suspend F6, Complete Deposit F7, Premium F8,
+// Subtotal Discount (%) F11 and the receipt view Ctrl+Alt+V. Every other
+// function has none.
+std::span<const TKelvFunctionKey> KelvFunctionKeys();
+// The default of a caption of that section (names ignoring case); 0 for none.
+int DefaultFunctionKey(const QString &section, const QString &caption);
+
+// The shortcut of each caption as the screens and the setup take it. A key
+// the file holds stays as written (0, empty or not a number: no shortcut);
+// an absent key takes its default, unless a key of the section that is
+// written gives that shortcut to another function.
+QList<int> ReadFunctionKeys(const TIniFile &kelv, const QString &section, const QStringList &captions);
+int ReadFunctionKey(const TIniFile &kelv, const QString &section, const QString &caption);
+// A first start's section: every caption written with its default, in
+// order; returns the values written.
+QList<int> WriteDefaultFunctionKeys(TIniFile &kelv, const QString &section, const QStringList &captions);

@@ -322,6 +322,29 @@ QString EnsureTouchKeyMap(const QString &home) {
     return keyMap;
 }
 
+namespace {
+
+bool HoldsKeyMap(const TIniFile &file) {
+    for (TKeySection section : {TKeySection::A, TKeySection::B, TKeySection::Payment})
+        if (file.SectionExists(SectionName(section))) return true;
+    return false;
+}
+
+} // namespace
+
+TKeyMapInUse TouchKeyMapInUse(const QString &home) {
+    const QString keyMap = EnsureTouchKeyMap(home);
+    if (HoldsKeyMap(TIniFile(keyMap))) return {keyMap, false};
+    const QString defaults = DefaultTouchKeyMapPath(home);
+    if (HoldsKeyMap(TIniFile(defaults))) return {defaults, true};
+    return {keyMap, false};
+}
+
+QString DefaultKeysShownLine() {
+    return KmS("The default keys of TS/default_keymap.ini are shown until the key map is set up again in the key "
+               "map editor.");
+}
+
 // ---- function codes
 
 namespace {

@@ -142,6 +142,20 @@ QString EnsureTouchKeyMap(const QString &home);
 QString TouchKeyMapPath(const QString &home);
 QString DefaultTouchKeyMapPath(const QString &home);
 
+// The key map both touch screens lay their keys out from: TS/keymap.ini
+// (EnsureTouchKeyMap), or TS/default_keymap.ini in its place when keymap.ini
+// holds none of the key map's sections (empty, garbled or unreadable) and the
+// default holds some. keymap.ini is left as it is, for the key map editor to
+// mend; a map that hides its keys on purpose keeps its sections and is used.
+struct TKeyMapInUse {
+    QString Path;
+    bool Default = false; // the default's keys stand in for keymap.ini
+};
+TKeyMapInUse TouchKeyMapInUse(const QString &home);
+// The line a screen's message about an unusable keymap.ini ends with when
+// the default's keys stand in.
+QString DefaultKeysShownLine();
+
 // ---- function codes
 
 enum class TFunctionGroup { Sales, ItemPage1, ItemPage2, CashMgmt, Customer, Receipt, User, Enquiry, Tender, Fixed };

@@ -103,6 +103,11 @@ public:
     void ClearTerminalWork(const QString &store, const QString &counter);
     void SetCtrParam(TQuery &query);
     void GetCtr();
+    // The counter's "EOS" activity rows are what says a shift was closed:
+    // when the last of them is newer than [EOS] EOS_NEXT_NO (a stop came
+    // between the row and the settings), the X number and the closed shift
+    // follow the row. Returns the next X number.
+    int ReconcileShiftKeys(const QString &store, const QString &counter);
     void OpenCloseInfo(const QDate &businessDate);
     void CheckCloseDate(const QDate &businessDate);
     // False when the store is not in the store table (the message has been shown).

@@ -122,3 +122,22 @@ bool TdmFBackEnd::TakeCounter(const TTerminalInfo &counter, const QString &conne
         ClearTerminalWork(SysSettings().Session.TerminalInfo.Store, SysSettings().Session.TerminalInfo.Terminal);
     return true;
 }
+
+int TdmFBackEnd::ReconcileShiftKeys(const QString &store, const QString &counter) {
+    TIniFile &kelv = *SysSettings().Paths.KelvIniFile;
+    const QString eos = QStringLiteral("EOS");
+    const int next = kelv.ReadInteger(eos, QStringLiteral("EOS_NEXT_NO"), 1);
+    if (!DBGavo.Connected() || !DBGavo.TableExists(QStringLiteral("POS_ACTIVITIES"))) return next;
+    const QVariantList last = DBGavo.SelectKeptRow(
+        QStringLiteral("Select first 1 OR_SEQNO, OR_SHIFT from POS_ACTIVITIES Where OR_CODE = ? and OR_STORE = ? "
+                       "and OR_CTRNO = ? and OR_SEQNO > 0 Order By OR_SEQNO desc"),
+        {eos, store, counter});
+    if (last.isEmpty() || last.value(0).toInt() < next) return next;
+    const int following = last.value(0).toInt() + 1;
+    kelv.WriteStrings(eos, {{QStringLiteral("EOS_NEXT_NO"), QString::number(following)},
+                            {QStringLiteral("EOS_SHIFT_CLOSED"), last.value(1).toString().trimmed()}});
+    WriteAuditRollFile(QStringLiteral("EOS #%1 Of Shift %2 Recorded In Settings")
+                           .arg(last.value(0).toInt())
+                           .arg(last.value(1).toString().trimmed()));
+    return following;
+}

@@ -4,6 +4,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/device/Port.h"
 #include "platform/ini/IniCheck.h"
+#include "platform/ini/SettingsFileWrite.h"
 #include "platform/ui/UiService.h"
 #include "shell/GenRoutines.h"
 #include "shell/KelvKeys.h"
@@ -115,6 +116,7 @@ TSysUtil::TSysUtil(const QString &home) : Settings(SysSettings()) {
     // and named to the cashier, never silently filled with defaults.
     CheckSettingsFile(KelvIni);
     CheckSettingsFile(AppsIni);
+    SettingsFileWrite::KeepFolderToOwner(Settings.Paths.AppPath);
     Settings.Paths.KelvIniFile = std::make_unique<TIniFile>(KelvIni);
     TIniFile &ini = *Settings.Paths.KelvIniFile;
     TSysSettings::TReceipt &receipt = Settings.Receipt;
@@ -219,10 +221,10 @@ bool ClaimPrinterPort(const QString &port) {
     if (!d.DirectToPrinter || !d.ClaimPortBeforePrinting) return true;
     const QString name = port.isEmpty() ? d.PrinterPort : port;
     for (QString current = name;; current = d.PrinterPort) {
-        if (device::CanOpenForWriting(DevicePortPath(current), true)) return true;
-        const QString text = QStringLiteral("Printer access error on ") + current + QStringLiteral("\r\n") +
-                             QStringLiteral("Cannot access the port. It may be use by another program.") +
-                             QStringLiteral("\r\n") + QStringLiteral("Quit other programs and try printing again.");
+        const QString path = DevicePortPath(current);
+        const int error = device::WriteAccessError(path, true);
+        if (error == 0) return true;
+        const QString text = device::PrinterAccessMessage(current, path, error);
         if (ui::MessageBox(text, ui::MsgType::Warning, ui::mbAbort | ui::mbRetry) != ui::mbRetry) return false;
     }
 }

@@ -216,11 +216,11 @@ std::vector<TStkBalRangeCode> TStockBalanceEnquiry::RangeCodes(int range) {
     if (!StkBalRangeIndexValid(range)) return codes;
     TQuery q(Sb("qryRange"));
     q.SetDatabase(&m_till.BackEnd.dbGavAppData);
-    // The classification tables keep no other description.
-    q.SetSQL(Sb("Select M_CODE, M_DESC From ") + StkBalRangeTable(range) + Sb(" Order by M_CODE"));
+    q.SetSQL(Sb("Select M_CODE, M_DESC, M_ODESC From ") + StkBalRangeTable(range) + Sb(" Order by M_CODE"));
     q.Open();
     for (q.First(); !q.Eof(); q.Next())
-        codes.push_back({q.FieldByName(Sb("M_CODE"))->AsString(), q.FieldByName(Sb("M_DESC"))->AsString(), QString()});
+        codes.push_back({q.FieldByName(Sb("M_CODE"))->AsString(), q.FieldByName(Sb("M_DESC"))->AsString(),
+                         q.FieldByName(Sb("M_ODESC"))->AsString()});
     return codes;
 }
 

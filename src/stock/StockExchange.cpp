@@ -208,10 +208,14 @@ bool ParseTransferFile(const QByteArray &text, std::vector<TTransferLine> *lines
         bool ok = false;
         t.Qty = f.at(1).trimmed().toDouble(&ok);
         if (!ok || std::abs(t.Qty) > 1e9) return bad(S("the quantity \"%1\" is out of range").arg(f.at(1).trimmed()));
+        // A line sends goods: none, or less than none, is no line of a transfer.
+        if (t.Qty <= 0) return bad(S("the quantity \"%1\" is not more than 0").arg(f.at(1).trimmed()));
         t.Cost = f.at(2).trimmed().toDouble(&ok);
         if (!ok || std::abs(t.Cost) > 1e12) return bad(S("the cost \"%1\" is out of range").arg(f.at(2).trimmed()));
+        if (t.Cost < 0) return bad(S("the cost \"%1\" is below 0").arg(f.at(2).trimmed()));
         t.Price = f.at(3).trimmed().toDouble(&ok);
         if (!ok || std::abs(t.Price) > 1e12) return bad(S("the price \"%1\" is out of range").arg(f.at(3).trimmed()));
+        if (t.Price < 0) return bad(S("the price \"%1\" is below 0").arg(f.at(3).trimmed()));
         t.Barcode = f.at(4).trimmed();
         read.push_back(t);
     }
@@ -465,7 +469,7 @@ TDocTransfer RunDocTransfer(const TDocFtpSettings &settings, const QString &home
                             const QString &homeStore, bool fetch, int waitMs) {
     TDocTransfer r;
     if (!settings.On()) {
-        r.Log << S("No FTP server is set: nothing sent or fetched.");
+        r.Log << QString::fromLatin1(kNoDocFtpServer);
         return r;
     }
     const TExchangeFolders folders = ExchangeFolders(home, screen);

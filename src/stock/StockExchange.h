@@ -48,6 +48,8 @@ struct TDocFtpSettings {
 
     bool On() const { return !Server.trimmed().isEmpty(); }
 };
+// The log line of a transfer asked for while no server is set.
+inline constexpr const char *kNoDocFtpServer = "No FTP server is set: nothing sent or fetched.";
 TDocFtpSettings ReadDocFtpSettings(const TIniFile &kelv);
 // The settings page's "Update": the four server keys, and
 // POSTING_UPLOAD_TRANSFER from the transfer out screen. The security keys
@@ -119,8 +121,9 @@ struct TTransferLine {
 // code holds a comma or line break, which the file cannot carry.
 QStringList TransferFileLines(const std::vector<TStockLine> &lines, QString *why);
 // Reads the whole text first: blank lines are passed over; any other line
-// needs a PLU code, a whole quantity and a cost and price in "." decimals.
-// False with the first bad line named, and no lines then.
+// needs a PLU code, a whole quantity above 0 and a cost and price in "."
+// decimals, neither below 0. False with the first bad line named, and no
+// lines then.
 bool ParseTransferFile(const QByteArray &text, std::vector<TTransferLine> *lines, QString *why);
 
 // Writes the posted transfer out's file into the folder (an older one of

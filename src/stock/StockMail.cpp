@@ -2,7 +2,6 @@
 
 #include "closing/CloseOut.h"
 #include "closing/ClosingFiles.h"
-#include "closing/ReportMail.h"
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
 #include "platform/ini/IniFile.h"
@@ -128,9 +127,9 @@ TStockMailFiles WriteStockMail(const QString &home, const TStockMail &mail, cons
         throw EPosError(QStringLiteral("Cannot create ") + QDir::toNativeSeparators(files.Attachment));
     closing::WriteTextFile(files.Attachment, mail.Attachment);
 
-    // The file also holds the mail account's password: it stays its owner's.
+    // The file also holds the mail account's password: written as a settings
+    // file, it stays its owner's.
     const QString ini = dir.absoluteFilePath(QStringLiteral("Send_Email.ini"));
-    KeepFileToOwner(ini);
     TIniFile settings(ini);
     settings.WriteString(kSendMail, QStringLiteral("SENDER_NAME"), senderId.trimmed());
     settings.WriteString(kSendMail, QStringLiteral("SEND_SUBJECT"), mail.Subject);

@@ -145,11 +145,16 @@ TPasteResult TStockPaste::Import(TStockHeader &header, TPasteTarget target, cons
                 itemAt.insert(key, at);
             }
             const std::optional<int> qty = ParsePasteQty(row.Qty);
-            if (!qty) {
-                result.Error = QStringLiteral("[Excel In] Row %1: the quantity \"%2\" is not a whole number - %3\n"
-                                              "Nothing was imported.")
-                                   .arg(row.RowNo)
-                                   .arg(row.Qty, row.Text);
+            // A row adds goods to the document: none, or less than none, is
+            // as bad as a quantity that is no number.
+            if (!qty || *qty <= 0) {
+                result.Error =
+                    QStringLiteral("[Excel In] Row %1: the quantity \"%2\" %3 - %4\n"
+                                   "Nothing was imported.")
+                        .arg(row.RowNo)
+                        .arg(row.Qty,
+                             qty ? QStringLiteral("is not more than 0") : QStringLiteral("is not a whole number"),
+                             row.Text);
                 return result;
             }
             found.push_back({at, *qty});

@@ -51,8 +51,8 @@ struct TPasteResult {
     // Stock order and transfer request: "[Excel In] not found - " and the
     // whole row, for each row whose item was not found, for the screen's log.
     QStringList NotFound;
-    // Empty unless the import failed: a bad quantity (its row number and
-    // text) or a database failure. Nothing was written then.
+    // Empty unless the import failed: a bad quantity, one that is no whole
+    // number or not above 0 (its row number and text), or a database failure. Nothing was written then.
     QString Error;
 };
 

@@ -2,7 +2,8 @@
 // as the cashier types it: the keys go to the window holding the input
 // focus, so a key the program loses or a code field without the focus shows
 // as a wrong sale. The figures are checked where the till keeps them: its
-// tender log and, once it has ended, its database.
+// tender log and, once it has ended, its database. The receipt printer is
+// unplugged before the stop: the question it raises must not hold the stop.
 #include "app/XKeys.h"
 #include "platform/data/Database.h"
 #include "platform/ini/IniFile.h"
@@ -35,15 +36,19 @@ QStringList ShownWindows(const QString &errorFile) {
 
 class CashierSale : public TXSessionTest {};
 
-TEST_F(CashierSale, RingsUpASalePaysItInCashAndAStopVoidsTheNext) {
+TEST_F(CashierSale, RingsUpASalePaysItInCashAndAStopWithThePrinterGoneVoidsTheNext) {
     const QString display = xs.display;
 
     TempDir dir;
     const QString home = dir.File("home");
     MakeKeyboardLoginHome(home, "Cashier Sale Test Till");
-    // The cashier's drawer hangs on the receipt printer: its kick goes to the
-    // printer's file, ahead of the receipt.
-    TIniFile(QDir(home).filePath("Kelv.ini")).WriteString("HARDWARE SETTING", "PORT_DRAWER1", "printer.txt");
+    // The receipt printer is a device file that goes when the printer is
+    // unplugged, as a USB printer's does. The cashier's drawer hangs on it:
+    // its kick goes to the printer, ahead of the receipt.
+    ASSERT_TRUE(QDir(home).mkpath("usb"));
+    const QString printerPort = QStringLiteral("usb/lp0");
+    TIniFile(QDir(home).filePath("Kelv.ini")).WriteString("HARDWARE SETTING", "Printer Port", printerPort);
+    TIniFile(QDir(home).filePath("Kelv.ini")).WriteString("HARDWARE SETTING", "PORT_DRAWER1", printerPort);
 
     QProcess till;
     TStopAtEnd stopTill{till};
@@ -132,7 +137,7 @@ TEST_F(CashierSale, RingsUpASalePaysItInCashAndAStopVoidsTheNext) {
 
     // The printer's file: the drawer kick, then the receipt from the
     // printer's initial code to the cut.
-    QFile printer(QDir(home).filePath("printer.txt"));
+    QFile printer(QDir(home).filePath(printerPort));
     ASSERT_TRUE(printer.open(QIODevice::ReadOnly)) << "nothing was printed";
     const QStringList printed = escpos::Decode(printer.readAll());
     const qsizetype kick = printed.indexOf(QRegularExpression("KICK .*"));
@@ -153,10 +158,14 @@ TEST_F(CashierSale, RingsUpASalePaysItInCashAndAStopVoidsTheNext) {
     ASSERT_TRUE(x.Type("9555000010029\r", 80));
     EXPECT_TRUE(WaitUntil([&] { return tov().contains("1x 9555000010029  3.20"); }, 20000)) << tov().toStdString();
 
-    // The till is asked to stop with the sale still open: the sale is voided
-    // and the program ends in order.
+    // The printer is unplugged and the till asked to stop with the sale still
+    // open: the void slip's printer question is answered Abort without being
+    // shown, the sale is voided and the program ends in order.
+    printer.close();
+    ASSERT_TRUE(QDir(QDir(home).filePath("usb")).removeRecursively());
     ASSERT_EQ(::kill(pid_t(till.processId()), SIGTERM), 0);
-    ASSERT_TRUE(till.waitForFinished(60000)) << "a stop request did not end the till; shown: " << shown();
+    ASSERT_TRUE(till.waitForFinished(30000)) << "a stop request did not end the till; shown: " << shown();
+    EXPECT_FALSE(ShownWindows(errors).join(", ").contains(QRegularExpression("QMessageBox|MessageDlg"))) << shown();
     EXPECT_EQ(till.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(till.exitCode(), 0);
     EXPECT_EQ(

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr xcb_keysym_t kEscape = 0xff1b;
+constexpr xcb_keysym_t kEscape = TXClient::kEscape;
 // The demo counter's Z number before its first day end.
 constexpr int kDemoZNumber = 1;
 

@@ -21,8 +21,8 @@ namespace {
 const char *const kTitle = "Killed Payment Test Till";
 
 // Starts the till on the home, logs the demo cashier in with the keyboard
-// (any window the start puts in between is answered with Enter) and opens
-// the sales screen. Returns the sales screen's window, 0 when it never came.
+// and opens the sales screen. Returns the sales screen's window, 0 when it
+// never came.
 xcb_window_t StartAndOpenScreen(TXClient &x, QProcess &till, const QString &display, const QString &home,
                                 std::string &why) {
     till.setProcessEnvironment(XEnvironment(display));
@@ -31,35 +31,8 @@ xcb_window_t StartAndOpenScreen(TXClient &x, QProcess &till, const QString &disp
         why = "the till did not start";
         return 0;
     }
-    xcb_window_t login = 0;
-    for (QDeadlineTimer deadline(90000); !login && !deadline.hasExpired();) {
-        login =
-            x.WaitForFocus([](xcb_window_t, const QString &title) { return title.contains("Security Login"); }, 3000);
-        if (login) break;
-        // A question of the start after a stop (the counter's connection):
-        // the cashier takes what it offers. Only a window of its own with a
-        // title asks; the login form that comes up just after the wait must
-        // not get that Enter, or the cashier's code lands in its message.
-        const xcb_window_t asking = x.Focus();
-        const QString title = x.Title(asking);
-        if (asking > 1 && !title.isEmpty() && !title.contains("Security Login")) x.Type("\r");
-    }
-    if (!login) {
-        why = "no login form; the keyboard is at " + x.FocusText().toStdString();
-        return 0;
-    }
-    x.Type("c01\r1111\r");
-    const xcb_window_t menu = x.WaitForFocus(
-        [login](xcb_window_t w, const QString &title) { return w != login && title.contains(kTitle); }, 60000);
-    if (!menu) {
-        why = "no main menu; the keyboard is at " + x.FocusText().toStdString();
-        return 0;
-    }
-    x.Key(TXClient::kF1);
-    const xcb_window_t screen = x.WaitForFocus(
-        [menu](xcb_window_t w, const QString &title) { return w != menu && title.contains("Point Of Sales"); }, 60000);
-    if (!screen) why = "no sales screen; the keyboard is at " + x.FocusText().toStdString();
-    return screen;
+    const xcb_window_t menu = LogInByKeyboard(x, kTitle, "c01\r1111\r", why);
+    return menu ? OpenSalesScreen(x, menu, why) : 0;
 }
 
 xcb_window_t WaitForPayment(TXClient &x, xcb_window_t screen) {

@@ -134,19 +134,10 @@ public:
     // Presses and releases the key of the keysym, as the keyboard would,
     // with Shift held when the symbol is the key's shifted one; then waits
     // gapMs, the time a person takes to the next key.
-    bool Key(xcb_keysym_t sym, int gapMs = 30) {
-        const TKey key = m_keys.value(sym);
-        if (!key.code) return false;
-        const xcb_keycode_t shift = m_keys.value(kShift).code;
-        if (key.shifted && !shift) return false;
-        if (key.shifted) FakeKey(XCB_KEY_PRESS, shift);
-        FakeKey(XCB_KEY_PRESS, key.code);
-        FakeKey(XCB_KEY_RELEASE, key.code);
-        if (key.shifted) FakeKey(XCB_KEY_RELEASE, shift);
-        m_flush(m_conn);
-        if (gapMs > 0) QThread::msleep(gapMs);
-        return true;
-    }
+    bool Key(xcb_keysym_t sym, int gapMs = 30) { return Press(sym, false, gapMs); }
+    // The key with Shift held (Shift+F10), as a function key a shop puts
+    // there is pressed.
+    bool ShiftKey(xcb_keysym_t sym, int gapMs = 30) { return Press(sym, true, gapMs); }
     // Types the text; "\r" is the Enter key. A gap of 0 types as fast as a
     // bar-code scanner that works as a keyboard.
     bool Type(const char *text, int gapMs = 30) {
@@ -155,14 +146,29 @@ public:
         return true;
     }
 
-    static constexpr xcb_keysym_t kF1 = 0xffbe, kF2 = 0xffbf, kF10 = 0xffc7, kF12 = 0xffc9, kReturn = 0xff0d,
-                                  kShift = 0xffe1;
+    static constexpr xcb_keysym_t kF1 = 0xffbe, kF2 = 0xffbf, kF3 = 0xffc0, kF4 = 0xffc1, kF6 = 0xffc3, kF10 = 0xffc7,
+                                  kF12 = 0xffc9, kReturn = 0xff0d, kEscape = 0xff1b, kTab = 0xff09, kShift = 0xffe1;
 
 private:
     struct TKey {
         xcb_keycode_t code = 0;
         bool shifted = false;
     };
+
+    bool Press(xcb_keysym_t sym, bool withShift, int gapMs) {
+        const TKey key = m_keys.value(sym);
+        if (!key.code) return false;
+        const xcb_keycode_t shift = m_keys.value(kShift).code;
+        const bool shifted = key.shifted || withShift;
+        if (shifted && !shift) return false;
+        if (shifted) FakeKey(XCB_KEY_PRESS, shift);
+        FakeKey(XCB_KEY_PRESS, key.code);
+        FakeKey(XCB_KEY_RELEASE, key.code);
+        if (shifted) FakeKey(XCB_KEY_RELEASE, shift);
+        m_flush(m_conn);
+        if (gapMs > 0) QThread::msleep(gapMs);
+        return true;
+    }
 
     void FakeKey(uint8_t type, xcb_keycode_t code) {
         // XTEST FakeInput: opcode, 2, length 9; type, detail, pad, time,
@@ -317,4 +323,46 @@ inline QProcessEnvironment XEnvironment(const QString &display) {
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.remove("WAYLAND_DISPLAY");
     return env;
+}
+
+// Logs in with the keyboard on the login form ("c01\r1111\r"): of a till just
+// started, answering with Enter any question the start puts before the form
+// (the counter's connection after a stop), or the one a switch of user puts
+// over the main menu (menu given, and never answered). Gives the main menu's
+// window; 0 with the reason in why.
+inline xcb_window_t LogInByKeyboard(TXClient &x, const QString &menuTitle, const char *idAndPassword, std::string &why,
+                                    xcb_window_t menu = 0) {
+    auto isLogin = [](const QString &title) { return title.contains(QLatin1String("Security Login")); };
+    xcb_window_t login = 0;
+    for (QDeadlineTimer deadline(90000); !login && !deadline.hasExpired();) {
+        login = x.WaitForFocus([&](xcb_window_t, const QString &title) { return isLogin(title); }, 3000);
+        if (login) break;
+        // Only a window of its own with a title asks; the login form that
+        // comes up just after the wait must not get that Enter, or the
+        // cashier's code lands in its message.
+        const xcb_window_t asking = x.Focus();
+        const QString title = x.Title(asking);
+        if (asking > 1 && asking != menu && !title.isEmpty() && !isLogin(title)) x.Type("\r");
+    }
+    if (!login) {
+        why = "no login form; the keyboard is at " + x.FocusText().toStdString();
+        return 0;
+    }
+    x.Type(idAndPassword);
+    const xcb_window_t shown = x.WaitForFocus(
+        [&](xcb_window_t w, const QString &title) {
+            return w != login && (menu ? w == menu : title.contains(menuTitle));
+        },
+        60000);
+    if (!shown) why = "no main menu after the login; the keyboard is at " + x.FocusText().toStdString();
+    return shown;
+}
+
+// F1 on the main menu: the sales screen's window, 0 with the reason in why.
+inline xcb_window_t OpenSalesScreen(TXClient &x, xcb_window_t menu, std::string &why) {
+    x.Key(TXClient::kF1);
+    const xcb_window_t screen = x.WaitForFocus(
+        [menu](xcb_window_t w, const QString &title) { return w != menu && title.contains("Point Of Sales"); }, 60000);
+    if (!screen) why = "no sales screen; the keyboard is at " + x.FocusText().toStdString();
+    return screen;
 }

@@ -540,7 +540,10 @@ protected:
                 if (m.captured(1) == QLatin1String("PRCCLEARTMPREP"))
                     db->RunScript("SET TERM ^ ;\nCREATE OR ALTER PROCEDURE PRCCLEARTMPREP RETURNS (OROWS INTEGER) AS "
                                   "BEGIN OROWS = 0; END^\nSET TERM ; ^\n");
-                else
+                // A procedure a later version rewrote is dropped once.
+                else if (db->SelectValue("select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = ?",
+                                         {m.captured(1)})
+                             .toInt())
                     db->ExecSQL("DROP PROCEDURE " + m.captured(1));
             } else if ((m = createTable.match(e->Sql)).hasMatch()) {
                 db->ExecSQL("DROP TABLE " + m.captured(1));

@@ -84,17 +84,6 @@ TEST(DayEndChild, ClosesAndWaitsToBeKilled) {
     std::fflush(stdout);
 }
 
-// Copies a folder with everything in it.
-bool DayEndKilledCopyTree(const QString &from, const QString &to) {
-    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target)) return false;
-    }
-    return true;
-}
-
 // What the databases hold of the day.
 struct TDayState {
     int z = 0, counterAudits = 0, stockSales = 0, frontSales = 0, closedInfo = 0, outputs = 0, undone = 0;
@@ -150,7 +139,7 @@ TDayState KilledDayEnd::s_before;
 
 TEST_P(KilledDayEnd, LeavesTheWholeDayOrNoneAndClosesItOnce) {
     const QString step = QString::fromLatin1(GetParam());
-    ASSERT_TRUE(DayEndKilledCopyTree(s_made->File(QStringLiteral("home")), home));
+    ASSERT_TRUE(CopyHome(s_made->File(QStringLiteral("home")), home));
     const QString batch =
         dir.Write(QStringLiteral("after-eod"), QStringLiteral("#!/bin/sh\necho ran >> '%1'\n").arg(batchLog).toUtf8());
     QFile::setPermissions(batch, QFile::permissions(batch) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
@@ -257,6 +246,70 @@ TEST_P(KilledDayEnd, LeavesTheWholeDayOrNoneAndClosesItOnce) {
     // The batch ran once, whoever started it.
     for (int i = 0; i < 200 && ReadFile(batchLog).isEmpty(); ++i) QThread::msleep(50);
     EXPECT_EQ(ReadFile(batchLog), QStringLiteral("ran\n"));
+}
+
+// Killed as any page write begins inside the commit call of each part of the
+// close-out's commit over the front, stock and history databases: after a
+// restart nothing is left in limbo and the day is closed in all three or in
+// none; made again, it closes once.
+TEST_F(KilledDayEnd, InsideEachCommitCallLeavesTheWholeDayOrNone) {
+    const QString made = s_made->File(QStringLiteral("home"));
+    auto childEnv = [](const QString &at) {
+        QProcessEnvironment env;
+        env.insert(QString::fromLatin1(kHomeVariable), at);
+        env.insert(QString::fromLatin1(kStepVariable), QStringLiteral("none"));
+        return env;
+    };
+    std::vector<TCommitPart> parts;
+    {
+        const QString survey = dir.File(QStringLiteral("survey"));
+        ASSERT_TRUE(CopyHome(made, survey));
+        parts = LastCommitOfChild(QStringLiteral("DayEndChild.*"), childEnv(survey));
+    }
+    ASSERT_EQ(parts.size(), 3u) << "the front, stock and history databases";
+    int killed = 0;
+    for (size_t part = 0; part < parts.size(); ++part) {
+        for (int write = 0; write < parts[part].writes; ++write) {
+            SCOPED_TRACE(QStringLiteral("part %1 write %2").arg(part).arg(write).toStdString());
+            const QString at = dir.File(QStringLiteral("home%1_%2").arg(part).arg(write));
+            ASSERT_TRUE(CopyHome(made, at));
+            const TKilledChild run =
+                RunChildStoppedInCommit(QStringLiteral("DayEndChild.*"), childEnv(at), parts[part].index, write);
+            if (!run.reached) continue;
+            ++killed;
+            TDayState state;
+            {
+                TillHarness restart(HomeTill(at));
+                state = State(restart);
+            }
+            const QString roll = ReadFile(at + QStringLiteral("/Log/RCPT/S01/AUDITROLL/C01_Audit.txt"));
+            EXPECT_FALSE(roll.contains(QStringLiteral("Left In Limbo"))) << roll.toStdString();
+            const bool closed = state.z == s_before.z + 1;
+            // Once a later part's commit had begun, the first part's was done.
+            if (part > 0) {
+                EXPECT_TRUE(closed);
+            }
+            EXPECT_EQ(state.counterAudits, closed ? 1 : 0);
+            EXPECT_EQ(state.stockSales, closed ? 2 : 0);
+            EXPECT_EQ(state.frontSales, closed ? 0 : 2);
+            EXPECT_EQ(state.closedInfo, closed ? 1 : 0);
+            {
+                TillHarness till(HomeTill(at));
+                ui::ScriptedUi answers;
+                TdmDeviceMgR *noDevices = nullptr;
+                const TTillContext context{*till.be, *till.su, till.su->Settings, noDevices};
+                TNullDayEndView view;
+                TDayEnd dayEnd(context, view, {});
+                EXPECT_EQ(dayEnd.Run(), !closed) << answers.Texts().join(QStringLiteral(" / ")).toStdString();
+                const TDayState after = State(till);
+                EXPECT_EQ(after.z, s_before.z + 1);
+                EXPECT_EQ(after.stockSales, 2);
+                EXPECT_EQ(after.frontSales, 0);
+            }
+            QDir(at).removeRecursively();
+        }
+    }
+    EXPECT_GE(killed, 3);
 }
 
 // Stopped at each step of the close-out, between the two phases of its

@@ -279,6 +279,27 @@ TEST_F(DayEndTest, ClosesTheDayIntoStockAndHistoryAndClearsTheFrontButSuspendedS
     EXPECT_EQ(Count(History(), QStringLiteral("Select count(*) from CTRAUDIT")), 1);
 }
 
+TEST_F(DayEndTest, TheStockCopyOfALineHoldsItsValuesAsTheyWere) {
+    PostDay();
+    // A remark of many blob segments with letters beyond ASCII, an empty
+    // memo, a time to the ten-thousandth of a second.
+    QString remark;
+    for (int i = 0; i < 6000; ++i) remark += QStringLiteral("Zeile %1: Stück à 2,50 € \n").arg(i);
+    Front().ExecSQL(QStringLiteral("Update POS_SALESDTL set SDTL_REMARK = ?, SDTL_MEMOMISC = NULL, SDTL_DATETIME = "
+                                   "cast('2026-03-10 10:11:12.3456' as timestamp) Where SDTL_STATUS <> 'SP' and "
+                                   "SDTL_SEQNO = 1"),
+                    {remark});
+    const QString lines = QStringLiteral(
+        "Select SDTL_TRANSNO, SDTL_SEQNO, SDTL_REMARK, SDTL_MEMOMISC, cast(SDTL_DATETIME as varchar(30)), "
+        "SDTL_SELLPRICE, SDTL_NETPRICE, SDTL_QTY, SDTL_SHORTDESC, SDTL_DTLLINK, SDTL_PLULINKID from POS_SALESDTL "
+        "Where SDTL_STATUS <> 'SP' Order by SDTL_TRANSNO, SDTL_SEQNO");
+    const auto before = SelectRows(Front(), lines);
+    ASSERT_EQ(before.size(), 3u);
+    ASSERT_EQ(QString::fromUtf8(before[0][2].toByteArray()), remark);
+    ASSERT_TRUE(Make()->Run()) << ui.Texts().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(SelectRows(Stock(), lines), before);
+}
+
 TEST_F(DayEndTest, TheDummySaleGivesAnEmptyDayItsNumbers) {
     Kelv(QStringLiteral("FRONT POS SETTING"),
          QStringLiteral("POST A DUMMY RECORD TO SALES AND ITEMS TABLE DURING CLOSING"), QStringLiteral("1"));
@@ -560,7 +581,8 @@ TEST_F(DayEndTest, AHangingCrmProgramIsStoppedAndTheDayEndGoesOn) {
     const int z = ZNumber();
     auto dayEnd = Make();
     ASSERT_TRUE(dayEnd->Run()) << ui.Texts().join(QStringLiteral(" / ")).toStdString();
-    EXPECT_TRUE(Told(QStringLiteral("CRM Program Did Not End Within 1 Seconds And Was Stopped !")))
+    EXPECT_TRUE(Told(QStringLiteral(
+        "The CRM program did not finish \"EOD\" within 1 seconds and was stopped; the CRM is left out.")))
         << ui.Texts().join(QStringLiteral(" / ")).toStdString();
     EXPECT_EQ(ZNumber(), z + 1);
 }
@@ -649,6 +671,22 @@ TEST_F(DayEndTest, TheAuditRollGoesIntoTheCounterAuditAndItsFileToTheArchive) {
     ASSERT_TRUE(older.open(QIODevice::ReadOnly));
     EXPECT_EQ(older.readAll(), QByteArray("older"));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("C01_Audit.txt"))) << "the print's roll goes after the print";
+}
+
+// The audit roll kept in the counter row: the day's Z reading enters it once,
+// through the receipt printer's copy of what it prints.
+TEST_F(DayEndTest, TheZReadingEntersTheCountersAuditRollOnce) {
+    till.be->SaveAuditToFile = false;
+    PostDay();
+    auto dayEnd = Make();
+    ASSERT_TRUE(dayEnd->Run()) << ui.Texts().join(QStringLiteral(" / ")).toStdString();
+    const QString list = Front()
+                             .SelectValue(QStringLiteral("Select coalesce(CTR_AUDITLST, '') from POS_COUNTER Where "
+                                                         "CTR_STORE = ? and CTR_CODE = ?"),
+                                          {kStore, kCounter})
+                             .toString();
+    const QString mark = QStringLiteral("EOD CLOSING REPORT");
+    EXPECT_EQ(list.count(mark), 1) << list.toStdString();
 }
 
 // ---------------------------------------------------------------- closing history

@@ -482,7 +482,9 @@ TEST_P(EndOfShiftFailure, StopsToldAndKeepsTheNumberForTheNextRun) {
     TEndOfShift &e = Make();
     c.breakIt(*this);
     EXPECT_EQ(e.Run(Choice()), TEndOfShiftOutcome::Stopped);
-    ASSERT_EQ(ui.messages.size(), 1u) << Messages();
+    // A shift without sales is closed only once the cashier said so.
+    const size_t asked = QString::fromLatin1(c.name) == S("empty_summary") ? 1 : 0;
+    ASSERT_EQ(ui.messages.size(), 1u + asked) << Messages();
     EXPECT_TRUE(ui.LastText().startsWith(c.told)) << Messages();
     if (QString::fromLatin1(c.name) == S("epay_database")) {
         EXPECT_TRUE(ui.LastText().endsWith(S("\nPlease Try Again"))) << Messages();
@@ -501,6 +503,17 @@ INSTANTIATE_TEST_SUITE_P(Steps, EndOfShiftFailure, ::testing::Range(0, kFailures
                          [](const ::testing::TestParamInfo<int> &i) {
                              return CaseName({QString::fromLatin1(Failure(i.param).name)});
                          });
+
+TEST_F(EndOfShiftTest, AShiftWithoutSalesIsClosedOnlyWhenTheCashierSaysSo) {
+    Sale(3, S("15:00"), 50, 0, S("NS"), S("S2")); // the afternoon sold, the morning not
+    TEndOfShift &e = Make();
+    ui.QueueButton(ui::mbNo);
+    EXPECT_EQ(e.Run(Choice()), TEndOfShiftOutcome::NotStarted);
+    ASSERT_EQ(ui.messages.size(), 1u) << Messages();
+    EXPECT_EQ(ui.LastText(), S("No Sales In Shift MORNING !\nClose It Anyway ?"));
+    ExpectNothingClosed();
+    EXPECT_TRUE(view.controls.run) << "OK stays usable for another shift";
+}
 
 TEST_F(EndOfShiftTest, AStoppedRunsNumberIsTheNextRunsNumber) {
     Shift();

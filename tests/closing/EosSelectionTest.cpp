@@ -114,13 +114,15 @@ struct TPreselectCase {
     const char *lastClosed;
     int index;
     const char *desc;
+    const char *loggedIn = ""; // the shift the cashier logged in to
 };
 
 class EosShiftPreselection : public ::testing::TestWithParam<TPreselectCase> {};
 
 TEST_P(EosShiftPreselection, OffersTheRunningOrTheNextShift) {
     const TPreselectCase &c = GetParam();
-    const TEosShiftChoice r = PreselectEosShift(Shifts(), QDateTime(day, c.now), c.autoShift, S(c.lastClosed));
+    const TEosShiftChoice r =
+        PreselectEosShift(Shifts(), QDateTime(day, c.now), c.autoShift, S(c.lastClosed), S(c.loggedIn));
     EXPECT_EQ(r.Index, c.index);
     EXPECT_EQ(r.Desc, S(c.desc));
     EXPECT_TRUE(r.Messages.isEmpty());
@@ -133,7 +135,12 @@ INSTANTIATE_TEST_SUITE_P(Shifts, EosShiftPreselection,
                                            TPreselectCase{QTime(9, 0), true, "S1", 1, "AFTERNOON"},
                                            TPreselectCase{QTime(9, 0), true, "S3", 2, "NIGHT"},
                                            TPreselectCase{QTime(9, 0), true, "S9", 0, "MORNING"},
-                                           TPreselectCase{QTime(23, 0), true, "", 0, "MORNING"}));
+                                           TPreselectCase{QTime(23, 0), true, "", 0, "MORNING"},
+                                           // No shift runs now: the one logged in to.
+                                           TPreselectCase{QTime(23, 0), false, "", 1, "AFTERNOON", "S2"},
+                                           // One runs now: it is offered, as before.
+                                           TPreselectCase{QTime(9, 0), false, "", 0, "MORNING", "S2"},
+                                           TPreselectCase{QTime(23, 0), false, "", -1, "", "S9"}));
 
 TEST(EosShiftPreselection, AShiftWithABadTimeIsSkippedAndReported) {
     QList<TEosShift> shifts = Shifts();

@@ -258,6 +258,33 @@ TEST_F(InterfaceFilesTest, ACounterWithoutNormalSales) {
     EXPECT_EQ(hourly[23], S("P|2359|0|0.00|0.00|0.00|0"));
 }
 
+TEST_F(InterfaceFilesTest, EachSaleRecordTakesItsOwnPaymentsOnly) {
+    // Payments of sales the export leaves out lie before the first sale,
+    // between two sales and after the last; a sale without payment lies
+    // between; a sale's payments come in their order whatever the order they
+    // were stored in.
+    GstSale(S("C01"), 400, "08:00", 4.00, 0.00, 4.00, S("SP"));
+    Pay(S("C01"), 400, 1, "CS", 4.00, S("SP"));
+    GstSale(S("C01"), 501, "09:05", 106.00, 6.00, 100.00);
+    Pay(S("C01"), 501, 2, "CC", 56.00);
+    Pay(S("C01"), 501, 1, "CS", 50.00);
+    GstSale(S("C01"), 502, "10:40", 10.00, 0.57, 9.43);
+    GstSale(S("C01"), 503, "13:10", 5.30, 0.30, 5.00, S("TV"));
+    Pay(S("C01"), 503, 1, "CS", 5.30, S("TV"));
+    GstSale(S("C01"), 504, "14:00", 1.00, 0.00, 1.00);
+    Pay(S("C01"), 504, 1, "VC", 1.00);
+    GstSale(S("C01"), 700, "22:00", 7.00, 0.00, 7.00, S("SP"));
+    Pay(S("C01"), 700, 1, "CS", 7.00, S("SP"));
+    const QStringList records = Records(8);
+    const QStringList payments = records.filter(QRegularExpression(S("^(101|131)\\|")));
+    EXPECT_EQ(
+        payments,
+        (QStringList{S("101|501|1|20261215|09:05:00|C01||||C01||0|N|SALE"), S("131|T|CS|RM|1.000000|50.00|||50.00"),
+                     S("131|T|CC|RM|1.000000|56.00|||56.00"), S("101|502|1|20261215|10:40:00|C01||||C01||0|N|SALE"),
+                     S("101|504|1|20261215|14:00:00|C01||||C01||0|N|SALE"), S("131|T|VC|RM|1.000000|1.00|||1.00")}));
+    EXPECT_EQ(records.last().split(QLatin1Char('|')).value(4), S("504"));
+}
+
 TEST_F(InterfaceFilesTest, NumbersOfTheSalesRecordsAndTheCsvLines) {
     Day();
     // The Z number's four digits wrap at 9999.

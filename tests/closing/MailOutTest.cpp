@@ -165,6 +165,29 @@ TEST_F(MailOutTest, EachFileGoesAsOneMessageNamedByTheFileAndMovesToTheDaysSentF
     ExpectNoPassword();
 }
 
+// Each file's connection tells itself between the file's first and last
+// line; a refused recipient still closes the connection before the error.
+TEST_F(MailOutTest, EachConnectionIsToldFromItsMakingToItsClosing) {
+    StartServer();
+    Report(S("EOD A.txt"), "report A\r\n");
+    ASSERT_EQ(Run().sent, 1);
+    const QString file = QDir::toNativeSeparators(m_folder + S("/EOD A.txt"));
+    const QString where = S("127.0.0.1:") + QString::number(m_server->Port());
+    EXPECT_EQ(m_status.lines,
+              QStringList({S("+ Sending ") + file, S("+ Status : Connecting to ") + where + S("."),
+                           S("+ Status : Connected."), S("+ Ok > IdSMTPConnected"), S("127.0.0.1> Connected.OK"),
+                           S("+ Status : Disconnected."), S("- IdSMTP.Disconnected"), S("- Deleted ") + file,
+                           S("+ 1 Files(s) Sent")}));
+
+    Set("SEND_TO", S("refused@shop.example"));
+    Report(S("EOD B.txt"), "report B\r\n");
+    m_status.lines.clear();
+    ASSERT_EQ(Run().sent, 0);
+    ASSERT_EQ(m_status.lines.size(), 9) << m_status.lines.join(u'\n').toStdString();
+    EXPECT_EQ(m_status.lines.mid(5, 2), QStringList({S("+ Status : Disconnected."), S("- IdSMTP.Disconnected")}));
+    EXPECT_TRUE(m_status.lines[7].startsWith(S("- ERROR : "))) << m_status.lines[7].toStdString();
+}
+
 TEST_F(MailOutTest, AnEmptyFolderSendsNothing) {
     StartServer();
     EXPECT_EQ(Run().sent, 0);
@@ -420,21 +443,9 @@ TEST(MailOutDayEnd, TheDayEndMailsItsReadingAsHtml) {
 
     const QString folder = serverDir.File(S("SendMail"));
     TIniFile &kelv = *till.su->Settings.Paths.KelvIniFile;
-    const std::pair<const char *, QString> settings[] = {
-        {"SEND_EMAIL_EOD_SERVER", S("T")},
-        {"SEND_EMAIL_EOD", S("T")},
-        {"SMTP", S("127.0.0.1")},
-        {"SMTP_PORT", QString::number(server.Port())},
-        {"Server_Security", S("STARTTLS")},
-        {"CA_File", cert},
-        {"USER_NAME", kUser},
-        {"PASSWORD", kPassword},
-        {"REQUIRE_PASSWORD_AUTHENTICATION", S("T")},
-        {"EMAIL", S("store@shop.example")},
-        {"SEND_TO", S("owner@shop.example")},
-        {"DATE_FILE", folder},
-    };
-    for (const auto &[k, v] : settings) kelv.WriteString(S("SEND_MAIL"), S(k), v);
+    kelv.WriteString(S("SEND_MAIL"), S("SEND_EMAIL_EOD_SERVER"), S("T"));
+    kelv.WriteString(S("SEND_MAIL"), S("SEND_EMAIL_EOD"), S("T"));
+    smtptest::WriteMailOutKeys(kelv, server.Port(), cert, kUser, kPassword, folder);
     till.ConcludeCashSale({3.20}, 5.00);
 
     TDayEnd dayEnd(context, view, {});

@@ -379,23 +379,4 @@ TEST_F(ReportMailTest, TheSendResultFileIsCreatedForItsOwnerOnly) {
     EXPECT_EQ(QDir(m_home.Path()).entryList(QDir::Files | QDir::Hidden), QStringList({S("Send_Email.ini")}));
 }
 
-TEST(KeepFileToOwner, NarrowsWiderRightsAndKeepsNarrowerOnes) {
-    TempDir dir;
-    const std::pair<QFile::Permissions, unsigned> cases[] = {
-        {QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther, 0600u},
-        {QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup, 0600u},
-        {QFile::ReadOwner | QFile::WriteOwner, 0600u},
-        {QFile::ReadOwner, 0400u},
-    };
-    for (const auto &[perms, mode] : cases) {
-        const QString path = dir.Write(S("Send_Email.ini"), "[EMAIL]\n");
-        QFile::setPermissions(path, perms);
-        KeepFileToOwner(path);
-        EXPECT_EQ(ModeOf(path), mode);
-        EXPECT_EQ(dir.Read(S("Send_Email.ini")), "[EMAIL]\n");
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        QFile::remove(path);
-    }
-}
-
 } // namespace

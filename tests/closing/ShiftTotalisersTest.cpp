@@ -159,8 +159,9 @@ const TSelectCase kSelectCases[] = {
      {1, 6},
      {5, 73.58},
      {5, 7.42}},
-    // A blank shift leaves the tax totals unfiltered by shift.
-    {"EveryShiftOfTheTaxes", Selection(""), {0, 0}, {0, 0}, {0, 0}, {0, 0}, {5, 123.58}, {5, 13.42}},
+    // A blank shift is every shift, for every totaliser.
+    {"EveryShift", Selection(""), {3, 22}, {3, 1.32}, {2, 30.01}, {1, 6}, {5, 123.58}, {5, 13.42}},
+    {"EveryShiftOfOneOperator", Selection("", "C01"), {2, 17}, {2, 1.02}, {2, 30.01}, {0, 0}, {5, 123.58}, {5, 13.42}},
     {"AStoreOutsideTheRange",
      {S("S02"), S("S02"), S("C01"), S("C01"), S("S1"), S("")},
      {0, 0},

@@ -292,6 +292,22 @@ TEST_F(ZReadingTest, TheDayOverShortSumsTheEndOfShiftRowsOfTheCloseDate) {
     EXPECT_DOUBLE_EQ(Builder().GetDayOverShort(S(kStore), S(kCounter), QDate(2026, 3, 10)), 2.25);
 }
 
+// A shift closed again after a stop (same sales, same drawer) is counted once,
+// by its last reading; other shifts and other operators each count.
+TEST_F(ZReadingTest, AShiftClosedTwiceCountsOnceInTheDayOverShort) {
+    auto eos = [&](const char *shift, const char *oper, int xNumber, double overShort) {
+        Exec(S("insert into POS_ACTIVITIES (OR_CODE, OR_STORE, OR_CTRNO, OR_DATE, OR_SHIFT, OR_OPERID, OR_SEQNO, "
+               "OR_ITEMDISCAMT) values ('EOS', 'S01', 'C01', ?, ?, ?, ?, ?)"),
+             {QDate(2026, 3, 10), S(shift), S(oper), xNumber, overShort});
+    };
+    eos("S1", "", 0, 0);       // a run that stopped before its reading
+    eos("S1", "", 5, -170);    // the morning's reading
+    eos("S1", "", 6, -170);    // the same shift closed again after a crash
+    eos("S2", "", 7, 10);      // the evening
+    eos("S2", "C02", 8, -1.5); // one cashier of the evening on his own
+    EXPECT_DOUBLE_EQ(Builder().GetDayOverShort(S(kStore), S(kCounter), QDate(2026, 3, 10)), -161.5);
+}
+
 // ---------------------------------------------------------------- close information
 
 class ZCloseInfoTest : public ZReadingTest {

@@ -78,6 +78,23 @@ TEST_F(EODCloseForm, ControlsShowTheCounterAndTheSettings) {
     EXPECT_FALSE(f.Timer1->isActive());
 }
 
+// "Location" names where the day goes as the shop knows it: the office
+// server, or this machine; never a path of the machine.
+TEST_F(EODCloseForm, TheLocationIsTheServerAndNeverAPath) {
+    TDatabase &stock = dmFBackEnd->dbGavStkData;
+    const QString file = stock.Location();
+    ASSERT_TRUE(file.startsWith(QLatin1Char('/'))) << file.toStdString();
+    EXPECT_EQ(Make().lblLocation->text(), S("LOCAL"));
+    form.reset();
+
+    // The same stock database as the settings name it on an office server;
+    // the connection made at start stays as it is.
+    stock.SetParam(S("SERVER NAME"), S("backoffice/3051:/srv/gavo/STOCK.FDB"));
+    const QString shown = Make().lblLocation->text();
+    stock.SetParam(S("SERVER NAME"), file);
+    EXPECT_EQ(shown, S("BACKOFFICE"));
+}
+
 TEST_F(EODCloseForm, LiveDataShowsOnlyWhenTheSettingsTickIt) {
     Kelv(S("SEND_MAIL"), S("ENABLE_GAVO_LIVE"), S("T"));
     Kelv(S("SEND_MAIL"), S("ENABLE_GAVO_LIVE_DATA_FILENAME"), S("LIVE01.DAT"));

@@ -1,5 +1,5 @@
 // The day-end screen as the supervisor sees it on the till's small screens
-// (800x600 and 1024x768): with a mall interface and its FTP server set, every
+// (800x600, 1024x768 and 1366x768): with a mall interface and its FTP server set, every
 // field and button is whole and in reach, the server's password shows only
 // masked, and the stock box's pop-up reads whole.
 #include "DayEndFormFixture.h"
@@ -22,11 +22,7 @@ namespace {
 
 const QString kPassword = S("Pw-9f3K7q");
 
-struct TScreenSize {
-    int width, height;
-    QSize Size() const { return {width, height}; }
-    QString Name() const { return QStringLiteral("%1x%2").arg(width).arg(height); }
-};
+using screenlook::TScreenSize;
 
 class EODCloseLook : public DayEndFormFixture, public ::testing::WithParamInterface<TScreenSize> {};
 
@@ -83,7 +79,8 @@ TEST_P(EODCloseLook, TheInterfacePanelFitsAndMasksThePassword) {
     f.pmStockEOD->hide();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, EODCloseLook, ::testing::Values(TScreenSize{800, 600}, TScreenSize{1024, 768}),
+INSTANTIATE_TEST_SUITE_P(Screens, EODCloseLook,
+                         ::testing::Values(TScreenSize{800, 600}, TScreenSize{1024, 768}, TScreenSize{1366, 768}),
                          [](const ::testing::TestParamInfo<TScreenSize> &info) {
                              return info.param.Name().toStdString();
                          });

@@ -135,5 +135,10 @@ TEST_F(EODInterfaceForm, TheDayEndWritesInterfaceOnesPdfAndLine) {
     EXPECT_EQ(HiddenFiles(folder), QStringList());
     QString text = PdfFileText(folder + S("/T01_14122026_ZRPT.pdf"));
     EXPECT_TRUE(text.contains(S("EOD CLOSING REPORT"))) << text.toStdString();
-    EXPECT_EQ(SqueezedLines(text.remove(QLatin1Char('\f'))), SqueezedLines(FileText(Home() + S("Log/TmpClose.Txt"))));
+    // The reading as its paper shows it: the file keeps the printer's marker
+    // of its empty large first line, the PDF shows none.
+    const QString reading = FileText(Home() + S("Log/TmpClose.Txt"));
+    EXPECT_TRUE(reading.startsWith(S("<>\r\n"))) << reading.left(80).toStdString();
+    EXPECT_FALSE(text.contains(QLatin1Char('<'))) << text.toStdString();
+    EXPECT_EQ(SqueezedLines(text.remove(QLatin1Char('\f'))), SqueezedLines(reading).mid(1));
 }

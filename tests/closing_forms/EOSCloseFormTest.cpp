@@ -1,7 +1,7 @@
 // The end-of-shift screen over the demo till: its controls, the cash
 // declaration counted by keyboard and pad, the foreign groups, the staff
 // card, and the buttons before and after a run.
-#include "ClosingFormsFixture.h"
+#include "EosFormFixture.h"
 
 #include "closing/forms/EosDeclarationPanel.h"
 #include "closing/forms/dlg_EOD80Col.h"
@@ -37,26 +37,9 @@ using namespace closingforms;
 
 namespace {
 
-class EOSCloseForm : public ClosingFormsFixture {
+class EOSCloseForm : public EosFormFixture {
 protected:
-    QString Rights() const override { return S("POSLGI POSEOS POSEND"); }
-    void SetUp() override {
-        ClosingFormsFixture::SetUp();
-        context = std::make_unique<TTillContext>(TTillContext{*dmFBackEnd, *SysUtil, SysUtil->Settings, dmDeviceMgR});
-    }
-    void TearDown() override {
-        form.reset();
-        context.reset();
-        ClosingFormsFixture::TearDown();
-    }
-    TfrmEOSClose &Make() {
-        form = std::make_unique<TfrmEOSClose>(*context);
-        return *form;
-    }
     QString Messages() const { return script.Texts().join(S(" | ")); }
-
-    std::unique_ptr<TTillContext> context;
-    std::unique_ptr<TfrmEOSClose> form;
 };
 
 // The declaration's panel alone, in a window of its own that has the

@@ -20,6 +20,13 @@
 
 namespace screenlook {
 
+// A screen of the tills, named by its size ("800x600").
+struct TScreenSize {
+    int width, height;
+    QSize Size() const { return {width, height}; }
+    QString Name() const { return QStringLiteral("%1x%2").arg(width).arg(height); }
+};
+
 inline QString Name(const QWidget *w) {
     QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
     if (const auto *b = qobject_cast<const QAbstractButton *>(w); b && !b->text().isEmpty())

@@ -11,6 +11,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -269,6 +270,55 @@ TEST(ControlCodeText, AcceptsOnlyWholeGroups) {
     EXPECT_FALSE(IsControlCodeText(QStringLiteral("xx#$1B")));
 }
 
+// A receipt of tests/golden/receipts, line by line (the file's last line
+// end closes its last line).
+QStringList GoldenReceiptLines(const char *name) {
+    QFile f(QStringLiteral(POS_SOURCE_DIR "/tests/golden/receipts/") + QString::fromLatin1(name));
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "missing golden file " << name;
+        return {};
+    }
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+// What the paper reads, line by line: the text printed between line ends,
+// whatever the print mode.
+QStringList PaperRead(const QStringList &printed) {
+    QStringList lines;
+    QString line;
+    for (const QString &item : printed) {
+        if (item.startsWith(QLatin1String("TEXT ")))
+            line += item.mid(5);
+        else if (item == QLatin1String("NL")) {
+            lines << line;
+            line.clear();
+        }
+    }
+    return lines;
+}
+
+// The demo's receipt as its paper shows it (written by hand: the double-size
+// lines without their markers), and a view of the text shows the same: what
+// the printer prints, line for line.
+TEST_F(TextPrinter, AViewOfTheTextShowsWhatThePaperShows) {
+    const QStringList text = GoldenReceiptLines("demo_member_cash_sale.txt");
+    const QStringList paper = GoldenReceiptLines("demo_member_cash_sale_paper.txt");
+    ASSERT_EQ(text.size(), paper.size());
+    EXPECT_EQ(PaperLines(text), paper);
+    EXPECT_EQ(PaperLine(QStringLiteral("<>")), QString()) << "an empty double-height line";
+    EXPECT_EQ(PaperLine(QStringLiteral("  >VISA                1     20.00")),
+              QStringLiteral("  >VISA                1     20.00"))
+        << "a lone marker prints as it stands";
+
+    StartPrinter();
+    ASSERT_TRUE(PrintReceipt(text.join(QStringLiteral("\r\n")).toLatin1() + "\r\n"));
+    const QStringList printed = Printed();
+    EXPECT_EQ(PaperRead(printed).mid(0, paper.size()), paper) << printed.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(printed.count(QStringLiteral("MODE 48")), 2) << "the shop's name and the total print large";
+}
+
 TEST_F(TextPrinter, NoPrinterModelIsReportedAndNothingIsSent) {
     StartPrinter({{kRc, "RECEIPT PRINTER", ""}});
     EXPECT_FALSE(PrintReceipt(kReceipt));
@@ -297,6 +347,21 @@ TEST_F(TextPrinter, ClaimOfAPortThatCannotOpenAsksAbortOrRetry) {
     EXPECT_TRUE(
         cashier.messages[0].text.startsWith(QStringLiteral("Printer access error on no/such/folder/printer.txt")));
     EXPECT_EQ(cashier.messages[1].text, cashier.messages[0].text);
+}
+
+// A stop request while the printer is missing: the claim's question is
+// answered Abort at once, without a box, and the print gives up.
+TEST_F(TextPrinter, AStopRequestAnswersTheClaimQuestionAbortWithoutAsking) {
+    StartPrinter({{kHw, "Printer Port", "no/such/folder/printer.txt"}});
+    cashier.QueueButton(ui::mbRetry);
+    cashier.QueueButton(ui::mbAbort);
+    struct StopRequest {
+        StopRequest() { ui::RequestStop(); }
+        ~StopRequest() { ui::CancelStopRequest(); }
+    } stop;
+    EXPECT_FALSE(PrintReceipt(kReceipt));
+    EXPECT_TRUE(cashier.messages.empty()) << Messages().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.File(QStringLiteral("no/such/folder"))));
 }
 
 // The port test when the settings are loaded: a serial printer port that

@@ -15,6 +15,8 @@
 #include "support/TillHarness.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -71,14 +73,7 @@ TEST(ConclusionChild, PaysAndWaitsToBeKilled) {
 
 class KilledConclusion : public ::testing::TestWithParam<const char *> {
 protected:
-    QVariant Value(const QString &file, const QString &sql, const QVariantList &params = {}) {
-        TDatabase db(QStringLiteral("KilledCheck"));
-        db.SetParam(QStringLiteral("SERVER NAME"), QDir(home).filePath(file));
-        db.Open();
-        const QVariant v = db.SelectValue(sql, params);
-        db.Close();
-        return v;
-    }
+    QVariant Value(const QString &file, const QString &sql) { return HomeDatabaseValue(home, file, sql); }
     TempDir dir;
     QString home = dir.File(QStringLiteral("home"));
 };
@@ -150,3 +145,74 @@ INSTANTIATE_TEST_SUITE_P(Steps, KilledConclusion,
                          });
 
 } // namespace
+
+// Killed as any page write begins inside the commit call of either part of
+// the sale's commit (the front, then the stock database): after a restart
+// nothing is left in limbo, the counter sells, and the killed sale is whole
+// in both databases with the member's balance, or absent from both.
+TEST(KilledInsideConclusionCommit, LeavesTheWholePaidSaleOrNoneOfIt) {
+    TempDir dir;
+    const QString made = dir.File(QStringLiteral("made"));
+    MakeTestHome(made);
+    {
+        TDatabase app(QStringLiteral("KilledSetup"));
+        app.SetParam(QStringLiteral("SERVER NAME"), QDir(made).filePath(QStringLiteral("Office/POSAPP.FDB")));
+        app.Open();
+        app.ExecSQL(
+            QStringLiteral("Insert into MAS_CUSTOMER (M_CODE, M_DESC, M_LIMITTYPE) values ('K1', 'MEMBER', 'S')"));
+        app.Close();
+    }
+    const QString child = QStringLiteral("ConclusionChild.*");
+    auto childEnv = [](const QString &home) {
+        QProcessEnvironment env;
+        env.insert(QString::fromLatin1(kHomeVariable), home);
+        env.insert(QString::fromLatin1(kStepVariable), QStringLiteral("none"));
+        return env;
+    };
+    std::vector<TCommitPart> parts;
+    {
+        const QString survey = dir.File(QStringLiteral("survey"));
+        ASSERT_TRUE(CopyHome(made, survey));
+        // The sale's own commit is the last one of the child's run.
+        parts = LastCommitOfChild(child, childEnv(survey));
+    }
+    ASSERT_EQ(parts.size(), 2u) << "the front and the stock database";
+    int killed = 0;
+    for (size_t part = 0; part < parts.size(); ++part) {
+        for (int write = 0; write < parts[part].writes; ++write) {
+            SCOPED_TRACE(QStringLiteral("part %1 write %2").arg(part).arg(write).toStdString());
+            const QString home = dir.File(QStringLiteral("home%1_%2").arg(part).arg(write));
+            ASSERT_TRUE(CopyHome(made, home));
+            const TKilledChild run = RunChildStoppedInCommit(child, childEnv(home), parts[part].index, write);
+            if (!run.reached) continue;
+            ++killed;
+            {
+                auto restart = std::make_unique<TillHarness>(HomeTill(home));
+                QFile roll(QDir(home).filePath(QStringLiteral("Log/RCPT/S01/AUDITROLL/C01_Audit.txt")));
+                const QString rollText = roll.open(QIODevice::ReadOnly) ? QString::fromUtf8(roll.readAll()) : QString();
+                EXPECT_FALSE(rollText.contains(QStringLiteral("Left In Limbo"))) << rollText.toStdString();
+                PayMemberSale(*restart);
+            }
+            const QString front = QStringLiteral("Data/FRONTPOS.FDB"), stock = QStringLiteral("Office/POSSTK.FDB");
+            const int sales =
+                HomeDatabaseValue(home, front,
+                                  QStringLiteral("Select count(*) from POS_SALES Where SALES_COMPLETE = 'T'"))
+                    .toInt();
+            EXPECT_TRUE(sales == 1 || sales == 2) << sales;
+            // Once the stock part's commit had begun, the front's was done.
+            if (part > 0) {
+                EXPECT_EQ(sales, 2);
+            }
+            EXPECT_EQ(HomeDatabaseValue(home, front, QStringLiteral("Select count(*) from POS_PAYMENT")).toInt(),
+                      sales);
+            EXPECT_DOUBLE_EQ(
+                HomeDatabaseValue(home, stock,
+                                  QStringLiteral("Select CB_TSALESAMT from SAL_CUSTOMER_BAL Where CB_CODE = 'K1'"))
+                    .toDouble(),
+                3.20 * sales)
+                << "the member's balance goes with the payments";
+            QDir(home).removeRecursively();
+        }
+    }
+    EXPECT_GE(killed, 2);
+}

@@ -171,6 +171,28 @@ TEST_F(ConclusionTest, CashAboveTheTotalCompletesTheSaleWithItsChange) {
         << lines.last().toStdString();
 }
 
+// Once the sale is paid the screen shows its total and its change, while
+// the row that waits for a further payment proposes the change as an
+// amount still due (the sale module's proposal, as stored payments leave
+// it); a part payment still proposes the balance (below).
+TEST_F(ConclusionTest, APaidSaleKeepsItsTotalAndChangeOnTheScreen) {
+    Open(8.00);
+    ASSERT_EQ(Tender("Cash", "10.00"), Result::Completed) << Messages().toStdString();
+    EXPECT_EQ(screen->AmountText, L("8.00"));
+    EXPECT_EQ(screen->BalanceText(), L("2.00"));
+    EXPECT_TRUE(screen->PaidSaleShown());
+    EXPECT_NEAR(Pymt("PYMT_PAYAMT"), -2.00, 1e-9) << "the waiting row, never stored";
+    EXPECT_EQ(StoredPayments(), 1);
+
+    // The next sale's start state proposes its own amount again.
+    till->sale->StartNextSale();
+    till->AddLine(L("1002"), 1, 3.20);
+    till->TotalFromLines();
+    screen->PreparePayment();
+    EXPECT_FALSE(screen->PaidSaleShown());
+    EXPECT_EQ(screen->AmountText, L("3.20"));
+}
+
 TEST_F(ConclusionTest, PartPaymentLeavesTheRoundedBalanceAndASecondCashPaymentEndsInChange) {
     Open(1.50, 1.72);
     ASSERT_EQ(Tender("Credit Card", "1.00"), Result::BalanceLeft) << Messages().toStdString();

@@ -226,6 +226,39 @@ TEST_F(CrmFolder, AMissingPostFolderStopsBeforeTheProgramRuns) {
     EXPECT_FALSE(QFileInfo::exists(folder.File(L("args.txt"))));
 }
 
+// The day end's notice: the store and counter in Post/eod.ini, keys of
+// the CRM's own left as they are, and the word "EOD".
+TEST_F(CrmFolder, TheDayEndNoticeWritesItsPostFileAndTellsTheProgramEod) {
+    ASSERT_TRUE(folder.Write(L("Post/eod.ini"), "[RESULT]\nSTORE=OLD\nLAST_RUN=kept\n").size() > 0);
+    WriteStub(program, L("exit 0\n"));
+    const TCrmRun run = TCrmExchange(program, 5).ReportDayEnd(L("S01"), L("C01"));
+    ASSERT_TRUE(run.Ok()) << run.Message.toStdString();
+    EXPECT_EQ(Args(), L("EOD"));
+    EXPECT_EQ(Text("Post/eod.ini"), L("[RESULT]\nSTORE=S01\nLAST_RUN=kept\nCTRNO=C01\n"));
+}
+
+// A day end may run with nobody at the till: its notice makes the Post
+// folder it needs, and a hanging program is stopped at the time-out.
+TEST_F(CrmFolder, TheDayEndNoticeMakesItsPostFolderAndAHangingProgramIsStopped) {
+    ASSERT_TRUE(QDir(folder.File(L("Post"))).removeRecursively());
+    WriteStub(program, L("exec sleep 600\n"));
+    const TCrmRun run = TCrmExchange(program, 1).ReportDayEnd(L("S01"), L("C01"));
+    EXPECT_EQ(run.Outcome, TCrmOutcome::TimedOut);
+    EXPECT_EQ(run.Message,
+              L("The CRM program did not finish \"EOD\" within 1 seconds and was stopped; the CRM is left out."));
+    EXPECT_EQ(Text("Post/eod.ini"), L("[RESULT]\nSTORE=S01\nCTRNO=C01\n"));
+    EXPECT_EQ(Args(), L("EOD"));
+}
+
+// Nothing is written beside a program that is not there.
+TEST_F(CrmFolder, TheDayEndNoticeOfAMissingProgramWritesNothing) {
+    ASSERT_TRUE(QDir(folder.File(L("Post"))).removeRecursively());
+    const TCrmRun run = TCrmExchange(program, 5).ReportDayEnd(L("S01"), L("C01"));
+    EXPECT_EQ(run.Outcome, TCrmOutcome::NotRun);
+    EXPECT_TRUE(run.Message.contains(L("is missing"))) << run.Message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.File(L("Post"))));
+}
+
 TEST_F(CrmFolder, NoChosenProgramWritesNothingAndSaysSo) {
     const TCrmRun run = TCrmExchange(QString(), 5).ReportDayEnd(L("S01"), L("C01"));
     EXPECT_EQ(run.Outcome, TCrmOutcome::NotRun);

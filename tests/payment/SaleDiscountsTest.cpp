@@ -394,6 +394,71 @@ TEST_F(SaleDiscounts, ANegativePremiumAmountLeavesTheEarlierPremium) {
     EXPECT_DOUBLE_EQ(Head("SALES_NETSALES"), 6.70);
 }
 
+// ---------------------------------------------------------------- a line without discount
+
+// Two lines of 2.00 that take discounts and one of 6.00 that does not: every
+// subtotal discount keeps the amount it was given once its shares are on the
+// lines, and the header's discount is the sum of the lines' shares.
+struct KeptCase {
+    const char *name;
+    bool bir;
+    const char *road; // "amount", "percent", "customer"
+    double discount;  // the header's discount once spread
+};
+
+void PrintTo(const KeptCase &c, std::ostream *os) { *os << c.name; }
+
+class SubtotalDiscountKept : public SaleDiscountsFixture, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(SubtotalDiscountKept, TheGivenAmountStaysAndEqualsTheLinesShares) {
+    const KeptCase c = GetParam();
+    Limit(50);
+    till->sale->Settings.EnableBir = c.bir;
+    till->AddLine(QStringLiteral("1001"), 1, 2.00);
+    till->AddLine(QStringLiteral("1002"), 1, 2.00);
+    till->AddLine(QStringLiteral("1003"), 1, 6.00, false);
+    till->TotalFromLines();
+    OpenScreen();
+    MakeDiscounts();
+    const QString road = QString::fromLatin1(c.road);
+    if (road == QLatin1String("amount")) {
+        App(QStringLiteral("delete from MAS_DISCOUNT_STORE where M_DISCCODE = 'DA2'"));
+        typed.push_back(QStringLiteral("1.00"));
+        ASSERT_EQ(Run(QStringLiteral("acPymtDiscountAmt")), QString()) << Messages().toStdString();
+    } else if (road == QLatin1String("percent")) {
+        pick = QStringLiteral("D10");
+        ASSERT_EQ(Run(QStringLiteral("acPymtDiscountPcn")), QString()) << Messages().toStdString();
+    } else {
+        // The member's 10 % goes on with the customer; the tender's check
+        // spreads it.
+        till->sale->SetSaleCustomer(QStringLiteral("M001"));
+        till->sale->UpdateDiscountableAmt();
+        till->sale->UpdateNet(till->sale->tblSales.FieldByName("SALES_SUBTOTALDISCPCN"));
+        till->sale->SpreadSubtotalDisc();
+    }
+    EXPECT_NEAR(Head("SALES_SUBTOTALDISCMNY"), c.discount, 1e-9);
+    EXPECT_NEAR(LineShares(), c.discount, 1e-9);
+    EXPECT_NEAR(Head("SALES_NETSALES"), Head("SALES_GROSS") + Head("SALES_TAXAMT") + Head("SALES_PREMIUM") - c.discount,
+                1e-9);
+    // A later recalculation of the totals (a line posted again) keeps it,
+    // and so does the tender's check when the tender opens again.
+    till->sale->RecalcSaleTotals();
+    EXPECT_NEAR(Head("SALES_SUBTOTALDISCMNY"), c.discount, 1e-9);
+    EXPECT_NEAR(LineShares(), c.discount, 1e-9);
+    till->sale->UpdateDiscountableAmt();
+    till->sale->UpdateNet(till->sale->tblSales.FieldByName("SALES_SUBTOTALDISCPCN"));
+    till->sale->SpreadSubtotalDisc();
+    EXPECT_NEAR(Head("SALES_SUBTOTALDISCMNY"), c.discount, 1e-9);
+    EXPECT_NEAR(LineShares(), c.discount, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, SubtotalDiscountKept,
+    ::testing::Values(KeptCase{"amount", false, "amount", 1.00}, KeptCase{"percent", false, "percent", 0.40},
+                      KeptCase{"customer", false, "customer", 0.40}, KeptCase{"bir_amount", true, "amount", 1.00},
+                      KeptCase{"bir_percent", true, "percent", 0.40}, KeptCase{"bir_customer", true, "customer", 0.40}),
+    [](const ::testing::TestParamInfo<KeptCase> &i) { return std::string(i.param.name); });
+
 TEST(SaleDiscountLimit, TheAmountsShareOfTheNetIsRoundedBeforeItMeetsTheLimit) {
     const Currency net = Currency::FromDouble(4.70);
     EXPECT_TRUE(DiscountAmountWithinLimit(Currency::FromDouble(0.47), net, 10, 2));

@@ -62,20 +62,82 @@ INSTANTIATE_TEST_SUITE_P(Tender, InterState,
                                            StateCase{"EmptyGstNumber", "29", "", true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(TenderKeys, AFirstStartWritesEveryCaptionWithNoKeyAndKeepsTheDesignKeysForThisRun) {
+TEST(TenderKeys, AFirstStartWritesEachCaptionWithItsKeyAndTheNextStartKeepsThem) {
     TempDir dir;
-    TIniFile kelv(dir.Path() + QStringLiteral("/Kelv.ini"));
+    const QString file = dir.Path() + QStringLiteral("/Kelv.ini");
+    TIniFile kelv(file);
     const TTenderKeys first = LoadTenderKeys(kelv);
     EXPECT_TRUE(first.DefaultsWritten);
     EXPECT_EQ(first.ShortcutOf(QStringLiteral("acPymtDeposit")), 116);
+    EXPECT_EQ(kelv.ReadInteger(kTenderKeySection, QStringLiteral("Suspend"), -1), 117) << "a key is not written as 0";
     EXPECT_EQ(kelv.ReadInteger(kTenderKeySection, QStringLiteral("Tax Exempt 1,2"), -1), 0);
     EXPECT_EQ(kelv.ReadInteger(kTenderKeySection, QStringLiteral("Store Voucher  ( % )"), -1), 0);
 
     kelv.WriteInteger(kTenderKeySection, QStringLiteral("Foreign Currency"), 120);
-    const TTenderKeys next = LoadTenderKeys(kelv);
+    TIniFile restarted(file);
+    const TTenderKeys next = LoadTenderKeys(restarted);
     EXPECT_FALSE(next.DefaultsWritten);
-    EXPECT_EQ(next.ShortcutOf(QStringLiteral("acPymtDeposit")), 0);
-    EXPECT_EQ(next.ShortcutOf(QStringLiteral("acForeignCurr")), 120);
+    const std::pair<const char *, int> keys[] = {{"acPymtDeposit", 116},     {"acPymtSuspend", 117},
+                                                 {"acPymtCompleteDep", 118}, {"acPymtPremium", 119},
+                                                 {"acPymtDiscountPcn", 122}, {"acPymtViewRcpt", 16384 + 32768 + 'V'},
+                                                 {"acForeignCurr", 120},     {"acPymtConclude", 0}};
+    for (const auto &[name, key] : keys) EXPECT_EQ(next.ShortcutOf(QString::fromLatin1(name)), key) << name;
+}
+
+// A home whose section the shop wrote: what it wrote stays; a key it left
+// out takes the function's own, unless the shop gave that key to another.
+struct ShopKeysCase {
+    const char *name;
+    const char *section; // the lines of [TENDER FUNCTION KEY]
+    int suspend, deposit, completeDeposit;
+};
+
+class ShopTenderKeys : public ::testing::TestWithParam<ShopKeysCase> {};
+
+TEST_P(ShopTenderKeys, StayAsWrittenAndTheRestTakeTheirOwn) {
+    const ShopKeysCase &c = GetParam();
+    TempDir dir;
+    dir.Write("Kelv.ini", QByteArray("[TENDER FUNCTION KEY]\r\n") + c.section);
+    const QByteArray before = dir.Read("Kelv.ini");
+    TIniFile kelv(dir.File("Kelv.ini"));
+    const TTenderKeys keys = LoadTenderKeys(kelv);
+    EXPECT_FALSE(keys.DefaultsWritten);
+    EXPECT_EQ(keys.ShortcutOf(QStringLiteral("acPymtSuspend")), c.suspend);
+    EXPECT_EQ(keys.ShortcutOf(QStringLiteral("acPymtDeposit")), c.deposit);
+    EXPECT_EQ(keys.ShortcutOf(QStringLiteral("acPymtCompleteDep")), c.completeDeposit);
+    EXPECT_EQ(dir.Read("Kelv.ini"), before) << "reading writes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tender, ShopTenderKeys,
+    ::testing::Values(ShopKeysCase{"NoKeyWrittenAsZeroStays", "Suspend=0\r\n", 0, 116, 118},
+                      ShopKeysCase{"AnotherKeyStays", "Deposit=121\r\nComplete Deposit=8310\r\n", 117, 121, 8310},
+                      ShopKeysCase{"NoNumberIsNoKey", "Suspend=F6\r\nDeposit=\r\n", 0, 0, 118},
+                      ShopKeysCase{"AKeyGivenToAnotherIsNotTakenBack", "Premium Amount=117\r\nConclude=116\r\n", 0, 0,
+                                   118},
+                      ShopKeysCase{"TheSetupsKeysStayEvenAllZero",
+                                   "MultiCurrency1=0\r\nDeposit=0\r\nSuspend=0\r\nComplete Deposit=0\r\n", 0, 0, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The section an earlier first start wrote, every caption 0 in the actions'
+// order and nothing else, holds no choice of the shop: the keys come back
+// and are written.
+TEST(TenderKeys, TheZerosAnEarlierFirstStartWroteGiveWayToTheKeys) {
+    TempDir dir;
+    QByteArray section = "[TENDER FUNCTION KEY]\r\n";
+    for (const TTenderAction &a : TenderActions()) section += a.Caption.toLatin1() + "=0\r\n";
+    dir.Write("Kelv.ini", section);
+    TIniFile kelv(dir.File("Kelv.ini"));
+    const TTenderKeys keys = LoadTenderKeys(kelv);
+    EXPECT_EQ(keys.ShortcutOf(QStringLiteral("acPymtSuspend")), 117);
+    EXPECT_EQ(keys.ShortcutOf(QStringLiteral("acPymtPremium")), 119);
+    EXPECT_EQ(TIniFile(dir.File("Kelv.ini")).ReadInteger(kTenderKeySection, QStringLiteral("Suspend"), -1), 117);
+
+    // With one key more (the setup writes the currency picks too) it is the
+    // shop's.
+    dir.Write("Kelv.ini", section + "MultiCurrency1=0\r\n");
+    TIniFile shops(dir.File("Kelv.ini"));
+    EXPECT_EQ(LoadTenderKeys(shops).ShortcutOf(QStringLiteral("acPymtSuspend")), 0);
 }
 
 TEST(TenderKeys, EachTaxExemptionKeyHasItsCodeAndRight) {

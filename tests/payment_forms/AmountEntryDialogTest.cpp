@@ -80,6 +80,20 @@ TEST_F(AmountEntryDialogTest, BackspaceTakesBackTheLastDigit) {
     EXPECT_EQ(amount, QStringLiteral("1.25"));
 }
 
+// Ctrl+A selects the whole amount, so the next digit starts it afresh.
+TEST_F(AmountEntryDialogTest, SelectAllThenADigitStartsTheAmountAfresh) {
+    QString amount = QStringLiteral("0");
+    QString selected;
+    EXPECT_TRUE(Ask(amount, {Typed(QStringLiteral("125")),
+                             [&](TfrmEntDlg &d) {
+                                 QTest::keyClick(d.cedAmount, Qt::Key_A, Qt::ControlModifier);
+                                 selected = d.cedAmount->selectedText();
+                             },
+                             Typed(QStringLiteral("7")), Key(Qt::Key_Return)}));
+    EXPECT_EQ(selected, QStringLiteral("1.25"));
+    EXPECT_EQ(amount, QStringLiteral("0.07"));
+}
+
 TEST_F(AmountEntryDialogTest, WholeNumberTillAppendsDigits) {
     NumberWithDecimalPlaces = false;
     QString amount = QStringLiteral("0");

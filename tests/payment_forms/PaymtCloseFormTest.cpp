@@ -10,6 +10,7 @@
 #include "sale/dm_KElv.h"
 #include "shell/u_SysUtil.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ui/ScriptedUi.h"
 
 #include <QAction>
 #include <QFile>
@@ -189,6 +190,71 @@ TEST_F(PaymtCloseForm, CashAboveTheTotalCompletesTheSaleGivesChangeAndKicksTheDr
 
     EXPECT_EQ(TransNo(), trans + 1) << "the next sale waits";
     EXPECT_EQ(Lines().RecordCount(), 0);
+}
+
+// The cashier's answers, and what the tender screen showed behind the
+// receipt printer's Retry/Abort question.
+class PrinterQuestionWatch : public ui::ScriptedUi {
+public:
+    explicit PrinterQuestionWatch(const TfrmPaymtClose *&screen) : m_screen(screen) {}
+    ui::Button MessageBox(const QString &text, ui::MsgType type, ui::Buttons buttons, const QString &caption) override {
+        if ((buttons & ui::mbRetry) && m_screen) {
+            total << m_screen->DBEdAmt->text();
+            change << m_screen->DBEdBalance->text();
+        }
+        return ScriptedUi::MessageBox(text, type, buttons, caption);
+    }
+    QStringList total, change;
+
+private:
+    const TfrmPaymtClose *&m_screen;
+};
+
+// An 8.00 magazine paid with 10.00 while the receipt printer cannot be
+// reached: the sale is stored and complete, and while the printer's
+// question waits (Retry once, then Abort) the tender screen still shows the
+// sale's own figures, not those of the empty row that waits for a next
+// payment.
+TEST_F(PaymtCloseForm, WhileThePrinterAsksTheScreenKeepsTheSalesTotalAndChange) {
+    Scan(QStringLiteral("9555000010081")); // 8.00, no tax
+    ASSERT_EQ(Lines().RecordCount(), 1) << Messages().toStdString();
+    tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale(), noSalesScreen);
+    const int trans = TransNo();
+    Keep(SysSettings().Devices.DirectToPrinter);
+    Keep(SysSettings().Devices.ClaimPortBeforePrinting);
+    Keep(SysSettings().Devices.PrinterPort);
+    SysSettings().Devices.DirectToPrinter = true;
+    SysSettings().Devices.ClaimPortBeforePrinting = true;
+    SysSettings().Devices.PrinterPort = SysSettings().Paths.AppPath + QStringLiteral("no such folder/printer.prn");
+
+    const TfrmPaymtClose *shown = nullptr;
+    PrinterQuestionWatch cashier(shown);
+    cashier.QueueButton(ui::mbRetry);
+    cashier.QueueButton(ui::mbAbort);
+    QString before;
+    ModalAnswer<TfrmPaymtClose> answer([&](TfrmPaymtClose &d) {
+        shown = &d;
+        Keypad(d, QStringLiteral("1000")); // 10.00
+        before = d.DBEdAmt->text();
+        QTest::mouseClick(d.bbtnOk, Qt::LeftButton);
+    });
+    EXPECT_EQ(tender->ShowForSale(), QDialog::Accepted) << cashier.Texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(before, QStringLiteral("10.00"));
+
+    ASSERT_EQ(cashier.total.size(), 2) << "asked, retried, asked again: "
+                                       << cashier.Texts().join(QStringLiteral(" | ")).toStdString();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(cashier.total[i], QStringLiteral("8.00")) << "the sale's total, question " << i + 1;
+        EXPECT_EQ(cashier.change[i], QStringLiteral("2.00")) << "its change, question " << i + 1;
+    }
+    auto stored = [&](const char *column) {
+        return Front(QStringLiteral("Select %1 from POS_SALES Where SALES_TRANSNO = ?").arg(QLatin1String(column)),
+                     {trans});
+    };
+    EXPECT_EQ(stored("SALES_COMPLETE").toString(), QStringLiteral("T"));
+    EXPECT_DOUBLE_EQ(stored("SALES_PAID").toDouble(), 10.00);
+    EXPECT_DOUBLE_EQ(stored("SALES_CHANGE").toDouble(), 2.00);
+    EXPECT_EQ(StoredPayments(trans), 1);
 }
 
 // A table of the sale's write that refuses its row: the cashier reads why,

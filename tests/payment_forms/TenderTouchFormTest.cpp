@@ -204,3 +204,62 @@ TEST_F(TenderTouchDeposit, DepositKeyAsksTheAmountAndProposesIt) {
 }
 
 } // namespace
+
+namespace {
+
+// A till whose key map is empty or garbled: both touch screens show the
+// default key map's keys, the sales screen says so once, and the cashier's
+// file is left as it was for the key map editor.
+const QByteArray kDefaultKeyMap = "[KEYMAP A]\r\nA03=T|0110|clRed|SUB TOTAL|clWhite\r\n"
+                                  "[KEYMAP B]\r\nPANEL1=T|1\r\nB01=|0501|clBlue|RECALL|clWhite|Sans|12|0\r\n"
+                                  "[KEYMAP PAYMENT]\r\nPANEL1=T|1\r\n"
+                                  "P01=F|0906|clYellow|PREMIUM|clBlack|Arial|12|1|\r\n"
+                                  "P99=F|0999|clLime|PAID|clBlack|Arial|14|1|\r\n";
+
+class TenderTouchDefaultKeys : public TenderTouchForm, public ::testing::WithParamInterface<QByteArray> {
+protected:
+    bool Touch() const override { return true; }
+    void PrepareHome(const QString &home) override {
+        QDir(home).mkpath(QStringLiteral("TS"));
+        for (const auto &[name, text] :
+             {std::pair{"/TS/keymap.ini", GetParam()}, {"/TS/default_keymap.ini", kDefaultKeyMap}}) {
+            QFile f(home + QLatin1String(name));
+            if (f.open(QIODevice::WriteOnly)) f.write(text);
+        }
+    }
+};
+
+TEST_P(TenderTouchDefaultKeys, BothScreensShowTheDefaultKeysAndTheCashierIsTold) {
+    EXPECT_FALSE(form->panel_TS_KeyMap_A[2]->isHidden());
+    EXPECT_EQ(form->lbl_TS_KeyMap_A[2]->text(), QStringLiteral("SUB TOTAL"));
+    EXPECT_FALSE(form->panel_TS_KeyMap_B[0]->isHidden());
+    const QStringList told = script.Texts().filter(QStringLiteral("keymap.ini"));
+    ASSERT_EQ(told.size(), 1) << Messages().toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("The default keys of TS/default_keymap.ini are shown")))
+        << told[0].toStdString();
+
+    RingUp(GetParam());
+    bool rowShown = false, keyShown = false;
+    QString caption;
+    ModalAnswer<TfrmPaymtClose> answer([&](TfrmPaymtClose &d) {
+        rowShown = Row(1)->isVisible();
+        keyShown = KeyPanel(1)->isVisible();
+        caption = KeyLabel(1)->text();
+        d.btnCloseClick();
+    });
+    tender->ShowForSale();
+    EXPECT_TRUE(rowShown);
+    EXPECT_TRUE(keyShown);
+    EXPECT_EQ(caption, QStringLiteral("PREMIUM"));
+    EXPECT_EQ(tender->panel_TS_KeyMap_P_99->text(), QStringLiteral("PAID"));
+
+    QFile kept(SysSettings().Paths.AppPath + QStringLiteral("TS/keymap.ini"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyMaps, TenderTouchDefaultKeys,
+                         ::testing::Values(QByteArray(), QByteArray("\x01\x02 binary junk\n[[[\n=\n\xff\xfe", 21)),
+                         [](const auto &info) { return info.index == 0 ? "Empty" : "Garbled"; });
+
+} // namespace

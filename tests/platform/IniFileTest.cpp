@@ -403,21 +403,22 @@ TEST(IniFile, RefusesLineBreaksAndBadNamesLeavingTheFileAlone) {
     EXPECT_EQ(ini.ReadString("A", "K", ""), "old");
 }
 
+// Tax.ini holds no password: its mode is kept as it was set.
 TEST(IniFile, AtomicWritesLeaveNoTemporaryFileAndKeepTheFile) {
     TempDir dir;
-    const QString target = dir.Write("real/Kelv.ini", "[A]\nX=1\n");
+    const QString target = dir.Write("real/Tax.ini", "[A]\nX=1\n");
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
-    ASSERT_TRUE(QFile::link(target, dir.File("Kelv.ini")));
-    TIniFile ini(dir.File("Kelv.ini"));
+    ASSERT_TRUE(QFile::link(target, dir.File("Tax.ini")));
+    TIniFile ini(dir.File("Tax.ini"));
     ini.WriteInteger("A", "X", 2);
     ini.WriteString("B", "Y", "v");
     ini.DeleteKey("B", "Y");
     ini.EraseSection("B");
 
     const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-    EXPECT_EQ(QDir(dir.Path()).entryList(all), QStringList({"Kelv.ini", "real"}));
-    EXPECT_EQ(QDir(dir.File("real")).entryList(all), QStringList({"Kelv.ini"}));
-    EXPECT_TRUE(QFileInfo(dir.File("Kelv.ini")).isSymLink()); // the link stays, its target is rewritten
-    EXPECT_EQ(dir.Read("real/Kelv.ini"), "[A]\nX=2\n");
+    EXPECT_EQ(QDir(dir.Path()).entryList(all), QStringList({"real", "Tax.ini"}));
+    EXPECT_EQ(QDir(dir.File("real")).entryList(all), QStringList({"Tax.ini"}));
+    EXPECT_TRUE(QFileInfo(dir.File("Tax.ini")).isSymLink()); // the link stays, its target is rewritten
+    EXPECT_EQ(dir.Read("real/Tax.ini"), "[A]\nX=2\n");
     EXPECT_EQ(QFile::permissions(target) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
 }

@@ -246,4 +246,69 @@ INSTANTIATE_TEST_SUITE_P(Steps, KilledDistributedTransaction, ::testing::Values(
                              return CaseName({QStringLiteral("after"), QString::fromLatin1(i.param)});
                          });
 
+// ------------------------------------------------- killed inside a commit
+
+// The child's side: writes both databases and commits.
+TEST(DistributedTransactionChild, WritesAndCommits) {
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains(QStringLiteral("DTX_CHILD_FRONT"))) GTEST_SKIP() << "started by KilledInsideACommit only";
+    TDatabase a(QStringLiteral("DTXFRONT")), b(QStringLiteral("DTXSTOCK"));
+    a.SetParam(QStringLiteral("SERVER NAME"), env.value(QStringLiteral("DTX_CHILD_FRONT")));
+    b.SetParam(QStringLiteral("SERVER NAME"), env.value(QStringLiteral("DTX_CHILD_STOCK")));
+    TDistributedTransaction tx({&a, &b});
+    a.ExecSQL(QStringLiteral("insert into SALE (ID, AMT) values (1, 30)"));
+    b.ExecSQL(QStringLiteral("update BAL set AMT = AMT - 30 where CUST = 'K1'"));
+    tx.Commit();
+    std::printf("COMMITTED\n");
+    std::fflush(stdout);
+}
+
+// Killed as any page write of either part's commit call begins: the
+// recovery at the next opening finishes both parts alike - the sale with its
+// balance or neither - and leaves nothing in limbo.
+TEST_F(DistributedTransaction, KilledInsideEitherCommitCallIsFinishedAlikeInBoth) {
+    A().Close();
+    B().Close();
+    const QString child = QStringLiteral("DistributedTransactionChild.WritesAndCommits");
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("DTX_CHILD_FRONT"), front.Path());
+    env.insert(QStringLiteral("DTX_CHILD_STOCK"), stock.Path());
+    const std::vector<TCommitPart> parts = LastCommitOfChild(child, env);
+    ASSERT_EQ(parts.size(), 2u) << "two parts committed in the second phase";
+    ASSERT_EQ(Sales(), 1);
+    int killed = 0;
+    for (int part = 0; part < 2; ++part) {
+        for (int write = 0; write < parts[size_t(part)].writes; ++write) {
+            SCOPED_TRACE(QStringLiteral("part %1 write %2").arg(part).arg(write).toStdString());
+            // Back to the state before the sale.
+            A().Open();
+            B().Open();
+            A().ExecSQL(QStringLiteral("delete from SALE"));
+            B().ExecSQL(QStringLiteral("update BAL set AMT = 100"));
+            A().Close();
+            B().Close();
+            const TKilledChild run = RunChildStoppedInCommit(child, env, parts[size_t(part)].index, write);
+            if (!run.reached) continue; // this run's commit wrote less
+            ++killed;
+            EXPECT_EQ(run.status, QProcess::CrashExit);
+            A().Open();
+            B().Open();
+            const std::vector<TDatabase::TLimboOutcome> outcomes = TDatabase::ResolveLimbo({&A(), &B()});
+            for (const TDatabase::TLimboOutcome &o : outcomes) {
+                EXPECT_NE(o.action, TDatabase::TLimboOutcome::Left)
+                    << o.alias.toStdString() << " " << o.transaction << ": " << o.reason.toStdString();
+            }
+            A().Close();
+            B().Close();
+            const int sales = Sales();
+            EXPECT_DOUBLE_EQ(Balance(), sales == 1 ? 70 : 100) << "sales: " << sales;
+            // A part whose commit call had begun was meant to commit.
+            if (part == 1) {
+                EXPECT_EQ(sales, 1);
+            }
+        }
+    }
+    EXPECT_GE(killed, 2);
+}
+
 } // namespace

@@ -127,7 +127,11 @@ TEST_F(FtpOutboxTest, ServerStoppedMidTransferThenTheRetrySendsTheFileOnce) {
     });
     ASSERT_TRUE(WaitForPartOnServer(QStringLiteral(".big.bin.part")));
     m_server->Stop();
+    QElapsedTimer t;
+    t.start();
     const net::FtpOutboxResult cut = sending.get();
+    // A dropped connection is a failure at once, not after the time-out.
+    EXPECT_LT(t.elapsed(), m_settings.timeoutSeconds * 1000 / 2);
     EXPECT_EQ(cut.kept, QStringList{QStringLiteral("big.bin")});
     EXPECT_TRUE(cut.sent.isEmpty());
     ASSERT_EQ(cut.errors.size(), 1);

@@ -267,6 +267,112 @@ TEST_F(FtpTransferTest, ServerThatNeverAnswersTimesOut) {
     ::close(silent);
 }
 
+// The time-out limits how long no byte moves, not how long a file takes:
+// a large file over a slow line goes whole, a server that hangs mid-way is
+// given up soon after it stopped.
+enum class Way { Send, Fetch };
+
+struct TimeOutCase {
+    const char *name;
+    Way way;
+    int bytes;
+};
+
+void PrintTo(const TimeOutCase &c, std::ostream *os) { *os << c.name; }
+
+class FtpTimeOutTest : public FtpFixture, public ::testing::WithParamInterface<TimeOutCase> {
+protected:
+    static constexpr int kTimeOut = 2;
+
+    void SetUp() override {
+        m_settings.timeoutSeconds = kTimeOut;
+        QDir().mkpath(m_dir.File(QStringLiteral("in")));
+    }
+
+    struct Timed {
+        net::FtpResult result;
+        double seconds = 0;
+    };
+
+    // Starts a server set up by server, then sends the case's bytes to it
+    // or fetches them from it into "in", timing the transfer.
+    Timed Transfer(void (*server)(ftptest::FtpServerOptions &)) {
+        ftptest::FtpServerOptions options;
+        server(options);
+        StartServer(options);
+        if (HasFatalFailure()) return {};
+        m_contents = Bytes(GetParam().bytes);
+        const QString source = m_dir.Write(QStringLiteral("out/") + kName, m_contents);
+        const bool send = GetParam().way == Way::Send;
+        if (!send) QFile::copy(source, m_server->HomeFile(kName));
+        QElapsedTimer t;
+        t.start();
+        Timed timed;
+        timed.result = send ? net::FtpUpload(m_settings, source, kName)
+                            : net::FtpDownload(m_settings, kName, m_dir.File(QStringLiteral("in/") + kName));
+        timed.seconds = static_cast<double>(t.elapsed()) / 1000;
+        return timed;
+    }
+
+    // The files at the destination: the file itself once it came whole,
+    // and any temporary one.
+    QStringList AtDestination() const {
+        if (GetParam().way == Way::Send) return m_server->HomeFiles();
+        return QDir(m_dir.File(QStringLiteral("in"))).entryList(QDir::Files | QDir::Hidden);
+    }
+    QByteArray Arrived() const {
+        return GetParam().way == Way::Send ? m_server->Read(kName) : m_dir.Read(QStringLiteral("in/") + kName);
+    }
+
+    const QString kName = QStringLiteral("ITEM0412.DAT");
+    QByteArray m_contents;
+};
+
+const auto kCaseName = [](const auto &info) { return std::string(info.param.name); };
+
+using FtpSlowLineTest = FtpTimeOutTest;
+
+TEST_P(FtpSlowLineTest, AFileTakingLongerThanTheTimeOutGoesWholeWhileBytesMove) {
+    const auto [r, seconds] = Transfer([](auto &server) { server.throttleBytesPerSecond = 32768; });
+    ASSERT_TRUE(r.ok) << r.error.toStdString() << " after " << seconds << " s";
+    EXPECT_GT(seconds, 2 * kTimeOut) << "the transfer did not outlast the time-out: the case shows nothing";
+    EXPECT_EQ(AtDestination(), QStringList{kName});
+    EXPECT_EQ(Arrived(), m_contents);
+}
+
+// About four and a half seconds at that speed; sent, most of it is handed
+// to the system at once and then waits there for the line.
+INSTANTIATE_TEST_SUITE_P(BothWays, FtpSlowLineTest,
+                         ::testing::Values(TimeOutCase{"Send", Way::Send, 150000},
+                                           TimeOutCase{"Fetch", Way::Fetch, 150000}),
+                         kCaseName);
+
+using FtpHangingServerTest = FtpTimeOutTest;
+
+TEST_P(FtpHangingServerTest, IsGivenUpSoonAfterTheTimeOutWithNothingUnderTheName) {
+    const auto [r, seconds] = Transfer([](auto &server) { server.stallAfterBytes = 65536; });
+    EXPECT_FALSE(r.ok);
+    EXPECT_GE(seconds, kTimeOut - 0.1);
+    EXPECT_LT(seconds, kTimeOut + 3);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("No data moved for 2 seconds"))) << r.error.toStdString();
+    EXPECT_FALSE(r.error.contains(ftptest::kPassword)) << r.error.toStdString();
+    // Not under its own name; a fetch leaves no temporary file either.
+    const QStringList left = AtDestination();
+    EXPECT_FALSE(left.contains(kName)) << left.join(u' ').toStdString();
+    if (GetParam().way == Way::Fetch) {
+        EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    }
+}
+
+// A sent file the system's buffers cannot hold stops while it is being
+// handed over; a smaller one once it was handed over whole, while the
+// client waits for the server to take the rest.
+INSTANTIATE_TEST_SUITE_P(Cases, FtpHangingServerTest,
+                         ::testing::Values(TimeOutCase{"SendLarge", Way::Send, 8 << 20},
+                                           TimeOutCase{"SendHandedOver", Way::Send, 200000},
+                                           TimeOutCase{"Fetch", Way::Fetch, 8 << 20}),
+                         kCaseName);
+
 TEST_F(FtpTransferTest, SettingsThatCannotWorkAreRefusedWithoutTheServer) {
     struct Case {
         const char *name;

@@ -176,6 +176,44 @@ TEST_F(SmtpMailTest, RefusedBeforeConnecting) {
     EXPECT_EQ(m_server->Messages(), 0);
 }
 
+// The events of a send in their order: the connection made once the server
+// answers, and closed again whatever the outcome; a connection never made is
+// never closed.
+TEST_F(SmtpMailTest, EventsTellTheConnectionMadeAndClosed) {
+    struct Recorder : net::ISmtpEvents {
+        QStringList events;
+        void SmtpStatus(const QString &text) override { events << QStringLiteral("status ") + text; }
+        void SmtpConnected() override { events << QStringLiteral("connected"); }
+        void SmtpDisconnected() override { events << QStringLiteral("disconnected"); }
+    };
+    StartServer(Tls::StartTls);
+    const QString where = QStringLiteral("127.0.0.1:%1").arg(m_server->Port());
+    const QStringList made{QStringLiteral("status Connecting to ") + where + u'.', QStringLiteral("status Connected."),
+                           QStringLiteral("connected"), QStringLiteral("status Disconnected."),
+                           QStringLiteral("disconnected")};
+    const struct {
+        const char *name;
+        int port; // 0: the server's
+        const char *password;
+        bool ok;
+        QStringList events;
+    } cases[] = {
+        {"sent", 0, "s3cret-Pa55", true, made},
+        {"wrong password", 0, "wrong-Pa55", false, made},
+        {"nobody listening", 1, "s3cret-Pa55", false, {QStringLiteral("status Connecting to 127.0.0.1:1.")}},
+    };
+    for (const auto &c : cases) {
+        net::SmtpSettings settings = m_settings;
+        if (c.port) settings.port = c.port;
+        settings.password = QString::fromLatin1(c.password);
+        Recorder recorder;
+        const net::SmtpResult r = net::SendMail(settings, m_message, &recorder);
+        EXPECT_EQ(r.ok, c.ok) << c.name << ": " << r.error.toStdString();
+        EXPECT_EQ(recorder.events, c.events) << c.name << ": " << recorder.events.join(u'|').toStdString();
+    }
+    EXPECT_EQ(m_server->Messages(), 1);
+}
+
 TEST(SmtpSecurityForServer, ProvidersTakeTlsFromTheConnect) {
     const std::pair<const char *, net::SmtpSecurity> cases[] = {
         {"smtp.gmail.com", net::SmtpSecurity::Tls},       {"smtp.mail.yahoo.com", net::SmtpSecurity::Tls},

@@ -15,6 +15,10 @@
 namespace {
 
 const QString kFront = QStringLiteral("FRONT POS SETTING");
+// Longer than any code column: no customer's, no card's.
+const std::string kOverlongCode(300, 'C');
+// A member card code longer than a customer code (20) but within a card's (40).
+const char kLongCard[] = "MEMBERCARD-2026-0000000000001";
 
 } // namespace
 
@@ -65,6 +69,7 @@ TEST_P(CustomerOpen, LoadsRefusesAndWarns) {
     Customer("PAST1", "F", QDate(2026, 3, 1));              // expiry not enforced
     Customer("BDAY1", "F", QVariant(), QDate(1980, 3, 25)); // birthday this month
     App("insert into MAS_CUSTOMER_SUB (M_SUBCODE, M_CODE) values ('GHOST01', 'NOBODY')");
+    App("insert into MAS_CUSTOMER_SUB (M_SUBCODE, M_CODE) values (?, 'M001')", {QString::fromLatin1(kLongCard)});
     Stk().ExecSQL("insert into SAL_CUSTOMER_BAL (CB_CODE, CB_EXPSALESAMT) values ('SOON1', 1234.565)");
     SysSettings().Paths.KelvIniFile->WriteBool(kFront, "PROMPT CUSTOMER EXPIRY DATE", c.expiryPrompt);
     SysSettings().Paths.KelvIniFile->WriteInteger(kFront, "CUSTOMER BALANCE OF DAY", c.balanceOfDay);
@@ -96,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"UnknownCode", "NO-SUCH", false, nullptr, nullptr},
         OpenCase{"CardOfMissingCustomer", "GHOST01", false, nullptr, nullptr},
         OpenCase{"QuoteInCodeIsJustText", "M001' or '1'='1", false, nullptr, nullptr},
+        OpenCase{"CodeLongerThanAnyColumnIsUnknown", kOverlongCode.c_str(), false, nullptr, nullptr},
+        OpenCase{"CardCodeLongerThanACustomerCode", kLongCard, true, "M001", nullptr},
         OpenCase{"ExpiredLowerCaseCheck", "LOW1", false, nullptr, "Membership Expired Since \"09/03/2026\""},
         OpenCase{"DemoExpiredMember", "X001", false, nullptr, "Membership Expired Since \"31/01/2025\""},
         OpenCase{"ExpiresTodayIsNotExpired", "TODAY1", true, "TODAY1", nullptr},
@@ -245,6 +252,8 @@ TEST_F(CustomerModule, SelectByCodeLeavesTheCallerToOpen) {
 
 TEST_F(CustomerModule, ResolveCustomerCode) {
     App("insert into MAS_CUSTOMER_SUB (M_SUBCODE, M_CODE) values ('GHOST01', 'NOBODY')");
+    App("insert into MAS_CUSTOMER_SUB (M_SUBCODE, M_CODE) values (?, 'M001')", {QString::fromLatin1(kLongCard)});
+    const std::string blanksAfter = "M001" + std::string(296, ' ');
     struct Case {
         const char *code;
         bool answer;
@@ -256,6 +265,10 @@ TEST_F(CustomerModule, ResolveCustomerCode) {
         {"NO-SUCH", false, "NO-SUCH"},
         {"GHOST01", false, "GHOST01"},
         {"x' or '1'='1", false, "x' or '1'='1"},
+        {kOverlongCode.c_str(), false, kOverlongCode.c_str()},
+        {kLongCard, true, "M001"},
+        // Blanks after a code count no more than the database counts them.
+        {blanksAfter.c_str(), true, blanksAfter.c_str()},
     };
     for (const Case &c : cases) {
         QString code = c.code;

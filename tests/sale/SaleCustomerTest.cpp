@@ -269,6 +269,30 @@ TEST_F(SaleCustomer, SelectingARefusedCustomerLeavesTheSaleAsItWas) {
     EXPECT_EQ(H("SALES_SUBTOTALDISCPCN")->AsFloat(), 0.0);
 }
 
+// A code typed or scanned longer than the code column is no customer's: the
+// sale goes on as for any unknown code, with no database message; a member
+// card code longer than a customer code still brings its member.
+TEST_F(SaleCustomer, ACodeLongerThanTheColumnIsAnUnknownCustomer) {
+    App().ExecSQL("insert into MAS_CUSTOMER_SUB (M_SUBCODE, M_CODE) values (?, 'M001')",
+                  {QStringLiteral("MEMBERCARD-2026-0000000000001")});
+    Start();
+    Sell(kWater);
+    dm->SetSaleCustomer("M001");
+    ASSERT_EQ(HS("SALES_PRICELVL"), "2");
+    views.OnSelectCustomerForm = [] { return std::optional<QString>(QString(300, QLatin1Char('7'))); };
+    EXPECT_NO_THROW(dm->SelectSaleCustomer(false));
+    EXPECT_TRUE(script.messages.empty()) << script.Texts().join(" | ").toStdString();
+    EXPECT_EQ(HS("SALES_CUSTOMERID"), "");
+    EXPECT_EQ(HS("SALES_PRICELVL"), "1");
+    EXPECT_EQ(LinePrices(), QStringList({"1.50"}));
+
+    views.OnSelectCustomerForm = [] { return std::optional<QString>("MEMBERCARD-2026-0000000000001"); };
+    EXPECT_NO_THROW(dm->SelectSaleCustomer(false));
+    EXPECT_TRUE(script.messages.empty()) << script.Texts().join(" | ").toStdString();
+    EXPECT_EQ(HS("SALES_CUSTOMERID"), "M001");
+    EXPECT_EQ(LinePrices(), QStringList({"1.40"}));
+}
+
 TEST_F(SaleCustomer, SelectingPutsThePickedCustomerOnTheSale) {
     Start();
     int asked = 0;

@@ -34,37 +34,61 @@ protected:
     TempDir dir;
 };
 
-TEST_F(FunctionKeySection, TheFirstStartWritesEveryCaptionWithZeroAndSetsNoShortcut) {
+// The sales screen's everyday functions on F1 to F12, as the demo home and a
+// first start have them.
+const QStringList kOnF1ToF12 = {"Help Screen",
+                                "Search Item By Code",
+                                "Recall",
+                                "Void Item",
+                                "Void All",
+                                "Select Customer",
+                                "Select Price Level",
+                                "Refund",
+                                "Discount (%)",
+                                "Reprint Receipt",
+                                "No Sales (O.Drawer)",
+                                "Tender"};
+
+TEST_F(FunctionKeySection, TheFirstStartWritesEveryCaptionWithItsKeyAndTakesThem) {
     dir.Write("Kelv.ini", "[FRONT POS SETTING]\r\nDEFAULT CODE=2\r\n");
     TIniFile kelv(KelvPath());
     const TFunctionKeys first = EnsureFunctionKeySection(kelv);
     EXPECT_TRUE(first.defaultsWritten);
-    EXPECT_EQ(first.shortcuts, QList<int>(87, 0));
+    for (int i = 0; i < kOnF1ToF12.size(); ++i)
+        EXPECT_EQ(first.ShortcutOf(kOnF1ToF12[i]), 0x70 + i) << kOnF1ToF12[i].toStdString();
+    EXPECT_EQ(first.shortcuts.count(0), 87 - 12);
 
     const TIniFile reread(KelvPath());
     EXPECT_EQ(reread.ReadSection(kFunctionKeySection), ScreenActionCaptions()) << "every caption, in order";
     for (const QString &caption : ScreenActionCaptions())
-        EXPECT_EQ(reread.ReadString(kFunctionKeySection, caption, "missing"), "0") << caption.toStdString();
+        EXPECT_EQ(reread.ReadString(kFunctionKeySection, caption, "missing"),
+                  QString::number(first.ShortcutOf(caption)))
+            << caption.toStdString();
     EXPECT_TRUE(dir.Read("Kelv.ini").startsWith("[FRONT POS SETTING]\r\nDEFAULT CODE=2\r\n"));
 
-    // The setup gives Tender its key; the next start reads the section as it is.
-    kelv.WriteInteger(kFunctionKeySection, "Tender", 123);
+    // The setup moves Tender to Ctrl+T and takes F1 off the help; the next
+    // start reads the section as it is.
+    kelv.WriteInteger(kFunctionKeySection, "Tender", 0x4000 + 'T');
+    kelv.WriteInteger(kFunctionKeySection, "Help Screen", 0);
     const QByteArray before = dir.Read("Kelv.ini");
     TIniFile again(KelvPath());
     const TFunctionKeys second = EnsureFunctionKeySection(again);
     EXPECT_FALSE(second.defaultsWritten);
-    EXPECT_EQ(second.ShortcutOf("Tender"), 123);
-    EXPECT_EQ(second.shortcuts.count(0), 86);
+    EXPECT_EQ(second.ShortcutOf("Tender"), 0x4000 + 'T');
+    EXPECT_EQ(second.ShortcutOf("Help Screen"), 0);
+    EXPECT_EQ(second.ShortcutOf("Recall"), 0x72);
+    EXPECT_EQ(second.shortcuts.count(0), 87 - 11);
     EXPECT_EQ(dir.Read("Kelv.ini"), before) << "reading writes nothing";
 }
 
-TEST_F(FunctionKeySection, ValuesThatAreNoNumberAndMissingKeysReadAsNoShortcut) {
+TEST_F(FunctionKeySection, ValuesThatAreNoNumberReadAsNoShortcutAndMissingKeysAsTheirOwn) {
     dir.Write("Kelv.ini", "[P.O.S FUNCTION KEY]\n"
                           "Tender=F12\n"
                           "Void All=116\n"
                           "refund=119\n"
                           "Recall=\n"
-                          "Vendor Voucher ( - )=99\n");
+                          "Vendor Voucher ( - )=99\n"
+                          "Customer Payment=121\n");
     TIniFile kelv(KelvPath());
     const TFunctionKeys keys = EnsureFunctionKeySection(kelv);
     EXPECT_FALSE(keys.defaultsWritten);
@@ -74,9 +98,15 @@ TEST_F(FunctionKeySection, ValuesThatAreNoNumberAndMissingKeysReadAsNoShortcut) 
     EXPECT_EQ(keys.ShortcutOf("Recall"), 0);
     EXPECT_EQ(keys.ShortcutOf("Vendor Voucher  ( - )"), 0) << "one blank is another key";
     EXPECT_EQ(keys.ShortcutOf("No Such Action"), 0);
+    // Missing: the function's own key, unless the file gives it to another.
+    EXPECT_EQ(keys.ShortcutOf("Help Screen"), 0x70);
+    EXPECT_EQ(keys.ShortcutOf("Void Item"), 0x73);
+    EXPECT_EQ(keys.ShortcutOf("Customer Payment"), 121);
+    EXPECT_EQ(keys.ShortcutOf("Reprint Receipt"), 0) << "F10 is written for Customer Payment";
     ASSERT_EQ(keys.shortcuts.size(), 87);
-    EXPECT_EQ(keys.shortcuts.count(0), 85);
-    EXPECT_EQ(TIniFile(KelvPath()).ReadSection(kFunctionKeySection).size(), 5) << "no default is written";
+    // F1, F2, F4, F6, F7, F9 and F11 by default; three written.
+    EXPECT_EQ(keys.shortcuts.count(0), 87 - 7 - 3);
+    EXPECT_EQ(TIniFile(KelvPath()).ReadSection(kFunctionKeySection).size(), 6) << "no default is written";
 }
 
 TEST_F(FunctionKeySection, ButtonsOneToEightTakeTheActionTheyName) {
@@ -102,7 +132,7 @@ TEST_F(FunctionKeySection, ButtonsOneToEightTakeTheActionTheyName) {
     EXPECT_EQ(keys.ShortcutOf("Tender"), 123);
 }
 
-TEST(DemoHomeFunctionKeys, PutTheEverydayFunctionsOnF1ToF12) {
+TEST(DemoHomeFunctionKeys, PutTheEverydayFunctionsOnF1ToF12AndThePaymentScreensOnTheirs) {
     TempDir dir;
     MakeTestHome(dir.Path());
     TIniFile kelv(dir.File("Kelv.ini"));
@@ -110,22 +140,23 @@ TEST(DemoHomeFunctionKeys, PutTheEverydayFunctionsOnF1ToF12) {
         EXPECT_TRUE(ScreenActionCaptions().contains(key)) << key.toStdString() << " is no action of the screen";
     const TFunctionKeys keys = EnsureFunctionKeySection(kelv);
     EXPECT_FALSE(keys.defaultsWritten);
-    const QStringList onF1ToF12 = {"Help Screen",
-                                   "Search Item By Code",
-                                   "Recall",
-                                   "Void Item",
-                                   "Void All",
-                                   "Select Customer",
-                                   "Select Price Level",
-                                   "Refund",
-                                   "Discount (%)",
-                                   "Reprint Receipt",
-                                   "No Sales (O.Drawer)",
-                                   "Tender"};
-    for (int i = 0; i < onF1ToF12.size(); ++i)
-        EXPECT_EQ(ShortcutText(keys.ShortcutOf(onF1ToF12[i])), QStringLiteral("F%1").arg(i + 1))
-            << onF1ToF12[i].toStdString();
+    for (int i = 0; i < kOnF1ToF12.size(); ++i)
+        EXPECT_EQ(ShortcutText(keys.ShortcutOf(kOnF1ToF12[i])), QStringLiteral("F%1").arg(i + 1))
+            << kOnF1ToF12[i].toStdString();
     EXPECT_EQ(keys.shortcuts.count(0), 87 - 12);
+
+    // The payment screen's keys the README names stand in the file itself,
+    // so that every start (and an older program) reads them.
+    const std::pair<const char *, const char *> tender[] = {{"Deposit", "F5"},
+                                                            {"Suspend", "F6"},
+                                                            {"Complete Deposit", "F7"},
+                                                            {"Premium", "F8"},
+                                                            {"Subtotal Discount (%)", "F11"}};
+    const QString section = QStringLiteral("TENDER FUNCTION KEY");
+    for (const auto &[caption, key] : tender) {
+        ASSERT_TRUE(kelv.ValueExists(section, caption)) << caption;
+        EXPECT_EQ(ShortcutText(kelv.ReadInteger(section, caption, 0)), key) << caption;
+    }
 }
 
 // ---- decoding the stored integers

@@ -86,7 +86,10 @@ TEST_F(ShortCutHelpKeys, ShowTheKeyOfTheFieldsOwnSection) {
     EXPECT_EQ(HelpKeyText(kelv, *Find(2, "Deposit")), "F5");
     EXPECT_EQ(HelpKeyText(kelv, *Find(0, "Calculator")), "") << "0 is no key";
     EXPECT_EQ(HelpKeyText(kelv, *Find(0, "Help Screen")), "") << "a value that is no number is no key";
-    EXPECT_EQ(HelpKeyText(kelv, *Find(0, "Void Item")), "") << "a function without an entry shows no key";
+    EXPECT_EQ(HelpKeyText(kelv, *Find(0, "Void Item")), "F4") << "a function without an entry shows its own key";
+    EXPECT_EQ(HelpKeyText(kelv, *Find(2, "Premium")), "F8") << "a function without an entry shows its own key";
+    EXPECT_EQ(HelpKeyText(kelv, *Find(1, "Search Item By Code")), "") << "unless the file gives that key to another";
+    EXPECT_EQ(HelpKeyText(kelv, *Find(2, "Suspend")), "") << "unless the file gives that key to another";
     EXPECT_EQ(HelpKeyText(kelv, ShortCutHelpPages().at(0).fields.at(23)), "") << "the reserved place reads nothing";
 }
 

@@ -1,7 +1,8 @@
 // The sales screen's code field as the cashier meets it: the pole asks for
 // the code each time the field is entered (not the first time, and not over
 // the change of a sale just paid), the initial sales remark, the menu word,
-// the busy label's double click and the click in the line grid.
+// the busy label's double click, the click in the line grid and the photo
+// picture beside the code field.
 #include "support/ScreenFormFixture.h"
 #include "payment/forms/frm_Deposit.h"
 #include "payment/forms/frm_PaymtClose.h"
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +149,23 @@ TEST_F(EntryArea, AClickInTheLineGridGoesBackToTheCodeField) {
     Settle();
     EXPECT_TRUE(form->EntryField()->hasFocus());
     EXPECT_TRUE(Prompted()) << Pole().toStdString();
+}
+
+// The photo picture beside the code field hides the item photo panel and
+// shows it again; the cashier stays in the code field.
+TEST_F(EntryArea, ThePhotoPictureShowsAndHidesTheItemPhotoPanel) {
+    Show();
+    ASSERT_FALSE(form->PanelPicture->isHidden()) << "DISPLAY ITEM PHOTO is on unless set";
+    QTest::mouseClick(form->Image9x2, Qt::LeftButton);
+    EXPECT_TRUE(form->PanelPicture->isHidden());
+    EXPECT_TRUE(form->EntryField()->hasFocus());
+    QTest::mouseClick(form->Image9x2, Qt::LeftButton);
+    EXPECT_FALSE(form->PanelPicture->isHidden());
+    // The third picture is only a picture.
+    QTest::mouseClick(form->Image9x3, Qt::LeftButton);
+    EXPECT_FALSE(form->PanelPicture->isHidden());
+    EXPECT_EQ(Lines().RecordCount(), 0);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
 }
 
 } // namespace

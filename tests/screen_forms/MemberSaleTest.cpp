@@ -146,4 +146,68 @@ TEST_F(MemberSale, TheScreenShowsTheTotalTheMemberIsCharged) {
     EXPECT_EQ(receipt.filter(QRegularExpression(QStringLiteral("^<?TOTAL[ >]+2\\.69$"))).size(), 1) << shown;
 }
 
+// The totals panel over the same sale, in both layouts: the member's 0.28
+// stands with the discount, so that gross less discount plus tax is the
+// total the member is charged, while the subtotal stays the gross plus tax.
+class MemberSaleTotals : public MemberSale, public ::testing::WithParamInterface<bool> {
+protected:
+    bool Touch() const override { return GetParam(); }
+};
+
+TEST_P(MemberSaleTotals, ThePanelShowsTheMembersDiscountAndItsFiguresAddUp) {
+    ASSERT_NO_FATAL_FAILURE(PickMember(QStringLiteral("M001")));
+    Type(QStringLiteral("2*") + kWater);
+    ASSERT_EQ(Lines().RecordCount(), 1) << Messages().toStdString();
+    const bool touch = GetParam();
+    QLabel *gross = touch ? form->dbTS_Gross : form->dbGross;
+    QLabel *discount = touch ? form->dbTS_Discount : form->dbDiscount;
+    QLabel *tax = touch ? form->dbTS_Tax[0] : form->dbTaxAmt;
+    QLabel *subTotal = touch ? form->dbTS_SubTotal : form->dbSubTotal;
+    QLabel *total = touch ? form->dbTS_NetSales : form->dbNetSales;
+    EXPECT_EQ(gross->text(), QStringLiteral("2.80"));
+    EXPECT_EQ(discount->text(), QStringLiteral("0.28")) << "the member's 10 %";
+    EXPECT_EQ(tax->text(), QStringLiteral("0.17"));
+    EXPECT_EQ(subTotal->text(), QStringLiteral("2.97")) << "gross plus tax";
+    EXPECT_EQ(total->text(), QStringLiteral("2.69"));
+    EXPECT_NEAR(gross->text().toDouble() - discount->text().toDouble() + tax->text().toDouble(),
+                total->text().toDouble(), 1e-9);
+
+    // A second bottle: the discount follows the lines.
+    Scan(kWater);
+    EXPECT_EQ(gross->text(), QStringLiteral("4.20"));
+    EXPECT_EQ(discount->text(), QStringLiteral("0.42"));
+    EXPECT_EQ(tax->text(), QStringLiteral("0.25")) << "4.20 x 6 % = 0.252";
+    EXPECT_EQ(total->text(), QStringLiteral("4.03"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, MemberSaleTotals, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "Touch" : "Keyboard");
+                         });
+
+// A shop that taxes the amount after the member's discount (position 12 of
+// the tax status 3: the net price less the line's share of the discount):
+// the shares go onto the lines at the tender key, and from there on the tax
+// is 6 % of the 2.52 paid.
+class MemberSaleTaxedAfterDiscount : public MemberSale {
+protected:
+    void BeforeForm() override {
+        App(QStringLiteral("Update MAS_TAX set M_STATUS = '150020600003' Where M_CODE = 'TAX1'"));
+    }
+};
+
+TEST_F(MemberSaleTaxedAfterDiscount, TheTenderChargesTheTaxOnTheDiscountedAmount) {
+    ASSERT_NO_FATAL_FAILURE(PickMember(QStringLiteral("M001")));
+    Type(QStringLiteral("2*") + kWater);
+    ASSERT_EQ(Lines().RecordCount(), 1) << Messages().toStdString();
+    EXPECT_EQ(form->dbTaxAmt->text(), QStringLiteral("0.17")) << "the shares are not on the line yet";
+    const int trans = Header().FieldByName("SALES_TRANSNO")->AsInteger();
+
+    ASSERT_NO_FATAL_FAILURE(PayTenInCash());
+    ASSERT_EQ(Stored(trans, "SALES_STATUS").toString().trimmed(), QStringLiteral("NS")) << Messages().toStdString();
+    EXPECT_NEAR(Stored(trans, "SALES_TAXABLEAMT1").toDouble(), 2.52, 1e-9);
+    EXPECT_NEAR(Stored(trans, "SALES_TAX1").toDouble(), 0.15, 1e-9) << "2.52 x 6 % = 0.1512";
+    EXPECT_NEAR(Stored(trans, "SALES_NETSALES").toDouble(), 2.67, 1e-9);
+}
+
 } // namespace

@@ -113,7 +113,7 @@ TEST_F(FunctionKeyFile, EachFieldLoadsFromItsScreensSection) {
                           "Select Customer=117\r\n"
                           "Refund=F8\r\n"
                           "Tax Exempt 1=16468\r\n"
-                          "Deposit=116\r\n"
+                          "Deposit=16452\r\n"
                           "[TENDER FUNCTION KEY]\r\n"
                           "Select Customer=118\r\n"
                           "Tax Exempt 2=16469\r\n"
@@ -127,10 +127,33 @@ TEST_F(FunctionKeyFile, EachFieldLoadsFromItsScreensSection) {
     EXPECT_EQ(keys.Value(Field("Refund")), 0) << "no number, no shortcut";
     EXPECT_EQ(keys.Value(Field("Tax Exempt 1")), Ctrl + 'T');
     EXPECT_EQ(keys.Value(Field("Tax Exempt 2")), 0) << "the sales field reads its own section only";
-    EXPECT_EQ(keys.Value(TenderField("Deposit")), 0) << "the tender field reads its own section only";
+    EXPECT_EQ(keys.Value(TenderField("Deposit")), F5) << "the tender field reads its own section only";
     EXPECT_EQ(keys.Value(TenderField("MultiCurrency4")), '1');
     EXPECT_EQ(keys.Value(TenderField("Store Voucher  ( - )")), 'G');
-    EXPECT_EQ(keys.Values().count(0), 108 - 6);
+    // Absent keys load as the screens take them: the function's own key,
+    // unless the section gives it to another.
+    EXPECT_EQ(keys.Value(Field("Help Screen")), F1);
+    EXPECT_EQ(keys.Value(TenderField("Suspend")), F6);
+    EXPECT_EQ(keys.Value(TenderField("Complete Deposit")), 0) << "F7 is Select Customer's on the tender screen";
+    // Sales: 3 written and F1-F5, F7, F9-F11 of their own; tender: 3 written
+    // and F5, F6, F8, F11 of their own.
+    EXPECT_EQ(keys.Values().count(0), 108 - 12 - 7);
+}
+
+// A home without the sections (a new one): the setup shows the keys the
+// screens use, and OK with nothing changed writes them.
+TEST_F(FunctionKeyFile, TheSetupConfirmedUnchangedKeepsTheKeysTheScreensUse) {
+    dir.Write("Kelv.ini", "[RECEIPT SETTING]\r\nRECEIPT COLUMN=40\r\n");
+    TFunctionKeySetup keys;
+    keys.LoadFunctionKeys(TIniFile(KelvPath()));
+    EXPECT_EQ(keys.Value(Field("Tender")), F12);
+    EXPECT_EQ(keys.Value(TenderField("Suspend")), F6);
+    ApplyFunctionKeysToFile(keys, KelvPath());
+    const TIniFile kelv(KelvPath());
+    EXPECT_EQ(kelv.ReadString(kTender, "Suspend", ""), "117");
+    EXPECT_EQ(kelv.ReadString(kTender, "Subtotal Discount (%)", ""), "122");
+    EXPECT_EQ(kelv.ReadString(kPos, "Help Screen", ""), "112");
+    EXPECT_EQ(kelv.ReadString(kPos, "Calculator", ""), "0");
 }
 
 TEST_F(FunctionKeyFile, ApplyWritesEveryFieldAndTheTaxExemptionsToBothSections) {

@@ -90,9 +90,13 @@ public:
 
 TEST_F(SalesPaymentPatchTest, FindListsTheNormalSalesAndThoseWithoutANormalPaymentThatDay) {
     TSalesPaymentPatch patch(context);
-    patch.Find(S("S01"), S("S02"), kDay);
+    QStringList log;
+    patch.Find(S("S01"), S("S02"), kDay, [&](const QString &line) { log << line; });
     EXPECT_EQ(patch.AllList(), (QStringList{"S01,C01,02/14/2026,1,", "S01,C01,02/14/2026,2,", "S01,C01,02/14/2026,3,",
                                             "S01,C02,02/14/2026,5,", "S02,C01,02/14/2026,6,"}));
+    EXPECT_EQ(log, (QStringList{"Reading...S01,C01,02/14/2026,1,", "Reading...S01,C01,02/14/2026,2,",
+                                "Reading...S01,C01,02/14/2026,3,", "Reading...S01,C02,02/14/2026,5,",
+                                "Reading...S02,C01,02/14/2026,6,"}));
     EXPECT_EQ(patch.ErrorList(), (QStringList{"S01,C01,02/14/2026,2,Error", "S01,C01,02/14/2026,3,Error",
                                               "S01,C02,02/14/2026,5,Error", "S02,C01,02/14/2026,6,Error"}));
 }

@@ -500,9 +500,11 @@ namespace {
 const QString kMailUser = S("till7");
 const QString kMailPassword = S("Pw-9d7Kq2x!");
 
-struct RecordingMailStatus : IMailOutStatus {
+// The mail-out's lines kept in place of its window.
+struct RecordingMailStatus : IMailOutStatus, IMailOutWindow {
     QStringList lines;
     void AddStatusLine(const QString &line) override { lines << line; }
+    TMailOutResult SendMailOutFiles(const TIniFile &kelv) override { return RunMailOut(kelv, *this); }
 };
 
 // The test file of 2026-03-10 10:15:30, line by line as the user reads it.

@@ -264,6 +264,7 @@ TEST(SetupPagesTest, EditorsFitTheirKeys) {
         {TSetupEditor::IntegerBox, {TKelvKind::Integer}, {"TAX / EXEMPT ADD-IN TAX FROM SUBTOTAL AMOUNT"}},
         {TSetupEditor::NumberedLines, {TKelvKind::Integer}, {"TAX / GST_DESC2_WITH_REMARK_COUNT"}},
         {TSetupEditor::Superseded, {TKelvKind::Flag}, {"FRONT POS SETTING / MIRBLE_INTEGRATION"}},
+        {TSetupEditor::Slider, {TKelvKind::Integer}, {"STOCK / PROCESSING PRIORITY STOCK BALANCE"}},
     };
     for (const Rule &rule : rules) {
         QStringList found;
@@ -383,23 +384,30 @@ TEST(SetupPagesTest, CaptionsAndPlaces) {
         const char *section, *key, *page, *tab, *caption;
     };
     const Case cases[] = {
-        {"RECEIPT SETTING", "HEADER", "Receipt Setup", nullptr, ""},
+        {"RECEIPT SETTING", "HEADER", "Receipt Setup", nullptr, "Receipt Header"},
+        {"RECEIPT SETTING", "PRINT TOTAL SAVING ON RECEIPT", "Receipt Setup", nullptr, "Print Total Saving On Receipt"},
         {"RECEIPT SETTING", "DISPLAY INVOICE#", "Receipt Setup", nullptr, "Display Invoice# at Top of Sales Receipt"},
         {"RECEIPT SETTING", "LOGO PICTURE FILE", "Receipt Setup", nullptr, "Picture File ( *.BMP )"},
         {"HARDWARE SETTING", "DirectToPrinter", "Receipt Setup", nullptr, "Print Receipt"},
-        {"HARDWARE SETTING", "Printer Port", "Printer Setup", nullptr, ""},
+        {"HARDWARE SETTING", "Printer Port", "Printer Setup", nullptr, "Receipt Printer Port"},
         {"RECEIPT SETTING", "FEED LINE", "Printer Setup", nullptr, "Printer Feed line ( Rec. )"},
         {"HARDWARE SETTING", "COMPULSORY_DRAWER3", "Drawer Setup", nullptr, "Set Compulsory"},
         {"HARDWARE SETTING", "Enable TOV", "Customer Display", nullptr, "TOV Comport"},
         {"HARDWARE SETTING", "WEIGHT MEASUREMENT LENGTH", "Weighing Scale", nullptr, "Suffix Length"},
         {"HARDWARE SETTING", "Credit Card Track No", "Magnetic Stripe ( MSR )", nullptr, "Total Track No"},
         {"RECEIPT SETTING", "TAX_EXEMPT_ZONE", "TAX Setup", nullptr, "Tax Exempt Zone"},
+        {"TAX", "TAXABLE AMOUNT 1", "TAX Setup", nullptr, "Taxable Amount 1"},
+        {"TAX", "TAX 1", "TAX Setup", nullptr, "Tax 1"},
+        {"TAX", "TAX EXEMPT 1", "TAX Setup", nullptr, "Tax Exemption 1"},
+        {"TAX", "TAXABLE AMOUNT 3", "TAX Setup", nullptr, "Taxable Amount 3"},
+        {"TAX", "TAX EXEMPT 4", "TAX Setup", nullptr, "Tax Exemption 4"},
         {"FRONT POS SETTING", "ENABLE_BIR", "POS Option", "Setting", "Philippines BIR Enable"},
         {"FRONT POS SETTING", "CALCULATE_PWP", "POS Option", "Promotion/Discount", "Calculate PWP in"},
         {"FRONT POS SETTING", "CRM_APPS_PATH_3", "POS Option", "CRM", "EXE File"},
         {"FRONT POS SETTING", "AUTO_EOD_AFTER_EOS", "POS Option", "Others", "Auto EOD After EOS"},
         {"FRONT POS SETTING", "FRONT POS LOGO", "POS Screen", nullptr, "POS Logo"},
         {"STOCK", "MAX ITEMS", "Online Stock", nullptr, "Max Items ( per receipt )"},
+        {"STOCK", "PROCESSING PRIORITY STOCK BALANCE", "Online Stock", nullptr, "Stock Balance Processing Priority"},
         {"FTP_SERVER1", "UPLOAD_LOCATION", "POS Interface", nullptr, "Ftp location"},
         {"RECEIPT SETTING", "DISPLAY CUSTOMER SIGN", "BIR Receipt Setup", nullptr, "SIGNATURE"},
         {"FRONT POS SETTING", "BALANCE CHANGE ROUNDTO", "Cambodia Multi Currency Change Setup", nullptr, "Round To"},
@@ -426,6 +434,39 @@ TEST(SetupPagesTest, CaptionsAndPlaces) {
         EXPECT_STREQ(f->Caption, c.caption) << c.key;
     }
     for (const auto &[page, f] : SpAllFields()) EXPECT_NE(f->Caption, nullptr) << SpFieldName(*f);
+}
+
+TEST(SetupPagesTest, EveryFieldHasAReadableCaption) {
+    // No field shows its key: a caption is words, not the key spelled in
+    // capitals with underscores. Only the form's own "SIGNATURE" and "SKU"
+    // have no small letters.
+    const QStringList capitalsOnly = {"SIGNATURE", "SKU"};
+    for (const auto &[page, f] : SpAllFields()) {
+        const QString caption = SpText(f->Caption);
+        const QString key = SpText(f->Key);
+        EXPECT_FALSE(caption.trimmed().isEmpty()) << SpFieldName(*f);
+        EXPECT_NE(caption, key) << SpFieldName(*f);
+        const bool smallLetters = caption != caption.toUpper();
+        EXPECT_TRUE(smallLetters || capitalsOnly.contains(caption)) << SpFieldName(*f) << ": \"" << f->Caption << "\"";
+        EXPECT_FALSE(!smallLetters && caption.contains(QLatin1Char('_'))) << SpFieldName(*f);
+    }
+}
+
+TEST(SetupPagesTest, TheStockPriorityIsASliderUnderItsWarning) {
+    const TSetupField *f = FindSetupField(QStringLiteral("STOCK"), QStringLiteral("PROCESSING PRIORITY STOCK BALANCE"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Editor, TSetupEditor::Slider);
+    EXPECT_EQ(f->Minimum, 0);
+    EXPECT_EQ(f->Maximum, 6);
+    EXPECT_STREQ(f->Warning, "Incorrect Setting May Cause Critical Processing Error !");
+    EXPECT_STREQ(kSetupSliderLowest, "Lowest");
+    EXPECT_STREQ(kSetupSliderHighest, "Highest");
+    // The one warning of the form.
+    for (const auto &[page, field] : SpAllFields()) {
+        if (field != f) {
+            EXPECT_EQ(field->Warning, nullptr) << SpFieldName(*field);
+        }
+    }
 }
 
 TEST(SetupPagesTest, FindIgnoresCaseAndKnowsOnlyTableKeys) {

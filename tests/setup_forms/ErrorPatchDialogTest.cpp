@@ -117,7 +117,16 @@ TEST_F(ErrorPatchDialogTest, FindThenPatchPaysTheFoundDayEvenWhenTheDateFieldMov
         Unlock(d);
         d.cbStoreFrom->setCurrentText(S("S01"));
         d.cbStoreTo->setCurrentText(S("S01"));
+        // The log shows each sale as it is read, in black, before the
+        // errors take its place.
+        QStringList reading;
+        const auto watch = QObject::connect(d.mmoLog, &QTextEdit::textChanged, &d, [&] {
+            if (d.mmoLog->toPlainText().startsWith(S("Reading...")))
+                reading << d.mmoLog->toPlainText() + S(" / ") + d.mmoLog->textColor().name();
+        });
         d.btnFind->click();
+        QObject::disconnect(watch);
+        EXPECT_EQ(reading, QStringList{S("Reading...S01,C01,03/09/2026,1, / #000000")});
         EXPECT_EQ(d.btnError->text(), S("ERROR\n\r(1)"));
         EXPECT_EQ(d.mmoLog->toPlainText(), S("S01,C01,03/09/2026,1,Error"));
         EXPECT_EQ(d.mmoLog->textColor(), QColor(Qt::red));

@@ -82,8 +82,10 @@ TEST_F(FunctionKeyPagesTest, ThreePagesOfFieldsAndTheMultiCurrencyFields) {
     // Loaded as stored and shown as the list prints them.
     EXPECT_EQ(Edit("Tender")->text(), "F12");
     EXPECT_EQ(Edit("Void Item")->text(), "Shift+F4");
-    EXPECT_EQ(Edit("Help Screen")->text(), "");
+    EXPECT_EQ(Edit("Help Screen")->text(), "F1") << "a key the file lacks shows the screen's own";
+    EXPECT_EQ(Edit("Calculator")->text(), "");
     EXPECT_EQ(TenderEdit("Deposit")->text(), "F5");
+    EXPECT_EQ(TenderEdit("Suspend")->text(), "F6");
     EXPECT_EQ(TenderEdit("MultiCurrency4")->text(), "1");
     EXPECT_EQ(TenderEdit("Store Voucher  ( % )")->parentWidget(), pages.Page(1)) << "a tender field on page 2";
 }
@@ -175,7 +177,7 @@ TEST_F(FunctionKeyPagesTest, LeavingAFieldWithAUsedKeyIsRefusedAndTheCaretComesB
         QCoreApplication::processEvents();
     };
 
-    typeAndLeave(Edit("Help Screen"), Qt::Key_F5); // Tender has F12: nothing to refuse
+    typeAndLeave(Edit("Help Screen"), Qt::Key_Insert); // Tender has F12: nothing to refuse
     EXPECT_TRUE(script.Texts().isEmpty());
     typeAndLeave(Edit("Help Screen"), Qt::Key_Backspace);
 

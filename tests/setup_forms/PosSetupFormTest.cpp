@@ -2,7 +2,8 @@
 // on a page of each group is saved by the OK and shown again by the next
 // opening; Cancel writes nothing; the pages come up through their icons and
 // menu panels; the promotion engine's tables are checked when the new sales
-// discount is ticked.
+// discount is ticked; the test e-mail runs the mail-out in its window.
+#include "support/MailOutWindowWatch.h"
 #include "support/TillHarness.h"
 
 #include "devices/TillContext.h"
@@ -25,9 +26,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,13 +66,17 @@ protected:
         auto *control = qobject_cast<Control *>(form.Control(QString::fromUtf8(section) + "/" + key));
         EXPECT_NE(control, nullptr) << key;
         if (!control) return nullptr;
-        // A page's own tabs: the one holding the setting.
+        ShowTabOf(control);
+        EXPECT_TRUE(control->isVisible()) << key;
+        return control;
+    }
+
+    // A page's own tabs: brings up the one holding the control.
+    static void ShowTabOf(QWidget *control) {
         for (QWidget *w = control; w && w->parentWidget(); w = w->parentWidget())
             if (auto *tabs = qobject_cast<QTabWidget *>(w->parentWidget()->parentWidget());
                 tabs && qobject_cast<QStackedWidget *>(w->parentWidget()))
                 tabs->setCurrentWidget(w);
-        EXPECT_TRUE(control->isVisible()) << key;
-        return control;
     }
 
     ui::ScriptedUi script;
@@ -75,6 +84,24 @@ protected:
     TdmDeviceMgR *noDevices = nullptr;
     TTillContext context;
 };
+
+// "Test E-mail Settings" with both mail boxes ticked runs the mail-out in
+// its window; without a server it says so there and sends nothing.
+TEST_F(PosSetupFormTest, TheTestEmailRunsTheMailOutInItsWindow) {
+    Tfm_Rcpt form(context);
+    form.show();
+    Show<QCheckBox>(form, "SEND_MAIL", "SEND_EMAIL_EOD_SERVER")->setChecked(true);
+    Show<QCheckBox>(form, "SEND_MAIL", "SEND_EMAIL_EOD")->setChecked(true);
+    Show<QLineEdit>(form, "SEND_MAIL", "SMTP")->clear();
+    mailouttest::MailOutWindowWatch watch;
+    form.findChild<QPushButton *>("dxButton9")->click();
+    ASSERT_EQ(watch.windows.size(), 1u) << script.Texts().join(" | ").toStdString();
+    const QStringList &lines = watch.windows[0].lines;
+    ASSERT_EQ(lines.size(), 2) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(lines[0].startsWith("- ERROR : No mail server is set")) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "+ 0 Files(s) Sent");
+    EXPECT_TRUE(watch.AllClosed());
+}
 
 TEST_F(PosSetupFormTest, AValueChangedOnAPageOfEachGroupIsSavedAndShownAgain) {
     {
@@ -166,6 +193,127 @@ TEST_F(PosSetupFormTest, EveryPageFitsTheFormsHeight) {
     // fields do not scroll would push OK and Cancel off it.
     Tfm_Rcpt form(context);
     EXPECT_LE(form.minimumSizeHint().height(), 768);
+}
+
+// The fields the form shows a control for.
+bool ShownOnTheForm(const TSetupField &f) {
+    return f.Editor != TSetupEditor::Hidden && f.Editor != TSetupEditor::Superseded;
+}
+
+QString ControlName(const TSetupField &f) { return QString::fromUtf8(f.Section) + "/" + QString::fromUtf8(f.Key); }
+
+TEST_F(PosSetupFormTest, EveryFieldShowsItsCaption) {
+    Tfm_Rcpt form(context);
+    int fields = 0;
+    for (const TSetupPage &page : SetupPages())
+        for (const TSetupField &f : page.Fields) {
+            if (!ShownOnTheForm(f)) continue;
+            ++fields;
+            const QString caption = QString::fromUtf8(f.Caption);
+            QWidget *control = form.Control(ControlName(f));
+            ASSERT_NE(control, nullptr) << f.Key;
+            if (auto *box = qobject_cast<QCheckBox *>(control)) {
+                EXPECT_EQ(box->text(), caption) << f.Key;
+                continue;
+            }
+            // The label beside the control, in the control's row (a slider
+            // stands in a panel of its own, with its end marks).
+            QStringList beside;
+            QWidget *w = control->parentWidget();
+            for (int up = 0; up < 2 && w && !beside.contains(caption); ++up, w = w->parentWidget())
+                for (const QLabel *label : w->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+                    beside << label->text();
+            EXPECT_TRUE(beside.contains(caption)) << f.Key << ": " << beside.join(" | ").toStdString();
+        }
+    EXPECT_GT(fields, 400);
+}
+
+TEST_F(PosSetupFormTest, TheStockPriorityIsASliderFromLowestToHighestUnderItsWarning) {
+    TIniFile(File("Kelv.ini")).WriteString("STOCK", "PROCESSING PRIORITY STOCK BALANCE", "2");
+    Tfm_Rcpt form(context);
+    form.show();
+    auto *slider = Show<QSlider>(form, "STOCK", "PROCESSING PRIORITY STOCK BALANCE");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->minimum(), 0);
+    EXPECT_EQ(slider->maximum(), 6);
+    EXPECT_EQ(slider->value(), 2);
+
+    // "Lowest" under its left end, "Highest" under its right end.
+    QLabel *lowest = nullptr, *highest = nullptr;
+    for (QLabel *label : slider->parentWidget()->findChildren<QLabel *>()) {
+        if (label->text() == "Lowest") lowest = label;
+        if (label->text() == "Highest") highest = label;
+    }
+    ASSERT_TRUE(lowest && highest);
+    EXPECT_TRUE(lowest->isVisible());
+    EXPECT_TRUE(highest->isVisible());
+    const QRect bar(slider->mapTo(&form, QPoint(0, 0)), slider->size());
+    const QRect low(lowest->mapTo(&form, QPoint(0, 0)), lowest->size());
+    const QRect high(highest->mapTo(&form, QPoint(0, 0)), highest->size());
+    EXPECT_GE(low.top(), bar.bottom());
+    EXPECT_GE(high.top(), bar.bottom());
+    EXPECT_LT(low.right(), high.left());
+    EXPECT_LE(low.left(), bar.left() + bar.width() / 4);
+    EXPECT_GE(high.right(), bar.right() - bar.width() / 4);
+
+    auto *warning = form.findChild<QLabel *>("STOCK/PROCESSING PRIORITY STOCK BALANCE/Warning");
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->text(), "Incorrect Setting May Cause Critical Processing Error !");
+    EXPECT_TRUE(warning->isVisible());
+
+    // Moved with the keys; the position is what the OK saves.
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_End);
+    EXPECT_EQ(slider->value(), 6);
+    QTest::keyClick(slider, Qt::Key_Home);
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_EQ(slider->value(), 1);
+    form.findChild<QPushButton *>("bbtnok")->click();
+    ASSERT_TRUE(form.Saved()) << script.Texts().join(" | ").toStdString();
+    EXPECT_EQ(Ini("Kelv.ini", "STOCK", "PROCESSING PRIORITY STOCK BALANCE"), "1");
+}
+
+TEST_F(PosSetupFormTest, EverySettingsPageFitsTheSmallScreensWithoutSidewaysScrolling) {
+    // The pages shown beside others are offered.
+    TIniFile kelv(File("Kelv.ini"));
+    kelv.WriteString("FRONT POS SETTING", "ENABLE_BIR", "1");
+    kelv.WriteString("FRONT POS SETTING", "ENABLE_MULTI_CURRENCY_CHANGE", "1");
+    const QHash<QString, QString> hosts = {{"BIR Receipt Setup", "Receipt Setup"},
+                                           {"Cambodia Multi Currency Change Setup", "POS Option"}};
+    Tfm_Rcpt form(context);
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1366, 768)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        form.resize(size);
+        form.show();
+        QApplication::processEvents();
+        EXPECT_EQ(form.size(), size) << "the form needs more than the screen";
+        for (const TSetupPage &page : SetupPages()) {
+            const TSetupField *first = nullptr;
+            for (const TSetupField &f : page.Fields)
+                if (!first && ShownOnTheForm(f)) first = &f;
+            const QString caption = QString::fromUtf8(page.Page);
+            const QString panel = SetupPanelCaption(page).isEmpty() ? hosts.value(caption) : SetupPanelCaption(page);
+            if (!first || panel.isEmpty()) continue; // filled by the form itself, or never brought up
+            form.GroupIcon(page.Group)->click();
+            ASSERT_TRUE(form.MenuPanelClick(panel)) << page.Page;
+            QWidget *control = form.Control(ControlName(*first));
+            ASSERT_NE(control, nullptr) << first->Key;
+            ShowTabOf(control);
+            QApplication::processEvents();
+            ASSERT_TRUE(control->isVisible()) << page.Page;
+            QScrollArea *area = nullptr;
+            for (QWidget *w = control; w && !area; w = w->parentWidget()) area = qobject_cast<QScrollArea *>(w);
+            ASSERT_NE(area, nullptr) << page.Page;
+            EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
+                << page.Page << (page.Tab ? std::string(" / ") + page.Tab : std::string());
+        }
+        for (const char *name : {"bbtnok", "bbtnCancel"}) {
+            auto *button = form.findChild<QPushButton *>(name);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->isVisible()) << name;
+            EXPECT_TRUE(form.rect().contains(QRect(button->mapTo(&form, QPoint(0, 0)), button->size()))) << name;
+        }
+    }
 }
 
 TEST_F(PosSetupFormTest, CancelWritesNothing) {

@@ -172,7 +172,6 @@ TEST_F(ZToolsDialogsTest, CounterDetailShowsTheRowAndTakesOnlyNumberKeys) {
 
     d.edTransNo->clear();
     QTest::keyClicks(d.edTransNo, QStringLiteral("2a-b 5"));
-    QTest::keyClick(d.edTransNo, Qt::Key_Backspace);
     EXPECT_EQ(d.edTransNo->text(), QStringLiteral("2-5"));
     QTest::keyClicks(d.edPrefix, QStringLiteral("XY"));
     EXPECT_EQ(d.edPrefix->text(), QStringLiteral("X"));
@@ -194,10 +193,69 @@ TEST_F(ZToolsDialogsTest, CounterDetailShowsTheRowAndTakesOnlyNumberKeys) {
               QStringLiteral("25X"));
 }
 
-TEST(CounterNumberKeysTest, DigitsMinusAndEnterOnly) {
-    for (const char *kept : {"0", "9", "-", "\r"}) EXPECT_TRUE(CounterNumberKeyKept(QString::fromLatin1(kept))) << kept;
-    for (const char *dropped : {"a", " ", ".", "+", "\b", "\x7f"})
-        EXPECT_FALSE(CounterNumberKeyKept(QString::fromLatin1(dropped))) << dropped;
+// The number fields take digits and "-" only, and every editing key: the
+// keys a cashier presses, in each of the three fields showing 9.
+struct NumberKeysCase {
+    const char *name;
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys; // pressed first
+    const char *typed;                                           // then typed
+    const char *text;
+};
+
+class CounterDetailNumberKeys : public ZToolsDialogsTest, public ::testing::WithParamInterface<NumberKeysCase> {};
+
+TEST_P(CounterDetailNumberKeys, EditLikeAnyField) {
+    const NumberKeysCase &c = GetParam();
+    TCounterDetail detail = TCounterDetail::Of(context);
+    TdlgChgCounterDetl d(detail);
+    d.show();
+    for (QLineEdit *field : {d.edTransNo, d.edRcptNo, d.edZCount}) {
+        field->setText(QStringLiteral("9"));
+        field->setFocus();
+        for (const auto &[key, modifiers] : c.keys) QTest::keyClick(field, key, modifiers);
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.text)) << field->objectName().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CounterDetailNumberKeys,
+    ::testing::Values(NumberKeysCase{"BackSpaceThenADigit", {{Qt::Key_Backspace, Qt::NoModifier}}, "5", "5"},
+                      NumberKeysCase{"SelectAllThenADigit", {{Qt::Key_A, Qt::ControlModifier}}, "7", "7"},
+                      NumberKeysCase{"DeleteAtTheStart",
+                                     {{Qt::Key_Home, Qt::NoModifier}, {Qt::Key_Delete, Qt::NoModifier}},
+                                     "12",
+                                     "12"},
+                      NumberKeysCase{"MinusAndDigits", {{Qt::Key_Home, Qt::NoModifier}}, "-1", "-19"},
+                      NumberKeysCase{"OtherCharactersStayOut", {}, "a .+x", "9"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Tab moves from one number field to the next; Esc closes the dialog as
+// Cancel does; typing over the 9 saves what was typed.
+TEST_F(ZToolsDialogsTest, CounterDetailTabMovesOnEscClosesAndTheTypedNumberIsSaved) {
+    TCounterDetail detail = TCounterDetail::Of(context);
+    TdlgChgCounterDetl d(detail);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    d.edTransNo->setFocus();
+    QTest::keyClick(d.edTransNo, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), d.edRcptNo);
+    d.edRcptNo->setText(QStringLiteral("9"));
+    QTest::keyClick(d.edRcptNo, Qt::Key_Backspace);
+    QTest::keyClicks(d.edRcptNo, QStringLiteral("5"));
+    d.bbtnOK->click();
+    EXPECT_EQ(
+        Front().SelectValue("select CTR_RCPTNO from POS_COUNTER where CTR_CODE = 'C01' and CTR_STORE = 'S01'").toInt(),
+        5)
+        << script.Texts().join(" | ").toStdString();
+
+    TdlgChgCounterDetl again(detail);
+    again.show();
+    QApplication::setActiveWindow(&again);
+    again.edZCount->setFocus();
+    QTest::keyClick(again.edZCount, Qt::Key_Escape);
+    EXPECT_FALSE(again.isVisible());
+    EXPECT_EQ(again.result(), QDialog::Rejected);
 }
 
 TEST_F(ZToolsDialogsTest, WithoutPosToolsNoRoadOpensATool) {

@@ -1,3 +1,4 @@
+#include "platform/device/Port.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
 #include "shell/u_SysUtil.h"
@@ -7,6 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 TEST(SysUtil, FirstStartWritesReceiptAndHardwareDefaultsOnce) {
     TempDir home;
@@ -42,6 +47,25 @@ TEST(SysUtil, FirstStartWritesReceiptAndHardwareDefaultsOnce) {
     const QByteArray before = home.Read("Kelv.ini");
     { TSysUtil again(home.Path()); }
     EXPECT_EQ(home.Read("Kelv.ini"), before) << "a second start writes nothing new";
+}
+
+// A home whose files with passwords were left readable by everyone (as
+// they were once made) has them narrowed at the start, with nothing to write.
+TEST(SysUtil, StartKeepsTheFilesWithPasswordsToTheirOwner) {
+    TempDir home;
+    const std::pair<const char *, unsigned> files[] = {
+        {"Kelv.ini", 0600}, {"Crm_Ftp.ini", 0600}, {"Send_Email.ini", 0600}, {"Tax.ini", 0644}};
+    for (const auto &[name, mode] : files) {
+        home.Write(name, "[FTP_SERVER1]\nPASSWORD=secret\n");
+        QFile::setPermissions(home.File(name),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    { TSysUtil su(home.Path()); }
+    for (const auto &[name, mode] : files) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(home.File(name)).constData(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 07777, mode) << name;
+    }
 }
 
 TEST(SysUtil, BlankKeysCountAsMissingAndPresentOnesAreKept) {
@@ -120,12 +144,39 @@ TEST(SysUtil, PrinterClaimAsksAbortOrRetry) {
     EXPECT_FALSE(ClaimPrinterPort(home.File("no/such/port")));
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_TRUE(script.LastText().startsWith("Printer access error on " + home.File("no/such/port") + "\r\n"));
-    EXPECT_TRUE(script.LastText().contains("Cannot access the port. It may be use by another program."));
+    // Its folder is missing: the message says so, naming the path, and does
+    // not blame another program.
+    EXPECT_TRUE(script.LastText().contains("Cannot open " + home.File("no/such/port") + ": " +
+                                           QString::fromLocal8Bit(std::strerror(ENOENT))))
+        << script.LastText().toStdString();
+    EXPECT_FALSE(script.LastText().contains("another program")) << script.LastText().toStdString();
     // Retry tries the configured printer port again, which now works.
     SysSettings().Devices.PrinterPort = home.File("printer.out");
     script.QueueButton(ui::mbRetry);
     EXPECT_TRUE(ClaimPrinterPort(home.File("no/such/port")));
     SysSettings().Devices.DirectToPrinter = false;
+}
+
+// The printer's warning gives the cause it met: a port held by another
+// program in the words the cashier knows, any other cause in the system's.
+TEST(SysUtil, PrinterAccessMessageGivesTheCause) {
+    const QString crlf = "\r\n";
+    struct Case {
+        int error;
+        QString text;
+    };
+    const Case cases[] = {
+        {EBUSY, "Printer access error on LPT1" + crlf + "Cannot access the port. It may be use by another program." +
+                    crlf + "Quit other programs and try printing again."},
+        {ENOENT, "Printer access error on LPT1" + crlf +
+                     "Cannot open /nowhere/lp0: " + QString::fromLocal8Bit(std::strerror(ENOENT)) + crlf +
+                     "Check the printer port in the setup and try printing again."},
+        {EACCES, "Printer access error on LPT1" + crlf +
+                     "Cannot open /nowhere/lp0: " + QString::fromLocal8Bit(std::strerror(EACCES)) + crlf +
+                     "Check the printer port in the setup and try printing again."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(device::PrinterAccessMessage("LPT1", "/nowhere/lp0", c.error), c.text) << c.error;
 }
 
 // A port named by a plain relative path is a file of the home, where the

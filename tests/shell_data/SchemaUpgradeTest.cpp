@@ -469,3 +469,20 @@ TEST_F(SchemaUpgrade, TheItemCodeIndexesComeBackWhereMissing) {
     EXPECT_EQ(r.VersionSet, ProgramDbVersion());
     ExpectSameAsFresh();
 }
+
+// A front database of version 28 gets the readings' pay-code procedure of
+// today (one pass over each table) from the update to version 30.
+TEST_F(SchemaUpgrade, TheShiftReportProcedureIsTodaysAfterTheUpdate) {
+    OpenUnderBackEnd(&NewScripts, QStringLiteral("NEW-"));
+    TDatabase &front = Connection("DBData");
+    front.ExecSQL("CREATE OR ALTER PROCEDURE PRCUPDSHIFTRPT (ISTORE VARCHAR(20), IFRMCTRNO VARCHAR(20), "
+                  "ITOCTRNO VARCHAR(20), ISHIFT VARCHAR(20), IOPERID VARCHAR(20), IOWNROWS VARCHAR(1) = 'F') "
+                  "RETURNS (OROWS INTEGER) AS BEGIN OROWS = 0; END");
+    TDatabase::SchemaChanged();
+    SetVersion(28);
+    const TUpdateResult r = Update();
+    EXPECT_EQ(r.Failed, 0) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.VersionSet, ProgramDbVersion());
+    ExpectSameAsFresh();
+    EXPECT_EQ(front.SelectValue("execute procedure PRCUPDSHIFTRPT ('S01', 'C01', 'C01', '', '')").toInt(), 22);
+}

@@ -85,6 +85,22 @@ TEST_F(LoginKeys, EnterInThePasswordLogsInOnce) {
     EXPECT_EQ(f.result(), 0);
 }
 
+// Enter in the shift box logs in, as OK does, and once only.
+TEST_F(LoginKeys, EnterInTheShiftBoxLogsIn) {
+    Mode("KB");
+    TfrmSystemLogin f(nullptr, false);
+    ShowActive(&f);
+    f.edCashier->setText("C01");
+    f.edPassword->setText("1111");
+    f.cbShift->setFocus();
+    ASSERT_TRUE(f.cbShift->hasFocus());
+    Key(f.cbShift, Qt::Key_Return);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(su->UserID, "C01");
+    EXPECT_EQ(f.FailCount(), 0);
+    EXPECT_TRUE(script.messages.empty()) << script.Texts().join(" | ").toStdString();
+}
+
 TEST_F(LoginKeys, EnterOnTheShiftListTakesTheChosenShift) {
     Mode("KB");
     TfrmTSLogin f(nullptr, false);

@@ -30,6 +30,8 @@ protected:
         Clock::SetTicks(0);
     }
     ~MainMenuFixture() override {
+        // A test's stop request ends with the test.
+        ui::CancelStopRequest();
         Clock::SetTicks(-1);
         SetMenuForms(nullptr);
         delete dmFBackEnd;

@@ -302,3 +302,30 @@ TEST_F(MainMenu, SalesReportingStartsTheSetProgramWithTheCashiersLogin) {
     EXPECT_EQ(QString::fromUtf8(args.readAll()), QStringLiteral("-C01\n-PJjYBg\n-S1\n-0\n"));
     menu.close();
 }
+
+// On the small displays every tile of both layouts lies inside the window
+// with its caption whole: the right column is not cut.
+TEST_F(MainMenu, EveryTileLiesInsideTheWindowOnSmallDisplays) {
+    TfrmMainMenu menu(TCommandLine{}, startUp);
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1366, 768)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        menu.resize(size);
+        menu.show();
+        QApplication::processEvents();
+        // The panels lie in the window's layout; the shown one has its width.
+        QWidget *panel = menu.KeyboardTile(TMenuFunction::PointOfSales)->parentWidget();
+        const int room = panel->width();
+        ASSERT_GT(room, 0);
+        ASSERT_LE(panel->mapTo(&menu, QPoint(room, 0)).x(), size.width());
+        for (int i = 0; i < kMenuFunctionCount; ++i) {
+            for (QPushButton *tile : {menu.KeyboardTile(TMenuFunction(i)), menu.TouchTile(TMenuFunction(i))}) {
+                const QString caption = tile->text().simplified();
+                EXPECT_GE(tile->x(), 0) << caption.toStdString();
+                EXPECT_LE(tile->x() + tile->width(), room) << caption.toStdString();
+                for (const QString &line : tile->text().split(QLatin1Char('\n')))
+                    EXPECT_LT(tile->fontMetrics().horizontalAdvance(line), tile->width()) << line.toStdString();
+            }
+        }
+    }
+    menu.hide();
+}

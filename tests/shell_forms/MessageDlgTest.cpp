@@ -1,8 +1,11 @@
 #include "shell/forms/dlg_MessageDlg.h"
 #include "shell/forms/dlg_ProgressLog.h"
 #include "shell/forms/QtUiService.h"
+#include "shell/u_SysUtil.h"
+#include "support/TempDir.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QKeyEvent>
@@ -81,6 +84,100 @@ TEST(MessageDlg, UiServiceUsesTheOwnBoxForErrorsAndOkCancel) {
     answer(true); // the hidden confirmation OK answers an error box too, as Enter does
     EXPECT_EQ(service.MessageBox(QStringLiteral("Bad"), ui::MsgType::Error, ui::mbOK, {}), ui::mbOK);
     EXPECT_EQ(seen, QStringLiteral("Bad"));
+}
+
+// Whether the box shows its whole message: the box is at least as large as
+// its layout asks, the message lies inside the box, and the wrapped text
+// fits the message's place.
+QStringList WholeMessageFaults(const TdlgMessageDlg &d) {
+    QStringList faults;
+    const QSize hint = d.sizeHint();
+    if (d.width() < hint.width() || d.height() < hint.height())
+        faults << QStringLiteral("the box is %1x%2 of the %3x%4 it asks")
+                      .arg(d.width())
+                      .arg(d.height())
+                      .arg(hint.width())
+                      .arg(hint.height());
+    const QLabel *l = d.lblMessage;
+    if (!d.rect().contains(l->geometry())) faults << QStringLiteral("the message lies outside the box");
+    const QRect room = l->contentsRect();
+    const QRect text = l->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000),
+                                                     Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, l->text());
+    if (text.width() > room.width() || text.height() > room.height())
+        faults << QStringLiteral("the text needs %1x%2 of a place of %3x%4")
+                      .arg(text.width())
+                      .arg(text.height())
+                      .arg(room.width())
+                      .arg(room.height());
+    return faults;
+}
+
+// A settings file garbled by a power loss is told at start in the program's
+// box; the message names the file and its kept copy by their paths, and it
+// shows whole.
+TEST(MessageDlg, TheDamagedSettingsMessageShowsWhole) {
+    TempDir dir;
+    const QString folder = dir.File(QStringLiteral("GavoPOS/Store-0001-Kuala-Lumpur-Central/Counter-01"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString kelv = folder + QStringLiteral("/Kelv.ini");
+    QFile f(kelv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[FRONT POS SETTING]\r\nENABLE_BIR=0\r\nNUMBER WITH DEC\r\n[RECEIPT SETTING]\r\nRECEIPT COLUMN=40\r\n");
+    f.close();
+
+    ui::QtUiService service;
+    ui::IUiService *before = ui::Install(&service);
+    QString shown;
+    QStringList faults{QStringLiteral("no box was shown")};
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TdlgMessageDlg *>(w); d && d->isVisible()) {
+                shown = d->lblMessage->text();
+                faults = WholeMessageFaults(*d);
+                d->btnErrorOK->click();
+            }
+    });
+    CheckSettingsFile(kelv);
+    ui::Install(before);
+    EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(kelv))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("check them in the POS setup."))) << shown.toStdString();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
+}
+
+// A short message keeps the box's design size; a long one grows it until
+// the text shows whole.
+TEST(MessageDlg, TheBoxGrowsOnlyForAMessageThatNeedsIt) {
+    const QString longWord = QStringLiteral("/srv/gavo-pos/Store-0001-Kuala-Lumpur-Central/Counter-01/Kelv.ini");
+    const struct {
+        const char *name;
+        QString message;
+        bool designSize;
+    } cases[] = {
+        {"short", QStringLiteral("Item not found\n\rPLU 123"), true},
+        {"long path", QStringLiteral("Cannot read ") + longWord, false},
+        {"many lines", QStringLiteral("Line of the message.\n").repeated(14), false},
+        {"long text", QStringLiteral("The settings that were lost take their default values. ").repeated(12), false},
+    };
+    for (const auto &c : cases) {
+        TdlgMessageDlg d;
+        d.Prepare(c.message, QStringLiteral("mtConfirmation"));
+        d.show();
+        QApplication::processEvents();
+        const QStringList faults = WholeMessageFaults(d);
+        EXPECT_TRUE(faults.isEmpty()) << c.name << ": " << faults.join(QStringLiteral("; ")).toStdString();
+        if (c.designSize) {
+            EXPECT_EQ(d.size(), QSize(313, 214)) << c.name;
+        }
+        EXPECT_GE(d.width(), 313) << c.name;
+        EXPECT_GE(d.height(), 214) << c.name;
+        EXPECT_EQ(d.lblMessage->x(), 76) << c.name << ": the message stands beside the picture";
+        // The buttons lie under the message, inside the box.
+        for (const QPushButton *b : {d.btnOK, d.btnCancel}) {
+            EXPECT_TRUE(d.rect().contains(b->geometry())) << c.name;
+            EXPECT_GE(b->y(), d.lblMessage->geometry().bottom()) << c.name;
+        }
+        d.hide();
+    }
 }
 
 TEST(ProgressLog, OneWindowWhoseTextIsReplaced) {

@@ -261,20 +261,6 @@ TEST(NavHotKey, KeysOfOtherWindowsAreLeftAlone) {
     EXPECT_EQ(QApplication::focusWidget(), a);
 }
 
-TEST(NavHotKey, TheFormsOwnHandlerComesFirst) {
-    EntryForm f;
-    QList<int> seen;
-    f.keys->OnKeyDown = [&](QKeyEvent *e) {
-        seen << e->key();
-        return e->key() == Qt::Key_F2; // the form uses F2 itself
-    };
-    f.Press(Qt::Key_F2);
-    EXPECT_EQ(f.items.State(), TDataSetState::dsBrowse);
-    f.Press(Qt::Key_F4);
-    EXPECT_EQ(f.items.State(), TDataSetState::dsEdit);
-    EXPECT_EQ(seen, QList<int>({Qt::Key_F2, Qt::Key_F4}));
-}
-
 TEST(NavHotKey, SearchAndPrintButtons) {
     EntryForm f;
     f.Press(Qt::Key_F5);

@@ -227,6 +227,15 @@ TEST_F(StockExchangeTest, ABadLineIsNamedAndNothingIsImported) {
         {"1001,10,0.75,1.60,a,\r\n1002,5,2.00,,b,\r\n", "Line 2"},
         {",10,0.75,1.60,a,\r\n", "Line 1"},
         {"1001,ten,0.75,1.60,a,\r\n", "Line 1"},
+        // Nothing is received as none or as less than none, nor at a price
+        // or cost below nothing.
+        {"1001,10,0.75,1.60,a,\r\n1002,0,2.00,3.30,b,\r\n", "Line 2"},
+        {"1001,-0,0.75,1.60,a,\r\n", "Line 1"},
+        {"1001,10,0.75,1.60,a,\r\n1002,-5,2.00,3.30,b,\r\n", "Line 2"},
+        {"1001,10,0.75,-1.60,a,\r\n", "Line 1"},
+        {"1001,10,0.75,1.60,a,\r\n1002,5,-2.00,3.30,b,\r\n", "Line 2"},
+        // A bad line of a code unknown here is bad all the same.
+        {"9999,-1,1.00,1.00,x,\r\n", "Line 1"},
     };
     for (const Case &c : cases) {
         script.Clear();
@@ -240,6 +249,19 @@ TEST_F(StockExchangeTest, ABadLineIsNamedAndNothingIsImported) {
         EXPECT_TRUE(stored.Ship2.isEmpty());
         EXPECT_TRUE(QFile::exists(QDir(recv.Download).absoluteFilePath(kFile)));
     }
+}
+
+TEST_F(StockExchangeTest, AnItemSentAtNoCostAndNoPriceIsTaken) {
+    TStockHeader h = EmptyReceiving();
+    Downloaded(kFile, "1001,4,0.00,0,a,\r\n1002,1,0,0.00,b,\r\n");
+    EXPECT_EQ(ImportTransferFile(docs, h, recv, kFile), TImportOutcome::Imported)
+        << script.Texts().join(" / ").toStdString();
+    const auto lines = docs.ReadLines(h.Id);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].Qty, 4.0);
+    EXPECT_EQ(lines[0].Cost, 0.0);
+    EXPECT_EQ(lines[1].Price, 0.0);
+    EXPECT_EQ(h.Qty, 5.0);
 }
 
 TEST_F(StockExchangeTest, AnImportTheDatabaseRefusesHalfWayLeavesNothing) {

@@ -199,6 +199,18 @@ const PasteCase kPasteCases[] = {
      {},
      "Row 2: the quantity \"2.5\" is not a whole number - 1002,2.5"},
     {"EmptyQuantityIsBad", kPasteOrder, {}, {}, "1001,4\n1002\n", {}, {}, "Row 2"},
+    // None, or less than none, is no quantity to add to a document either.
+    {"ZeroQuantityNamesItsRowAndImportsNothing",
+     kPasteOut,
+     {"1001:1"},
+     {},
+     "1001,2\n1002,0\n",
+     {},
+     {},
+     "Row 2: the quantity \"0\" is not more than 0 - 1002,0"},
+    {"NegativeQuantityOnTheDocumentsLineIsBad", kPasteOut, {"1001:3"}, {}, "1001,-2\n", {}, {}, "Row 1"},
+    {"NegativeQuantityOnAnOrderIsBad", kPasteOrder, {}, {}, "1001,4\n1002\t-1\n1003,1\n", {}, {}, "Row 2"},
+    {"ZeroWithDecimalsIsBad", kPasteOrder, {}, {}, "1001,0.00\n", {}, {}, "Row 1"},
 };
 
 class StockPasteTest : public StockPasteFixture, public ::testing::WithParamInterface<PasteCase> {};

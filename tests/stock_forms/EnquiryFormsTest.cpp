@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -110,6 +111,28 @@ TEST_F(EnquiryForms, OptionsGreyWhatCannotBeUsedAndRefusalsAreTold) {
     // Esc closes without OK.
     QTest::keyClick(&dlg, Qt::Key_Escape);
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
+// Each range look-up shows the code in its box and lists the codes with
+// their description and other description.
+TEST_F(EnquiryForms, TheRangeLookUpsListTheDescriptionAndTheOtherDescription) {
+    till.be->dbGavAppData.ExecSQL("update MAS_BRAND set M_ODESC = 'MATA AIR' where M_CODE = 'B01'");
+    TdlgStkBal dlg(context);
+    Show(dlg);
+    for (QComboBox *box : {dlg.cbFrom[3], dlg.cbTo[3]}) {
+        const QAbstractItemModel *list = box->model();
+        ASSERT_EQ(list->columnCount(), 3);
+        EXPECT_EQ(list->headerData(1, Qt::Horizontal).toString(), "Description");
+        EXPECT_EQ(list->headerData(2, Qt::Horizontal).toString(), "Other Description");
+        EXPECT_EQ(list->index(0, 0).data().toString(), "B01");
+        EXPECT_EQ(list->index(0, 1).data().toString(), "SPRING");
+        EXPECT_EQ(list->index(0, 2).data().toString(), "MATA AIR");
+        auto *view = qobject_cast<QTableView *>(box->view());
+        ASSERT_NE(view, nullptr);
+        EXPECT_FALSE(view->horizontalHeader()->isHidden());
+    }
+    EXPECT_EQ(dlg.cbFrom[3]->currentText(), "B01");
+    EXPECT_EQ(dlg.cbFrom[3]->currentData().toString(), "B01");
 }
 
 TEST_F(EnquiryForms, SerialScreenInputsFollowTheTypeAndABlankCodeKeepsTheAnswer) {

@@ -79,7 +79,7 @@ TEST_F(MenuStockDocuments, ACashierWithoutTheRightsOpensNone) {
 }
 
 // As the program puts it together: the screen of the store's documents,
-// over the menu, made anew and closed by F8.
+// over the menu, made anew and closed by F8 or Esc.
 TEST_F(MenuStockDocuments, TheProgramsFormsOpenTheScreenOverTheMenu) {
     TfrmMainMenu menu(LoginOf("ADMIN", "1234"), startUp);
     int rc = -1;
@@ -90,15 +90,18 @@ TEST_F(MenuStockDocuments, TheProgramsFormsOpenTheScreenOverTheMenu) {
     };
     for (const Case &c :
          {Case{TMenuFunction::StockReceiving, "Stock Receiving"}, Case{TMenuFunction::ReturnOutward, "Return Outward"},
-          Case{TMenuFunction::StockAdjustment, "frmAdjustment"}}) {
-        QString seen;
-        WithModal<TfrmStockDocument>([&](TfrmStockDocument &form) {
-            seen = form.windowTitle();
-            EXPECT_EQ(form.parentWidget(), &menu);
-            QTest::keyClick(&form, Qt::Key_F8);
-        });
-        menu.MenuAction(c.f)->trigger();
-        EXPECT_EQ(seen, S(c.caption));
+          Case{TMenuFunction::StockAdjustment, "Stock Adjustment"}}) {
+        for (const Qt::Key close : {Qt::Key_F8, Qt::Key_Escape}) {
+            QString seen;
+            WithModal<TfrmStockDocument>([&](TfrmStockDocument &form) {
+                seen = form.windowTitle();
+                EXPECT_EQ(form.parentWidget(), &menu);
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, close);
+            });
+            menu.MenuAction(c.f)->trigger();
+            EXPECT_EQ(seen, S(c.caption));
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "still open after the key " << close;
+        }
     }
     menu.close();
 }

@@ -228,6 +228,19 @@ TEST_F(ReceivingTransfer, TheUploadButtonRunsTheTransfer) {
     EXPECT_TRUE(ui.messages.empty()) << Messages().toStdString();
 }
 
+// No server set: "Download" and "Upload" have nothing to do and say
+// nothing; the log says why.
+TEST_F(ReceivingTransfer, WithNoServerSetTheTransferButtonsSayNothing) {
+    TfrmReceiving &r = Open<TfrmReceiving>();
+    r.transferPanel->btnDownload->click();
+    WaitForTransfers();
+    r.btnUpload->click();
+    WaitForTransfers();
+    EXPECT_TRUE(ui.messages.empty()) << Messages().toStdString();
+    EXPECT_TRUE(r.transferPanel->memLog->toPlainText().contains(S(stock::kNoDocFtpServer)));
+    EXPECT_TRUE(r.btnUpload->isEnabled());
+}
+
 // The import leaves a receiving that has lines as it is.
 TEST_F(ReceivingTransfer, ImportDoesNothingOnAReceivingWithLines) {
     TfrmReceiving &r = Open<TfrmReceiving>();

@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(StockScreens, StockScreens,
                                                       "Download details:-"},
                                            ScreenCase{"ReturnOutward", "E", "Return Outward", "RETURN OUTWARD", true,
                                                       -4, "Enter code / Description / Quantity", ""},
-                                           ScreenCase{"Adjustment", "A", "frmAdjustment", "ADJUSTMENT", false, 4,
+                                           ScreenCase{"Adjustment", "A", "Stock Adjustment", "ADJUSTMENT", false, 4,
                                                       "Enter code / Description / Quantity", ""}),
                          [](const ::testing::TestParamInfo<ScreenCase> &info) { return std::string(info.param.name); });
 

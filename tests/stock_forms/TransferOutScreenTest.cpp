@@ -201,6 +201,19 @@ protected:
         Type(1, 0, S("9555000010029"));
         Type(1, 2, S("4"));
         ASSERT_EQ(s.Lines().size(), 2u) << Messages().toStdString();
+        // The transfer out writes its total without the blank the other
+        // screens put before the colon.
+        EXPECT_EQ(s.lblTotalQty->text(), S("Total Quantity: 5"));
+    }
+    // F10 on the held transfer: posted and its two slips printed, with no
+    // word but the question.
+    void PostAskingOnlyTheQuestion(TfrmTransferOut &s) {
+        ui.Clear();
+        Key(Qt::Key_F10);
+        WaitForTransfer(s);
+        EXPECT_EQ(ui.Texts(), QStringList{S("Are you sure want to [UPDATE]?")});
+        EXPECT_EQ(s.Document()->Status, S("P"));
+        EXPECT_EQ(Slips(), 2);
     }
     int Slips() const { return int(escpos::Decode(ReadAll(Port())).filter(S("REFNO : 0000000001")).size()); }
     QString Marked(const QString &id) {
@@ -258,17 +271,36 @@ TEST_F(TransferOutScreen, F10PostsPrintsTwoSlipsAndSendsTheTransferAtOnce) {
     SetFtp(ftptest::kPassword);
     TfrmTransferOut &s = OpenScreen();
     EnterTransfer(s);
-    ui.Clear();
-    Key(Qt::Key_F10);
-    WaitForTransfer(s);
-    EXPECT_EQ(ui.Texts(), QStringList{S("Are you sure want to [UPDATE]?")});
-    EXPECT_EQ(s.Document()->Status, S("P"));
-    EXPECT_EQ(Slips(), 2);
+    PostAskingOnlyTheQuestion(s);
     EXPECT_EQ(ReadAll(OnServer(kName)), kFile);
     EXPECT_EQ(s.Document()->ShipPost, S("UPLOAD-ED"));
     EXPECT_EQ(s.Document()->Ship2, kName);
     EXPECT_TRUE(s.lblShip->text().contains(S("UPLOAD-ED"))) << s.lblShip->text().toStdString();
     EXPECT_FALSE(QFile::exists(Waiting(kName)));
+}
+
+// No server set, "Posting with upload transfer" as it starts (ticked):
+// there is nowhere to send to, so the posting asks its question and prints
+// and says nothing more; the file waits for a server, unmarked. "UPLOAD"
+// and "Download" are as quiet; the log says why nothing went.
+TEST_F(TransferOutScreen, WithNoServerSetThePostingSaysNothingMoreAndTheFileWaits) {
+    TfrmTransferOut &s = OpenScreen();
+    ASSERT_TRUE(s.transferPanel->cbPostingUpload->isChecked());
+    EnterTransfer(s);
+    PostAskingOnlyTheQuestion(s);
+    EXPECT_EQ(ReadAll(Waiting(kName)), kFile);
+    EXPECT_EQ(Marked(kId), QString());
+    EXPECT_TRUE(s.transferPanel->memLog->toPlainText().contains(S(stock::kNoDocFtpServer)))
+        << s.transferPanel->memLog->toPlainText().toStdString();
+
+    ui.Clear();
+    s.btnUpload->click();
+    WaitForTransfer(s);
+    s.transferPanel->btnDownload->click();
+    WaitForTransfer(s);
+    EXPECT_TRUE(ui.Texts().isEmpty()) << Messages().toStdString();
+    EXPECT_TRUE(s.btnUpload->isEnabled());
+    EXPECT_EQ(Marked(kId), QString());
 }
 
 // Without it: the posting says so; "UPLOAD" asks first, Cancel sends nothing.

@@ -32,7 +32,8 @@ struct FtpServerOptions {
     QString tlsCert;              // with tlsKey: AUTH TLS offered; empty: no TLS at all
     QString tlsKey;
     bool readOnly = false;          // list and fetch only: storing, renaming, deleting refused
-    int throttleBytesPerSecond = 0; // each data connection held to this (not with TLS); 0: full speed
+    int throttleBytesPerSecond = 0; // each data connection held to this, as a slow line (not with TLS); 0: full speed
+    qint64 stallAfterBytes = -1;    // each data connection hangs, open, after this many bytes (not with TLS); -1: never
     QString logFile;                // the command log; empty: "<home>.log" beside the home folder
 };
 
@@ -127,6 +128,8 @@ public:
         if (m_options.readOnly) args << QStringLiteral("--read-only");
         if (m_options.throttleBytesPerSecond > 0)
             args << QStringLiteral("--throttle") << QString::number(m_options.throttleBytesPerSecond);
+        if (m_options.stallAfterBytes >= 0)
+            args << QStringLiteral("--stall-after") << QString::number(m_options.stallAfterBytes);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start(python, args);
         if (!m_process.waitForStarted(10000)) {

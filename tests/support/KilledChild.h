@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <csignal>
+#include <vector>
 
 struct TKilledChild {
     QString output;       // what the child printed before it was killed
@@ -41,3 +42,51 @@ inline TKilledChild RunChildAndKill(const QString &gtestFilter, const QProcessEn
     result.status = p.exitStatus();
     return result;
 }
+
+#ifdef COMMIT_STOP_LIBRARY
+// The same child stopped inside a commit call of the second phase of a commit
+// over several databases (support/commit_stop.cpp): as page write number
+// `write` begins inside the commit call of prepared part number `part`,
+// counted from the child's start. reached is false when that part's commit
+// made fewer writes (the child then ran to its end).
+inline TKilledChild RunChildStoppedInCommit(const QString &gtestFilter, QProcessEnvironment extra, int part,
+                                            int write) {
+    extra.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(COMMIT_STOP_LIBRARY));
+    // A sanitized build has its runtime loaded first otherwise.
+    extra.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0:detect_leaks=0"));
+    extra.insert(QStringLiteral("POS_COMMIT_STOP"), QStringLiteral("%1:%2").arg(part).arg(write));
+    return RunChildAndKill(gtestFilter, extra, QStringLiteral("HANG part "));
+}
+
+// The parts a child run to its end committed in the second phase of its
+// commits over several databases, in order: the commit (from 0) each
+// belonged to and how many page writes its commit call made.
+struct TCommitPart {
+    int index = 0;  // counted over the child's run, as RunChildStoppedInCommit takes it
+    int commit = 0; // the commit over several databases it belonged to
+    int writes = 0;
+};
+inline std::vector<TCommitPart> CommitPartsOfChild(const QString &gtestFilter, QProcessEnvironment extra) {
+    extra.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(COMMIT_STOP_LIBRARY));
+    extra.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0:detect_leaks=0"));
+    extra.insert(QStringLiteral("POS_COMMIT_TRACE"), QStringLiteral("1"));
+    const TKilledChild run = RunChildAndKill(gtestFilter, extra, QStringLiteral("\x01never"));
+    std::vector<TCommitPart> parts;
+    for (const QString &line : run.errors.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("COMMIT part "))) continue;
+        parts.push_back({line.section(QLatin1Char(' '), 2, 2).toInt(), line.section(QLatin1Char(' '), 6, 6).toInt(),
+                         line.section(QLatin1Char(' '), 4, 4).toInt()});
+    }
+    return parts;
+}
+
+// The parts of the child's last commit over several databases.
+inline std::vector<TCommitPart> LastCommitOfChild(const QString &gtestFilter, const QProcessEnvironment &extra) {
+    std::vector<TCommitPart> parts = CommitPartsOfChild(gtestFilter, extra);
+    std::vector<TCommitPart> last;
+    if (parts.empty()) return last;
+    for (const TCommitPart &p : parts)
+        if (p.commit == parts.back().commit) last.push_back(p);
+    return last;
+}
+#endif

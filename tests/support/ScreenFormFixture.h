@@ -56,6 +56,7 @@ public:
 private:
     static constexpr int kGraceTicks = 20;  // after the last step
     static constexpr int kOtherTicks = 250; // a modal window of another type
+    static constexpr int kActiveTicks = 100; // for the dialog to become active
 
     void Tick() {
         QWidget *active = QApplication::activeModalWidget();
@@ -70,6 +71,10 @@ private:
             if (++shown > 1) m_step = m_steps.size(); // only the first is answered
         }
         if (m_step < m_steps.size()) {
+            // Keys reach a window's shortcuts only once it is the active
+            // window, which on a loaded machine can follow the show by a while.
+            if (!dlg->isActiveWindow() && ++m_activeWait <= kActiveTicks) return;
+            m_activeWait = 0;
             m_steps[m_step++](*dlg);
             return;
         }
@@ -104,6 +109,7 @@ private:
     QPointer<T> m_dialog;
     QPointer<QWidget> m_other;
     int m_otherWait = 0;
+    int m_activeWait = 0;
     QTimer m_timer;
 };
 

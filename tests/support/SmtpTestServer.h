@@ -3,6 +3,7 @@
 // (tests/support/smtp_server.py, over aiosmtpd), started by the test and
 // stopped at its end, with a certificate made for the test when it speaks
 // TLS. What reached it is read back from its folder.
+#include "platform/ini/IniFile.h"
 #include "platform/process/Process.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 namespace smtptest {
 
@@ -98,5 +101,26 @@ private:
     QString m_error;
     int m_port = 0;
 };
+
+// The [SEND_MAIL] keys of Kelv.ini that send the mail-out folder to a
+// server on this machine over STARTTLS, logged on as the user, from
+// store@shop.example to owner@shop.example.
+inline void WriteMailOutKeys(TIniFile &kelv, int port, const QString &caFile, const QString &user,
+                             const QString &password, const QString &folder) {
+    const std::pair<const char *, QString> keys[] = {
+        {"SMTP", QStringLiteral("127.0.0.1")},
+        {"SMTP_PORT", QString::number(port)},
+        {"Server_Security", QStringLiteral("STARTTLS")},
+        {"CA_File", caFile},
+        {"USER_NAME", user},
+        {"PASSWORD", password},
+        {"REQUIRE_PASSWORD_AUTHENTICATION", QStringLiteral("T")},
+        {"EMAIL", QStringLiteral("store@shop.example")},
+        {"SEND_TO", QStringLiteral("owner@shop.example")},
+        {"DATE_FILE", folder},
+    };
+    for (const auto &[key, value] : keys)
+        kelv.WriteString(QStringLiteral("SEND_MAIL"), QString::fromLatin1(key), value);
+}
 
 } // namespace smtptest

@@ -1,6 +1,7 @@
 #include "support/TestHome.h"
 
 #include "demohome/DemoHome.h"
+#include "platform/data/Database.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -154,4 +155,23 @@ void MakeTestHome(const QString &home) {
     CopyMissing(settings, home);
     // Whatever the folder still lacks (nothing, as a rule).
     DemoHome::Make(home);
+}
+
+bool CopyHome(const QString &from, const QString &to) {
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target)) return false;
+    }
+    return true;
+}
+
+QVariant HomeDatabaseValue(const QString &home, const QString &file, const QString &sql, const QVariantList &params) {
+    TDatabase db(QStringLiteral("HomeCheck"));
+    db.SetParam(QStringLiteral("SERVER NAME"), QDir(home).filePath(file));
+    db.Open();
+    const QVariant v = db.SelectValue(sql, params);
+    db.Close();
+    return v;
 }

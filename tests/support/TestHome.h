@@ -3,8 +3,18 @@
 // version of the database scripts (shared by every test process of a run),
 // with the settings files, and whatever a test folder still lacks is made.
 #include <QString>
+#include <QVariant>
 
 void MakeTestHome(const QString &home);
+
+// Copies a home (any folder) with everything in it; false when a file could
+// not be copied.
+bool CopyHome(const QString &from, const QString &to);
+
+// The first value the statement selects from a database file of the home
+// (its path under the home), opened for the call and closed again.
+QVariant HomeDatabaseValue(const QString &home, const QString &file, const QString &sql,
+                           const QVariantList &params = {});
 
 // Makes a database file that only tests use cheap to open and to write: a
 // small page cache instead of the engine's default (which is allocated,

@@ -12,7 +12,12 @@ whose home is the folder given.
     --read-only      the user may list and fetch but not store, rename or
                      delete
     --throttle N     data connections move at most N bytes a second each
-                     way (a transfer long enough to be cut off mid-way)
+                     way, evenly, as over a slow line: the server's own
+                     socket buffers are kept small, so bytes not yet taken
+                     wait at the client's end (a transfer long enough to be
+                     cut off mid-way, or to outlast the client's time-out)
+    --stall-after N  a data connection moves N bytes and then no more,
+                     left open (a server that hangs mid-transfer)
     --log F          appends a line per command received to F: "tls" or
                      "clear" (the control connection then), the command and
                      its argument, the password's replaced by "****"; and
@@ -23,11 +28,81 @@ The server runs until it is killed."""
 import argparse
 import logging
 import os
+import socket
 import sys
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, PassiveDTP
 from pyftpdlib.servers import FTPServer
+
+
+def slow_data(rate, stall_after):
+    """A data connection handler that moves at most rate bytes a second (0:
+    no limit) in small steps, and no byte past stall_after (None: no
+    limit)."""
+    class Slow(DTPHandler):
+        def __init__(self, sock, cmd_channel):
+            super().__init__(sock, cmd_channel)
+            if rate:
+                # Twenty steps a second: a pause never comes near a second.
+                step = max(256, rate // 20)
+                self.ac_in_buffer_size = step
+                self.ac_out_buffer_size = step
+            self._moved = 0
+            self._started = time.monotonic()
+            self._wake = None
+
+        def use_sendfile(self):
+            return False
+
+        def recv(self, buffer_size):
+            chunk = super().recv(self._allowed(buffer_size))
+            self._count(len(chunk))
+            return chunk
+
+        def send(self, data):
+            sent = super().send(data[:self._allowed(len(data))])
+            self._count(sent)
+            return sent
+
+        def _allowed(self, wanted):
+            if stall_after is None:
+                return wanted
+            return max(1, min(wanted, stall_after - self._moved))
+
+        def _count(self, moved):
+            self._moved += moved
+            if stall_after is not None and self._moved >= stall_after:
+                # Neither read nor written again, and not closed either.
+                self.del_channel()
+                return
+            if not rate:
+                return
+            due = self._started + self._moved / rate
+            pause = due - time.monotonic()
+            if pause > 0:
+                def wake():
+                    self._wake = None
+                    self.add_channel(events=self.ioloop.READ if self.receive else self.ioloop.WRITE)
+                self.del_channel()
+                self._wake = self.ioloop.call_later(pause, wake, _errback=self.handle_error)
+
+        def close(self):
+            if self._wake is not None and not self._wake.cancelled:
+                self._wake.cancel()
+            super().close()
+
+    return Slow
+
+
+class SmallBuffers(PassiveDTP):
+    """Data connections accepted with small socket buffers, which their
+    sockets take over from the listening one."""
+    def listen(self, num):
+        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 4096)
+        return super().listen(num)
 
 
 def main():
@@ -40,10 +115,11 @@ def main():
     parser.add_argument("--key")
     parser.add_argument("--read-only", action="store_true")
     parser.add_argument("--throttle", type=int, default=0)
+    parser.add_argument("--stall-after", type=int)
     parser.add_argument("--log")
     args = parser.parse_args()
-    if args.throttle and args.cert:
-        parser.error("--throttle is for a server without TLS")
+    if (args.throttle or args.stall_after is not None) and args.cert:
+        parser.error("--throttle and --stall-after are for a server without TLS")
 
     logging.basicConfig(level=logging.ERROR, stream=sys.stderr)
 
@@ -95,11 +171,9 @@ def main():
         Handler.tls_control_required = False
         Handler.tls_data_required = False
         Handler.dtp_handler = TlsData
-    if args.throttle:
-        class Throttled(ThrottledDTPHandler):
-            read_limit = args.throttle
-            write_limit = args.throttle
-        Handler.dtp_handler = Throttled
+    if args.throttle or args.stall_after is not None:
+        Handler.dtp_handler = slow_data(args.throttle, args.stall_after)
+        Handler.passive_dtp = SmallBuffers
 
     server = FTPServer(("127.0.0.1", args.port), Handler)
     print(server.socket.getsockname()[1], flush=True)

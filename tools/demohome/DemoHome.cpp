@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
 #include "platform/ini/IniFile.h"
+#include "shell/KelvKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -345,23 +346,12 @@ void WriteSettings(const QString &home) {
         for (const auto &entry : saleKeyEntries)
             Default(*file, QString::fromLatin1(entry[0]), QString::fromLatin1(entry[1]), QString::fromLatin1(entry[2]));
 
-    // The sales screen's everyday functions on F1 to F12, stored as key codes
-    // (F1 is 112); the functions not named here have no key.
-    const char *const onFunctionKeys[] = {"Help Screen",
-                                          "Search Item By Code",
-                                          "Recall",
-                                          "Void Item",
-                                          "Void All",
-                                          "Select Customer",
-                                          "Select Price Level",
-                                          "Refund",
-                                          "Discount (%)",
-                                          "Reprint Receipt",
-                                          "No Sales (O.Drawer)",
-                                          "Tender"};
-    for (int i = 0; i < 12; ++i)
-        Default(kelv, QStringLiteral("P.O.S FUNCTION KEY"), QString::fromLatin1(onFunctionKeys[i]),
-                QString::number(0x70 + i));
+    // The function keys a keyboard-only counter uses (the sales screen's
+    // everyday functions on F1 to F12, the payment screen's Suspend on F6 and
+    // its neighbours), written out so that the shop sees them and every
+    // start reads them; the functions not named have no key.
+    for (const TKelvFunctionKey &key : KelvFunctionKeys())
+        Default(kelv, QString::fromLatin1(key.Section), QString::fromLatin1(key.Caption), QString::number(key.Default));
 }
 
 // The receipt and report templates the program carries (or finds in a

@@ -1,5 +1,6 @@
 #include "closing/forms/dlg_EOD80Col.h"
 
+#include "devices/TextPrinter.h"
 #include "payment/Receipt80.h"
 #include "payment/forms/u_80ColRc.h"
 #include "platform/Errors.h"
@@ -165,7 +166,9 @@ void PrintReport80(const QString &textFile, const QString &caption, const QStrin
     QStringList lines = ReadTextLines(HomePath(textFile));
     // The page's own title stands for the text's title and shop lines.
     lines.erase(lines.begin(), lines.begin() + qMin<qsizetype>(2, lines.size()));
-    dlg.LoadReport(lines);
+    // The page shows the reading as the receipt paper does, without the
+    // receipt printer's markers.
+    dlg.LoadReport(devices::PaperLines(lines));
     dlg.exec();
 }
 
@@ -195,7 +198,7 @@ bool PrintReport80Told(const QString &textFile, bool shift) {
 }
 
 void WriteClosingReportPdf(const QString &textFile, const QString &pdfFile) {
-    const QStringList lines = ReadTextLines(textFile);
+    const QStringList lines = devices::PaperLines(ReadTextLines(textFile));
     // The page is the program's own, not a template of the home the shop
     // may edit; the layer reads its layouts from files, so it is given one.
     const QString font = QFontDatabase::hasFamily(S("Courier New")) ? S("Courier New") : S("DejaVu Sans Mono");

@@ -54,7 +54,8 @@ private:
 extern TdlgEOD80Col *dlgEOD80Col;
 
 // The text file (a path relative to the home, "Log/TmpClose.Txt") on the
-// page template, shown in the dialog until the cashier closes it. Raises
+// page template, without its first two lines and as the receipt paper shows
+// it, shown in the dialog until the cashier closes it. Raises
 // EPosError when the text file cannot be read and report::EReportError when
 // the template cannot.
 void PrintClosingReport80(const QString &textFile);
@@ -65,7 +66,8 @@ void PrintShiftReport80(const QString &textFile);
 // failure is shown, and the answer is false when nothing was printed.
 bool PrintReport80Told(const QString &textFile, bool shift);
 
-// The closing text of the file (a full path), whole and unwrapped, as a
+// The closing text of the file (a full path), whole and unwrapped and as
+// the receipt paper shows it (without the printer's markers), as a
 // PDF at pdfFile: Letter pages with 6.35 mm margins in Courier New 10 pt
 // (a fixed-pitch face of the template layer where that is not installed),
 // as many pages as the text needs. Raises EPosError when the text cannot be

@@ -2,6 +2,7 @@
 
 #include "closing/StockEodFile.h"
 #include "closing/forms/dlg_EOD80Col.h"
+#include "closing/forms/dlg_SendEmail.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/forms/FormRoutines.h"
@@ -407,3 +408,5 @@ void TfrmEODClose::closeEvent(QCloseEvent *event) {
     }
     QDialog::closeEvent(event);
 }
+
+TMailOutResult TfrmEODClose::SendMailOutFiles(const TIniFile &kelv) { return TMailOutWindow().SendMailOutFiles(kelv); }

@@ -36,6 +36,8 @@ public:
     bool PrintClosingReport80(const QString &path) override;
     bool WriteClosingReportPdf(const QString &textFile, const QString &pdfFile) override;
     void EnableButtons(const TDayEndControls &controls) override;
+    // The mail-out window for the run.
+    TMailOutResult SendMailOutFiles(const TIniFile &kelv) override;
 
     // ---- handlers
     void bbtnokClick();

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -98,6 +99,7 @@ void TfrmEOSClose::BuildForm() {
     EditSC->setEchoMode(QLineEdit::Password);
     EditSC->setStyleSheet(S("lineedit-password-character: 42"));
     EditSC->installEventFilter(this);
+    EditSC->setPlaceholderText(S("Staff Card"));
     dblcOperID = Named(new QComboBox(this), "dblcOperID");
     dblcOperID->setEditable(true);
     dblcOperID->setInsertPolicy(QComboBox::NoInsert);
@@ -127,6 +129,13 @@ void TfrmEOSClose::BuildForm() {
 
     LabelEPAYTRX = label("LabelEPAYTRX");
     LabelEPAYTRX->setFont(FixedPitchFont());
+    // The run puts the e-pay line here (40 columns: the label, the count and
+    // the amount); its room is kept from the start, so the screen does not
+    // change its size under the cashier when the line comes.
+    {
+        const QFontMetrics fm(LabelEPAYTRX->font());
+        LabelEPAYTRX->setMinimumSize(fm.horizontalAdvance(QString(40, QLatin1Char('0'))), fm.height());
+    }
     LabelLogFileName = label("LabelLogFileName");
     LabelLogFileName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -135,9 +144,17 @@ void TfrmEOSClose::BuildForm() {
 
     auto *grid = new QGridLayout;
     int row = 0;
-    auto addRow = [&](const char *caption, QWidget *from, QWidget *to = nullptr, QCheckBox *all = nullptr) {
+    auto addRow = [&](const char *caption, QWidget *from, QWidget *to = nullptr, QCheckBox *all = nullptr,
+                      QWidget *beside = nullptr) {
         grid->addWidget(new QLabel(S(caption), this), row, 0);
-        grid->addWidget(from, row, 1);
+        if (beside) {
+            auto *both = new QHBoxLayout;
+            both->addWidget(from, 1);
+            both->addWidget(beside, 2);
+            grid->addLayout(both, row, 1);
+        } else {
+            grid->addWidget(from, row, 1);
+        }
         if (to) {
             // The range's far end and its "Select All" are kept but never
             // shown: the screen closes its own counter's one shift.
@@ -157,8 +174,8 @@ void TfrmEOSClose::BuildForm() {
     addRow("Store ID", dblcStrStore1, dblcEndStore1);
     addRow("Terminal ID", dblcStrWork1, dblcEndWork1);
     addRow("Enter Shift", DBLCShift, nullptr, cbAllShift);
-    addRow("Operator ID", EditSC);
-    addRow("Operator ID", dblcOperID, nullptr, cbAllOper);
+    // One operator, chosen by swiping the staff card or by the code.
+    addRow("Operator ID", EditSC, nullptr, cbAllOper, dblcOperID);
     addRow("Print Format", Combobox1);
     grid->addWidget(CheckBox1, row++, 1);
     grid->addWidget(cbPrintEDC, row++, 1);
@@ -225,7 +242,9 @@ void TfrmEOSClose::ShowSelection() {
     const TEndOfShiftSettings &settings = m_eos->Settings();
     Combobox1->setCurrentIndex(settings.print80 ? 1 : 0);
     cbPrintEDC->setChecked(settings.printEdcDetail);
-    LabelLogFileName->setText(m_eos->LogFilePrefix());
+    // The prefix of the shift's log file in the program folder, as the shop
+    // finds it there; the machine's own folders are no concern of the till.
+    LabelLogFileName->setText(m_eos->LogFileName());
 
     if (settings.lockOperatorShift) {
         dblcOperID->setEditText(m_eos->LockedOperator());

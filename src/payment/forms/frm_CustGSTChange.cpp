@@ -2,6 +2,7 @@
 #include "platform/forms/FormRoutines.h"
 
 #include "platform/Errors.h"
+#include "platform/forms/FieldKeys.h"
 #include "platform/ui/UiService.h"
 #include "shell/forms/LoginWidgets.h"
 #include "shell/u_SysUtil.h"
@@ -247,13 +248,10 @@ void TfrmCustGSTChange::showEvent(QShowEvent *event) {
 
 bool TfrmCustGSTChange::BranchKey(QEvent *event) {
     if (event->type() != QEvent::KeyPress) return false;
-    const auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() == Qt::Key_Backspace) return false;
-    const QString text = key->text();
-    if (IsEnterKey(key)) return true;
-    // Keys without a character (arrows, Delete) still move and edit.
-    if (text.isEmpty()) return false;
-    return !(text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9'));
+    // Enter stays in the branch number; of the other keys only a character
+    // that is no digit is dropped.
+    if (IsEnterKey(static_cast<QKeyEvent *>(event))) return true;
+    return RefusedCharacter(event, IsDigitCharacter);
 }
 
 void TfrmCustGSTChange::EnterInRemark(int index) {

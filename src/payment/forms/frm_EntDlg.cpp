@@ -1,4 +1,5 @@
 #include "payment/forms/frm_EntDlg.h"
+#include "platform/forms/FieldKeys.h"
 #include "platform/forms/FormRoutines.h"
 
 #include "platform/ui/UiService.h"
@@ -39,9 +40,7 @@ QChar AmountEntryKey(const QKeyEvent *k) {
     case Qt::Key_Escape: return QChar(0x1B);
     default: break;
     }
-    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return QChar();
-    const QString text = k->text();
-    return text.size() == 1 && text.at(0).isPrint() ? text.at(0) : QChar();
+    return TypedCharacter(k);
 }
 
 TfrmEntDlg::TfrmEntDlg(QWidget *parent, const QString &caption)
@@ -162,6 +161,8 @@ bool AmountBoxEvent(QLineEdit *box, payment::TAmountEntry &entry, QEvent *event,
     // amount routine or is dropped, so the box never holds what it did not
     // type itself.
     if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return false;
+    // Ctrl+A selects the whole amount: the next digit starts it afresh.
+    if (k->matches(QKeySequence::SelectAll)) return false;
     const QChar key = AmountEntryKey(k);
     if (key.isNull()) return true;
     // A selection made with the mouse counts as the whole amount selected.

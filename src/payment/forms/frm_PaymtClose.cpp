@@ -351,7 +351,13 @@ void TfrmPaymtClose::Build() {
 
 void TfrmPaymtClose::FocusList() { lbPayment->setFocus(); }
 
-void TfrmPaymtClose::AmountChanged() { DBEdAmt->setText(m_screen.AmountText); }
+void TfrmPaymtClose::AmountChanged() { ShowFigures(); }
+
+// The amount and the balance, as the screen holds them now.
+void TfrmPaymtClose::ShowFigures() {
+    DBEdAmt->setText(m_screen.AmountText);
+    if (m_sale.tblSales.Active()) DBEdBalance->setText(m_screen.BalanceText());
+}
 
 void TfrmPaymtClose::ShowRemarkFields(bool r1, bool r2, bool r3) {
     const bool on[3] = {r1, r2, r3};
@@ -479,10 +485,9 @@ void TfrmPaymtClose::ShowState() {
     lbPayment->blockSignals(true);
     lbPayment->setCurrentRow(m_screen.Selected());
     lbPayment->blockSignals(false);
-    DBEdAmt->setText(m_screen.AmountText);
+    ShowFigures();
     TDataSet &h = m_sale.tblSales;
     if (h.Active()) {
-        DBEdBalance->setText(m_screen.BalanceText());
         auto amount = [&h](const char *f) { return FormatFloat(S("#,##0.00"), h.FieldByName(S(f))->AsFloat()); };
         LMDDBLabel1->setText(amount("SALES_GROSS"));
         LMDDBLabel8->setText(amount("AllTotalDIsc"));

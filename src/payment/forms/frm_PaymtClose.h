@@ -133,6 +133,8 @@ public:
 
     // Refreshes every control from the screen's state.
     void ShowState();
+    // The amount edit and the balance ("CHANGE") from the screen's state.
+    void ShowFigures();
 
     // ---- the screen's actions (frm_PaymtClose_Actions.cpp)
     // The action of that name (acForeignCurr, acTaxExempt1 ...); null when

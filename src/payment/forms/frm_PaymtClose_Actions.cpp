@@ -46,7 +46,9 @@ void TfrmPaymtClose::BuildActions() {
         auto *act = new QAction(a.Caption, this);
         act->setObjectName(a.Name);
         act->setToolTip(a.Hint);
-        const int stored = i < size_t(keys.Shortcuts.size()) ? keys.Shortcuts[int(i)] : a.DesignShortcut;
+        const int stored = i < size_t(keys.Shortcuts.size())
+                               ? keys.Shortcuts[int(i)]
+                               : DefaultFunctionKey(payment::kTenderKeySection, a.Caption);
         const TShortcut sc = DecodeShortcut(stored);
         if (!sc.IsEmpty()) act->setShortcut(QKeySequence(sc.Combined()));
         act->setShortcutContext(Qt::WidgetWithChildrenShortcut);

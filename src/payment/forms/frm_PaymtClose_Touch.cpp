@@ -5,7 +5,6 @@
 #include "payment/TenderTouchKeys.h"
 #include "payment/forms/frm_PaymtClose.h"
 
-#include "platform/ini/IniFile.h"
 #include "shell/u_SysUtil.h"
 
 #include <QBoxLayout>
@@ -144,9 +143,8 @@ void TfrmPaymtClose::WireTouchKeys() {
     const QString fixedDefault[2] = {S("0998|"), S("0999|")};
 
     auto layOut = [=, this] {
-        TIniFile file(AppFile(payment::kKeyMapFile));
-        const payment::TTenderKeyLayout l =
-            payment::LayoutTenderKeys(file, payment::FunctionBarFor(Links.EdcTerminalChecked, m_useEdc));
+        const payment::TTenderKeyLayout l = payment::LoadTenderKeyLayout(
+            SysSettings().Paths.AppPath, payment::FunctionBarFor(Links.EdcTerminalChecked, m_useEdc));
         for (int r = 0; r < payment::kTenderKeyRows; ++r) {
             rows[r]->setProperty(kHintProperty, l.Rows[size_t(r)].Entry);
             rows[r]->setVisible(l.Rows[size_t(r)].Shown);

@@ -301,6 +301,30 @@ bool TDatabase::TableExists(const QString &tableName) {
                .toInt() > 0;
 }
 
+int TDatabase::ColumnInfo::TextWidth() const {
+    // CHAR, VARCHAR and CSTRING
+    const bool text = fbType == 14 || fbType == 37 || fbType == 40;
+    return text ? charLength : 0;
+}
+
+std::optional<QString> TDatabase::FitToColumn(const QString &tableName, const QString &column, const QString &text) {
+    const QString want = column.trimmed();
+    for (const ColumnInfo &c : GetTableInfo(tableName).columns)
+        if (c.name.compare(want, Qt::CaseInsensitive) == 0) return FitToWidth(text, c.TextWidth());
+    return text;
+}
+
+std::optional<QString> FitToWidth(const QString &text, int width) {
+    if (width <= 0) return text;
+    QString key = text;
+    while (key.endsWith(QLatin1Char(' '))) key.chop(1);
+    qsizetype chars = 0;
+    for (qsizetype i = 0; i < key.size(); ++i)
+        if (!key.at(i).isLowSurrogate()) ++chars;
+    if (chars > width) return std::nullopt;
+    return text.size() <= width ? text : key;
+}
+
 const TDatabase::TableInfo &TDatabase::GetTableInfo(const QString &tableName) {
     const QString key = tableName.trimmed().toUpper();
     auto it = m_tableInfo.find(key);

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 class TParams;
@@ -75,6 +76,9 @@ public:
         bool notNull = false;
         bool hasDefault = false;
         bool computed = false;
+        // Characters a text column (CHAR, VARCHAR, CSTRING) holds; 0 for a
+        // column of another type.
+        int TextWidth() const;
     };
     struct TableInfo {
         QString name;
@@ -82,6 +86,11 @@ public:
         QStringList primaryKey;
     };
     const TableInfo &GetTableInfo(const QString &tableName);
+    // The text as it can be bound to compare with a text column of the
+    // table: FitToWidth at the column's width. A column that is not text, or
+    // not in the table, takes the text as it is (the statement says what is
+    // wrong with it).
+    std::optional<QString> FitToColumn(const QString &tableName, const QString &column, const QString &text);
 
     // Field definitions of a statement's result, kept per statement text:
     // reading them from the client library costs a catalogue query per
@@ -176,6 +185,14 @@ private:
     quint64 m_catalogueGeneration = 0;
     void DropCatalogue();
 };
+
+// A text as a parameter compared with a text `width` characters wide takes
+// it: none when it is longer, as nothing that wide can equal it and the
+// engine refuses such a parameter ("string right truncation") rather than
+// find nothing. Blanks at the end count no more than a comparison counts
+// them, and are left off a text that would not fit with them; characters
+// are counted, not UTF-16 units. A width of 0 or less takes any text.
+std::optional<QString> FitToWidth(const QString &text, int width);
 
 // A transaction as a scope: rolled back when the scope ends without Commit().
 class TTransaction {

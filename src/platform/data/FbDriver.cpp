@@ -198,6 +198,10 @@ public:
 
     QVariant handle() const override { return QVariant::fromValue<quint64>(m_stmt); }
 
+    // Every row still to be read of this run select, written with dest; see
+    // TFbDriver::CopyRows. Errors go to dest.
+    int CopyRowsInto(TFbResult &dest);
+
 protected:
     bool prepare(const QString &query) override;
     bool reset(const QString &query) override {
@@ -271,6 +275,10 @@ private:
         return false;
     }
     bool BindParams(isc_tr_handle *tr, std::vector<QByteArray> &keep);
+    // Runs the statement with the parameters as they stand, waiting out a
+    // row another transaction holds (see exec); false with the error set.
+    bool Execute(isc_tr_handle *tr, bool procedure);
+    bool CopyBlob(const ISC_QUAD &from, TFbResult &dest, isc_tr_handle *tr, ISC_QUAD *to);
     bool ReadRow(QList<QVariant> &row);
     int CountRows();
 };
@@ -623,6 +631,121 @@ int TFbResult::CountRows() {
     }
 }
 
+bool TFbResult::Execute(isc_tr_handle *tr, bool procedure) {
+    ISC_STATUS_ARRAY st;
+    // A statement that met a row another transaction held has waited for
+    // it; when the holder ended before the time-out, the statement is undone
+    // as a whole by the engine and runs again, now on the committed row (the
+    // transactions read what is committed, so this is what a later start of
+    // the statement would have done). Waiting out the time-out fails.
+    const int timeoutMs = m_drv->d->lockTimeout * 1000;
+    QElapsedTimer waited;
+    waited.start();
+    for (int attempt = 0;; ++attempt) {
+        QElapsedTimer one;
+        one.start();
+        const ISC_STATUS rc = procedure ? isc_dsql_execute2(st, tr, &m_stmt, SQLDA_VERSION1, m_in.da, m_out.da)
+                                        : isc_dsql_execute(st, tr, &m_stmt, SQLDA_VERSION1, m_in.da);
+        if (!rc) return true;
+        if (!IsUpdateConflict(st) || timeoutMs <= 0) break;
+        const bool timedOut = one.elapsed() * 10 >= qint64(timeoutMs) * 7;
+        if (timedOut || waited.elapsed() >= 2 * qint64(timeoutMs) || attempt >= 100) {
+            const QSqlError engine = MakeError(QString(), st, QSqlError::StatementError);
+            setLastError(QSqlError(QStringLiteral("Unable to execute query"),
+                                   QStringLiteral("The record is in use at another counter and was not free within "
+                                                  "%1 seconds. Please try again. (%2)")
+                                       .arg(m_drv->d->lockTimeout)
+                                       .arg(engine.databaseText()),
+                                   QSqlError::StatementError, engine.nativeErrorCode()));
+            return false;
+        }
+    }
+    setLastError(MakeError(QStringLiteral("Unable to execute query"), st, QSqlError::StatementError));
+    return false;
+}
+
+bool TFbResult::CopyBlob(const ISC_QUAD &from, TFbResult &dest, isc_tr_handle *tr, ISC_QUAD *to) {
+    ISC_STATUS_ARRAY st;
+    isc_blob_handle in = 0, out = 0;
+    ISC_QUAD id = from;
+    if (isc_open_blob2(st, &m_drv->d->db, &m_cursorTr, &in, &id, 0, nullptr))
+        return dest.Fail(QStringLiteral("Unable to open BLOB"), st, QSqlError::StatementError);
+    *to = ISC_QUAD{};
+    if (isc_create_blob2(st, &dest.m_drv->d->db, tr, &out, to, 0, nullptr)) {
+        dest.Fail(QStringLiteral("Unable to create BLOB"), st, QSqlError::StatementError);
+        isc_close_blob(st, &in);
+        return false;
+    }
+    char seg[32768];
+    for (;;) {
+        unsigned short got = 0;
+        const ISC_STATUS r = isc_get_segment(st, &in, &got, sizeof seg, seg);
+        if (r != 0 && r != isc_segment) break;
+        if (isc_put_segment(st, &out, got, seg)) break;
+    }
+    const bool bad = st[1] != 0 && st[1] != isc_segstr_eof;
+    if (bad) dest.Fail(QStringLiteral("Unable to copy BLOB"), st, QSqlError::StatementError);
+    ISC_STATUS_ARRAY done;
+    isc_close_blob(done, &in);
+    if (bad) {
+        isc_cancel_blob(done, &out);
+        return false;
+    }
+    if (isc_close_blob(st, &out))
+        return dest.Fail(QStringLiteral("Unable to close BLOB"), st, QSqlError::StatementError);
+    return true;
+}
+
+int TFbResult::CopyRowsInto(TFbResult &dest) {
+    const int n = m_out.Count();
+    if (!isActive() || !m_cursorOpen || !dest.m_prepared || !dest.Connected() || !dest.m_drv->d->trans ||
+        dest.m_in.Count() != n) {
+        dest.setLastError(QSqlError(QStringLiteral("Unable to copy rows"),
+                                    QStringLiteral("The select is not open, or the statement it feeds is not "
+                                                   "prepared in a transaction with one parameter per column"),
+                                    QSqlError::StatementError));
+        return -1;
+    }
+    isc_tr_handle *tr = &dest.m_drv->d->trans;
+    dest.EndLocal(true);
+    std::vector<ISC_QUAD> blobs(static_cast<size_t>(n));
+    std::vector<ISC_SHORT> present(static_cast<size_t>(n), 0);
+    int copied = 0;
+    for (;;) {
+        ISC_STATUS_ARRAY st;
+        const ISC_STATUS r = isc_dsql_fetch(st, &m_stmt, SQLDA_VERSION1, m_out.da);
+        if (r == 100) break;
+        if (r) {
+            dest.Fail(QStringLiteral("Could not fetch next item"), st, QSqlError::StatementError);
+            return -1;
+        }
+        // The row's buffers are the parameters, as the engine filled them.
+        for (int i = 0; i < n; ++i) {
+            const XSQLVAR &o = m_out.da->sqlvar[i];
+            XSQLVAR &v = dest.m_in.da->sqlvar[i];
+            const bool null = (o.sqltype & 1) && *o.sqlind == -1;
+            v.sqltype = ISC_SHORT(o.sqltype | 1);
+            v.sqlscale = o.sqlscale;
+            v.sqlsubtype = o.sqlsubtype;
+            v.sqllen = o.sqllen;
+            v.sqldata = o.sqldata;
+            v.sqlind = null ? o.sqlind : &present[size_t(i)];
+            if (!null && (o.sqltype & ~1) == SQL_BLOB) {
+                ISC_QUAD from;
+                std::memcpy(&from, o.sqldata, sizeof from);
+                if (!CopyBlob(from, dest, tr, &blobs[size_t(i)])) return -1;
+                v.sqldata = reinterpret_cast<char *>(&blobs[size_t(i)]);
+            }
+        }
+        if (!dest.Execute(tr, false)) return -1;
+        ++copied;
+    }
+    m_eof = true;
+    CloseCursor();
+    setAt(QSql::AfterLastRow);
+    return copied;
+}
+
 bool TFbResult::exec() {
     setActive(false);
     setAt(QSql::BeforeFirstRow);
@@ -645,41 +768,12 @@ bool TFbResult::exec() {
         if (local) EndLocal(false);
         return false;
     }
-    ISC_STATUS_ARRAY st;
     const bool procedure = m_type == isc_info_sql_stmt_exec_procedure && m_out.Count() > 0;
-    // A statement that met a row another transaction held has waited for
-    // it; when the holder ended before the time-out, the statement is undone
-    // as a whole by the engine and runs again, now on the committed row (the
-    // transactions read what is committed, so this is what a later start of
-    // the statement would have done). Waiting out the time-out fails.
-    const int timeoutMs = m_drv->d->lockTimeout * 1000;
-    QElapsedTimer waited;
-    waited.start();
-    ISC_STATUS rc = 0;
-    for (int attempt = 0;; ++attempt) {
-        QElapsedTimer one;
-        one.start();
-        rc = procedure ? isc_dsql_execute2(st, tr, &m_stmt, SQLDA_VERSION1, m_in.da, m_out.da)
-                       : isc_dsql_execute(st, tr, &m_stmt, SQLDA_VERSION1, m_in.da);
-        if (!rc || !IsUpdateConflict(st) || timeoutMs <= 0) break;
-        const bool timedOut = one.elapsed() * 10 >= qint64(timeoutMs) * 7;
-        if (timedOut || waited.elapsed() >= 2 * qint64(timeoutMs) || attempt >= 100) {
-            const QSqlError engine = MakeError(QString(), st, QSqlError::StatementError);
-            setLastError(QSqlError(QStringLiteral("Unable to execute query"),
-                                   QStringLiteral("The record is in use at another counter and was not free within "
-                                                  "%1 seconds. Please try again. (%2)")
-                                       .arg(m_drv->d->lockTimeout)
-                                       .arg(engine.databaseText()),
-                                   QSqlError::StatementError, engine.nativeErrorCode()));
-            if (local) EndLocal(false);
-            return false;
-        }
-    }
-    if (rc) {
-        setLastError(MakeError(QStringLiteral("Unable to execute query"), st, QSqlError::StatementError));
+    if (!Execute(tr, procedure)) {
         if (local) EndLocal(false);
         return false;
     }
+    ISC_STATUS_ARRAY st;
     m_cursorTr = *tr;
     const bool cursor = m_type == isc_info_sql_stmt_select || m_type == isc_info_sql_stmt_select_for_upd;
     m_rowsCounted = cursor;
@@ -1168,4 +1262,19 @@ QString TFbDriver::escapeIdentifier(const QString &identifier, IdentifierType) c
     QString t = identifier;
     t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + t.toUpper() + QLatin1Char('"');
+}
+
+int TFbDriver::CopyRows(QSqlQuery &select, QSqlQuery &write, QString *error) {
+    auto *from = dynamic_cast<TFbResult *>(const_cast<QSqlResult *>(select.result()));
+    auto *to = dynamic_cast<TFbResult *>(const_cast<QSqlResult *>(write.result()));
+    if (!from || !to) {
+        if (error) *error = QStringLiteral("Rows are copied only between Firebird connections");
+        return -1;
+    }
+    const int copied = from->CopyRowsInto(*to);
+    if (copied < 0 && error) {
+        const QSqlError e = write.lastError();
+        *error = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
+    }
+    return copied;
 }

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <functional>
 #include <memory>
 
@@ -44,6 +45,15 @@ public:
     // until it ends each of them runs all its statements in it. None of them
     // may have a transaction of its own under way. On failure nothing is
     // started and error says why.
+    // Writes every row still to be read of the run select with the prepared
+    // write statement, in the write's connection's transaction (one must be
+    // under way): the select's columns are the write's parameters in their
+    // order, passed on as the engine gave them, without being turned into
+    // values and back; blobs are copied into the write's database. Returns
+    // the rows written, or -1 when a row could not be read or written
+    // (error says why; what was written stays in the transaction).
+    static int CopyRows(QSqlQuery &select, QSqlQuery &write, QString *error);
+
     static bool BeginShared(const QList<TFbDriver *> &drivers, QString *error);
     // Commits the shared transaction in two phases: every attachment
     // prepares (writes what it needs to commit for certain, with a

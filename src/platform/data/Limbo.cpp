@@ -3,6 +3,15 @@
 // a description naming every database of the transaction and the number of
 // its part there; what became of those parts decides, the same way in every
 // database: committed where any part committed, rolled back where none did.
+//
+// The second phase starts only once every part is prepared, so a part whose
+// commit had begun was meant to commit, and so were all the others. The
+// engine shows that moment: its commit of a prepared part first removes the
+// part's description, then marks the part committed; a process killed in
+// between leaves the part in limbo without a description. This program
+// prepares every part with one, so such a part was being committed. A part
+// the recovery itself was finishing keeps its description with the outcome
+// it was given.
 #include "platform/data/Database.h"
 #include "platform/data/FbDriver.h"
 
@@ -57,10 +66,40 @@ bool InProgress(TDatabase *db, qint64 number) {
 
 using TState = TFbDriver::TTransactionState;
 
+// What the database keeps of a part in limbo.
+struct TLimboRecord {
+    bool described = false; // its description is still there
+    int outcome = 0;        // the outcome a recovery gave it (2 committed, 3 rolled back), 0 none yet
+    QByteArray description;
+};
+
+TLimboRecord ReadRecord(TDatabase *db, qint64 number) {
+    TLimboRecord r;
+    const QVariantList row =
+        db->SelectKeptRow(QStringLiteral("select RDB$TRANSACTION_STATE, RDB$TRANSACTION_DESCRIPTION from "
+                                         "RDB$TRANSACTIONS where RDB$TRANSACTION_ID = ?"),
+                          {number});
+    if (row.isEmpty()) return r;
+    r.described = true;
+    r.outcome = row.value(0).toInt();
+    r.description = row.value(1).toByteArray();
+    return r;
+}
+
+// Whether a part in limbo was on its way to being committed: its commit had
+// begun (the description gone) or a recovery decided so.
+bool BeingCommitted(const TLimboRecord &r) { return !r.described || r.outcome == 2; }
+
 // What became of a part in its database. A part resolved by the recovery
 // keeps its row with the outcome; one committed by its program loses it.
 TState PartState(TDatabase *db, qint64 number, const QList<qint64> &limbo) {
-    if (limbo.contains(number)) return TState::Limbo;
+    if (limbo.contains(number)) {
+        try {
+            return BeingCommitted(ReadRecord(db, number)) ? TState::Committed : TState::Limbo;
+        } catch (const std::exception &) {
+            return TState::Unknown;
+        }
+    }
     try {
         const QVariant row = db->SelectValue(
             QStringLiteral("select RDB$TRANSACTION_STATE from RDB$TRANSACTIONS where RDB$TRANSACTION_ID = ?"),
@@ -118,22 +157,28 @@ std::vector<TDatabase::TLimboOutcome> TDatabase::ResolveLimbo(const QList<TDatab
                 outcomes.push_back(o);
                 continue;
             }
-            QByteArray description;
+            TLimboRecord record;
             try {
-                description = db->SelectValue(QStringLiteral("select RDB$TRANSACTION_DESCRIPTION from RDB$TRANSACTIONS "
-                                                             "where RDB$TRANSACTION_ID = ?"),
-                                              {number})
-                                  .toByteArray();
+                record = ReadRecord(db, number);
             } catch (const std::exception &e) {
                 o.reason = QString::fromUtf8(e.what());
                 outcomes.push_back(o);
                 continue;
             }
-            const std::vector<TPart> parts = ParseDescription(description);
+            const std::vector<TPart> parts = ParseDescription(record.description);
             const QString self = DriverOf(db)->EnginePath();
-            bool committed = false, unknown = parts.empty();
-            QString why = parts.empty() ? QStringLiteral("it has no description of its parts") : QString();
+            // Its own commit had begun, or an earlier recovery had decided:
+            // the decision stands whatever the other parts show.
+            bool committed = BeingCommitted(record), unknown = false;
+            const bool decided = committed || record.outcome == 3;
+            if (!decided && parts.empty()) {
+                o.reason = QStringLiteral("its description names none of its parts");
+                outcomes.push_back(o);
+                continue;
+            }
+            QString why;
             for (const TPart &p : parts) {
+                if (decided) break;
                 if (p.path == self && p.number == number) continue;
                 auto other = byPath.find(p.path);
                 if (other == byPath.end() || p.number < 0) {

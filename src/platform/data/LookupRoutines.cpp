@@ -1,6 +1,7 @@
 #include "platform/data/LookupRoutines.h"
 
 #include "platform/Errors.h"
+#include "platform/data/Database.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -232,7 +233,7 @@ QString ApplySearchCondition(const QString &sql, const QString &condition, const
 
 QString LookupSearchCondition(const QString &field) {
     return QStringLiteral("upper(") + field + QStringLiteral(") LIKE  upper(CAST(:") +
-           QLatin1String(LookupSearchParam) + QStringLiteral(" AS VARCHAR(1024))) ESCAPE '\\'");
+           QLatin1String(LookupSearchParam) + QStringLiteral(" AS VARCHAR(%1))) ESCAPE '\\'").arg(LookupSearchWidth);
 }
 
 QString LookupPattern(const QString &text, bool partial) {
@@ -242,6 +243,24 @@ QString LookupPattern(const QString &text, bool partial) {
         escaped += c;
     }
     return (partial ? QStringLiteral("%") : QString()) + escaped + QLatin1Char('%');
+}
+
+TLookupSearch LookupSearch(const QString &field, const QString &text, bool partial) {
+    if (text.isEmpty()) return {};
+    const QString pattern = LookupPattern(text, partial);
+    // Wider than the condition takes, the pattern is wider than any value
+    // it could match: the search lets no row through, where the engine would
+    // refuse the text.
+    if (!FitToWidth(pattern, LookupSearchWidth)) return {QStringLiteral("1 = 0"), QString()};
+    return {LookupSearchCondition(field), pattern};
+}
+
+void OpenLookupSearch(TQuery &query, const QString &baseSql, const TLookupSearch &search, const QString &orderField) {
+    query.Close();
+    query.SetSQL(ApplySearchCondition(baseSql, search.Condition, orderField));
+    if (search.Condition.contains(QLatin1Char(':') + QLatin1String(LookupSearchParam)))
+        query.ParamByName(QLatin1String(LookupSearchParam))->SetAsString(search.Pattern);
+    query.Open();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 //
 // Typed text never enters SQL text: the condition names the bound parameter
 // LookupSearchParam, whose value is LookupPattern(text, partial).
+#include "platform/data/DBDataSet.h"
 #include "platform/data/DataSet.h"
 
 #include <QString>
@@ -67,11 +68,26 @@ QString ApplySearchCondition(const QString &sql, const QString &condition, const
 
 // Name of the parameter the search condition binds.
 inline constexpr const char *LookupSearchParam = "LOOKUP_SEARCH_TEXT";
+// Characters of the widest pattern the search condition takes.
+inline constexpr int LookupSearchWidth = 1024;
 // "upper(FIELD) LIKE  upper(CAST(:LOOKUP_SEARCH_TEXT AS VARCHAR(n))) ESCAPE '\'".
 QString LookupSearchCondition(const QString &field);
 // "%" and "_" and the escape character of the text escaped, then "text%"
 // (begin match) or "%text%" (partial match).
 QString LookupPattern(const QString &text, bool partial);
+
+// The search the window runs for typed text: the condition on the field and
+// the pattern it binds; none for an empty text. A text whose pattern is wider
+// than the condition takes (LookupSearchWidth) matches no value: its
+// condition lets no row through, as for any text that matches nothing.
+struct TLookupSearch {
+    QString Condition;
+    QString Pattern;
+};
+TLookupSearch LookupSearch(const QString &field, const QString &text, bool partial);
+// Opens the query on its base SQL with the search's condition, ordered by
+// orderField first, the pattern bound.
+void OpenLookupSearch(TQuery &query, const QString &baseSql, const TLookupSearch &search, const QString &orderField);
 
 // Typed text as a value of the field type: texts as they are; integers
 // (blank is 0); Boolean true for a first letter T/t/Y/y; numbers (blank is 0);

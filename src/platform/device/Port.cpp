@@ -253,20 +253,35 @@ void Port::Close() {
     m_queueOpen = false;
 }
 
-bool CanOpenForWriting(const QString &name, bool keepContent) {
+bool CanOpenForWriting(const QString &name, bool keepContent) { return WriteAccessError(name, keepContent) == 0; }
+
+int WriteAccessError(const QString &name, bool keepContent) {
     PortTarget target;
     try {
         target = ResolvePort(name);
     } catch (const EPortError &) {
-        return false;
+        return -1;
     }
-    if (target.kind == PortTarget::RawQueue) return !target.location.isEmpty();
+    if (target.kind == PortTarget::RawQueue) return target.location.isEmpty() ? -1 : 0;
     // Only a test of access: a terminal is opened without touching its line
     // settings, and nothing waits on a busy device.
     const int fd = OpenForWriting(target.location, true, keepContent);
-    if (fd < 0) return false;
+    if (fd < 0) return errno;
     ::close(fd);
-    return true;
+    return 0;
+}
+
+QString PrinterAccessMessage(const QString &port, const QString &path, int error, const QString &detail) {
+    const QString crlf = QStringLiteral("\r\n");
+    const bool inUse = error == EBUSY || error == EAGAIN || error == ETXTBSY || error <= 0;
+    if (inUse)
+        return QStringLiteral("Printer access error on ") + port + crlf +
+               (detail.isEmpty() ? QString() : detail + crlf) +
+               QStringLiteral("Cannot access the port. It may be use by another program.") + crlf +
+               QStringLiteral("Quit other programs and try printing again.");
+    return QStringLiteral("Printer access error on ") + port + crlf +
+           QStringLiteral("Cannot open %1: %2").arg(path, SystemText(error)) + crlf +
+           QStringLiteral("Check the printer port in the setup and try printing again.");
 }
 
 } // namespace device

@@ -115,5 +115,14 @@ private:
 // holds, as a printer file must when its port is only claimed). A print
 // queue counts as writable.
 bool CanOpenForWriting(const QString &name, bool keepContent = false);
+// As CanOpenForWriting: 0 when it can, else the system's error number (-1
+// when the name names no port).
+int WriteAccessError(const QString &name, bool keepContent = false);
+
+// The warning of a printer port that cannot be claimed: the port, then the
+// cause, a port held by another program told as such and any other cause
+// (a missing folder, no right to write) in the system's words with the path.
+// The detail, when given, says what the port's own opening met.
+QString PrinterAccessMessage(const QString &port, const QString &path, int error, const QString &detail = {});
 
 } // namespace device

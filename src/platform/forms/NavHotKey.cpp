@@ -57,10 +57,8 @@ bool TNavHotKey::eventFilter(QObject *watched, QEvent *event) {
     if (w != target || w->window() != m_form->window()) return false;
     auto *ke = static_cast<QKeyEvent *>(event);
     try {
-        if (OnKeyDown && OnKeyDown(ke)) return true;
         if (KeyDown(ke->key(), ke->modifiers())) return true;
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-            if (OnKeyPress && OnKeyPress(ke)) return true;
             // Enter in a single-line edit goes no further; edits of a grid
             // keep it, the grid commits its cell with it.
             QWidget *focus = QApplication::focusWidget();

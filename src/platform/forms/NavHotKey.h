@@ -8,10 +8,8 @@
 
 #include <QObject>
 #include <QPointer>
-#include <functional>
 
 class QAbstractButton;
-class QKeyEvent;
 class QWidget;
 
 class TNavHotKey : public QObject {
@@ -30,12 +28,6 @@ public:
     QPointer<QAbstractButton> PrintButton;
     bool EnterToTab = true;
     bool MoveRecord = true;
-
-    // The form's own key handling, run before the table of keys; returning
-    // true means the form used the key and nothing else happens with it.
-    std::function<bool(QKeyEvent *)> OnKeyDown;
-    // Run for Enter before an edit's Enter is swallowed.
-    std::function<bool(QKeyEvent *)> OnKeyPress;
 
     // The calculator F12 starts: a program name looked up on PATH, or a
     // path. Started without a shell; nothing happens when it is missing.

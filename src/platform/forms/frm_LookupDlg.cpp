@@ -201,11 +201,8 @@ void TfrmLookupDlg::SyncGridRow(int row) {
 }
 
 void TfrmLookupDlg::RunQuery(const QString &pattern) {
-    m_query->Close();
-    m_query->SetSQL(ApplySearchCondition(BaseSQL, SearchCondition, SearchField));
-    if (!SearchCondition.isEmpty()) m_query->ParamByName(QLatin1String(LookupSearchParam))->SetAsString(pattern);
     try {
-        m_query->Open();
+        OpenLookupSearch(*m_query, BaseSQL, {SearchCondition, pattern}, SearchField);
     } catch (const EPosError &) {
         // A search the engine refuses leaves the list empty until the next search.
         m_model->Reload();
@@ -235,13 +232,9 @@ void TfrmLookupDlg::Search() {
             PressOK();
             return;
         }
-        if (text.isEmpty()) {
-            SearchCondition.clear();
-            m_pattern.clear();
-        } else {
-            SearchCondition = LookupSearchCondition(SearchField);
-            m_pattern = LookupPattern(text, partial);
-        }
+        const TLookupSearch search = LookupSearch(SearchField, text, partial);
+        SearchCondition = search.Condition;
+        m_pattern = search.Pattern;
         m_searched = true;
         m_changedSinceEnter = false;
         RunQuery(m_pattern);

@@ -1,16 +1,14 @@
 #include "platform/ini/IniCheck.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ini/SettingsFileWrite.h"
 
 #include "platform/Errors.h"
 
 #include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace IniCheck {
 
@@ -73,19 +71,6 @@ QByteArray ReadAll(const QString &fileName) {
     return data;
 }
 
-void WriteAtomically(const QString &fileName, const QByteArray &data) {
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-        throw EPosError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, out.errorString()));
-    // The new name must survive a power cut too.
-    const QByteArray dir = QFile::encodeName(QFileInfo(fileName).absolutePath());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 Damage Check(const QString &fileName) {
@@ -140,7 +125,7 @@ QString KeepCopy(const QString &fileName, const QDateTime &now) {
     QString copy = base;
     for (int n = 2; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n)
         copy = base + QLatin1Char('-') + QString::number(n);
-    WriteAtomically(copy, data);
+    SettingsFileWrite::Write(copy, data);
     return copy;
 }
 
@@ -150,7 +135,7 @@ void DropBadLines(const QString &fileName) {
     for (const RawLine &l : c.lines)
         if (Readable(l.content)) out += l.content + l.eol;
     out += c.tail;
-    WriteAtomically(fileName, out);
+    SettingsFileWrite::Write(fileName, out);
 }
 
 } // namespace IniCheck

@@ -1,19 +1,17 @@
 #include "platform/ini/IniFile.h"
 
 #include "platform/Errors.h"
+#include "platform/ini/SettingsFileWrite.h"
 
 #include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <limits>
 #include <optional>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -48,16 +46,6 @@ std::optional<int> ParseInteger(const QString &text) {
     if (negative) v = -v;
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
     return int(v);
-}
-
-// Makes the rename of a just-written file survive a power cut, not only a crash.
-void SyncFolder(const QString &fileName) {
-    QString real = QFileInfo(fileName).canonicalFilePath(); // a link's target was rewritten, not the link
-    QByteArray dir = QFile::encodeName(QFileInfo(real.isEmpty() ? fileName : real).absolutePath());
-    int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 } // namespace
@@ -272,6 +260,10 @@ void TIniFile::PrepareWrite(const QString &section) const {
     if (name.isEmpty() || name.contains(QLatin1Char(']')) || HasLineBreak(name))
         throw EPosError(
             QStringLiteral("Invalid section name \"%1\" for settings file \"%2\"").arg(section, m_fileName));
+    // A file with passwords is narrowed even by a write that changes
+    // nothing. Where its mode is not ours to change, the next write that
+    // changes it replaces it with a file of our own, owner-only.
+    if (!m_held) SettingsFileWrite::KeepToOwner(m_fileName);
     Refresh();
     // Never replace a file whose content we could not read: that would lose it.
     if (!m_readError.isEmpty())
@@ -317,6 +309,22 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
         AppendLine(m_lines.size(), QLatin1Char('[') + section.trimmed() + QLatin1Char(']'));
         AppendLine(m_lines.size(), name + QLatin1Char('=') + v);
     }
+    Save();
+}
+
+void TIniFile::WriteStrings(const QString &section, const std::vector<std::pair<QString, QString>> &values) {
+    PrepareWrite(section); // the file as it stands on disk, before the writes are held
+    const bool held = m_held;
+    m_held = true;
+    try {
+        for (const auto &[key, value] : values) WriteString(section, key, value);
+    } catch (...) {
+        // Nothing was written: the next call reads the file again.
+        m_held = held;
+        m_stamp.valid = false;
+        throw;
+    }
+    m_held = held;
     Save();
 }
 
@@ -407,11 +415,6 @@ void TIniFile::Save() {
     if (!info.absoluteDir().exists())
         throw EPosError(QStringLiteral("Cannot write settings file \"%1\": the folder %2 does not exist")
                             .arg(m_fileName, info.absolutePath()));
-    QSaveFile file(m_fileName); // temporary file beside the target, synced, then renamed over it
-    if (!file.open(QIODevice::WriteOnly))
-        throw EPosError(QStringLiteral("Cannot write settings file \"%1\": %2").arg(m_fileName, file.errorString()));
-    if (file.write(data) != data.size() || !file.commit())
-        throw EPosError(QStringLiteral("Cannot write settings file \"%1\": %2").arg(m_fileName, file.errorString()));
-    SyncFolder(m_fileName);
+    SettingsFileWrite::Write(m_fileName, data);
     m_stamp = StampOf(m_fileName);
 }

@@ -9,7 +9,10 @@
 //   stand.
 // - Every write goes to disk at once, atomically: the whole file is written
 //   to a temporary file in the same folder, synced and renamed over the old
-//   one, so a crash never leaves half a file. Comments (";" or "#"), blank
+//   one, so a crash never leaves half a file (SettingsFileWrite.h). A file
+//   that holds passwords (Kelv.ini, Crm_Ftp.ini, Send_Email.ini) is made and
+//   kept readable and writable by its owner only, even by a write that
+//   changes nothing; any other file keeps its mode. Comments (";" or "#"), blank
 //   lines and lines the class does not understand are kept byte for byte,
 //   as is the order of sections and keys. A new key goes after the last key
 //   of its section, a new section to the end of the file.
@@ -36,6 +39,7 @@
 #include <QTime>
 #include <ctime>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 class TIniFile {
@@ -52,6 +56,9 @@ public:
     // key is missing. A key present with an empty value gives "".
     QString ReadString(const QString &section, const QString &key, const QString &Default) const;
     void WriteString(const QString &section, const QString &key, const QString &value);
+    // Several keys of one section in one save of the file: all of them
+    // reach the disk together or none does.
+    void WriteStrings(const QString &section, const std::vector<std::pair<QString, QString>> &values);
 
     // Decimal, or hexadecimal with "$" or "0x"; anything else (empty, text,
     // out of range) gives Default.

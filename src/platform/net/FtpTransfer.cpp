@@ -3,6 +3,7 @@
 
 #include <QByteArrayList>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -10,7 +11,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <linux/sockios.h>
 #include <memory>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
 namespace net {
 
@@ -92,21 +99,18 @@ QString NameProblem(const QString &name) {
     return QStringLiteral("The remote name \"%1\" is not a plain file name").arg(name.simplified());
 }
 
-// The server's answers, kept so a refusal can be shown with its own words;
-// what the client sends (the logon among it) is never looked at.
-int KeepServerAnswers(CURL *, curl_infotype type, char *data, size_t size, void *last) {
-    if (type != CURLINFO_HEADER_IN) return 0;
-    const QByteArray lines = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
-    if (!lines.isEmpty()) *static_cast<QByteArray *>(last) = lines.mid(lines.lastIndexOf('\n') + 1).trimmed();
-    return 0;
-}
-
 // One connection's handle with everything every transfer sets the same
 // way; the buffers its options point into live as long as it does.
+//
+// The time-out bounds connecting and each wait for the server's answer to
+// a command; while the data flows it bounds only how long no byte moves,
+// so a large file on a slow line goes however long it takes.
 class Session {
 public:
-    Session(const FtpSettings &settings, const QByteArray &hostAndPort) : m_settings(settings) {
+    Session(const FtpSettings &settings, const QByteArray &hostAndPort)
+        : m_settings(settings), m_stallLimitMs(settings.timeoutSeconds * 1000LL) {
         InitOnce();
+        m_clock.start();
         m_curl.reset(curl_easy_init());
         if (!m_curl) return;
         CURL *c = m_curl.get();
@@ -119,9 +123,13 @@ public:
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, seconds);
         curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
         curl_easy_setopt(c, CURLOPT_ACCEPTTIMEOUT_MS, seconds * 1000);
-        // A transfer may take long; one that stops moving may not.
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, seconds);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, WatchData);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
+        curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
+        curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, this);
         curl_easy_setopt(c, CURLOPT_FTP_SKIP_PASV_IP, 1L);
 
         curl_easy_setopt(c, CURLOPT_USE_SSL,
@@ -141,9 +149,13 @@ public:
 
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_errorBuffer);
         curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, KeepServerAnswers);
-        curl_easy_setopt(c, CURLOPT_DEBUGDATA, &m_lastAnswer);
+        curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
         curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     }
+    // The handle closes its sockets through this session's callbacks.
+    ~Session() { m_curl.reset(); }
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
 
     CURL *Handle() const { return m_curl.get(); }
 
@@ -156,14 +168,45 @@ public:
     CURLcode Perform() {
         m_errorBuffer[0] = '\0';
         m_lastAnswer.clear();
+        m_dataFlows = m_stalled = false;
+        m_moved = 0;
         return curl_easy_perform(m_curl.get());
+    }
+
+    // Called once the last byte of an upload was handed to the system,
+    // which on a slow line may still hold much of the file: waits until
+    // the server has taken every byte, for the wait for its confirmation
+    // that follows has only the time-out. False (the transfer then counts
+    // as stalled) when no byte was taken for the time-out.
+    bool WaitUntilTaken() {
+        const int socket = DataSocket();
+        if (socket < 0) return true;
+        Moved();
+        int before = -1;
+        for (int queued = 0; ::ioctl(socket, SIOCOUTQ, &queued) == 0 && queued > 0;) {
+            if (queued != before) {
+                before = queued;
+                Moved();
+            } else if (StalledTooLong()) {
+                m_stalled = true;
+                return false;
+            }
+            // A connection the server dropped keeps its count: curl tells
+            // what became of it.
+            pollfd state{socket, 0, 0};
+            if (::poll(&state, 1, 20) != 0) break;
+        }
+        return true;
     }
 
     // Why the transfer failed, in curl's words and the server's last
     // answer, and never with the password in it.
     QString Error(CURLcode code) const {
         QString error;
-        if (code == CURLE_USE_SSL_FAILED && m_settings.security == FtpSecurity::TlsRequired)
+        if (m_stalled)
+            error = QStringLiteral("No data moved for %1 seconds: the FTP transfer was given up")
+                        .arg(m_settings.timeoutSeconds);
+        else if (code == CURLE_USE_SSL_FAILED && m_settings.security == FtpSecurity::TlsRequired)
             error = QStringLiteral("The FTP server does not offer TLS, which is required: no logon or file was sent");
         else if (code == CURLE_QUOTE_ERROR)
             error = QStringLiteral("The file arrived but the server did not rename it to its name");
@@ -197,7 +240,66 @@ public:
     }
 
 private:
+    void Moved() { m_lastMoved = m_clock.elapsed(); }
+    bool StalledTooLong() const { return m_clock.elapsed() - m_lastMoved >= m_stallLimitMs; }
+
+    // The data connection: the newest socket still open beside the
+    // control connection (the first).
+    int DataSocket() const { return m_sockets.size() >= 2 ? m_sockets.back() : -1; }
+
+    // The server's answers, kept so a refusal can be shown with its own
+    // words; what the client sends (the logon among it) is never looked at.
+    // A preliminary answer to a transfer command ("150 Opening data
+    // connection") starts the data flowing, a final one ends it.
+    static int KeepServerAnswers(CURL *, curl_infotype type, char *data, size_t size, void *session) {
+        if (type != CURLINFO_HEADER_IN) return 0;
+        auto *s = static_cast<Session *>(session);
+        const QByteArray lines = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
+        if (lines.isEmpty()) return 0;
+        s->m_lastAnswer = lines.mid(lines.lastIndexOf('\n') + 1).trimmed();
+        s->m_dataFlows = s->m_lastAnswer.startsWith('1');
+        if (s->m_dataFlows) s->Moved();
+        return 0;
+    }
+
+    // While the data flows: the moment bytes last moved either way, and the
+    // transfer given up when none did for the time-out.
+    static int WatchData(void *session, curl_off_t, curl_off_t fetched, curl_off_t, curl_off_t sent) {
+        auto *s = static_cast<Session *>(session);
+        if (!s->m_dataFlows) return 0;
+        if (fetched + sent != s->m_moved) {
+            s->m_moved = fetched + sent;
+            s->Moved();
+        } else if (s->StalledTooLong()) {
+            s->m_stalled = true;
+            return 1;
+        }
+        return 0;
+    }
+
+    static curl_socket_t OpenSocket(void *session, curlsocktype, curl_sockaddr *address) {
+        const int socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (socket >= 0) static_cast<Session *>(session)->m_sockets.push_back(socket);
+        return socket >= 0 ? socket : CURL_SOCKET_BAD;
+    }
+
+    // The data connection closed is the end of the data: what follows is
+    // the wait for the server's answer.
+    static int CloseSocket(void *session, curl_socket_t socket) {
+        auto *s = static_cast<Session *>(session);
+        if (socket == s->DataSocket()) s->m_dataFlows = false;
+        std::erase(s->m_sockets, socket);
+        return ::close(socket);
+    }
+
     const FtpSettings &m_settings;
+    const qint64 m_stallLimitMs;
+    QElapsedTimer m_clock;
+    qint64 m_lastMoved = 0;
+    curl_off_t m_moved = 0;
+    bool m_dataFlows = false;
+    bool m_stalled = false;
+    std::vector<int> m_sockets;
     curl::Ptr<CURL> m_curl;
     QByteArray m_folderUrl, m_url, m_caFile, m_user, m_password, m_lastAnswer;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
@@ -207,12 +309,13 @@ struct Reading {
     QFile *file;
     qint64 left;
     QString error;
+    Session *session;
 };
 
 size_t ReadLocal(char *buffer, size_t size, size_t count, void *data) {
     auto *r = static_cast<Reading *>(data);
     const qint64 wanted = qMin(static_cast<qint64>(size * count), r->left);
-    if (wanted <= 0) return 0;
+    if (wanted <= 0) return r->session->WaitUntilTaken() ? 0 : CURL_READFUNC_ABORT;
     const qint64 got = r->file->read(buffer, wanted);
     if (got <= 0) {
         r->error = r->file->errorString();
@@ -288,12 +391,14 @@ FtpResult FtpUpload(const FtpSettings &settings, const QString &localFile, const
     if (!c) return Failed(QStringLiteral("The transfer library could not start"));
     session.SetUrl(partName);
 
-    Reading reading{&file, file.size(), {}};
+    Reading reading{&file, file.size(), {}, &session};
     const curl_off_t size = file.size();
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, ReadLocal);
     curl_easy_setopt(c, CURLOPT_READDATA, &reading);
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, size);
+    // No size given: with one, the upload would end at the last byte
+    // handed over, without asking ReadLocal for the end.
+
     // Only a whole file takes the real name: the rename follows the stored
     // file's confirmation on the same connection, in the same folder.
     curl::Ptr<curl_slist> rename;

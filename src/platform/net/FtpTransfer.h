@@ -24,7 +24,7 @@ struct FtpSettings {
     QString remoteFolder; // changed to after logon; empty: the logon folder
     FtpSecurity security = FtpSecurity::TlsIfOffered;
     QString caFile;          // certificates the server's is checked against; empty: the system's store
-    int timeoutSeconds = 20; // connecting, and any stall of a transfer afterwards
+    int timeoutSeconds = 20; // connecting, each wait for an answer, and how long no byte of a transfer may move
 };
 
 struct FtpResult {

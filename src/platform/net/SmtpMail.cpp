@@ -7,6 +7,9 @@
 
 #include <memory>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace net {
 
 namespace {
@@ -120,13 +123,52 @@ QString Problem(const SmtpSettings &s, const SmtpMessage &m, const QStringList &
     return {};
 }
 
-// The server's answers, kept so a refusal can be shown with its own words;
-// what the client sends (the logon among it) is never looked at.
-int KeepServerAnswers(CURL *, curl_infotype type, char *data, size_t size, void *last) {
+// One send's connection as it goes: the server's last answer, kept so a
+// refusal can be shown with its own words, and the events told on the way.
+struct ConnectionWatch {
+    ISmtpEvents *events = nullptr;
+    QString where; // host:port
+    bool connecting = false, connected = false;
+    QByteArray lastAnswer;
+};
+
+// The server's answers; what the client sends (the logon among it) is never
+// looked at. The first answer is the server's greeting: connected.
+int KeepServerAnswers(CURL *, curl_infotype type, char *data, size_t size, void *clientp) {
     if (type != CURLINFO_HEADER_IN) return 0;
+    auto *watch = static_cast<ConnectionWatch *>(clientp);
     const QByteArray lines = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
-    if (!lines.isEmpty()) *static_cast<QByteArray *>(last) = lines.mid(lines.lastIndexOf('\n') + 1).trimmed();
+    if (!lines.isEmpty()) watch->lastAnswer = lines.mid(lines.lastIndexOf('\n') + 1).trimmed();
+    if (!watch->connected) {
+        watch->connected = true;
+        if (watch->events) {
+            watch->events->SmtpStatus(QStringLiteral("Connected."));
+            watch->events->SmtpConnected();
+        }
+    }
     return 0;
+}
+
+curl_socket_t OpenSocket(void *clientp, curlsocktype, curl_sockaddr *address) {
+    auto *watch = static_cast<ConnectionWatch *>(clientp);
+    if (!watch->connecting) {
+        watch->connecting = true;
+        if (watch->events) watch->events->SmtpStatus(QStringLiteral("Connecting to %1.").arg(watch->where));
+    }
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+int CloseSocket(void *clientp, curl_socket_t socket) {
+    auto *watch = static_cast<ConnectionWatch *>(clientp);
+    const int closed = ::close(socket);
+    if (watch->connected) {
+        watch->connected = false;
+        if (watch->events) {
+            watch->events->SmtpStatus(QStringLiteral("Disconnected."));
+            watch->events->SmtpDisconnected();
+        }
+    }
+    return closed;
 }
 
 } // namespace
@@ -138,17 +180,22 @@ SmtpSecurity SecurityForServer(const QString &host) {
     return SmtpSecurity::None;
 }
 
-SmtpResult SendMail(const SmtpSettings &settings, const SmtpMessage &message) {
+SmtpResult SendMail(const SmtpSettings &settings, const SmtpMessage &message, ISmtpEvents *events) {
     const QStringList to = WithoutBlanks(message.to), cc = WithoutBlanks(message.cc), bcc = WithoutBlanks(message.bcc);
     if (QString p = Problem(settings, message, to, cc, bcc); !p.isEmpty()) return Failed(p);
+
+    QString host = WithoutBlanks(settings.host);
+    if (host.contains(u':') && !host.startsWith(u'[')) host = u'[' + host + u']';
+    // Outlives the handle: a connection still open is closed with it.
+    ConnectionWatch watch;
+    watch.events = events;
+    watch.where = host + u':' + QString::number(settings.port);
 
     InitOnce();
     curl::Ptr<CURL> curl(curl_easy_init());
     if (!curl) return Failed(QStringLiteral("The mail library could not start"));
     CURL *c = curl.get();
 
-    QString host = WithoutBlanks(settings.host);
-    if (host.contains(u':') && !host.startsWith(u'[')) host = u'[' + host + u']';
     const QByteArray url =
         QStringLiteral("%1://%2:%3")
             .arg(settings.security == SmtpSecurity::Tls ? QStringLiteral("smtps") : QStringLiteral("smtp"), host)
@@ -220,10 +267,15 @@ SmtpResult SendMail(const SmtpSettings &settings, const SmtpMessage &message) {
 
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-    QByteArray lastAnswer;
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, KeepServerAnswers);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &lastAnswer);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &watch);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, &watch);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, &watch);
+    // The connection closes before the send returns, not when the handle goes.
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
 
     const CURLcode code = curl_easy_perform(c);
     if (code == CURLE_OK) return SmtpResult{true, {}};
@@ -231,7 +283,7 @@ SmtpResult SendMail(const SmtpSettings &settings, const SmtpMessage &message) {
     QString error = QString::fromUtf8(curl_easy_strerror(code));
     const QString detail = QString::fromUtf8(errorBuffer).trimmed();
     if (!detail.isEmpty() && detail != error) error += QStringLiteral(": ") + detail;
-    if (!lastAnswer.isEmpty()) error += QStringLiteral(" (server: %1)").arg(QString::fromUtf8(lastAnswer));
+    if (!watch.lastAnswer.isEmpty()) error += QStringLiteral(" (server: %1)").arg(QString::fromUtf8(watch.lastAnswer));
     // No server answer repeats the password, but a text shown and logged
     // must not carry it even if one did.
     if (!settings.password.isEmpty()) {

@@ -41,7 +41,20 @@ struct SmtpResult {
     QString error; // why not, with the server's last answer when there was one; never the password
 };
 
-SmtpResult SendMail(const SmtpSettings &settings, const SmtpMessage &message);
+// What a send tells while it runs, on the calling thread, each as it
+// happens: a line of its progress, the connection made (the server's first
+// answer arrived) and that connection closed again. A connection that was
+// never made is not closed.
+class ISmtpEvents {
+public:
+    virtual ~ISmtpEvents() = default;
+    virtual void SmtpStatus(const QString &text) = 0;
+    virtual void SmtpConnected() = 0;
+    virtual void SmtpDisconnected() = 0;
+};
+
+// One message, one connection, closed before it returns.
+SmtpResult SendMail(const SmtpSettings &settings, const SmtpMessage &message, ISmtpEvents *events = nullptr);
 
 // The security a server is reached with by its name: the public mail
 // providers (GMAIL, HOTMAIL, LIVE, YAHOO in any case) encrypted from the

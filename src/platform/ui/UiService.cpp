@@ -2,9 +2,12 @@
 
 #include "platform/Errors.h"
 
+#include <QtGlobal>
+
 namespace ui {
 namespace {
 IUiService *g_service = nullptr;
+bool g_stopRequested = false;
 
 Button DefaultButton(Buttons buttons) {
     for (Button b : {mbOK, mbYes, mbRetry, mbIgnore, mbNo, mbCancel, mbAbort})
@@ -21,7 +24,19 @@ IUiService *Install(IUiService *service) {
 
 IUiService *Current() { return g_service; }
 
+void RequestStop() { g_stopRequested = true; }
+bool StopRequested() { return g_stopRequested; }
+void CancelStopRequest() { g_stopRequested = false; }
+
 Button MessageBox(const QString &text, MsgType type, Buttons buttons, const QString &caption) {
+    if (g_stopRequested) {
+        // Nobody is there to answer: the box gives up, and what it said is
+        // kept in the log.
+        qWarning("gavo-pos: stopping, not asked: %s", qPrintable(QString(text).replace(QLatin1String("\r\n"), " / ")));
+        for (Button b : {mbAbort, mbNo, mbCancel, mbOK})
+            if (buttons & b) return b;
+        return DefaultButton(buttons);
+    }
     if (!g_service) return DefaultButton(buttons);
     return g_service->MessageBox(text, type, buttons, caption);
 }
@@ -31,12 +46,12 @@ bool Confirm(const QString &text, const QString &caption) {
 }
 
 std::optional<Currency> EnterAmount(const QString &caption, const QString &prompt, Currency initial) {
-    if (!g_service) return std::nullopt;
+    if (!g_service || g_stopRequested) return std::nullopt;
     return g_service->EnterAmount(caption, prompt, initial);
 }
 
 std::optional<QString> EnterText(const QString &caption, const QString &prompt, const QString &initial, bool password) {
-    if (!g_service) return std::nullopt;
+    if (!g_service || g_stopRequested) return std::nullopt;
     return g_service->EnterText(caption, prompt, initial, password);
 }
 

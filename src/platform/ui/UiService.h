@@ -55,6 +55,15 @@ std::optional<QString> EnterText(const QString &caption, const QString &prompt =
                                  const QString &initial = QString(), bool password = false);
 void Beep();
 
+// A stop request of the system (the program asked to end, SIGTERM): from
+// then on nothing waits for a person. Every box is answered at once without
+// being shown, by the button that gives up (Abort, else No, else Cancel,
+// else OK), and every entry as cancelled; the box's text goes to the log.
+void RequestStop();
+bool StopRequested();
+// Takes the request back (a test that asked for it).
+void CancelStopRequest();
+
 // Runs a function of a screen to its end: a refusal (the silent abort) ends
 // it quietly, a failure is shown as an error; nothing reaches the event loop.
 void RunReportingFailures(const std::function<void()> &run);

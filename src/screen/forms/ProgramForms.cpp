@@ -1,8 +1,8 @@
 #include "screen/forms/ProgramForms.h"
 
+#include "closing/forms/dlg_SendEmail.h"
 #include "closing/forms/frm_EODClose.h"
 #include "closing/forms/frm_EOSClose.h"
-#include "closing/MailOut.h"
 #include "devices/TillContext.h"
 #include "devices/forms/dlg_MediaScreen.h"
 #include "payment/forms/frm_EntDlg.h"
@@ -25,8 +25,6 @@
 #include "setup/forms/PosTools.h"
 #include "setup/forms/dlg_POSSetup.h"
 
-#include <QCoreApplication>
-#include <QStatusBar>
 #include <memory>
 
 void TProgramMenuForms::RunSalesScreen(QWidget *menu, bool touchLayout) {
@@ -54,29 +52,10 @@ bool TProgramMenuForms::RunEndOfShift(QWidget *menu) {
     return form.EndOfShift().ShiftClosed();
 }
 
-namespace {
-
-// The lines of the mail-out in the menu's status bar, each painted before
-// the next file goes.
-class TMenuMailOutStatus final : public IMailOutStatus {
-public:
-    explicit TMenuMailOutStatus(QWidget *menu) : m_bar(menu ? menu->findChild<QStatusBar *>() : nullptr) {}
-    void AddStatusLine(const QString &line) override {
-        if (m_bar) m_bar->showMessage(line, 10000);
-        QCoreApplication::processEvents();
-    }
-
-private:
-    QStatusBar *m_bar;
-};
-
-} // namespace
-
-void TProgramMenuForms::SendMailOut(QWidget *menu) {
+void TProgramMenuForms::SendMailOut(QWidget *) {
     if (!m_till || !m_till->Settings.Paths.KelvIniFile)
         throw EPosError(QStringLiteral("The e-mail needs the till's settings, which are not open."));
-    TMenuMailOutStatus status(menu);
-    RunMailOut(*m_till->Settings.Paths.KelvIniFile, status);
+    TMailOutWindow().SendMailOutFiles(*m_till->Settings.Paths.KelvIniFile);
 }
 
 void TProgramMenuForms::RunCrmUpload(QWidget *menu) {

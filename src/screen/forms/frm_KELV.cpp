@@ -25,6 +25,7 @@
 #include "screen/FunctionGate.h"
 #include "screen/forms/SaleSlipPrinter.h"
 #include "screen/PriceLevelChange.h"
+#include "screen/SaleTotals.h"
 #include "screen/SalesScreen.h"
 #include "screen/ScreenDisplay.h"
 #include "screen/ScreenFunctionKeys.h"
@@ -714,6 +715,22 @@ QWidget *TFrmKELV::BuildKeyboardPage() {
     PlainStyle(lcdSearchCode, {lcdSearchCode});
     entry->addWidget(lblSearch);
     entry->addWidget(lcdSearchCode, 1);
+    const auto picture = [&](const QString &name, QStyle::StandardPixmap icon, const QString &hint) {
+        auto *b = new QToolButton;
+        b->setObjectName(name);
+        b->setIcon(style()->standardIcon(icon));
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        // The cashier goes on typing in the code field.
+        b->setFocusPolicy(Qt::NoFocus);
+        entry->addWidget(b);
+        return b;
+    };
+    Image2 = picture(S("Image2"), QStyle::SP_FileDialogContentsView, S("Search Item By Long Desc"));
+    Image9x2 = picture(S("Image9x2"), QStyle::SP_FileDialogInfoView, S("Item Photo"));
+    Image9x3 = MakeLabel(S("Image9x3"));
+    Image9x3->setPixmap(style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(16, 16));
+    entry->addWidget(Image9x3);
     lay->addLayout(entry);
     auto *body = new QHBoxLayout;
     wwDBGPos = MakeGrid(S("wwDBGPos"), m_codeColumns.known ? m_codeColumns.grid : DesignedGridColumns());
@@ -953,7 +970,6 @@ void TFrmKELV::RefreshTotals() {
     if (!h.Active() || (h.IsEmpty() && h.State() != TDataSetState::dsInsert)) return;
     const QString &amtPicture = SysSettings().Formats.AmtPicture;
     auto amount = [&](double value) { return FormatFloat(amtPicture, value); };
-    auto amt = [&](const char *f) { return amount(h.FieldByName(S(f))->AsFloat()); };
     auto setText = [](std::initializer_list<QLabel *> labels, const QString &text) {
         for (QLabel *l : labels)
             if (l && l->text() != text) l->setText(text);
@@ -962,21 +978,18 @@ void TFrmKELV::RefreshTotals() {
     setText({dbQty, dbTS_Qty}, qty);
     const TDataSet &lines = m_sale->TblSalesDtl;
     setText({dbItemCount, dbTS_ItemCount}, QString::number(lines.Active() ? lines.RecordCount() : 0));
-    setText({dbGross, dbTS_Gross}, amt("TotalGross"));
-    setText({dbDiscount, dbTS_Discount}, amt("SALES_SUMDISCBYMNY"));
-    setText({dbTaxAmt}, amt("SALES_TAXAMT"));
-    setText({dbSubTotal, dbTS_SubTotal}, amt("GrossPlusTaxAmt"));
+    const screen::TSaleTotals totals = screen::SaleTotals(h, SysSettings().Formats.AmtDecimals);
+    setText({dbGross, dbTS_Gross}, amount(totals.Gross.ToDouble()));
+    setText({dbDiscount, dbTS_Discount}, amount(totals.Discount.ToDouble()));
+    setText({dbTaxAmt}, amount(totals.Tax.ToDouble()));
+    setText({dbSubTotal, dbTS_SubTotal}, amount(totals.SubTotal.ToDouble()));
     for (int i = 0; i < 4; ++i) {
         const QString tax = amount(h.FieldByName(S("SALES_TAX%1").arg(i + 1))->AsFloat());
         setText({dbTax[i], i < 2 ? dbTS_Tax[i] : nullptr}, tax);
     }
     // The rounding of the payment is known once the sale is paid; until
     // then the total is the net.
-    const QString total =
-        m_screen->Settings.AmountPrefix() +
-        amount((h.FieldByName(S("SALES_NETSALES"))->AsCurrency() + h.FieldByName(S("SALES_ROUND_ADJ"))->AsCurrency())
-                   .ToDouble());
-    setText({dbNetSales, dbTS_NetSales}, total);
+    setText({dbNetSales, dbTS_NetSales}, m_screen->Settings.AmountPrefix() + amount(totals.Total.ToDouble()));
     setText({lblRcptNo, lblTS_RcptNo}, h.FieldByName(S("RcptNo"))->AsString());
     setText({lblPriceLevel, lblTS_PriceLevel}, h.FieldByName(S("SALES_PRICELVL"))->AsString().trimmed());
     setText({dbOpenMemberCode}, h.FieldByName(S("SALES_OPENMEMB_CODE"))->AsString().trimmed());

@@ -190,13 +190,19 @@ public:
     // The item photos of the two layouts (PanelPicture's imItem, imTS_Item).
     QLabel *imItem = nullptr, *imTS_Item = nullptr;
     QWidget *PanelPicture = nullptr;
+    // The pictures beside the keyboard layout's code field: Image2 runs
+    // "Search Item By Long Desc", Image9x2 shows or hides the item photo
+    // panel, Image9x3 is only a picture.
+    QToolButton *Image2 = nullptr, *Image9x2 = nullptr;
+    QLabel *Image9x3 = nullptr;
     // The taxes of the sale; tax 1 and 2 beside the totals, tax 3 and 4 in
     // the item bar sbItem. Each shows with its caption, or neither does.
     QLabel *dbTax[4] = {};
     QLabel *dbTaxCaption[4] = {};
     // "TOTAL ROUND" (dbNetSales: the net with the rounding of the payment),
-    // "Gross Sales" (before the item discounts), "Item Discount", "Tax" and
-    // the subtotal (gross and tax).
+    // "Gross Sales" (before the item discounts), "Item Discount" (with the
+    // sale's discount off the subtotal), "Tax" and the subtotal (gross and
+    // tax); the figures of screen::SaleTotals.
     QLabel *dbGross = nullptr, *dbDiscount = nullptr, *dbNetSales = nullptr, *dbTaxAmt = nullptr, *dbSubTotal = nullptr;
     // "# Rcpt", "# Item", "# Qty".
     QLabel *dbRcptCount = nullptr, *dbItemCount = nullptr, *dbQty = nullptr;

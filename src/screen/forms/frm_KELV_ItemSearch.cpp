@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 #include <memory>
 
@@ -112,6 +113,9 @@ void TFrmKELV::WireItemSearch() {
             QCoreApplication::postEvent(target,
                                         new QKeyEvent(type, Qt::Key_Asterisk, Qt::ShiftModifier, QStringLiteral("*")));
     });
+    // The pictures beside the code field.
+    connect(Image2, &QToolButton::clicked, this, [this] { RunAction(QStringLiteral("Search Item By Long Desc")); });
+    connect(Image9x2, &QToolButton::clicked, this, [this] { PanelPicture->setHidden(!PanelPicture->isHidden()); });
     // The shop's survey asks nothing on this till; on a sale with lines the
     // cashier is put back into the code field.
     AddRunner(QStringLiteral("Survey Dialog"), [this] {

@@ -1,6 +1,7 @@
 #include "screen/forms/frm_PluPriceDisc.h"
 
 #include "platform/ui/UiService.h"
+#include "platform/forms/FieldKeys.h"
 #include "platform/forms/TouchNumPad.h"
 
 #include <QFormLayout>
@@ -83,12 +84,10 @@ bool TfrmPluPriceDisc::eventFilter(QObject *watched, QEvent *event) {
         reject();
         return true;
     }
-    // Digits, the point and Backspace are typed; any other character is
-    // dropped. Keys without text (arrows, Delete, Tab) keep their use.
-    const QString text = key->text();
-    if (key->key() == Qt::Key_Backspace || text.isEmpty() || !text.at(0).isPrint())
-        return TTouchDialog::eventFilter(watched, event);
-    return !(text.at(0).isDigit() || text.at(0) == QLatin1Char('.'));
+    // Digits and the point are the price's characters; any other character
+    // is dropped, the editing keys keep their use.
+    return RefusedCharacter(event, [](QChar c) { return IsDigitCharacter(c) || c == QLatin1Char('.'); }) ||
+           TTouchDialog::eventFilter(watched, event);
 }
 
 void TfrmPluPriceDisc::OkClicked() {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
+#include "platform/forms/FieldKeys.h"
 #include "platform/forms/TouchNumPad.h"
 
 #include <QFormLayout>
@@ -63,11 +64,11 @@ bool TfrmPriceChange::eventFilter(QObject *watched, QEvent *event) {
     default: break;
     }
     // Digits go in as on a cash register; any other character (the point
-    // and the minus sign too) is dropped. Keys without text (arrows, Tab)
-    // keep their use.
-    const QString text = key->text();
-    if (text.isEmpty() || !text.at(0).isPrint()) return TTouchDialog::eventFilter(watched, event);
-    if (text.at(0).isDigit()) TypeKey(text.at(0));
+    // and the minus sign too) is dropped. The keys that type no character
+    // (arrows, Tab, Ctrl+A) keep their use.
+    const QChar typed = TypedCharacter(key);
+    if (typed.isNull()) return TTouchDialog::eventFilter(watched, event);
+    if (IsDigitCharacter(typed)) TypeKey(typed);
     return true;
 }
 

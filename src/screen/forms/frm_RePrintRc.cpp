@@ -175,6 +175,7 @@ bool TfrmRePrintRc::eventFilter(QObject *watched, QEvent *event) {
 void TfrmRePrintRc::FormShow() {
     m_found.reset();
     memo1->clear();
+    m_shownText.clear();
     dblcRcpt->setText(S("0"));
     ui::RunReportingFailures([this] {
         const QString alias = screen::ReprintSourceAlias(Source());
@@ -255,12 +256,15 @@ void TfrmRePrintRc::PrintFound(const screen::TReprintSale &sale, TRole role, boo
 void TfrmRePrintRc::ShowText(const QString &file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) throw EPosError(S("Cannot read ") + file + S(": ") + f.errorString());
-    memo1->setPlainText(QString::fromUtf8(f.readAll()));
+    // The memo shows the receipt as the paper does; the text itself, with
+    // its print markers, is what goes back to the work file.
+    m_shownText = QString::fromUtf8(f.readAll());
+    memo1->setPlainText(devices::PaperLines(m_shownText.split(QLatin1Char('\n'))).join(QLatin1Char('\n')));
 }
 
 void TfrmRePrintRc::SaveMemo() {
-    const QString text = memo1->toPlainText();
-    if (!text.isEmpty()) screen::WriteReprintFile(screen::ReprintWorkFile(), text);
+    if (!memo1->toPlainText().isEmpty() && !m_shownText.isEmpty())
+        screen::WriteReprintFile(screen::ReprintWorkFile(), m_shownText);
 }
 
 void TfrmRePrintRc::FullTaxInvoice() {

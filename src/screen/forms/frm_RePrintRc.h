@@ -94,6 +94,9 @@ public:
     // 0 the day's sales, 1 the sales copied out at day end.
     void SwitchSource(int index);
     int Source() const;
+    // Puts the shown receipt, as stored, back into the work file the
+    // after-sale changes read.
+    void SaveMemo();
     // The sale the last re-print operation found.
     std::optional<TFoundSale> FoundSale() const { return m_found; }
 
@@ -106,7 +109,6 @@ private:
     void UpdateCopyPanel(const screen::TReprintSale &sale);
     void ShowText(const QString &file);
     void PrintFound(const screen::TReprintSale &sale, TRole role, bool show);
-    void SaveMemo();
     bool FindForChange();
     // The sale of the receipt box, kept as the found sale; none (told) when
     // the counter has no such receipt.
@@ -117,4 +119,5 @@ private:
     IReprintActions &m_actions;
     std::optional<TFoundSale> m_found;
     bool m_shown = false;
+    QString m_shownText; // the shown receipt as stored, markers and all
 };

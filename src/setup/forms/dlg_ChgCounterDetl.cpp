@@ -1,35 +1,19 @@
 #include "setup/forms/dlg_ChgCounterDetl.h"
 
 #include "platform/Errors.h"
+#include "platform/forms/FieldKeys.h"
 #include "platform/ui/UiService.h"
 #include "setup/CounterDetail.h"
 #include "setup/forms/dlg_Password.h"
 
-#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-// Drops the characters a number field does not take, as they are typed.
-class CdNumberKeys : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const QString typed = static_cast<QKeyEvent *>(event)->text();
-            if (!typed.isEmpty() && !CounterNumberKeyKept(typed)) return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 QLineEdit *CdEdit(QWidget *parent, const char *name, bool readOnly) {
     auto *edit = new QLineEdit(parent);
@@ -39,12 +23,6 @@ QLineEdit *CdEdit(QWidget *parent, const char *name, bool readOnly) {
 }
 
 } // namespace
-
-bool CounterNumberKeyKept(const QString &typed) {
-    for (const QChar c : typed)
-        if (!c.isDigit() && c != QLatin1Char('-') && c != QLatin1Char('\r') && c != QLatin1Char('\n')) return false;
-    return true;
-}
 
 TdlgChgCounterDetl::TdlgChgCounterDetl(TCounterDetail &detail, QWidget *parent) : QDialog(parent), m_detail(detail) {
     setObjectName(QStringLiteral("dlgChgCounterDetl"));
@@ -74,8 +52,9 @@ TdlgChgCounterDetl::TdlgChgCounterDetl(TCounterDetail &detail, QWidget *parent) 
     form->addRow(QStringLiteral("Rcpt. Prefix : "), edPrefix);
     form->addRow(QStringLiteral("Z Count : "), edZCount);
     layout->addLayout(form);
-    auto *keys = new CdNumberKeys(this);
-    for (QLineEdit *e : {edTransNo, edRcptNo, edZCount}) e->installEventFilter(keys);
+    // Digits and "-" are the numbers' characters; the editing keys keep
+    // their use, so a number is typed over as in any field.
+    for (QLineEdit *e : {edTransNo, edRcptNo, edZCount}) TakeOnlyCharacters(e, IsWholeNumberCharacter);
 
     auto *buttons = new QHBoxLayout;
     AddOkCancelButtons(this, buttons, bbtnOK, bbtnCancel);

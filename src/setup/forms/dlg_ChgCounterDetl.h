@@ -21,7 +21,3 @@ private:
 
     TCounterDetail &m_detail;
 };
-
-// Whether a key typed into a number field is kept: digits, "-" and Enter;
-// every other character (Backspace too) is dropped.
-bool CounterNumberKeyKept(const QString &typed);

@@ -160,8 +160,15 @@ void TdlgErrorPatch::ShowErrors() {
 void TdlgErrorPatch::FindClick() {
     if (m_searchMode != 1) return;
     btnFind->setEnabled(false);
+    // The log starts empty and shows each sale as it is read.
+    mmoLog->clear();
+    mmoLog->setTextColor(Qt::black);
     try {
-        m_patch.Find(cbStoreFrom->currentText(), cbStoreTo->currentText(), dtpDate->date());
+        m_patch.Find(cbStoreFrom->currentText(), cbStoreTo->currentText(), dtpDate->date(),
+                     [this](const QString &line) {
+                         AppendLog(line);
+                         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                     });
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());
     }

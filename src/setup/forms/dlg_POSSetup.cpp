@@ -154,7 +154,7 @@ QWidget *Tfm_Rcpt::BuildGroup(TSetupGroup group) {
                 if (m_functionKeys->PageCaption(i) == caption) content = ScrolledPage(m_functionKeys->Page(i));
             if (!content) continue;
         } else if (p.Fields.empty() && p.Tab) {
-            content = BuildSecondDisplayTab();
+            content = ScrolledPage(BuildSecondDisplayTab());
         } else {
             content = BuildFieldsPage(p.Fields);
         }

@@ -1,7 +1,7 @@
 // The POS setup form's buttons that try the devices, start the outside
 // programs, send the test e-mail and open the key map editor, each with the
 // values on the form at the moment of the click.
-#include "closing/MailOut.h"
+#include "closing/forms/dlg_SendEmail.h"
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
@@ -19,13 +19,6 @@ namespace {
 const QString kActHardware = QStringLiteral("HARDWARE SETTING");
 const QString kActFrontPos = QStringLiteral("FRONT POS SETTING");
 const QString kActMail = QStringLiteral("SEND_MAIL");
-
-// The mail-out's lines go nowhere on the setup: what stays unsent is told
-// by the test itself.
-class TActQuietMailStatus final : public IMailOutStatus {
-public:
-    void AddStatusLine(const QString &) override {}
-};
 
 } // namespace
 
@@ -121,8 +114,8 @@ QWidget *Tfm_Rcpt::BuildPageButtons(const QString &page) {
             v.TimeOut = value(kActMail, "TIME_OUT");
             v.MailOutFolder = value(kActMail, "DATE_FILE");
             TIniFile kelv(m_setup.Files().Kelv);
-            TActQuietMailStatus status;
-            setup::SendTestEmail(kelv, v, status);
+            TMailOutWindow window;
+            setup::SendTestEmail(kelv, v, window);
         });
     } else {
         delete row;

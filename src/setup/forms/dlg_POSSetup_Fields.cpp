@@ -52,9 +52,22 @@ bool FieldsInLivePanel(const QString &key) {
            key == QLatin1String("ENABLE_GAVO_LIVE_DATA_FILENAME");
 }
 
-QString FieldsCaption(const TSetupField &f) {
-    const QString caption = QString::fromUtf8(f.Caption);
-    return caption.isEmpty() ? QString::fromUtf8(f.Key) : caption;
+QString FieldsCaption(const TSetupField &f) { return QString::fromUtf8(f.Caption); }
+
+// A slider with its two ends marked under it.
+QWidget *FieldsSlider(const TSetupField &f, QWidget *row, QSlider *&slider) {
+    auto *scale = new QWidget(row);
+    auto *grid = new QGridLayout(scale);
+    grid->setContentsMargins(0, 0, 0, 0);
+    slider = new QSlider(Qt::Horizontal, scale);
+    slider->setRange(f.Minimum, f.Maximum);
+    slider->setPageStep(1);
+    slider->setTickPosition(QSlider::TicksBelow);
+    slider->setTickInterval(1);
+    grid->addWidget(slider, 0, 0, 1, 2);
+    grid->addWidget(new QLabel(QString::fromUtf8(kSetupSliderLowest), scale), 1, 0, Qt::AlignLeft);
+    grid->addWidget(new QLabel(QString::fromUtf8(kSetupSliderHighest), scale), 1, 1, Qt::AlignRight);
+    return scale;
 }
 
 // Puts the text in the list, adding it when the list lacks it.
@@ -117,8 +130,16 @@ QWidget *Tfm_Rcpt::BuildField(const TSetupField &f, QWidget *parent) {
     }
 
     auto *row = new QWidget(parent);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
+    auto *rows = new QVBoxLayout(row);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto *line = new QHBoxLayout;
+    rows->addLayout(line);
+    if (f.Warning) {
+        auto *warning = new QLabel(QString::fromUtf8(f.Warning), row);
+        warning->setObjectName(name + QStringLiteral("/Warning"));
+        warning->setStyleSheet(QStringLiteral("color: red;"));
+        rows->addWidget(warning);
+    }
     QWidget *control = nullptr;
     const QStringList choices = SetupFieldChoices(f);
     const bool limits = f.Minimum != 0 || f.Maximum != 0;
@@ -155,6 +176,11 @@ QWidget *Tfm_Rcpt::BuildField(const TSetupField &f, QWidget *parent) {
             list->addItems(f.Editor == TSetupEditor::DrawerType ? m_model.DrawerTypes : choices);
             binding->Control = TRcptControl::TextList;
             control = list;
+        } else if (f.Editor == TSetupEditor::Slider) {
+            QSlider *slider = nullptr;
+            line->addWidget(FieldsSlider(f, row, slider), 2);
+            binding->Control = TRcptControl::Slider;
+            control = slider;
         } else if (key->Kind == TKelvKind::TimeOfDay) {
             auto *time = new QTimeEdit(row);
             time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
@@ -175,7 +201,7 @@ QWidget *Tfm_Rcpt::BuildField(const TSetupField &f, QWidget *parent) {
                 });
             control = edit;
         }
-        line->addWidget(control, 2);
+        if (binding->Control != TRcptControl::Slider) line->addWidget(control, 2);
         if (f.Editor == TSetupEditor::FilePicker) {
             auto *browse = new QToolButton(row);
             browse->setText(QStringLiteral("..."));
@@ -359,6 +385,7 @@ void Tfm_Rcpt::ModelToControls() {
             static_cast<QTimeEdit *>(w)->setTime(QTime::fromString(v, QStringLiteral("HH:mm:ss")));
             break;
         case TRcptControl::Number: static_cast<QSpinBox *>(w)->setValue(v.toInt()); break;
+        case TRcptControl::Slider: static_cast<QSlider *>(w)->setValue(v.toInt()); break;
         case TRcptControl::Edit: static_cast<QLineEdit *>(w)->setText(v); break;
         }
     }
@@ -423,6 +450,7 @@ void Tfm_Rcpt::ControlsToModel() {
             m_model.SetValue(s, k, static_cast<QTimeEdit *>(w)->time().toString(QStringLiteral("HH:mm:ss")));
             break;
         case TRcptControl::Number: m_model.SetValue(s, k, QString::number(static_cast<QSpinBox *>(w)->value())); break;
+        case TRcptControl::Slider: m_model.SetValue(s, k, QString::number(static_cast<QSlider *>(w)->value())); break;
         case TRcptControl::Edit: m_model.SetValue(s, k, static_cast<QLineEdit *>(w)->text()); break;
         }
     }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimeEdit>
@@ -22,6 +23,7 @@ struct Tfm_Rcpt::TBinding {
         TextList,  // a choice list whose text is stored
         Time,      // "hh:mm:ss"
         Number,    // a spin box whose number is stored
+        Slider,    // a slider whose position is stored
         Edit,      // a line edit
     };
     const TSetupField *Field = nullptr;

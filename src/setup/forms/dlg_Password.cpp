@@ -1,6 +1,7 @@
 #include "setup/forms/dlg_Password.h"
 
 #include "platform/forms/TouchDialog.h"
+#include "platform/ui/UiService.h"
 #include "setup/PosToolsAccess.h"
 
 #include <QHBoxLayout>
@@ -45,14 +46,11 @@ TdlgPassword::TdlgPassword(std::function<bool(const QString &)> matches, QWidget
     auto *keyboard = new QToolButton(this);
     keyboard->setObjectName(QStringLiteral("imgKeyboard"));
     keyboard->setText(QStringLiteral("Keyboard"));
+    // The keyboard picture never takes the focus from the code.
+    keyboard->setFocusPolicy(Qt::NoFocus);
     connect(keyboard, &QToolButton::clicked, this, [] { StartOnScreenKeyboard(); });
-    auto *closePicture = new QToolButton(this);
-    closePicture->setObjectName(QStringLiteral("imgClose"));
-    closePicture->setText(QStringLiteral("Close"));
-    connect(closePicture, &QToolButton::clicked, this, &QDialog::reject);
     pictures->addWidget(keyboard);
     pictures->addStretch();
-    pictures->addWidget(closePicture);
     layout->addLayout(pictures);
 
     auto *row = new QHBoxLayout;
@@ -65,14 +63,23 @@ TdlgPassword::TdlgPassword(std::function<bool(const QString &)> matches, QWidget
     QPushButton *ok = nullptr, *cancel = nullptr;
     AddOkCancelButtons(this, buttons, ok, cancel);
     layout->addLayout(buttons);
+    // Enter in the edit presses OK, the default button.
     connect(ok, &QPushButton::clicked, this, &TdlgPassword::OkClick);
-    connect(edPassword, &QLineEdit::returnPressed, this, &TdlgPassword::OkClick);
+    // The code is typed at once.
+    edPassword->setFocus();
 }
 
 void TdlgPassword::OkClick() {
-    if (!m_matches(edPassword->text().trimmed())) return;
-    m_matched = true;
-    accept();
+    const QString typed = edPassword->text().trimmed();
+    if (!typed.isEmpty() && m_matches(typed)) {
+        m_matched = true;
+        accept();
+        return;
+    }
+    ui::ShowError(typed.isEmpty() ? QStringLiteral("Access Code Cannot Be Empty !")
+                                  : QStringLiteral("Invalid Access Code !"));
+    edPassword->clear();
+    edPassword->setFocus();
 }
 
 bool TdlgPassword::AskPassword() {

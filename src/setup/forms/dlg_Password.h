@@ -1,7 +1,9 @@
 #pragma once
 // The access-code question of the POS tools: an edit that turns letters into
-// upper case and masks them, OK (also Enter) and Cancel, a keyboard picture
-// and a close picture. A wrong code leaves the dialog open without a word.
+// upper case and masks them and holds the focus from the start, OK (also
+// Enter) and Cancel, and a keyboard picture. An empty or wrong code is told
+// ("Access Code Cannot Be Empty !", "Invalid Access Code !"), the edit
+// cleared and the dialog left open.
 #include <QDialog>
 
 #include <functional>

@@ -2,12 +2,32 @@
 
 #include "platform/forms/FormRoutines.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 int MessageDlgAnswer = 0;
+
+namespace {
+
+// The box's design: its client area, the place of the message beside the
+// picture, and the buttons' size.
+constexpr int kWidth = 313, kHeight = 214;
+constexpr int kMessageWidth = 225, kMessageHeight = 129;
+constexpr int kMargin = 16, kRightMargin = 12, kBottomMargin = 18, kPictureGap = 12, kButtonGap = 19;
+constexpr int kButtonWidth = 80, kButtonHeight = 32;
+// How wide a long message may make the box: the text then wraps over more
+// lines rather than running on.
+constexpr int kWideMessageWidth = 420;
+
+} // namespace
 
 TdlgMessageDlg::TdlgMessageDlg(QWidget *parent) : QDialog(parent) {
     MessageDlgAnswer = 0;
@@ -15,30 +35,53 @@ TdlgMessageDlg::TdlgMessageDlg(QWidget *parent) : QDialog(parent) {
     // Enter always means OK here, whichever button has the focus.
     setProperty(kEnterPressesButtonProperty, false);
     setWindowTitle(QStringLiteral("Dialog"));
-    setFixedSize(313, 214);
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
     imgError = new QLabel(this);
     imgConfirm = new QLabel(this);
-    for (QLabel *img : {imgError, imgConfirm}) {
-        img->setGeometry(16, 16, 48, 48);
-        img->hide();
-    }
     imgError->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(48, 48));
     imgConfirm->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(48, 48));
     lblMessage = new QLabel(this);
-    lblMessage->setGeometry(76, 16, 225, 129);
     lblMessage->setWordWrap(true);
     lblMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnErrorOK = new QPushButton(QStringLiteral("OK [Esc]"), this);
-    btnOK->setGeometry(72, 164, 80, 32);
-    btnCancel->setGeometry(164, 164, 80, 32);
-    btnErrorOK->setGeometry(116, 164, 80, 32);
+
+    // The picture's place keeps its width whether a picture shows or not,
+    // so the message stands where it always does.
+    auto *picture = new QVBoxLayout;
+    picture->setContentsMargins(0, 0, 0, 0);
+    for (QLabel *img : {imgError, imgConfirm}) {
+        img->setFixedSize(48, 48);
+        img->hide();
+        picture->addWidget(img);
+    }
+    picture->addStretch(1);
+    auto *pictureSpace = new QWidget(this);
+    pictureSpace->setFixedWidth(48);
+    pictureSpace->setLayout(picture);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(kPictureGap);
+    buttons->addStretch(1);
     for (QPushButton *b : {btnOK, btnCancel, btnErrorOK}) {
+        b->setFixedSize(kButtonWidth, kButtonHeight);
         b->setAutoDefault(false);
         b->hide();
+        buttons->addWidget(b);
     }
+    buttons->addStretch(1);
+
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(kMargin, kMargin, kRightMargin, kBottomMargin);
+    grid->setHorizontalSpacing(kPictureGap);
+    grid->setVerticalSpacing(kButtonGap);
+    grid->addWidget(pictureSpace, 0, 0);
+    grid->addWidget(lblMessage, 0, 1);
+    grid->addLayout(buttons, 1, 0, 1, 2);
+    grid->setRowStretch(0, 1);
+    FitMessage();
+
     auto ok = [this] {
         MessageDlgAnswer = 1;
         accept();
@@ -46,6 +89,28 @@ TdlgMessageDlg::TdlgMessageDlg(QWidget *parent) : QDialog(parent) {
     connect(btnOK, &QPushButton::clicked, this, ok);
     connect(btnErrorOK, &QPushButton::clicked, this, ok);
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+// The message takes the place of the design, 225 by 129, and more where its
+// text needs it: as wide as its longest word (a path names a file whole),
+// a long text wider still, and as high as its lines; the box grows with it
+// and never shrinks below its design size.
+void TdlgMessageDlg::FitMessage() {
+    // Measured in the font the message shows in, which the style sets.
+    ensurePolished();
+    lblMessage->ensurePolished();
+    const QFontMetrics fm(lblMessage->font());
+    int width = kMessageWidth;
+    for (const QString &word : lblMessage->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        width = std::max(width, fm.horizontalAdvance(word) + 2);
+    if (lblMessage->heightForWidth(width) > kMessageHeight) width = std::max(width, kWideMessageWidth);
+    lblMessage->setFixedSize(width, std::max(kMessageHeight, lblMessage->heightForWidth(width)));
+    // The buttons the look shows count too: the layout is done again, its
+    // rows included, before it is asked.
+    layout()->invalidate();
+    layout()->activate();
+    const QSize needs = layout()->sizeHint();
+    setFixedSize(std::max(kWidth, needs.width()), std::max(kHeight, needs.height()));
 }
 
 void TdlgMessageDlg::Prepare(const QString &message, const QString &kind) {
@@ -58,6 +123,7 @@ void TdlgMessageDlg::Prepare(const QString &message, const QString &kind) {
     imgConfirm->setVisible(confirm);
     btnOK->setVisible(confirm);
     btnCancel->setVisible(confirm);
+    FitMessage();
 }
 
 int TdlgMessageDlg::Execute(const QString &message, const QString &kind) {

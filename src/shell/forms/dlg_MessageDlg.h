@@ -1,7 +1,8 @@
 #pragma once
 // The program's own message box: an error look (picture and "OK [Esc]") and a
 // confirmation look (picture, "OK" and "Cancel"). The answer is 1 when an OK
-// button was pressed, else 0.
+// button was pressed, else 0. The box has its design size, 313 by 214, and
+// grows where a long message needs more, so the whole text always shows.
 #include <QDialog>
 
 class QLabel;
@@ -24,6 +25,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void FitMessage();
 };
 
 // The answer of the last box: 0 when a box is created, 1 when OK was pressed.

@@ -304,24 +304,32 @@ void TfrmMainMenu::ShowLayout() {
     m_keyboardPanel->setVisible(!TouchScreenMode);
 }
 
-void TfrmMainMenu::ArrangeMenuPanels(int left) {
-    const int kx[5] = {left, left + 176, left + 352, left + 528, left + 704};
-    const int tx[5] = {left - 40, left + 150, left + 340, left + 530, left + 720};
-    for (int i = 0; i < kMenuFunctionCount; ++i) {
-        const int row = m_menu.Row[i], col = m_menu.Column[i];
-        // Tiles that would leave the window stay inside it.
-        m_keyTiles[i]->move(qMax(0, kx[col]), row * 90);
-        m_touchTiles[i]->move(qMax(0, tx[col]), row * 130);
+void TfrmMainMenu::ArrangeMenuPanels() {
+    // Five columns of tiles, centred; a window narrower than the designed
+    // rows (a small display) gets narrower tiles, so no column is cut.
+    int room = width();
+    if (QWidget *central = centralWidget(); central && central->layout()) {
+        const QMargins m = central->layout()->contentsMargins();
+        room -= m.left() + m.right();
+    }
+    struct Panel {
+        QPushButton **tiles;
+        int pitch, gap, rowHeight;
+    };
+    const Panel panels[] = {{m_keyTiles, 176, 6, 90}, {m_touchTiles, 190, 10, 130}};
+    for (const Panel &p : panels) {
+        const int pitch = qMin(p.pitch, room / 5);
+        const int left = qMax(0, (room - 5 * pitch + p.gap) / 2);
+        for (int i = 0; i < kMenuFunctionCount; ++i) {
+            p.tiles[i]->setFixedWidth(pitch - p.gap);
+            p.tiles[i]->move(left + m_menu.Column[i] * pitch, m_menu.Row[i] * p.rowHeight);
+        }
     }
 }
 
 void TfrmMainMenu::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
-    ArrangeMenuPanels(qRound(width() / 2.0) - 432);
-}
-
-void TfrmMainMenu::NotAvailable(const QString &caption) {
-    ui::ShowInfo(caption + QStringLiteral(" is not available in this version."));
+    ArrangeMenuPanels();
 }
 
 void TfrmMainMenu::ReadStartSettings() {
@@ -380,6 +388,13 @@ bool TfrmMainMenu::StartCounter(int *exitCode) {
         if (!ReadCounterPoints(&CounterPointAmount, &CounterPoints))
             ui::ShowError(QStringLiteral("Counter Not Found !"));
         backEnd->ApplyTerminal();
+        // An end of shift stopped between its activity row and the settings:
+        // the login offers the shift after the one really closed.
+        try {
+            backEnd->ReconcileShiftKeys(SysUtil->StoreCode, SysUtil->CounterCode);
+        } catch (const std::exception &e) {
+            ui::ShowError(QString::fromUtf8(e.what()));
+        }
 
         if (!m_commandLine.Given) {
             RunLogin(false);
@@ -431,7 +446,7 @@ bool TfrmMainMenu::StartCounter(int *exitCode) {
         m_emailTime->setText(KelvString(kTerminal, QStringLiteral("SENT_TIME"), QStringLiteral("00:00:00")));
         m_lastSent->setText(KelvString(kTerminal, QStringLiteral("SENT_LAST"), QString()));
         PlaceFullScreenForm(this, ReadScreenSettings());
-        ArrangeMenuPanels(qRound(width() / 2.0) - 432);
+        ArrangeMenuPanels();
         backEnd->RefreshLocalPayments();
         QFile::remove(AppFile(QStringLiteral("Log/TraceLog.Txt")));
         const QString rcpt = ReceiptLogFolder(SysUtil->StoreCode, Clock::Today());
@@ -503,7 +518,7 @@ void TfrmMainMenu::ApplyMenuRights() {
     m_acPosTools->setEnabled(m_menu.PosToolsEnabled);
     if (QWidget *tools = m_touchPanel->findChild<QWidget *>(QStringLiteral("imgTS_POSTools")))
         tools->setVisible(m_menu.PosToolsEnabled);
-    ArrangeMenuPanels(qRound(width() / 2.0) - 432);
+    ArrangeMenuPanels();
 }
 
 bool TfrmMainMenu::RunLogin(bool relogin) {
@@ -744,6 +759,9 @@ void TfrmMainMenu::closeEvent(QCloseEvent *event) {
 
 void TfrmMainMenu::RequestStop() {
     m_stopRequested = true;
+    // From now on every question of the program (a printer that is gone, a
+    // drawer port) is answered as given up instead of waiting for a person.
+    ui::RequestStop();
     if (!m_stopTimer) {
         // Steps through the event loop: each dialog's own loop must return
         // before the next one, and the menu, can be closed.

@@ -98,7 +98,7 @@ public:
     bool RunLogin(bool relogin);
     void ShowTerminalInfo();
     void InitCustomerDisplay();
-    void ArrangeMenuPanels(int left);
+    void ArrangeMenuPanels();
 
     // The functions, callable without a sender (the command-line runs do).
     void PointOfSales();
@@ -165,7 +165,6 @@ private:
     void BuildMenus();
     void BuildLayouts();
     void RunFunction(TMenuFunction f);
-    void NotAvailable(const QString &caption);
     void ClockTick();
     void ReadStartSettings();
     void DoShutDown();

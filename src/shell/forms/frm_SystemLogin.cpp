@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,6 +100,8 @@ TfrmSystemLogin::TfrmSystemLogin(QWidget *parent, bool checkGroup) : QDialog(par
 
     connect(edCashier, &QLineEdit::returnPressed, edPassword, qOverload<>(&QWidget::setFocus));
     connect(edPassword, &QLineEdit::returnPressed, this, &TfrmSystemLogin::OKClick);
+    // The shift is the last box of the login: Enter there logs in.
+    cbShift->installEventFilter(this);
     connect(btnOK, &QPushButton::clicked, this, &TfrmSystemLogin::OKClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnCard, &QPushButton::clicked, this, [this] {
@@ -124,6 +127,17 @@ void TfrmSystemLogin::showEvent(QShowEvent *event) {
     } else {
         edCashier->setFocus();
     }
+}
+
+bool TfrmSystemLogin::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == cbShift && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OKClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmSystemLogin::OKClick() {

@@ -119,6 +119,13 @@ void TStockTransferPanel::StartTransfer(bool fetch, int waitMs) {
     }
     Join();
     const stock::TDocFtpSettings settings = Settings();
+    if (!settings.On()) {
+        // No server to send to or fetch from: a file written for it waits
+        // in the upload folder and goes with the first transfer once a
+        // server is set. Nothing went wrong, so nothing is told.
+        AddLog({QString::fromLatin1(stock::kNoDocFtpServer)});
+        return;
+    }
     m_running = true;
     btnDownload->setEnabled(false);
     emit TransferRunning(true);

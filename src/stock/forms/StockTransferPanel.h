@@ -54,7 +54,8 @@ public:
 
     // Sends what waits in the upload folder and, with fetch, fetches; waits
     // up to waitMs for another transfer of the home (the buttons
-    // stock::kDocTransferWaitMs, the opening 0). Nothing without a server.
+    // stock::kDocTransferWaitMs, the opening 0). Without a server nothing
+    // runs and nothing is told: a log line says so.
     void StartTransfer(bool fetch, int waitMs);
     bool Running() const { return m_running; }
 

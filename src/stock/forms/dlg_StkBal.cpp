@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -29,6 +31,31 @@ QString Sd(const char *s) { return QString::fromLatin1(s); }
 
 // The grey of an input that cannot be used now, the white of one that can.
 void PaintInput(QWidget *w, bool white) { w->setStyleSheet(white ? Sd("background:white") : Sd("background:#d4d0c8")); }
+
+// A range look-up: the box shows the code, its list the code with the
+// description and the other description.
+void FillRangeLookup(QComboBox *box, const std::vector<TStkBalRangeCode> &codes) {
+    auto *model = new QStandardItemModel(int(codes.size()), 3, box);
+    model->setHorizontalHeaderLabels({Sd("Code"), Sd("Description"), Sd("Other Description")});
+    for (int row = 0; row < int(codes.size()); ++row) {
+        const TStkBalRangeCode &c = codes[size_t(row)];
+        auto *code = new QStandardItem(c.Code);
+        code->setData(c.Code, Qt::UserRole);
+        model->setItem(row, 0, code);
+        model->setItem(row, 1, new QStandardItem(c.Desc));
+        model->setItem(row, 2, new QStandardItem(c.ODesc));
+    }
+    box->setModel(model);
+    auto *list = new QTableView(box);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->verticalHeader()->hide();
+    list->setShowGrid(false);
+    box->setView(list);
+    list->resizeColumnsToContents();
+    list->horizontalHeader()->setStretchLastSection(true);
+    list->setMinimumWidth(list->horizontalHeader()->length() + list->verticalScrollBar()->sizeHint().width() + 4);
+}
 
 } // namespace
 
@@ -159,11 +186,9 @@ TdlgStkBal::TdlgStkBal(const TTillContext &till, QWidget *parent) : QDialog(pare
     rbSearch[ReadStkBalSearchIndex(till.Settings.Paths.KelvIniFile.get())]->setChecked(true);
     ui::RunReportingFailures([this] {
         for (int r = 0; r < 4; ++r) {
-            for (const TStkBalRangeCode &c : m_enquiry.RangeCodes(r)) {
-                const QString shown = c.Desc.isEmpty() ? c.Code : c.Code + Sd("  ") + c.Desc;
-                cbFrom[r]->addItem(shown, c.Code);
-                cbTo[r]->addItem(shown, c.Code);
-            }
+            const std::vector<TStkBalRangeCode> codes = m_enquiry.RangeCodes(r);
+            FillRangeLookup(cbFrom[r], codes);
+            FillRangeLookup(cbTo[r], codes);
             cbTo[r]->setCurrentIndex(cbTo[r]->count() - 1);
         }
     });

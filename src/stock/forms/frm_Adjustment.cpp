@@ -7,7 +7,7 @@
 TStockScreenKind TfrmAdjustment::Kind() {
     TStockScreenKind k;
     k.Type = stock::kAdjustment;
-    k.Caption = QStringLiteral("frmAdjustment");
+    k.Caption = QStringLiteral("Stock Adjustment");
     k.Title = QStringLiteral("ADJUSTMENT");
     k.SupplierLabel = QStringLiteral("");
     k.UserLabel = QStringLiteral("Adjust by");

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QSqlQuery>
 #include <QStackedWidget>
@@ -57,21 +59,33 @@ void ShowEditableLook(QWidget *w, bool editable) {
 }
 
 // Enter in a cell's editor puts the text into the cell and hands the key to
-// the grid, which moves on to the next cell.
+// the grid, which moves on to the next cell. Ctrl+Delete drops what was
+// typed and hands the key on: it removes the line, as it does out of the
+// cell. The other editing keys (BackSpace, Delete, the arrows) stay the
+// editor's.
 class TLineGridDelegate : public QStyledItemDelegate {
 public:
     explicit TLineGridDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), m_view(view) {}
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+            const auto *k = static_cast<QKeyEvent *>(event);
             auto *editor = qobject_cast<QWidget *>(object);
-            if (editor && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            const bool removeLine = k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier);
+            if (editor && removeLine) {
+                // The editor would take it as "delete the word".
+                if (event->type() == QEvent::ShortcutOverride) return true;
+                emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                QCoreApplication::postEvent(m_view, new QKeyEvent(QEvent::KeyPress, k->key(), k->modifiers()));
+                return true;
+            }
+            if (editor && event->type() == QEvent::KeyPress &&
+                (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
                 emit commitData(editor);
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
                 // After the grid was filled anew for the change just made.
-                QCoreApplication::postEvent(m_view, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+                QCoreApplication::postEvent(m_view, new QKeyEvent(QEvent::KeyPress, k->key(), Qt::NoModifier));
                 return true;
             }
         }
@@ -106,6 +120,11 @@ TfrmStockDocument::TfrmStockDocument(const TTillContext &till, const TStockScree
     else
         ShowHeader();
 
+    // The screen takes the display it opens on, so the lines get the
+    // height the header leaves (the window is then kept inside the area).
+    if (const QScreen *display = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        resize(display->availableGeometry().size());
+
     m_clock = new QTimer(this);
     m_clock->setInterval(1000);
     connect(m_clock, &QTimer::timeout, this, &TfrmStockDocument::TickClock);
@@ -125,6 +144,13 @@ void TfrmStockDocument::BuildDocumentPage() {
     big.setBold(true);
     lblTitle->setFont(big);
     top->addWidget(lblTitle);
+    // The number and status beside the title: the rows below are the
+    // lines' room.
+    lblRefNo = new QLabel(documentPage);
+    lblStatus = new QLabel(documentPage);
+    top->addSpacing(12);
+    top->addWidget(lblRefNo);
+    top->addWidget(lblStatus);
     top->addStretch();
     btnSettings = new QPushButton(QStringLiteral("Settings"), documentPage);
     btnSettings->setFlat(true);
@@ -137,8 +163,6 @@ void TfrmStockDocument::BuildDocumentPage() {
     v->addLayout(top);
 
     auto *g = new QGridLayout;
-    lblRefNo = new QLabel(documentPage);
-    lblStatus = new QLabel(documentPage);
     lblStore = new QLabel(documentPage);
     cbSupplier = new QComboBox(documentPage);
     lblSupplierName = new QLabel(documentPage);
@@ -153,14 +177,15 @@ void TfrmStockDocument::BuildDocumentPage() {
     edSubject = new QLineEdit(documentPage);
     edSubject->setMaxLength(40);
     dtDate = new QDateEdit(documentPage);
+    // The whole date always: the field keeps the width its text needs.
+    dtDate->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    dtDate->setMinimumWidth(dtDate->sizeHint().width());
     lblLastUpdate = new QLabel(documentPage);
     lblTotalQty = new QLabel(documentPage);
     lblShip = new QLabel(documentPage);
     // Names and stamps wrap rather than widen the screen.
     for (QLabel *l : {lblStore, lblSupplierName, lblStoreToName, lblUser, lblLastUpdate, lblShip}) l->setWordWrap(true);
     int r = 0;
-    g->addWidget(lblRefNo, r, 0);
-    g->addWidget(lblStatus, r++, 1);
     g->addWidget(new QLabel(QStringLiteral("Store"), documentPage), r, 0);
     g->addWidget(lblStore, r++, 1, 1, 2);
     auto *supplierLabel = new QLabel(m_kind.SupplierLabel, documentPage);
@@ -189,14 +214,18 @@ void TfrmStockDocument::BuildDocumentPage() {
     g->addWidget(edSubject, r++, 1, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("DATE"), documentPage), r, 0);
     g->addWidget(dtDate, r++, 1);
-    g->addWidget(lblLastUpdate, r++, 0, 1, 3);
-    g->addWidget(lblTotalQty, r++, 0, 1, 3);
-    g->addWidget(lblShip, r++, 0, 1, 3);
-    lblShip->setVisible(!m_kind.ShipCaption.isEmpty());
+    // The total, the last update and "40 Columns" share a row.
+    auto *totals = new QHBoxLayout;
+    totals->addWidget(lblTotalQty);
+    totals->addSpacing(12);
+    totals->addWidget(lblLastUpdate, 1);
     cb40Columns = new QCheckBox(QStringLiteral("40 Columns"), documentPage);
     cb40Columns->setChecked(true);
     cb40Columns->setFocusPolicy(Qt::NoFocus);
-    g->addWidget(cb40Columns, r++, 0, 1, 3);
+    totals->addWidget(cb40Columns);
+    g->addLayout(totals, r++, 0, 1, 3);
+    g->addWidget(lblShip, r++, 0, 1, 3);
+    lblShip->setVisible(!m_kind.ShipCaption.isEmpty());
     g->setColumnStretch(2, 1);
     auto *header = new QHBoxLayout;
     header->addLayout(g, 1);
@@ -223,6 +252,9 @@ void TfrmStockDocument::BuildDocumentPage() {
     grdLines->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     grdLines->horizontalHeader()->setStretchLastSection(false);
     grdLines->setItemDelegate(new TLineGridDelegate(grdLines));
+    // A cell opens by typing into it or by a click; F2 is the screen's key
+    // (next document), not the grid's.
+    grdLines->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
     grdLines->installEventFilter(this);
     setTabOrder(dtDate, grdLines);
     v->addWidget(grdLines, 1);
@@ -232,6 +264,15 @@ void TfrmStockDocument::BuildDocumentPage() {
         if (row != m_lastRow || column != m_lastColumn) m_newLineTaken = false;
         m_lastRow = row;
         m_lastColumn = column;
+    });
+    // A click on a cell that takes typing puts the input there, once the
+    // grid was filled anew for what the click ended (a code being typed).
+    connect(grdLines, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        QTimer::singleShot(0, this, [this, row, column] {
+            QTableWidgetItem *item = grdLines->item(row, column);
+            if (!item || !(item->flags() & Qt::ItemIsEditable) || grdLines->currentItem() != item) return;
+            if (!CellBeingTyped()) grdLines->editItem(item);
+        });
     });
 
     // The toolbar, in two rows so that the screen fits a small display:
@@ -403,7 +444,7 @@ void TfrmStockDocument::ShowHeader() {
     dtDate->setDate(h.Date.isValid() ? h.Date.date() : Clock::Today());
     lblLastUpdate->setText(QStringLiteral("Last update : ") + h.SalesPerson.trimmed() + QStringLiteral("  ") +
                            (h.Update.isValid() ? h.Update.toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")) : QString()));
-    lblTotalQty->setText(QStringLiteral("Total Quantity :") + QStringLiteral(" ") + Number(h.Qty));
+    lblTotalQty->setText(m_kind.TotalQtyCaption + QStringLiteral(" ") + Number(h.Qty));
     if (!m_kind.ShipCaption.isEmpty())
         lblShip->setText(
             m_kind.ShipCaption + QStringLiteral("  ") +
@@ -473,10 +514,14 @@ bool TfrmStockDocument::SaveHeaderFields() {
     return true;
 }
 
+bool TfrmStockDocument::CellBeingTyped() const {
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && focus != grdLines && grdLines->isAncestorOf(focus);
+}
+
 void TfrmStockDocument::CommitTypedCell() {
     // Leaving the cell commits its editor (and the line through CellChanged).
-    const QWidget *focus = QApplication::focusWidget();
-    if (focus && focus != grdLines && grdLines->isAncestorOf(focus)) grdLines->setCurrentCell(-1, -1);
+    if (CellBeingTyped()) grdLines->setCurrentCell(-1, -1);
 }
 
 void TfrmStockDocument::keyPressEvent(QKeyEvent *event) {
@@ -501,7 +546,8 @@ void TfrmStockDocument::keyPressEvent(QKeyEvent *event) {
         focusNextChild();
         if (QApplication::focusWidget() == grdLines) GoToNewLine();
         break;
-    case Qt::Key_Escape: break;
+    // As F8: what was typed in the header is kept.
+    case Qt::Key_Escape: reject(); break;
     default: QDialog::keyPressEvent(event); return;
     }
     event->accept();
@@ -524,6 +570,25 @@ bool TfrmStockDocument::eventFilter(QObject *watched, QEvent *event) {
         const bool open = m_header && TStockDocuments::CanEdit(*m_header);
         if (key == Qt::Key_Down && open && grdLines->currentRow() == int(m_lines.size()) - 1) {
             GoToNewLine();
+            return true;
+        }
+        // Esc drops the new line whose code found no item, as a grid
+        // cancels the row being added; with none, it closes the screen.
+        if (key == Qt::Key_Escape && m_pending) {
+            m_pending.reset();
+            ShowLines();
+            GoToNewLine();
+            return true;
+        }
+        // BackSpace opens the cell with its text erased, ready for the
+        // right code or quantity.
+        QTableWidgetItem *item = grdLines->currentItem();
+        if (key == Qt::Key_Backspace && item && (item->flags() & Qt::ItemIsEditable) && !CellBeingTyped()) {
+            grdLines->editItem(item);
+            if (QWidget *editor = QApplication::focusWidget(); editor && CellBeingTyped()) {
+                QKeyEvent erase(QEvent::KeyPress, key, Qt::NoModifier);
+                QCoreApplication::sendEvent(editor, &erase);
+            }
             return true;
         }
     }
@@ -610,16 +675,25 @@ void TfrmStockDocument::EditHeader() {
     edSubject->setFocus();
 }
 
+bool TfrmStockDocument::SavePendingLine() {
+    if (!m_pending) return true;
+    // A new line left without a code is no line.
+    if (m_pending->Barcode.trimmed().isEmpty()) {
+        m_pending.reset();
+        return true;
+    }
+    TStockLine line = *m_pending;
+    // A line without an item is refused, and the user told why.
+    if (!m_docs.SaveLine(*m_header, line)) return false;
+    m_pending.reset();
+    m_lines = m_docs.ReadLines(m_header->Id);
+    return true;
+}
+
 void TfrmStockDocument::SaveChanges() {
     if (!m_header) return;
     if (m_editing && !SaveHeaderFields()) return;
-    if (m_pending) {
-        TStockLine line = *m_pending;
-        // A line without an item is refused, and the user told why.
-        if (!m_docs.SaveLine(*m_header, line)) return;
-        m_pending.reset();
-        m_lines = m_docs.ReadLines(m_header->Id);
-    }
+    if (!SavePendingLine()) return;
     ShowHeader();
     ShowLines();
 }
@@ -638,12 +712,8 @@ int TfrmStockDocument::SlipCopies(int copies) const { return cb40Columns->isChec
 void TfrmStockDocument::PostDocument() {
     if (!m_header || m_posting) return;
     if (m_editing && !SaveHeaderFields()) return;
-    if (m_pending) {
-        // The typed line goes with the document, or the posting waits.
-        TStockLine line = *m_pending;
-        if (!m_docs.SaveLine(*m_header, line)) return;
-        m_pending.reset();
-    }
+    // The typed line goes with the document, or the posting waits.
+    if (!SavePendingLine()) return;
     // No key, click or typing reaches the screen while the balances move.
     m_posting = true;
     setEnabled(false);
@@ -732,7 +802,12 @@ void TfrmStockDocument::CellChanged(int row, int column) {
 }
 
 void TfrmStockDocument::EnterCodeAt(int row, const QString &code) {
-    if (!TStockDocuments::CanEdit(*m_header) || code.isEmpty()) return;
+    if (!TStockDocuments::CanEdit(*m_header)) return;
+    // The code of the new line erased: the line it would have made goes.
+    if (code.isEmpty()) {
+        if (row >= int(m_lines.size())) m_pending.reset();
+        return;
+    }
     if (m_editing && !SaveHeaderFields()) return;
     if (row < int(m_lines.size())) {
         TStockLine line = m_lines[size_t(row)];

@@ -35,9 +35,16 @@
 //   derived screen's clicked handler runs.
 // A header save that the documents' rules refuse (a transfer out to its own
 // store, a document no longer held) leaves the screen in edit with what was
-// typed: F5 again after the mend, or F6 to drop it. F8, "Close" and the
-// window's close save open header edits first, and a refused save keeps the
-// screen open.
+// typed: F5 again after the mend, or F6 to drop it. F8, Esc, "Close" and
+// the window's close save open header edits first, and a refused save keeps
+// the screen open.
+//
+// The line grid: typing or a click opens a cell; Enter puts it into its
+// line. BackSpace opens a cell with its text erased; a new line whose code
+// is erased, or that Esc drops, is no line (Esc with no such line closes
+// the screen). Ctrl+Delete removes the current line, also from a cell
+// being typed; Delete does so from a cell not being typed. The screen
+// opens at the size of its display.
 #include "stock/StockDocument.h"
 
 #include <QDialog>
@@ -71,6 +78,8 @@ struct TStockScreenKind {
     // details:-" (receiving), "Upload details:-" (transfer out); empty: the
     // panel is not shown.
     QString ShipCaption;
+    // Before the header's total quantity.
+    QString TotalQtyCaption = QStringLiteral("Total Quantity :");
     // Search grid: the column of S_SHIPPOST ("Download", "Upload"; empty:
     // neither it nor "Details"), and whether "User Post" shows.
     QString ShipColumn;
@@ -108,7 +117,8 @@ public:
     void GoToFound();
     void ShowDocumentPage();
     void ShowSettingsPage();
-    // F8, "Close" and the window's close: open header edits are saved first.
+    // F8, Esc, "Close" and the window's close: open header edits are saved
+    // first.
     void reject() override;
 
     // Pages.
@@ -155,6 +165,12 @@ private:
     // button acts: the grid is read again after most of them, which would
     // drop the text.
     void CommitTypedCell();
+    // A cell of the line grid has its editor open.
+    bool CellBeingTyped() const;
+    // The new line being typed goes into the document before a save or a
+    // posting: one without a code is dropped; false when the line was
+    // refused (its code found no item; the user has been told).
+    bool SavePendingLine();
     void BuildSearchPage();
     void BuildDocumentPage();
     void LoadSuppliers();

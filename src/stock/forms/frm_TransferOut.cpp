@@ -31,6 +31,7 @@ TStockScreenKind TfrmTransferOut::Kind() {
     k.StoreToLabel = QStringLiteral("Transfer to");
     k.UserLabel = QStringLiteral("Transfer by");
     k.ShipCaption = QStringLiteral("Upload details:-");
+    k.TotalQtyCaption = QStringLiteral("Total Quantity:");
     k.ShipColumn = QStringLiteral("Upload");
     k.UserPostColumn = true;
     k.SettingsLink = true;

@@ -205,6 +205,28 @@ TEST_F(CustomerDialog, OpenedOnTheFoundSaleChangesItWithWhatIsTyped) {
     EXPECT_TRUE(AuditRoll().contains(S("SALES_CUSTOMERDESC: OLD NAME -> O'NEIL")));
 }
 
+// The branch number takes digits only, and every editing key.
+TEST_F(CustomerDialog, TheBranchNumberTakesTheEditingKeys) {
+    auto form = Shown();
+    QApplication::setActiveWindow(form.get());
+    QLineEdit *branch = form->wwDBEdit2;
+    branch->setFocus();
+    branch->end(false);
+    ASSERT_EQ(branch->text(), S("7"));
+    QTest::keyClick(branch, Qt::Key_Backspace);
+    QTest::keyClicks(branch, S("5"));
+    EXPECT_EQ(branch->text(), S("5"));
+    QTest::keyClick(branch, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(branch, S("42"));
+    EXPECT_EQ(branch->text(), S("42"));
+    QTest::keyClick(branch, Qt::Key_Home);
+    QTest::keyClick(branch, Qt::Key_Delete);
+    QTest::keyClicks(branch, S("x-. "));
+    EXPECT_EQ(branch->text(), S("2"));
+    QTest::keyClick(branch, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), branch) << "Tab did not move on";
+}
+
 TEST_F(CustomerDialog, CompanyWithoutVatNumberIsRefusedAndNothingChanges) {
     auto form = Shown();
     form->wwDBEdit12->clear();

@@ -1,5 +1,6 @@
 // The touch function keys from a key map file: which keys and rows show,
 // where the B keys sit, and what an unreadable value does.
+#include "payment/TenderActions.h"
 #include "payment/TenderTouchKeys.h"
 #include "platform/ini/IniFile.h"
 #include "screen/TouchFunctionCodes.h"
@@ -246,4 +247,52 @@ TEST(TouchKeyMap, TheEditorNamesTheCodesTheScreenRuns) {
     }
     EXPECT_EQ(keymap::FunctionName(keymap::TKeySection::A, "0602"), TouchFunctionCaption("0602"));
     EXPECT_EQ(keymap::FunctionName(keymap::TKeySection::A, "0603"), TouchFunctionCaption("0603"));
+}
+
+// A key map the cashier's till cannot use (empty, garbled) gives way to the
+// default key map on both touch screens, and the message says so; the file
+// itself is left for the key map editor to mend. A map that hides every key
+// on purpose, or a home without a default, is laid out as it is.
+TEST(TouchKeyMap, AnUnusableKeyMapShowsTheDefaultKeysAndIsLeftAsItIs) {
+    const QByteArray defaults = "[KEYMAP A]\r\nA03=T|0110|clRed|SUB TOTAL|clWhite\r\n"
+                                "[KEYMAP B]\r\nPANEL1=T|1\r\nB01=|0501|clBlue|RECALL|clWhite|Sans|12|0\r\n"
+                                "[KEYMAP PAYMENT]\r\nPANEL1=T|1\r\nP01=F|0906|clYellow|PREMIUM|clBlack|Arial|12|1|\r\n";
+    const struct {
+        const char *name;
+        QByteArray keyMap;
+        bool withDefault;
+        bool takesDefault;
+    } cases[] = {
+        {"empty", "", true, true},
+        {"garbled", QByteArray("\x01\x02 binary junk\n[[[\n=\n\xff\xfe", 21), true, true},
+        {"blanks and comments", "\r\n; nothing here\r\n\r\n", true, true},
+        {"every key hidden", "[KEYMAP A]\r\nA01=F|0104|clRed|NEW|clWhite\r\n", true, false},
+        {"no default either", "", false, false},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        dir.Write("TS/keymap.ini", c.keyMap);
+        if (c.withDefault) dir.Write("TS/default_keymap.ini", defaults);
+
+        const TTouchKeyLayout sales = LoadTouchKeyLayout(dir.Path(), payment::KeyMapColour);
+        EXPECT_EQ(sales.A[2].Shown, c.takesDefault) << c.name;
+        EXPECT_EQ(sales.B[0].Shown, c.takesDefault) << c.name;
+        if (c.takesDefault) {
+            EXPECT_EQ(sales.A[2].Caption, "SUB TOTAL") << c.name;
+            EXPECT_EQ(sales.B[0].Code, "0501") << c.name;
+        }
+        EXPECT_EQ(sales.NoKeys, !c.takesDefault) << c.name;
+        const QString m = sales.Message();
+        EXPECT_TRUE(m.contains("TS/keymap.ini shows no keys")) << c.name << ": " << m.toStdString();
+        EXPECT_EQ(m.contains("The default keys of TS/default_keymap.ini are shown"), c.takesDefault)
+            << c.name << ": " << m.toStdString();
+
+        const payment::TTenderKeyLayout tender =
+            payment::LoadTenderKeyLayout(dir.Path(), payment::FunctionBarFor(false, false));
+        EXPECT_EQ(tender.Visible[0], c.takesDefault) << c.name;
+        EXPECT_EQ(tender.Keys[0].Caption, c.takesDefault ? "PREMIUM" : "") << c.name;
+        EXPECT_EQ(tender.DefaultKeys, c.takesDefault) << c.name;
+
+        EXPECT_EQ(dir.Read("TS/keymap.ini"), c.keyMap) << c.name << ": the cashier's file is left as it is";
+    }
 }

@@ -106,6 +106,37 @@ TEST_F(ReprintScreen, ADemoSaleIsPrintedAgainByItsNumberInFortyColumns) {
     EXPECT_EQ(Lines().RecordCount(), 0);
 }
 
+// The preview shows the receipt as the paper does: the shop's name and the
+// total without the printer's double-size markers; the work file the
+// after-sale changes read keeps the stored text, markers and all.
+TEST_F(ReprintScreen, ThePreviewShowsTheReceiptAsThePaperDoes) {
+    const int trans = PaidWater();
+    const QString rcptNo = Stored("SALES_RCPT", trans).toString();
+    ASSERT_TRUE(rcptNo.contains(S("<")) && rcptNo.contains(S(">"))) << "the demo receipt has a double-size line";
+    QString shown;
+    ModalAnswer<TfrmRePrintRc> answer(
+        std::vector<ModalAnswer<TfrmRePrintRc>::Step>{[&](TfrmRePrintRc &f) {
+                                                          f.dblcRcpt->setText(Stored("SALES_RCPTNO", trans).toString());
+                                                          f.Show();
+                                                      },
+                                                      [&](TfrmRePrintRc &f) {
+                                                          shown = f.memo1->toPlainText();
+                                                          f.SaveMemo();
+                                                          QTest::keyClick(&f, Qt::Key_Escape);
+                                                      }});
+    form->RunAction(S("Reprint Receipt"));
+    Settle();
+    ASSERT_TRUE(answer.Ran());
+    EXPECT_TRUE(shown.contains(S("GAVO DEMO MART"))) << shown.toStdString();
+    for (const QString &line : shown.split('\n'))
+        EXPECT_FALSE(line.contains('<') && line.contains('>')) << "a marker shows: " << line.toStdString();
+    QFile work(screen::ReprintWorkFile());
+    ASSERT_TRUE(work.open(QIODevice::ReadOnly));
+    const QString kept = QString::fromUtf8(work.readAll());
+    EXPECT_TRUE(kept.contains(S("GAVO DEMO MART")));
+    EXPECT_TRUE(kept.contains(S("<"))) << "the work file lost its markers";
+}
+
 TEST_F(ReprintScreen, ValidatePrintsTheLastPaymentOnTheSlipStationWhenTheSaleIsEmpty) {
     SysSettings().Paths.KelvIniFile->WriteBool(S("FRONT POS SETTING"), S("USE SLIP PRINTING"), true);
     const int trans = PaidWater();

@@ -12,6 +12,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -168,6 +170,23 @@ TEST_F(ItemSearchScreen, TheDepartmentsItemListHoldsOnlyItsItems) {
     ASSERT_EQ(Lines().RecordCount(), 1) << Messages().toStdString();
     EXPECT_EQ(LineText("SDTL_BARCODE"), kChocolate);
     EXPECT_DOUBLE_EQ(Lines().FieldByName(S("SDTL_QTY"))->AsFloat(), 2);
+}
+
+// The search picture beside the code field runs the search by long
+// description as its menu item does: the text typed into the list is looked
+// for in the long description.
+TEST_F(ItemSearchScreen, TheSearchPictureSearchesByLongDescription) {
+    touch = false;
+    MakeForm();
+    LookupAnswers windows({Search(S("500ML BOTTLE"))});
+    TypeIntoEntry(S("2*"));
+    QTest::mouseClick(form->Image2, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(windows.captions, QStringList{S("Item Selection 1")});
+    ASSERT_EQ(Lines().RecordCount(), 1) << Messages().toStdString();
+    EXPECT_EQ(LineText("SDTL_PLUNO"), S("1001"));
+    EXPECT_DOUBLE_EQ(Lines().FieldByName(S("SDTL_QTY"))->AsFloat(), 2);
+    EXPECT_TRUE(Logged(S("Search Item By Long Desc")));
 }
 
 // Items looked up by PLU code: the list searches the item's own PLU code.
