@@ -54,8 +54,8 @@ public:
     bool closedLeftOver = false; // one was still open after its steps
 
 private:
-    static constexpr int kGraceTicks = 20;  // after the last step
-    static constexpr int kOtherTicks = 250; // a modal window of another type
+    static constexpr int kGraceTicks = 20;   // after the last step
+    static constexpr int kOtherTicks = 250;  // a modal window of another type
     static constexpr int kActiveTicks = 100; // for the dialog to become active
 
     void Tick() {
