@@ -80,8 +80,7 @@ protected:
 // The screen within the size set, and every payment type's name whole.
 QStringList ListOutOfPlace(const TfrmPaymtClose &d, const TScreenCase &size) {
     QStringList faults;
-    if (d.width() > size.width || d.height() > size.height)
-        faults << S("the screen is ") + Describe(d.geometry());
+    if (d.width() > size.width || d.height() > size.height) faults << S("the screen is ") + Describe(d.geometry());
     const QListWidget *list = d.lbPayment;
     for (int i = 0; i < list->count(); ++i) {
         const QRect item = list->visualItemRect(list->item(i));
@@ -133,7 +132,8 @@ TEST_P(PaymtCloseLayout, TotalsStandBesideTheirCaptionsAlsoOnTheCardsPage) {
         }});
     tender->ShowForSale();
     ASSERT_TRUE(answer.Ran()) << Messages().toStdString();
-    EXPECT_EQ(captions, (QStringList{S("Subtotal Sales"), S("Bill Discount"), S("Service Charge"), S("Government Tax")}));
+    EXPECT_EQ(captions,
+              (QStringList{S("Subtotal Sales"), S("Bill Discount"), S("Service Charge"), S("Government Tax")}));
     EXPECT_TRUE(detail.isEmpty()) << detail.join(S("\n")).toStdString();
     ASSERT_TRUE(remarksShown) << "the card asks its remarks";
     EXPECT_TRUE(card.isEmpty()) << card.join(S("\n")).toStdString();
@@ -171,9 +171,8 @@ TEST_P(PaymtCloseLayout, TheProcessingWindowLeavesThePaymentTypesInSight) {
     });
     EXPECT_EQ(tender->ShowForSale(), QDialog::Accepted) << cashier.Texts().join(S(" | ")).toStdString();
     ASSERT_EQ(cashier.progressText, S("... PROCESSING ...")) << cashier.Texts().join(S(" | ")).toStdString();
-    EXPECT_FALSE(cashier.progress.intersects(cashier.list))
-        << "the window " << Describe(cashier.progress).toStdString() << ", the list "
-        << Describe(cashier.list).toStdString();
+    EXPECT_FALSE(cashier.progress.intersects(cashier.list)) << "the window " << Describe(cashier.progress).toStdString()
+                                                            << ", the list " << Describe(cashier.list).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PaymtCloseLayout,
