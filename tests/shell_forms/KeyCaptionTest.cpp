@@ -40,8 +40,8 @@ TEST(KeyCaption, TheFontShrinksOnlyAsFarAsTheKeyNeeds) {
         bool shrinks;
     } cases[] = {
         {"PAY", KcFont(12), QSize(100, 50), false},
-        {"CUSTOMER", KcFont(14, true), QSize(60, 50), true},         // one word wider than the key
-        {"CUSTOMER ADDRESS", KcFont(12), QSize(200, 50), false},     // one line is enough
+        {"CUSTOMER", KcFont(14, true), QSize(60, 50), true},          // one word wider than the key
+        {"CUSTOMER ADDRESS", KcFont(12), QSize(200, 50), false},      // one line is enough
         {"SUBTOTAL DISC VOID NOW", KcFont(24), QSize(100, 40), true}, // the lines taller than the key
     };
     for (const auto &c : cases) {

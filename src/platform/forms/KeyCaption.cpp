@@ -38,8 +38,7 @@ private:
     void Fit() {
         const int margin = m_label->margin();
         const QSize room = m_label->contentsRect().size() - QSize(2 * margin, 2 * margin);
-        const QFont font =
-            room.isEmpty() ? m_wanted : FittedCaptionFont(m_wanted, m_label->text(), room);
+        const QFont font = room.isEmpty() ? m_wanted : FittedCaptionFont(m_wanted, m_label->text(), room);
         if (m_label->font() != font) m_label->setFont(font);
     }
 
