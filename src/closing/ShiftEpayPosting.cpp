@@ -6,6 +6,7 @@
 #include "platform/data/Database.h"
 #include "platform/money/Currency.h"
 #include "platform/ui/UiService.h"
+#include "platform/data/TableRows.h"
 
 #include <QDateTime>
 #include <QVariant>

@@ -1,6 +1,6 @@
 #include "stock/PriceEnquiry.h"
 
-#include "closing/EosDeclaration.h"
+#include "shell/EosDeclarationSettings.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
 #include "platform/ini/IniFile.h"

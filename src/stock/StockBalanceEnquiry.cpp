@@ -1,6 +1,5 @@
 #include "stock/StockBalanceEnquiry.h"
 
-#include "closing/ClosingFiles.h"
 #include "devices/TextPrinter.h"
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
@@ -13,6 +12,7 @@
 #include "shell/KwbLib.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
+#include "shell/FileRoutines.h"
 
 #include <QDir>
 #include <QFile>
@@ -310,8 +310,8 @@ bool TStockBalanceEnquiry::PrintSlip() {
     try {
         const QStringList slip = SlipLines();
         if (slip.isEmpty()) return false;
-        closing::MakeFolder(QFileInfo(file).absolutePath());
-        closing::WriteTextFile(file, slip);
+        files::MakeFolder(QFileInfo(file).absolutePath());
+        files::WriteTextFile(file, slip);
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());
         return false;

@@ -1,6 +1,5 @@
 #include "stock/StockExchange.h"
 
-#include "closing/CloseOut.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
@@ -8,6 +7,7 @@
 #include "platform/net/FtpOutbox.h"
 #include "platform/ui/UiService.h"
 #include "shell/KwbLib.h"
+#include "platform/data/TableRows.h"
 
 #include <QDir>
 #include <QFile>

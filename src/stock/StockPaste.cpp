@@ -1,10 +1,10 @@
 #include "stock/StockPaste.h"
 
-#include "closing/CloseOut.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
 #include "shell/KwbLib.h"
+#include "platform/data/TableRows.h"
 
 #include <QDir>
 #include <QHash>

@@ -16,6 +16,7 @@
 #include "screen/ScreenFunctionKeys.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
+#include "platform/data/TableRows.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -15,6 +15,7 @@
 #include "support/CaseName.h"
 #include "support/TempDir.h"
 #include "support/TillHarness.h"
+#include "platform/data/TableRows.h"
 
 #include <QDir>
 #include <QFile>

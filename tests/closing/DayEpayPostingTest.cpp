@@ -16,6 +16,7 @@
 #include "shell/u_SysUtil.h"
 #include "support/CaseName.h"
 #include "support/TillHarness.h"
+#include "platform/data/TableRows.h"
 
 #include <QDir>
 #include <QFile>

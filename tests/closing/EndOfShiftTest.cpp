@@ -13,6 +13,7 @@
 #include "platform/clock/Clock.h"
 #include "support/CaseName.h"
 #include "support/EscPos.h"
+#include "platform/data/TableRows.h"
 
 #include <QDir>
 #include <QFile>

@@ -17,6 +17,7 @@
 #include "support/CaseName.h"
 #include "support/FtpTestServer.h"
 #include "support/TempDir.h"
+#include "platform/data/TableRows.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -16,6 +16,7 @@
 #include "shell/u_SysUtil.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
+#include "platform/data/TableRows.h"
 
 #include <QDir>
 #include <QFile>

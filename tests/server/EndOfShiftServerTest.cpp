@@ -14,6 +14,7 @@
 #include "shell/u_SysUtil.h"
 #include "support/EscPos.h"
 #include "support/TempDir.h"
+#include "platform/data/TableRows.h"
 
 #include <QDir>
 #include <QFile>
