@@ -6,16 +6,12 @@
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
-#include "platform/data/FbDriver.h"
+#include "platform/data/TableRows.h"
 #include "platform/ui/UiService.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
-#include "platform/data/TableRows.h"
 
 #include <QFile>
-#include <optional>
-#include <QRegularExpression>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 

@@ -5,13 +5,13 @@
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "platform/money/Currency.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiService.h"
+#include "shell/FileRoutines.h"
 #include "shell/KwbLib.h"
 #include "shell/u_SysUtil.h"
-#include "platform/data/TableRows.h"
-#include "shell/FileRoutines.h"
 
 #include <QDir>
 #include <QFile>

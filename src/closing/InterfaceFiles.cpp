@@ -6,8 +6,8 @@
 #include "platform/clock/Clock.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiService.h"
-#include "shell/u_SysUtil.h"
 #include "shell/FileRoutines.h"
+#include "shell/u_SysUtil.h"
 
 #include <QDir>
 #include <QFile>

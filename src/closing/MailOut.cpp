@@ -1,6 +1,5 @@
 #include "closing/MailOut.h"
 
-#include "shell/ReportMail.h"
 #include "closing/ZReading.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
@@ -8,9 +7,10 @@
 #include "platform/net/FtpOutbox.h"
 #include "platform/net/SmtpMail.h"
 #include "platform/ui/UiService.h"
-#include "shell/KelvKeys.h"
-#include "shell/u_SysUtil.h"
 #include "shell/FileRoutines.h"
+#include "shell/KelvKeys.h"
+#include "shell/ReportMail.h"
+#include "shell/u_SysUtil.h"
 
 #include <QDir>
 #include <QFile>

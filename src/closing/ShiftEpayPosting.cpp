@@ -4,9 +4,9 @@
 #include "platform/Errors.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "platform/money/Currency.h"
 #include "platform/ui/UiService.h"
-#include "platform/data/TableRows.h"
 
 #include <QDateTime>
 #include <QVariant>

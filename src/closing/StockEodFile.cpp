@@ -5,12 +5,12 @@
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "platform/money/NumberPicture.h"
 #include "platform/ui/UiService.h"
+#include "shell/FileRoutines.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
-#include "platform/data/TableRows.h"
-#include "shell/FileRoutines.h"
 
 #include <QDir>
 #include <QFile>

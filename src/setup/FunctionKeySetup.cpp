@@ -8,8 +8,8 @@
 #include "screen/ShortCutHelp.h"
 #include "setup/SettingsFileSave.h"
 #include "setup/SetupPages.h"
-#include "shell/KwbLib.h"
 #include "shell/FileRoutines.h"
+#include "shell/KwbLib.h"
 
 #include <QDir>
 #include <QFileInfo>

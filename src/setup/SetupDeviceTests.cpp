@@ -12,11 +12,11 @@
 #include "platform/process/Process.h"
 #include "platform/ui/UiService.h"
 #include "shell/CompanionPrograms.h"
+#include "shell/FileRoutines.h"
 #include "shell/GenRoutines.h"
 #include "shell/KelvKeys.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
-#include "shell/FileRoutines.h"
 
 #include <QDir>
 #include <QFileInfo>

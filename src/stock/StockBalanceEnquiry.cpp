@@ -9,10 +9,10 @@
 #include "platform/ini/IniFile.h"
 #include "platform/money/NumberPicture.h"
 #include "platform/ui/UiService.h"
+#include "shell/FileRoutines.h"
 #include "shell/KwbLib.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
-#include "shell/FileRoutines.h"
 
 #include <QDir>
 #include <QFile>

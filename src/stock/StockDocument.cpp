@@ -3,9 +3,9 @@
 #include "platform/clock/Clock.h"
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "platform/ui/UiService.h"
 #include "stock/StockNumbering.h"
-#include "platform/data/TableRows.h"
 
 namespace stock {
 

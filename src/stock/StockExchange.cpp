@@ -3,11 +3,11 @@
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
 #include "platform/net/FtpOutbox.h"
 #include "platform/ui/UiService.h"
 #include "shell/KwbLib.h"
-#include "platform/data/TableRows.h"
 
 #include <QDir>
 #include <QFile>

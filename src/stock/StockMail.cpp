@@ -4,8 +4,8 @@
 #include "platform/data/Database.h"
 #include "platform/ini/IniFile.h"
 #include "platform/money/NumberPicture.h"
-#include "shell/KwbLib.h"
 #include "shell/FileRoutines.h"
+#include "shell/KwbLib.h"
 
 #include <QDir>
 #include <QFile>

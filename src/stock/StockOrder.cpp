@@ -7,13 +7,13 @@
 #include "platform/data/DBDataSet.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
 #include "platform/money/NumberPicture.h"
 #include "platform/ui/UiService.h"
+#include "shell/FileRoutines.h"
 #include "shell/KwbLib.h"
 #include "shell/u_SysUtil.h"
-#include "platform/data/TableRows.h"
-#include "shell/FileRoutines.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
-#include "shell/KwbLib.h"
 #include "platform/data/TableRows.h"
+#include "shell/KwbLib.h"
 
 #include <QDir>
 #include <QHash>

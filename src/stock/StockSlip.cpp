@@ -7,9 +7,9 @@
 #include "platform/data/Database.h"
 #include "platform/money/NumberPicture.h"
 #include "platform/ui/UiService.h"
+#include "shell/FileRoutines.h"
 #include "shell/KwbLib.h"
 #include "shell/u_SysUtil.h"
-#include "shell/FileRoutines.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -8,6 +8,7 @@
 #include "closing/DayEnd.h"
 #include "devices/TillContext.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
 #include "shell/dm_FBackend.h"
@@ -15,7 +16,6 @@
 #include "support/CaseName.h"
 #include "support/TempDir.h"
 #include "support/TillHarness.h"
-#include "platform/data/TableRows.h"
 
 #include <QDir>
 #include <QFile>

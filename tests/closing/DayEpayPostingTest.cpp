@@ -11,12 +11,12 @@
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "platform/ui/ScriptedUi.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 #include "support/CaseName.h"
 #include "support/TillHarness.h"
-#include "platform/data/TableRows.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,9 +11,9 @@
 #include "closing/ShiftEpayPosting.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
+#include "platform/data/TableRows.h"
 #include "support/CaseName.h"
 #include "support/EscPos.h"
-#include "platform/data/TableRows.h"
 
 #include <QDir>
 #include <QFile>

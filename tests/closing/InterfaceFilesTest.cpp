@@ -13,11 +13,11 @@
 #include "closing/ZReading.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
+#include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
 #include "support/CaseName.h"
 #include "support/FtpTestServer.h"
 #include "support/TempDir.h"
-#include "platform/data/TableRows.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -12,11 +12,11 @@
 #include "closing/CloseOut.h"
 #include "closing/DayEnd.h"
 #include "devices/TillContext.h"
+#include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
 #include "shell/u_SysUtil.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
-#include "platform/data/TableRows.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "stock/forms/frm_StockOrder.h"
 
-#include "stock/forms/dlg_ExcelDoc.h"
 #include "shell/FileRoutines.h"
+#include "stock/forms/dlg_ExcelDoc.h"
 
 #include "shell/forms/dlg_SendEmailContent.h"
 #include "devices/TillContext.h"
