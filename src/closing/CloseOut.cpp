@@ -12,6 +12,7 @@
 #include "shell/u_SysUtil.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 

@@ -24,7 +24,8 @@ TEST(ProgramsStarted, HoldNoneOfTheTillsDatabaseFiles) {
     tdb.Db().SelectValue(QStringLiteral("select count(*) from T"));
     const QString database = QFileInfo(tdb.Path()).fileName();
 
-    const process::Result waited = process::RunAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), kListOwnFiles});
+    const process::Result waited =
+        process::RunAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), kListOwnFiles});
     ASSERT_TRUE(waited.Succeeded()) << waited.error.toStdString();
     const QString waitedFiles = QString::fromLocal8Bit(waited.output);
     EXPECT_TRUE(waitedFiles.contains(QStringLiteral(" -> "))) << "no listing: " << waitedFiles.toStdString();
