@@ -11,6 +11,7 @@
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "platform/ui/ScriptedUi.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"

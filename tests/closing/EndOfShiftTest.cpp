@@ -11,6 +11,7 @@
 #include "closing/ShiftEpayPosting.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
+#include "platform/data/TableRows.h"
 #include "support/CaseName.h"
 #include "support/EscPos.h"
 

@@ -13,6 +13,7 @@
 #include "closing/ZReading.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
+#include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
 #include "support/CaseName.h"
 #include "support/FtpTestServer.h"

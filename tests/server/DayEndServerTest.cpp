@@ -12,6 +12,7 @@
 #include "closing/CloseOut.h"
 #include "closing/DayEnd.h"
 #include "devices/TillContext.h"
+#include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
 #include "shell/u_SysUtil.h"
 #include "support/TempDir.h"
