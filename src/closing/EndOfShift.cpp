@@ -379,12 +379,8 @@ bool TEndOfShift::ReadShift(TRun &run) {
     in.itemCount = m_settings.indiaGst ? cnt("TAX1") + cnt("TAX3") + cnt("TAX4")
                                        : cnt("TAX1") + cnt("TAX2") + cnt("TAX3") + cnt("TAX4");
 
-    // The rounding section keeps the shift's total rounding in its row;
-    // its text is not this reading's.
-    {
-        QStringList scratch;
-        dm.AddRoundingSection(scratch, m_store, m_counter, m_counter, run.operatorId, run.shiftCode);
-    }
+    // The shift's total rounding, kept in its pay-code row.
+    dm.UpdateRoundingTotal(m_store, m_counter, m_counter, run.operatorId, run.shiftCode);
     pc = payCodes();
     in.rounding = amt("TRD").ToDouble();
     in.vatAmount = amt("TAX1").ToDouble();
