@@ -107,8 +107,11 @@ void TdmKELV::DataModuleCreate() {
     ReadSettings();
 
     // Number pictures of the office settings.
-    for (const char *f : {"SALES_QTY"}) tblSales.FieldByName(S(f))->DisplayFormat = SysSettings().Formats.QtyPicture;
-    TblSalesDtl.FieldByName(S("SDTL_QTY"))->DisplayFormat = SysSettings().Formats.QtyPicture;
+    // The quantities hold weights too, whose grams the picture must not hide.
+    for (TField *qty : {tblSales.FieldByName(S("SALES_QTY")), TblSalesDtl.FieldByName(S("SDTL_QTY"))}) {
+        qty->DisplayFormat = SysSettings().Formats.QtyPicture;
+        qty->MeasuredQuantity = true;
+    }
     for (const char *f : {"GrossPlusTaxAmt", "TotalGross", "SALES_SUMDISCBYMNY", "SALES_TAX1", "SALES_TAX2",
                           "SALES_GROSS", "SALES_SUBTOTALDISCMNY", "SALES_CHANGE"})
         tblSales.FieldByName(S(f))->DisplayFormat = SysSettings().Formats.AmtPicture;
