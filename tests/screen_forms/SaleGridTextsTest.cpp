@@ -17,9 +17,9 @@ namespace {
 
 QString S(const char *s) { return QString::fromLatin1(s); }
 
-const QString kWater = S("9555000010012");     // MINERAL WATER 500ML, 1.40 at level 2
-const QString kCoffee = S("9555000010036");    // COFFEE POWDER 200G, 12.50 with its period offer
-const QString kBananas = S("2200009003508");   // 350 g of BANANAS at 4.00 a kilogram
+const QString kWater = S("9555000010012");   // MINERAL WATER 500ML, 1.40 at level 2
+const QString kCoffee = S("9555000010036");  // COFFEE POWDER 200G, 12.50 with its period offer
+const QString kBananas = S("2200009003508"); // 350 g of BANANAS at 4.00 a kilogram
 
 class SaleGridTexts : public ScreenFormFixture {
 protected:

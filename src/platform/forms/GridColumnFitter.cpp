@@ -48,9 +48,14 @@ void TGridColumnFitter::SetStretchLeast(int characters) {
     FitSoon();
 }
 
+// A long list (a whole item file) is measured by its first rows only, so
+// that opening it stays quick; a search narrows the list and measures its
+// rows again.
+constexpr int kMeasuredRows = 2000;
+
 void TGridColumnFitter::MeasureAll() {
     m_widest.clear();
-    Measure(0, m_model->rowCount() - 1);
+    Measure(0, std::min(m_model->rowCount(), kMeasuredRows) - 1);
 }
 
 void TGridColumnFitter::Measure(int first, int last) {

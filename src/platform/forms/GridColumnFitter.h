@@ -51,7 +51,7 @@ private:
 
     QTableView *m_view;
     TDataSetModel *m_model;
-    QStringList m_stretch; // upper case
+    QStringList m_stretch;             // upper case
     QHash<QString, QString> m_samples; // by upper-case field name
     int m_stretchLeast = 12;
     QList<int> m_widest; // by column, in pixels of the cells' font
