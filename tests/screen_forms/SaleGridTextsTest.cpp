@@ -36,7 +36,7 @@ protected:
         Scan(kWater);
         ASSERT_EQ(Lines().RecordCount(), 3) << Messages().toStdString();
     }
-    QTableView *Grid() const { return form->wwDBGPos; }
+    QTableView *Grid() const { return Touch() ? form->wwTS_DBGPos : form->wwDBGPos; }
     int Column(const char *title) const {
         QAbstractItemModel *m = Grid()->model();
         for (int c = 0; c < m->columnCount(); ++c)
@@ -53,30 +53,45 @@ protected:
         const int c = Column(title);
         return c < 0 ? S("<no column>") : Grid()->model()->index(row, c).data().toString();
     }
+    // The texts of the sale's lines, as the shop expects them.
+    void ExpectTheLinesTexts() {
+        struct Line {
+            const char *description, *qty, *price, *discount, *total;
+        } const rows[] = {
+            {"BANANAS", "0.350", "4.00", "0.00", "1.40"},
+            {"COFFEE POWDER 200G", "1", "12.50", "2.50", "10.00"},
+            {"MINERAL WATER 500ML", "1", "1.40", "0.00", "1.40"},
+        };
+        for (const Line &want : rows) {
+            SCOPED_TRACE(want.description);
+            const int r = Row(want.description);
+            ASSERT_GE(r, 0);
+            EXPECT_EQ(Cell(r, "Qty"), S(want.qty));
+            EXPECT_EQ(Cell(r, "Price"), S(want.price));
+            EXPECT_EQ(Cell(r, "Discount"), S(want.discount));
+            EXPECT_EQ(Cell(r, "Total"), S(want.total));
+        }
+        EXPECT_EQ((Touch() ? form->dbTS_Qty : form->dbQty)->text(), S("2.350"))
+            << "the sale's quantity keeps the weight's grams too";
+        // Amounts stand right in their cells, as on the receipt.
+        const QModelIndex price = Grid()->model()->index(Row("MINERAL WATER 500ML"), Column("Price"));
+        EXPECT_EQ(Qt::Alignment(price.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    }
 };
 
 TEST_F(SaleGridTexts, AmountsShowTheAmountPictureAndAWeightItsGrams) {
     ASSERT_NO_FATAL_FAILURE(RingUpTheSale());
-    struct Line {
-        const char *description, *qty, *price, *discount, *total;
-    } const rows[] = {
-        {"BANANAS", "0.350", "4.00", "0.00", "1.40"},
-        {"COFFEE POWDER 200G", "1", "12.50", "2.50", "10.00"},
-        {"MINERAL WATER 500ML", "1", "1.40", "0.00", "1.40"},
-    };
-    for (const Line &want : rows) {
-        SCOPED_TRACE(want.description);
-        const int r = Row(want.description);
-        ASSERT_GE(r, 0);
-        EXPECT_EQ(Cell(r, "Qty"), S(want.qty));
-        EXPECT_EQ(Cell(r, "Price"), S(want.price));
-        EXPECT_EQ(Cell(r, "Discount"), S(want.discount));
-        EXPECT_EQ(Cell(r, "Total"), S(want.total));
-    }
-    EXPECT_EQ(form->dbQty->text(), S("2.350")) << "the sale's quantity keeps the weight's grams too";
-    // Amounts stand right in their cells, as on the receipt.
-    const QModelIndex price = Grid()->model()->index(Row("MINERAL WATER 500ML"), Column("Price"));
-    EXPECT_EQ(Qt::Alignment(price.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    ExpectTheLinesTexts();
+}
+
+class TouchSaleGridTexts : public SaleGridTexts {
+protected:
+    bool Touch() const override { return true; }
+};
+
+TEST_F(TouchSaleGridTexts, AmountsShowTheAmountPictureAndAWeightItsGrams) {
+    ASSERT_NO_FATAL_FAILURE(RingUpTheSale());
+    ExpectTheLinesTexts();
 }
 
 // The description has the room the codes do not need: at 800x600 it reads
