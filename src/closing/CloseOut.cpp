@@ -9,6 +9,7 @@
 #include "platform/data/FbDriver.h"
 #include "platform/ui/UiService.h"
 #include "shell/dm_FBackend.h"
+#include "shell/u_SysUtil.h"
 
 #include <QFile>
 #include <optional>
@@ -245,10 +246,7 @@ bool TCloseOut::Run(const TCloseOutInput &in, TZReading &reading) {
             PostDayEpaySales(in);
             if (!m_epayLine.isEmpty()) readingIn.epayLine = m_epayLine;
         });
-        Step(kZReadingStep, [&] {
-            reading = builder.BuildZReport(readingIn);
-            builder.SaveZReport(reading, in.closeDate);
-        });
+        Step(kZReadingStep, [&] { reading = builder.BuildZReport(readingIn); });
         Step(kInitStep, [&] {
             PostDummySale(in);
             front.ExecSQL(QStringLiteral("Execute Procedure PRCSETCLOSEDATE(?, ?, ?)"),
@@ -315,6 +313,15 @@ bool TCloseOut::Run(const TCloseOutInput &in, TZReading &reading) {
         ui::ShowError(QStringLiteral("Day End Processing Fail on : ") + CloseOutSteps()[size_t(f.step)].label + kCrLf +
                       QStringLiteral("Operation Rollback !"));
         return false;
+    }
+    // The reading's files only for a day that closed. The day stays closed
+    // when they cannot be written: the recorded reading prints and files
+    // again from the database.
+    try {
+        builder.SaveZReport(reading, in.closeDate);
+    } catch (const std::exception &e) {
+        QFile::remove(AppFile(QStringLiteral("Log/TmpClose.Txt")));
+        ui::ShowError(FailureText(e));
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "closing/ClosingFiles.h"
 #include "closing/ReportMail.h"
 #include "closing/ZReading.h"
+#include "devices/TextPrinter.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
@@ -202,7 +203,9 @@ QStringList MailCopyLines(const QString &reading, const QDateTime &now) {
     QString text = reading;
     text.replace(S("\r\n"), S("\n"));
     if (text.endsWith(u'\n')) text.chop(1);
-    for (QString line : text.split(u'\n')) {
+    // The mail shows the reading as its paper does: a double-size line
+    // without its markers.
+    for (QString line : devices::PaperLines(text.split(u'\n'))) {
         line.replace(u'&', S("&amp;")).replace(u'<', S("&lt;")).replace(u'>', S("&gt;"));
         line.replace(u' ', S("&nbsp;"));
         lines << line + S("<br>");

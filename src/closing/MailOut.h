@@ -98,9 +98,10 @@ private:
 // cannot stand in a file name becomes "_".
 QString MailCopyFileName(const QDate &closeDate, const QString &store, const QString &storeName,
                          const QString &counter);
-// The reading as HTML in a fixed-pitch font: each line with "&", "<", ">"
-// escaped and then every blank as "&nbsp;", ended by "<br>"; then the
-// closing lines with the time it was written.
+// The reading as HTML in a fixed-pitch font: each line as the paper shows
+// it (a double-size line without its "<" and ">", devices::PaperLines), with
+// "&", "<", ">" escaped and then every blank as "&nbsp;", ended by "<br>";
+// then the closing lines with the time it was written.
 QStringList MailCopyLines(const QString &reading, const QDateTime &now);
 // Writes the copy into the folder (made when missing; raises "Cannot create "
 // + the folder), replacing a copy of that name. Nothing without a reading.

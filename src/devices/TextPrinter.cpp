@@ -648,9 +648,7 @@ bool PrintDirect(const DirectJob &job, const QString &text, bool askFirst) {
             const QString trimmed = QString::fromLatin1(line).trimmed();
             QByteArray piece, journalPiece;
             if (IsDoubleSizeLine(QString::fromLatin1(line))) {
-                QByteArray bare = line;
-                bare.replace('<', QByteArray()).replace('>', QByteArray());
-                piece = model.doubleOn + bare + model.doubleOff + kCrLf;
+                piece = model.doubleOn + PaperLine(QString::fromLatin1(line)).toLatin1() + model.doubleOff + kCrLf;
             } else if (cutting && trimmed.left(10) == QLatin1String("->CUT HERE")) {
                 const QByteArray feed =
                     SysSettings().Receipt.FeedLines > 0 ? model.Feed(SysSettings().Receipt.FeedLines) : QByteArray();

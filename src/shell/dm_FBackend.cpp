@@ -1,5 +1,7 @@
 #include "shell/dm_FBackend.h"
 
+#include <QDebug>
+
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
@@ -125,8 +127,10 @@ bool TdmFBackEnd::ConnectOne(TDatabase &db, const QString &user, const QString &
     try {
         db.Open();
         return true;
-    } catch (const EDatabaseError &) {
-        // The box names the database by its location line, never the password.
+    } catch (const EDatabaseError &e) {
+        // The engine's reason goes to the error output for the shop's IT;
+        // the box names the database by its location line, never the password.
+        qWarning().noquote() << "Database connection error:" << location << '-' << e.Message();
         ui::MessageBox(db.Params[2] + QStringLiteral("\n\r") + QStringLiteral("Database connection error."),
                        ui::MsgType::Error);
         m_connected = false;

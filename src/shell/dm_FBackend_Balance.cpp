@@ -258,9 +258,10 @@ bool SameValue(const QVariant &stored, const QVariant &wanted) {
 }
 } // namespace
 
-void StoreLocalPayments(TDatabase &front, const std::vector<QVariantList> &rows) {
+namespace {
+
+void StoreLocalPaymentsOnce(TDatabase &front, const std::vector<QVariantList> &rows) {
     const QStringList &columns = LocalPaymentColumns();
-    if (!front.Connected()) front.Open();
     TTransaction tx(front);
     std::map<QString, QVariantList> stored;
     {
@@ -302,6 +303,24 @@ void StoreLocalPayments(TDatabase &front, const std::vector<QVariantList> &rows)
     tx.Commit();
 }
 
+} // namespace
+
+void StoreLocalPayments(TDatabase &front, const std::vector<QVariantList> &rows) {
+    if (!front.Connected()) front.Open();
+    // Counters loading their tender at once on a shared database race for
+    // the first rows: the one that lost finds the other's rows when it runs
+    // again.
+    constexpr int kTries = 5;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            StoreLocalPaymentsOnce(front, rows);
+            return;
+        } catch (const EDatabaseError &e) {
+            if (attempt == kTries || !LostFirstInsert(e.Message())) throw;
+        }
+    }
+}
+
 void AddToCustomerBalance(TDatabase &stock, const QString &customer, std::initializer_list<const char *> fields,
                           Currency amount, const QVariant &lastTransDate) {
     QStringList sets, columns{QStringLiteral("CB_CODE")}, marks{QStringLiteral("?")};
@@ -321,11 +340,19 @@ void AddToCustomerBalance(TDatabase &stock, const QString &customer, std::initia
         marks << QStringLiteral("?");
         insertValues << lastTransDate;
     }
-    const int rows = stock.ExecSQL(QStringLiteral("Update SAL_CUSTOMER_BAL set ") + sets.join(QStringLiteral(", ")) +
-                                       QStringLiteral(" Where CB_CODE = ?"),
-                                   values + QVariantList{customer});
-    if (rows == 0)
+    const QString update = QStringLiteral("Update SAL_CUSTOMER_BAL set ") + sets.join(QStringLiteral(", ")) +
+                           QStringLiteral(" Where CB_CODE = ?");
+    values << customer;
+    if (stock.ExecSQL(update, values) > 0) return;
+    try {
         stock.ExecSQL(QStringLiteral("Insert into SAL_CUSTOMER_BAL (") + columns.join(QStringLiteral(", ")) +
                           QStringLiteral(") values (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
                       insertValues);
+    } catch (const EDatabaseError &e) {
+        // Another counter added the member's first row at the same moment;
+        // the insert waited for it to commit, so the update now finds the
+        // row and holds it (and the member's log after it) for this sale.
+        if (!LostFirstInsert(e.Message())) throw;
+        if (stock.ExecSQL(update, values) == 0) throw;
+    }
 }

@@ -10,14 +10,6 @@ constexpr qint64 kLastNumber = 9999999999LL;
 
 QString TenDigits(qint64 n) { return QString::number(n).rightJustified(10, QLatin1Char('0')); }
 
-// Another counter inserted the store's first row at the same moment: the
-// statement is run again and then finds the row.
-bool LostFirstInsert(const QString &message) {
-    const QString m = message.toLower();
-    return m.contains(QLatin1String("violation of primary or unique key")) ||
-           m.contains(QLatin1String("update conflicts")) || m.contains(QLatin1String("deadlock"));
-}
-
 } // namespace
 
 QString StockRefNoAfter(const QString &stored) {

@@ -533,6 +533,9 @@ TEST_P(DayEndFailure, NamesItsStepOnceAndLeavesTheThreeDatabasesAsTheyWere) {
         << ui.Texts().join(QStringLiteral(" / ")).toStdString();
     EXPECT_FALSE(Told(QStringLiteral("Day End Closing Completed !")));
     EXPECT_EQ(Snapshot(), before);
+    // A day rolled back has no reading on disk either.
+    EXPECT_FALSE(QFile::exists(Home() + QStringLiteral("Log/TmpClose.Txt")));
+    EXPECT_FALSE(QFile::exists(Home() + kDay.toString(QStringLiteral("'Log/EOD/'yyyy'M'MM'/EOD'dd'.TXT'"))));
     EXPECT_TRUE(view.controls.close);
     EXPECT_FALSE(view.controls.run);
 }

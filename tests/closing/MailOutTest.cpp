@@ -74,6 +74,17 @@ TextPart FirstTextPart(const QByteArray &eml) {
     return part;
 }
 
+// A file of tests/golden/closing as the till writes it: every line ended by
+// CR LF.
+QString ClosingGolden(const QString &name) {
+    QFile f(S(POS_SOURCE_DIR "/tests/golden/closing/") + name);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "missing golden file " << name.toStdString();
+        return {};
+    }
+    return QString::fromUtf8(f.readAll()).replace(S("\n"), S("\r\n"));
+}
+
 class MailOutTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -212,14 +223,16 @@ TEST_F(MailOutTest, APlainReportArrivesWithItsColumnsByteForByte) {
 }
 
 TEST_F(MailOutTest, TheDayEndCopyIsEscapedHtmlAndGoesAsHtml) {
-    const QString reading = S("Store  A&B <Main>\r\n  CASH   12.80\r\n");
+    // "<" and ">" that do not mark a double-size line are text of the
+    // report (a line holding both is the next test's).
+    const QString reading = S("Store  A&B <Main\r\n  CASH > 12.80\r\n");
     const QString name = MailCopyFileName(QDate(2026, 3, 10), S("S01"), S("Main/Mall"), S("C01"));
     EXPECT_EQ(name, S("EOD Dated 26-03-10 (S01) Main_Mall #C01.txt"));
     WriteReportMailCopy(m_folder, name, reading);
 
     const QByteArray expected = "<p><font face=\"Lucida Console\" size=\"2\">\r\n"
-                                "Store&nbsp;&nbsp;A&amp;B&nbsp;&lt;Main&gt;<br>\r\n"
-                                "&nbsp;&nbsp;CASH&nbsp;&nbsp;&nbsp;12.80<br>\r\n"
+                                "Store&nbsp;&nbsp;A&amp;B&nbsp;&lt;Main<br>\r\n"
+                                "&nbsp;&nbsp;CASH&nbsp;&gt;&nbsp;12.80<br>\r\n"
                                 "<br><br><br>\r\n"
                                 "End of Report @ 16/12/2026 22:05:00<br>\r\n"
                                 "This is a system generated email. Please do not reply to it.<br>\r\n"
@@ -240,6 +253,25 @@ TEST_F(MailOutTest, TheDayEndCopyIsEscapedHtmlAndGoesAsHtml) {
     EXPECT_TRUE(part.type.startsWith("text/html")) << part.type.toStdString();
     EXPECT_EQ(part.body, expected);
     EXPECT_EQ(Subjects(), QStringList({S("EOD Dated 26-03-10 (S01) Main_Mall #C01")}));
+}
+
+// A reading whose shop line is double size and whose card line holds a lone
+// ">": the mail shows the shop's name as the paper does, without its
+// markers, and the lone ">" as it stands. The mail is written by hand.
+TEST_F(MailOutTest, TheDayEndCopyShowsTheReadingAsItsPaperDoes) {
+    const QString name = S("EOD Dated 26-12-15 (S01) KELV MART #C01.txt");
+    WriteReportMailCopy(m_folder, name, ClosingGolden(S("x_bir_declaration_only.txt")));
+    const QString expected = ClosingGolden(S("x_bir_declaration_only_mail.html"));
+    QFile f(m_folder + u'/' + name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).split(S("\r\n")), expected.split(S("\r\n")));
+    f.close();
+
+    StartServer();
+    ASSERT_EQ(Run().sent, 1);
+    const TextPart part = FirstTextPart(m_server->Record(S("1.eml")));
+    EXPECT_TRUE(part.type.startsWith("text/html")) << part.type.toStdString();
+    EXPECT_EQ(QString::fromUtf8(part.body).split(S("\r\n")), expected.split(S("\r\n")));
 }
 
 TEST_F(MailOutTest, WithoutAReadingNoCopyIsWrittenButTheFolderIsMade) {

@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -346,6 +347,11 @@ TEST_F(TextPrinter, ClaimOfAPortThatCannotOpenAsksAbortOrRetry) {
     ASSERT_EQ(cashier.messages.size(), 2u) << Messages().toStdString();
     EXPECT_TRUE(
         cashier.messages[0].text.startsWith(QStringLiteral("Printer access error on no/such/folder/printer.txt")));
+    // The cause is the missing folder, not another program.
+    EXPECT_TRUE(cashier.messages[0].text.contains(QString::fromLocal8Bit(std::strerror(ENOENT))))
+        << cashier.messages[0].text.toStdString();
+    EXPECT_FALSE(cashier.messages[0].text.contains(QStringLiteral("another program")))
+        << cashier.messages[0].text.toStdString();
     EXPECT_EQ(cashier.messages[1].text, cashier.messages[0].text);
 }
 

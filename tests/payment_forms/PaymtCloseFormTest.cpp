@@ -220,12 +220,7 @@ TEST_F(PaymtCloseForm, WhileThePrinterAsksTheScreenKeepsTheSalesTotalAndChange) 
     ASSERT_EQ(Lines().RecordCount(), 1) << Messages().toStdString();
     tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale(), noSalesScreen);
     const int trans = TransNo();
-    Keep(SysSettings().Devices.DirectToPrinter);
-    Keep(SysSettings().Devices.ClaimPortBeforePrinting);
-    Keep(SysSettings().Devices.PrinterPort);
-    SysSettings().Devices.DirectToPrinter = true;
-    SysSettings().Devices.ClaimPortBeforePrinting = true;
-    SysSettings().Devices.PrinterPort = SysSettings().Paths.AppPath + QStringLiteral("no such folder/printer.prn");
+    PrinterInAMissingFolder();
 
     const TfrmPaymtClose *shown = nullptr;
     PrinterQuestionWatch cashier(shown);

@@ -43,10 +43,6 @@ protected:
         form->Sale().UpdateDiscountableAmt();
         tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale(), noSalesScreen);
     }
-    static QString Tov() {
-        QFile f(SysSettings().Paths.AppPath + QStringLiteral("Log/TOV.txt"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
     double Head(const char *f) { return Header().FieldByName(f)->AsFloat(); }
 
     // The tender screen made on its own, without the sales screen's links.

@@ -9,6 +9,7 @@
 #include "sale/dm_KElv.h"
 #include "shell/RightsCheck.h"
 #include "shell/u_SysUtil.h"
+#include "support/CaptionWhole.h"
 #include "support/OverrideAnswers.h"
 
 #include <QDir>
@@ -110,6 +111,31 @@ TEST_F(TenderTouchForm, KeysLaidOutFromTheKeyMapWithTheDepositKeyHiddenByRights)
     EXPECT_EQ(lefts[7], 167);
     EXPECT_EQ(caption, QStringLiteral("SUSPEND"));
     EXPECT_EQ(tender->panel_TS_KeyMap_P_99->text(), QStringLiteral("PAID"));
+}
+
+// Long captions in large fonts on a row of three keys: each shows whole,
+// in a smaller font where its own would cut it; a short one keeps its font.
+TEST_F(TenderTouchForm, LongCaptionsShowWholeOnTheirKeys) {
+    RingUp("[KEYMAP PAYMENT]\n"
+           "PANEL1=T|3\n"
+           "P01=T|0916|clYellow|CUSTOMER ADDRESS|clBlack|Arial|16|1|\n"
+           "P02=T|0902|clYellow|SUSPEND|clBlack|Arial|18|1|\n"
+           "P03=T|0911|clLime|CASH|clBlack|Arial|12|0|5\n");
+    QStringList cut;
+    int sizes[3] = {};
+    ModalAnswer<TfrmPaymtClose> answer([&](TfrmPaymtClose &d) {
+        for (int k = 1; k <= 3; ++k) {
+            if (const QString c = CaptionCut(KeyLabel(k)); !c.isEmpty()) cut << c;
+            sizes[k - 1] = KeyLabel(k)->font().pointSize();
+        }
+        d.btnCloseClick();
+    });
+    tender->ShowForSale();
+    ASSERT_TRUE(answer.Ran()) << Messages().toStdString();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+    EXPECT_LT(sizes[0], 16) << "ADDRESS is wider than a key of 111";
+    EXPECT_LT(sizes[1], 18);
+    EXPECT_EQ(sizes[2], 12);
 }
 
 // The exemption key of a cashier without EXMP01: the override is asked, as

@@ -11,9 +11,12 @@
 #include "shell/u_SysUtil.h"
 #include "support/OverrideAnswers.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -172,6 +175,98 @@ TEST_F(CashFunctions, ARefusedRightStopsBeforeAnyScreenOpens) {
         EXPECT_TRUE(asked.join(" ").contains(code)) << asked.join(" | ").toStdString();
     EXPECT_EQ(script.Texts().count("Invalid User Level On Module Access !"), 4) << Messages().toStdString();
     EXPECT_EQ(Front("Select count(*) from POS_PAYSUMM").toInt(), 0);
+}
+
+// The Cash Management menu of the bar, chosen by the keys: Alt+M opens it,
+// the arrows go down to the item and Enter runs it.
+class CashMenu : public CashFunctions {
+protected:
+    QMenu *Menu() {
+        for (QAction *m : form->findChild<QMenuBar *>(QStringLiteral("MainMenu1"))->actions())
+            if (m->menu() && m->text() == QStringLiteral("Cash &Management")) return m->menu();
+        return nullptr;
+    }
+    // False when the menu did not open or the item was not reached.
+    bool Choose(const QString &item) {
+        // The screen is the active window again once a screen over it closed.
+        form->activateWindow();
+        if (!QTest::qWaitFor([this] { return QApplication::activeWindow() == form.get(); })) return false;
+        QTest::keyClick(form.get(), Qt::Key_M, Qt::AltModifier);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || menu != Menu()) return false;
+        for (int i = 0; i <= menu->actions().size(); ++i) {
+            if (menu->activeAction() && menu->activeAction()->text() == item) {
+                QTest::keyClick(menu, Qt::Key_Return);
+                Settle();
+                return true;
+            }
+            QTest::keyClick(menu, Qt::Key_Down);
+        }
+        QTest::keyClick(menu, Qt::Key_Escape);
+        return false;
+    }
+};
+
+struct CashItem {
+    const char *item, *function, *right, *screen;
+};
+const CashItem kCashItems[] = {
+    {"No Sales", "No Sales (O.Drawer)", "NOSALE", "TfrmNoSales"},
+    {"Receive Amount", "Receive Amount", "RECAMT", "TfrmRcPaid"},
+    {"Paid Out", "Paid Out", "PAIDOT", "TfrmRcPaid"},
+    {"Safe Drop", "Safe Drop", "SAFEDP", "TfrmSafeDrop"},
+};
+
+TEST_F(CashMenu, HoldsTheFourCashFunctionsInTheirOrder) {
+    QMenu *menu = Menu();
+    ASSERT_NE(menu, nullptr);
+    QStringList items;
+    for (QAction *a : menu->actions()) items << a->text();
+    EXPECT_EQ(items, (QStringList{"No Sales", "Receive Amount", "Paid Out", "Safe Drop"}));
+    // Not a second time among the other functions.
+    for (QAction *m : form->findChild<QMenuBar *>(QStringLiteral("MainMenu1"))->actions()) {
+        if (!m->menu() || m->menu() == menu) continue;
+        for (QAction *a : m->menu()->actions())
+            for (const CashItem &c : kCashItems) EXPECT_NE(a->text(), QString::fromLatin1(c.function));
+    }
+}
+
+// Each item runs its function as the function key does: the use is logged,
+// the right is asked and the function's screen opens.
+TEST_F(CashMenu, EachItemLogsItsUseAndOpensItsScreen) {
+    for (const CashItem &c : kCashItems) {
+        SCOPED_TRACE(c.item);
+        QString opened;
+        ModalAnswer<TTouchDialog> answer([&opened](TTouchDialog &d) {
+            opened = QString::fromLatin1(d.metaObject()->className());
+            d.reject();
+        });
+        ASSERT_TRUE(Choose(QString::fromLatin1(c.item)));
+        EXPECT_EQ(opened, QString::fromLatin1(c.screen));
+        EXPECT_TRUE(Tov().contains(QStringLiteral("Login To ") + QString::fromLatin1(c.function)))
+            << Tov().toStdString();
+    }
+    EXPECT_FALSE(Messages().contains("Invalid User Level On Module Access !")) << Messages().toStdString();
+}
+
+TEST_F(CashMenu, EachItemIsRefusedWithoutItsRight) {
+    SysSettings().Session.UserRights = QStringList{QStringLiteral("POSLGI POSLGO")};
+    for (const CashItem &c : kCashItems) {
+        SCOPED_TRACE(c.item);
+        QStringList asked;
+        AnswerOverrides([&asked](const QString &, const QString &code, QString &) {
+            asked << code;
+            return false;
+        });
+        ModalAnswer<TTouchDialog> any;
+        ASSERT_TRUE(Choose(QString::fromLatin1(c.item)));
+        EXPECT_EQ(asked, QStringList{QString::fromLatin1(c.right)});
+        EXPECT_EQ(any.shown, 0);
+    }
+    EXPECT_EQ(script.Texts().count("Invalid User Level On Module Access !"), 4) << Messages().toStdString();
+    EXPECT_EQ(Front("Select count(*) from POS_PAYSUMM").toInt(), 0);
+    // A refused safe drop leaves its item ready for the next try.
+    EXPECT_TRUE(form->Action("Safe Drop")->isEnabled());
 }
 
 // The shift check at login runs Receive Amount as its key does: its right applies.

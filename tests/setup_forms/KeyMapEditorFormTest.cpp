@@ -4,6 +4,7 @@
 // and fixed keys, and the map recreated from the default when opened.
 #include "platform/ui/ScriptedUi.h"
 #include "setup/forms/dlg_TSKeyMap.h"
+#include "support/CaptionWhole.h"
 #include "support/TempDir.h"
 
 #include <QAbstractButton>
@@ -292,6 +293,60 @@ TEST_F(KeyMapEditorForm, OpenedAsLargeAsTheTillsScreenAndClosedByExit) {
         EXPECT_EQ(size, c.size);
         EXPECT_TRUE(borderless);
         EXPECT_EQ(dir.Read("TS/keymap.ini"), kMap);
+    }
+}
+
+// Long captions in large fonts on the narrowest keys, on the screens a till
+// has: every caption the preview shows is whole inside its key (its words
+// and its lines), and one that fits keeps the font its entry gives.
+TEST_F(KeyMapEditorForm, EveryPreviewCaptionShowsWhole) {
+    dir.Write("TS/keymap.ini", "[KEYMAP A]\r\nFONTNAME=Arial\r\nFONTSIZE=16\r\nBOLD=1\r\n"
+                               "A01=T|0401|clYellow|CUSTOMER|clBlack\r\n"
+                               "A02=T|0107|clRed|TRANSACTION VOID|clWhite\r\n"
+                               "A03=T|0104|clGreen|NEW|clBlack\r\n"
+                               "[KEYMAP B]\r\nPANEL1=T|3\r\n"
+                               "B01=T|0401|clYellow|CUSTOMER|clBlack|Arial|14|1\r\n"
+                               "B02=T|0403|clYellow|CUSTOMER DETAILS|clBlack|Arial|14|1\r\n"
+                               "B03=T|0227|clMaroon|VOID|clWhite|Arial|14|1\r\n"
+                               "[KEYMAP PAYMENT]\r\nPANEL1=T|3\r\n"
+                               "P01=T|0916|clGreen|CUSTOMER ADDRESS|clWhite|Arial|16|1|\r\n"
+                               "P02=T|0913|clGreen|STORE VOUCHER PERCENT|clWhite|Arial|16|1|\r\n"
+                               "P99=T|0999|clRed|PAYMENT COMPLETED|clWhite|Arial|20|1|\r\n");
+    const auto cut = [](const TdlgTSKeyMap &dlg) {
+        QStringList faults;
+        std::vector<const TKeyMapPreviewKey *> keys;
+        for (const TKeyMapPreviewKey &k : dlg.KeysA) keys.push_back(&k);
+        for (const TKeyMapPreviewKey &k : dlg.KeysB) keys.push_back(&k);
+        for (const TKeyMapPreviewKey &k : dlg.KeysPay) keys.push_back(&k);
+        keys.push_back(&dlg.KeyCancel);
+        keys.push_back(&dlg.KeyPay);
+        for (const TKeyMapPreviewKey *k : keys) {
+            if (!k->Face->isVisibleTo(&dlg) || k->Face->text().isEmpty()) continue;
+            if (const QString c = CaptionCut(k->Face); !c.isEmpty()) faults << c;
+        }
+        return faults;
+    };
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
+        TdlgTSKeyMap dlg(dir.Path());
+        dlg.resize(size);
+        dlg.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dlg.KeysA[2].Face->font().pointSize(), 16) << "NEW fits in the section's font";
+        EXPECT_EQ(dlg.KeysB[2].Face->font().pointSize(), 14) << "VOID fits in its own font";
+        EXPECT_LT(dlg.KeysB[0].Face->font().pointSize(), 14) << "CUSTOMER does not, on a key of 82";
+        EXPECT_TRUE(dlg.KeysB[0].Face->font().bold());
+        // A caption given on screen is fitted as it is applied.
+        Click(dlg.KeysA[3].Face);
+        dlg.SecA.Caption->setText("CUSTOMER REDEMPTION");
+        Click(dlg.SecA.Apply);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dlg.KeysA[3].Face->text(), "CUSTOMER REDEMPTION");
+        QStringList faults = cut(dlg);
+        dlg.PageControl1->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        faults += cut(dlg);
+        EXPECT_TRUE(faults.isEmpty()) << size.width() << "x" << size.height() << ": "
+                                      << faults.join("; ").toStdString();
     }
 }
 

@@ -177,6 +177,13 @@ TEST(SysUtil, PrinterAccessMessageGivesTheCause) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(device::PrinterAccessMessage("LPT1", "/nowhere/lp0", c.error), c.text) << c.error;
+    // A name that leads to no port is not blamed on another program.
+    EXPECT_EQ(device::PrinterAccessMessage("PRN DRIVER", "PRN DRIVER", -1),
+              "Printer access error on PRN DRIVER" + crlf + "No print queue is set up for PRN DRIVER." + crlf +
+                  "Check the printer port in the setup and try printing again.");
+    EXPECT_EQ(device::PrinterAccessMessage("", "", -1),
+              "Printer access error on " + crlf + "No printer port is set up." + crlf +
+                  "Check the printer port in the setup and try printing again.");
 }
 
 // A port named by a plain relative path is a file of the home, where the

@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -53,6 +55,16 @@ void LoginWith(QStringList answers) {
         else if (form->isVisible())
             form->reject();
     });
+}
+
+// Closes the login form, whichever style, as soon as it shows.
+void CloseLogin() {
+    auto *form = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (!form) {
+        QTimer::singleShot(10, [] { CloseLogin(); });
+        return;
+    }
+    form->reject();
 }
 
 using MainMenu = MainMenuFixture;
@@ -303,29 +315,66 @@ TEST_F(MainMenu, SalesReportingStartsTheSetProgramWithTheCashiersLogin) {
     menu.close();
 }
 
-// On the small displays every tile of both layouts lies inside the window
-// with its caption whole: the right column is not cut.
-TEST_F(MainMenu, EveryTileLiesInsideTheWindowOnSmallDisplays) {
-    TfrmMainMenu menu(TCommandLine{}, startUp);
+// The room a push button has for its caption: inside its frame and margins.
+int CaptionRoom(QPushButton *button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+}
+
+// On the small displays every tile of the shown layout lies inside the
+// window above its status bar, with every line of its caption whole: the
+// right column is not cut and no caption is elided.
+void ExpectTilesFitSmallDisplays(TfrmMainMenu &menu, bool touch) {
+    menu.setWindowState(Qt::WindowNoState);
     for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1366, 768)}) {
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
         menu.resize(size);
         menu.show();
         QApplication::processEvents();
-        // The panels lie in the window's layout; the shown one has its width.
-        QWidget *panel = menu.KeyboardTile(TMenuFunction::PointOfSales)->parentWidget();
-        const int room = panel->width();
-        ASSERT_GT(room, 0);
-        ASSERT_LE(panel->mapTo(&menu, QPoint(room, 0)).x(), size.width());
-        for (int i = 0; i < kMenuFunctionCount; ++i) {
-            for (QPushButton *tile : {menu.KeyboardTile(TMenuFunction(i)), menu.TouchTile(TMenuFunction(i))}) {
-                const QString caption = tile->text().simplified();
-                EXPECT_GE(tile->x(), 0) << caption.toStdString();
-                EXPECT_LE(tile->x() + tile->width(), room) << caption.toStdString();
-                for (const QString &line : tile->text().split(QLatin1Char('\n')))
-                    EXPECT_LT(tile->fontMetrics().horizontalAdvance(line), tile->width()) << line.toStdString();
-            }
+        // No larger than the display (the test display is narrower than the
+        // wider sizes: the window keeps to it).
+        EXPECT_LE(menu.width(), size.width());
+        EXPECT_LE(menu.height(), size.height());
+        QWidget *panel =
+            (touch ? menu.TouchTile(TMenuFunction::PointOfSales) : menu.KeyboardTile(TMenuFunction::PointOfSales))
+                ->parentWidget();
+        ASSERT_TRUE(panel->isVisible());
+        const QRect room = menu.centralWidget()->geometry();
+        QList<QPushButton *> tiles;
+        for (int i = 0; i < kMenuFunctionCount; ++i)
+            tiles << (touch ? menu.TouchTile(TMenuFunction(i)) : menu.KeyboardTile(TMenuFunction(i)));
+        // The touch layout's small pictures under the tiles too.
+        if (touch)
+            for (const char *name : {"imgTS_Email", "imgTS_SelCounter", "imgTS_POSTools", "imgTS_Keyboard"})
+                tiles << panel->findChild<QPushButton *>(QString::fromLatin1(name));
+        for (QPushButton *tile : tiles) {
+            ASSERT_NE(tile, nullptr);
+            const QString caption = tile->text().simplified();
+            const QRect at(tile->mapTo(&menu, QPoint(0, 0)), tile->size());
+            EXPECT_TRUE(room.contains(at)) << caption.toStdString();
+            const int captionRoom = CaptionRoom(tile);
+            for (const QString &line : tile->text().split(QLatin1Char('\n')))
+                EXPECT_LE(tile->fontMetrics().horizontalAdvance(line), captionRoom) << line.toStdString();
         }
     }
     menu.hide();
+}
+
+TEST_F(MainMenu, EveryTileLiesInsideTheWindowOnSmallDisplays) {
+    TfrmMainMenu menu(TCommandLine{}, startUp);
+    ExpectTilesFitSmallDisplays(menu, false);
+}
+
+TEST_F(MainMenu, EveryTouchTileLiesInsideTheWindowOnSmallDisplays) {
+    SysSettings().Paths.KelvIniFile->WriteString("FRONT POS SETTING", "ENABLE TOUCHSCREEN", "1");
+    TfrmMainMenu menu(TCommandLine{}, startUp);
+    // The login is left: the tiles stand where they stand for any cashier.
+    QTimer::singleShot(0, [] { CloseLogin(); });
+    int rc = -1;
+    ASSERT_TRUE(menu.FormCreate(&rc));
+    ASSERT_TRUE(menu.TouchScreenMode);
+    ExpectTilesFitSmallDisplays(menu, true);
+    menu.close();
 }

@@ -201,3 +201,27 @@ TEST(ProgressLog, OneWindowWhoseTextIsReplaced) {
     CloseProgressLog();
     EXPECT_EQ(dlgProgressLog, nullptr);
 }
+
+// The window keeps its place unless that covers what the caller keeps in
+// sight; then it goes beside it, or below or above it where the screen has
+// no room beside, and off the screen only when nowhere else is clear.
+TEST(ProgressLog, PlacedClearOfWhatTheCashierReads) {
+    const QSize size(200, 80);
+    const QRect screen(0, 0, 800, 600);
+    const struct {
+        QRect keep;
+        QPoint place;
+    } cases[] = {
+        {QRect(300, 0, 200, 600), QPoint(0, 98)},   // its own place is clear
+        {QRect(10, 80, 220, 450), QPoint(234, 80)}, // beside the list
+        {QRect(10, 80, 700, 200), QPoint(10, 284)}, // too wide to go beside: below
+        {QRect(10, 90, 700, 510), QPoint(10, 6)},   // no room beside nor below: above
+        {QRect(250, 0, 550, 600), QPoint(0, 98)},   // a list on the right leaves its place clear
+        {QRect(0, 0, 800, 600), QPoint(804, 0)},    // the whole screen: beside it, off the screen
+    };
+    for (const auto &c : cases) {
+        const QPoint at = ProgressLogPlace(size, c.keep, screen);
+        EXPECT_EQ(at, c.place) << c.keep.x() << "," << c.keep.y() << " " << c.keep.width() << "x" << c.keep.height();
+        EXPECT_FALSE(QRect(at, size).intersects(c.keep));
+    }
+}

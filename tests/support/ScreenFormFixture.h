@@ -179,6 +179,16 @@ protected:
         QFile f(SysSettings().Paths.AppPath + QStringLiteral("drawer1.txt"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // The receipt printer on, claimed before each print, at a port whose
+    // folder is missing: every print asks Retry or Abort.
+    void PrinterInAMissingFolder() {
+        Keep(SysSettings().Devices.DirectToPrinter);
+        Keep(SysSettings().Devices.ClaimPortBeforePrinting);
+        Keep(SysSettings().Devices.PrinterPort);
+        SysSettings().Devices.DirectToPrinter = true;
+        SysSettings().Devices.ClaimPortBeforePrinting = true;
+        SysSettings().Devices.PrinterPort = SysSettings().Paths.AppPath + QStringLiteral("no such folder/printer.prn");
+    }
     QString Pole() const {
         QFile f(SysSettings().Paths.AppPath + QStringLiteral("pole.txt"));
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();

@@ -24,6 +24,7 @@
 #include "support/TillHarness.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QStringList>
 #include <QVariant>
 
@@ -98,6 +99,11 @@ protected:
 
     // Every message shown so far, for the failure texts of assertions.
     QString Messages() const { return script.Texts().join(QStringLiteral(" | ")); }
+    // The TOV log of the home, as written so far.
+    static QString Tov() {
+        QFile f(SysSettings().Paths.AppPath + QStringLiteral("Log/TOV.txt"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
 
     ui::ScriptedUi script;
     std::unique_ptr<TillHarness> till;

@@ -24,6 +24,8 @@
 #include "support/TillHarness.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
@@ -160,6 +162,18 @@ int main(int argc, char **argv) {
         rc = Run(ParseArguments(app.arguments()));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "sale_poster: %s\n", e.what());
+        // The database's own words for a payment not stored are in the
+        // tender log only.
+        if (app.arguments().size() > 1) {
+            QDirIterator logs(app.arguments()[1] + QStringLiteral("/Log/TENDER"), {QStringLiteral("*.txt")},
+                              QDir::Files, QDirIterator::Subdirectories);
+            while (logs.hasNext()) {
+                QFile log(logs.next());
+                if (!log.open(QIODevice::ReadOnly)) continue;
+                for (const QByteArray &line : log.readAll().split('\n'))
+                    if (line.contains("not stored")) std::fprintf(stderr, "tender log: %s\n", line.constData());
+            }
+        }
         rc = 1;
     }
     ui::Install(nullptr);

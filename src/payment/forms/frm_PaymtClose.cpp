@@ -55,6 +55,22 @@ QPushButton *Button(QWidget *parent, const char *name, const QString &caption) {
     return b;
 }
 
+struct TotalCaptions {
+    QString Discount, Tax1, Tax2;
+};
+
+// The totals' captions as the till's settings name them.
+TotalCaptions ReadTotalCaptions() {
+    const TIniFile *kelv = SysSettings().Paths.KelvIniFile.get();
+    // The sales screen spells the tax captions' defaults its own way; the
+    // tender screen keeps its own.
+    const auto tax = [kelv](const char *key, const char *def) {
+        return kelv && kelv->ValueExists(S("TAX"), S(key)) ? KelvString(S("TAX"), S(key), S(def)) : S(def);
+    };
+    return {KelvString(S("FRONT POS SETTING"), S("TENDER DISCOUNT"), S("Subtotal Disc")), tax("TAX 1", "Tax 1"),
+            tax("TAX 2", "Tax 2")};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- devices and programs
@@ -144,7 +160,7 @@ void TfrmPaymtClose::ShowProgress(const QString &text) {
     if (text.isEmpty())
         CloseProgressLog();
     else
-        ShowProgressLog(text, false);
+        ShowProgressLog(text, false, lbPayment); // the cashier still reads the payment types
 }
 
 void TfrmPaymtClose::ProcessPendingMessages() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
@@ -218,7 +234,14 @@ void TfrmPaymtClose::Build() {
     QFont listFont = lbPayment->font();
     listFont.setPointSize(16);
     lbPayment->setFont(listFont);
-    middle->addWidget(lbPayment, 2);
+    // The touch layout's keys take the width of the middle: there the
+    // detail goes under the list, so that both keep a readable width.
+    auto *listColumn = new QVBoxLayout;
+    listColumn->addWidget(lbPayment, 2);
+    if (m_touch)
+        middle->addLayout(listColumn, 2);
+    else
+        middle->addWidget(lbPayment, 2);
 
     auto *detail = new QVBoxLayout;
     Label5 = new QLabel(S("Detail"), this);
@@ -258,19 +281,34 @@ void TfrmPaymtClose::Build() {
         });
     }
     detail->addWidget(tsRemark);
+    // While the remarks take the grid's place they stay under their heading
+    // and the totals at the foot.
+    detail->addStretch();
+    // The totals: each caption with its value on its right, on one line,
+    // whatever height the detail above them leaves.
     auto *totals = new QGridLayout;
-    auto total = [this, totals](int row, const QString &caption, QLabel *&value) {
-        totals->addWidget(new QLabel(caption, this), row, 0);
+    totals->setColumnStretch(1, 1);
+    auto total = [this, totals](int row, const char *name, const QString &caption, const char *valueName,
+                                QLabel *&captionLabel, QLabel *&value) {
+        captionLabel = new QLabel(caption, this);
+        captionLabel->setObjectName(S(name));
+        captionLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        totals->addWidget(captionLabel, row, 0);
         value = new QLabel(this);
-        value->setAlignment(Qt::AlignRight);
+        value->setObjectName(S(valueName));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         totals->addWidget(value, row, 1);
     };
-    total(0, S("Subtotal Sales"), LMDDBLabel1);
-    total(1, S("Subtotal Disc"), LMDDBLabel8);
-    total(2, S("Tax 1"), LMDDBLabel2);
-    total(3, S("Tax 2"), LMDDBLabel3);
+    const TotalCaptions captions = ReadTotalCaptions();
+    total(0, "LMDLabel1", S("Subtotal Sales"), "LMDDBLabel1", LMDLabel1, LMDDBLabel1);
+    total(1, "LMDLabel15", captions.Discount, "LMDDBLabel8", LMDLabel15, LMDDBLabel8);
+    total(2, "LMDLabel2", captions.Tax1, "LMDDBLabel2", LMDLabel2, LMDDBLabel2);
+    total(3, "LMDLabel3", captions.Tax2, "LMDDBLabel3", LMDLabel3, LMDDBLabel3);
     detail->addLayout(totals);
-    middle->addLayout(detail, 3);
+    if (m_touch)
+        listColumn->addLayout(detail, 3);
+    else
+        middle->addLayout(detail, 3);
 
     panelTS_FuncB = Panel(this, "panelTS_FuncB");
     auto *pad = new QGridLayout(panelTS_FuncB);
@@ -346,7 +384,8 @@ void TfrmPaymtClose::Build() {
         });
         ShowState();
     });
-    resize(1024, 768);
+    resize(KelvInt(S("FRONT POS SETTING"), S("SCREEN_RESOLUTION_WIDTH"), 1024),
+           KelvInt(S("FRONT POS SETTING"), S("SCREEN_RESOLUTION_HEIGHT"), 768));
 }
 
 void TfrmPaymtClose::FocusList() { lbPayment->setFocus(); }

@@ -175,7 +175,9 @@ public:
     QLineEdit *DBEdAmt = nullptr, *DBEdBalance = nullptr, *DBEdit_MultiCurChange = nullptr;
     QLabel *lblMultiCurNote = nullptr; // why the amount in the picked currency does not convert
     QLabel *Label4 = nullptr, *lblBalance = nullptr, *Label5 = nullptr;
+    // The totals (gross, discount, tax 1, tax 2) and their captions.
     QLabel *LMDDBLabel1 = nullptr, *LMDDBLabel8 = nullptr, *LMDDBLabel2 = nullptr, *LMDDBLabel3 = nullptr;
+    QLabel *LMDLabel1 = nullptr, *LMDLabel15 = nullptr, *LMDLabel2 = nullptr, *LMDLabel3 = nullptr;
     QTableView *TeDBGrid1 = nullptr;
     QFrame *tsRemark = nullptr;
     QLineEdit *dbePymtRemark[3] = {nullptr, nullptr, nullptr};

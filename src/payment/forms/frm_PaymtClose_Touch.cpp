@@ -4,6 +4,7 @@
 // function's shortcut does.
 #include "payment/TenderTouchKeys.h"
 #include "payment/forms/frm_PaymtClose.h"
+#include "platform/forms/KeyCaption.h"
 
 #include "shell/u_SysUtil.h"
 
@@ -65,13 +66,16 @@ private:
     QPointer<QWidget> m_pending;
 };
 
-void ApplyKeyLook(QWidget *panel, QWidget *face, const payment::TKeyMapKey &key) {
-    panel->setStyleSheet(ColourCss(key.Colour, "background-color"));
+QFont KeyFont(const QWidget *face, const payment::TKeyMapKey &key) {
     QFont font = face->font();
     if (!key.FontName.isEmpty()) font.setFamily(key.FontName);
     font.setPointSize(key.FontSize);
     font.setBold(key.Bold);
-    face->setFont(font);
+    return font;
+}
+
+void ApplyKeyLook(QWidget *panel, QWidget *face, const payment::TKeyMapKey &key) {
+    panel->setStyleSheet(ColourCss(key.Colour, "background-color"));
     face->setProperty(kHintProperty, key.Hint());
 }
 
@@ -151,9 +155,9 @@ void TfrmPaymtClose::WireTouchKeys() {
         }
         for (int k = 0; k < payment::kTenderKeys; ++k) {
             const payment::TKeyMapKey &key = l.Keys[size_t(k)];
-            labels[k]->setText(key.Caption);
             labels[k]->setStyleSheet(ColourCss(key.CaptionColour, "color") + S("background: transparent;"));
             ApplyKeyLook(panels[k], labels[k], key);
+            SetKeyCaption(labels[k], key.Caption, KeyFont(labels[k], key));
             const payment::TKeySpan span = l.Spans[size_t(k)];
             panels[k]->setGeometry(span.Left, 0, span.Width, kRowHeight);
             panels[k]->setVisible(l.Visible[size_t(k)]);
@@ -167,6 +171,7 @@ void TfrmPaymtClose::WireTouchKeys() {
             const payment::TKeyMapKey &key = *fixedKeys[i];
             if (!key.Caption.isEmpty()) fixed[i]->setText(key.Caption);
             ApplyKeyLook(fixed[i], fixed[i], key);
+            fixed[i]->setFont(KeyFont(fixed[i], key));
             fixed[i]->setStyleSheet(fixed[i]->styleSheet() + ColourCss(key.CaptionColour, "color"));
         }
     };

@@ -1,5 +1,6 @@
 #include "payment/forms/u_80ColRc.h"
 
+#include "devices/TextPrinter.h"
 #include "devices/forms/dlg_Print80.h"
 #include "platform/forms/ReportPreview.h"
 #include "platform/ui/UiService.h"
@@ -267,7 +268,9 @@ void PrintRcpt40To80(const QStringList &lines, bool preview) {
     ui::RunReportingFailures([&] {
         report::TReport rpt40to80;
         rpt40to80.LoadFromFile(TemplateFile(payment::ReceiptOnPageTemplate()));
-        SetLines(rpt40to80, S("pmReceipt"), lines);
+        // The page shows what the receipt paper shows: a double-size line's
+        // markers are the receipt printer's, not text of the receipt.
+        SetLines(rpt40to80, S("pmReceipt"), devices::PaperLines(lines));
         const payment::TReceipt80Settings settings = payment::TReceipt80Settings::Read();
         OutputPageReport(rpt40to80,
                          payment::SaleReceiptOutput(SysSettings().Devices.DirectToPrinter, preview,

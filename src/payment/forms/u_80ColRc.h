@@ -99,8 +99,10 @@ bool OutputPageReport(report::TReport &report, payment::TReceiptOutput output, c
                       bool printDialog);
 
 // A 40-column receipt's lines on an 80-column page, when [FRONT POS SETTING]
-// "40COL_RECEIPT_ON LPT" is on: printed (after "Print Receipt ?" when asked
-// for), or shown on screen with the preview flag or while printing is off
-// and "80 COLUMN VIEW ON SCREEN" is on. A template that cannot be loaded is
-// told to the cashier; nothing is raised.
+// "40COL_RECEIPT_ON LPT" is on, as the receipt paper shows them (a
+// double-size line without its "<" and ">", devices::PaperLines): printed
+// (after "Print Receipt ?" when asked for), or shown on screen with the
+// preview flag or while printing is off and "80 COLUMN VIEW ON SCREEN" is
+// on. A template that cannot be loaded is told to the cashier; nothing is
+// raised.
 void PrintRcpt40To80(const QStringList &lines, bool preview);

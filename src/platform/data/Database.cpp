@@ -314,6 +314,12 @@ std::optional<QString> TDatabase::FitToColumn(const QString &tableName, const QS
     return text;
 }
 
+bool LostFirstInsert(const QString &message) {
+    const QString m = message.toLower();
+    return m.contains(QLatin1String("violation of primary or unique key")) ||
+           m.contains(QLatin1String("update conflicts")) || m.contains(QLatin1String("deadlock"));
+}
+
 std::optional<QString> FitToWidth(const QString &text, int width) {
     if (width <= 0) return text;
     QString key = text;

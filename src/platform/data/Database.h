@@ -194,6 +194,12 @@ private:
 // are counted, not UTF-16 units. A width of 0 or less takes any text.
 std::optional<QString> FitToWidth(const QString &text, int width);
 
+// The failure of a write that lost a race for a row's first insert: another
+// connection added the same key at the same moment (the insert waited for
+// it and then hit the key), or the rows it read changed under it. Running
+// the work again finds the other's row.
+bool LostFirstInsert(const QString &message);
+
 // A transaction as a scope: rolled back when the scope ends without Commit().
 class TTransaction {
 public:

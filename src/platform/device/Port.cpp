@@ -273,7 +273,14 @@ int WriteAccessError(const QString &name, bool keepContent) {
 
 QString PrinterAccessMessage(const QString &port, const QString &path, int error, const QString &detail) {
     const QString crlf = QStringLiteral("\r\n");
-    const bool inUse = error == EBUSY || error == EAGAIN || error == ETXTBSY || error <= 0;
+    // The name leads to no port: nothing to open, so nobody holds it.
+    if (error < 0)
+        return QStringLiteral("Printer access error on ") + port + crlf +
+               (port.trimmed().isEmpty() ? QStringLiteral("No printer port is set up.")
+                                         : QStringLiteral("No print queue is set up for %1.").arg(port.trimmed())) +
+               crlf + QStringLiteral("Check the printer port in the setup and try printing again.");
+    // The port could be reached but not opened, or is busy: held elsewhere.
+    const bool inUse = error == EBUSY || error == EAGAIN || error == ETXTBSY || error == 0;
     if (inUse)
         return QStringLiteral("Printer access error on ") + port + crlf +
                (detail.isEmpty() ? QString() : detail + crlf) +

@@ -121,8 +121,9 @@ int WriteAccessError(const QString &name, bool keepContent = false);
 
 // The warning of a printer port that cannot be claimed: the port, then the
 // cause, a port held by another program told as such and any other cause
-// (a missing folder, no right to write) in the system's words with the path.
-// The detail, when given, says what the port's own opening met.
+// (a missing folder, no right to write) in the system's words with the path;
+// a name that leads to no port (error below 0: no name, no print queue) says
+// that. The detail, when given, says what the port's own opening met.
 QString PrinterAccessMessage(const QString &port, const QString &path, int error, const QString &detail = {});
 
 } // namespace device

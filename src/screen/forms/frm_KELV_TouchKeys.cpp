@@ -6,6 +6,7 @@
 #include "payment/TenderTouchKeys.h"
 #include "platform/ui/UiService.h"
 #include "screen/TouchKeyMap.h"
+#include "platform/forms/KeyCaption.h"
 #include "platform/forms/TouchDialog.h"
 #include "shell/u_SysUtil.h"
 
@@ -60,11 +61,10 @@ void SetPressedLook(QLabel *label, bool pressed) {
 void ApplyKeyLook(QFrame *panel, QLabel *label, const screen::TTouchKey &key) {
     label->setProperty("Hint", key.Code);
     SetBackground(panel, QColor::fromRgb(key.Colour));
-    label->setText(key.Caption);
     QFont f(key.FontName);
     f.setPointSize(qBound(6, key.FontSize, 72));
     f.setBold(key.Bold);
-    label->setFont(f);
+    SetKeyCaption(label, key.Caption, f);
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, QColor::fromRgb(key.FontColour));
     label->setPalette(p);

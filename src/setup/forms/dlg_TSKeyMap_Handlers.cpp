@@ -3,6 +3,7 @@
 #include "setup/forms/dlg_TSKeyMap.h"
 
 #include "platform/Errors.h"
+#include "platform/forms/KeyCaption.h"
 #include "platform/forms/TouchDialog.h"
 #include "platform/ui/UiService.h"
 #include "shell/forms/TouchKeyLook.h"
@@ -97,13 +98,12 @@ void TdlgTSKeyMap::ShowKey(const TKeyMapPreviewKey &key, const QString &entry, T
     p.setColor(QPalette::Window, TouchKeyColour(keymap::EntryField(entry, 2), kTkmhWhite));
     p.setColor(QPalette::WindowText, TouchKeyColour(keymap::EntryField(entry, 4), Qt::black));
     key.Face->setPalette(p);
-    key.Face->setText(keymap::EntryField(entry, 3));
-    if (section == TKeySection::A)
-        key.Face->setFont(TouchKeyFont(map.FontName, keymap::FontSizeOf(map.FontSize).value_or(12), map.Bold));
-    else
-        key.Face->setFont(TouchKeyFont(keymap::EntryField(entry, 5),
-                                       keymap::FontSizeOf(keymap::EntryField(entry, 6)).value_or(12),
-                                       keymap::EntryField(entry, 7) == QLatin1String("1")));
+    const QFont font =
+        section == TKeySection::A
+            ? TouchKeyFont(map.FontName, keymap::FontSizeOf(map.FontSize).value_or(12), map.Bold)
+            : TouchKeyFont(keymap::EntryField(entry, 5), keymap::FontSizeOf(keymap::EntryField(entry, 6)).value_or(12),
+                           keymap::EntryField(entry, 7) == QLatin1String("1"));
+    SetKeyCaption(key.Face, keymap::EntryField(entry, 3), font);
 }
 
 void TdlgTSKeyMap::ShowRows(TKeySection section) {

@@ -4,8 +4,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 TdlgProgressLog *dlgProgressLog = nullptr;
+
+namespace {
+// The window's own place on the screen.
+constexpr QPoint kProgressLogPlace(0, 98);
+} // namespace
 
 TdlgProgressLog::TdlgProgressLog(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
@@ -38,13 +44,38 @@ void TdlgProgressLog::SetText(const QString &text, bool withClose) {
     lblMeasure->setText(text);
     const int textWidth = lblMeasure->fontMetrics().horizontalAdvance(text);
     resize(textWidth + (withClose ? 147 : 60), height());
-    move(0, 98);
+    move(kProgressLogPlace);
 }
 
-void ShowProgressLog(const QString &text, bool withClose) {
+QPoint ProgressLogPlace(const QSize &size, const QRect &keepClear, const QRect &screen) {
+    constexpr int gap = 4;
+    const QPoint places[] = {
+        kProgressLogPlace,
+        {keepClear.right() + 1 + gap, keepClear.top()},
+        {keepClear.left(), keepClear.bottom() + 1 + gap},
+        {keepClear.left(), keepClear.top() - gap - size.height()},
+        {keepClear.left() - gap - size.width(), keepClear.top()},
+    };
+    const QPoint *clear = nullptr;
+    for (const QPoint &p : places) {
+        const QRect at(p, size);
+        if (keepClear.isValid() && at.intersects(keepClear)) continue;
+        if (screen.isEmpty() || screen.contains(at)) return p;
+        if (!clear) clear = &p;
+    }
+    return clear ? *clear : kProgressLogPlace;
+}
+
+void ShowProgressLog(const QString &text, bool withClose, const QWidget *keepInSight) {
     QApplication::processEvents();
     if (!dlgProgressLog) dlgProgressLog = new TdlgProgressLog;
     dlgProgressLog->SetText(text, withClose);
+    if (keepInSight && keepInSight->isVisible()) {
+        const QScreen *screen = keepInSight->screen();
+        dlgProgressLog->move(ProgressLogPlace(dlgProgressLog->size(),
+                                              QRect(keepInSight->mapToGlobal(QPoint(0, 0)), keepInSight->size()),
+                                              screen ? screen->availableGeometry() : QRect()));
+    }
     dlgProgressLog->show();
     dlgProgressLog->raise();
     dlgProgressLog->repaint();

@@ -23,6 +23,13 @@ public:
 extern TdlgProgressLog *dlgProgressLog;
 
 // Shows the window (creating it when none exists) or replaces its text.
-void ShowProgressLog(const QString &text, bool withClose);
+// Its place is the top left of the screen (left 0, top 98); keepInSight,
+// when given, is a control of the caller's form that the window must not
+// cover (a list the cashier reads while the step runs).
+void ShowProgressLog(const QString &text, bool withClose, const QWidget *keepInSight = nullptr);
+// Where a window of that size goes so that it covers nothing of keepClear
+// (both on the screen): its own place when that is clear, else beside,
+// below or above keepClear, preferring a place inside the screen.
+QPoint ProgressLogPlace(const QSize &size, const QRect &keepClear, const QRect &screen);
 // Destroys the window, if any (what callers do when their step ends).
 void CloseProgressLog();

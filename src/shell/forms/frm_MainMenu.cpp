@@ -67,6 +67,12 @@ const TileInfo kTiles[kMenuFunctionCount] = {
     {"Shift+F3", "Backup Data", "imgTS_DataBackup"},
 };
 
+// Touch tile rows: as designed, and the least a low display gets; the room
+// of the row of small pictures under them.
+constexpr int kTouchRow = 130;
+constexpr int kTouchRowLeast = 90;
+constexpr int kSmallRowRoom = 60;
+
 void LogUse(const QString &tov, const QString &audit) {
     if (!dmFBackEnd) return;
     try {
@@ -228,7 +234,8 @@ void TfrmMainMenu::BuildLayouts() {
     m_keyboardPanel->setMinimumHeight(3 * 90 + 20);
     m_touchPanel = new QWidget(central);
     m_touchPanel->setObjectName(QStringLiteral("pnlTouch"));
-    m_touchPanel->setMinimumHeight(3 * 130 + 70);
+    // Rows shorter than designed on a low display (Arrange...).
+    m_touchPanel->setMinimumHeight(3 * kTouchRowLeast + kSmallRowRoom);
     for (int i = 0; i < kMenuFunctionCount; ++i) {
         const TMenuFunction f = TMenuFunction(i);
         auto *k = new QPushButton(
@@ -254,6 +261,7 @@ void TfrmMainMenu::BuildLayouts() {
         m_touchTiles[i] = t;
     }
     auto *smallRow = new QWidget(m_touchPanel);
+    smallRow->setObjectName(QStringLiteral("pnlTS_Small"));
     auto *h = new QHBoxLayout(smallRow);
     struct Small {
         const char *name, *caption;
@@ -272,10 +280,13 @@ void TfrmMainMenu::BuildLayouts() {
         connect(b, &QPushButton::clicked, this, [run] { run(); });
         h->addWidget(b);
     }
-    smallRow->move(0, 3 * 130 + 10);
     smallRow->resize(760, 50);
-    v->addWidget(m_keyboardPanel);
-    v->addWidget(m_touchPanel);
+    // The tiles take the height the labels leave; the panels tell their new
+    // size to the menu, which places the tiles in it.
+    v->addWidget(m_keyboardPanel, 1);
+    v->addWidget(m_touchPanel, 1);
+    m_keyboardPanel->installEventFilter(this);
+    m_touchPanel->installEventFilter(this);
 
     m_emailPanel = new QWidget(central);
     auto *eh = new QHBoxLayout(m_emailPanel);
@@ -292,7 +303,6 @@ void TfrmMainMenu::BuildLayouts() {
     m_emailPanel->setVisible(false);
     v->addWidget(m_emailPanel);
     for (QLabel *l : {m_software, m_licensee, m_mode, m_storeCounter}) v->addWidget(l);
-    v->addStretch();
     setCentralWidget(central);
     m_status = new QLabel(this);
     statusBar()->addWidget(m_status);
@@ -316,15 +326,26 @@ void TfrmMainMenu::ArrangeMenuPanels() {
         QPushButton **tiles;
         int pitch, gap, rowHeight;
     };
-    const Panel panels[] = {{m_keyTiles, 176, 6, 90}, {m_touchTiles, 190, 10, 130}};
+    // A display lower than the designed rows (800x600) gets lower touch
+    // tiles, so the bottom row and the small pictures under it show.
+    const int touchRows = qBound(kTouchRowLeast, (m_touchPanel->height() - kSmallRowRoom) / 3, kTouchRow);
+    const Panel panels[] = {{m_keyTiles, 176, 6, 90}, {m_touchTiles, 190, 10, touchRows}};
     for (const Panel &p : panels) {
         const int pitch = qMin(p.pitch, room / 5);
         const int left = qMax(0, (room - 5 * pitch + p.gap) / 2);
         for (int i = 0; i < kMenuFunctionCount; ++i) {
             p.tiles[i]->setFixedWidth(pitch - p.gap);
+            if (p.tiles == m_touchTiles) p.tiles[i]->setFixedHeight(p.rowHeight - p.gap);
             p.tiles[i]->move(left + m_menu.Column[i] * pitch, m_menu.Row[i] * p.rowHeight);
         }
     }
+    if (auto *smallRow = m_touchPanel->findChild<QWidget *>(QStringLiteral("pnlTS_Small")))
+        smallRow->setGeometry(0, 3 * touchRows + 5, qMin(760, room), kSmallRowRoom - 10);
+}
+
+bool TfrmMainMenu::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Resize && (watched == m_keyboardPanel || watched == m_touchPanel)) ArrangeMenuPanels();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMainMenu::resizeEvent(QResizeEvent *event) {

@@ -152,6 +152,25 @@ inline QString PdfText(report::TReport &report, const QString &name = QStringLit
 }
 // The first line holding the words once its blanks are squeezed (a
 // reader of the PDF puts blanks by the glyphs' places), squeezed.
+// A golden file of tests/golden, line by line.
+inline QStringList GoldenLines(const QString &name) {
+    QFile f(QStringLiteral(POS_SOURCE_DIR "/tests/golden/") + name);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "missing golden file " << name.toStdString();
+        return {};
+    }
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+}
+// The lines that show something, without the blanks after them: what a
+// reader of the page sees, row after row.
+inline QStringList ShownRows(const QStringList &lines) {
+    QStringList rows;
+    for (QString line : lines) {
+        while (line.endsWith(QLatin1Char(' '))) line.chop(1);
+        if (!line.isEmpty()) rows << line;
+    }
+    return rows;
+}
 inline QString LineWith(const QString &text, const QString &words) {
     for (const QString &line : text.split(QLatin1Char('\n')))
         if (line.simplified().contains(words)) return line.simplified();
@@ -170,11 +189,15 @@ struct RecordingPageWindows : IPageReportWindows {
     RecordingPageWindows(const RecordingPageWindows &) = delete;
     RecordingPageWindows &operator=(const RecordingPageWindows &) = delete;
 
-    QStringList previewed; // the reports' files
+    QStringList previewed;  // the reports' files
+    QStringList shownPages; // the last report previewed, a text a page
     int printDialogs = 0;
     int dialogCopies = 1;
     bool dialogAnswer = true;
-    void Preview(report::TReport &r) override { previewed << r.FileName(); }
+    void Preview(report::TReport &r) override {
+        previewed << r.FileName();
+        shownPages = r.PageTexts();
+    }
     bool PrintDialog(report::TPrintTarget &t) override {
         ++printDialogs;
         t.copies = dialogCopies;

@@ -269,6 +269,28 @@ TEST_F(Receipt80Print, FortyColumnReceiptOnAPage) {
     EXPECT_TRUE(PrintArgs().isEmpty());
 }
 
+// The demo's cash sale as composed for the receipt printer (its shop name
+// and total double size) reaches the page as its paper shows it; the page is
+// written by hand.
+TEST_F(Receipt80Print, FortyColumnPageShowsDoubleSizeLinesWithoutTheirMarkers) {
+    StubPrintCommand();
+    SysSettings().Receipt.Receipt40ColOnLPT = true;
+    SysSettings().Devices.DirectToPrinter = true;
+    Kelv(S("RECEIPT SETTING"), S("80 COLUMN SHOW PRINT DIALOG"), S("0"));
+    const QStringList receipt = GoldenLines(S("receipts/whole_plain_cash_sale.txt"));
+    const QStringList expected = ShownRows(GoldenLines(S("receipts/whole_plain_cash_sale_page80.txt")));
+
+    PrintRcpt40To80(receipt, true);
+    ASSERT_EQ(page.shownPages.size(), 1);
+    EXPECT_EQ(ShownRows(page.shownPages[0].split(QLatin1Char('\n'))), expected);
+
+    PrintRcpt40To80(receipt, false);
+    const QString printed = PrintedText();
+    EXPECT_EQ(LineWith(printed, S("DEMO MART")), S("DEMO MART"));
+    EXPECT_EQ(LineWith(printed, S("TOTAL")), S("TOTAL 9.90"));
+    EXPECT_FALSE(printed.contains(u'<') || printed.contains(u'>')) << printed.toStdString();
+}
+
 TEST_F(Receipt80Print, FortyColumnPageWithoutItsTemplateIsToldNotRaised) {
     SysSettings().Receipt.Receipt40ColOnLPT = true;
     SysSettings().Devices.DirectToPrinter = true;

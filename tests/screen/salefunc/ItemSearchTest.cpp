@@ -64,10 +64,6 @@ protected:
         ScreenLogicFixture::TearDown();
     }
 
-    QString Tov() const {
-        QFile f(SysSettings().Paths.AppPath + S("Log/TOV.txt"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
     QString Messages() const { return script.Texts().join(S(" | ")); }
     // The TOV log keeps the first 30 characters of an entry.
     bool Logged(const QString &caption) const { return Tov().contains((S("Login To ") + caption).left(30)); }

@@ -61,10 +61,6 @@ protected:
         EXPECT_EQ(Stored("SALES_COMPLETE", trans).toString(), S("T")) << Messages().toStdString();
         return trans;
     }
-    QString Tov() const {
-        QFile f(SysSettings().Paths.AppPath + S("Log/TOV.txt"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
 };
 
 TEST_F(ReprintScreen, ADemoSaleIsPrintedAgainByItsNumberInFortyColumns) {

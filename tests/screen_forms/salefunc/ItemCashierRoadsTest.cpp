@@ -131,10 +131,6 @@ protected:
         QAction *a = form->Action(caption);
         return a && a->isChecked();
     }
-    QString Tov() const {
-        QFile f(SysSettings().Paths.AppPath + S("Log/TOV.txt"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
     // The TOV log keeps 30 characters of an entry.
     bool Logged(const QString &caption) const { return Tov().contains((S("Login To ") + caption).left(30)); }
     bool Refused() const { return script.Texts().contains(S("Invalid User Level On Module Access !")); }

@@ -1,6 +1,7 @@
 // The touch layout of the real sales screen from a key map fixture: the
 // keys it shows, the keypad, the function keys' dispatch, log off and the
 // touch re-login, and the idle log-off on a fixed clock.
+#include "support/CaptionWhole.h"
 #include "support/ScreenFormFixture.h"
 
 #include "platform/clock/Clock.h"
@@ -271,4 +272,45 @@ TEST_F(TouchKeys, TheIdleLogOffFiresTheSetTimeAfterTheLastKeyNeverWithALine) {
     Clock::AdvanceTicks(1000);
     form->IdleTimers().Tick();
     EXPECT_EQ(logins, 1);
+}
+
+namespace {
+
+// Long captions in large fonts on the sales screen's keys.
+class TouchKeysLongCaptions : public TouchKeys {
+protected:
+    void PrepareHome(const QString &home) override {
+        TouchKeys::PrepareHome(home);
+        QFile f(home + S("/TS/keymap.ini"));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write("[KEYMAP A]\r\nFONTSIZE=20\r\nBOLD=1\r\n"
+                    "A01=T|0403|clYellow|CUSTOMER DETAILS|clBlack\r\n"
+                    "A02=T|0107|clRed|TRANSACTION VOID|clWhite\r\n"
+                    "A03=T|0104|clGreen|NEW|clBlack\r\n"
+                    "[KEYMAP B]\r\nPANEL1=T|3\r\n"
+                    "B01=T|0401|clAqua|CUSTOMER|clBlack|Sans|16|1\r\n"
+                    "B02=T|0502|clAqua|REPRINT RECEIPT|clBlack|Sans|16|1\r\n"
+                    "B03=T|0227|clAqua|VOID|clBlack|Sans|11|0\r\n");
+    }
+};
+
+} // namespace
+
+// Every caption shows whole on its key, in a smaller font where its own
+// would cut it; one that fits keeps the key map's font.
+TEST_F(TouchKeysLongCaptions, EveryCaptionShowsWholeOnItsKey) {
+    Press("panel_TS_FuncR_Top"); // the section-A keys
+    QStringList cut;
+    int shown = 0;
+    for (const QLabel *face : form->findChildren<QLabel *>()) {
+        if (!face->objectName().startsWith(S("lbl_TS_KeyMap_")) || !face->isVisible() || face->text().isEmpty())
+            continue;
+        ++shown;
+        if (const QString c = CaptionCut(face); !c.isEmpty()) cut << c;
+    }
+    EXPECT_EQ(shown, 6);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(S("; ")).toStdString();
+    EXPECT_EQ(form->lbl_TS_KeyMap_A[2]->font().pointSize(), 20) << "NEW fits";
+    EXPECT_EQ(form->lbl_TS_KeyMap_B[2]->font().pointSize(), 11) << "VOID fits";
+    EXPECT_LT(form->lbl_TS_KeyMap_B[0]->font().pointSize(), 16) << "CUSTOMER does not, on a key of 82";
 }
