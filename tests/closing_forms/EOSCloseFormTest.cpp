@@ -594,11 +594,13 @@ TEST_F(EOSCloseForm, EnterWalksTheCountsToOkAndOkRunsOnEnter) {
     ASSERT_EQ(Focused(), counts[0]) << "the first count takes the focus";
     for (size_t i = 0; i < counts.size(); ++i) {
         ASSERT_EQ(Focused(), counts[i]) << "count " << i + 1 << ", focus on " << Name(Focused()).toStdString();
+        if (i == 0) QTest::keyClicks(Focused(), S("3"));
         if (i == 6) QTest::keyClicks(Focused(), S("2"));
         QTest::keyClick(Focused(), Qt::Key_Return);
     }
+    EXPECT_EQ(counts[0]->text(), S("3")) << "the first count's 0 is typed over";
     EXPECT_EQ(counts[6]->text(), S("2")) << "the 0 is typed over";
-    EXPECT_EQ(d.LabelD->text(), S("20.00"));
+    EXPECT_EQ(d.LabelD->text(), S("20.15"));
     ASSERT_EQ(Focused(), f.dxButton1) << "the last count's Enter goes to OK, not " << Name(Focused()).toStdString();
     EXPECT_FALSE(f.EndOfShift().ShiftClosed()) << "reaching OK runs nothing";
 
