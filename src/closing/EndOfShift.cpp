@@ -311,8 +311,10 @@ bool TEndOfShift::ReadShift(TRun &run) {
             be.DBEpay, front,
             {m_store, m_counter, run.shiftCode, run.operatorId, m_reportDate, m_till.System.DefaultPriceLevel});
         if (posting.posted) epayLine = posting.totalLine;
+        // A home with e-payment tells a shift without its sales by a line of
+        // nothing; a home without it has no e-payment line at all.
+        if (epayLine.trimmed().isEmpty()) epayLine = NoEpayLine();
     }
-    if (epayLine.trimmed().isEmpty()) epayLine = NoEpayLine();
     m_view.SetEpayLine(epayLine);
 
     std::vector<QVariantList> summary;
