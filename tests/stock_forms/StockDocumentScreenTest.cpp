@@ -513,18 +513,7 @@ TEST_P(StockScreens, ShiftTabFromSubjectLandsWhereTheFocusShows) {
     Activate(s);
     Key(Qt::Key_F3);
     ASSERT_EQ(QApplication::focusWidget(), s.edSubject);
-    for (int i = 1; i <= 4; ++i) {
-        SCOPED_TRACE(i);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-        QApplication::processEvents();
-        QWidget *at = QApplication::focusWidget();
-        ASSERT_NE(at, nullptr);
-        EXPECT_TRUE(at->isVisible()) << at->metaObject()->className();
-        if (auto *view = qobject_cast<QAbstractItemView *>(at)) {
-            EXPECT_TRUE(view->currentIndex().isValid())
-                << at->metaObject()->className() << " " << at->objectName().toStdString() << " shows no current row";
-        }
-    }
+    ExpectShiftTabShowsTheFocus(4);
 }
 
 // Out of edit the header's fields look like what they are: not edit

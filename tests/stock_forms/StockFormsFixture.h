@@ -97,6 +97,21 @@ public:
         s.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
     }
+    // Shift+Tab, times over, lands each time where the focus shows: a
+    // visible field, a list or grid with its current row.
+    void ExpectShiftTabShowsTheFocus(int times) {
+        for (int i = 1; i <= times; ++i) {
+            SCOPED_TRACE(i);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QApplication::processEvents();
+            QWidget *at = QApplication::focusWidget();
+            ASSERT_NE(at, nullptr);
+            EXPECT_TRUE(at->isVisible()) << at->metaObject()->className();
+            if (auto *view = qobject_cast<QAbstractItemView *>(at)) {
+                EXPECT_TRUE(view->currentIndex().isValid()) << at->metaObject()->className() << " shows no current row";
+            }
+        }
+    }
     void Key(int key) {
         QTest::keyClick(screen.get(), Qt::Key(key));
         QApplication::processEvents();

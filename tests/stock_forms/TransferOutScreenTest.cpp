@@ -631,7 +631,8 @@ TEST_F(TransferOutScreen, ATransferReachesTheOtherStoreAndItsNoteComesBack) {
 // A new transfer goes to no store yet: nothing in the list of stores is
 // chosen, so the first Down picks the first store; the list holds the
 // stores only (the home store among them: the save refuses it) and opens
-// with every name whole.
+// with every name whole. Shift+Tab from Subject lands where the focus
+// shows.
 TEST_F(TransferOutScreen, TheStoreListHoldsTheStoresOnlyAndDownPicksTheFirst) {
     TfrmTransferOut &s = OpenScreen();
     Activate(s);
@@ -641,6 +642,9 @@ TEST_F(TransferOutScreen, TheStoreListHoldsTheStoresOnlyAndDownPicksTheFirst) {
                                                  S("S10=S10 - GAVO DEMO MART UPTOWN")}));
     EXPECT_EQ(s.cbStoreTo->currentIndex(), -1);
     ExpectListShowsEveryEntryWhole(s.cbStoreTo);
+    ASSERT_EQ(QApplication::focusWidget(), s.edSubject);
+    ExpectShiftTabShowsTheFocus(3);
+    s.edSubject->setFocus();
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_EQ(QApplication::focusWidget(), s.cbStoreTo);
