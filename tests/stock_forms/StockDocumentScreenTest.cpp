@@ -12,6 +12,7 @@
 #include "stock/forms/frm_Receiving.h"
 #include "stock/forms/frm_ReturnOutward.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -258,8 +259,14 @@ TEST_F(ReceivingScreen, WithoutSupplierTakesNoLineAndSaysNothing) {
     TfrmStockDocument &s = Open<TfrmReceiving>();
     Key(Qt::Key_F3);
     ASSERT_TRUE(s.Document().has_value());
-    s.cbSupplier->setCurrentIndex(s.cbSupplier->findData(QString()));
+    // The list offers no blank supplier: a header holds one only when it
+    // was stored so.
+    const QString id = s.Document()->Id;
     Key(Qt::Key_F5);
+    Stock().ExecSQL("update STK_MLEDGER set S_SUPPLIER = '' where S_ID = ?", {id});
+    Key(Qt::Key_F3);
+    Key(Qt::Key_F1);
+    ASSERT_EQ(s.Document()->Id, id);
     ASSERT_TRUE(s.Document()->Supplier.trimmed().isEmpty());
     Type(0, 0, S("1001"));
     EXPECT_TRUE(s.Lines().empty());
@@ -454,6 +461,59 @@ TEST_F(ReceivingScreen, EnterWalksTheHeaderAndTheLines) {
     EXPECT_EQ(s.grdLines->currentRow(), 2);
     EXPECT_EQ(s.grdLines->currentColumn(), 0);
     EXPECT_EQ(s.Lines().size(), 2u);
+}
+
+// A new receiving holds "0" for its supplier: shown, but not among the
+// suppliers offered, and nothing chosen, so the first Down picks the first
+// supplier; the list opens with every name whole.
+TEST_F(ReceivingScreen, ANewReceivingOffersTheSuppliersOnlyAndDownPicksTheFirst) {
+    TfrmStockDocument &s = Open<TfrmReceiving>();
+    Activate(s);
+    Key(Qt::Key_F3);
+    ASSERT_TRUE(s.Document().has_value());
+    EXPECT_EQ(Entries(s.cbSupplier),
+              (QStringList{S("SUP01=SUP01 - DEMO MAGAZINE DISTRIBUTOR"), S("SUP02=SUP02 - DEMO GROCERY WHOLESALE")}));
+    EXPECT_EQ(s.cbSupplier->currentIndex(), -1);
+    EXPECT_EQ(s.cbSupplier->placeholderText(), S("0"));
+    ExpectListShowsEveryEntryWhole(s.cbSupplier);
+
+    // Saved untouched, the header keeps its "0".
+    Key(Qt::Key_F5);
+    EXPECT_EQ(s.Document()->Supplier.trimmed(), S("0"));
+    EXPECT_EQ(s.cbSupplier->currentIndex(), -1);
+
+    Key(Qt::Key_F4);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), s.cbSupplier);
+    QTest::keyClick(s.cbSupplier, Qt::Key_Down);
+    EXPECT_EQ(s.cbSupplier->currentData().toString(), S("SUP01"));
+    EXPECT_EQ(s.lblSupplierName->text(), S("DEMO MAGAZINE DISTRIBUTOR"));
+    QTest::keyClick(s.cbSupplier, Qt::Key_Down);
+    EXPECT_EQ(s.cbSupplier->currentData().toString(), S("SUP02"));
+    // On a screen with room, the box shows the whole entry.
+    s.resize(1024, 768);
+    QApplication::processEvents();
+    ExpectBoxShowsItsEntryWhole(s.cbSupplier);
+    Key(Qt::Key_F5);
+    EXPECT_EQ(s.Document()->Supplier.trimmed(), S("SUP02"));
+    // What F5 shows of its save: the moment under "Last update".
+    EXPECT_TRUE(s.lblLastUpdate->text().endsWith(S("10-03-2026 10:15:00"))) << s.lblLastUpdate->text().toStdString();
+    EXPECT_EQ(Stock()
+                  .SelectValue("select S_SUPPLIER from STK_MLEDGER where S_ID = ?", {s.Document()->Id})
+                  .toString()
+                  .trimmed(),
+              S("SUP02"));
+    EXPECT_EQ(Entries(s.cbSupplier).size(), 2) << "showing a document adds nothing to the list";
+}
+
+// Shift+Tab from Subject, and on, lands each time where the focus shows:
+// on a visible field, a cell of the lines, a listed file.
+TEST_P(StockScreens, ShiftTabFromSubjectLandsWhereTheFocusShows) {
+    TfrmStockDocument &s = OpenScreen();
+    Activate(s);
+    Key(Qt::Key_F3);
+    ASSERT_EQ(QApplication::focusWidget(), s.edSubject);
+    ExpectShiftTabShowsTheFocus(4);
 }
 
 // Out of edit the header's fields look like what they are: not edit

@@ -11,8 +11,11 @@
 #include "stock/forms/frm_StockDocument.h"
 #include "support/TillHarness.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -32,6 +35,40 @@ public:
     QWidget *screen = nullptr;
     std::optional<bool> enabledWhilePosting;
 };
+
+// The list of a drop-down, opened: every entry shows whole.
+inline void ExpectListShowsEveryEntryWhole(QComboBox *box) {
+    ASSERT_GT(box->count(), 0);
+    box->showPopup();
+    QApplication::processEvents();
+    QAbstractItemView *list = box->view();
+    ASSERT_TRUE(list->isVisible());
+    const QFontMetrics fm(list->font());
+    for (int i = 0; i < box->count(); ++i) {
+        EXPECT_GE(list->viewport()->width(), fm.horizontalAdvance(box->itemText(i)))
+            << box->itemText(i).toStdString() << " in a list " << list->viewport()->width() << " wide";
+    }
+    box->hidePopup();
+    QApplication::processEvents();
+}
+
+// The chosen entry shows whole in the closed box.
+inline void ExpectBoxShowsItsEntryWhole(QComboBox *box) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.editable = box->isEditable();
+    opt.currentText = box->currentText();
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+    EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(box->currentText()))
+        << box->currentText().toStdString() << " in a box of " << field.width();
+}
+
+// Each entry as its code "=" its text.
+inline QStringList Entries(QComboBox *box) {
+    QStringList all;
+    for (int i = 0; i < box->count(); ++i) all << box->itemData(i).toString() + QStringLiteral("=") + box->itemText(i);
+    return all;
+}
 
 class StockFormsFixture : public ::testing::Test {
 public:
@@ -54,6 +91,26 @@ public:
         ui.screen = s;
         s->show();
         return *s;
+    }
+    // The window active, as the keys of focus (Tab, Enter) need it.
+    void Activate(QWidget &s) {
+        s.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+    }
+    // Shift+Tab, times over, lands each time where the focus shows: a
+    // visible field, a list or grid with its current row.
+    void ExpectShiftTabShowsTheFocus(int times) {
+        for (int i = 1; i <= times; ++i) {
+            SCOPED_TRACE(i);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QApplication::processEvents();
+            QWidget *at = QApplication::focusWidget();
+            ASSERT_NE(at, nullptr);
+            EXPECT_TRUE(at->isVisible()) << at->metaObject()->className();
+            if (auto *view = qobject_cast<QAbstractItemView *>(at)) {
+                EXPECT_TRUE(view->currentIndex().isValid()) << at->metaObject()->className() << " shows no current row";
+            }
+        }
     }
     void Key(int key) {
         QTest::keyClick(screen.get(), Qt::Key(key));

@@ -628,6 +628,39 @@ TEST_F(TransferOutScreen, ATransferReachesTheOtherStoreAndItsNoteComesBack) {
     EXPECT_EQ(s.transferPanel->lstFiles->count(), 0);
 }
 
+// A new transfer goes to no store yet: nothing in the list of stores is
+// chosen, so the first Down picks the first store; the list holds the
+// stores only (the home store among them: the save refuses it) and opens
+// with every name whole. Shift+Tab from Subject lands where the focus
+// shows.
+TEST_F(TransferOutScreen, TheStoreListHoldsTheStoresOnlyAndDownPicksTheFirst) {
+    TfrmTransferOut &s = OpenScreen();
+    Activate(s);
+    Key(Qt::Key_F3);
+    ASSERT_TRUE(s.Document().has_value()) << Messages().toStdString();
+    EXPECT_EQ(Entries(s.cbStoreTo), (QStringList{S("S01=S01 - GAVO DEMO MART"), S("S02=S02 - GAVO DEMO MART NORTH"),
+                                                 S("S10=S10 - GAVO DEMO MART UPTOWN")}));
+    EXPECT_EQ(s.cbStoreTo->currentIndex(), -1);
+    ExpectListShowsEveryEntryWhole(s.cbStoreTo);
+    ASSERT_EQ(QApplication::focusWidget(), s.edSubject);
+    ExpectShiftTabShowsTheFocus(3);
+    s.edSubject->setFocus();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), s.cbStoreTo);
+    QTest::keyClick(s.cbStoreTo, Qt::Key_Down);
+    EXPECT_EQ(s.cbStoreTo->currentData().toString(), S("S01"));
+    QTest::keyClick(s.cbStoreTo, Qt::Key_Down);
+    EXPECT_EQ(s.cbStoreTo->currentData().toString(), S("S02"));
+    EXPECT_EQ(s.lblStoreToName->text(), S("GAVO DEMO MART NORTH"));
+    s.resize(1024, 768);
+    QApplication::processEvents();
+    ExpectBoxShowsItsEntryWhole(s.cbStoreTo);
+    Key(Qt::Key_F5);
+    EXPECT_EQ(s.Document()->StoreTo.trimmed(), S("S02")) << Messages().toStdString();
+    EXPECT_EQ(Entries(s.cbStoreTo).size(), 3) << "showing a document adds nothing to the list";
+}
+
 TEST_F(TransferOutScreen, F5RefusesTheHomeStoreAsTheStoreItGoesTo) {
     TfrmTransferOut &s = OpenScreen();
     Key(Qt::Key_F3);

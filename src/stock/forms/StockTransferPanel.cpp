@@ -187,6 +187,8 @@ void TStockTransferPanel::ListFiles() {
     AddLog(names);
     const int at = int(names.indexOf(chosen));
     if (!names.isEmpty()) lstFiles->setCurrentRow(at >= 0 ? at : 0);
+    // Tab passes over an empty list: there the focus would not show.
+    lstFiles->setFocusPolicy(names.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 QString TStockTransferPanel::SelectedFile() const {

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QSqlQuery>
@@ -112,8 +113,8 @@ TfrmStockDocument::TfrmStockDocument(const TTillContext &till, const TStockScree
     pages->addWidget(settingsPage);
     pages->setCurrentWidget(documentPage);
 
-    LoadSuppliers();
-    LoadStores();
+    if (!m_kind.SupplierLabel.isEmpty()) LoadCodes(cbSupplier, m_docs.Work().App, QStringLiteral("MAS_SUPPLIER"));
+    if (!m_kind.StoreToLabel.isEmpty()) LoadCodes(cbStoreTo, m_docs.Work().Sys, QStringLiteral("MAS_STORE"));
     ReadList();
     if (!m_list.empty())
         ShowDocument(m_list.back().Id);
@@ -190,8 +191,15 @@ void TfrmStockDocument::BuildDocumentPage() {
     g->addWidget(lblStore, r++, 1, 1, 2);
     auto *supplierLabel = new QLabel(m_kind.SupplierLabel, documentPage);
     g->addWidget(supplierLabel, r, 0);
-    g->addWidget(cbSupplier, r, 1);
-    g->addWidget(lblSupplierName, r++, 2);
+    // A box and its name share the row: the box takes the room its entries
+    // need when there is room, the name the rest.
+    auto codeRow = [&](QComboBox *box, QLabel *name) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(box, 1);
+        row->addWidget(name, 1);
+        g->addLayout(row, r++, 1, 1, 2);
+    };
+    codeRow(cbSupplier, lblSupplierName);
     for (QWidget *w : std::initializer_list<QWidget *>{supplierLabel, cbSupplier, lblSupplierName})
         w->setVisible(!m_kind.SupplierLabel.isEmpty());
     connect(cbSupplier, &QComboBox::currentIndexChanged, this, [this] {
@@ -200,8 +208,7 @@ void TfrmStockDocument::BuildDocumentPage() {
     });
     auto *storeToLabel = new QLabel(m_kind.StoreToLabel, documentPage);
     g->addWidget(storeToLabel, r, 0);
-    g->addWidget(cbStoreTo, r, 1);
-    g->addWidget(lblStoreToName, r++, 2);
+    codeRow(cbStoreTo, lblStoreToName);
     for (QWidget *w : std::initializer_list<QWidget *>{storeToLabel, cbStoreTo, lblStoreToName})
         w->setVisible(!m_kind.StoreToLabel.isEmpty());
     connect(cbStoreTo, &QComboBox::currentIndexChanged, this, [this] {
@@ -330,38 +337,39 @@ QPushButton *TfrmStockDocument::AddToolbarButton(const QString &caption, const Q
     return b;
 }
 
-void TfrmStockDocument::LoadSuppliers() {
-    if (m_kind.SupplierLabel.isEmpty()) return;
-    cbSupplier->clear();
-    cbSupplier->addItem(QString(), QString());
+void TfrmStockDocument::LoadCodes(QComboBox *box, TDatabase &db, const QString &table) {
+    box->clear();
     try {
-        QSqlQuery q(m_docs.Work().App.Connection());
+        QSqlQuery q(db.Connection());
         q.setForwardOnly(true);
-        if (q.exec(QStringLiteral("Select M_CODE, M_DESC From MAS_SUPPLIER Order by M_CODE")))
+        if (q.exec(QStringLiteral("Select M_CODE, M_DESC From %1 Order by M_CODE").arg(table)))
             while (q.next()) {
                 const QString code = q.value(0).toString().trimmed();
-                cbSupplier->addItem(code + QStringLiteral(" - ") + q.value(1).toString().trimmed(), code);
+                box->addItem(code + QStringLiteral(" - ") + q.value(1).toString().trimmed(), code);
             }
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());
     }
+    // The box grows up to its longest entry where the screen has room, and
+    // shrinks to a few letters on a small display; its list always opens
+    // as wide as the longest entry.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int whole = box->sizeHint().width();
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMaximumWidth(std::max(whole, box->minimumSizeHint().width()));
+    box->setSizePolicy(QSizePolicy::Expanding, box->sizePolicy().verticalPolicy());
+    QAbstractItemView *list = box->view();
+    list->setTextElideMode(Qt::ElideNone);
+    list->setMinimumWidth(list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() +
+                          2 * list->frameWidth());
 }
 
-void TfrmStockDocument::LoadStores() {
-    if (m_kind.StoreToLabel.isEmpty()) return;
-    cbStoreTo->clear();
-    cbStoreTo->addItem(QString(), QString());
-    try {
-        QSqlQuery q(m_docs.Work().Sys.Connection());
-        q.setForwardOnly(true);
-        if (q.exec(QStringLiteral("Select M_CODE, M_DESC From MAS_STORE Order by M_CODE")))
-            while (q.next()) {
-                const QString code = q.value(0).toString().trimmed();
-                cbStoreTo->addItem(code + QStringLiteral(" - ") + q.value(1).toString().trimmed(), code);
-            }
-    } catch (const EPosError &e) {
-        ui::ShowError(e.Message());
-    }
+void TfrmStockDocument::ShowCode(QComboBox *box, const QString &code) {
+    // A code that is not in the list (the new document's "0", a store that
+    // sent an imported receiving) is shown but not offered: nothing in the
+    // list is chosen, so the first key down picks the first entry.
+    box->setPlaceholderText(code);
+    box->setCurrentIndex(box->findData(code));
 }
 
 QString TfrmStockDocument::LookUp(TDatabase &db, const QString &table, const QString &code) const {
@@ -419,24 +427,12 @@ void TfrmStockDocument::ShowHeader() {
     const QString store = has ? h.StoreFrom.trimmed() : m_docs.Work().Store;
     lblStore->setText(store + QStringLiteral("  ") + LookUp(m_docs.Work().Sys, QStringLiteral("MAS_STORE"), store));
     if (!m_kind.SupplierLabel.isEmpty()) {
-        const QString supplier = h.Supplier.trimmed();
-        int at = cbSupplier->findData(supplier);
-        if (at < 0) {
-            cbSupplier->addItem(supplier, supplier);
-            at = cbSupplier->count() - 1;
-        }
-        cbSupplier->setCurrentIndex(at);
-        lblSupplierName->setText(LookUp(m_docs.Work().App, QStringLiteral("MAS_SUPPLIER"), supplier));
+        ShowCode(cbSupplier, h.Supplier.trimmed());
+        lblSupplierName->setText(LookUp(m_docs.Work().App, QStringLiteral("MAS_SUPPLIER"), h.Supplier));
     }
     if (!m_kind.StoreToLabel.isEmpty()) {
-        const QString to = h.StoreTo.trimmed();
-        int at = cbStoreTo->findData(to);
-        if (at < 0) {
-            cbStoreTo->addItem(to, to);
-            at = cbStoreTo->count() - 1;
-        }
-        cbStoreTo->setCurrentIndex(at);
-        lblStoreToName->setText(LookUp(m_docs.Work().Sys, QStringLiteral("MAS_STORE"), to));
+        ShowCode(cbStoreTo, h.StoreTo.trimmed());
+        lblStoreToName->setText(LookUp(m_docs.Work().Sys, QStringLiteral("MAS_STORE"), h.StoreTo));
     }
     lblUser->setText(h.User.trimmed() + QStringLiteral("  ") +
                      LookUp(m_docs.Work().App, QStringLiteral("MAS_USER"), h.User));
@@ -503,8 +499,11 @@ bool TfrmStockDocument::SaveHeaderFields() {
     TStockHeader h = *m_header;
     h.Remark = edSubject->text();
     h.Date = QDateTime(dtDate->date(), QTime(0, 0));
-    if (!m_kind.SupplierLabel.isEmpty()) h.Supplier = cbSupplier->currentData().toString();
-    if (!m_kind.StoreToLabel.isEmpty()) h.StoreTo = cbStoreTo->currentData().toString();
+    // Nothing chosen from a list keeps what the header holds.
+    if (!m_kind.SupplierLabel.isEmpty() && cbSupplier->currentIndex() >= 0)
+        h.Supplier = cbSupplier->currentData().toString();
+    if (!m_kind.StoreToLabel.isEmpty() && cbStoreTo->currentIndex() >= 0)
+        h.StoreTo = cbStoreTo->currentData().toString();
     // Refused: the fields keep what was typed and the screen stays in edit.
     if (!m_docs.SaveHeader(h)) return false;
     m_header = h;
@@ -554,6 +553,13 @@ void TfrmStockDocument::keyPressEvent(QKeyEvent *event) {
 }
 
 bool TfrmStockDocument::eventFilter(QObject *watched, QEvent *event) {
+    // Tab or Shift+Tab into the lines lands on a cell, so the user sees
+    // where the keys go: the new line's code, else the first line's.
+    if (watched == grdLines && event->type() == QEvent::FocusIn && !grdLines->currentIndex().isValid() &&
+        grdLines->rowCount() > 0) {
+        const bool open = m_header && TStockDocuments::CanEdit(*m_header);
+        grdLines->setCurrentCell(open ? int(m_lines.size()) : 0, 0);
+    }
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent *>(event)->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;

@@ -173,8 +173,10 @@ private:
     bool SavePendingLine();
     void BuildSearchPage();
     void BuildDocumentPage();
-    void LoadSuppliers();
-    void LoadStores();
+    // The codes and names of a master table, as the entries of a box.
+    void LoadCodes(QComboBox *box, TDatabase &db, const QString &table);
+    // The header's code in its box.
+    static void ShowCode(QComboBox *box, const QString &code);
     QString LookUp(TDatabase &db, const QString &table, const QString &code) const;
     void ReadList();
     void ShowDocument(const QString &id);
