@@ -48,6 +48,9 @@ struct TCount {
 const std::vector<TCount> kCounted = {{0.05, 0}, {0.10, 0}, {0.20, 0},  {0.50, 0},
                                       {1.00, 4}, {5.00, 0}, {10.00, 1}, {20.00, 1}};
 constexpr double kDeclared = 34.00;
+// The demo's declaration has rows for its ten notes and coins, the counted
+// ones first; OK follows the last.
+constexpr size_t kDemoCountRows = 10;
 
 // libfaketime's library, empty when it is not installed.
 QString FakeTimeLibrary() {
@@ -340,8 +343,8 @@ TEST_F(ShopDays, DayOneSellsClosesTheShiftAndTheDay) {
             << "the sales screen did not close; the keyboard is at " << x.FocusText().toStdString();
 
         // End of shift (F4): the drawer is counted into the declaration,
-        // row by row from its first count, which holds the keyboard; OK is
-        // two back from that first count.
+        // row by row from its first count, which holds the keyboard; OK
+        // follows the last count.
         ASSERT_TRUE(x.Key(TXClient::kF4));
         const xcb_window_t eos =
             x.WaitForFocus([](xcb_window_t, const QString &title) { return title.startsWith("EOS Closing"); }, 30000);
@@ -351,7 +354,7 @@ TEST_F(ShopDays, DayOneSellsClosesTheShiftAndTheDay) {
             ASSERT_TRUE(row == 0 || x.Key(TXClient::kTab));
             ASSERT_TRUE(!kCounted[row].count || x.Type(qPrintable(QString::number(kCounted[row].count))));
         }
-        for (size_t back = 0; back < kCounted.size() - 1 + 2; ++back) ASSERT_TRUE(x.ShiftKey(TXClient::kTab));
+        for (size_t row = kCounted.size(); row <= kDemoCountRows; ++row) ASSERT_TRUE(x.Key(TXClient::kTab));
         ASSERT_TRUE(x.Type(" "));
         const QString reading = QDir(s->home).filePath("Log/EOSClose.txt");
         ASSERT_TRUE(WaitUntil([&] { return QFile::exists(reading); }, 60000))
