@@ -336,6 +336,7 @@ int main(int argc, char **argv) {
         exitCode = app.exec();
     }
     delete menu;
+    SetMenuForms(nullptr);
     delete dmFBackEnd;
     TDatabase::ShutdownEngine();
     return exitCode;
