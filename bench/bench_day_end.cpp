@@ -234,15 +234,9 @@ struct Figures {
 // The whole day end's processor time by step: the view is told each step as
 // it starts, so a step's share is the time up to the next one. What runs
 // before the first step (the checks, the reading's input) is "start".
-class TStepTimes final : public IDayEndView {
+class TStepTimes final : public TNullDayEndView {
 public:
     void ShowProgress(const QString &step) override { Switch(step); }
-    void SetEpayLine(const QString &) override {}
-    void ShowHistory(const QStringList &, const QStringList &) override {}
-    void HideHistory() override {}
-    bool PrintClosingReport80(const QString &) override { return false; }
-    bool WriteClosingReportPdf(const QString &, const QString &) override { return false; }
-    void EnableButtons(const TDayEndControls &) override {}
 
     void Start() {
         m_steps.clear();

@@ -16,25 +16,6 @@
 struct TTillContext;
 class TDatabase;
 
-// Store and counter codes go into file names (the audit roll, its archive):
-// letters, digits, "-" and "_" only, so a code never reaches another folder.
-bool IsSafeFileCode(const QString &code);
-
-// Every row of a select with bound values, inside whatever transaction the
-// database is in.
-std::vector<QVariantList> SelectRows(TDatabase &db, const QString &sql, const QVariantList &params = {});
-
-// Copies the rows of the source table that the condition selects (a text
-// with "?" for the values) into the destination table of the other
-// database: the columns both tables have but those left out, each
-// statement prepared once. Append refuses a row whose key the destination
-// holds already; append or update replaces the row that matches on the
-// given columns (none given: the destination's key). Returns the rows
-// copied.
-int CopyTableRows(TDatabase &source, const QString &sourceTable, TDatabase &dest, const QString &destTable,
-                  const QString &condition, const QVariantList &params, bool appendOrUpdate,
-                  const QStringList &leaveOut = {}, const QStringList &matching = {});
-
 // One step of the close-out: what the screen shows while it runs and the
 // name a failure of it is reported with.
 struct TCloseOutStep {

@@ -3,6 +3,7 @@
 #include "closing/CloseOut.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 
 #include <algorithm>
 

@@ -2,6 +2,7 @@
 
 #include "closing/CloseOut.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 
 namespace {
 const QString kBlankLine(40, QLatin1Char(' '));

@@ -16,9 +16,11 @@
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
 #include "platform/data/DatabaseLocation.h"
+#include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiService.h"
+#include "shell/FileRoutines.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 
@@ -30,11 +32,6 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-using closing::FailureText;
-using closing::IsProgramFile;
-using closing::MakeFolder;
-using closing::SettingsPath;
 
 QString OutputProgress(const QString &code) {
     using namespace closeout;
@@ -122,7 +119,7 @@ TDayEnd::TDayEnd(const TTillContext &till, IDayEndView &view, const TDayEndReque
     m_settings = ReadDayEndSettings(*m_till.Settings.Paths.KelvIniFile);
     m_stockEod = m_settings.StockEodClosing;
 
-    MakeFolder(AppFile(QStringLiteral("Log/EODS")));
+    files::MakeFolder(AppFile(QStringLiteral("Log/EODS")));
     TZReadingBuilder(m_till, m_settings, m_view).EnsureExtraPayCodes();
 
     ResumePendingOutputs();
@@ -149,7 +146,7 @@ bool TDayEnd::Run() {
     } catch (const EAbort &) {
         return false;
     } catch (const std::exception &e) {
-        ui::ShowError(FailureText(e));
+        ui::ShowError(files::FailureText(e));
         return false;
     }
     m_ran = true;
@@ -159,7 +156,7 @@ bool TDayEnd::Run() {
         closed = RunCloseOut();
     } catch (const EAbort &) {
     } catch (const std::exception &e) {
-        ui::ShowError(FailureText(e));
+        ui::ShowError(files::FailureText(e));
     }
     m_view.EnableButtons({false, false, true, false});
     return closed;
@@ -201,7 +198,7 @@ bool TDayEnd::Checks() {
 }
 
 void TDayEnd::NotifyCrmDayEnd() {
-    payment::TCrmExchange crm(SettingsPath(m_settings.CrmProgram), m_settings.CrmTimeoutSeconds);
+    payment::TCrmExchange crm(files::SettingsPath(m_settings.CrmProgram), m_settings.CrmTimeoutSeconds);
     crm.KeepWindowsPainted(true);
     payment::TCrmRun run;
     try {
@@ -261,7 +258,7 @@ bool TDayEnd::RunCloseOut() {
     if (m_settings.GavoLive && !m_settings.GavoLiveDataFile.trimmed().isEmpty())
         in.outputs.push_back({kLiveData, m_settings.GavoLiveDataFile.trimmed(), {}});
     in.outputs.push_back({kSettings, {}, {}});
-    if (!closing::EpayProgram().isEmpty()) in.outputs.push_back({kEpayProgram, m_userId, {}});
+    if (!files::EpayProgram().isEmpty()) in.outputs.push_back({kEpayProgram, m_userId, {}});
     if (m_settings.InterfaceTo != 0)
         in.outputs.push_back(
             {kInterface, closing::InterfaceOutputParam(m_settings, m_closeDate, m_zNumber, m_counter), {}});
@@ -291,7 +288,7 @@ void TDayEnd::RunBackup() {
     if (!m_settings.RunBackupData) return;
     const QString program = AppFile(QStringLiteral("BackUtil.exe"));
     if (!QFile::exists(program)) return;
-    if (!IsProgramFile(program)) {
+    if (!files::IsProgramFile(program)) {
         ui::ShowWarning(QStringLiteral("Backup Utility Not Executable : ") + QDir::toNativeSeparators(program));
         return;
     }
@@ -311,7 +308,7 @@ TMailOutResult IDayEndView::SendMailOutFiles(const TIniFile &kelv) {
 }
 
 QString TDayEnd::AuditRollFile() const {
-    if (!IsSafeFileCode(m_store) || !IsSafeFileCode(m_counter)) return QString();
+    if (!files::IsSafeFileCode(m_store) || !files::IsSafeFileCode(m_counter)) return QString();
     return AppFile(QStringLiteral("Log/RCPT/") + m_store + QStringLiteral("/AUDITROLL/") + m_counter +
                    QStringLiteral("_Audit.txt"));
 }
@@ -436,9 +433,9 @@ int TDayEnd::ResumePendingOutputs() {
             } else if (o.code == kStockFile) {
                 WriteStockEodFile(o, m_till, m_store, m_view, !m_request.automatic);
             } else if (o.code == kBatch) {
-                const QString batch = SettingsPath(m_settings.BatchLocation);
+                const QString batch = files::SettingsPath(m_settings.BatchLocation);
                 if (!m_settings.BatchLocation.trimmed().isEmpty() && QFile::exists(batch)) {
-                    if (!IsProgramFile(batch))
+                    if (!files::IsProgramFile(batch))
                         throw EPosError(QStringLiteral("Batch After Day End Not Executable : ") +
                                         QDir::toNativeSeparators(batch));
                     QString error;
@@ -450,7 +447,7 @@ int TDayEnd::ResumePendingOutputs() {
             ++finished;
         } catch (const EAbort &) {
         } catch (const std::exception &e) {
-            ui::ShowError(FailureText(e));
+            ui::ShowError(files::FailureText(e));
         }
     }
     return finished;

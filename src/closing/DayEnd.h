@@ -58,7 +58,8 @@ public:
     virtual void EnableButtons(const TDayEndControls &controls) = 0;
 };
 
-class TNullDayEndView final : public IDayEndView {
+// Shows nothing and answers no; a view that wants one thing overrides it.
+class TNullDayEndView : public IDayEndView {
 public:
     void ShowProgress(const QString &) override {}
     void SetEpayLine(const QString &) override {}

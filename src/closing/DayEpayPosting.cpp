@@ -1,14 +1,15 @@
 #include "closing/DayEpayPosting.h"
 
-#include "closing/ClosingFiles.h"
 #include "closing/CloseOut.h"
 #include "closing/EpaySales.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "platform/money/Currency.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiService.h"
+#include "shell/FileRoutines.h"
 #include "shell/KwbLib.h"
 #include "shell/u_SysUtil.h"
 
@@ -284,16 +285,16 @@ bool ReopenEpayDatabase(TDatabase &epay) {
     try {
         epay.Open();
     } catch (const std::exception &e) {
-        ui::ShowError(closing::FailureText(e) + S("\n\r") + S("Please Restart Again."));
+        ui::ShowError(files::FailureText(e) + S("\n\r") + S("Please Restart Again."));
         return false;
     }
     return true;
 }
 
 void StartEpayProgramDayEnd(const QString &store, const QString &counter, const QString &userId) {
-    const QString program = closing::EpayProgram();
+    const QString program = files::EpayProgram();
     if (program.isEmpty()) return;
-    if (!closing::IsProgramFile(program))
+    if (!files::IsProgramFile(program))
         throw EPosError(S("E-Payment Program Not Executable : ") + QDir::toNativeSeparators(program));
     // Each value its own argument: no code or user ID reaches a command line
     // it could change.

@@ -13,10 +13,12 @@
 #include "platform/clock/Clock.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
 #include "platform/money/NumberPicture.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiService.h"
+#include "shell/FileRoutines.h"
 #include "shell/KwbLib.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
@@ -32,8 +34,6 @@ QString S(const char *text) { return QString::fromLatin1(text); }
 const QString kEos = QStringLiteral("EOS");
 const QString kFront = QStringLiteral("FRONT POS SETTING");
 const QString kClosing = QStringLiteral("CLOSING REPORT");
-
-using closing::FailureText;
 
 // The reading's line of the shift's e-payment sales when there are none.
 QString NoEpayLine() { return PadRight(S("TOTAL EPAY"), 20) + PadLeft(S("0"), 6) + PadLeft(S("0.00"), 14); }
@@ -152,7 +152,7 @@ TEndOfShift::TEndOfShift(const TTillContext &till, IEndOfShiftView &view) : m_ti
 
     const QDate today = m_reportDate;
     const QString folder = S("Log/EOS/") + today.toString(S("yyyy")) + QLatin1Char('M') + today.toString(S("MM"));
-    closing::MakeFolder(AppFile(folder));
+    files::MakeFolder(AppFile(folder));
     m_logName = folder + QLatin1Char('/') + m_counter + S("_EOS") + today.toString(S("dd")) + QLatin1Char('_');
 
     if (s.lockOperatorShift) m_lockedOperator = m_till.System.UserID.trimmed();
@@ -256,7 +256,7 @@ TEndOfShiftOutcome TEndOfShift::Run(const TEndOfShiftChoice &choice, bool previe
             return preview ? TEndOfShiftOutcome::NotStarted : TEndOfShiftOutcome::Stopped;
         }
     } catch (const std::exception &e) {
-        ui::ShowError(FailureText(e));
+        ui::ShowError(files::FailureText(e));
         // Once the number has moved on, the reading of that number is kept:
         // the shift counts as closed.
         if (!m_shiftClosed) {
@@ -301,7 +301,7 @@ bool TEndOfShift::ReadShift(TRun &run) {
         try {
             be.DBEpay.Open();
         } catch (const std::exception &e) {
-            ui::ShowError(FailureText(e) + QLatin1Char('\n') + S("Please Try Again"));
+            ui::ShowError(files::FailureText(e) + QLatin1Char('\n') + S("Please Try Again"));
             return false;
         }
     }
@@ -311,8 +311,10 @@ bool TEndOfShift::ReadShift(TRun &run) {
             be.DBEpay, front,
             {m_store, m_counter, run.shiftCode, run.operatorId, m_reportDate, m_till.System.DefaultPriceLevel});
         if (posting.posted) epayLine = posting.totalLine;
+        // A home with e-payment tells a shift without its sales by a line of
+        // nothing; a home without it has no e-payment line at all.
+        if (epayLine.trimmed().isEmpty()) epayLine = NoEpayLine();
     }
-    if (epayLine.trimmed().isEmpty()) epayLine = NoEpayLine();
     m_view.SetEpayLine(epayLine);
 
     std::vector<QVariantList> summary;
@@ -320,7 +322,7 @@ bool TEndOfShift::ReadShift(TRun &run) {
         summary = SelectRows(front, S("Select * from PrcSumPy(?, ?, ?, ?, ?)"),
                              {m_store, m_counter, m_counter, run.shiftCode, run.operatorId});
     } catch (const std::exception &e) {
-        ui::ShowError(FailureText(e));
+        ui::ShowError(files::FailureText(e));
         return false;
     }
     if (summary.empty()) {
@@ -379,12 +381,8 @@ bool TEndOfShift::ReadShift(TRun &run) {
     in.itemCount = m_settings.indiaGst ? cnt("TAX1") + cnt("TAX3") + cnt("TAX4")
                                        : cnt("TAX1") + cnt("TAX2") + cnt("TAX3") + cnt("TAX4");
 
-    // The rounding section keeps the shift's total rounding in its row;
-    // its text is not this reading's.
-    {
-        QStringList scratch;
-        dm.AddRoundingSection(scratch, m_store, m_counter, m_counter, run.operatorId, run.shiftCode);
-    }
+    // The shift's total rounding, kept in its pay-code row.
+    dm.UpdateRoundingTotal(m_store, m_counter, m_counter, run.operatorId, run.shiftCode);
     pc = payCodes();
     in.rounding = amt("TRD").ToDouble();
     in.vatAmount = amt("TAX1").ToDouble();
@@ -410,13 +408,13 @@ void TEndOfShift::StoreReading(TRun &run) {
     const QStringList &lines = run.reading.lines;
     // The files are rewritten whole and first, the journal, which only grows,
     // last: a run stopped in between leaves no second entry of its number.
-    closing::WriteTextFile(AppFile(S("Log/EOSClose.txt")), lines);
-    closing::WriteTextFile(LogFilePrefix() + FileNamePart(run.shiftDescription) + S(".txt"), lines);
+    files::WriteTextFile(AppFile(S("Log/EOSClose.txt")), lines);
+    files::WriteTextFile(LogFilePrefix() + FileNamePart(run.shiftDescription) + S(".txt"), lines);
     const QString stars = Replicate(S("*"), 40);
     const QString reprint = PadCenter(S("RE-PRINT"), 40, S(" "));
     QStringList framed{stars, reprint, stars, Replicate(S(" "), 40)};
     framed << lines << reprint << stars;
-    closing::WriteTextFile(AppFile(S("Log/EOSClose2.txt")), framed);
+    files::WriteTextFile(AppFile(S("Log/EOSClose2.txt")), framed);
     m_till.BackEnd.WriteJournal(run.reading.text());
 }
 
@@ -472,7 +470,7 @@ void TEndOfShift::WriteActivity(const TRun &run) {
              S("CID ") + FormatFloat(amountPicture, drawer.ToDouble()),
              S("CASH DECLARE ") + FormatFloat(amountPicture, declared.ToDouble())});
     } catch (const std::exception &e) {
-        ui::ShowError(FailureText(e) + QLatin1Char('\n') + S("- PosActivities(Short/Over)"));
+        ui::ShowError(files::FailureText(e) + QLatin1Char('\n') + S("- PosActivities(Short/Over)"));
     }
 }
 
@@ -485,9 +483,9 @@ bool TEndOfShift::PrintReading(bool kickDrawer, bool print80, const QString &tex
 }
 
 void TEndOfShift::StartEpayProgram(const TRun &run) {
-    const QString program = closing::EpayProgram();
+    const QString program = files::EpayProgram();
     if (program.isEmpty()) return;
-    if (!closing::IsProgramFile(program)) {
+    if (!files::IsProgramFile(program)) {
         ui::ShowWarning(S("E-Payment Program Not Executable : ") + QDir::toNativeSeparators(program));
         return;
     }

@@ -1,12 +1,12 @@
 #include "closing/InterfaceFiles.h"
 
-#include "closing/ClosingFiles.h"
 #include "closing/DayEnd.h"
 #include "closing/InterfaceZip.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiService.h"
+#include "shell/FileRoutines.h"
 #include "shell/u_SysUtil.h"
 
 #include <QDir>
@@ -133,7 +133,7 @@ void WriteInterfaceOutput(const TDayEndSettings &settings, const QString &param,
     const QString name = bar < 0 ? QString() : param.mid(bar + 1);
     if (choice == 10 || choice == 11) {
         const QString program = HomePath(S("Pgateway.exe"));
-        if (!IsProgramFile(program)) {
+        if (!files::IsProgramFile(program)) {
             ui::ShowWarning(
                 (QFile::exists(program) ? S("Gateway Program Not Executable : ") : S("Gateway Program Not Found : ")) +
                 QDir::toNativeSeparators(program));
@@ -152,7 +152,7 @@ void WriteInterfaceOutput(const TDayEndSettings &settings, const QString &param,
         throw EPosError(S("Interface File Name Not Usable : ") + name);
     const TInterfaceFile file = InterfaceFileOf(choice, settings, closeDate, 0, QString(), QDateTime());
     if (file.folder.isEmpty()) return;
-    MakeFolder(file.folder);
+    files::MakeFolder(file.folder);
     const QString path = file.folder + QLatin1Char('/') + name;
     if (choice == 1) {
         // The landlord takes the reading as a PDF beside the day's line.

@@ -1,9 +1,9 @@
 #include "closing/InterfaceUpload.h"
 
-#include "closing/ClosingFiles.h"
 #include "closing/InterfaceFiles.h"
 #include "platform/net/FtpOutbox.h"
 #include "platform/ui/UiService.h"
+#include "shell/FileRoutines.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -28,7 +28,7 @@ bool InterfaceUploads(int choice) {
 net::FtpSettings InterfaceFtpSettings(const TDayEndSettings &settings) {
     return net::FtpServerSettings(
         settings.FtpServer, settings.FtpUser, settings.FtpPassword, settings.FtpUploadLocation, settings.FtpTlsRequired,
-        settings.FtpCaFile.trimmed().isEmpty() ? QString() : SettingsPath(settings.FtpCaFile));
+        settings.FtpCaFile.trimmed().isEmpty() ? QString() : files::SettingsPath(settings.FtpCaFile));
 }
 
 QString UploadOutputParam(int choice) { return QString::number(choice); }

@@ -1,8 +1,8 @@
 #include "closing/InterfaceZip.h"
 
-#include "closing/ClosingFiles.h"
 #include "closing/InterfaceFiles.h"
 #include "platform/Errors.h"
+#include "shell/FileRoutines.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +75,7 @@ void ArchiveInterfaceCsv(const QString &csvFile) {
     }
 
     const QString sentFolder = csv.path() + S("/Sent");
-    MakeFolder(sentFolder);
+    files::MakeFolder(sentFolder);
     const QString sent = sentFolder + QLatin1Char('/') + csv.fileName();
     const QString sentPart = InterfacePartPath(sent);
     QFile::remove(sentPart);

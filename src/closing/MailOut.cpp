@@ -1,7 +1,5 @@
 #include "closing/MailOut.h"
 
-#include "closing/ClosingFiles.h"
-#include "closing/ReportMail.h"
 #include "closing/ZReading.h"
 #include "devices/TextPrinter.h"
 #include "platform/Errors.h"
@@ -10,7 +8,9 @@
 #include "platform/net/FtpOutbox.h"
 #include "platform/net/SmtpMail.h"
 #include "platform/ui/UiService.h"
+#include "shell/FileRoutines.h"
 #include "shell/KelvKeys.h"
+#include "shell/ReportMail.h"
 #include "shell/u_SysUtil.h"
 
 #include <QDir>
@@ -108,7 +108,7 @@ TMailOutSettings ReadMailOutSettings(const TIniFile &k) {
     s.logon = ReadKelvBool(&k, kSendMail, S("REQUIRE_PASSWORD_AUTHENTICATION"));
     s.security = k.ReadString(kSendMail, S("Server_Security"), {});
     const QString ca = k.ReadString(kSendMail, S("CA_File"), {});
-    s.caFile = ca.trimmed().isEmpty() ? QString() : closing::SettingsPath(ca);
+    s.caFile = ca.trimmed().isEmpty() ? QString() : files::SettingsPath(ca);
     s.email = ReadKelvString(&k, kSendMail, S("EMAIL"));
     s.name = ReadKelvString(&k, kSendMail, S("NAME"));
     s.sendTo = ReadKelvString(&k, kSendMail, S("SEND_TO"));
@@ -116,7 +116,7 @@ TMailOutSettings ReadMailOutSettings(const TIniFile &k) {
     s.sendBcc = ReadKelvString(&k, kSendMail, S("SEND_BCC"));
     s.timeOut = ReadKelvString(&k, kSendMail, S("TIME_OUT"));
     const QString folder = ReadKelvString(&k, kSendMail, S("DATE_FILE"), {}, SysSettings().Paths.AppPath);
-    s.folder = folder.trimmed().isEmpty() ? AppFile(S("Data/SendMail")) : closing::SettingsPath(folder);
+    s.folder = folder.trimmed().isEmpty() ? AppFile(S("Data/SendMail")) : files::SettingsPath(folder);
     return s;
 }
 
@@ -135,9 +135,9 @@ TMailOutResult SendMailOutFiles(const TMailOutSettings &settings, IMailOutStatus
     }
 
     const QString folder = QDir::cleanPath(settings.folder);
-    closing::MakeFolder(folder);
+    files::MakeFolder(folder);
     const QString sentFolder = folder + S("/Sent/") + Clock::Today().toString(S("yyyy-MM-dd"));
-    closing::MakeFolder(sentFolder);
+    files::MakeFolder(sentFolder);
 
     net::SmtpMessage message;
     message.fromAddress = settings.email;
@@ -219,7 +219,7 @@ QStringList MailCopyLines(const QString &reading, const QDateTime &now) {
 }
 
 void WriteReportMailCopy(const QString &folder, const QString &fileName, const QString &reading) {
-    closing::MakeFolder(folder);
+    files::MakeFolder(folder);
     if (reading.isEmpty()) return;
-    closing::WriteTextFile(QDir(folder).absoluteFilePath(fileName), MailCopyLines(reading, Clock::Now()));
+    files::WriteTextFile(QDir(folder).absoluteFilePath(fileName), MailCopyLines(reading, Clock::Now()));
 }

@@ -6,7 +6,7 @@
 // its reading, and the main menu's scheduled e-mail start it.
 //
 // The SMTP layer and the security rule are the report mail dialog's
-// (ReportMail.h); [SEND_MAIL] takes two keys of this system's own beside the
+// (shell/ReportMail.h); [SEND_MAIL] takes two keys of this system's own beside the
 // others:
 // - "Server_Security": "NONE", "SSL" (TLS from the connect) or "STARTTLS";
 //   empty or missing: the public mail providers TLS from the connect, any

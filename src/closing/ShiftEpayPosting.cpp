@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "platform/money/Currency.h"
 #include "platform/ui/UiService.h"
 

@@ -1,13 +1,14 @@
 #include "closing/StockEodFile.h"
 
 #include "closing/CloseOut.h"
-#include "closing/ClosingFiles.h"
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "platform/money/NumberPicture.h"
 #include "platform/ui/UiService.h"
+#include "shell/FileRoutines.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 
@@ -263,13 +264,13 @@ TStockEodOutcome TStockEodFile::Run(const QDate &closeDate, bool ask) {
         ui::ShowError(QStringLiteral("Stock EOD not found !") + kLfCr + Native(templateFile));
         return TStockEodOutcome::Failed;
     }
-    if (!IsSafeFileCode(m_store)) {
+    if (!files::IsSafeFileCode(m_store)) {
         ui::ShowError(QStringLiteral("Stock EOD Not Written : Store Code Not Usable In A Folder Name !"));
         return TStockEodOutcome::Refused;
     }
     try {
         const QString folder = StoreFolder();
-        closing::MakeFolder(folder);
+        files::MakeFolder(folder);
         const QString file = folder + QLatin1Char('/') + DayFileName(closeDate);
         const bool present = QFileInfo::exists(file);
         if (present)
@@ -286,7 +287,7 @@ TStockEodOutcome TStockEodFile::Run(const QDate &closeDate, bool ask) {
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {
-        ui::ShowError(closing::FailureText(e));
+        ui::ShowError(files::FailureText(e));
         return TStockEodOutcome::Failed;
     }
 }

@@ -224,12 +224,8 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
     if (bir) UpdateSpecialDiscountTotalisers(store, counter);
     UpdateTaxTotalisers(store, counter);
 
-    // The rounding section brings the total rounding row up to date before
-    // the day's figures are taken; its text is not the report's.
-    {
-        QStringList scratch;
-        dm.AddRoundingSection(scratch, store, counter, counter, noOperator, noShift);
-    }
+    // The day's figures take the rounding from its pay-code row.
+    dm.UpdateRoundingTotal(store, counter, counter, noOperator, noShift);
 
     TZReading reading;
     TQuery tblPayCode(S("tblPayCode"));

@@ -665,8 +665,9 @@ void TdmEODClose::AddCardTypeLines(QStringList &list, const QString &payDesc, co
     qryTemp.Close();
 }
 
-void TdmEODClose::AddRoundingSection(QStringList &list, const QString &store, const QString &fromCounter,
-                                     const QString &toCounter, const QString &operId, const QString &shift) {
+TdmEODClose::TRounding TdmEODClose::UpdateRoundingTotal(const QString &store, const QString &fromCounter,
+                                                        const QString &toCounter, const QString &operId,
+                                                        const QString &shift) {
     const bool byOperator = !operId.trimmed().isEmpty();
     const bool byShift = !shift.trimmed().isEmpty();
     qryTemp.Close();
@@ -685,24 +686,30 @@ void TdmEODClose::AddRoundingSection(QStringList &list, const QString &store, co
     if (byOperator) qryTemp.ParamByName(S("oper"))->SetAsString(operId);
     if (byShift) qryTemp.ParamByName(S("shift"))->SetAsString(shift);
     qryTemp.Open();
-    QStringList rows;
-    int count = 0;
-    Currency total;
+    TRounding rounding;
     for (qryTemp.First(); !qryTemp.Eof(); qryTemp.Next()) {
         const Currency amount = RoundAmount(2, qryTemp.FieldByName(S("SUMROUND"))->AsCurrency());
         const int n = qryTemp.FieldByName(S("NCOUNT"))->AsInteger();
-        rows << Row(qryTemp.FieldByName(S("PYMT_PAYBYCODEDESC"))->AsString(), 20,
-                    {{QString::number(n), 6}, {Amt(amount.ToDouble()), 14}});
-        count += n;
-        total += amount;
+        rounding.rows << Row(qryTemp.FieldByName(S("PYMT_PAYBYCODEDESC"))->AsString(), 20,
+                             {{QString::number(n), 6}, {Amt(amount.ToDouble()), 14}});
+        rounding.count += n;
+        rounding.total += amount;
     }
     qryTemp.Close();
-    if (!rows.isEmpty()) list << Title(S("ROUNDING ADJUSTMENT")) << rows;
-    // The pay-code totals the readings list next take the rounding from
-    // here, so the row is written even without rounding.
-    SavePayCodeTotal(store, fromCounter == toCounter ? fromCounter : QString(), S("TRD"), S("TOTAL ROUNDING"), count,
-                     total.ToDouble());
-    if (!rows.isEmpty()) list << Rule() << RightRow(kTotal, 26, {{Amt(total.ToDouble()), 14}}) + kLineBreak;
+    SavePayCodeTotal(store, fromCounter == toCounter ? fromCounter : QString(), S("TRD"), S("TOTAL ROUNDING"),
+                     rounding.count, rounding.total.ToDouble());
+    return rounding;
+}
+
+void TdmEODClose::AddRoundingSection(QStringList &list, const TRounding &rounding) {
+    if (rounding.rows.isEmpty()) return;
+    list << Title(S("ROUNDING ADJUSTMENT")) << rounding.rows << Rule()
+         << RightRow(kTotal, 26, {{Amt(rounding.total.ToDouble()), 14}}) + kLineBreak;
+}
+
+void TdmEODClose::AddRoundingSection(QStringList &list, const QString &store, const QString &fromCounter,
+                                     const QString &toCounter, const QString &operId, const QString &shift) {
+    AddRoundingSection(list, UpdateRoundingTotal(store, fromCounter, toCounter, operId, shift));
 }
 
 // ----------------------------------------------------- interface exports

@@ -121,7 +121,20 @@ public:
                            const QString &shift, bool mode);
     void AddCardTypeLines(QStringList &list, const QString &payDesc, const QString &store, const QString &counter,
                           const QString &operId, const QString &shift);
-    // Also brings the "TRD" row up to date, with or without rows.
+    // The cash rounding of the payments not yet closed, by payment type.
+    struct TRounding {
+        QStringList rows; // one text row per payment type with rounding
+        int count = 0;
+        Currency total;
+    };
+    // Brings the pay codes' total rounding row ("TRD") up to date, with or
+    // without rounding, and returns what it holds: the readings take the
+    // rounding from that row.
+    TRounding UpdateRoundingTotal(const QString &store, const QString &fromCounter, const QString &toCounter,
+                                  const QString &operId, const QString &shift);
+    // The reading's section of that rounding (nothing without rows).
+    void AddRoundingSection(QStringList &list, const TRounding &rounding);
+    // Both: the row brought up to date, then the section.
     void AddRoundingSection(QStringList &list, const QString &store, const QString &fromCounter,
                             const QString &toCounter, const QString &operId, const QString &shift);
 

@@ -107,14 +107,12 @@ void TdmKELV::DataModuleCreate() {
     ReadSettings();
 
     // Number pictures of the office settings.
-    for (const char *f : {"SALES_QTY"}) tblSales.FieldByName(S(f))->DisplayFormat = SysSettings().Formats.QtyPicture;
-    TblSalesDtl.FieldByName(S("SDTL_QTY"))->DisplayFormat = SysSettings().Formats.QtyPicture;
-    for (const char *f : {"GrossPlusTaxAmt", "TotalGross", "SALES_SUMDISCBYMNY", "SALES_TAX1", "SALES_TAX2",
-                          "SALES_GROSS", "SALES_SUBTOTALDISCMNY", "SALES_CHANGE"})
-        tblSales.FieldByName(S(f))->DisplayFormat = SysSettings().Formats.AmtPicture;
-    tblsPymt.FieldByName(S("PYMT_PAYAMT"))->DisplayFormat = SysSettings().Formats.AmtPicture;
-    for (const char *f : {"SDTL_SELLPRICE", "SDTL_DISCBYMNY", "SDTL_NETPRICE"})
-        TblSalesDtl.FieldByName(S(f))->DisplayFormat = SysSettings().Formats.AmtPicture;
+    ShowQuantities(tblSales, {"SALES_QTY"});
+    ShowQuantities(TblSalesDtl, {"SDTL_QTY"});
+    ShowAmounts(tblSales, {"GrossPlusTaxAmt", "TotalGross", "SALES_SUMDISCBYMNY", "SALES_TAX1", "SALES_TAX2",
+                           "SALES_GROSS", "SALES_SUBTOTALDISCMNY", "SALES_CHANGE"});
+    ShowAmounts(tblsPymt, {"PYMT_PAYAMT"});
+    ShowAmounts(TblSalesDtl, {"SDTL_SELLPRICE", "SDTL_DISCBYMNY", "SDTL_NETPRICE"});
     m_created = true;
 }
 

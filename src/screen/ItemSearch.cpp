@@ -9,6 +9,7 @@
 #include "screen/SalesScreen.h"
 #include "screen/ScreenCodeEntry.h"
 #include "platform/data/LookupRoutines.h"
+#include "shell/DataRoutines.h"
 
 #include <QScopeGuard>
 
@@ -140,6 +141,7 @@ QString TItemSearch::DropDownItemList(TItemSearchKind kind) {
     // Open before the window runs, so that the pick is the current record
     // when it closes.
     items.Open();
+    ShowAmounts(items, {"M_PRICE"});
     QList<TColumnDef> columns;
     if (const std::optional<QList<TColumnDef>> shown = Screen.View.ItemListColumns()) {
         columns = *shown;

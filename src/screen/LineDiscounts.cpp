@@ -10,6 +10,7 @@
 #include "sale/dm_KElv.h"
 #include "screen/FunctionGate.h"
 #include "screen/LogPermission.h"
+#include "shell/DataRoutines.h"
 #include "screen/SalesScreen.h"
 #include "shell/DataRoutines.h"
 #include "shell/KwbLib.h"
@@ -64,6 +65,8 @@ bool TLineDiscounts::ChooseDiscount(TLookupSpec &lookup) {
         return true;
     }
     if (!HasCurrentLine()) return false;
+    // The rates and amounts of the list with two decimals, as the line's.
+    ShowAmounts(*rows, {"M_DISCOUNT"});
     // With on-line printing the lines before the last are on paper already,
     // so the list offers no "Apply All".
     TLookupSpec shown = lookup;

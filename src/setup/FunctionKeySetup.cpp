@@ -1,6 +1,5 @@
 #include "setup/FunctionKeySetup.h"
 
-#include "closing/ClosingFiles.h"
 #include "devices/TextPrinter.h"
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
@@ -9,6 +8,7 @@
 #include "screen/ShortCutHelp.h"
 #include "setup/SettingsFileSave.h"
 #include "setup/SetupPages.h"
+#include "shell/FileRoutines.h"
 #include "shell/KwbLib.h"
 
 #include <QDir>
@@ -241,8 +241,8 @@ QString FunctionKeyListFile(const QString &home) { return QDir(home).filePath(QS
 bool PrintFunctionKeyList(const TFunctionKeySetup &keys, const QString &home) {
     const QString file = FunctionKeyListFile(home);
     try {
-        closing::MakeFolder(QFileInfo(file).absolutePath());
-        closing::WriteTextFile(file, keys.ShortcutList());
+        files::MakeFolder(QFileInfo(file).absolutePath());
+        files::WriteTextFile(file, keys.ShortcutList());
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());
         return false;

@@ -1,6 +1,5 @@
 #include "setup/SetupDeviceTests.h"
 
-#include "closing/ClosingFiles.h"
 #include "closing/MailOut.h"
 #include "devices/CashDrawer.h"
 #include "devices/PoleDisplay.h"
@@ -13,6 +12,7 @@
 #include "platform/process/Process.h"
 #include "platform/ui/UiService.h"
 #include "shell/CompanionPrograms.h"
+#include "shell/FileRoutines.h"
 #include "shell/GenRoutines.h"
 #include "shell/KelvKeys.h"
 #include "shell/dm_FBackend.h"
@@ -219,10 +219,10 @@ TTestMailResult SendTestEmail(TIniFile &kelv, const TTestMailValues &values, IMa
 
     // The folder exactly as the mail-out will look for it.
     const QString folder = QDir::cleanPath(ReadMailOutSettings(kelv).folder);
-    closing::MakeFolder(folder);
+    files::MakeFolder(folder);
     result.File = folder + DevTestS("/EOD Test ") + Clock::Today().toString(DevTestS("yy-MM-dd")) + DevTestS(".txt");
     // Written whole in place of the day's earlier test file.
-    closing::WriteTextFile(result.File, DevTestMailLines(values, Clock::Now()));
+    files::WriteTextFile(result.File, DevTestMailLines(values, Clock::Now()));
     result.Written = true;
 
     if (!values.SendEodMail) return result;

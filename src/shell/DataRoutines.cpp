@@ -5,6 +5,7 @@
 #include "platform/data/Database.h"
 #include "platform/ui/UiService.h"
 #include "shell/KwbLib.h"
+#include "shell/u_SysUtil.h"
 
 #include <QHash>
 #include <algorithm>
@@ -339,4 +340,26 @@ QString AmountKeyInDBEdit(const QString &editText, QChar key, const QString &pic
 QString AmountKeyInEdit(const QString &editText, QChar key, const QString &picture) {
     if (!IsAmountKey(key)) return editText;
     return ShiftedAmountText(editText, key, picture);
+}
+
+// ---------------------------------------------------------------- number
+// pictures on fields
+
+namespace {
+void ShowByPicture(TDataSet &dataSet, std::initializer_list<const char *> fields, const QString &picture,
+                   bool measured) {
+    for (const char *name : fields)
+        if (TField *f = dataSet.FindField(QString::fromLatin1(name))) {
+            f->DisplayFormat = picture;
+            f->MeasuredQuantity = measured;
+        }
+}
+} // namespace
+
+void ShowAmounts(TDataSet &dataSet, std::initializer_list<const char *> fields) {
+    ShowByPicture(dataSet, fields, SysSettings().Formats.AmtPicture, false);
+}
+
+void ShowQuantities(TDataSet &dataSet, std::initializer_list<const char *> fields) {
+    ShowByPicture(dataSet, fields, SysSettings().Formats.QtyPicture, true);
 }

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <initializer_list>
+
 // ---------------------------------------------------------------- errors,
 // catalogue
 
@@ -104,6 +106,18 @@ void RemoveRuntimeFields(TDataSet &query, bool reopen);
 // A table without the order's fields raises EDatabaseError after reopening,
 // its order unchanged.
 void SetReceiptItemOrder(TDataSet &saleLines, int codeSequence);
+
+// ---------------------------------------------------------------- number
+// pictures on fields
+
+// The office settings' amount picture (AMT_PICTURE) as the display format of
+// the dataset's fields of those names, so every grid and label over them
+// shows amounts alike ("1.40", not "1.4"). Names the dataset lacks are
+// passed over.
+void ShowAmounts(TDataSet &dataSet, std::initializer_list<const char *> fields);
+// The quantity picture (QTY_PICTURE) likewise, for quantities that may be
+// weights: their grams show even under a whole-number picture.
+void ShowQuantities(TDataSet &dataSet, std::initializer_list<const char *> fields);
 
 // ---------------------------------------------------------------- keypad entry
 

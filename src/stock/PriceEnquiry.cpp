@@ -1,10 +1,10 @@
 #include "stock/PriceEnquiry.h"
 
-#include "closing/EosDeclaration.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
 #include "platform/ini/IniFile.h"
 #include "platform/money/NumberPicture.h"
+#include "shell/EosDeclarationSettings.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 

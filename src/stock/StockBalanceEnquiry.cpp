@@ -1,6 +1,5 @@
 #include "stock/StockBalanceEnquiry.h"
 
-#include "closing/ClosingFiles.h"
 #include "devices/TextPrinter.h"
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
@@ -10,6 +9,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/money/NumberPicture.h"
 #include "platform/ui/UiService.h"
+#include "shell/FileRoutines.h"
 #include "shell/KwbLib.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
@@ -310,8 +310,8 @@ bool TStockBalanceEnquiry::PrintSlip() {
     try {
         const QStringList slip = SlipLines();
         if (slip.isEmpty()) return false;
-        closing::MakeFolder(QFileInfo(file).absolutePath());
-        closing::WriteTextFile(file, slip);
+        files::MakeFolder(QFileInfo(file).absolutePath());
+        files::WriteTextFile(file, slip);
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());
         return false;

@@ -1,9 +1,9 @@
 #include "stock/StockDocument.h"
 
-#include "closing/CloseOut.h"
 #include "platform/clock/Clock.h"
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "platform/ui/UiService.h"
 #include "stock/StockNumbering.h"
 

@@ -1,9 +1,9 @@
 #include "stock/StockExchange.h"
 
-#include "closing/CloseOut.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
 #include "platform/net/FtpOutbox.h"
 #include "platform/ui/UiService.h"

@@ -1,11 +1,10 @@
 #include "stock/StockMail.h"
 
-#include "closing/CloseOut.h"
-#include "closing/ClosingFiles.h"
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
 #include "platform/ini/IniFile.h"
 #include "platform/money/NumberPicture.h"
+#include "shell/FileRoutines.h"
 #include "shell/KwbLib.h"
 
 #include <QDir>
@@ -121,11 +120,11 @@ TStockMailFiles WriteStockMail(const QString &home, const TStockMail &mail, cons
     files.Attachment = QDir::cleanPath(dir.absoluteFilePath(mail.Folder + mail.AttachmentName));
     RemoveIfThere(files.Body);
     RemoveIfThere(files.Attachment);
-    closing::MakeFolder(QFileInfo(files.Body).absolutePath());
-    closing::WriteTextFile(files.Body, mail.Body);
+    files::MakeFolder(QFileInfo(files.Body).absolutePath());
+    files::WriteTextFile(files.Body, mail.Body);
     if (!QFileInfo(QFileInfo(files.Attachment).absolutePath()).isDir())
         throw EPosError(QStringLiteral("Cannot create ") + QDir::toNativeSeparators(files.Attachment));
-    closing::WriteTextFile(files.Attachment, mail.Attachment);
+    files::WriteTextFile(files.Attachment, mail.Attachment);
 
     // The file also holds the mail account's password: written as a settings
     // file, it stays its owner's.

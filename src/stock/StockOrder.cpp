@@ -1,7 +1,5 @@
 #include "stock/StockOrder.h"
 
-#include "closing/CloseOut.h"
-#include "closing/ClosingFiles.h"
 #include "devices/TextPrinter.h"
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
@@ -9,9 +7,11 @@
 #include "platform/data/DBDataSet.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
 #include "platform/money/NumberPicture.h"
 #include "platform/ui/UiService.h"
+#include "shell/FileRoutines.h"
 #include "shell/KwbLib.h"
 #include "shell/u_SysUtil.h"
 
@@ -453,8 +453,8 @@ bool TStockOrders::PrintSlip(const TStockHeader &header) {
         const std::vector<TStockLine> lines = m_docs.ReadLines(header.Id);
         const QStringList slip = StockOrderSlipLines(m_wording, header, lines, SlipNames(lines));
         for (const QString &line : slip) m_log.AddLog(line);
-        closing::MakeFolder(QFileInfo(file).absolutePath());
-        closing::WriteTextFile(file, slip);
+        files::MakeFolder(QFileInfo(file).absolutePath());
+        files::WriteTextFile(file, slip);
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());
         return false;
@@ -529,7 +529,7 @@ std::optional<TStockMailFiles> TStockOrders::PrepareMail(const TStockHeader &h) 
         const TStockMailInput in = ReadStockMailInput(m_docs, h, m_till.System.UserName, Clock::Now());
         const TStockMail mail = ComposeStockMail(in, TStockMailFlavour::OrderOrRequest);
         const QString home = m_till.Settings.Paths.AppPath;
-        closing::MakeFolder(QDir(home).filePath(m_wording.MailFolder));
+        files::MakeFolder(QDir(home).filePath(m_wording.MailFolder));
         return WriteStockMail(home, mail, Work().User);
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());

@@ -1,9 +1,9 @@
 #include "stock/StockPaste.h"
 
-#include "closing/CloseOut.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "shell/KwbLib.h"
 
 #include <QDir>

@@ -1,6 +1,5 @@
 #include "stock/StockSlip.h"
 
-#include "closing/ClosingFiles.h"
 #include "devices/TextPrinter.h"
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
@@ -8,6 +7,7 @@
 #include "platform/data/Database.h"
 #include "platform/money/NumberPicture.h"
 #include "platform/ui/UiService.h"
+#include "shell/FileRoutines.h"
 #include "shell/KwbLib.h"
 #include "shell/u_SysUtil.h"
 
@@ -132,8 +132,8 @@ bool PrintStockSlip(const TTillContext &till, const QString &documentKey, int co
     try {
         const QStringList slip = ReadStockSlip(till, documentKey);
         if (slip.isEmpty()) return false;
-        closing::MakeFolder(QFileInfo(file).absolutePath());
-        closing::WriteTextFile(file, slip);
+        files::MakeFolder(QFileInfo(file).absolutePath());
+        files::WriteTextFile(file, slip);
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());
         return false;

@@ -12,6 +12,7 @@
 #include "app/XKeys.h"
 #include "closing/CloseOut.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
 #include "screen/ScreenFunctionKeys.h"
 #include "support/TempDir.h"

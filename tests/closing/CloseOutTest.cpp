@@ -1,6 +1,7 @@
 // The close-out's pieces that need no database: which codes may name a file,
 // and the steps the screen shows and a failure names.
 #include "closing/CloseOut.h"
+#include "shell/FileRoutines.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ TEST(CloseOut, OnlyPlainCodesNameAFile) {
         {"S01", true},  {"C-1_b", true}, {"", false},     {"..", false},   {"../S01", false},
         {"a/b", false}, {"a\\b", false}, {"C 01", false}, {"C01*", false}, {"C01\n", false},
     };
-    for (const auto &c : cases) EXPECT_EQ(IsSafeFileCode(QString::fromLatin1(c.code)), c.safe) << c.code;
+    for (const auto &c : cases) EXPECT_EQ(files::IsSafeFileCode(QString::fromLatin1(c.code)), c.safe) << c.code;
 }
 
 // The screen tells the steps apart by their texts (and so does a till that

@@ -48,18 +48,13 @@ TillOptions HomeTill(const QString &home) {
 }
 
 // The screen of the child: stops for good when the day end reaches the step.
-class TStoppingView final : public IDayEndView {
+class TStoppingView final : public TNullDayEndView {
 public:
     explicit TStoppingView(QString stopAt) : m_stopAt(std::move(stopAt)) {}
     void ShowProgress(const QString &step) override {
         if (step == m_stopAt) Hang(step);
     }
-    void SetEpayLine(const QString &) override {}
-    void ShowHistory(const QStringList &, const QStringList &) override {}
-    void HideHistory() override {}
     bool PrintClosingReport80(const QString &) override { return true; }
-    bool WriteClosingReportPdf(const QString &, const QString &) override { return false; }
-    void EnableButtons(const TDayEndControls &) override {}
 
 private:
     QString m_stopAt;

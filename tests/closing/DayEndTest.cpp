@@ -8,6 +8,7 @@
 #include "closing/DayEnd.h"
 #include "devices/TillContext.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
 #include "shell/dm_FBackend.h"

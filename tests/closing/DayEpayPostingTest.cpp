@@ -11,6 +11,7 @@
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "platform/ui/ScriptedUi.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
@@ -36,18 +37,13 @@ QString S(const char *text) { return QString::fromLatin1(text); }
 const QDate kDay(2026, 3, 10);
 const QString kStore = S("S01"), kCounter = S("C01");
 
-class TRecordingView final : public IDayEndView {
+class TRecordingView final : public TNullDayEndView {
 public:
-    void ShowProgress(const QString &) override {}
     void SetEpayLine(const QString &line) override {
         epayLine = line;
         ++epayLineSet;
     }
-    void ShowHistory(const QStringList &, const QStringList &) override {}
-    void HideHistory() override {}
     bool PrintClosingReport80(const QString &) override { return true; }
-    bool WriteClosingReportPdf(const QString &, const QString &) override { return false; }
-    void EnableButtons(const TDayEndControls &) override {}
 
     QString epayLine;
     int epayLineSet = 0;

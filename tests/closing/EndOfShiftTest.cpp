@@ -11,6 +11,7 @@
 #include "closing/ShiftEpayPosting.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
+#include "platform/data/TableRows.h"
 #include "support/CaseName.h"
 #include "support/EscPos.h"
 
@@ -215,7 +216,7 @@ TEST_F(EndOfShiftTest, AWholeRunKeepsTheReadingAndClosesTheShift) {
     EXPECT_FALSE(view.controls.run);
     EXPECT_TRUE(view.controls.close);
     EXPECT_TRUE(view.controls.reprint);
-    EXPECT_EQ(view.epayLine, S("TOTAL EPAY") + QString(10, QLatin1Char(' ')) + S("     0") + S("          0.00"));
+    EXPECT_TRUE(view.epayLine.isEmpty()) << "no e-payment in this home: " << view.epayLine.toStdString();
 
     // The reading: shown, in the file, in the month file and framed in the
     // re-print copy; every line ended by CR LF.
@@ -223,7 +224,8 @@ TEST_F(EndOfShiftTest, AWholeRunKeepsTheReadingAndClosesTheShift) {
     EXPECT_TRUE(view.reading.contains(L(S("EOS CLOSING REPORT"), 30) + R(S("X7"), 10)));
     EXPECT_TRUE(view.reading.contains(R(S("CASH IN DRAWER"), 26) + R(S("19.00"), 14)));
     EXPECT_TRUE(view.reading.contains(R(S("OVER / SHORT"), 26) + R(S("1.25"), 14)));
-    EXPECT_TRUE(view.reading.contains(S("TOTAL EPAY") + QString(10, QLatin1Char(' ')) + S("     0          0.00")));
+    for (const QString &line : view.reading)
+        EXPECT_FALSE(line.startsWith(S("TOTAL EPAY"))) << "no e-payment in this home: " << line.toStdString();
     QString text;
     for (const QString &line : view.reading) text += line + kCrLf;
     EXPECT_EQ(ReadText(Home() + S("Log/EOSClose.txt")), text);
@@ -660,6 +662,23 @@ TEST_F(EndOfShiftTest, TheShiftsEpaySalesAreInTheReadingAndNotInTheSaleTables) {
     EXPECT_EQ(SelectRows(Front(), S("Select * from POS_PAYCODE order by PC_STORE, PC_CTRNO, PC_CODE")), payCodes);
     EXPECT_EQ(ActivityRows(), 1) << "written after the e-payment sales went";
     EXPECT_DOUBLE_EQ(Front().SelectValue(S("Select OR_ITEMUNITCOST from POS_ACTIVITIES")).toDouble(), 31.5);
+}
+
+// The e-payment file in the home but no e-payment sale in the shift: the
+// reading says so with a line of nothing.
+TEST_F(EndOfShiftTest, WithTheEpayFileButNoEpaySaleTheReadingShowsTheZeroLine) {
+    Shift();
+    MakeEpayDatabase(Home());
+    TDatabase &epay = h->be->DBEpay;
+    epay.Close();
+    epay.Open();
+    AddEpayRow(epay, {.closeDate = kDay, .amount = 99, .shift = S("S2")}); // another shift's
+    TEndOfShift &e = Make();
+    ASSERT_EQ(e.Run(Choice()), TEndOfShiftOutcome::Closed) << Messages();
+    const QString zero = S("TOTAL EPAY") + QString(10, QLatin1Char(' ')) + S("     0") + S("          0.00");
+    EXPECT_EQ(view.epayLine, zero);
+    EXPECT_TRUE(view.reading.contains(zero)) << view.reading.join(S("\n")).toStdString();
+    EXPECT_FALSE(h->be->DBGavo.InTransaction());
 }
 
 // ---------------------------------------------------------------- the month file's name

@@ -13,6 +13,7 @@
 #include "closing/ZReading.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
+#include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
 #include "support/CaseName.h"
 #include "support/FtpTestServer.h"
@@ -95,14 +96,9 @@ TZipRead ReadZip(const QString &path) {
 
 // The day-end screen as far as interface 1's PDF goes: it writes a stand-in
 // PDF where it is told, or refuses, and notes what it was given.
-class TPdfView final : public IDayEndView {
+class TPdfView final : public TNullDayEndView {
 public:
-    void ShowProgress(const QString &) override {}
-    void SetEpayLine(const QString &) override {}
-    void ShowHistory(const QStringList &, const QStringList &) override {}
-    void HideHistory() override {}
     bool PrintClosingReport80(const QString &) override { return true; }
-    void EnableButtons(const TDayEndControls &) override {}
     bool WriteClosingReportPdf(const QString &textFile, const QString &pdfFile) override {
         textFiles << textFile;
         pdfFiles << pdfFile;

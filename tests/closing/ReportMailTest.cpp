@@ -1,7 +1,7 @@
 // The report e-mail: Send_Email.ini read and written back, and the send
 // against a real mail server on this machine (tests/support/smtp_server.py)
 // that offers STARTTLS with a certificate only the test's CA file trusts.
-#include "closing/ReportMail.h"
+#include "shell/ReportMail.h"
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 

@@ -21,17 +21,21 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <vector>
 
 using namespace closingforms;
 
@@ -40,6 +44,29 @@ namespace {
 class EOSCloseForm : public EosFormFixture {
 protected:
     QString Messages() const { return script.Texts().join(S(" | ")); }
+    // The screen on the display with the keyboard, as the main menu shows it.
+    TfrmEOSClose &Shown() {
+        TfrmEOSClose &f = Make();
+        f.show();
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        return f;
+    }
+    // The widget the keyboard types into; an editable combo's own line is
+    // the combo.
+    static QWidget *Focused() {
+        QWidget *w = QApplication::focusWidget();
+        if (w && qobject_cast<QComboBox *>(w->parentWidget())) w = w->parentWidget();
+        return w;
+    }
+    static QString Name(const QWidget *w) { return w ? w->objectName() : S("(nothing)"); }
+    // The local counts the screen offers, from the first.
+    static std::vector<QLineEdit *> LocalCounts(TfrmEOSClose &f) {
+        std::vector<QLineEdit *> counts;
+        for (int row = 1; row <= TEosDeclarationPanel::Rows; ++row)
+            if (f.Declaration().CountEdit(1, row)->isVisibleTo(&f)) counts.push_back(f.Declaration().CountEdit(1, row));
+        return counts;
+    }
 };
 
 // The declaration's panel alone, in a window of its own that has the
@@ -331,6 +358,26 @@ TEST_F(DeclarationPanel, AForeignGroupConvertsItsSumIntoTheTotal) {
     EXPECT_DOUBLE_EQ(decl.declared, 5.0);
 }
 
+// Enter goes down the open group's counts that show, passing the rows a
+// currency leaves out, and after its last count tells the screen the
+// counting is done.
+TEST_F(DeclarationPanel, EnterSkipsTheRowsLeftOutAndEndsWithTheGroup) {
+    TEosDeclaration d(true, true);
+    d.SetLocalNotes({{S("ONE"), S("1.00")}});
+    d.SetForeignGroup(2, Riel(), TEosExchangeRow{1, 4100});
+    TEosDeclarationPanel &p = Make(std::move(d), true);
+    QSignalSpy done(&p, &TEosDeclarationPanel::LastCountEntered);
+    p.OpenGroup(2);
+    ASSERT_TRUE(p.CountEdit(2, 1)->hasFocus());
+    QTest::keyClick(p.CountEdit(2, 1), Qt::Key_Enter);
+    EXPECT_TRUE(p.CountEdit(2, 3)->hasFocus()) << "row 2 has no note";
+    EXPECT_EQ(p.CountEdit(2, 3)->selectedText(), S("0"));
+    EXPECT_EQ(done.count(), 0);
+    QTest::keyClick(p.CountEdit(2, 3), Qt::Key_Return);
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_FALSE(p.CountEdit(3, 1)->hasFocus()) << "the next group is not walked into";
+}
+
 // A foreign currency without an exchange row says so and counts nothing.
 TEST_F(DeclarationPanel, AForeignGroupWithoutARateShowsWhy) {
     TEosDeclaration d(true, true);
@@ -528,6 +575,80 @@ TEST_F(EOSCloseForm, AForeignCurrencyWithoutARateIsToldOnTheScreen) {
     EXPECT_EQ(d.LabelSubTotal[2]->text(), S("10.00"));
     EXPECT_EQ(d.LabelD->text(), S("10.00"));
     f.reject();
+}
+
+// ---------------------------------------------------------------- by keyboard alone
+
+// The cashier counts the drawer by keyboard alone: each Enter takes the next
+// count with its 0 ready to be typed over, the last count's Enter goes to
+// OK, and Enter on OK closes the shift. A home without e-payment shows no
+// e-payment line, and Esc then leaves the screen.
+TEST_F(EOSCloseForm, EnterWalksTheCountsToOkAndOkRunsOnEnter) {
+    till->ConcludeCashSale({12.50}, 20.00);
+    TfrmEOSClose &f = Shown();
+    f.CheckBox1->setChecked(false);
+    TEosDeclarationPanel &d = f.Declaration();
+    const std::vector<QLineEdit *> counts = LocalCounts(f);
+    ASSERT_EQ(counts.size(), 10u) << "the demo's notes and coins";
+    ASSERT_EQ(d.RowCaption(1, 7)->text(), S("10.00"));
+    ASSERT_EQ(Focused(), counts[0]) << "the first count takes the focus";
+    for (size_t i = 0; i < counts.size(); ++i) {
+        ASSERT_EQ(Focused(), counts[i]) << "count " << i + 1 << ", focus on " << Name(Focused()).toStdString();
+        if (i == 0) QTest::keyClicks(Focused(), S("3"));
+        if (i == 6) QTest::keyClicks(Focused(), S("2"));
+        QTest::keyClick(Focused(), Qt::Key_Return);
+    }
+    EXPECT_EQ(counts[0]->text(), S("3")) << "the first count's 0 is typed over";
+    EXPECT_EQ(counts[6]->text(), S("2")) << "the 0 is typed over";
+    EXPECT_EQ(d.LabelD->text(), S("20.15"));
+    ASSERT_EQ(Focused(), f.dxButton1) << "the last count's Enter goes to OK, not " << Name(Focused()).toStdString();
+    EXPECT_FALSE(f.EndOfShift().ShiftClosed()) << "reaching OK runs nothing";
+
+    // A held Enter repeats; the repeat does not run the shift.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(f.dxButton1, &repeat);
+    EXPECT_FALSE(f.EndOfShift().ShiftClosed()) << "a held key ran the shift";
+
+    QTest::keyClick(f.dxButton1, Qt::Key_Return);
+    ASSERT_TRUE(f.EndOfShift().ShiftClosed()) << Messages().toStdString();
+    EXPECT_TRUE(script.Texts().contains(S("Shift End Closing Completed !"))) << Messages().toStdString();
+    EXPECT_TRUE(f.LabelEPAYTRX->text().isEmpty()) << f.LabelEPAYTRX->text().toStdString();
+    QTest::keyClick(Focused() ? Focused() : &f, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+}
+
+// Tab walks the screen as it reads: the choice on the left from top to
+// bottom, the counts, the buttons, and round again; Shift+Tab walks back.
+// Enter on Close closes.
+TEST_F(EOSCloseForm, TabWalksTheScreenInItsOrderAndEnterPressesTheButton) {
+    TfrmEOSClose &f = Shown();
+    std::vector<QWidget *> order{f.DBLCShift, f.EditSC, f.dblcOperID, f.Combobox1, f.CheckBox1};
+    for (QLineEdit *count : LocalCounts(f)) order.push_back(count);
+    // Re-print waits for the run.
+    order.insert(order.end(), {f.dxButton1, f.btnCancel, f.DBLCShift});
+    QStringList wanted, walked;
+    for (QWidget *w : order) wanted << Name(w);
+    f.DBLCShift->setFocus(Qt::TabFocusReason);
+    walked << Name(Focused());
+    for (size_t i = 1; i < order.size(); ++i) {
+        QTest::keyClick(Focused(), Qt::Key_Tab);
+        walked << Name(Focused());
+    }
+    EXPECT_EQ(walked, wanted);
+
+    QStringList back;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(Focused(), Qt::Key_Backtab);
+        back << Name(Focused());
+    }
+    EXPECT_EQ(back, QStringList({S("btnCancel"), S("dxButton1"), Name(LocalCounts(f).back())}));
+
+    f.btnCancel->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.btnCancel, Qt::Key_Enter);
+    EXPECT_FALSE(f.isVisible()) << "Enter on Close";
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+    EXPECT_FALSE(f.EndOfShift().ShiftClosed());
 }
 
 // A whole shift: a cash sale, the drawer counted, OK. The shift closes, its

@@ -3,6 +3,7 @@
 // line's POSEOS ends with the shift's result.
 #include "ClosingFormsFixture.h"
 #include "MenuFixture.h"
+#include "platform/data/TableRows.h"
 
 #include "closing/CloseOut.h"
 #include "closing/forms/EosDeclarationPanel.h"

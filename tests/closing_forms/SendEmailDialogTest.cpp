@@ -1,7 +1,7 @@
 // The mail dialog over Send_Email.ini, sending to a real mail server on this
 // machine (tests/support/smtp_server.py) that offers STARTTLS with a
 // certificate only the test's CA file trusts.
-#include "closing/forms/dlg_SendEmailContent.h"
+#include "shell/forms/dlg_SendEmailContent.h"
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "shell/u_SysUtil.h"

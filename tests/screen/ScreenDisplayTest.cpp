@@ -1,6 +1,7 @@
 // The customer's two display lines: on the sales screen itself and on the
 // pole display. Every expected line is written out by hand.
 #include "screen/ScreenDisplay.h"
+#include "platform/data/ColumnFit.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 
 #include "closing/CloseOut.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "platform/ui/ScriptedUi.h"
 #include "support/TillHarness.h"
 

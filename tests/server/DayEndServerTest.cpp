@@ -12,6 +12,7 @@
 #include "closing/CloseOut.h"
 #include "closing/DayEnd.h"
 #include "devices/TillContext.h"
+#include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
 #include "shell/u_SysUtil.h"
 #include "support/TempDir.h"
@@ -42,7 +43,7 @@ const QString kStore = QStringLiteral("S01");
 
 // The screen of a child: tells the parent each step as it starts, and
 // stops for good at the step it was told to stop at, inside its day end.
-class TTellingView final : public IDayEndView {
+class TTellingView final : public TNullDayEndView {
 public:
     explicit TTellingView(QString stopAt) : m_stopAt(std::move(stopAt)) {}
     void ShowProgress(const QString &step) override {
@@ -51,12 +52,7 @@ public:
         Say(QStringLiteral("HANG ") + step);
         for (;;) QThread::sleep(1);
     }
-    void SetEpayLine(const QString &) override {}
-    void ShowHistory(const QStringList &, const QStringList &) override {}
-    void HideHistory() override {}
     bool PrintClosingReport80(const QString &) override { return true; }
-    bool WriteClosingReportPdf(const QString &, const QString &) override { return false; }
-    void EnableButtons(const TDayEndControls &) override {}
 
 private:
     QString m_stopAt;

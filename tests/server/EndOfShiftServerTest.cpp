@@ -10,6 +10,7 @@
 #include "closing/CloseOut.h"
 #include "closing/EndOfShift.h"
 #include "devices/TillContext.h"
+#include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
 #include "shell/u_SysUtil.h"
 #include "support/EscPos.h"

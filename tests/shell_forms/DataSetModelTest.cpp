@@ -219,3 +219,46 @@ TEST(DataSetModel, ReadingRecordsLeavesThemAsTheGridReadThem) {
         lines.Next();
     }
 }
+
+// A grid shows each number by its field's display format, a quantity that
+// may be a weight with its grams, and the numbers stand right; a column's
+// own picture goes before the field's format.
+TEST(DataSetModel, ShowsNumbersByTheirFieldsDisplayFormat) {
+    TMemTable lines(QStringLiteral("tblLines"));
+    lines.FieldDefs = {{"DESC", TFieldType::ftString, 20},
+                       {"QTY", TFieldType::ftFloat, 0},
+                       {"PRICE", TFieldType::ftFloat, 0},
+                       {"COST", TFieldType::ftFloat, 0},
+                       {"SEQ", TFieldType::ftInteger, 0}};
+    lines.Open();
+    lines.FieldByName(QStringLiteral("QTY"))->DisplayFormat = QStringLiteral("#0");
+    lines.FieldByName(QStringLiteral("QTY"))->MeasuredQuantity = true;
+    lines.FieldByName(QStringLiteral("PRICE"))->DisplayFormat = QStringLiteral("#0.00");
+    lines.FieldByName(QStringLiteral("COST"))->DisplayFormat = QStringLiteral("#0.00");
+    lines.Append();
+    lines.FieldByName(QStringLiteral("DESC"))->SetAsString(QStringLiteral("BANANAS"));
+    lines.FieldByName(QStringLiteral("QTY"))->SetAsFloat(0.35);
+    lines.FieldByName(QStringLiteral("PRICE"))->SetAsFloat(8);
+    lines.FieldByName(QStringLiteral("COST"))->SetAsFloat(2.5);
+    lines.FieldByName(QStringLiteral("SEQ"))->SetAsInteger(7);
+    lines.Post();
+    TDataSetModel model;
+    model.SetDataSet(&lines);
+    model.SetColumnPicture(QStringLiteral("COST"), QStringLiteral("#,##0.000"));
+    const struct {
+        const char *text;
+        bool right;
+    } want[] = {{"BANANAS", false}, {"0.350", true}, {"8.00", true}, {"2.500", true}, {"7", false}};
+    ASSERT_EQ(model.columnCount(), 5);
+    for (int c = 0; c < 5; ++c) {
+        const QModelIndex i = model.index(0, c);
+        EXPECT_EQ(i.data().toString(), QString::fromLatin1(want[c].text)) << c;
+        EXPECT_EQ(i.data(Qt::TextAlignmentRole).toInt() == int(Qt::AlignRight | Qt::AlignVCenter), want[c].right) << c;
+    }
+    // A null amount stays blank.
+    lines.Edit();
+    lines.FieldByName(QStringLiteral("PRICE"))->Clear();
+    lines.Post();
+    model.Reload();
+    EXPECT_EQ(model.index(0, 2).data().toString(), QString());
+}

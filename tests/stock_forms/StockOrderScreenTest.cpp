@@ -5,7 +5,7 @@
 // "P"; not sent: nothing changes), and the main menu's way in.
 #include "../closing_forms/MenuFixture.h"
 
-#include "closing/forms/dlg_SendEmailContent.h"
+#include "shell/forms/dlg_SendEmailContent.h"
 #include "devices/TillContext.h"
 #include "payment/forms/u_80ColRc.h"
 #include "platform/clock/Clock.h"

@@ -10,7 +10,7 @@
 #include "support/SmtpTestServer.h"
 #include "support/TempDir.h"
 
-#include "closing/forms/dlg_SendEmailContent.h"
+#include "shell/forms/dlg_SendEmailContent.h"
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
 #include "stock/StockExchange.h"

@@ -15,7 +15,7 @@ make_tree() {
   command rm -rf "$t"
   local d
   for d in platform platform/report platform/forms shell shell/forms devices devices/forms promotions sale payment \
-           payment/forms screen screen/forms app; do
+           payment/forms screen screen/forms stock stock/forms closing closing/forms app; do
     mkdir -p "$t/$d"
   done
   mkdir -p "$t/platform/data"
@@ -27,8 +27,12 @@ make_tree() {
   printf '#include "shell/Routines.h"\n' >"$t/sale/Sale.h"
   printf '#include "sale/Sale.h"\n' >"$t/payment/Pay.h"
   printf '#include "payment/Pay.h"\n' >"$t/screen/Screen.h"
-  printf '#include "screen/Screen.h"\n#include "shell/forms/Lookup.h"\n' >"$t/payment/forms/PayForm.h"
-  printf '#include "payment/forms/PayForm.h"\n' >"$t/screen/forms/ScreenForm.h"
+  printf '#include "payment/Pay.h"\n#include "shell/forms/Lookup.h"\n' >"$t/payment/forms/PayForm.h"
+  printf '#include "shell/Routines.h"\n' >"$t/stock/Stock.h"
+  printf '#include "stock/Stock.h"\n#include "payment/Pay.h"\n' >"$t/closing/Close.h"
+  printf '#include "stock/Stock.h"\n#include "payment/forms/PayForm.h"\n' >"$t/stock/forms/StockForm.h"
+  printf '#include "closing/Close.h"\n#include "stock/forms/StockForm.h"\n' >"$t/closing/forms/CloseForm.h"
+  printf '#include "screen/Screen.h"\n#include "closing/forms/CloseForm.h"\n' >"$t/screen/forms/ScreenForm.h"
   printf '#include "screen/forms/ScreenForm.h"\n#include "demohome/DemoHome.h"\n#include <QString>\n' \
     >"$t/app/main.cpp"
 }
@@ -43,6 +47,13 @@ cases=(
   "the payment logic reaches the screen's|payment/Pay.h|#include \"screen/Screen.h\"|src/payment/Pay.h:2: payment includes screen/Screen.h, but screen sits above payment"
   "the reports reach the shell|platform/report/Report.h|#include \"shell/Routines.h\"|src/platform/report/Report.h:2: platform/report includes shell/Routines.h, but shell sits above platform/report"
   "a platform subfolder reaches the reports|platform/data/Field.h|#include \"platform/report/Report.h\"|src/platform/data/Field.h:2: platform includes platform/report/Report.h, but platform/report sits above platform"
+  "the stock reaches the closing|stock/Stock.h|#include \"closing/Close.h\"|src/stock/Stock.h:2: stock includes closing/Close.h, but closing sits above stock"
+  "a stock form opens a closing form|stock/forms/StockForm.h|#include \"closing/forms/CloseForm.h\"|src/stock/forms/StockForm.h:3: stock/forms includes closing/forms/CloseForm.h, but closing/forms sits above stock/forms"
+  "a stock form reaches the closing logic|stock/forms/StockForm.h|#include \"closing/Close.h\"|src/stock/forms/StockForm.h:3: stock/forms includes closing/Close.h, but closing sits above the core of stock"
+  "a payment form reaches the screen's logic|payment/forms/PayForm.h|#include \"screen/Screen.h\"|src/payment/forms/PayForm.h:3: payment/forms includes screen/Screen.h, but screen sits above the core of payment"
+  "a shell form reaches the sale's logic|shell/forms/Lookup.h|#include \"sale/Sale.h\"|src/shell/forms/Lookup.h:3: shell/forms includes sale/Sale.h, but sale sits above the core of shell"
+  "a listed reach of a form stays allowed|shell/forms/frm_MainMenu.cpp|#include \"devices/CashDrawer.h\"| "
+  "the listed reach from another file|shell/forms/Lookup.h|#include \"devices/CashDrawer.h\"|src/shell/forms/Lookup.h:3: shell/forms includes devices/CashDrawer.h, but devices sits above the core of shell"
   "a new subsystem folder|kitchen/||src/kitchen: a folder with no place in the include order (tools/structure/check-includes)"
   "a new forms folder|sale/forms/||src/sale/forms: a folder with no place in the include order (tools/structure/check-includes)"
 )

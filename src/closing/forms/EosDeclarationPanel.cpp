@@ -332,6 +332,23 @@ void TEosDeclarationPanel::Step(QLineEdit *count, int by) {
     count->selectAll();
 }
 
+void TEosDeclarationPanel::NextCount(QLineEdit *count) {
+    for (int group = 1; group <= Groups; ++group)
+        for (int row = 1; row <= Rows; ++row) {
+            if (m_rows[Index(group, row)].count != count) continue;
+            for (int next = row + 1; next <= Rows; ++next) {
+                QLineEdit *to = m_rows[Index(group, next)].count;
+                if (to->isVisibleTo(this) && to->isEnabled()) {
+                    // As Tab would: the count comes selected, its 0 typed over.
+                    to->setFocus(Qt::TabFocusReason);
+                    return;
+                }
+            }
+            emit LastCountEntered();
+            return;
+        }
+}
+
 bool TEosDeclarationPanel::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::MouseButtonPress) {
         for (int group = 1; group <= Groups; ++group) {
@@ -348,6 +365,10 @@ bool TEosDeclarationPanel::eventFilter(QObject *watched, QEvent *event) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (count && (key == Qt::Key_Up || key == Qt::Key_Down)) {
             Step(count, key == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+        if (count && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            NextCount(count);
             return true;
         }
     }

@@ -53,6 +53,10 @@ public:
     // into the focused count.
     void numPadClick(QToolButton *key);
     void timer_KeyCalculatorTimer();
+    // Enter in a count: the next count of its group that shows, its count
+    // ready to be typed over; after the group's last count the screen's
+    // next step (LastCountEntered).
+    void NextCount(QLineEdit *count);
 
     QFrame *PanelD = nullptr;                     // the groups
     QFrame *Panel1 = nullptr;                     // the total line
@@ -70,6 +74,10 @@ public:
     std::array<QToolButton *, 10> imgTS_key{};
     QToolButton *imgTS_keyDot = nullptr, *imgTS_KeyClear = nullptr;
     QTimer *timer_KeyCalculator = nullptr;
+
+signals:
+    // Enter in the open group's last count: the counting is done.
+    void LastCountEntered();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

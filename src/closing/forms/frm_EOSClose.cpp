@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -48,6 +49,7 @@ TfrmEOSClose::TfrmEOSClose(const TTillContext &till, QWidget *parent) : QDialog(
     m_eos = std::make_unique<TEndOfShift>(till, *this);
     ShowSelection();
     BuildDeclaration();
+    SetKeyboardOrder();
 }
 
 TfrmEOSClose::~TfrmEOSClose() = default;
@@ -56,9 +58,13 @@ void TfrmEOSClose::BuildForm() {
     auto label = [this](const char *name, const QString &text = QString()) {
         return Named(new QLabel(text, this), name);
     };
+    // No button is the screen's default: an Enter in a field never runs the
+    // end of shift. Enter presses the button that has the focus
+    // (eventFilter).
     auto button = [this](const char *name, const char *caption) {
         auto *b = Named(new QPushButton(S(caption), this), name);
         b->setAutoDefault(false);
+        b->installEventFilter(this);
         return b;
     };
     auto lineEdit = [this](const char *name) { return Named(new QLineEdit(this), name); };
@@ -268,6 +274,21 @@ void TfrmEOSClose::BuildDeclaration() {
     if (settings.touchScreen) m_leftColumn->addWidget(panel_TS_Numpad, 0, Qt::AlignTop);
 }
 
+// The keyboard walks the screen as it reads: the choice on the left from
+// top to bottom, the counts, then the buttons. Enter in the last count goes
+// on to OK.
+void TfrmEOSClose::SetKeyboardOrder() {
+    std::vector<QWidget *> order{DBLCShift, EditSC, dblcOperID, Combobox1, CheckBox1};
+    for (int group = 1; group <= TEosDeclarationPanel::Groups; ++group)
+        for (int row = 1; row <= TEosDeclarationPanel::Rows; ++row)
+            order.push_back(m_declaration->CountEdit(group, row));
+    order.insert(order.end(), {dxButton1, dxButton2, dxButton3, btnCancel});
+    for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    connect(m_declaration, &TEosDeclarationPanel::LastCountEntered, this, [this] {
+        if (dxButton1->isEnabled()) dxButton1->setFocus(Qt::TabFocusReason);
+    });
+}
+
 // ---------------------------------------------------------------- showing
 
 void TfrmEOSClose::showEvent(QShowEvent *event) {
@@ -361,10 +382,18 @@ void TfrmEOSClose::EditSCKeyDown() {
 void TfrmEOSClose::Image8Click() { StartOnScreenKeyboardQuietly(); }
 
 bool TfrmEOSClose::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == EditSC && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto *press = static_cast<QKeyEvent *>(event);
+        const bool enter = press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter;
+        if (watched == EditSC && enter) {
             ui::RunReportingFailures([this] { EditSCKeyDown(); });
+            return true;
+        }
+        // Enter presses the focused button, once: a held Enter that walked
+        // the counts onto OK does not run the end of shift by repeating.
+        auto *pressed = qobject_cast<QPushButton *>(watched);
+        if (pressed && enter) {
+            if (!press->isAutoRepeat() && pressed->isEnabled()) pressed->click();
             return true;
         }
     }

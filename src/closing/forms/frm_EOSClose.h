@@ -80,6 +80,7 @@ private:
     void BuildForm();
     void ShowSelection();
     void BuildDeclaration();
+    void SetKeyboardOrder();
     void RunShift(bool preview);
 
     std::unique_ptr<TEndOfShift> m_eos;

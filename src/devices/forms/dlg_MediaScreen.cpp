@@ -1,13 +1,13 @@
 #include "devices/forms/dlg_MediaScreen.h"
 
 #include "devices/MediaScreen.h"
-#include "payment/TenderTouchKeys.h"
 #include "platform/Errors.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
 #include "shell/DataRoutines.h"
+#include "shell/TouchKeyMapFile.h"
 #include "shell/u_SysUtil.h"
 
 #include <QCloseEvent>
@@ -42,7 +42,7 @@ const QString kFrontPos = QStringLiteral("FRONT POS SETTING");
 QColor ColourOf(int number) {
     // A system colour (high byte set) cannot be shown outside its own
     // platform; it shows as the default black.
-    return QColor::fromRgb(QRgb(payment::KeyMapColour(QString::number(number)).value_or(0)));
+    return QColor::fromRgb(QRgb(keymap::ColourRgb(QString::number(number)).value_or(0)));
 }
 
 void Paint(QWidget *w, int colourNumber) {

@@ -88,6 +88,7 @@ void TDataSet::BuildFields() {
             fresh->DisplayWidth = keep->DisplayWidth;
             fresh->Visible = keep->Visible;
             fresh->DisplayFormat = keep->DisplayFormat;
+            fresh->MeasuredQuantity = keep->MeasuredQuantity;
             fresh->OnChange = keep->OnChange;
             fresh->OnValidate = keep->OnValidate;
             fresh->LookupDataSet = keep->LookupDataSet;

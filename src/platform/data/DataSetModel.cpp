@@ -53,7 +53,13 @@ int TDataSetModel::ColumnOfField(const QString &fieldName) const {
 void TDataSetModel::SetShownColumns(QList<Column> columns) {
     m_columns = std::move(columns);
     m_columnPictures.clear();
-    for (const Column &c : m_columns) m_columnPictures << m_pictures.value(c.FieldName.toUpper());
+    m_numberColumns.clear();
+    for (const Column &c : m_columns) {
+        m_columnPictures << m_pictures.value(c.FieldName.toUpper());
+        const TField *f = m_dataSet && m_dataSet->Active() ? m_dataSet->FindField(c.FieldName) : nullptr;
+        m_numberColumns << (f && IsNumericType(f->DataType()) &&
+                            !(m_columnPictures.last().isEmpty() && f->DisplayFormat.isEmpty()));
+    }
     m_columnOfField.clear();
     // The first column of a name wins, whatever case it is asked in.
     for (int i = 0; i < m_columns.size(); ++i) {
@@ -89,19 +95,17 @@ std::vector<const TField *> TDataSetModel::ColumnFields() const {
     return fields;
 }
 
+QString TDataSetModel::CellText(const TField *field, int column) const {
+    if (!field) return QString();
+    const QString &picture = m_columnPictures.at(column);
+    if (picture.isEmpty() || field->IsNull()) return field->DisplayText();
+    return FormatFloat(picture, field->AsFloat());
+}
+
 QStringList TDataSetModel::RowTexts(const std::vector<const TField *> &fields) const {
     QStringList texts;
     texts.reserve(qsizetype(fields.size()));
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const TField *f = fields[i];
-        const QString picture = m_columnPictures.value(qsizetype(i));
-        if (!f)
-            texts << QString();
-        else if (picture.isEmpty() || f->IsNull())
-            texts << f->AsString();
-        else
-            texts << FormatFloat(picture, f->AsFloat());
-    }
+    for (size_t i = 0; i < fields.size(); ++i) texts << CellText(fields[i], int(i));
     return texts;
 }
 
@@ -146,7 +150,7 @@ QList<QStringList> TDataSetModel::ReadRows(const QList<QStringList> *before) {
         const qsizetype i = rows.size();
         if (reuse && i < before->size() && !now.isEmpty() && now.constData() == seen[size_t(i)].constData()) {
             QStringList texts = (*before)[i];
-            for (int c : calculated) texts[c] = fields[size_t(c)]->AsString();
+            for (int c : calculated) texts[c] = CellText(fields[size_t(c)], c);
             rows << texts;
         } else {
             rows << RowTexts(fields);
@@ -362,6 +366,9 @@ int TDataSetModel::columnCount(const QModelIndex &parent) const { return parent.
 QVariant TDataSetModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_columns.size()) return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return m_rows[index.row()].value(index.column());
+    // Numbers shown by a picture stand right, their points one under another.
+    if (role == Qt::TextAlignmentRole && m_numberColumns.value(index.column()))
+        return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
 

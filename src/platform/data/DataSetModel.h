@@ -32,7 +32,9 @@ public:
     void MoveColumn(int from, int to);
     // The field's column shows its numbers by the picture (as FormatFloat
     // formats them), as a grid column's display format; a null value
-    // stays blank. An empty picture shows the field's own text again.
+    // stays blank. An empty picture shows the field's display text again
+    // (its own display format, TField::DisplayText). Numbers shown by a
+    // picture or a display format stand right in their cells.
     void SetColumnPicture(const QString &fieldName, const QString &picture);
 
     // Row of the dataset's current record; -1 when none.
@@ -66,6 +68,7 @@ private:
     // The fields of the shown columns (null where the dataset lacks one).
     std::vector<const TField *> ColumnFields() const;
     QStringList RowTexts(const std::vector<const TField *> &fields) const;
+    QString CellText(const TField *field, int column) const;
     QList<Column> ShownColumns() const;
     void SetShownColumns(QList<Column> columns);
 
@@ -79,6 +82,7 @@ private:
     // Pictures by upper-case field name, and those of the shown columns.
     QHash<QString, QString> m_pictures;
     QStringList m_columnPictures;
+    QList<bool> m_numberColumns; // shown columns whose numbers stand right
     QList<QStringList> m_rows;
     // The record values each row was read from, and the fields read.
     std::vector<QVector<QVariant>> m_rowValues;

@@ -1,4 +1,5 @@
 #include "platform/data/Field.h"
+#include "platform/money/NumberPicture.h"
 
 #include "platform/Errors.h"
 #include "platform/data/DataSet.h"
@@ -158,6 +159,11 @@ QString TField::AsString() const {
     case QMetaType::QByteArray: return QString::fromUtf8(v.toByteArray());
     default: return v.toString();
     }
+}
+
+QString TField::DisplayText() const {
+    if (DisplayFormat.isEmpty() || !IsNumericType(DataType()) || IsNull()) return AsString();
+    return MeasuredQuantity ? FormatQuantity(DisplayFormat, AsFloat()) : FormatFloat(DisplayFormat, AsFloat());
 }
 
 void TField::SetAsString(const QString &s) {

@@ -87,6 +87,12 @@ public:
     int DisplayWidth = 0;
     bool Visible = true;
     QString DisplayFormat;
+    // A quantity that may be a weight: its display format never hides the
+    // decimals it holds (FormatQuantity).
+    bool MeasuredQuantity = false;
+    // What a grid shows of the value: a number by its display format, any
+    // other value as its text; null shows blank.
+    QString DisplayText() const;
 
     // Lookup fields: the value of LookupResultField in LookupDataSet on the
     // row whose LookupKeyFields equal this dataset's KeyFields.

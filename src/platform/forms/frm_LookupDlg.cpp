@@ -3,9 +3,9 @@
 #include "platform/Errors.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/ui/UiService.h"
-#include "platform/money/NumberPicture.h"
 #include "platform/data/LookupRoutines.h"
 #include "platform/forms/FormRoutines.h"
+#include "platform/forms/GridColumnFitter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,31 +19,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-// Paints each cell as the dialog says it reads: amounts by their display
-// format, right-aligned.
-class TLookupCellDelegate : public QStyledItemDelegate {
-public:
-    explicit TLookupCellDelegate(TfrmLookupDlg *dlg) : QStyledItemDelegate(dlg), m_dlg(dlg) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (!m_dlg->FormattedField(index.column())) return;
-        option->text = m_dlg->CellText(index);
-        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
-    }
-
-private:
-    TfrmLookupDlg *m_dlg;
-};
-
-} // namespace
 
 TfrmLookupDlg::TfrmLookupDlg(QWidget *parent) : QDialog(parent), m_model(new TDataSetModel(this)) {
     InstallFormBehaviour();
@@ -61,11 +38,11 @@ TfrmLookupDlg::TfrmLookupDlg(QWidget *parent) : QDialog(parent), m_model(new TDa
     grdLookup = new QTableView(this);
     grdLookup->setObjectName(QStringLiteral("grdLookup"));
     grdLookup->setModel(m_model);
-    grdLookup->setItemDelegate(new TLookupCellDelegate(this));
     grdLookup->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdLookup->setSelectionMode(QAbstractItemView::SingleSelection);
     grdLookup->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdLookup->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_fitter = new TGridColumnFitter(grdLookup, m_model);
     grdLookup->verticalHeader()->setDefaultSectionSize(grdLookup->fontMetrics().height() + 4);
     lay->addWidget(grdLookup, 1);
     lay->addWidget(MakeBottom());
@@ -156,39 +133,9 @@ void TfrmLookupDlg::SetColumns(const QStringList &columns) {
             cboSearchBy->addItem(QString(c.Title).replace(QLatin1Char('~'), QLatin1Char(' ')), c.FieldName);
     }
     m_model->SetColumns(cols);
-    SizeColumns();
 }
 
-void TfrmLookupDlg::SizeColumns() {
-    // A column is never narrower than its title, each line of it whole.
-    const QFontMetrics fm = grdLookup->fontMetrics();
-    const QFontMetrics head(grdLookup->horizontalHeader()->font());
-    const int margins = 2 * grdLookup->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
-    const QList<TDataSetModel::Column> &cols = m_model->Columns();
-    for (int i = 0; i < cols.size(); ++i) {
-        int title = 0;
-        for (const QString &line : cols[i].Title.split(QLatin1Char('\n')))
-            title = std::max(title, head.horizontalAdvance(line) + margins);
-        const int byWidth = cols[i].Width > 0 ? cols[i].Width * fm.averageCharWidth() + 8 : 0;
-        if (byWidth > 0 || title > grdLookup->columnWidth(i)) grdLookup->setColumnWidth(i, std::max(byWidth, title));
-    }
-}
-
-const TField *TfrmLookupDlg::FormattedField(int column) const {
-    if (!m_dataSet || column < 0 || column >= m_model->Columns().size()) return nullptr;
-    const TField *f = m_dataSet->FindField(m_model->Columns().at(column).FieldName);
-    return f && IsNumericType(f->DataType()) && !f->DisplayFormat.isEmpty() ? f : nullptr;
-}
-
-QString TfrmLookupDlg::CellText(const QModelIndex &index) const {
-    const QString text = m_model->data(index).toString();
-    const TField *f = FormattedField(index.column());
-    if (!f || text.isEmpty()) return text;
-    // The model holds the field's plain text, which reads back as the number.
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? FormatFloat(f->DisplayFormat, value) : text;
-}
+QString TfrmLookupDlg::CellText(const QModelIndex &index) const { return m_model->data(index).toString(); }
 
 void TfrmLookupDlg::SyncGridRow(int row) {
     if (row < 0 || row >= m_model->rowCount()) {
@@ -216,8 +163,6 @@ void TfrmLookupDlg::ChooseSearchBy(int index) {
     m_changedSinceEnter = true;
     if (m_query) RunQuery(m_pattern);
     m_model->MoveColumn(m_model->ColumnOfField(SearchField), 0);
-    // The widths go with their columns.
-    SizeColumns();
 }
 
 void TfrmLookupDlg::Search() {
@@ -274,9 +219,8 @@ void TfrmLookupDlg::showEvent(QShowEvent *e) {
     if (QScreen *s = screen()) {
         const QRect avail = s->availableGeometry();
         setMaximumSize(avail.width() - 16, avail.height() - 16);
-        int width = grdLookup->verticalHeader()->sizeHint().width() + 1;
-        for (int i = 0; i < m_model->columnCount(); ++i) width += grdLookup->columnWidth(i) + 1;
-        width += 38;
+        const int width =
+            grdLookup->verticalHeader()->sizeHint().width() + 1 + m_fitter->WantedWidth() + m_model->columnCount() + 38;
         resize(std::max(width, minimumWidth()), std::max(int(width * 0.6), minimumHeight()));
         move(avail.center() - rect().center());
     }

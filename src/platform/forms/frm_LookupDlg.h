@@ -17,6 +17,7 @@ class QPushButton;
 class QRadioButton;
 class QTableView;
 class TQuery;
+class TGridColumnFitter;
 
 class TfrmLookupDlg : public QDialog {
     Q_OBJECT
@@ -48,8 +49,6 @@ public:
     // What the grid shows in a cell: the field's text, or a number by the
     // field's display format when it has one.
     QString CellText(const QModelIndex &index) const;
-    // The column's field when it is a number with a display format.
-    const TField *FormattedField(int column) const;
     // Runs the search for the edit's text (what Enter in the edit does).
     void Search();
     void ChooseSearchBy(int index);
@@ -63,12 +62,12 @@ protected:
 private:
     void RunQuery(const QString &pattern);
     void SyncGridRow(int row);
-    void SizeColumns();
     QWidget *MakeBottom();
 
     TDataSet *m_dataSet = nullptr;
     TQuery *m_query = nullptr;
     TDataSetModel *m_model;
+    TGridColumnFitter *m_fitter;
     QString m_pattern;
     bool m_firstShow = true;
     bool m_searched = false; // Enter was pressed at least once

@@ -203,3 +203,19 @@ QString FormatFloat(const QString &picture, double value) {
     }
     return FormatSection(sections[0], first, rounded, value < 0 && !rounded.zero);
 }
+
+QString FormatQuantity(const QString &picture, double value) {
+    const QString section = FirstPictureSection(picture);
+    const int shown = PictureDecimals(section);
+    // The decimals the quantity holds, at the four it is kept to.
+    const qint64 tenThousandths = std::llround(std::fabs(value) * 10000.0);
+    int held = 4;
+    for (qint64 rest = tenThousandths; held > 0 && rest % 10 == 0; rest /= 10) --held;
+    if (held <= shown) return FormatFloat(picture, value);
+    const int decimals = std::max(held, 3);
+    // The picture's own integer part and grouping, with those decimals.
+    const qsizetype point = section.indexOf(QLatin1Char('.'));
+    QString integer = point < 0 ? section : section.left(point);
+    if (!integer.contains(QLatin1Char('0'))) integer += QLatin1Char('0');
+    return FormatFloat(integer + QLatin1Char('.') + QString(decimals, QLatin1Char('0')), value);
+}

@@ -18,3 +18,9 @@ QString FormatFloat(const QString &picture, double value);
 // decimals a section shows ("#,##0.00" shows 2).
 QString FirstPictureSection(const QString &picture);
 int PictureDecimals(const QString &section);
+
+// A quantity by the quantity picture, except that a quantity with more
+// decimals than the picture shows (a weight under the whole-number picture
+// "#0") keeps them: at least three, the grams of a kilogram, up to the four
+// a quantity is held to. 0.35 under "#0" reads "0.350", 2 reads "2".
+QString FormatQuantity(const QString &picture, double value);

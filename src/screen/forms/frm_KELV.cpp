@@ -15,6 +15,7 @@
 #include "payment/forms/u_80ColRc.h"
 #include "platform/Errors.h"
 #include "platform/data/DataSetModel.h"
+#include "platform/forms/GridColumnFitter.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
 #include "platform/forms/TouchDialog.h"
@@ -120,68 +121,6 @@ int EntryKeyOf(int qtKey) {
     default: return 0;
     }
 }
-
-// Keeps a line grid's columns fitted to its width: the amounts and the
-// quantity whole at any screen size, the description taking what is left.
-class TGridColumnFitter : public QObject {
-public:
-    TGridColumnFitter(QTableView *view, QList<TColumnDef> columns)
-        : QObject(view), m_view(view), m_columns(std::move(columns)) {
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        view->horizontalHeader()->setMinimumSectionSize(8);
-        view->installEventFilter(this);
-        view->viewport()->installEventFilter(this);
-    }
-
-    void Fit() {
-        const QFontMetrics cell(m_view->font());
-        const QFontMetrics head(m_view->horizontalHeader()->font());
-        const int pad = 2 * m_view->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
-        const int digit = cell.horizontalAdvance(QLatin1Char('0'));
-        QList<screen::TColumnFit> fits;
-        for (const TColumnDef &c : m_columns) {
-            const int title = head.horizontalAdvance(c.title) + pad;
-            const QString sample = WidestText(c.field);
-            screen::TColumnFit f;
-            f.wanted = qMax(title, digit * c.width + 8);
-            f.stretch = c.field.compare(S("SDTL_SHORTDESC"), Qt::CaseInsensitive) == 0;
-            if (!sample.isEmpty())
-                f.least = qMax(title, cell.horizontalAdvance(sample) + pad);
-            else if (f.stretch)
-                f.least = qMax(title, digit * 10);
-            else
-                f.least = title;
-            f.wanted = qMax(f.wanted, f.least);
-            fits << f;
-        }
-        const QList<int> widths = screen::FitColumnWidths(fits, m_view->viewport()->width());
-        for (int i = 0; i < widths.size(); ++i)
-            if (m_view->columnWidth(i) != widths[i]) m_view->setColumnWidth(i, widths[i]);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if ((watched == m_view->viewport() && event->type() == QEvent::Resize) ||
-            (watched == m_view && event->type() == QEvent::FontChange))
-            Fit();
-        return false;
-    }
-
-private:
-    // The widest text a number column shows: a refund line's amount or
-    // quantity at the size of a large sale.
-    static QString WidestText(const QString &field) {
-        const QString f = field.toUpper();
-        if (f == QLatin1String("SDTL_SELLPRICE") || f == QLatin1String("SDTL_DISCBYMNY") ||
-            f == QLatin1String("SDTL_NETPRICE"))
-            return FormatFloat(SysSettings().Formats.AmtPicture, -99999.99);
-        if (f == QLatin1String("SDTL_QTY")) return FormatFloat(SysSettings().Formats.QtyPicture, -9999.0);
-        return QString();
-    }
-
-    QTableView *m_view;
-    QList<TColumnDef> m_columns;
-};
 
 } // namespace
 
@@ -532,7 +471,12 @@ QTableView *TFrmKELV::MakeGrid(const QString &name, const QList<TColumnDef> &col
     // sale grows by, at a cost the cashier would feel on each scan.
     PlainStyle(view, {view->verticalScrollBar(), view->horizontalScrollBar()});
     view->setFocusPolicy(Qt::ClickFocus);
-    new TGridColumnFitter(view, columns);
+    // The description takes the width the codes, the quantity and the
+    // amounts leave; an amount column has room for the amounts of most
+    // lines from the start, so the columns seldom move as the sale grows.
+    auto *fitter = new TGridColumnFitter(view, model, {S("SDTL_SHORTDESC")});
+    const QString amount = FormatFloat(SysSettings().Formats.AmtPicture, 999.99);
+    for (const char *field : {"SDTL_SELLPRICE", "SDTL_DISCBYMNY", "SDTL_NETPRICE"}) fitter->SetSample(S(field), amount);
     connect(model, &TDataSetModel::currentRowChanged, view, [view](int row) {
         if (row >= 0) view->selectRow(row);
     });
@@ -977,7 +921,8 @@ void TFrmKELV::RefreshTotals() {
         for (QLabel *l : labels)
             if (l && l->text() != text) l->setText(text);
     };
-    const QString qty = FormatFloat(SysSettings().Formats.QtyPicture, h.FieldByName(S("SALES_QTY"))->AsFloat());
+    // A weighed line's grams count in the sale's quantity and show in it.
+    const QString qty = FormatQuantity(SysSettings().Formats.QtyPicture, h.FieldByName(S("SALES_QTY"))->AsFloat());
     setText({dbQty, dbTS_Qty}, qty);
     const TDataSet &lines = m_sale->TblSalesDtl;
     setText({dbItemCount, dbTS_ItemCount}, QString::number(lines.Active() ? lines.RecordCount() : 0));

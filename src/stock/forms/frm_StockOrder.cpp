@@ -1,9 +1,9 @@
 #include "stock/forms/frm_StockOrder.h"
 
+#include "shell/FileRoutines.h"
 #include "stock/forms/dlg_ExcelDoc.h"
 
-#include "closing/ClosingFiles.h"
-#include "closing/forms/dlg_SendEmailContent.h"
+#include "shell/forms/dlg_SendEmailContent.h"
 #include "devices/TillContext.h"
 #include "payment/forms/u_80ColRc.h"
 #include "platform/Errors.h"
@@ -77,7 +77,7 @@ TfrmStockOrder::TfrmStockOrder(const TTillContext &till, const QString &code, QW
     : QDialog(parent), m_till(till), m_code(code) {
     const auto wording = StockOrderWordingOf(code);
     if (!wording) throw EPosError(OrderScreenText("No stock order screen for type ") + code);
-    closing::MakeFolder(QDir(till.Settings.Paths.AppPath).filePath(wording->MailFolder));
+    files::MakeFolder(QDir(till.Settings.Paths.AppPath).filePath(wording->MailFolder));
     IStockOrderLog &log = *this;
     m_orders = std::make_unique<TStockOrders>(till, code, StockOrderReadOnlyFor(till, code), log);
     setObjectName(OrderScreenText("frmStockOrder"));

@@ -1,6 +1,6 @@
 #include "stock/forms/frm_TransferOut.h"
 
-#include "closing/forms/dlg_SendEmailContent.h"
+#include "shell/forms/dlg_SendEmailContent.h"
 #include "devices/TillContext.h"
 #include "platform/clock/Clock.h"
 #include "platform/ui/UiService.h"

@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -187,6 +188,42 @@ TEST_F(ItemSearchScreen, TheSearchPictureSearchesByLongDescription) {
     EXPECT_EQ(LineText("SDTL_PLUNO"), S("1001"));
     EXPECT_DOUBLE_EQ(Lines().FieldByName(S("SDTL_QTY"))->AsFloat(), 2);
     EXPECT_TRUE(Logged(S("Search Item By Long Desc")));
+}
+
+// The item list shows its prices by the amount picture, standing right,
+// and every value of its columns whole.
+TEST_F(ItemSearchScreen, TheItemListShowsPricesByTheAmountPicture) {
+    touch = false;
+    MakeForm();
+    QString water, bread;
+    bool right = false;
+    QStringList cut;
+    LookupAnswers windows({[&](TfrmLookupDlg &d) {
+        TDataSetModel *m = d.Model();
+        const int price = m->ColumnOfField(S("M_PRICE"));
+        const int code = m->ColumnOfField(S("M_BARCODE"));
+        ASSERT_GE(price, 0);
+        ASSERT_GE(code, 0);
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString barcode = m->index(r, code).data().toString().trimmed();
+            if (barcode == kWater) water = d.CellText(m->index(r, price));
+            if (barcode == S("9555000010029")) bread = d.CellText(m->index(r, price));
+        }
+        right = m->index(0, price).data(Qt::TextAlignmentRole).toInt() == int(Qt::AlignRight | Qt::AlignVCenter);
+        const QFontMetrics fm(d.grdLookup->font());
+        for (int c = 0; c < m->columnCount(); ++c)
+            for (int r = 0; r < m->rowCount(); ++r)
+                if (fm.horizontalAdvance(d.CellText(m->index(r, c))) > d.grdLookup->columnWidth(c))
+                    cut << d.CellText(m->index(r, c));
+        d.reject();
+    }});
+    ASSERT_TRUE(form->RunAction(S("Search Item By Long Desc")));
+    Settle();
+    ASSERT_EQ(windows.captions.size(), 1) << Messages().toStdString();
+    EXPECT_EQ(water, S("1.50"));
+    EXPECT_EQ(bread, S("3.20"));
+    EXPECT_TRUE(right);
+    EXPECT_EQ(cut, QStringList()) << cut.join(S("|")).toStdString();
 }
 
 // Items looked up by PLU code: the list searches the item's own PLU code.

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 
 namespace {
@@ -192,4 +193,30 @@ TEST_F(PickList, RecallListTitlesAreWholeAndOnlyOkAndCancelShow) {
     ASSERT_TRUE(list.Ran()) << Messages().toStdString();
     EXPECT_EQ(cutTitles, QStringList()) << cutTitles.join(S("|")).toStdString();
     EXPECT_EQ(shownButtons, (QStringList{S("&OK"), S("&Cancel")}));
+}
+
+// On the displays the tills have, every value of the recall list reads
+// whole in its column: the dates, the names and the amounts.
+TEST_F(PickList, RecallListShowsItsValuesWholeAt800x600And1024x768) {
+    QStringList cut;
+    ModalAnswer<TfrmLookupDlg> list([&](TfrmLookupDlg &d) {
+        QTableView *grid = d.grdLookup;
+        const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        d.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
+            d.resize(size - QSize(16, 16));
+            QApplication::processEvents();
+            const QFontMetrics fm(grid->font());
+            for (int c = 0; c < d.Model()->columnCount(); ++c)
+                for (int r = 0; r < d.Model()->rowCount(); ++r) {
+                    const QString text = d.CellText(d.Model()->index(r, c));
+                    if (fm.horizontalAdvance(text) + margins > grid->columnWidth(c))
+                        cut << QString::number(size.width()) + S(": ") + text;
+                }
+        }
+        d.reject();
+    });
+    form->RunAction(S("Recall"));
+    ASSERT_TRUE(list.Ran()) << Messages().toStdString();
+    EXPECT_EQ(cut, QStringList()) << cut.join(S("|")).toStdString();
 }

@@ -1,4 +1,4 @@
-#include "closing/ReportMail.h"
+#include "shell/ReportMail.h"
 
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"

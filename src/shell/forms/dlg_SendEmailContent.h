@@ -5,7 +5,7 @@
 // Send_Email.ini) and the log of the send beside them. The screens that mail
 // prepare the subject, the text file and the attachment in Send_Email.ini
 // and open it with SendEmailContent.
-#include "closing/ReportMail.h"
+#include "shell/ReportMail.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "closing/forms/dlg_SendEmailContent.h"
+#include "shell/forms/dlg_SendEmailContent.h"
 
 #include "platform/Errors.h"
 #include "platform/ui/UiService.h"
