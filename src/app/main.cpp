@@ -11,7 +11,7 @@
 #include "platform/data/Database.h"
 #include "platform/forms/Scaler.h"
 #include "platform/forms/TouchDialog.h"
-#include "screen/forms/ProgramForms.h"
+#include "app/ProgramForms.h"
 #include "screen/forms/frm_KELV.h"
 #include "shell/CompanionPrograms.h"
 #include "platform/ui/UiService.h"
@@ -209,20 +209,14 @@ void RunTestKeys(TfrmMainMenu *menu, QStringList keys) {
 
 // The start-up steps of the program: once the databases are open the stop
 // handler goes back in front of the engine's, and the till's modules are
-// handed to the menu's forms that take them (the day end, also when the
+// made for the menu's forms that take them (the day end, also when the
 // command line runs it).
-class TProgramStartUp : public IMenuStartUp {
+class TProgramStartUp : public TTillStartUp {
 public:
-    explicit TProgramStartUp(TProgramMenuForms &menuForms) : m_menuForms(menuForms) {}
     void DatabasesOpen() override {
         ArmTerminationSignals();
-        m_till.emplace(*dmFBackEnd, *SysUtil, SysUtil->Settings, dmDeviceMgR);
-        m_menuForms.UseTill(*m_till);
+        TTillStartUp::DatabasesOpen();
     }
-
-private:
-    TProgramMenuForms &m_menuForms;
-    std::optional<TTillContext> m_till;
 };
 
 } // namespace
@@ -312,11 +306,19 @@ int main(int argc, char **argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Gavo Front Pos System"));
     // The program put together: each lower form is given the higher ones it
     // opens or prints through.
-    TProgramMenuForms &menuForms = InstallProgramForms();
+    TProgramStartUp startUp;
+    TProgramMenuForms menuForms(startUp.till);
+    InstallProgramForms(menuForms);
+    try {
+        CheckProgramWiring();
+    } catch (const EPosError &e) {
+        delete splash;
+        ui::ShowError(e.Message());
+        return 1;
+    }
     const TCommandLine commandLine = ParseCommandLine(app.arguments());
     // Not freed on close: a close can come while a dialog opened over the
     // menu is still on the stack; the menu is freed after the event loop.
-    TProgramStartUp startUp(menuForms);
     auto *menu = new TfrmMainMenu(commandLine, startUp);
     TScaler::SetMainForm(menu); // other forms open just below it
     if (g_stopRequested) menu->RequestStop();
@@ -334,6 +336,7 @@ int main(int argc, char **argv) {
         exitCode = app.exec();
     }
     delete menu;
+    SetMenuForms(nullptr);
     delete dmFBackEnd;
     TDatabase::ShutdownEngine();
     return exitCode;

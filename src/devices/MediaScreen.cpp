@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <stdexcept>
+
 namespace devices {
 
 namespace {
@@ -15,11 +17,16 @@ constexpr int kPixelsPerCharacter = 8;
 
 namespace {
 IMediaScreenView *g_view = nullptr;
-}
+IMediaScreenView *g_noScreenView = nullptr;
+} // namespace
+
+void InstallNoMediaScreenView(IMediaScreenView &view) { g_noScreenView = &view; }
 
 IMediaScreenView &MediaScreen() {
-    static TNullMediaScreenView none;
-    return g_view ? *g_view : none;
+    if (g_view) return *g_view;
+    if (!g_noScreenView)
+        throw std::logic_error("the second screen is used before the program installed the view without one");
+    return *g_noScreenView;
 }
 
 void ShowMediaScreenView(IMediaScreenView &view) { g_view = &view; }

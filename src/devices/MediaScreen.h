@@ -3,7 +3,8 @@
 // display lines, the photo of the line's item, and the sales grid with the
 // columns of "Media/CDField.txt". The second screen puts itself in as the
 // view while it exists and takes itself out when it goes; without it the
-// null view answers and nothing is shown.
+// view installed for no second screen answers (the null view: nothing is
+// shown).
 //
 // Called from the screens' thread only.
 #include <QList>
@@ -39,7 +40,13 @@ public:
     void ShowGrid(bool) override {}
 };
 
-// The view of the second screen now shown; the null view when there is none.
+// The view that answers while no second screen is shown: the program
+// installs TNullMediaScreenView at start (InstallDeviceWindows), as does a
+// till without windows. It stays with the caller for the whole run.
+void InstallNoMediaScreenView(IMediaScreenView &view);
+// The view of the second screen now shown; the installed view without one
+// when there is none. Raises std::logic_error when neither is there (a fault
+// of the program's wiring).
 IMediaScreenView &MediaScreen();
 // The second screen puts itself in as it is made (view) and takes itself out
 // as it goes; taking out a view that is not the one shown changes nothing.

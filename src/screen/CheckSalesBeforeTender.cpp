@@ -17,16 +17,16 @@ void TenderLog(const QString &message) {
     if (dmFBackEnd) dmFBackEnd->WriteTenderLog(message);
 }
 
-void Recalculate(TdmKELV &sale, const TTenderCheckHooks &hooks, const QString &prefix) {
+void Recalculate(TdmKELV &sale, ITenderCheckHooks &hooks, const QString &prefix) {
     TenderLog(prefix + QStringLiteral("UpdateSalesDiscountableAmt"));
-    if (hooks.UpdateSalesDiscountableAmt) hooks.UpdateSalesDiscountableAmt();
+    hooks.UpdateSalesDiscountableAmt();
     TenderLog(prefix + QStringLiteral("UpdateNet"));
     sale.UpdateNet(sale.tblSales.FieldByName(QStringLiteral("SALES_SUBTOTALDISCPCN")));
     TenderLog(prefix + QStringLiteral("CalcItemSubDiscount"));
     sale.SpreadSubtotalDisc();
 }
 
-bool RunChecks(TdmKELV &sale, const TTenderCheckSettings &settings, const TTenderCheckHooks &hooks) {
+bool RunChecks(TdmKELV &sale, const TTenderCheckSettings &settings, ITenderCheckHooks &hooks) {
     TDataSet &header = sale.tblSales;
     TDataSet &lines = sale.TblSalesDtl;
     const auto h = [&header](const char *name) { return header.FieldByName(QString::fromLatin1(name)); };
@@ -66,7 +66,7 @@ bool RunChecks(TdmKELV &sale, const TTenderCheckSettings &settings, const TTende
     }
 
     TenderLog(QStringLiteral("SALES: chkCustSalesLimit"));
-    if (hooks.CheckCustomerSalesLimit) hooks.CheckCustomerSalesLimit(h("SALES_CUSTOMERID")->AsString(), false);
+    hooks.CheckCustomerSalesLimit(h("SALES_CUSTOMERID")->AsString(), false);
 
     if (dmFBackEnd)
         dmFBackEnd->WriteTovLog(settings.CharTotal + QLatin1Char(' ') + settings.CurrencySymbol +
@@ -91,7 +91,7 @@ TTenderCheckSettings TTenderCheckSettings::Read(const TIniFile &kelvIni) {
     return s;
 }
 
-bool CheckSalesBeforeTender(TdmKELV &sale, const TTenderCheckSettings &settings, const TTenderCheckHooks &hooks) {
+bool CheckSalesBeforeTender(TdmKELV &sale, const TTenderCheckSettings &settings, ITenderCheckHooks &hooks) {
     QString errorClass, message;
     try {
         return RunChecks(sale, settings, hooks);

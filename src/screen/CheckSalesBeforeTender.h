@@ -5,7 +5,6 @@
 // the subtotal discount up to date, checks the customer's sales limit, and
 // traces each step in the tender log and the total in the TOV log.
 #include <QString>
-#include <functional>
 
 class TdmKELV;
 class TIniFile;
@@ -27,13 +26,24 @@ struct TTenderCheckSettings {
     static TTenderCheckSettings Read(const TIniFile &kelvIni);
 };
 
-// What the check needs of the sales screen and of the customer rules.
-struct TTenderCheckHooks {
+// What the check needs of the sales screen and of the customer rules; the
+// sales screen gives its own.
+class ITenderCheckHooks {
+public:
+    virtual ~ITenderCheckHooks() = default;
     // The screen's recalculation of the sale's discountable amount.
-    std::function<void()> UpdateSalesDiscountableAmt;
+    virtual void UpdateSalesDiscountableAmt() = 0;
     // Raises (with its own message, or silently after showing one) when the
-    // customer's sales are over his limit; absent: no limit is checked.
-    std::function<void(const QString &customerId, bool showOnly)> CheckCustomerSalesLimit;
+    // customer's sales are over his limit.
+    virtual void CheckCustomerSalesLimit(const QString &customerId, bool showOnly) = 0;
+};
+
+// No screen and no customer rules: nothing is recalculated beyond the
+// check's own steps, no sales limit is checked.
+class TNullTenderCheckHooks final : public ITenderCheckHooks {
+public:
+    void UpdateSalesDiscountableAmt() override {}
+    void CheckCustomerSalesLimit(const QString &, bool) override {}
 };
 
 // The largest gross the tender accepts.
@@ -41,4 +51,4 @@ inline constexpr double kLargestTenderGross = 999999999.0;
 
 // True when the tender may continue. Every refusal is logged and, except for
 // an empty sale, shown; recalculations already made stay in the sale.
-bool CheckSalesBeforeTender(TdmKELV &sale, const TTenderCheckSettings &settings, const TTenderCheckHooks &hooks);
+bool CheckSalesBeforeTender(TdmKELV &sale, const TTenderCheckSettings &settings, ITenderCheckHooks &hooks);

@@ -49,6 +49,24 @@ struct BusyScope {
     ~BusyScope() { flag = false; }
 };
 
+// The sales screen's part in the check before tender: the recalculation of
+// the discountable amount and the GST buckets, and the customer's sales
+// limit.
+class TScreenTenderCheck final : public ITenderCheckHooks {
+public:
+    explicit TScreenTenderCheck(TdmKELV &sale) : m_sale(sale) {}
+    void UpdateSalesDiscountableAmt() override {
+        m_sale.UpdateDiscountableAmt();
+        m_sale.FillGstBuckets();
+    }
+    void CheckCustomerSalesLimit(const QString &customerId, bool) override {
+        m_sale.CheckCustomerSalesLimit(customerId);
+    }
+
+private:
+    TdmKELV &m_sale;
+};
+
 // To the amount places of the settings, half away from zero.
 double RoundPlaces(double value) {
     return RoundAmount(SysSettings().Formats.AmtPlaces, Currency::FromDouble(value)).ToDouble();
@@ -913,12 +931,7 @@ void TSalesScreen::TenderKey(bool fromAction) {
     }
     EnterScreenFunction({S("Tender"), QString()}, fromAction);
     log(S("SALES: Checking ..."));
-    TTenderCheckHooks hooks;
-    hooks.UpdateSalesDiscountableAmt = [this] {
-        Sale.UpdateDiscountableAmt();
-        Sale.FillGstBuckets();
-    };
-    hooks.CheckCustomerSalesLimit = [this](const QString &id, bool) { Sale.CheckCustomerSalesLimit(id); };
+    TScreenTenderCheck hooks(Sale);
     TTenderCheckSettings check = TTenderCheckSettings::Read(*SysSettings().Paths.KelvIniFile);
     if (!CheckSalesBeforeTender(Sale, check, hooks)) {
         log(S("SALES: Checking Failed"));

@@ -8,18 +8,23 @@
 #include "shell/dm_SystemLogin.h"
 #include "shell/u_SysUtil.h"
 
+#include <stdexcept>
+
 TApprovalState Approval;
 
 namespace {
 
-TNoOverrideDialog g_noOverrideDialog;
-IOverrideDialog *g_overrideDialog = &g_noOverrideDialog;
+IOverrideDialog *g_overrideDialog = nullptr;
 
 } // namespace
 
 void InstallOverrideDialog(IOverrideDialog &dialog) { g_overrideDialog = &dialog; }
 
-IOverrideDialog &OverrideDialog() { return *g_overrideDialog; }
+IOverrideDialog &OverrideDialog() {
+    if (!g_overrideDialog)
+        throw std::logic_error("the supervisor override is asked before the program installed its override dialog");
+    return *g_overrideDialog;
+}
 
 QString UserRightsText() { return SysSettings().Session.UserRights.join(QLatin1Char('\n')); }
 

@@ -41,10 +41,12 @@ class TNoOverrideDialog final : public IOverrideDialog {
 public:
     bool Ask(const QString &, const QString &, QString &) override { return false; }
 };
-// The dialog the guarded functions ask: TNoOverrideDialog until the program
-// installs its form (InstallShellDialogs). The dialog stays with the caller
-// for as long as it is installed.
+// The dialog the guarded functions ask: the program installs its form at
+// start (InstallShellDialogs), a till without windows TNoOverrideDialog. The
+// dialog stays with the caller for as long as it is installed.
 void InstallOverrideDialog(IOverrideDialog &dialog);
+// The dialog installed; raises std::logic_error when none is (a fault of the
+// program's wiring).
 IOverrideDialog &OverrideDialog();
 
 // True when the cashier holds Code or a supervisor authorised it (then

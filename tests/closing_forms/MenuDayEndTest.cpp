@@ -10,7 +10,7 @@
 #include "devices/dm_DeviceMgR.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
-#include "screen/forms/ProgramForms.h"
+#include "app/ProgramForms.h"
 #include "shell/dm_FBackend.h"
 #include "shell/forms/frm_MainMenu.h"
 #include "shell/u_SysUtil.h"

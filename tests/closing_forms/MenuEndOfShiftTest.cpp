@@ -13,7 +13,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
-#include "screen/forms/ProgramForms.h"
+#include "app/ProgramForms.h"
 #include "shell/dm_FBackend.h"
 #include "shell/forms/frm_MainMenu.h"
 #include "shell/forms/frm_SystemLogin.h"

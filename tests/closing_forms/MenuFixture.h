@@ -8,7 +8,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
-#include "screen/forms/ProgramForms.h"
+#include "app/ProgramForms.h"
 #include "shell/dm_FBackend.h"
 #include "shell/forms/frm_MainMenu.h"
 #include "shell/u_SysUtil.h"
@@ -68,24 +68,14 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
-    // As the program does: the till's modules go to the menu's forms once
-    // the databases are open.
-    struct ProgramStartUp : IMenuStartUp {
-        explicit ProgramStartUp(TProgramMenuForms &forms) : forms(forms) {}
-        void DatabasesOpen() override {
-            till.emplace(*dmFBackEnd, *SysUtil, SysUtil->Settings, dmDeviceMgR);
-            forms.UseTill(*till);
-        }
-        TProgramMenuForms &forms;
-        std::optional<TTillContext> till;
-    };
-
     TempDir dir;
     QString home;
     std::unique_ptr<TSysUtil> su;
     ui::ScriptedUi script;
-    TProgramMenuForms menuForms;
-    ProgramStartUp startUp{menuForms};
+    // As the program does: the till's modules go to the menu's forms once
+    // the databases are open.
+    TTillStartUp startUp;
+    TProgramMenuForms menuForms{startUp.till};
 };
 
 } // namespace closingforms

@@ -10,17 +10,14 @@
 
 namespace {
 
-class TenderCheck : public GuardedTill {
+class TenderCheck : public GuardedTill, public ITenderCheckHooks {
 protected:
-    bool Check() {
-        TTenderCheckHooks hooks;
-        hooks.UpdateSalesDiscountableAmt = [this] { ++discountableUpdates; };
-        hooks.CheckCustomerSalesLimit = [this](const QString &customer, bool showOnly) {
-            limitChecks << customer;
-            EXPECT_FALSE(showOnly);
-            if (customerLimit) customerLimit();
-        };
-        return CheckSalesBeforeTender(Sale(), settings, hooks);
+    bool Check() { return CheckSalesBeforeTender(Sale(), settings, *this); }
+    void UpdateSalesDiscountableAmt() override { ++discountableUpdates; }
+    void CheckCustomerSalesLimit(const QString &customer, bool showOnly) override {
+        limitChecks << customer;
+        EXPECT_FALSE(showOnly);
+        if (customerLimit) customerLimit();
     }
     QStringList TenderMessages() const { return Messages(TenderLog()); }
     double Net() { return Header().FieldByName("SALES_NETSALES")->AsFloat(); }

@@ -40,7 +40,7 @@
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
 #include "screen/SalesValueDiscount.h"
-#include "screen/forms/ProgramForms.h"
+#include "app/ProgramForms.h"
 #include "screen/forms/dlg_Colour.h"
 #include "screen/forms/dlg_DescChange.h"
 #include "screen/forms/dlg_NPLU.h"
@@ -204,7 +204,8 @@ private:
     TNullTenderSalesScreen m_tender;
     std::unique_ptr<TPaymentFormDevices> m_devices;
     TNullMenuStartUp m_startUp;
-    TProgramMenuForms m_menuForms;
+    std::optional<TTillContext> m_noTill;
+    TProgramMenuForms m_menuForms{m_noTill};
     bool m_menuFormsSet = false;
 };
 

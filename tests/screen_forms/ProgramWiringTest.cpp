@@ -7,7 +7,7 @@
 #include "devices/TextPrinter.h"
 #include "payment/forms/frm_EntDlg.h"
 #include "payment/forms/u_80ColRc.h"
-#include "screen/forms/ProgramForms.h"
+#include "app/ProgramForms.h"
 #include "shell/RightsCheck.h"
 #include "shell/forms/LoginForms.h"
 #include "shell/forms/dlg_Override.h"
@@ -27,7 +27,7 @@ bool Is(Interface &answer) {
 
 class ProgramWiring : public ::testing::Test {
 protected:
-    void SetUp() override { InstallProgramForms(); }
+    void SetUp() override { InstallProgramForms(menuForms); }
     // The rest of this test program runs without windows again.
     void TearDown() override {
         static devices::TNullTextPrinterWindows noPrinterWindows;
@@ -39,6 +39,8 @@ protected:
         static TNoOverrideDialog noOverrideDialog;
         InstallOverrideDialog(noOverrideDialog);
     }
+    TTillStartUp startUp;
+    TProgramMenuForms menuForms{startUp.till};
 };
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
-#include "screen/forms/ProgramForms.h"
+#include "app/ProgramForms.h"
 #include "shell/dm_FBackend.h"
 #include "shell/forms/frm_MainMenu.h"
 #include "shell/u_SysUtil.h"
@@ -60,5 +60,7 @@ protected:
     std::unique_ptr<TSysUtil> su;
     ui::ScriptedUi script;
     RecordingStartUp startUp;
-    TProgramMenuForms menuForms;
+    // The program's start-up step, which gives the menu's forms the till.
+    TTillStartUp tillStartUp;
+    TProgramMenuForms menuForms{tillStartUp.till};
 };

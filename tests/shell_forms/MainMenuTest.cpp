@@ -149,15 +149,6 @@ TEST_F(MainMenu, CommandLineDayEndChecksLoginAndRight) {
     // till's modules, as the program gives them; confirmed, the run ends
     // with 0, cancelled with a failure code, both after an orderly close.
     // (The day end's and the end of shift's own runs: tests/closing_forms.)
-    struct TillStartUp : IMenuStartUp {
-        explicit TillStartUp(TProgramMenuForms &forms) : forms(forms) {}
-        void DatabasesOpen() override {
-            till.emplace(*dmFBackEnd, *SysUtil, SysUtil->Settings, dmDeviceMgR);
-            forms.UseTill(*till);
-        }
-        TProgramMenuForms &forms;
-        std::optional<TTillContext> till;
-    };
     // The setup's OK refuses an odd feed count, which the demo home has.
     SysSettings().Paths.KelvIniFile->WriteString("RECEIPT SETTING", "FEED LINE", "2");
     for (const bool confirm : {true, false}) {
@@ -176,7 +167,6 @@ TEST_F(MainMenu, CommandLineDayEndChecksLoginAndRight) {
             };
             answer();
         });
-        TillStartUp tillStartUp(menuForms);
         TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "1234", "S1", "HARDST"}, tillStartUp);
         int rc = -1;
         EXPECT_FALSE(menu.FormCreate(&rc));

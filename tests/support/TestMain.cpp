@@ -1,11 +1,12 @@
 // Test entry point: a Qt application object exists for every test so that
 // Qt SQL, timers and files behave as in the program.
-#include "devices/PoleDisplay.h"
-#include "devices/TextPrinter.h"
+#include "support/TillHarness.h"
 #include "platform/data/Database.h"
 #include "support/TestHome.h"
 
 #ifdef POS_GUI_TESTS
+#include "payment/forms/u_80ColRc.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -91,11 +92,13 @@ int main(int argc, char **argv) {
     TestApplication app(argc, argv);
     UseCheapTestDatabases();
     // A test program is a till without windows or price checker table;
-    // tests that watch them put in their own.
-    devices::TNullTextPrinterWindows noPrinterWindows;
-    devices::InstallTextPrinterWindows(noPrinterWindows);
-    devices::TNullCheckerTable noCheckerTable;
-    devices::InstallCheckerTable(noCheckerTable);
+    // tests that watch them put in their own. The page reports of the forms'
+    // tests show in the program's windows.
+    InstallNoWindows();
+#ifdef POS_GUI_TESTS
+    TPageReportWindows pageReports;
+    InstallPageReportWindows(pageReports);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     const int limit = CaseTimeLimit();
     CaseWatchdog *watchdog = limit > 0 ? new CaseWatchdog(limit) : nullptr;

@@ -1,5 +1,6 @@
 #include "support/TillHarness.h"
 
+#include "devices/MediaScreen.h"
 #include "devices/PoleDisplay.h"
 #include "devices/TextPrinter.h"
 #include "payment/Conclusion.h"
@@ -10,6 +11,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Database.h"
 #include "platform/money/Currency.h"
+#include "shell/RightsCheck.h"
 #include "promotions/dm_FCustomer.h"
 #include "sale/SaleWrite.h"
 #include "sale/dm_KElv.h"
@@ -44,13 +46,19 @@ TillOptions &TillOptions::DemoCashier() {
     return *this;
 }
 
-TillHarness::TillHarness(TillOptions options) : m_home(options.home) {
-    // No windows: the printer shows no progress and has no page report; no
-    // price checker table.
+void InstallNoWindows() {
     static devices::TNullTextPrinterWindows noPrinterWindows;
     devices::InstallTextPrinterWindows(noPrinterWindows);
     static devices::TNullCheckerTable noCheckerTable;
     devices::InstallCheckerTable(noCheckerTable);
+    static devices::TNullMediaScreenView noSecondScreen;
+    devices::InstallNoMediaScreenView(noSecondScreen);
+    static TNoOverrideDialog noOverrideDialog;
+    InstallOverrideDialog(noOverrideDialog);
+}
+
+TillHarness::TillHarness(TillOptions options) : m_home(options.home) {
+    InstallNoWindows();
     if (m_home.isEmpty()) {
         m_folder = std::make_unique<TempDir>();
         m_home = m_folder->File(QStringLiteral("home"));

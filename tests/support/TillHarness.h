@@ -18,6 +18,11 @@ class TDatabase;
 class TdmFCustomer;
 class TdmKELV;
 
+// A till without windows: the printer shows no progress and has no page
+// report, no price checker table, no second screen, and every supervisor
+// override is refused. Tests that watch one of them put in their own.
+void InstallNoWindows();
+
 struct TillOptions {
     // The home folder; empty: a folder of its own that goes with the till.
     QString home;

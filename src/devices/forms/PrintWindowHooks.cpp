@@ -1,5 +1,6 @@
 #include "devices/forms/PrintWindowHooks.h"
 
+#include "devices/MediaScreen.h"
 #include "devices/PoleDisplay.h"
 #include "devices/forms/dlg_Printg.h"
 
@@ -27,4 +28,7 @@ void InstallDeviceWindows(TTextPrinterWindows &printer) {
     // advertisement table is left as it is.
     static devices::TNullCheckerTable checker;
     devices::InstallCheckerTable(checker);
+    // The second screen puts itself in while it is shown.
+    static devices::TNullMediaScreenView noSecondScreen;
+    devices::InstallNoMediaScreenView(noSecondScreen);
 }

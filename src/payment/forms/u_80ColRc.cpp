@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDir>
 
+#include <stdexcept>
+
 Tu80ColRc *u80ColRc = nullptr;
 
 using payment::TReceiptOutput;
@@ -42,8 +44,9 @@ report::TPrintTarget SettingsTarget() {
 } // namespace
 
 namespace {
+IPageReportWindows *g_installedPageWindows = nullptr;
 IPageReportWindows *g_pageWindows = nullptr;
-}
+} // namespace
 
 void TPageReportWindows::Preview(report::TReport &report) {
     ShowReportPreview(report, QApplication::activeWindow(), SettingsTarget(), true, AppFile(S("Log")));
@@ -51,9 +54,13 @@ void TPageReportWindows::Preview(report::TReport &report) {
 
 bool TPageReportWindows::PrintDialog(report::TPrintTarget &target) { return AskPrintTarget(target); }
 
+void InstallPageReportWindows(IPageReportWindows &windows) { g_installedPageWindows = &windows; }
+
 IPageReportWindows &PageReportWindows() {
-    static TPageReportWindows program;
-    return g_pageWindows ? *g_pageWindows : program;
+    if (g_pageWindows) return *g_pageWindows;
+    if (!g_installedPageWindows)
+        throw std::logic_error("a page report is shown before the program installed its page report windows");
+    return *g_installedPageWindows;
 }
 
 void UsePageReportWindows(IPageReportWindows *windows) { g_pageWindows = windows; }

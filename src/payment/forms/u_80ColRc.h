@@ -85,8 +85,14 @@ public:
     bool PrintDialog(report::TPrintTarget &target) override;
 };
 
-// The windows the page reports use: the program's, unless a test has put
-// in its own (UsePageReportWindows; null puts the program's back).
+// Puts in the windows the page reports use: the program installs
+// TPageReportWindows at start (InstallProgramForms); they stay with the
+// caller for the whole run.
+void InstallPageReportWindows(IPageReportWindows &windows);
+// The windows the page reports use: the installed ones, unless a test has
+// put in its own (UsePageReportWindows; null puts the installed ones back).
+// Raises std::logic_error when none are installed (a fault of the program's
+// wiring).
 IPageReportWindows &PageReportWindows();
 void UsePageReportWindows(IPageReportWindows *windows);
 

@@ -1,9 +1,13 @@
-#include "screen/forms/ProgramForms.h"
+#include "app/ProgramForms.h"
 
 #include "closing/forms/dlg_SendEmail.h"
 #include "closing/forms/frm_EODClose.h"
 #include "closing/forms/frm_EOSClose.h"
 #include "devices/TillContext.h"
+#include "devices/dm_DeviceMgR.h"
+#include "devices/MediaScreen.h"
+#include "devices/PoleDisplay.h"
+#include "devices/TextPrinter.h"
 #include "devices/forms/dlg_MediaScreen.h"
 #include "payment/forms/frm_EntDlg.h"
 #include "payment/forms/u_80ColRc.h"
@@ -13,6 +17,7 @@
 #include "promotions/forms/dlg_CRM_Download.h"
 #include "promotions/forms/dlg_CRM_Upload.h"
 #include "shell/CompanionPrograms.h"
+#include "shell/RightsCheck.h"
 #include "shell/dm_FBackend.h"
 #include "shell/forms/LoginForms.h"
 #include "shell/u_SysUtil.h"
@@ -25,7 +30,16 @@
 #include "setup/forms/PosTools.h"
 #include "setup/forms/dlg_POSSetup.h"
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
+
+void TTillStartUp::DatabasesOpen() { till.emplace(*dmFBackEnd, *SysUtil, SysUtil->Settings, dmDeviceMgR); }
+
+const TTillContext &TProgramMenuForms::Till(const QString &notOpen) const {
+    if (!m_till) throw EPosError(notOpen);
+    return *m_till;
+}
 
 void TProgramMenuForms::RunSalesScreen(QWidget *menu, bool touchLayout) {
     TFrmKELV screen(menu, touchLayout);
@@ -35,19 +49,19 @@ void TProgramMenuForms::RunSalesScreen(QWidget *menu, bool touchLayout) {
 void TProgramMenuForms::SwitchMediaScreen(bool on) { ::SwitchMediaScreen(on); }
 
 bool TProgramMenuForms::RunDayEnd(QWidget *menu, bool automatic, bool print, const QDate &closeDate) {
-    if (!m_till) throw EPosError(QStringLiteral("The day end needs the till's databases, which are not open."));
+    const TTillContext &till = Till(QStringLiteral("The day end needs the till's databases, which are not open."));
     TDayEndRequest request;
     request.fromMainMenu = true;
     request.automatic = automatic;
     request.printReport = automatic ? print : true;
     if (automatic) request.closeDate = closeDate;
-    TfrmEODClose form(*m_till, request, menu);
+    TfrmEODClose form(till, request, menu);
     return form.exec() == QDialog::Accepted;
 }
 
 bool TProgramMenuForms::RunEndOfShift(QWidget *menu) {
-    if (!m_till) throw EPosError(QStringLiteral("The end of shift needs the till's databases, which are not open."));
-    TfrmEOSClose form(*m_till, menu);
+    const TTillContext &till = Till(QStringLiteral("The end of shift needs the till's databases, which are not open."));
+    TfrmEOSClose form(till, menu);
     form.exec();
     return form.EndOfShift().ShiftClosed();
 }
@@ -59,8 +73,8 @@ void TProgramMenuForms::SendMailOut(QWidget *) {
 }
 
 void TProgramMenuForms::RunCrmUpload(QWidget *menu) {
-    if (!m_till) throw EPosError(QStringLiteral("The CRM upload needs the till's databases, which are not open."));
-    TdlgCRM_Upload dialog(m_till->BackEnd.dbGavStkData, m_till->System.StoreCode, menu);
+    const TTillContext &till = Till(QStringLiteral("The CRM upload needs the till's databases, which are not open."));
+    TdlgCRM_Upload dialog(till.BackEnd.dbGavStkData, till.System.StoreCode, menu);
     dialog.exec();
 }
 
@@ -70,32 +84,33 @@ void TProgramMenuForms::RunCrmDownload(QWidget *menu) {
 }
 
 void TProgramMenuForms::RunStockDocument(QWidget *menu, QChar type) {
-    if (!m_till) throw EPosError(QStringLiteral("The stock documents need the till's databases, which are not open."));
+    const TTillContext &till =
+        Till(QStringLiteral("The stock documents need the till's databases, which are not open."));
     // Each screen is made anew and freed when it closes.
     std::unique_ptr<TfrmStockDocument> screen;
     switch (type.unicode()) {
-    case 'R': screen = std::make_unique<TfrmReceiving>(*m_till, menu); break;
-    case 'E': screen = std::make_unique<TfrmReturnOutward>(*m_till, menu); break;
-    case 'A': screen = std::make_unique<TfrmAdjustment>(*m_till, menu); break;
-    case 'O': screen = std::make_unique<TfrmTransferOut>(*m_till, menu); break;
+    case 'R': screen = std::make_unique<TfrmReceiving>(till, menu); break;
+    case 'E': screen = std::make_unique<TfrmReturnOutward>(till, menu); break;
+    case 'A': screen = std::make_unique<TfrmAdjustment>(till, menu); break;
+    case 'O': screen = std::make_unique<TfrmTransferOut>(till, menu); break;
     default: throw EPosError(QStringLiteral("No stock document screen for type ") + type);
     }
     screen->exec();
 }
 
 void TProgramMenuForms::RunStockOrder(QWidget *menu, QChar code) {
-    if (!m_till) throw EPosError(QStringLiteral("The stock orders need the till's databases, which are not open."));
-    ExecuteStockOrder(*m_till, QString(code), menu);
+    const TTillContext &till = Till(QStringLiteral("The stock orders need the till's databases, which are not open."));
+    ExecuteStockOrder(till, QString(code), menu);
 }
 
 bool TProgramMenuForms::RunPosSetup(QWidget *menu) {
-    if (!m_till) throw EPosError(QStringLiteral("The POS setup needs the till's databases, which are not open."));
-    return ExecPosSetup(*m_till, menu);
+    const TTillContext &till = Till(QStringLiteral("The POS setup needs the till's databases, which are not open."));
+    return ExecPosSetup(till, menu);
 }
 
 void TProgramMenuForms::RunPosTool(QWidget *menu, int item, const QString &caption) {
-    if (!m_till) throw EPosError(QStringLiteral("The POS tools need the till's databases, which are not open."));
-    ::RunPosTool(*m_till, menu, item, caption);
+    const TTillContext &till = Till(QStringLiteral("The POS tools need the till's databases, which are not open."));
+    ::RunPosTool(till, menu, item, caption);
 }
 
 bool TProgramPrinterWindows::PrintReceiptOnPage(const QStringList &lines) {
@@ -103,15 +118,40 @@ bool TProgramPrinterWindows::PrintReceiptOnPage(const QStringList &lines) {
     return true;
 }
 
-TProgramMenuForms &InstallProgramForms() {
+void CheckProgramWiring() {
+    struct TRequired {
+        const char *name;
+        std::function<void()> reach;
+    };
+    const TRequired required[] = {
+        {"the text printer's windows", [] { devices::TextPrinterWindows(); }},
+        {"the price checker's table", [] { devices::CheckerTable(); }},
+        {"the view without a second screen", [] { devices::MediaScreen(); }},
+        {"the supervisor override dialog", [] { OverrideDialog(); }},
+        {"the page report windows", [] { PageReportWindows(); }},
+    };
+    QStringList missing;
+    for (const TRequired &r : required) {
+        try {
+            r.reach();
+        } catch (const std::logic_error &) {
+            missing << QString::fromLatin1(r.name);
+        }
+    }
+    if (!missing.isEmpty())
+        throw EPosError(QStringLiteral("The program cannot start: it has not installed ") +
+                        missing.join(QStringLiteral(", ")) + QLatin1Char('.'));
+}
+
+void InstallProgramForms(TProgramMenuForms &menuForms) {
     // The shell's dialogs: the supervisor override, and what every form
     // shares.
     InstallShellDialogs();
     static TProgramPrinterWindows printer;
     InstallDeviceWindows(printer);
-    static TProgramMenuForms menuForms;
+    static TPageReportWindows pageReports;
+    InstallPageReportWindows(pageReports);
     SetMenuForms(&menuForms);
     InstallAmountEntryDialog();
     SetOnScreenKeyboardStarter(&StartOnScreenKeyboardQuietly);
-    return menuForms;
 }
