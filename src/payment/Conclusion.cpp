@@ -6,6 +6,7 @@
 #include "payment/ChangeInTwoCurrencies.h"
 #include "payment/CustomerBalance.h"
 #include "payment/PaymentDb.h"
+#include "payment/TenderActions.h"
 
 #include "devices/PoleDisplay.h"
 #include "platform/Errors.h"
@@ -408,6 +409,11 @@ TConclusion::TPosted TConclusion::WritePayment(Currency typed, bool &settled) {
                     m_sale.UpdateSerialNoStatus(SaleStore, SaleCounterNo, S("SP"), SaleTransNo);
                 if (normalOrDeposit) m_sale.UpdateSerialNoStatus(SaleStore, SaleCounterNo, S("NM"), SaleTransNo);
             }
+            // The orders the sale was made from are delivered with it.
+            if (OrderLoaded) {
+                writing("the loaded orders");
+                MarkLoadedOrders(write, SaleStore, SaleCounterNo, QString::number(SaleTransNo));
+            }
         }
         step("completion");
         writing("the sale");
@@ -647,7 +653,6 @@ void TConclusion::Complete(const TPosted &posted) {
 
     if (m_sale.Settings.EnableBir) m_sale.CalcGstSummary();
     if (m_sale.Settings.CrmOn && status == QLatin1String("NS")) m_screen.Programs().ReportSaleToCrm();
-    if (OrderLoaded) m_screen.Programs().MarkLoadedOrders(SaleStore, SaleCounterNo, QString::number(SaleTransNo));
     if (m_sale.Settings.CalculatePwp != 0 && !RefundAtTender) m_sale.ReceiptPwpLinkId.clear();
     m_screen.UsedVoucherNumbers.clear();
 

@@ -74,8 +74,9 @@ public:
     int LastSplitLink = 0;
     QString ChangeDisplayText;    // the change text the sales screen keeps
     bool EntryPromptArmed = true; // the sales screen's entry prompt, cleared by a cash change
-    // The sale's order lines were loaded from orders; the refund mode of the
-    // sales screen at the tender. Set by the sales screen.
+    // The sale's order lines were loaded from orders (the payment that
+    // settles the sale marks them delivered in its write); the refund mode
+    // of the sales screen at the tender. Set by the sales screen.
     bool OrderLoaded = false, RefundAtTender = false;
     // Lines the customer-address action needs before a sale may conclude.
     bool SwPwdLineFound = false, DiplomatLineFound = false, AddressCancelled = false;

@@ -114,8 +114,6 @@ public:
     virtual std::optional<bool> RunCardTerminal() = 0;
     // The sale report to the CRM program.
     virtual void ReportSaleToCrm() = 0;
-    // The orders the sale was made from marked as delivered.
-    virtual void MarkLoadedOrders(const QString &store, const QString &ctrNo, const QString &transNo) = 0;
     // The customer module recomputes the loaded customer's balances.
     virtual void CalcCustomerBalance() = 0;
 };
@@ -166,7 +164,6 @@ public:
     std::optional<bool> RunEPayment() override { return std::nullopt; }
     std::optional<bool> RunCardTerminal() override { return std::nullopt; }
     void ReportSaleToCrm() override {}
-    void MarkLoadedOrders(const QString &, const QString &, const QString &) override {}
     void CalcCustomerBalance() override {}
 };
 

@@ -8,6 +8,7 @@
 #include "platform/data/DBDataSet.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
+#include "sale/SaleWrite.h"
 #include "sale/dm_KElv.h"
 #include "shell/DataRoutines.h"
 #include "shell/KwbLib.h"
@@ -230,10 +231,12 @@ QString PrepareCustomerInformation(TdmKELV &sale, const QString &birDiscountKind
     return caption;
 }
 
-void MarkLoadedOrders(TdmKELV &sale, const QString &store, const QString &ctrNo, const QString &transNo) {
-    TDatabase &front = *sale.tblSales.Database();
-    if (!front.Connected()) front.Open();
+void MarkLoadedOrders(TSaleWrite &write, const QString &store, const QString &ctrNo, const QString &transNo) {
+    TDatabase &front = *write.Sale().tblSales.Database();
     TDatabase &stock = ConnectedDb("dbGavStk");
+    if (!write.Covers(front) || !write.Covers(stock))
+        throw EPosError(S("The loaded orders are marked only in a write of the sale over the front and the stock "
+                          "database"));
     const QString invoice = store + S("/") + ctrNo + S("/") + transNo.rightJustified(10, QLatin1Char('0'));
 
     QStringList orders;
@@ -249,9 +252,6 @@ void MarkLoadedOrders(TdmKELV &sale, const QString &store, const QString &ctrNo,
         for (; !q.Eof(); q.Next()) orders << q.Fields(0)->AsString();
         q.Close();
     }
-    if (orders.isEmpty()) return;
-
-    TDistributedTransaction both({&front, &stock});
     for (int i = 0; i < orders.size(); ++i) {
         const QString &id = orders[i];
         stock.ExecSQL(S("Update STK_MLEDGER Set S_STATUS = 'P', S_INVOICENO = ? Where S_ID = ?"), {invoice, id});
@@ -263,7 +263,6 @@ void MarkLoadedOrders(TdmKELV &sale, const QString &store, const QString &ctrNo,
                               .arg(i + 1),
                           {id, store, ctrNo, transNo.toInt()});
     }
-    both.Commit();
 }
 
 TEscapeDecision DecideEscape(Currency netSales, const QString &balanceText, bool paymentReady, bool refundAtTender,

@@ -3,7 +3,8 @@
 // screen's widgets: the action list and its keys, fast tender, the
 // tax-exemption keys, the customer address and customer information entry,
 // leaving the screen with Escape, and the marking of the stock orders a
-// sale was made from. The form binds them to its buttons and shortcuts.
+// sale was made from (part of the conclusion's write). The form binds the
+// others to its buttons and shortcuts.
 #include "platform/money/Currency.h"
 #include "shell/KelvKeys.h"
 
@@ -14,6 +15,7 @@
 
 class TdmKELV;
 class TIniFile;
+class TSaleWrite;
 
 namespace payment {
 
@@ -97,8 +99,10 @@ QString PrepareCustomerInformation(TdmKELV &sale, const QString &birDiscountKind
 // The orders loaded into the sale marked delivered: their stock ledger rows
 // take status "P" (the master ledger also the sale's invoice number
 // store/counter/0000000042) and the first three order IDs go into the
-// sale's remarks. One transaction over the front and the stock database.
-void MarkLoadedOrders(TdmKELV &sale, const QString &store, const QString &ctrNo, const QString &transNo);
+// sale's remarks. Part of the sale's write, which must be over the front
+// and the stock database and have the sale's lines written: the orders are
+// marked when the sale is stored, and not at all when its write fails.
+void MarkLoadedOrders(TSaleWrite &write, const QString &store, const QString &ctrNo, const QString &transNo);
 
 // Escape on the tender screen: whether it leaves the screen (true), only
 // switches the refund mode back (switchRefundOnly), or does nothing. A sale

@@ -2,6 +2,8 @@
 
 #include "sale/dm_KElv.h"
 
+#include <algorithm>
+
 TSaleSnapshot::TSaleSnapshot(TdmKELV &sale) : m_sale(sale) {
     // Masters before their details: a detail's restore then has the last
     // word on what it shows.
@@ -28,8 +30,10 @@ void TSaleSnapshot::Restore() {
 TSaleWrite::TSaleWrite(TdmKELV &sale, std::initializer_list<TDatabase *> databases, TOnFailure onFailure)
     : m_sale(sale), m_onFailure(onFailure) {
     if (databases.size() == 0) throw EPosError(QStringLiteral("A write of the sale names no database"));
-    for (TDatabase *db : databases)
+    for (TDatabase *db : databases) {
         if (!db->Connected()) db->Open();
+        m_databases.push_back(db);
+    }
     m_before.emplace(sale);
     m_heldBefore = sale.m_writeHeld;
     sale.m_writeHeld = true;
@@ -71,6 +75,10 @@ void TSaleWrite::Commit() {
 }
 
 void TSaleWrite::Fail() { Finish(); }
+
+bool TSaleWrite::Covers(const TDatabase &db) const {
+    return !m_finished && std::find(m_databases.begin(), m_databases.end(), &db) != m_databases.end();
+}
 
 void TSaleWrite::Finish() {
     if (m_finished) return;

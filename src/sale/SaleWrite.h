@@ -34,8 +34,9 @@ private:
 };
 
 // One write of the sale: every road that stores the sale (a posted header,
-// a payment, the conclusion, a customer payment, a redemption, the take-back
-// of stored payments, a void, a loan) goes through one of these.
+// a payment, the conclusion with the orders it delivers, a customer
+// payment, a redemption, the take-back of stored payments, a void, a loan,
+// a recalled bill) goes through one of these.
 //
 // Made, it takes a snapshot of the sale, marks the sale held (a write is
 // under way) and opens one transaction over the databases given (two-phase
@@ -68,10 +69,16 @@ public:
     // it follow) and, with TOnFailure::Restore, puts the sale back.
     void Fail();
     bool Committed() const { return m_committed; }
+    // The sale being written, and whether a database is one of the write's:
+    // a statement on it runs on the write's transaction, and is committed
+    // or rolled back with the sale.
+    TdmKELV &Sale() const { return m_sale; }
+    bool Covers(const TDatabase &db) const;
 
 private:
     void Finish();
     TdmKELV &m_sale;
+    std::vector<const TDatabase *> m_databases;
     TOnFailure m_onFailure;
     std::optional<TSaleSnapshot> m_before;
     bool m_heldBefore = false;

@@ -1,6 +1,7 @@
 // Suspending a sale, recalling it on this or another counter, and the
 // deposit step of the customer-payment tender screen.
 #include "sale/dm_KElv.h"
+#include "sale/SaleWrite.h"
 #include "sale/dm_NewSalesDisc.h"
 
 #include "platform/Errors.h"
@@ -97,7 +98,11 @@ bool TdmKELV::RecallSale() {
     const QVariantList newKeys = {store, ctr, newTrans};
     const QVariantList srcKeys = {srcStore, srcCtr, srcTrans};
     try {
-        TTransaction tr(db);
+        // One write of the sale: the bill moves whole, with this counter's
+        // numbers, or not at all; a failure puts the counter row back as it
+        // was. The recall function has dropped what the sale held unwritten,
+        // so the sale's rows it writes are the counter's numbers.
+        TSaleWrite write(*this, {&db});
         // Take the bill first: of two counters recalling it at once only one
         // finds it still suspended; the other is refused and changes nothing.
         int taken = 0;
@@ -110,7 +115,7 @@ bool TdmKELV::RecallSale() {
             taken = 0; // another counter holds the bill in its transaction
         }
         if (taken == 0) {
-            tr.Rollback();
+            write.Fail();
             ui::ShowError(QStringLiteral("Bill Already Recalled By Another Counter !"));
             tblSalesSdw.Refresh();
             return false;
@@ -233,9 +238,8 @@ bool TdmKELV::RecallSale() {
         qryCounter.FieldByName(S("CTR_RCPTNO"))->SetAsInteger(newRcpt + 1);
         qryCounter.FieldByName(S("CTR_TRANSNO"))->SetAsInteger(newTrans + 1);
         qryCounter.Post();
-        qryCounter.ApplyUpdates();
-        tr.Commit();
-        qryCounter.CommitUpdates();
+        write.WriteRows(false);
+        write.Commit();
     } catch (const RecallStepFailed &f) {
         ui::ShowError(RecallRollback(f.step));
         if (f.raise) throw EDatabaseError(f.cause);

@@ -1,7 +1,8 @@
 // The conclusion of a sale on the demo till: what a payment stores in the
 // front and the stock database, what the refusals leave behind, the texts of
-// the pole display and the logs, the customer's balances and points, and a
-// stock-side failure that must leave the whole payment unstored.
+// the pole display and the logs, the customer's balances and points, a
+// stock-side failure that must leave the whole payment unstored, and the
+// orders a sale was made from, delivered with it.
 #include "support/PaymentFixture.h"
 #include "payment/Conclusion.h"
 #include "support/CaseName.h"
@@ -596,6 +597,85 @@ INSTANTIATE_TEST_SUITE_P(Demo, FailedWrite,
                                            FailedWriteCase{"BalanceLog", "dbGavStk", "SAL_CUSTOMER_LOG"},
                                            FailedWriteCase{"SaleHeader", "DBData", "POS_SALES"},
                                            FailedWriteCase{"PaymentRow", "DBData", "POS_PAYMENT"}),
+                         [](const auto &info) { return CaseName({L(info.param.name)}); });
+
+// ---------------------------------------------------------------- loaded orders
+
+// A sale made from two stock orders, concluded in one cash payment whose
+// write fails at a point: the orders are delivered with the sale or not at
+// all, and once the write goes through both are.
+struct LoadedOrderCase {
+    const char *name;
+    const char *alias; // the database whose table refuses; null: a failure after a step
+    const char *table;
+    const char *step;
+};
+void PrintTo(const LoadedOrderCase &c, std::ostream *os) { *os << c.name; }
+
+class LoadedOrders : public ConclusionFixture, public ::testing::WithParamInterface<LoadedOrderCase> {
+protected:
+    void Exec(const char *alias, const QString &sql) { TDatabase::FindByAlias(L(alias))->ExecSQL(sql); }
+    QString OrderStatus(const char *table, const char *id) {
+        return StockValue(L("Select S_STATUS from ") + L(table) + L(" Where S_ID = ?"), {L(id)}).toString();
+    }
+};
+
+TEST_P(LoadedOrders, AreMarkedInTheSalesWriteOrNotAtAll) {
+    const LoadedOrderCase &c = GetParam();
+    for (const char *id : {"SO-1", "SO-2"}) {
+        Exec("dbGavStk", L("Insert into STK_MLEDGER (S_ID, S_STATUS) values ('%1', 'O')").arg(L(id)));
+        Exec("dbGavStk", L("Insert into STK_SLEDGER (S_ID, S_SEQNO, S_STATUS) values ('%1', 1, 'O')").arg(L(id)));
+        TDataSet &line = till->AppendLine(L("1001"), 1, 1.50);
+        line.FieldByName("SDTL_STATUSDESC")->SetAsString(L(id));
+        line.Post();
+    }
+    till->TotalFromLines();
+    OpenScreen();
+    conclusion = std::make_unique<TConclusion>(*screen);
+    conclusion->Settings.CustCalculate = false;
+    conclusion->OrderLoaded = true;
+
+    if (c.alias) {
+        Exec(c.alias, L("Create exception E_LOCKED 'locked for the test'"));
+        Exec(c.alias, L("Create trigger T_LOCKED for ") + L(c.table) +
+                          L(" before insert or update as begin exception E_LOCKED; end"));
+    } else {
+        conclusion->OnWriteStep = [step = L(c.step)](const QString &s) {
+            if (s == step) throw EDatabaseError(L("update conflicts with concurrent update"));
+        };
+    }
+    EXPECT_THROW(Tender("Cash", "5.00"), EPosError);
+    EXPECT_EQ(StoredPayments(), 0) << "the sale is not stored";
+    EXPECT_NE(Sale("SALES_COMPLETE").toString(), L("T"));
+    for (const char *id : {"SO-1", "SO-2"}) {
+        EXPECT_EQ(OrderStatus("STK_MLEDGER", id), L("O")) << id;
+        EXPECT_EQ(OrderStatus("STK_SLEDGER", id), L("O")) << id;
+        EXPECT_TRUE(StockValue(L("Select S_INVOICENO from STK_MLEDGER Where S_ID = ?"), {L(id)}).isNull()) << id;
+    }
+    EXPECT_EQ(receipts, 0);
+
+    if (c.alias)
+        Exec(c.alias, L("Drop trigger T_LOCKED"));
+    else
+        conclusion->OnWriteStep = nullptr;
+    ASSERT_EQ(Tender("Cash", "5.00"), Result::Completed) << Messages().toStdString();
+    EXPECT_EQ(Sale("SALES_COMPLETE").toString(), L("T"));
+    const QString invoice = L("S01/C01/") + QString::number(TransNo()).rightJustified(10, QLatin1Char('0'));
+    for (const char *id : {"SO-1", "SO-2"}) {
+        EXPECT_EQ(OrderStatus("STK_MLEDGER", id), L("P")) << id;
+        EXPECT_EQ(OrderStatus("STK_SLEDGER", id), L("P")) << id;
+        EXPECT_EQ(StockValue(L("Select S_INVOICENO from STK_MLEDGER Where S_ID = ?"), {L(id)}).toString(), invoice);
+    }
+    QStringList remarks = {Sale("SALES_REMARK1").toString().trimmed(), Sale("SALES_REMARK2").toString().trimmed()};
+    remarks.sort();
+    EXPECT_EQ(remarks, QStringList({L("SO-1"), L("SO-2")}));
+    EXPECT_EQ(receipts, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, LoadedOrders,
+                         ::testing::Values(LoadedOrderCase{"SaleHeader", "DBData", "POS_SALES", nullptr},
+                                           LoadedOrderCase{"OrderLines", "dbGavStk", "STK_SLEDGER", nullptr},
+                                           LoadedOrderCase{"AfterCompletion", nullptr, nullptr, "completion"}),
                          [](const auto &info) { return CaseName({L(info.param.name)}); });
 
 // ---------------------------------------------------------------- cash in drawer

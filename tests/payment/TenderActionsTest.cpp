@@ -4,6 +4,7 @@
 #include "support/PaymentFixture.h"
 #include "payment/TenderActions.h"
 #include "platform/ini/IniFile.h"
+#include "sale/SaleWrite.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +153,10 @@ TEST(TenderKeys, EachTaxExemptionKeyHasItsCodeAndRight) {
     EXPECT_EQ(TaxExemptRight(23), QStringLiteral("EXMP23"));
 }
 
-class TenderActionsOnSale : public PaymentFixture {};
+class TenderActionsOnSale : public PaymentFixture {
+protected:
+    static TDatabase &StockDb() { return *TDatabase::FindByAlias(QStringLiteral("dbGavStk")); }
+};
 
 TEST_F(TenderActionsOnSale, FastTenderPaysTheAmountInCashFromAnotherHighlightedType) {
     SaleOf(1.50, 3.20);
@@ -256,7 +260,11 @@ TEST_F(TenderActionsOnSale, FourLoadedOrdersAreAllMarkedAndTheFirstThreeNamedInT
     const int trans = till->Write();
     const QString t = QString::number(trans);
 
-    MarkLoadedOrders(*till->sale, QStringLiteral("S01"), QStringLiteral("C01"), t);
+    {
+        TSaleWrite write(*till->sale, {till->sale->tblSales.Database(), &StockDb()});
+        MarkLoadedOrders(write, QStringLiteral("S01"), QStringLiteral("C01"), t);
+        write.Commit();
+    }
 
     auto stock = [](const QString &sql, const QString &id) {
         return TDatabase::FindByAlias(QStringLiteral("dbGavStk"))->SelectValue(sql, {id}).toString();
@@ -282,6 +290,24 @@ TEST_F(TenderActionsOnSale, FourLoadedOrdersAreAllMarkedAndTheFirstThreeNamedInT
     EXPECT_EQ(named.size(), 3);
     for (const QString &r : named) EXPECT_TRUE(orders.contains(r)) << r.toStdString();
     EXPECT_EQ(QSet<QString>(named.begin(), named.end()).size(), 3);
+}
+
+// Marked outside a write that has the stock database, the orders would be
+// changed whatever became of the sale: refused, and nothing is marked.
+TEST_F(TenderActionsOnSale, LoadedOrdersAreMarkedOnlyInAWriteOverBothDatabases) {
+    Stock(QStringLiteral("insert into STK_MLEDGER (S_ID, S_STATUS) values ('SO-1', 'O')"));
+    TDataSet &l = till->AppendLine(QStringLiteral("1001"), 1, 1.50);
+    l.FieldByName("SDTL_STATUSDESC")->SetAsString(QStringLiteral("SO-1"));
+    l.Post();
+    till->TotalFromLines();
+    till->Pay(1.50);
+    const QString t = QString::number(till->Write());
+    {
+        TSaleWrite frontOnly(*till->sale, {till->sale->tblSales.Database()});
+        EXPECT_THROW(MarkLoadedOrders(frontOnly, QStringLiteral("S01"), QStringLiteral("C01"), t), EPosError);
+    }
+    EXPECT_EQ(StockDb().SelectValue(QStringLiteral("select S_STATUS from STK_MLEDGER where S_ID = 'SO-1'")).toString(),
+              QStringLiteral("O"));
 }
 
 } // namespace

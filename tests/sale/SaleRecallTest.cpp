@@ -148,6 +148,61 @@ TEST_F(SaleRecall, ABillWithCardTerminalPaymentsStaysWhereItIs) {
     EXPECT_EQ(Count("select count(*) from POS_SALESDTL where SDTL_CTRNO = 'C01' and SDTL_TRANSNO = ?", {second}), 2);
 }
 
+// A bill from another counter whose move the database refuses part way:
+// nothing of it has moved, neither counter's numbers either, and the same
+// recall goes through once the database takes it.
+class SaleRecallRefused : public SaleRecall, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(SaleRecallRefused, HalfWayLeavesNeitherHalf) {
+    const int trans = SuspendTwoLines();
+    Front().ExecSQL("insert into POS_PAYMENT (PYMT_STORE, PYMT_CTRNO, PYMT_TRANSNO, PYMT_SEQNO, PYMT_STATUS, "
+                    "PYMT_PAYBYCODE, PYMT_PAYAMT, PYMT_ACTPAID, PYMT_RCPTNO, PYMT_SPLINK) "
+                    "values ('S01', 'C01', ?, 0, 'SP', 'CS', 5, 5, 1, 1)",
+                    {trans});
+    Front().ExecSQL("update POS_COUNTER set CTR_TRANSNO = 40, CTR_RCPTNO = 70 where CTR_CODE = 'C02'");
+    TdmKELV &m = AtCounter("C02");
+    Front().ExecSQL("create exception E_LOCKED 'locked for the test'");
+    Front().ExecSQL(QStringLiteral("create trigger T_LOCKED for %1 before insert or update as begin exception "
+                                   "E_LOCKED; end")
+                        .arg(QString::fromLatin1(GetParam())));
+
+    bool recalled = true;
+    try {
+        recalled = PickAndRecall(m, trans);
+    } catch (const EDatabaseError &) {
+        recalled = false;
+    }
+    EXPECT_FALSE(recalled);
+    EXPECT_TRUE(script.LastText().startsWith("Recall Fail on :")) << script.LastText().toStdString();
+    auto v = [&](const char *sql) { return Front().SelectValue(sql, {trans}).toString(); };
+    EXPECT_EQ(v("select SALES_STATUS || SALES_COMPLETE from POS_SALES where SALES_CTRNO = 'C01' and "
+                "SALES_TRANSNO = ?"),
+              "SPF");
+    EXPECT_EQ(Count("select count(*) from POS_SALES where SALES_CTRNO = 'C02'"), 0);
+    EXPECT_EQ(Count("select count(*) from POS_SALESDTL where SDTL_CTRNO = 'C01' and SDTL_TRANSNO = ?", {trans}), 2);
+    EXPECT_EQ(Count("select count(*) from POS_PAYMENT where PYMT_CTRNO = 'C02'"), 0);
+    EXPECT_EQ(Count("select CTR_TRANSNO from POS_COUNTER where CTR_CODE = 'C02'"), 40);
+    EXPECT_EQ(Count("select CTR_RCPTNO from POS_COUNTER where CTR_CODE = 'C02'"), 70);
+    EXPECT_EQ(m.qryCounter.FieldByName("CTR_TRANSNO")->AsInteger(), 40) << "the counter row as it was";
+    EXPECT_FALSE(m.WriteHeld());
+
+    Front().ExecSQL("drop trigger T_LOCKED");
+    ASSERT_TRUE(PickAndRecall(m, trans)) << script.LastText().toStdString();
+    EXPECT_EQ(m.tblSales.FieldByName("SALES_TRANSNO")->AsInteger(), 40);
+    EXPECT_EQ(m.tblSales.FieldByName("SALES_RCPTNO")->AsInteger(), 70);
+    EXPECT_EQ(m.TblSalesDtl.RecordCount(), 2);
+    EXPECT_EQ(v("select SALES_STATUS || SALES_COMPLETE from POS_SALES where SALES_CTRNO = 'C01' and "
+                "SALES_TRANSNO = ?"),
+              "SOT");
+    EXPECT_EQ(Count("select count(*) from POS_PAYMENT where PYMT_CTRNO = 'C02'"), 1);
+    EXPECT_EQ(Count("select CTR_TRANSNO from POS_COUNTER where CTR_CODE = 'C02'"), 41);
+}
+
+// The lines, the carried payment, the counter's numbers: the first, a
+// middle and the last step of the move.
+INSTANTIATE_TEST_SUITE_P(Steps, SaleRecallRefused, ::testing::Values("POS_SALESDTL", "POS_PAYMENT", "POS_COUNTER"),
+                         [](const auto &info) { return std::string(info.param).substr(4); });
+
 TEST_F(SaleRecall, LoanSalesRefuseTheFunction) {
     TdmKELV &m = Create();
     m.StartNextSale();

@@ -124,10 +124,6 @@ void TPaymentFormPrograms::ReportSaleToCrm() {
                              chosen.isEmpty() ? CrmProgramPath(sale.Settings, SysSettings().Paths.AppPath) : chosen);
 }
 
-void TPaymentFormPrograms::MarkLoadedOrders(const QString &store, const QString &ctrNo, const QString &transNo) {
-    payment::MarkLoadedOrders(m_form.Screen().Sale(), store, ctrNo, transNo);
-}
-
 void TPaymentFormPrograms::CalcCustomerBalance() {
     if (dmFCustomer) dmFCustomer->CalcCustomerBalance();
 }

@@ -81,15 +81,13 @@ private:
 
 // The outside programs the tender screen runs: the e-payment program and the
 // card terminal (their countdown in the progress window, the gateway
-// identity the sales screen gave), the CRM program, the order book and the
-// customer module.
+// identity the sales screen gave), the CRM program and the customer module.
 class TPaymentFormPrograms : public payment::IPaymentPrograms, public payment::IOutsidePaymentView {
 public:
     explicit TPaymentFormPrograms(TfrmPaymtClose &form) : m_form(form) {}
     std::optional<bool> RunEPayment() override;
     std::optional<bool> RunCardTerminal() override;
     void ReportSaleToCrm() override;
-    void MarkLoadedOrders(const QString &store, const QString &ctrNo, const QString &transNo) override;
     void CalcCustomerBalance() override;
 
     // ---- what the card terminal and the e-payment runs show and ask
