@@ -7,6 +7,10 @@
 #include "platform/ui/UiService.h"
 #include "stock/StockNumbering.h"
 
+#include <array>
+#include <type_traits>
+#include <variant>
+
 namespace stock {
 
 bool IsPostedType(const QString &type) {
@@ -48,151 +52,145 @@ std::optional<double> Times(const std::optional<double> &a, const std::optional<
     return *a * *b;
 }
 
-const char *const kHeaderColumns =
-    "S_ID, S_STORE_FROM, S_STORE_KEY, S_STORE_TO, S_DOCUMENT, S_REFNO, S_REFNO_CALL, S_STATUS, S_DATE, S_SUPPLIER, "
-    "S_REMARK, S_USER, S_SALESPERSON, S_USER_POST, S_UPDATE, S_PRINTLABEL, S_SETTLE, S_QTY, S_TOTAL, S_NETTOTAL, "
-    "S_COSTTOTAL, S_COSTNETTTL, S_SHIPPOST, S_SHIPDESC, S_SHIP1, S_SHIP2, S_SHIP3, S_SHIPTEL, S_SHIPFAX, S_SHIPPTC, "
-    "S_CUSTOMER";
-constexpr int kHeaderColumnCount = 31;
+// A column of a ledger and the member of the row struct it holds: one list
+// per table serves the reading, the writing and the column list.
+template <class Row>
+struct TColumnOf {
+    const char *Name;
+    std::variant<QString Row::*, int Row::*, QDateTime Row::*, std::optional<double> Row::*> Member;
+    // The key is written as it is; other texts without a value are NULL.
+    bool Key = false;
+};
 
-QVariantList HeaderValues(const TStockHeader &h) {
-    return {h.Id,
-            Text(h.StoreFrom),
-            Text(h.StoreKey),
-            Text(h.StoreTo),
-            Text(h.Document),
-            Text(h.RefNo),
-            Text(h.RefNoCall),
-            Text(h.Status),
-            When(h.Date),
-            Text(h.Supplier),
-            Text(h.Remark),
-            Text(h.User),
-            Text(h.SalesPerson),
-            Text(h.UserPost),
-            When(h.Update),
-            Text(h.PrintLabel),
-            Text(h.Settle),
-            Num(h.Qty),
-            Num(h.Total),
-            Num(h.NetTotal),
-            Num(h.CostTotal),
-            Num(h.CostNetTtl),
-            Text(h.ShipPost),
-            Text(h.ShipDesc),
-            Text(h.Ship1),
-            Text(h.Ship2),
-            Text(h.Ship3),
-            Text(h.ShipTel),
-            Text(h.ShipFax),
-            Text(h.ShipPtc),
-            Text(h.Customer)};
+template <class Row>
+QVariant ValueOf(const Row &row, const TColumnOf<Row> &c) {
+    return std::visit(
+        [&](auto member) -> QVariant {
+            const auto &v = row.*member;
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, QString>)
+                return c.Key ? QVariant(v) : Text(v);
+            else if constexpr (std::is_same_v<T, int>)
+                return v;
+            else if constexpr (std::is_same_v<T, QDateTime>)
+                return When(v);
+            else
+                return Num(v);
+        },
+        c.Member);
 }
 
-TStockHeader HeaderOf(const QVariantList &r) {
-    TStockHeader h;
-    int i = 0;
-    auto s = [&] { return r.at(i++).toString(); };
-    h.Id = s();
-    h.StoreFrom = s();
-    h.StoreKey = s();
-    h.StoreTo = s();
-    h.Document = s();
-    h.RefNo = s();
-    h.RefNoCall = s();
-    h.Status = s();
-    h.Date = WhenOf(r.at(i++));
-    h.Supplier = s();
-    h.Remark = s();
-    h.User = s();
-    h.SalesPerson = s();
-    h.UserPost = s();
-    h.Update = WhenOf(r.at(i++));
-    h.PrintLabel = s();
-    h.Settle = s();
-    h.Qty = NumOf(r.at(i++));
-    h.Total = NumOf(r.at(i++));
-    h.NetTotal = NumOf(r.at(i++));
-    h.CostTotal = NumOf(r.at(i++));
-    h.CostNetTtl = NumOf(r.at(i++));
-    h.ShipPost = s();
-    h.ShipDesc = s();
-    h.Ship1 = s();
-    h.Ship2 = s();
-    h.Ship3 = s();
-    h.ShipTel = s();
-    h.ShipFax = s();
-    h.ShipPtc = s();
-    h.Customer = s();
-    return h;
+template <class Row>
+void SetFrom(Row &row, const TColumnOf<Row> &c, const QVariant &value) {
+    std::visit(
+        [&](auto member) {
+            auto &v = row.*member;
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, QString>)
+                v = value.toString();
+            else if constexpr (std::is_same_v<T, int>)
+                v = value.toInt();
+            else if constexpr (std::is_same_v<T, QDateTime>)
+                v = WhenOf(value);
+            else
+                v = NumOf(value);
+        },
+        c.Member);
 }
 
-const char *const kLineColumns =
-    "S_ID, S_SEQNO, S_SEQNO_CALL, S_STORE, S_DOCUMENT, S_REFNO, S_STATUS, S_DATE, S_SUPPLIER, S_STORE_TO, S_BARCODE, "
-    "S_PLUCODE, S_LINKCODE, S_PLULINKID, S_DESC, S_QTY, S_FOC, S_SENTQTY, S_COST, S_PRICE, S_DEFAULT_PRICE, S_TOTAL, "
-    "S_COSTTOTAL, S_LABELQTY, S_REASON, S_CUSTOMER";
-
-QVariantList LineValues(const TStockLine &l) {
-    return {l.Id,
-            l.SeqNo,
-            l.SeqNoCall,
-            Text(l.Store),
-            Text(l.Document),
-            Text(l.RefNo),
-            Text(l.Status),
-            When(l.Date),
-            Text(l.Supplier),
-            Text(l.StoreTo),
-            Text(l.Barcode),
-            Text(l.PluCode),
-            Text(l.LinkCode),
-            Text(l.PluLinkId),
-            Text(l.Desc),
-            Num(l.Qty),
-            Num(l.Foc),
-            Num(l.SentQty),
-            Num(l.Cost),
-            Num(l.Price),
-            Num(l.DefaultPrice),
-            Num(l.Total),
-            Num(l.CostTotal),
-            Num(l.LabelQty),
-            Text(l.Reason),
-            Text(l.Customer)};
+template <class Row, std::size_t N>
+QStringList NamesOf(const std::array<TColumnOf<Row>, N> &columns) {
+    QStringList names;
+    for (const auto &c : columns) names << QLatin1String(c.Name);
+    return names;
 }
 
-TStockLine LineOf(const QVariantList &r) {
-    TStockLine l;
-    int i = 0;
-    auto s = [&] { return r.at(i++).toString(); };
-    auto n = [&] { return NumOf(r.at(i++)); };
-    l.Id = s();
-    l.SeqNo = r.at(i++).toInt();
-    l.SeqNoCall = r.at(i++).toInt();
-    l.Store = s();
-    l.Document = s();
-    l.RefNo = s();
-    l.Status = s();
-    l.Date = WhenOf(r.at(i++));
-    l.Supplier = s();
-    l.StoreTo = s();
-    l.Barcode = s();
-    l.PluCode = s();
-    l.LinkCode = s();
-    l.PluLinkId = s();
-    l.Desc = s();
-    l.Qty = n();
-    l.Foc = n();
-    l.SentQty = n();
-    l.Cost = n();
-    l.Price = n();
-    l.DefaultPrice = n();
-    l.Total = n();
-    l.CostTotal = n();
-    l.LabelQty = n();
-    l.Reason = s();
-    l.Customer = s();
-    return l;
+template <class Row, std::size_t N>
+QVariantList ValuesOf(const Row &row, const std::array<TColumnOf<Row>, N> &columns) {
+    QVariantList values;
+    for (const auto &c : columns) values << ValueOf(row, c);
+    return values;
+}
+
+template <class Row, std::size_t N>
+Row RowOf(const QVariantList &r, const std::array<TColumnOf<Row>, N> &columns) {
+    Row row;
+    for (std::size_t i = 0; i < N; ++i) SetFrom(row, columns[i], r.at(int(i)));
+    return row;
+}
+
+using H = TStockHeader;
+const std::array<TColumnOf<H>, 31> kHeader = {{
+    {"S_ID", &H::Id, true},
+    {"S_STORE_FROM", &H::StoreFrom},
+    {"S_STORE_KEY", &H::StoreKey},
+    {"S_STORE_TO", &H::StoreTo},
+    {"S_DOCUMENT", &H::Document},
+    {"S_REFNO", &H::RefNo},
+    {"S_REFNO_CALL", &H::RefNoCall},
+    {"S_STATUS", &H::Status},
+    {"S_DATE", &H::Date},
+    {"S_SUPPLIER", &H::Supplier},
+    {"S_REMARK", &H::Remark},
+    {"S_USER", &H::User},
+    {"S_SALESPERSON", &H::SalesPerson},
+    {"S_USER_POST", &H::UserPost},
+    {"S_UPDATE", &H::Update},
+    {"S_PRINTLABEL", &H::PrintLabel},
+    {"S_SETTLE", &H::Settle},
+    {"S_QTY", &H::Qty},
+    {"S_TOTAL", &H::Total},
+    {"S_NETTOTAL", &H::NetTotal},
+    {"S_COSTTOTAL", &H::CostTotal},
+    {"S_COSTNETTTL", &H::CostNetTtl},
+    {"S_SHIPPOST", &H::ShipPost},
+    {"S_SHIPDESC", &H::ShipDesc},
+    {"S_SHIP1", &H::Ship1},
+    {"S_SHIP2", &H::Ship2},
+    {"S_SHIP3", &H::Ship3},
+    {"S_SHIPTEL", &H::ShipTel},
+    {"S_SHIPFAX", &H::ShipFax},
+    {"S_SHIPPTC", &H::ShipPtc},
+    {"S_CUSTOMER", &H::Customer},
+}};
+
+using Ln = TStockLine;
+const std::array<TColumnOf<Ln>, 26> kLine = {{
+    {"S_ID", &Ln::Id, true},
+    {"S_SEQNO", &Ln::SeqNo},
+    {"S_SEQNO_CALL", &Ln::SeqNoCall},
+    {"S_STORE", &Ln::Store},
+    {"S_DOCUMENT", &Ln::Document},
+    {"S_REFNO", &Ln::RefNo},
+    {"S_STATUS", &Ln::Status},
+    {"S_DATE", &Ln::Date},
+    {"S_SUPPLIER", &Ln::Supplier},
+    {"S_STORE_TO", &Ln::StoreTo},
+    {"S_BARCODE", &Ln::Barcode},
+    {"S_PLUCODE", &Ln::PluCode},
+    {"S_LINKCODE", &Ln::LinkCode},
+    {"S_PLULINKID", &Ln::PluLinkId},
+    {"S_DESC", &Ln::Desc},
+    {"S_QTY", &Ln::Qty},
+    {"S_FOC", &Ln::Foc},
+    {"S_SENTQTY", &Ln::SentQty},
+    {"S_COST", &Ln::Cost},
+    {"S_PRICE", &Ln::Price},
+    {"S_DEFAULT_PRICE", &Ln::DefaultPrice},
+    {"S_TOTAL", &Ln::Total},
+    {"S_COSTTOTAL", &Ln::CostTotal},
+    {"S_LABELQTY", &Ln::LabelQty},
+    {"S_REASON", &Ln::Reason},
+    {"S_CUSTOMER", &Ln::Customer},
+}};
+
+const QString &HeaderColumns() {
+    static const QString columns = NamesOf(kHeader).join(QStringLiteral(", "));
+    return columns;
+}
+const QString &LineColumns() {
+    static const QString columns = NamesOf(kLine).join(QStringLiteral(", "));
+    return columns;
 }
 
 QString Placeholders(int n) {
@@ -201,27 +199,23 @@ QString Placeholders(int n) {
     return q.join(QStringLiteral(", "));
 }
 
-int CountColumns(const char *columns) { return QString::fromLatin1(columns).count(QLatin1Char(',')) + 1; }
-
 } // namespace
 
 TStockDocuments::TStockDocuments(TStockWork work) : m_work(std::move(work)) {}
 
 std::optional<TStockHeader> TStockDocuments::ReadHeader(const QString &id) {
     const auto rows = SelectRows(
-        m_work.Stock, QStringLiteral("Select %1 From STK_MLEDGER Where S_ID = ?").arg(QLatin1String(kHeaderColumns)),
-        {id});
+        m_work.Stock, QStringLiteral("Select %1 From STK_MLEDGER Where S_ID = ?").arg(HeaderColumns()), {id});
     if (rows.empty()) return std::nullopt;
-    return HeaderOf(rows.front());
+    return RowOf(rows.front(), kHeader);
 }
 
 std::vector<TStockLine> TStockDocuments::ReadLines(const QString &id) {
     std::vector<TStockLine> lines;
-    for (const QVariantList &r : SelectRows(m_work.Stock,
-                                            QStringLiteral("Select %1 From STK_SLEDGER Where S_ID = ? Order by S_SEQNO")
-                                                .arg(QLatin1String(kLineColumns)),
-                                            {id}))
-        lines.push_back(LineOf(r));
+    for (const QVariantList &r : SelectRows(
+             m_work.Stock,
+             QStringLiteral("Select %1 From STK_SLEDGER Where S_ID = ? Order by S_SEQNO").arg(LineColumns()), {id}))
+        lines.push_back(RowOf(r, kLine));
     return lines;
 }
 
@@ -231,18 +225,17 @@ std::vector<TStockHeader> TStockDocuments::ListDocuments(const QString &storeKey
          SelectRows(m_work.Stock,
                     QStringLiteral("Select %1 From STK_MLEDGER Where S_STORE_KEY = ? and S_DOCUMENT = ? "
                                    "Order by S_REFNO desc")
-                        .arg(QLatin1String(kHeaderColumns)),
+                        .arg(HeaderColumns()),
                     {storeKey, type}))
-        list.push_back(HeaderOf(r));
+        list.push_back(RowOf(r, kHeader));
     return list;
 }
 
 int TStockDocuments::WriteHeader(const TStockHeader &h, bool insert) {
-    Q_ASSERT(CountColumns(kHeaderColumns) == kHeaderColumnCount);
-    QVariantList values = HeaderValues(h);
+    const QVariantList values = ValuesOf(h, kHeader);
     if (insert)
         return m_work.Stock.ExecSQL(QStringLiteral("Insert into STK_MLEDGER (%1) values (%2)")
-                                        .arg(QLatin1String(kHeaderColumns), Placeholders(kHeaderColumnCount)),
+                                        .arg(HeaderColumns(), Placeholders(int(kHeader.size()))),
                                     values);
     // Every column but the key and what only posting and trashing change,
     // and only while the document is still held: a screen's copy never puts
@@ -250,11 +243,11 @@ int TStockDocuments::WriteHeader(const TStockHeader &h, bool insert) {
     static const QStringList kKept{QStringLiteral("S_ID"), QStringLiteral("S_STATUS"), QStringLiteral("S_USER_POST")};
     QStringList sets;
     QVariantList setValues;
-    const QStringList names = QString::fromLatin1(kHeaderColumns).split(QStringLiteral(", "));
-    for (int i = 0; i < names.size(); ++i) {
-        if (kKept.contains(names.at(i))) continue;
-        sets << names.at(i) + QStringLiteral(" = ?");
-        setValues << values.at(i);
+    for (std::size_t i = 0; i < kHeader.size(); ++i) {
+        const QString name = QLatin1String(kHeader[i].Name);
+        if (kKept.contains(name)) continue;
+        sets << name + QStringLiteral(" = ?");
+        setValues << values.at(int(i));
     }
     setValues << h.Id << kOnHold;
     return m_work.Stock.ExecSQL(QStringLiteral("Update STK_MLEDGER set %1 Where S_ID = ? and S_STATUS = ?")
@@ -480,8 +473,8 @@ bool TStockDocuments::SaveLine(TStockHeader &h, TStockLine &line) {
         if (!StillHeld(h)) return false;
         m_work.Stock.ExecSQL(
             QStringLiteral("Update or insert into STK_SLEDGER (%1) values (%2) matching (S_ID, S_SEQNO)")
-                .arg(QLatin1String(kLineColumns), Placeholders(CountColumns(kLineColumns))),
-            LineValues(line));
+                .arg(LineColumns(), Placeholders(int(kLine.size()))),
+            ValuesOf(line, kLine));
         tx.Commit();
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());
