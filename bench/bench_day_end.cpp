@@ -305,7 +305,7 @@ int main(int argc, char **argv) {
         ui::ScriptedUi answers;
         TdmDeviceMgR *noDevices = nullptr;
         const TTillContext ctx{*till.be, *till.su, till.su->Settings, noDevices};
-        const TDayEndSettings settings = ReadDayEndSettings(kelv);
+        const TDayEndSettings settings = ReadDayEndSettings(kelv, till.su->Settings.Paths.AppPath);
         TNullClosingProgress progress;
 
         // The Z text alone, three times (it only writes the pay codes).

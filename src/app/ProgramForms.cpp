@@ -69,7 +69,8 @@ bool TProgramMenuForms::RunEndOfShift(QWidget *menu) {
 void TProgramMenuForms::SendMailOut(QWidget *) {
     if (!m_till || !m_till->Settings.Paths.KelvIniFile)
         throw EPosError(QStringLiteral("The e-mail needs the till's settings, which are not open."));
-    TMailOutWindow().SendMailOutFiles(*m_till->Settings.Paths.KelvIniFile);
+    TMailOutWindow().SendMailOutFiles(
+        ReadMailOutSettings(*m_till->Settings.Paths.KelvIniFile, m_till->Settings.Paths.AppPath));
 }
 
 void TProgramMenuForms::RunCrmUpload(QWidget *menu) {

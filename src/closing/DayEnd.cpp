@@ -116,7 +116,7 @@ TDayEnd::TDayEnd(const TTillContext &till, IDayEndView &view, const TDayEndReque
                                {m_store, m_counter, QStringLiteral("LO"), QStringLiteral("LR")})
                   .toInt() > 0;
 
-    m_settings = ReadDayEndSettings(*m_till.Settings.Paths.KelvIniFile);
+    m_settings = ReadDayEndSettings(*m_till.Settings.Paths.KelvIniFile, m_till.Settings.Paths.AppPath);
     m_stockEod = m_settings.StockEodClosing;
 
     files::MakeFolder(AppFile(QStringLiteral("Log/EODS")));
@@ -302,9 +302,9 @@ void TDayEnd::RunBackup() {
 
 // ---------------------------------------------------------------- outputs
 
-TMailOutResult IDayEndView::SendMailOutFiles(const TIniFile &kelv) {
+TMailOutResult IDayEndView::SendMailOutFiles(const TMailOutSettings &settings) {
     TProgressMailOutStatus status(*this);
-    return RunMailOut(kelv, status);
+    return RunMailOut(settings, status);
 }
 
 QString TDayEnd::AuditRollFile() const {
@@ -316,10 +316,9 @@ QString TDayEnd::AuditRollFile() const {
 namespace {
 
 // Later issues fill these; each is recorded and marked done like the others.
-void WriteMailCopy(const TRecordedOutput &o, const TIniFile &kelv, const QString &store, const QString &storeName,
-                   const QString &counter) {
-    WriteReportMailCopy(ReadMailOutSettings(kelv).folder, MailCopyFileName(o.closeDate, store, storeName, counter),
-                        o.text);
+void WriteMailCopy(const TRecordedOutput &o, const TMailOutSettings &mail, const QString &store,
+                   const QString &storeName, const QString &counter) {
+    WriteReportMailCopy(mail.folder, MailCopyFileName(o.closeDate, store, storeName, counter), o.text);
 }
 // A day's file that is complete (now or already) or that the cashier
 // declined is done; a failure is tried again at the next start.
@@ -368,6 +367,10 @@ QString RollArchiveName(const QString &roll, const QString &counter, const QDate
 int TDayEnd::ResumePendingOutputs() {
     TdmFBackEnd &be = m_till.BackEnd;
     TDatabase &front = be.DBGavo;
+    // [SEND_MAIL] as it stands when the output is made.
+    const auto mailOut = [this] {
+        return ReadMailOutSettings(*m_till.Settings.Paths.KelvIniFile, m_till.Settings.Paths.AppPath);
+    };
     int finished = 0;
     for (const TRecordedOutput &o : PendingOutputs(front, m_store, m_counter)) {
         using namespace closeout;
@@ -427,9 +430,9 @@ int TDayEnd::ResumePendingOutputs() {
                 if (!OutputDone(front, m_store, m_counter, o.closeDate, kInterface)) Abort();
                 closing::UploadInterfaceFiles(m_settings, o.param, Clock::Today());
             } else if (o.code == kMailCopy) {
-                WriteMailCopy(o, *m_till.Settings.Paths.KelvIniFile, m_store, m_storeName, m_counter);
+                WriteMailCopy(o, mailOut(), m_store, m_storeName, m_counter);
             } else if (o.code == kMail) {
-                m_view.SendMailOutFiles(*m_till.Settings.Paths.KelvIniFile);
+                m_view.SendMailOutFiles(mailOut());
             } else if (o.code == kStockFile) {
                 WriteStockEodFile(o, m_till, m_store, m_view, !m_request.automatic);
             } else if (o.code == kBatch) {

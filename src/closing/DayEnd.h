@@ -42,7 +42,7 @@ struct TDayEndControls {
 // without one has them as progress steps.
 class IDayEndView : public IClosingProgress, public IMailOutWindow {
 public:
-    TMailOutResult SendMailOutFiles(const TIniFile &kelv) override;
+    TMailOutResult SendMailOutFiles(const TMailOutSettings &settings) override;
     // The e-payment total line of the reading (LabelEPAYTRX).
     virtual void SetEpayLine(const QString &line) = 0;
     // The closing history beside the transaction dates; hidden again by

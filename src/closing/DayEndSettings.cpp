@@ -3,7 +3,6 @@
 #include "platform/ini/IniFile.h"
 #include "platform/net/FtpTransfer.h"
 #include "shell/KelvKeys.h"
-#include "shell/u_SysUtil.h"
 
 namespace {
 const QString kFront = QStringLiteral("FRONT POS SETTING");
@@ -13,7 +12,7 @@ const QString kReceipt = QStringLiteral("RECEIPT SETTING");
 const QString kMail = QStringLiteral("SEND_MAIL");
 } // namespace
 
-TDayEndSettings ReadDayEndSettings(const TIniFile &k) {
+TDayEndSettings ReadDayEndSettings(const TIniFile &k, const QString &home) {
     TDayEndSettings s;
     s.StockEodClosing = ReadKelvBool(&k, QStringLiteral("EOD_CLOSING"), QStringLiteral("STOCK_EOD_CLOSING"), false);
     s.PrintEdcDetail = ReadKelvBool(&k, QStringLiteral("EOD_CLOSING"), QStringLiteral("PRINT_EDC_DETAIL"), false);
@@ -67,7 +66,7 @@ TDayEndSettings ReadDayEndSettings(const TIniFile &k) {
     s.GavoLiveDataFile = ReadKelvString(&k, kMail, QStringLiteral("ENABLE_GAVO_LIVE_DATA_FILENAME"), QString());
     s.SendEmailEodServer = ReadKelvBool(&k, kMail, QStringLiteral("SEND_EMAIL_EOD_SERVER"));
     s.SendEmailEod = ReadKelvBool(&k, kMail, QStringLiteral("SEND_EMAIL_EOD"));
-    s.MailOutFolder = ReadKelvString(&k, kMail, QStringLiteral("DATE_FILE"), QString(), SysSettings().Paths.AppPath);
+    s.MailOutFolder = ReadKelvString(&k, kMail, QStringLiteral("DATE_FILE"), QString(), home);
     s.InterfaceTo = ReadKelvInt(&k, QStringLiteral("POS_INTERFACE"), QStringLiteral("INTERFACE_TO"), 0);
     s.InterfaceTenant =
         ReadKelvString(&k, QStringLiteral("POS_INTERFACE"), QStringLiteral("KLIA2_TENANT_CODE"), s.InterfaceTenant);

@@ -63,4 +63,5 @@ struct TDayEndSettings {
     QString FtpCaFile;           // CA_FILE against the home; empty: the system's certificates
 };
 
-TDayEndSettings ReadDayEndSettings(const TIniFile &kelv);
+// home: the program's home folder, which the defaults of folders are under.
+TDayEndSettings ReadDayEndSettings(const TIniFile &kelv, const QString &home);

@@ -9,6 +9,7 @@
 #include "closing/dm_EODClose.h"
 #include "devices/CashDrawer.h"
 #include "devices/TillContext.h"
+#include "payment/MultiCurrencyTender.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/DBDataSet.h"
@@ -108,11 +109,12 @@ TEndOfShift::TEndOfShift(const TTillContext &till, IEndOfShiftView &view) : m_ti
     m_reportDate = Clock::Today();
 
     TEndOfShiftSettings &s = m_settings;
-    s.reading = ReadXReadingSettings(kelv);
+    s.reading = ReadXReadingSettings(kelv, m_till.Settings.Paths.AppPath);
     s.withDecimals = ReadKelvBool(&kelv, kFront, S("NUMBER WITH DECIMAL PLACES"), true);
     s.printEdcDetail = s.reading.common.PrintEdcDetail;
     s.cashierFilter = ReadKelvString(&kelv, kEos, S("CASHIER_FILTER"), QString());
     s.multiCurrency = ReadKelvBool(&kelv, kFront, S("ENABLE_MULTI_CURRENCY_CHANGE"), false);
+    s.multiCurrencyKeys = payment::ReadMultiCurrencyShortcuts(kelv);
     s.indiaGst = s.reading.common.EnableIndiaGst;
     s.showOnlyDeclaration = ShowOnlyDeclaration(kelv, m_till.System.UserGroup);
     s.autoShiftRunning = ReadKelvBool(&kelv, kClosing, S("AUTO_SHIFT_RUNNING"), false);

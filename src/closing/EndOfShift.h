@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <array>
 
 struct TTillContext;
 
@@ -56,10 +57,13 @@ public:
 // The screen's own settings, read once when it is made.
 struct TEndOfShiftSettings {
     TXReadingSettings reading;
-    bool withDecimals = true;         // [FRONT POS SETTING] NUMBER WITH DECIMAL PLACES
-    bool printEdcDetail = false;      // [EOD_CLOSING] PRINT_EDC_DETAIL: the "EDC" box
-    QString cashierFilter;            // [EOS] CASHIER_FILTER
-    bool multiCurrency = false;       // [FRONT POS SETTING] ENABLE_MULTI_CURRENCY_CHANGE
+    bool withDecimals = true;    // [FRONT POS SETTING] NUMBER WITH DECIMAL PLACES
+    bool printEdcDetail = false; // [EOD_CLOSING] PRINT_EDC_DETAIL: the "EDC" box
+    QString cashierFilter;       // [EOS] CASHIER_FILTER
+    bool multiCurrency = false;  // [FRONT POS SETTING] ENABLE_MULTI_CURRENCY_CHANGE
+    // [TENDER FUNCTION KEY] the shortcuts of the four currencies (0: none),
+    // which open the declaration's groups.
+    std::array<int, 4> multiCurrencyKeys{};
     bool indiaGst = false;            // [FRONT POS SETTING] ENABLE_INDIA_GST
     bool showOnlyDeclaration = false; // for the logged-in user's group
     bool autoShiftRunning = false;    // [CLOSING REPORT] AUTO_SHIFT_RUNNING

@@ -11,7 +11,6 @@
 #include "shell/FileRoutines.h"
 #include "shell/KelvKeys.h"
 #include "shell/ReportMail.h"
-#include "shell/u_SysUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,7 +95,7 @@ QString SafeNamePart(QString text) {
 
 } // namespace
 
-TMailOutSettings ReadMailOutSettings(const TIniFile &k) {
+TMailOutSettings ReadMailOutSettings(const TIniFile &k, const QString &home) {
     TMailOutSettings s;
     // The setup shows a sample server, log-on and password when the keys are
     // absent; mail is never sent to them: without a server of its own the
@@ -115,8 +114,8 @@ TMailOutSettings ReadMailOutSettings(const TIniFile &k) {
     s.sendCc = ReadKelvString(&k, kSendMail, S("SEND_CC"));
     s.sendBcc = ReadKelvString(&k, kSendMail, S("SEND_BCC"));
     s.timeOut = ReadKelvString(&k, kSendMail, S("TIME_OUT"));
-    const QString folder = ReadKelvString(&k, kSendMail, S("DATE_FILE"), {}, SysSettings().Paths.AppPath);
-    s.folder = folder.trimmed().isEmpty() ? AppFile(S("Data/SendMail")) : files::SettingsPath(folder);
+    const QString folder = ReadKelvString(&k, kSendMail, S("DATE_FILE"), {}, home);
+    s.folder = folder.trimmed().isEmpty() ? home + S("Data/SendMail") : files::SettingsPath(folder);
     return s;
 }
 
@@ -183,8 +182,8 @@ TMailOutResult SendMailOutFiles(const TMailOutSettings &settings, IMailOutStatus
     return finish();
 }
 
-TMailOutResult RunMailOut(const TIniFile &kelv, IMailOutStatus &status) {
-    TMailOutResult result = SendMailOutFiles(ReadMailOutSettings(kelv), status);
+TMailOutResult RunMailOut(const TMailOutSettings &settings, IMailOutStatus &status) {
+    TMailOutResult result = SendMailOutFiles(settings, status);
     if (!result.failures.isEmpty())
         ui::ShowWarning(S("E-Mail Not Sent, Kept For The Next Run :\r\n") + result.failures.join(S("\r\n")));
     return result;

@@ -39,8 +39,9 @@ struct TMailOutSettings {
     QString folder;  // "DATE_FILE", a full path
 };
 
-// [SEND_MAIL] of Kelv.ini, read at each run.
-TMailOutSettings ReadMailOutSettings(const TIniFile &kelv);
+// [SEND_MAIL] of Kelv.ini, read at each run; home: the program's home
+// folder, whose Data/SendMail is the folder without a setting.
+TMailOutSettings ReadMailOutSettings(const TIniFile &kelv, const QString &home);
 
 // Where a run's lines go, each shown before the next step starts.
 class IMailOutStatus {
@@ -69,10 +70,10 @@ struct TMailOutResult {
 // and once that connection is closed "- IdSMTP.Disconnected".
 TMailOutResult SendMailOutFiles(const TMailOutSettings &settings, IMailOutStatus &status);
 
-// A run as the day end and the main menu start it: the settings read now,
-// the files sent, and what stays for the next run told in one warning.
-// Raises as SendMailOutFiles does.
-TMailOutResult RunMailOut(const TIniFile &kelv, IMailOutStatus &status);
+// A run as the day end and the main menu start it: the files sent with the
+// settings the caller read for it, and what stays for the next run told in
+// one warning. Raises as SendMailOutFiles does.
+TMailOutResult RunMailOut(const TMailOutSettings &settings, IMailOutStatus &status);
 
 // Where a caller's run of the mail-out shows its lines: the program opens
 // its mail-out window for the run (closing/forms/dlg_SendEmail.h).
@@ -80,7 +81,7 @@ class IMailOutWindow {
 public:
     virtual ~IMailOutWindow() = default;
     // RunMailOut with the lines shown; raises as it does.
-    virtual TMailOutResult SendMailOutFiles(const TIniFile &kelv) = 0;
+    virtual TMailOutResult SendMailOutFiles(const TMailOutSettings &settings) = 0;
 };
 
 // The lines of a run shown as the steps of a closing.

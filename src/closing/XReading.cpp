@@ -48,9 +48,9 @@ bool ShiftBefore(const QString &a, const QString &b) {
 
 } // namespace
 
-TXReadingSettings ReadXReadingSettings(const TIniFile &kelv) {
+TXReadingSettings ReadXReadingSettings(const TIniFile &kelv, const QString &home) {
     TXReadingSettings s;
-    s.common = ReadDayEndSettings(kelv);
+    s.common = ReadDayEndSettings(kelv, home);
     s.PrintSections = ReadKelvBool(&kelv, kFront, S("EOS_PRINT_XZ"), false);
     s.HideTaxSummary = ReadKelvBool(&kelv, kFront, S("EOS_HIDE_TAXSUMMARY"), false);
     return s;

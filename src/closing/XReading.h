@@ -22,7 +22,7 @@ struct TXReadingSettings {
     bool PrintSections = false;  // [FRONT POS SETTING] EOS_PRINT_XZ
     bool HideTaxSummary = false; // [FRONT POS SETTING] EOS_HIDE_TAXSUMMARY
 };
-TXReadingSettings ReadXReadingSettings(const TIniFile &kelv);
+TXReadingSettings ReadXReadingSettings(const TIniFile &kelv, const QString &home);
 // Whether the logged-in user's group sees only the payments and the cash
 // declaration: EOS_HIDE_SHOWONLY_DECLARATION on and the group found inside
 // EOS_SHOWONLY_DECLARATION_GROUP, both in upper case; no group never does.

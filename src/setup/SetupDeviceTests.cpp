@@ -191,11 +191,12 @@ bool GenerateLiveData(const TTillContext &till, const TLiveDataValues &values) {
 
 // ---------------------------------------------------------------- test e-mail
 
-TTestMailResult SendTestEmail(TIniFile &kelv, const TTestMailValues &values, IMailOutWindow &mailOut) {
+TTestMailResult SendTestEmail(TIniFile &kelv, const QString &home, const TTestMailValues &values,
+                              IMailOutWindow &mailOut) {
     TTestMailResult result;
     if (!values.SendByServerDataFiles) return result;
 
-    TKelvSettings keys(kelv, SysSettings().Paths.AppPath);
+    TKelvSettings keys(kelv, home);
     const auto text = [&](const char *key, const QString &value) {
         keys.WriteText(kDevTestSendMail, DevTestS(key), value);
     };
@@ -218,7 +219,8 @@ TTestMailResult SendTestEmail(TIniFile &kelv, const TTestMailValues &values, IMa
     text("DATE_FILE", values.MailOutFolder);
 
     // The folder exactly as the mail-out will look for it.
-    const QString folder = QDir::cleanPath(ReadMailOutSettings(kelv).folder);
+    const TMailOutSettings mail = ReadMailOutSettings(kelv, home);
+    const QString folder = QDir::cleanPath(mail.folder);
     files::MakeFolder(folder);
     result.File = folder + DevTestS("/EOD Test ") + Clock::Today().toString(DevTestS("yy-MM-dd")) + DevTestS(".txt");
     // Written whole in place of the day's earlier test file.
@@ -227,7 +229,7 @@ TTestMailResult SendTestEmail(TIniFile &kelv, const TTestMailValues &values, IMa
 
     if (!values.SendEodMail) return result;
     result.Tried = true;
-    result.Sent = mailOut.SendMailOutFiles(kelv).sent;
+    result.Sent = mailOut.SendMailOutFiles(mail).sent;
     return result;
 }
 

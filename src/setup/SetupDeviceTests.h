@@ -143,7 +143,9 @@ struct TTestMailResult {
 // shown as asterisks, and with "EOD Send E-mail" ticked sends the folder's
 // files through the mail-out (closing/MailOut.h), its lines in the mail-out
 // window and what stays unsent told in one warning. The password goes nowhere but to
-// Kelv.ini and the mail server.
-TTestMailResult SendTestEmail(TIniFile &kelv, const TTestMailValues &values, IMailOutWindow &mailOut);
+// Kelv.ini and the mail server. home: the program's home folder, which the
+// setup's defaults are under.
+TTestMailResult SendTestEmail(TIniFile &kelv, const QString &home, const TTestMailValues &values,
+                              IMailOutWindow &mailOut);
 
 } // namespace setup

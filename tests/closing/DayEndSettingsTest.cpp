@@ -18,7 +18,7 @@ TEST(DayEndSettings, WithoutTheFileEachValueIsTheSetupsDefault) {
     TempDir home;
     TSysUtil su(home.Path());
     TIniFile &kelv = *SysSettings().Paths.KelvIniFile;
-    const TDayEndSettings s = ReadDayEndSettings(kelv);
+    const TDayEndSettings s = ReadDayEndSettings(kelv, SysSettings().Paths.AppPath);
     const struct {
         const char *section, *key;
         QString held;
@@ -51,7 +51,7 @@ TEST(DayEndSettings, SwitchesReadByTheirKindAndTextsWhole) {
                                            "[RECEIPT SETTING]\nHEADER FOR BIR=" +
                                                header + "\n");
     TSysUtil su(home.Path());
-    const TDayEndSettings s = ReadDayEndSettings(*SysSettings().Paths.KelvIniFile);
+    const TDayEndSettings s = ReadDayEndSettings(*SysSettings().Paths.KelvIniFile, SysSettings().Paths.AppPath);
     EXPECT_FALSE(s.StockEodClosing) << "a flag is a number: \"T\" keeps the default (off)";
     EXPECT_TRUE(s.PrintEdcDetail);
     EXPECT_FALSE(s.SendEmailEod) << "a T/F flag is on for \"T\" only";

@@ -553,7 +553,7 @@ TEST_F(InterfaceFilesTest, AnArchiveThatCannotBeMadeLeavesTheCsv) {
 // ---------------------------------------------------------------- the upload's settings
 
 TEST_F(InterfaceFilesTest, TheFtpSettingsOfTheInterfaceFiles) {
-    TDayEndSettings none = ReadDayEndSettings(Kelv());
+    TDayEndSettings none = ReadDayEndSettings(Kelv(), SysSettings().Paths.AppPath);
     EXPECT_TRUE(none.FtpServer.isEmpty());
     EXPECT_EQ(none.FtpUploadLocation, S("Incoming"));
     net::FtpSettings ftp = closing::InterfaceFtpSettings(none);
@@ -576,7 +576,7 @@ TEST_F(InterfaceFilesTest, TheFtpSettingsOfTheInterfaceFiles) {
                  {"", net::FtpSecurity::TlsIfOffered}};
     for (const auto &c : cases) {
         Kelv().WriteString(S("FTP_SERVER1"), S("FTP_SECURITY"), S(c.security));
-        ftp = closing::InterfaceFtpSettings(ReadDayEndSettings(Kelv()));
+        ftp = closing::InterfaceFtpSettings(ReadDayEndSettings(Kelv(), SysSettings().Paths.AppPath));
         EXPECT_EQ(ftp.security, c.expected) << c.security;
         EXPECT_EQ(ftp.host, S("ftp.mall.example:2121"));
         EXPECT_EQ(ftp.userName, S("tenant7"));

@@ -118,8 +118,9 @@ protected:
 
     void Set(const char *key, const QString &value) { Kelv().WriteString(S("SEND_MAIL"), S(key), value); }
     TIniFile Kelv() const { return TIniFile(m_home.File(S("Kelv.ini"))); }
+    TMailOutSettings Settings() const { return ReadMailOutSettings(Kelv(), m_home.Path() + u'/'); }
 
-    TMailOutResult Run() { return SendMailOutFiles(ReadMailOutSettings(Kelv()), m_status); }
+    TMailOutResult Run() { return SendMailOutFiles(Settings(), m_status); }
 
     void Report(const QString &name, const QByteArray &bytes) const {
         QFile f(m_folder + u'/' + name);
@@ -296,7 +297,7 @@ TEST_F(MailOutTest, AFileTakenAwayDuringTheRunIsSkipped) {
         }
     } status;
     status.take = m_folder + S("/EOD B.txt");
-    const TMailOutResult r = SendMailOutFiles(ReadMailOutSettings(Kelv()), status);
+    const TMailOutResult r = SendMailOutFiles(Settings(), status);
     EXPECT_EQ(r.sent, 1);
     EXPECT_TRUE(r.failures.isEmpty());
     EXPECT_EQ(m_server->Messages(), 1);
@@ -387,7 +388,7 @@ TEST_F(MailOutTest, SettingsThatCannotSendSayWhyAndSendNothing) {
         Set(c.key, c.value);
         m_status.lines.clear();
         ui::ScriptedUi ui;
-        const TMailOutResult r = RunMailOut(Kelv(), m_status);
+        const TMailOutResult r = RunMailOut(Settings(), m_status);
         EXPECT_EQ(r.sent, 0);
         ASSERT_EQ(m_status.lines.size(), 2) << m_status.lines.join(u'\n').toStdString();
         EXPECT_TRUE(m_status.lines[0].startsWith(S("- ERROR : ") + c.says)) << m_status.lines[0].toStdString();
@@ -404,7 +405,7 @@ TEST_F(MailOutTest, SettingsThatCannotSendSayWhyAndSendNothing) {
 
 TEST_F(MailOutTest, WithNothingSetThereIsNoAccountToSendWith) {
     Report(S("EOD A.txt"), "report A\r\n");
-    const TMailOutSettings s = ReadMailOutSettings(Kelv());
+    const TMailOutSettings s = Settings();
     EXPECT_EQ(s.server, QString());
     EXPECT_EQ(s.userName, QString());
     EXPECT_EQ(s.password, QString());
@@ -431,7 +432,7 @@ TEST_F(MailOutTest, TheWrongPasswordIsToldWithoutThePassword) {
     Set("PASSWORD", S("Wr0ng-Secret-77"));
     Report(S("EOD A.txt"), "report A\r\n");
     ui::ScriptedUi ui;
-    const TMailOutResult r = RunMailOut(Kelv(), m_status);
+    const TMailOutResult r = RunMailOut(Settings(), m_status);
     EXPECT_EQ(r.sent, 0);
     EXPECT_FALSE(m_server->Record(S("logons")).isEmpty());
     EXPECT_EQ(Left(), QStringList({S("EOD A.txt")}));

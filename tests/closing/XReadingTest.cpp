@@ -282,13 +282,13 @@ TEST_F(XReadingTest, BirTextsWithoutTheirRule) {
 
 TEST_F(XReadingTest, TheSettingsOfTheShiftReading) {
     TIniFile &kelv = *till->su->Settings.Paths.KelvIniFile;
-    const TXReadingSettings off = ReadXReadingSettings(kelv);
+    const TXReadingSettings off = ReadXReadingSettings(kelv, till->su->Settings.Paths.AppPath);
     EXPECT_FALSE(off.PrintSections);
     EXPECT_FALSE(off.HideTaxSummary);
     kelv.WriteBool(S("FRONT POS SETTING"), S("EOS_PRINT_XZ"), true);
     kelv.WriteBool(S("FRONT POS SETTING"), S("EOS_HIDE_TAXSUMMARY"), true);
     kelv.WriteBool(S("REPORT SETTING"), S("X/Z REPORT ZERO SKIP"), true);
-    const TXReadingSettings on = ReadXReadingSettings(kelv);
+    const TXReadingSettings on = ReadXReadingSettings(kelv, till->su->Settings.Paths.AppPath);
     EXPECT_TRUE(on.PrintSections);
     EXPECT_TRUE(on.HideTaxSummary);
     EXPECT_TRUE(on.common.ZeroSkip);

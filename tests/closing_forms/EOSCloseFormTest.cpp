@@ -8,6 +8,7 @@
 #include "closing/forms/frm_EOSClose.h"
 #include "devices/TillContext.h"
 #include "devices/dm_DeviceMgR.h"
+#include "payment/MultiCurrencyTender.h"
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
 #include "shell/dm_FBackend.h"
@@ -75,7 +76,7 @@ class DeclarationPanel : public ::testing::Test {
 protected:
     TEosDeclarationPanel &Make(TEosDeclaration declaration, bool multiCurrency = false) {
         window = std::make_unique<QWidget>();
-        panel = new TEosDeclarationPanel(std::move(declaration), multiCurrency, window.get());
+        panel = new TEosDeclarationPanel(std::move(declaration), multiCurrency, {}, window.get());
         panel->panel_TS_Numpad->setVisible(true);
         window->show();
         window->activateWindow();
@@ -400,7 +401,8 @@ TEST_F(EOSCloseForm, TheTenderKeysOpenTheGroups) {
     TEosDeclaration d(true, true);
     d.SetForeignGroup(2, Riel(), TEosExchangeRow{1, 4100});
     QWidget window;
-    auto *p = new TEosDeclarationPanel(std::move(d), true, &window);
+    auto *p = new TEosDeclarationPanel(std::move(d), true,
+                                       payment::ReadMultiCurrencyShortcuts(*SysSettings().Paths.KelvIniFile), &window);
     p->SetupCurrencyPanels();
     EXPECT_EQ(p->acPymtMultiCurrency[1]->shortcut(), QKeySequence(Qt::Key_F2));
     EXPECT_EQ(p->LabelShortCut[1]->text(), S("F2"));

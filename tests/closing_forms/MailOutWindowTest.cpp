@@ -79,7 +79,7 @@ TEST_F(MailOutWindow, ItsListGetsEveryLineOfTheRun) {
     TdlgSendEmail window;
     window.LingerMs = 0;
     EXPECT_EQ(window.lbStatus->count(), 0);
-    const TMailOutResult r = window.SendMailOutFiles(*SysSettings().Paths.KelvIniFile);
+    const TMailOutResult r = window.SendMailOutFiles(ReadMailOutSettings(*SysSettings().Paths.KelvIniFile, Home()));
     EXPECT_EQ(r.sent, 1) << Messages().toStdString();
     EXPECT_EQ(mail.server->Messages(), 1);
 
@@ -101,7 +101,7 @@ TEST_F(MailOutWindow, AFolderThatCannotBeMadeRaisesAndTheWindowCloses) {
     Report(Home() + S("afile"), "x");
     MailOutWindowWatch watch;
     try {
-        TMailOutWindow().SendMailOutFiles(*SysSettings().Paths.KelvIniFile);
+        TMailOutWindow().SendMailOutFiles(ReadMailOutSettings(*SysSettings().Paths.KelvIniFile, Home()));
         ADD_FAILURE() << "no error";
     } catch (const EPosError &e) {
         EXPECT_TRUE(e.Message().startsWith(S("Cannot create "))) << e.Message().toStdString();

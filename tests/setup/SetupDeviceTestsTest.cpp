@@ -504,7 +504,7 @@ const QString kMailPassword = S("Pw-9d7Kq2x!");
 struct RecordingMailStatus : IMailOutStatus, IMailOutWindow {
     QStringList lines;
     void AddStatusLine(const QString &line) override { lines << line; }
-    TMailOutResult SendMailOutFiles(const TIniFile &kelv) override { return RunMailOut(kelv, *this); }
+    TMailOutResult SendMailOutFiles(const TMailOutSettings &settings) override { return RunMailOut(settings, *this); }
 };
 
 // The test file of 2026-03-10 10:15:30, line by line as the user reads it.
@@ -604,7 +604,7 @@ protected:
 TEST_F(TestMail, ReachesTheMailServerAsTheDaysTestMessage) {
     StartServer();
     RecordingMailStatus status;
-    const setup::TTestMailResult r = setup::SendTestEmail(Kelv(), Values(true), status);
+    const setup::TTestMailResult r = setup::SendTestEmail(Kelv(), Home(), Values(true), status);
     EXPECT_TRUE(r.Written);
     EXPECT_TRUE(r.Tried);
     EXPECT_EQ(r.Sent, 1) << status.lines.join(S(" | ")).toStdString() << " / " << Messages().toStdString();
@@ -630,7 +630,7 @@ TEST_F(TestMail, WritesTheMailKeysOfTheForm) {
     setup::TTestMailValues v = Values(false);
     v.EnableLiveData = true;
     v.RequireAuthentication = false;
-    setup::SendTestEmail(Kelv(), v, status);
+    setup::SendTestEmail(Kelv(), Home(), v, status);
     const struct {
         const char *key, *value;
     } keys[] = {{"NAME", "STORE 12"},
@@ -660,12 +660,12 @@ TEST_F(TestMail, UntickedSendWritesTheFileAndSendsNothingAndTheDaysSecondTestRep
     RecordingMailStatus status;
     setup::TTestMailValues first = Values(false);
     first.Email = S("first@shop.example");
-    const setup::TTestMailResult r1 = setup::SendTestEmail(Kelv(), first, status);
+    const setup::TTestMailResult r1 = setup::SendTestEmail(Kelv(), Home(), first, status);
     EXPECT_TRUE(r1.Written);
     EXPECT_FALSE(r1.Tried);
     EXPECT_EQ(Kelv().ReadString(S("SEND_MAIL"), S("EMAIL"), QString()), S("first@shop.example"));
 
-    const setup::TTestMailResult r2 = setup::SendTestEmail(Kelv(), Values(false), status);
+    const setup::TTestMailResult r2 = setup::SendTestEmail(Kelv(), Home(), Values(false), status);
     EXPECT_EQ(r2.File, r1.File);
     EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList{FileName()});
     EXPECT_EQ(Written(r2.File), GoldenTestFile("store12@shop.example", "True"));
@@ -680,7 +680,7 @@ TEST_F(TestMail, WithoutServerDataFilesNothingAtAll) {
     RecordingMailStatus status;
     setup::TTestMailValues v = Values(true);
     v.SendByServerDataFiles = false;
-    const setup::TTestMailResult r = setup::SendTestEmail(Kelv(), v, status);
+    const setup::TTestMailResult r = setup::SendTestEmail(Kelv(), Home(), v, status);
     EXPECT_FALSE(r.Written);
     EXPECT_FALSE(r.Tried);
     EXPECT_EQ(ReadHome(S("Kelv.ini")), kelvBefore);
@@ -694,7 +694,7 @@ TEST_F(TestMail, FolderThatCannotBeMadeRaisesCannotCreate) {
     blocker.close();
     RecordingMailStatus status;
     try {
-        setup::SendTestEmail(Kelv(), Values(true), status);
+        setup::SendTestEmail(Kelv(), Home(), Values(true), status);
         ADD_FAILURE() << "no failure raised";
     } catch (const EPosError &e) {
         EXPECT_EQ(e.Message(), S("Cannot create ") + QDir::toNativeSeparators(QDir::cleanPath(Folder())));

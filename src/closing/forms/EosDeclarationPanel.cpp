@@ -4,7 +4,6 @@
 #include "platform/forms/FormRoutines.h"
 #include "platform/ui/UiService.h"
 #include "screen/ScreenFunctionKeys.h"
-#include "shell/u_SysUtil.h"
 
 #include <QAction>
 #include <QEvent>
@@ -69,8 +68,10 @@ size_t TEosDeclarationPanel::Index(int group, int row) {
     return size_t((group - 1) * Rows + row - 1);
 }
 
-TEosDeclarationPanel::TEosDeclarationPanel(TEosDeclaration declaration, bool multiCurrency, QWidget *parent)
-    : QWidget(parent), m_declaration(std::move(declaration)), m_multiCurrency(multiCurrency) {
+TEosDeclarationPanel::TEosDeclarationPanel(TEosDeclaration declaration, bool multiCurrency,
+                                           const std::array<int, 4> &currencyKeys, QWidget *parent)
+    : QWidget(parent), m_declaration(std::move(declaration)), m_multiCurrency(multiCurrency),
+      m_currencyKeys(currencyKeys) {
     setObjectName(S("pnlDeclaration"));
     PanelD = MakeRaisedPanel(this, S("PanelD"));
     auto *groups = new QVBoxLayout(PanelD);
@@ -230,9 +231,7 @@ void TEosDeclarationPanel::SetupCurrencyPanels() {
         OpenGroup(1);
         return;
     }
-    const std::array<int, 4> keys = SysSettings().Paths.KelvIniFile
-                                        ? payment::ReadMultiCurrencyShortcuts(*SysSettings().Paths.KelvIniFile)
-                                        : std::array<int, 4>{};
+    const std::array<int, 4> &keys = m_currencyKeys;
     for (int group = 1; group <= Groups; ++group) {
         const size_t g = size_t(group - 1);
         const bool shown = group == 1 || m_declaration.GroupShown(group);

@@ -29,8 +29,11 @@ public:
     static constexpr int Rows = TEosDeclaration::Rows;
 
     // multiCurrency: the groups are headed and one is open at a time;
-    // otherwise the local group alone fills the panel.
-    TEosDeclarationPanel(TEosDeclaration declaration, bool multiCurrency, QWidget *parent = nullptr);
+    // otherwise the local group alone fills the panel. currencyKeys: the
+    // stored shortcuts (0: none) that open the groups, the tender's keys of
+    // the four currencies.
+    TEosDeclarationPanel(TEosDeclaration declaration, bool multiCurrency, const std::array<int, 4> &currencyKeys,
+                         QWidget *parent = nullptr);
 
     const TEosDeclaration &Declaration() const { return m_declaration; }
 
@@ -101,6 +104,7 @@ private:
 
     TEosDeclaration m_declaration;
     bool m_multiCurrency;
+    std::array<int, 4> m_currencyKeys;
     std::array<TRowWidgets, size_t(Groups *Rows)> m_rows{};
     std::array<bool, Groups> m_headerShown{};
     int m_openGroup = 1;

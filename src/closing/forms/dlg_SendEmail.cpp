@@ -30,13 +30,13 @@ TdlgSendEmail::TdlgSendEmail(QWidget *parent) : QDialog(parent) {
     setFixedSize(560, 320);
 }
 
-TMailOutResult TdlgSendEmail::SendMailOutFiles(const TIniFile &kelv) {
+TMailOutResult TdlgSendEmail::SendMailOutFiles(const TMailOutSettings &settings) {
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     show();
     raise();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const TMailOutResult result = RunMailOut(kelv, *this);
+    const TMailOutResult result = RunMailOut(settings, *this);
     QEventLoop pause;
     QTimer::singleShot(LingerMs, &pause, &QEventLoop::quit);
     pause.exec(QEventLoop::ExcludeUserInputEvents);
@@ -50,11 +50,11 @@ void TdlgSendEmail::AddStatusLine(const QString &line) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-TMailOutResult TMailOutWindow::SendMailOutFiles(const TIniFile &kelv) {
+TMailOutResult TMailOutWindow::SendMailOutFiles(const TMailOutSettings &settings) {
     // No owner: it stands on its own in the middle of the screen, over
     // whichever window started the run.
     TdlgSendEmail window;
-    const TMailOutResult result = window.SendMailOutFiles(kelv);
+    const TMailOutResult result = window.SendMailOutFiles(settings);
     window.close();
     return result;
 }

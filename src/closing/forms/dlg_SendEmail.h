@@ -17,10 +17,10 @@ public:
     explicit TdlgSendEmail(QWidget *parent = nullptr);
 
     // Shows the window (not modal) centred on the screen, sends the files of
-    // the mail-out folder with Kelv.ini [SEND_MAIL] as it stands now, and
+    // the mail-out folder with the [SEND_MAIL] settings given, and
     // keeps the last line in view a moment (LingerMs). Raises as RunMailOut
     // does ("Cannot create " + the folder).
-    TMailOutResult SendMailOutFiles(const TIniFile &kelv);
+    TMailOutResult SendMailOutFiles(const TMailOutSettings &settings);
 
     // Appends the line, selects it (the list scrolls to it) and lets the
     // window repaint; the cashier's keys and clicks wait meanwhile.
@@ -36,5 +36,5 @@ public:
 // or raised.
 class TMailOutWindow final : public IMailOutWindow {
 public:
-    TMailOutResult SendMailOutFiles(const TIniFile &kelv) override;
+    TMailOutResult SendMailOutFiles(const TMailOutSettings &settings) override;
 };

@@ -409,4 +409,6 @@ void TfrmEODClose::closeEvent(QCloseEvent *event) {
     QDialog::closeEvent(event);
 }
 
-TMailOutResult TfrmEODClose::SendMailOutFiles(const TIniFile &kelv) { return TMailOutWindow().SendMailOutFiles(kelv); }
+TMailOutResult TfrmEODClose::SendMailOutFiles(const TMailOutSettings &settings) {
+    return TMailOutWindow().SendMailOutFiles(settings);
+}

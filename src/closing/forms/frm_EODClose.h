@@ -37,7 +37,7 @@ public:
     bool WriteClosingReportPdf(const QString &textFile, const QString &pdfFile) override;
     void EnableButtons(const TDayEndControls &controls) override;
     // The mail-out window for the run.
-    TMailOutResult SendMailOutFiles(const TIniFile &kelv) override;
+    TMailOutResult SendMailOutFiles(const TMailOutSettings &settings) override;
 
     // ---- handlers
     void bbtnokClick();

@@ -264,7 +264,8 @@ void TfrmEOSClose::ShowSelection() {
 
 void TfrmEOSClose::BuildDeclaration() {
     const TEndOfShiftSettings &settings = m_eos->Settings();
-    m_declaration = new TEosDeclarationPanel(m_eos->NewDeclaration(), settings.multiCurrency, Panel4);
+    m_declaration =
+        new TEosDeclarationPanel(m_eos->NewDeclaration(), settings.multiCurrency, settings.multiCurrencyKeys, Panel4);
     Panel4->layout()->addWidget(m_declaration);
     panel_TS_Numpad = m_declaration->panel_TS_Numpad;
     panel_TS_Numpad->setVisible(settings.touchScreen);

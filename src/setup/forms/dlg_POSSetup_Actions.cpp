@@ -115,7 +115,7 @@ QWidget *Tfm_Rcpt::BuildPageButtons(const QString &page) {
             v.MailOutFolder = value(kActMail, "DATE_FILE");
             TIniFile kelv(m_setup.Files().Kelv);
             TMailOutWindow window;
-            setup::SendTestEmail(kelv, v, window);
+            setup::SendTestEmail(kelv, m_till.Settings.Paths.AppPath, v, window);
         });
     } else {
         delete row;
