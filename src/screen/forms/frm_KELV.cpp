@@ -24,6 +24,7 @@
 #include "screen/CloseTrace.h"
 #include "screen/ScreenCodeEntry.h"
 #include "screen/FunctionGate.h"
+#include "screen/forms/SaleLinesView.h"
 #include "screen/forms/SaleSlipPrinter.h"
 #include "screen/PriceLevelChange.h"
 #include "screen/SaleTotals.h"
@@ -450,7 +451,7 @@ void TFrmKELV::BuildMenu() {
 }
 
 QTableView *TFrmKELV::MakeGrid(const QString &name, const QList<TColumnDef> &columns) {
-    auto *view = new QTableView;
+    auto *view = new TSaleLinesView;
     view->setObjectName(name);
     auto *model = new TDataSetModel(view);
     QList<TDataSetModel::Column> cols;
@@ -895,6 +896,10 @@ void TFrmKELV::WireSaleHooks() {
 // The photo goes to both layouts' pictures; an empty one clears them.
 void TFrmKELV::ShowItemPicture(const QPixmap &picture) {
     for (QLabel *l : {imItem, imTS_Item}) {
+        // No photo where none shows already leaves the label unpainted: a
+        // sale of items without photos clears it at every line.
+        if (picture.isNull() && l->pixmap().isNull() && l->text().isEmpty() && !l->property("photo").isValid())
+            continue;
         if (picture.isNull())
             l->clear();
         else
@@ -1066,7 +1071,21 @@ bool TFrmKELV::eventFilter(QObject *watched, QEvent *event) {
     }
     // Keys restart the idle timers, a function key too (it reaches the
     // focused control first as a short-cut override); touches do not.
-    if (event->type() == QEvent::ShortcutOverride) ResetIdleTimers();
+    if (event->type() == QEvent::ShortcutOverride) {
+        ResetIdleTimers();
+        // A character the code field types is its own, never a short-cut:
+        // the field is told so here, as the line edit would answer itself
+        // after checking the key against every standard short-cut.
+        auto *k = static_cast<QKeyEvent *>(event);
+        auto *field = qobject_cast<QLineEdit *>(watched);
+        const Qt::KeyboardModifiers mods = k->modifiers();
+        if ((watched == lcdSearchCode || watched == edInputValue) && field && !field->isReadOnly() &&
+            k->key() < Qt::Key_Escape &&
+            (mods == Qt::NoModifier || mods == Qt::ShiftModifier || mods == Qt::KeypadModifier)) {
+            k->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         ResetIdleTimers();
