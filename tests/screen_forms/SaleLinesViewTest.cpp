@@ -3,13 +3,15 @@
 // whole shows: rows added at the end with room below them, rows added to a
 // full grid that scrolls to them, and the changes that repaint the grid
 // whole (a row put in between, a row taken out, a new sale); and on the
-// sales screen itself, a sale scanned past what its grid holds.
+// sales screen itself, a sale scanned past what its grid holds, and the
+// totals that paint their own background look as the screen under them.
 #include "screen/forms/SaleLinesView.h"
 #include "support/ScreenFormFixture.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QScreen>
@@ -165,6 +167,22 @@ TEST_F(SaleLinesOnTheScreen, AScannedSaleShowsAsTheGridPaintedWhole) {
         EXPECT_TRUE(shown == whole) << "after " << scans << " scans the grid shows other pixels than painted whole";
     }
     EXPECT_GT(scrolled, 0) << "the sale never scrolled";
+}
+
+TEST_F(SaleLinesOnTheScreen, TotalsPaintingTheirBackgroundLookAsTheScreenUnderThem) {
+    Scan(QStringLiteral("9555000010012"));
+    Scan(QStringLiteral("9555000010029"));
+    ASSERT_EQ(Lines().RecordCount(), 2) << Messages().toStdString();
+    const QColor window = form->palette().color(QPalette::Window);
+    QList<QLabel *> own;
+    for (QLabel *l : form->findChildren<QLabel *>())
+        if (l->autoFillBackground() && l->palette().color(QPalette::Window) == window) own << l;
+    for (QLabel *l : {form->dbNetSales, form->dbGross, form->dbQty, form->dbItemCount, form->LabelErr})
+        EXPECT_TRUE(own.contains(l)) << l->objectName().toStdString() << " paints no background of its own";
+    const QImage opaque = form->grab().toImage();
+    for (QLabel *l : own) l->setAutoFillBackground(false);
+    const QImage seeThrough = form->grab().toImage();
+    EXPECT_TRUE(opaque == seeThrough) << "the screen looks otherwise with the labels painting their background";
 }
 
 } // namespace

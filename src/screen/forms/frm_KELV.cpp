@@ -97,6 +97,14 @@ QLabel *MakeLabel(const QString &name, const QString &text = QString()) {
     return l;
 }
 
+// A label whose text changes at every scan paints the screen's background
+// under it itself, in the colour its panels and the window show there: the
+// window and its panels are then not painted again beneath it each time.
+void PaintsOwnBackground(std::initializer_list<QLabel *> labels) {
+    for (QLabel *l : labels)
+        if (l) l->setAutoFillBackground(true);
+}
+
 // A line of the screen's customer display: green on black, as the display
 // itself; by palette, which paints far quicker on each line than a style
 // sheet.
@@ -536,6 +544,8 @@ QWidget *TFrmKELV::MakeTotals(bool touch) {
         add(3, 0, S("Total"), dbTS_NetSales);
         grid->addWidget(dbTS_NetSales, 3, 1, 1, 5);
         big(dbTS_NetSales, 8);
+        PaintsOwnBackground({dbTS_NetSales, dbTS_SubTotal, dbTS_Gross, dbTS_Discount, dbTS_Tax[0], dbTS_Tax[1],
+                             dbTS_RcptCount, dbTS_ItemCount, dbTS_Qty});
         return box;
     }
     // The total the customer pays heads the panel in large type.
@@ -569,6 +579,8 @@ QWidget *TFrmKELV::MakeTotals(bool touch) {
     add(8, 0, S("# Rcpt"), dbRcptCount);
     add(9, 0, S("# Item"), dbItemCount);
     add(10, 0, S("# Qty"), dbQty);
+    PaintsOwnBackground({dbNetSales, dbGross, dbDiscount, dbTaxAmt, dbSubTotal, dbTax[0], dbTax[1], dbTax[2], dbTax[3],
+                         dbRcptCount, dbItemCount, dbQty});
     return box;
 }
 
@@ -651,6 +663,7 @@ QWidget *TFrmKELV::BuildKeyboardPage() {
     lblCustomer = MakeLabel(S("lblCustomer"));
     info->addWidget(lblCustomer);
     LabelErr = MakeLabel(S("LabelErr"));
+    PaintsOwnBackground({LabelErr});
     info->addWidget(LabelErr, 1);
     lay->addLayout(info);
     auto *entry = new QHBoxLayout;
