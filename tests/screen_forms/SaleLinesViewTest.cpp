@@ -66,7 +66,8 @@ struct Case {
     const char *name;
     int linesBefore;
     std::function<void(QStandardItemModel &)> change;
-    bool whole; // the viewport is repainted whole
+    bool whole;             // the viewport is repainted whole
+    bool toLastLine = true; // the last line becomes the current one, as on the screen
 };
 
 class SaleLinesView : public ::testing::TestWithParam<Case> {};
@@ -89,7 +90,7 @@ TEST_P(SaleLinesView, ShowsWhatAGridPaintedWholeShows) {
 
     c.change(model);
     // As the screen does: the new last line becomes the current one.
-    view.selectRow(model.rowCount() - 1);
+    if (c.toLastLine) view.selectRow(model.rowCount() - 1);
     Settle();
 
     const QRegion parts = painted.Take();
@@ -123,6 +124,7 @@ const Case kCases[] = {
      },
      false},
     {"TheFirstLine", 0, [](QStandardItemModel &m) { m.appendRow(Line(0)); }, false},
+    {"OneLineOnAFullGridAwayFromTheCurrent", 40, [](QStandardItemModel &m) { m.appendRow(Line(40)); }, false, false},
     {"ALineInBetween", 3, [](QStandardItemModel &m) { m.insertRow(1, Line(9)); }, true},
     {"ALineTakenOut", 3, [](QStandardItemModel &m) { m.removeRow(1); }, true},
     {"ALineAddedAndOneTakenOut", 3,
