@@ -8,7 +8,8 @@
 // the same tables and indexes without sharing numbers. The last lines printed
 // give both medians and their ratio, of the time taken and of this thread's
 // processor time (the commit's waits for the disk are time taken, not
-// processor time).
+// processor time): the module's whole cash sale, and its write alone, the
+// part the floor stands for (the sale made in memory before it aside).
 #include "BenchFigures.h"
 #include "platform/data/Database.h"
 #include "sale/dm_KElv.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,23 +38,43 @@ std::unique_ptr<TillHarness> till;
 const std::vector<double> kPrices = TillHarness::RisingPrices(kLines);
 
 std::vector<double> moduleMs, floorMs, perRowMs;
+// The floor's commit alone, to set beside the module's commit step.
+std::vector<double> floorCommitMs, floorCommitCpuMs;
 // The same, in this thread's processor time.
 std::vector<double> moduleCpuMs, floorCpuMs, perRowCpuMs;
 
 // Where a module sale's time goes: each step of the till's cash sale and
-// each step of the write, in the order first seen (an empty name only starts the clock).
-std::vector<std::pair<QString, std::vector<double>>> phases;
+// each step of the write, in the order first seen (an empty name only starts
+// the clock), in time taken and in this thread's processor time.
+struct PhaseTimes {
+    QString name;
+    std::vector<double> ms, cpuMs;
+};
+std::vector<PhaseTimes> phases;
 std::chrono::steady_clock::time_point phaseStart;
+double phaseCpuStart = 0;
 bool timingPhases = false;
+// The write alone (its steps, "write: ..."), of the sale being posted: what
+// the floor does, without the sale's making in memory before it.
+double writeMs = 0, writeCpuMs = 0;
+std::vector<double> moduleWriteMs, moduleWriteCpuMs;
 
 void Phase(const QString &name) {
     const auto now = std::chrono::steady_clock::now();
+    const double cpu = bench::ThreadCpuMs();
     if (timingPhases && !name.isEmpty()) {
-        auto it = std::find_if(phases.begin(), phases.end(), [&](const auto &p) { return p.first == name; });
-        if (it == phases.end()) it = phases.insert(phases.end(), {name, {}});
-        it->second.push_back(std::chrono::duration<double, std::milli>(now - phaseStart).count());
+        auto it = std::find_if(phases.begin(), phases.end(), [&](const auto &p) { return p.name == name; });
+        if (it == phases.end()) it = phases.insert(phases.end(), {name, {}, {}});
+        const double ms = std::chrono::duration<double, std::milli>(now - phaseStart).count();
+        it->ms.push_back(ms);
+        it->cpuMs.push_back(cpu - phaseCpuStart);
+        if (name.startsWith(QLatin1String("write: "))) {
+            writeMs += ms;
+            writeCpuMs += cpu - phaseCpuStart;
+        }
     }
     phaseStart = now;
+    phaseCpuStart = cpu;
 }
 
 double Median(std::vector<double> v) {
@@ -88,10 +110,13 @@ void BM_PostSaleThroughModule(benchmark::State &state) {
         // finalising and the post of the header (which writes the sale).
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = bench::ThreadCpuMs();
+        writeMs = writeCpuMs = 0;
         Phase(QString());
         till->PostCashSale(kPrices);
         moduleMs.push_back(MsSince(t0));
         moduleCpuMs.push_back(bench::ThreadCpuMs() - c0);
+        moduleWriteMs.push_back(writeMs);
+        moduleWriteCpuMs.push_back(writeCpuMs);
         // Completing the sale belongs to the receipt step, not the write.
         state.PauseTiming();
         till->Complete();
@@ -212,7 +237,13 @@ void WriteRowsWithPlainSql(benchmark::State &state, bool perRow, std::vector<dou
             p[pRcpt] = trans;
             write(payment, paymentSql, t.payment, p);
             Exec(counter, {trans + 1, trans + 1, store, ctr});
+            const auto c1 = std::chrono::steady_clock::now();
+            const double cpu1 = bench::ThreadCpuMs();
             both.Commit();
+            if (!perRow) {
+                floorCommitMs.push_back(MsSince(c1));
+                floorCommitCpuMs.push_back(bench::ThreadCpuMs() - cpu1);
+            }
         }
         samples->push_back(MsSince(t0));
         cpuSamples->push_back(bench::ThreadCpuMs() - c0);
@@ -253,6 +284,18 @@ BENCHMARK(BM_PlainSqlPreparedPerRow)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    // The disk is shared, and its load drifts over a run: the repetitions
+    // of the module and of the floor take turns in a random order, so that
+    // neither meets a quieter disk than the other.
+    std::vector<char *> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(args.begin(), args.end(), [](const char *a) {
+            return std::string(a).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+        }))
+        args.insert(args.begin() + 1, interleave);
+    argc = int(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     int rc = 0;
@@ -269,8 +312,15 @@ int main(int argc, char **argv) {
         if (!perRowMs.empty())
             std::printf("  plain SQL prepared per row, returning every column: median %.3f ms, processor %.3f ms\n",
                         Median(perRowMs), Median(perRowCpuMs));
-        for (const auto &[name, ms] : phases)
-            std::printf("  module phase %-34s median %8.3f ms\n", qPrintable(name), Median(ms));
+        const double write = Median(moduleWriteMs), writeCpu = Median(moduleWriteCpuMs);
+        std::printf("  the module's write alone (its steps below): median %.3f ms, ratio %.2f; processor %.3f ms, "
+                    "ratio %.2f\n",
+                    write, floor > 0 ? write / floor : 0.0, writeCpu, floorCpu > 0 ? writeCpu / floorCpu : 0.0);
+        std::printf("  the floor's commit: median %.3f ms, processor %.3f ms\n", Median(floorCommitMs),
+                    Median(floorCommitCpuMs));
+        for (const PhaseTimes &p : phases)
+            std::printf("  module phase %-34s median %8.3f ms, processor %7.3f ms\n", qPrintable(p.name), Median(p.ms),
+                        Median(p.cpuMs));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_post_sale: %s\n", e.what());
         rc = 1;

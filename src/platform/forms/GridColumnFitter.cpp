@@ -62,15 +62,30 @@ void TGridColumnFitter::Measure(int first, int last) {
     const int columns = m_model->columnCount();
     while (m_widest.size() < columns) m_widest << 0;
     if (m_widest.size() > columns) m_widest.resize(columns);
-    const QFontMetrics cell(m_view->font());
     for (int r = std::max(first, 0); r <= last && r < m_model->rowCount(); ++r)
         for (int c = 0; c < columns; ++c)
-            m_widest[c] = std::max(m_widest[c], cell.horizontalAdvance(m_model->index(r, c).data().toString()));
+            m_widest[c] = std::max(m_widest[c], CellWidth(m_model->index(r, c).data().toString()));
+}
+
+int TGridColumnFitter::Widths::Of(const QFont &now, const QString &text) {
+    // A whole item file measured keeps no more than a few thousand texts.
+    if (now != font || byText.size() > 4096) {
+        byText.clear();
+        font = now;
+    }
+    auto it = byText.constFind(text);
+    if (it == byText.constEnd()) it = byText.insert(text, QFontMetrics(font).horizontalAdvance(text));
+    return it.value();
+}
+
+int TGridColumnFitter::CellWidth(const QString &text) const { return m_cellWidths.Of(m_view->font(), text); }
+
+int TGridColumnFitter::TitleWidth(const QString &text) const {
+    return m_titleWidths.Of(m_view->horizontalHeader()->font(), text);
 }
 
 QList<TGridColumnFitter::Need> TGridColumnFitter::Needs() const {
     const QFontMetrics cell(m_view->font());
-    const QFontMetrics head(m_view->horizontalHeader()->font());
     QStyle *style = m_view->style();
     const int headPad = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_view) + 8;
     const int cellPad = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 2;
@@ -82,9 +97,9 @@ QList<TGridColumnFitter::Need> TGridColumnFitter::Needs() const {
         const TDataSetModel::Column &c = columns[i];
         Need n;
         for (const QString &line : c.Title.split(QLatin1Char('\n')))
-            n.title = std::max(n.title, head.horizontalAdvance(line) + headPad);
+            n.title = std::max(n.title, TitleWidth(line) + headPad);
         const QString sample = m_samples.value(c.FieldName.toUpper());
-        n.content = std::max(m_widest.value(i), sample.isEmpty() ? 0 : cell.horizontalAdvance(sample)) + cellPad;
+        n.content = std::max(m_widest.value(i), sample.isEmpty() ? 0 : CellWidth(sample)) + cellPad;
         n.stretch = m_stretch.contains(c.FieldName.toUpper());
         const int designed = c.Width > 0 ? c.Width * cell.averageCharWidth() + cellPad : 0;
         // Beside a stretching column the others ask only what they need:

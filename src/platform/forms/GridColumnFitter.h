@@ -7,6 +7,7 @@
 // none, the columns ask their designed widths and give back, down to what
 // they need, when the grid is narrower. The grid scrolls only when even
 // that does not fit.
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -56,4 +57,14 @@ private:
     int m_stretchLeast = 12;
     QList<int> m_widest; // by column, in pixels of the cells' font
     bool m_fitPending = false;
+    // The widths of texts in the cells' and the header's fonts, as measured
+    // before: a line's codes, amounts and the titles come again and again.
+    int CellWidth(const QString &text) const;
+    int TitleWidth(const QString &text) const;
+    struct Widths {
+        QFont font;
+        QHash<QString, int> byText;
+        int Of(const QFont &now, const QString &text);
+    };
+    mutable Widths m_cellWidths, m_titleWidths;
 };

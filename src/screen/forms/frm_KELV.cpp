@@ -24,6 +24,7 @@
 #include "screen/CloseTrace.h"
 #include "screen/ScreenCodeEntry.h"
 #include "screen/FunctionGate.h"
+#include "screen/forms/SaleLinesView.h"
 #include "screen/forms/SaleSlipPrinter.h"
 #include "screen/PriceLevelChange.h"
 #include "screen/SaleTotals.h"
@@ -94,6 +95,14 @@ QLabel *MakeLabel(const QString &name, const QString &text = QString()) {
     auto *l = new QLabel(text);
     l->setObjectName(name);
     return l;
+}
+
+// A label whose text changes at every scan paints the screen's background
+// under it itself, in the colour its panels and the window show there: the
+// window and its panels are then not painted again beneath it each time.
+void PaintsOwnBackground(std::initializer_list<QLabel *> labels) {
+    for (QLabel *l : labels)
+        if (l) l->setAutoFillBackground(true);
 }
 
 // A line of the screen's customer display: green on black, as the display
@@ -450,7 +459,7 @@ void TFrmKELV::BuildMenu() {
 }
 
 QTableView *TFrmKELV::MakeGrid(const QString &name, const QList<TColumnDef> &columns) {
-    auto *view = new QTableView;
+    auto *view = new TSaleLinesView;
     view->setObjectName(name);
     auto *model = new TDataSetModel(view);
     QList<TDataSetModel::Column> cols;
@@ -535,6 +544,8 @@ QWidget *TFrmKELV::MakeTotals(bool touch) {
         add(3, 0, S("Total"), dbTS_NetSales);
         grid->addWidget(dbTS_NetSales, 3, 1, 1, 5);
         big(dbTS_NetSales, 8);
+        PaintsOwnBackground({dbTS_NetSales, dbTS_SubTotal, dbTS_Gross, dbTS_Discount, dbTS_Tax[0], dbTS_Tax[1],
+                             dbTS_RcptCount, dbTS_ItemCount, dbTS_Qty});
         return box;
     }
     // The total the customer pays heads the panel in large type.
@@ -568,6 +579,8 @@ QWidget *TFrmKELV::MakeTotals(bool touch) {
     add(8, 0, S("# Rcpt"), dbRcptCount);
     add(9, 0, S("# Item"), dbItemCount);
     add(10, 0, S("# Qty"), dbQty);
+    PaintsOwnBackground({dbNetSales, dbGross, dbDiscount, dbTaxAmt, dbSubTotal, dbTax[0], dbTax[1], dbTax[2], dbTax[3],
+                         dbRcptCount, dbItemCount, dbQty});
     return box;
 }
 
@@ -650,6 +663,7 @@ QWidget *TFrmKELV::BuildKeyboardPage() {
     lblCustomer = MakeLabel(S("lblCustomer"));
     info->addWidget(lblCustomer);
     LabelErr = MakeLabel(S("LabelErr"));
+    PaintsOwnBackground({LabelErr});
     info->addWidget(LabelErr, 1);
     lay->addLayout(info);
     auto *entry = new QHBoxLayout;
@@ -895,6 +909,10 @@ void TFrmKELV::WireSaleHooks() {
 // The photo goes to both layouts' pictures; an empty one clears them.
 void TFrmKELV::ShowItemPicture(const QPixmap &picture) {
     for (QLabel *l : {imItem, imTS_Item}) {
+        // No photo where none shows already leaves the label unpainted: a
+        // sale of items without photos clears it at every line.
+        if (picture.isNull() && l->pixmap().isNull() && l->text().isEmpty() && !l->property("photo").isValid())
+            continue;
         if (picture.isNull())
             l->clear();
         else
@@ -1066,7 +1084,21 @@ bool TFrmKELV::eventFilter(QObject *watched, QEvent *event) {
     }
     // Keys restart the idle timers, a function key too (it reaches the
     // focused control first as a short-cut override); touches do not.
-    if (event->type() == QEvent::ShortcutOverride) ResetIdleTimers();
+    if (event->type() == QEvent::ShortcutOverride) {
+        ResetIdleTimers();
+        // A character the code field types is its own, never a short-cut:
+        // the field is told so here, as the line edit would answer itself
+        // after checking the key against every standard short-cut.
+        auto *k = static_cast<QKeyEvent *>(event);
+        auto *field = qobject_cast<QLineEdit *>(watched);
+        const Qt::KeyboardModifiers mods = k->modifiers();
+        if ((watched == lcdSearchCode || watched == edInputValue) && field && !field->isReadOnly() &&
+            k->key() < Qt::Key_Escape &&
+            (mods == Qt::NoModifier || mods == Qt::ShiftModifier || mods == Qt::KeypadModifier)) {
+            k->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         ResetIdleTimers();

@@ -37,9 +37,18 @@ enum OfferColumn {
 // and hidden balance, ignoring case.
 class TOfferItem : public QTreeWidgetItem {
 public:
-    explicit TOfferItem(const TOfferEntry &e)
-        : QTreeWidgetItem(QStringList{e.Barcode, e.Description, e.Promotion, e.Balance, e.PluLinkId, e.Type,
-                                      e.TargetValue, e.MnmType, e.HiddenBalance, e.UnitPrice, e.Seq}) {}
+    explicit TOfferItem(const TOfferEntry &e) : QTreeWidgetItem(Texts(e)) {}
+    static QStringList Texts(const TOfferEntry &e) {
+        return {e.Barcode,     e.Description, e.Promotion,     e.Balance,   e.PluLinkId, e.Type,
+                e.TargetValue, e.MnmType,     e.HiddenBalance, e.UnitPrice, e.Seq};
+    }
+    // The item shows the entry, in every column.
+    static bool Shows(const QTreeWidgetItem &item, const TOfferEntry &e) {
+        const QStringList texts = Texts(e);
+        for (int c = 0; c < texts.size(); ++c)
+            if (item.text(c) != texts[c]) return false;
+        return true;
+    }
     bool operator<(const QTreeWidgetItem &other) const override {
         auto key = [](const QTreeWidgetItem &i) { return i.text(colBarcode) + i.text(colHiddenBalance); };
         return key(*this).compare(key(other), Qt::CaseInsensitive) < 0;
@@ -87,13 +96,21 @@ QTreeWidget *TFrmKELV::MakeOfferList(const QString &name) {
     return list;
 }
 
-// Both layouts show the sale module's list as it stands.
+// Both layouts show the sale module's list as it stands. A list that shows
+// the very entries already, in their order, none of them picked (most often
+// none at all, after a line without offers), is left as it is: a list
+// filled again repaints whole.
 void TFrmKELV::ShowOfferList() {
+    const QList<TOfferEntry> &entries = m_sale->OfferList.Entries;
     for (QTreeWidget *list : {lvResult, lvResult_TS}) {
         if (!list) continue;
+        // An entry the cashier picked goes, as the list is filled again.
+        bool same = list->topLevelItemCount() == entries.size() && !list->currentItem();
+        for (int i = 0; same && i < entries.size(); ++i) same = TOfferItem::Shows(*list->topLevelItem(i), entries[i]);
+        if (same) continue;
         list->clear();
         QList<QTreeWidgetItem *> items;
-        for (const TOfferEntry &e : m_sale->OfferList.Entries) items << new TOfferItem(e);
+        for (const TOfferEntry &e : entries) items << new TOfferItem(e);
         list->addTopLevelItems(items);
     }
 }
