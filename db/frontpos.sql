@@ -4,7 +4,7 @@
    entry there, under a new version, and this row that version. */
 
 CREATE TABLE TMP_VERSION (M_VERSION D_SMALLINT);
-INSERT INTO TMP_VERSION (M_VERSION) VALUES (30);
+INSERT INTO TMP_VERSION (M_VERSION) VALUES (31);
 
 /* One numbering row per store and counter. */
 CREATE TABLE POS_COUNTER (
@@ -848,6 +848,12 @@ BEGIN
   END
 END^
 SET TERM ; ^
+
+/* The readings' item and discount sections read the counter's open day
+   by these; the stock database's copies are read by day instead. */
+CREATE INDEX IDX_SDTL_PLU_STATUS ON POS_SALESDTL (SDTL_STORE, SDTL_CTRNO, SDTL_PLUNO, SDTL_STATUS);
+CREATE INDEX IDX_SDTL_DISC_TRANS ON POS_SALESDTL (SDTL_STORE, SDTL_CTRNO, SDTL_DISCCODE, SDTL_DISCDESC, SDTL_TRANSNO);
+CREATE INDEX IDX_SDTL_DISCTYPE ON POS_SALESDTL (SDTL_DISCTYPE, SDTL_DISCCODE, SDTL_DISCDESC);
 
 /* ---- The day end and the shift and day readings ----------------------
    A day of a counter is every row of its front tables without a close

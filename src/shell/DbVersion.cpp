@@ -295,6 +295,16 @@ constexpr std::array<char, A + B - 1> Entry(const char (&head)[A], const char (&
     for (std::size_t i = 0; i < B; ++i) text[A - 1 + i] = sql[i];
     return text;
 }
+// The sale line indexes the update of version 31 drops: those of a
+// sale's own lines (the key leads with the same columns), and in the front
+// POS database those of the close date, in the stock database those of the
+// readings.
+#define DROPPED_LINE_INDEXES                                                                                           \
+    "'IDX_SDTL_TRANS', 'IDX_SDTL_TRANS_STATUS', 'IDX_SDTL_TRANS_PLU', 'IDX_SDTL_TRANS_BARCODE', 'IDX_SDTL_TRANS_ALU'"
+#define DROPPED_FRONT_INDEXES                                                                                          \
+    DROPPED_LINE_INDEXES ", 'IDX_SDTL_CLOSE_STATUS', 'IDX_SDTL_CLOSE_CTR_STATUS', 'IDX_SALES_CLOSEDATE'"
+#define DROPPED_STOCK_INDEXES DROPPED_LINE_INDEXES ", 'IDX_SDTL_PLU_STATUS', 'IDX_SDTL_DISC_TRANS', 'IDX_SDTL_DISCTYPE'"
+
 constexpr auto kShiftReport23 = Entry("0023^DBData   ^", kShiftReportProcedure);
 constexpr auto kShiftReport30 = Entry("0030^DBData   ^", kShiftReportProcedure);
 
@@ -1043,22 +1053,11 @@ END)SQL"
   SDTL_TAXONTAX2          D_AMOUNT,
   SDTL_TAXONTAX3          D_AMOUNT,
   PRIMARY KEY (SDTL_STORE, SDTL_CTRNO, SDTL_TRANSNO, SDTL_SEQNO)))SQL",
-    "0021^dbGavStk ^CREATE INDEX IDX_SDTL_TRANS_STATUS ON POS_SALESDTL (SDTL_STORE, SDTL_CTRNO, SDTL_TRANSNO, "
-    "SDTL_STATUS)",
     "0021^dbGavStk ^CREATE INDEX IDX_SDTL_PLULINKID ON POS_SALESDTL (SDTL_PLULINKID)",
     "0021^dbGavStk ^CREATE INDEX IDX_SDTL_CTR_STATUS ON POS_SALESDTL (SDTL_STORE, SDTL_CTRNO, SDTL_STATUS)",
     "0021^dbGavStk ^CREATE INDEX IDX_SDTL_CLOSE_STATUS ON POS_SALESDTL (SDTL_CLOSEDATE, SDTL_STORE, SDTL_STATUS)",
     "0021^dbGavStk ^CREATE INDEX IDX_SDTL_CLOSE_CTR_STATUS ON POS_SALESDTL (SDTL_CLOSEDATE, SDTL_STORE, SDTL_CTRNO, "
     "SDTL_STATUS)",
-    "0021^dbGavStk ^CREATE INDEX IDX_SDTL_TRANS ON POS_SALESDTL (SDTL_STORE, SDTL_CTRNO, SDTL_TRANSNO)",
-    "0021^dbGavStk ^CREATE INDEX IDX_SDTL_PLU_STATUS ON POS_SALESDTL (SDTL_STORE, SDTL_CTRNO, SDTL_PLUNO, SDTL_STATUS)",
-    "0021^dbGavStk ^CREATE INDEX IDX_SDTL_TRANS_PLU ON POS_SALESDTL (SDTL_STORE, SDTL_CTRNO, SDTL_TRANSNO, SDTL_PLUNO)",
-    "0021^dbGavStk ^CREATE INDEX IDX_SDTL_TRANS_BARCODE ON POS_SALESDTL (SDTL_STORE, SDTL_CTRNO, SDTL_TRANSNO, "
-    "SDTL_BARCODE)",
-    "0021^dbGavStk ^CREATE INDEX IDX_SDTL_TRANS_ALU ON POS_SALESDTL (SDTL_STORE, SDTL_CTRNO, SDTL_TRANSNO, SDTL_ALU)",
-    "0021^dbGavStk ^CREATE INDEX IDX_SDTL_DISC_TRANS ON POS_SALESDTL (SDTL_STORE, SDTL_CTRNO, SDTL_DISCCODE, "
-    "SDTL_DISCDESC, SDTL_TRANSNO)",
-    "0021^dbGavStk ^CREATE INDEX IDX_SDTL_DISCTYPE ON POS_SALESDTL (SDTL_DISCTYPE, SDTL_DISCCODE, SDTL_DISCDESC)",
     "0021^dbGavStk ^CREATE INDEX IDX_SDTL_DTLLINK ON POS_SALESDTL (SDTL_DTLLINK)",
     // The sale lines' codes as the front POS database widened them.
     "0021^dbGavStk ^ALTER TABLE POS_SALESDTL ALTER COLUMN SDTL_DISCCODE TYPE VARCHAR(10)",
@@ -1883,6 +1882,21 @@ END)SQL",
     "0029^dbGavApp ^ALTER TABLE MAS_BRAND ADD M_ODESC D_DESC",
     // The readings' pay codes from one pass over each table.
     kShiftReport30.data(),
+    // A sale's lines are found by the key's leading columns; the counter's
+    // own tables hold one open day and are not read by close date, and the
+    // stock database's copies are not read by the readings' item and
+    // discount sections. Every line the counter writes and the day end
+    // stamps, copies and clears keeps fewer indexes up to date.
+    "0031^DBData   ^"
+    "EXECUTE BLOCK AS DECLARE N CHAR(63); BEGIN FOR SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
+    "(" DROPPED_FRONT_INDEXES ") INTO :N DO EXECUTE STATEMENT 'DROP INDEX ' || TRIM(N); END^"
+    "select count(*) from RDB$DATABASE where not exists (select 1 from RDB$INDICES where RDB$INDEX_NAME in "
+    "(" DROPPED_FRONT_INDEXES "))",
+    "0031^dbGavStk ^"
+    "EXECUTE BLOCK AS DECLARE N CHAR(63); BEGIN FOR SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
+    "(" DROPPED_STOCK_INDEXES ") INTO :N DO EXECUTE STATEMENT 'DROP INDEX ' || TRIM(N); END^"
+    "select count(*) from RDB$DATABASE where not exists (select 1 from RDB$INDICES where RDB$INDEX_NAME in "
+    "(" DROPPED_STOCK_INDEXES "))",
 };
 
 // The query that finds the change of a statement already made: a table or
