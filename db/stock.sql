@@ -34,6 +34,13 @@ CREATE TABLE STK_MOVEMENT (
   S_UPDATE           TIMESTAMP,
   PRIMARY KEY (S_STORE, S_PLULINKID));
 
+/* The copied sales by the day they were closed on (the stock end-of-day
+   file reads a day's lines by it). The counters' own tables hold one open
+   day and do without them. */
+CREATE INDEX IDX_SALES_CLOSEDATE ON POS_SALES (SALES_CLOSEDATE, SALES_STORE, SALES_CTRNO);
+CREATE INDEX IDX_SDTL_CLOSE_STATUS ON POS_SALESDTL (SDTL_CLOSEDATE, SDTL_STORE, SDTL_STATUS);
+CREATE INDEX IDX_SDTL_CLOSE_CTR_STATUS ON POS_SALESDTL (SDTL_CLOSEDATE, SDTL_STORE, SDTL_CTRNO, SDTL_STATUS);
+
 /* One row per counter and business day: the receipt range, sales,
    discounts, movements, voids, taxes and rounding of the day. A reset
    number (the counter's Z number) above 0 marks a closed day. */

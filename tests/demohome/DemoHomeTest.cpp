@@ -59,7 +59,7 @@ TEST(DemoHome, MakesSettingsAndDatabasesAndASecondRunChangesNothing) {
         TDatabase db(QStringLiteral("DBData"));
         db.SetParam("SERVER NAME", QDir(home).filePath(front));
         db.Open();
-        EXPECT_EQ(db.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 30);
+        EXPECT_EQ(db.SelectValue("select M_VERSION from TMP_VERSION").toInt(), 31);
     }
     // Each database is made faster without its writes synced, but a shop's
     // must have them: they are on in every file made.

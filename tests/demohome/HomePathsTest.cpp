@@ -70,7 +70,7 @@ TEST_F(CopiedHome, OpensTheCopysOwnDatabasesAndLogs) {
         TDatabase db(QStringLiteral("check"));
         db.SetParam("SERVER NAME", QDir(home).filePath("Data/FRONTPOS.FDB"));
         db.Open();
-        EXPECT_EQ(db.SelectValue("select M_VERSION from TMP_VERSION").toInt(), home == copy ? 77 : 30)
+        EXPECT_EQ(db.SelectValue("select M_VERSION from TMP_VERSION").toInt(), home == copy ? 77 : 31)
             << home.toStdString();
     }
 

@@ -48,7 +48,7 @@ TEST_F(BackEnd, ConnectsEveryDatabaseOfTheDemoHome) {
     EXPECT_EQ(SysSettings().Formats.AmtDecimals, 0);
     EXPECT_EQ(SysSettings().Formats.AmtPlaces, 0);
     EXPECT_TRUE(be.DB_VERSION.Active());
-    EXPECT_EQ(be.DB_VERSION.FieldByName("M_VERSION")->AsInteger(), 30);
+    EXPECT_EQ(be.DB_VERSION.FieldByName("M_VERSION")->AsInteger(), 31);
 
     // A second connection finds the version table and creates nothing.
     be.ConnectDatabases();
