@@ -14,7 +14,9 @@ MenuHomeTest::MenuHomeTest() {
     Clock::SetTicks(0);
 }
 
-MenuHomeTest::~MenuHomeTest() {
+MenuHomeTest::~MenuHomeTest() { EndMenuTest(su); }
+
+void EndMenuTest(std::unique_ptr<TSysUtil> &su) {
     Clock::SetTicks(-1);
     SetMenuForms(nullptr);
     delete dmFBackEnd;

@@ -46,6 +46,11 @@ struct TNullMenuForms : IMenuForms {
     void RunPosTool(QWidget *, int, const QString &) override {}
 };
 
+// Ends a test of the main menu: the machine's clock back, the menu without
+// forms, the back end and the settings object closed, and the session's
+// rights and counter cleared.
+void EndMenuTest(std::unique_ptr<TSysUtil> &su);
+
 class MenuHomeTest : public ::testing::Test {
 protected:
     MenuHomeTest();
