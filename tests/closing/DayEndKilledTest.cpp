@@ -11,10 +11,7 @@
 #include "platform/ui/ScriptedUi.h"
 #include "shell/u_SysUtil.h"
 #include "support/CaseName.h"
-#include "support/KilledChild.h"
-#include "support/TempDir.h"
-#include "support/TestHome.h"
-#include "support/TillHarness.h"
+#include "support/KilledTill.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -29,23 +26,11 @@
 
 namespace {
 
-const char *const kHomeVariable = "DAYEND_CHILD_HOME";
-const char *const kStepVariable = "DAYEND_CHILD_STEP";
+using killedtill::AuditRoll;
+
 const QDate kDay(2026, 3, 10);
 
-[[noreturn]] void Hang(const QString &where) {
-    std::printf("HANG %s\n", qPrintable(where));
-    std::fflush(stdout);
-    for (;;) QThread::sleep(1);
-}
-
-TillOptions HomeTill(const QString &home) {
-    TillOptions options = TillOptions().DemoCashier();
-    options.home = home;
-    options.makeHome = false;
-    options.clock = QDateTime(kDay, QTime(18, 0));
-    return options;
-}
+TillOptions HomeTill(const QString &home) { return killedtill::OnHome(home, QDateTime(kDay, QTime(18, 0))); }
 
 // The screen of the child: stops for good when the day end reaches the step.
 class TStoppingView final : public TNullDayEndView {
@@ -60,11 +45,11 @@ private:
     QString m_stopAt;
 };
 
-TEST(DayEndChild, ClosesAndWaitsToBeKilled) {
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QString::fromLatin1(kHomeVariable))) GTEST_SKIP() << "started by KilledDayEnd only";
-    TillHarness till(HomeTill(env.value(QString::fromLatin1(kHomeVariable))));
-    const QString stopAt = env.value(QString::fromLatin1(kStepVariable));
+using DayEndChild = killedtill::TillChild;
+
+TEST_F(DayEndChild, ClosesAndWaitsToBeKilled) {
+    TillHarness till(HomeTill(home));
+    const QString stopAt = step;
     TFbDriver::OnCommitPhase = [&](const char *phase) {
         if (QStringLiteral("phase ") + QString::fromLatin1(phase) == stopAt) Hang(stopAt);
     };
@@ -84,26 +69,21 @@ struct TDayState {
     int z = 0, counterAudits = 0, stockSales = 0, frontSales = 0, closedInfo = 0, outputs = 0, undone = 0;
 };
 
-class KilledDayEnd : public ::testing::TestWithParam<const char *> {
+class KilledDayEnd : public killedtill::KilledTill, public ::testing::WithParamInterface<const char *> {
 protected:
     // The till with the day's two cash sales, made once: every step starts
     // from a copy of it, closed as the last sale left it.
     static void SetUpTestSuite() {
-        s_made = new TempDir;
-        const QString home = s_made->File(QStringLiteral("home"));
-        MakeTestHome(home);
-        TillHarness till(HomeTill(home));
-        till.ConcludeCashSale({3.20}, 5.00);
-        till.ConcludeCashSale({1.00}, 1.00);
-        QFile::remove(home + QStringLiteral("/printer.txt"));
-        s_before = State(till);
+        MakeHome(
+            [](TillHarness &till) {
+                till.ConcludeCashSale({3.20}, 5.00);
+                till.ConcludeCashSale({1.00}, 1.00);
+                QFile::remove(Made() + QStringLiteral("/printer.txt"));
+                s_before = State(till);
+            },
+            QDateTime(kDay, QTime(18, 0)));
     }
-    static void TearDownTestSuite() {
-        delete s_made;
-        s_made = nullptr;
-    }
-    static TempDir *s_made;
-    static TDayState s_before;
+    static inline TDayState s_before;
 
     static TDayState State(TillHarness &till) {
         auto count = [](TDatabase &db, const QString &sql) { return db.SelectValue(sql).toInt(); };
@@ -125,16 +105,13 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
-    TempDir dir;
     QString home = dir.File(QStringLiteral("home"));
     QString batchLog = dir.File(QStringLiteral("batch.txt"));
 };
-TempDir *KilledDayEnd::s_made = nullptr;
-TDayState KilledDayEnd::s_before;
 
 TEST_P(KilledDayEnd, LeavesTheWholeDayOrNoneAndClosesItOnce) {
     const QString step = QString::fromLatin1(GetParam());
-    ASSERT_TRUE(CopyHome(s_made->File(QStringLiteral("home")), home));
+    ASSERT_TRUE(CopyHome(Made(), home));
     const QString batch =
         dir.Write(QStringLiteral("after-eod"), QStringLiteral("#!/bin/sh\necho ran >> '%1'\n").arg(batchLog).toUtf8());
     QFile::setPermissions(batch, QFile::permissions(batch) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
@@ -160,10 +137,8 @@ TEST_P(KilledDayEnd, LeavesTheWholeDayOrNoneAndClosesItOnce) {
         roll.write("roll line of the day\r\n");
     }
 
-    QProcessEnvironment env;
-    env.insert(QString::fromLatin1(kHomeVariable), home);
-    env.insert(QString::fromLatin1(kStepVariable), step);
-    const TKilledChild child = RunChildAndKill(QStringLiteral("DayEndChild.*"), env, QStringLiteral("HANG ") + step);
+    const TKilledChild child =
+        RunChildAndKill(QStringLiteral("DayEndChild.*"), ChildOn(home, step), QStringLiteral("HANG ") + step);
     ASSERT_TRUE(child.reached) << "output: " << child.output.toStdString()
                                << "; errors: " << child.errors.toStdString();
     EXPECT_EQ(child.status, QProcess::CrashExit);
@@ -248,36 +223,18 @@ TEST_P(KilledDayEnd, LeavesTheWholeDayOrNoneAndClosesItOnce) {
 // restart nothing is left in limbo and the day is closed in all three or in
 // none; made again, it closes once.
 TEST_F(KilledDayEnd, InsideEachCommitCallLeavesTheWholeDayOrNone) {
-    const QString made = s_made->File(QStringLiteral("home"));
-    auto childEnv = [](const QString &at) {
-        QProcessEnvironment env;
-        env.insert(QString::fromLatin1(kHomeVariable), at);
-        env.insert(QString::fromLatin1(kStepVariable), QStringLiteral("none"));
-        return env;
-    };
-    std::vector<TCommitPart> parts;
-    {
-        const QString survey = dir.File(QStringLiteral("survey"));
-        ASSERT_TRUE(CopyHome(made, survey));
-        parts = LastCommitOfChild(QStringLiteral("DayEndChild.*"), childEnv(survey));
-    }
+    const QString child = QStringLiteral("DayEndChild.*"), noStep = QStringLiteral("none");
+    const std::vector<TCommitPart> parts = SurveyLastCommit(child, QStringLiteral("survey"), noStep);
     ASSERT_EQ(parts.size(), 3u) << "the front, stock and history databases";
-    int killed = 0;
-    for (size_t part = 0; part < parts.size(); ++part) {
-        for (int write = 0; write < parts[part].writes; ++write) {
-            SCOPED_TRACE(QStringLiteral("part %1 write %2").arg(part).arg(write).toStdString());
-            const QString at = dir.File(QStringLiteral("home%1_%2").arg(part).arg(write));
-            ASSERT_TRUE(CopyHome(made, at));
-            const TKilledChild run =
-                RunChildStoppedInCommit(QStringLiteral("DayEndChild.*"), childEnv(at), parts[part].index, write);
-            if (!run.reached) continue;
-            ++killed;
+    const int killed = KillInsideEachCommitCall(
+        child, parts,
+        [](const QString &at, size_t part) {
             TDayState state;
             {
                 TillHarness restart(HomeTill(at));
                 state = State(restart);
             }
-            const QString roll = ReadFile(at + QStringLiteral("/Log/RCPT/S01/AUDITROLL/C01_Audit.txt"));
+            const QString roll = AuditRoll(at);
             EXPECT_FALSE(roll.contains(QStringLiteral("Left In Limbo"))) << roll.toStdString();
             const bool closed = state.z == s_before.z + 1;
             // Once a later part's commit had begun, the first part's was done.
@@ -301,9 +258,8 @@ TEST_F(KilledDayEnd, InsideEachCommitCallLeavesTheWholeDayOrNone) {
                 EXPECT_EQ(after.stockSales, 2);
                 EXPECT_EQ(after.frontSales, 0);
             }
-            QDir(at).removeRecursively();
-        }
-    }
+        },
+        noStep);
     EXPECT_GE(killed, 3);
 }
 

@@ -9,10 +9,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
 #include "shell/u_SysUtil.h"
-#include "support/KilledChild.h"
-#include "support/TempDir.h"
-#include "support/TestHome.h"
-#include "support/TillHarness.h"
+#include "support/KilledTill.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -27,16 +24,8 @@
 
 namespace {
 
-const char *const kHomeVariable = "EOS_CHILD_HOME";
 const QDate kDay(2026, 3, 10);
-
-TillOptions HomeTill(const QString &home) {
-    TillOptions options = TillOptions().DemoCashier();
-    options.home = home;
-    options.makeHome = false;
-    options.clock = QDateTime(kDay, QTime(12, 0));
-    return options;
-}
+const QDateTime kNoon(kDay, QTime(12, 0));
 
 // The morning shift of every operator, 20.00 declared against 8.20 in the
 // drawer.
@@ -57,10 +46,10 @@ TEndOfShiftOutcome CloseShift(TillHarness &till) {
     return eos.Run(Choice());
 }
 
-TEST(EndOfShiftChild, ClosesAndWaitsToBeKilled) {
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QString::fromLatin1(kHomeVariable))) GTEST_SKIP() << "started by KilledEndOfShift only";
-    TillHarness till(HomeTill(env.value(QString::fromLatin1(kHomeVariable))));
+using EndOfShiftChild = killedtill::TillChild;
+
+TEST_F(EndOfShiftChild, ClosesAndWaitsToBeKilled) {
+    TillHarness till(killedtill::OnHome(home, kNoon));
     ui::ScriptedUi answers;
     auto arm = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "PosCommitStopArmRenames"));
     ASSERT_NE(arm, nullptr) << "the stop library is not loaded";
@@ -70,42 +59,29 @@ TEST(EndOfShiftChild, ClosesAndWaitsToBeKilled) {
     std::fflush(stdout);
 }
 
-class KilledEndOfShift : public ::testing::Test {
+class KilledEndOfShift : public killedtill::KilledTill {
 protected:
     // The counter's morning: two cash sales (8.20), X number 7 next.
     static void SetUpTestSuite() {
-        s_made = new TempDir;
-        const QString home = s_made->File(QStringLiteral("home"));
-        MakeTestHome(home);
-        TillHarness till(HomeTill(home));
-        till.ConcludeCashSale({3.20}, 5.00);
-        till.ConcludeCashSale({5.00}, 5.00);
-        till.su->Settings.Paths.KelvIniFile->WriteInteger(QStringLiteral("EOS"), QStringLiteral("EOS_NEXT_NO"), 7);
+        MakeHome(
+            [](TillHarness &till) {
+                till.ConcludeCashSale({3.20}, 5.00);
+                till.ConcludeCashSale({5.00}, 5.00);
+                till.su->Settings.Paths.KelvIniFile->WriteInteger(QStringLiteral("EOS"), QStringLiteral("EOS_NEXT_NO"),
+                                                                  7);
+            },
+            kNoon);
     }
-    static void TearDownTestSuite() {
-        delete s_made;
-        s_made = nullptr;
-    }
-    static TempDir *s_made;
 };
 
-TempDir *KilledEndOfShift::s_made = nullptr;
-
 TEST_F(KilledEndOfShift, TheNumberMovesWithTheShiftsRowAndTheDayCountsTheShiftOnce) {
-    const QString made = s_made->File(QStringLiteral("home"));
     int stopped = 0;
     for (int save = 0; save < 6; ++save) {
         SCOPED_TRACE("killed as save " + std::to_string(save) + " of Kelv.ini began");
-        TempDir dir;
-        const QString home = dir.File(QStringLiteral("home"));
-        ASSERT_TRUE(CopyHome(made, home));
-        QProcessEnvironment env;
-        env.insert(QString::fromLatin1(kHomeVariable), home);
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(COMMIT_STOP_LIBRARY));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0:detect_leaks=0"));
-        env.insert(QStringLiteral("POS_STOP_RENAME"), QStringLiteral("/Kelv.ini:%1").arg(save));
-        const TKilledChild child =
-            RunChildAndKill(QStringLiteral("EndOfShiftChild.*"), env, QStringLiteral("HANG rename"));
+        const QString home = dir.File(QStringLiteral("home%1").arg(save));
+        ASSERT_TRUE(CopyHome(Made(), home));
+        const TKilledChild child = RunChildStoppedAtRename(QStringLiteral("EndOfShiftChild.*"), ChildOn(home),
+                                                           QStringLiteral("/Kelv.ini"), save);
         if (!child.reached) {
             ASSERT_TRUE(child.output.contains(QStringLiteral("NOT STOPPED 2")))
                 << "output: " << child.output.toStdString() << "; errors: " << child.errors.toStdString();
@@ -114,7 +90,7 @@ TEST_F(KilledEndOfShift, TheNumberMovesWithTheShiftsRowAndTheDayCountsTheShiftOn
         ++stopped;
 
         // The restart, then the same shift closed again.
-        TillHarness restart(HomeTill(home));
+        TillHarness restart(killedtill::OnHome(home, kNoon));
         ui::ScriptedUi answers;
         TIniFile &kelv = *restart.su->Settings.Paths.KelvIniFile;
         TDatabase &front = restart.be->DBGavo;

@@ -9,13 +9,9 @@
 #include "platform/data/Database.h"
 #include "platform/ui/ScriptedUi.h"
 #include "shell/KwbLib.h"
-#include "support/KilledChild.h"
-#include "support/TempDir.h"
-#include "support/TestHome.h"
-#include "support/TillHarness.h"
+#include "support/KilledTill.h"
 
 #include <QProcessEnvironment>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -274,20 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------- killed
 
-const char *const kHomeVariable = "EPAY_CHILD_HOME";
-
-[[noreturn]] void Hang(const char *what) {
-    std::printf("%s\n", what);
-    std::fflush(stdout);
-    for (;;) QThread::sleep(1);
-}
-
-TillOptions HomeTill(const QString &home) {
-    TillOptions options = TillOptions().DemoCashier();
-    options.home = home;
-    options.makeHome = false;
-    return options;
-}
+using killedtill::OnHome;
 
 int EpaySalesIn(TDatabase &front) {
     return front
@@ -300,38 +283,44 @@ int EpaySalesIn(TDatabase &front) {
                .toInt();
 }
 
-TEST(EpayPostingChild, PostsAndWaitsToBeKilled) {
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QString::fromLatin1(kHomeVariable))) GTEST_SKIP() << "started by KilledEpayPosting only";
-    TillHarness till(HomeTill(env.value(QString::fromLatin1(kHomeVariable))));
+using EpayPostingChild = killedtill::TillChild;
+
+TEST_F(EpayPostingChild, PostsAndWaitsToBeKilled) {
+    TillHarness till(OnHome(home));
     ui::ScriptedUi answers;
     const TShiftEpayPosting r = PostShiftEpaySales(till.be->DBEpay, till.be->DBGavo, Input());
-    if (r.posted && till.be->DBGavo.InTransaction() && EpaySalesIn(till.be->DBGavo) == 2) Hang("POSTED");
+    if (r.posted && till.be->DBGavo.InTransaction() && EpaySalesIn(till.be->DBGavo) == 2)
+        Hang(QStringLiteral("POSTED"));
     std::printf("NOT POSTED %s\n", qPrintable(answers.Texts().join(QStringLiteral(" / "))));
     std::fflush(stdout);
 }
 
-TEST(KilledEpayPosting, LeavesNoEpaySaleAndTheNextPostingWorks) {
-    TempDir dir;
-    const QString home = dir.File(QStringLiteral("home"));
-    MakeTestHome(home);
-    MakeEpayDatabase(home);
-    {
-        TillHarness till(HomeTill(home));
+class KilledEpayPosting : public killedtill::KilledTill {
+protected:
+    // The shift's e-payment sale of 12.50 waiting, the counter at
+    // transaction 41.
+    static void SetUpTestSuite() {
+        MakeHome();
+        MakeEpayDatabase(Made());
+        TillHarness till(OnHome(Made()));
         ASSERT_TRUE(till.be->DBEpay.Connected());
         AddEpayRow(till.be->DBEpay, {.closeDate = kDay, .amount = 12.5, .qty = 3});
         till.be->DBGavo.ExecSQL(QStringLiteral("Update POS_COUNTER set CTR_TRANSNO = 41, CTR_RCPTNO = 17 "
                                                "Where CTR_STORE = 'S01' and CTR_CODE = 'C01'"));
         ASSERT_EQ(EpaySalesIn(till.be->DBGavo), 0);
     }
-    QProcessEnvironment env;
-    env.insert(QString::fromLatin1(kHomeVariable), home);
-    const TKilledChild child = RunChildAndKill(QStringLiteral("EpayPostingChild.*"), env, QStringLiteral("POSTED"));
+};
+
+TEST_F(KilledEpayPosting, LeavesNoEpaySaleAndTheNextPostingWorks) {
+    const QString home = dir.File(QStringLiteral("home"));
+    ASSERT_TRUE(CopyHome(Made(), home));
+    const TKilledChild child =
+        RunChildAndKill(QStringLiteral("EpayPostingChild.*"), ChildOn(home), QStringLiteral("HANG POSTED"));
     ASSERT_TRUE(child.reached) << "output: " << child.output.toStdString()
                                << "; errors: " << child.errors.toStdString();
     EXPECT_EQ(child.status, QProcess::CrashExit);
 
-    TillHarness restart(HomeTill(home));
+    TillHarness restart(OnHome(home));
     TDatabase &front = restart.be->DBGavo;
     EXPECT_EQ(EpaySalesIn(front), 0);
     EXPECT_EQ(front.SelectValue(QStringLiteral("Select CTR_TRANSNO from POS_COUNTER Where CTR_CODE = 'C01'")).toInt(),

@@ -3,7 +3,7 @@
 // field and button is whole and in reach, the server's password shows only
 // masked, and the stock box's pop-up reads whole.
 #include "DayEndFormFixture.h"
-#include "ScreenLook.h"
+#include "support/ScreenLook.h"
 
 #include <QAction>
 #include <QCheckBox>

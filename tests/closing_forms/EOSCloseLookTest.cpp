@@ -3,7 +3,7 @@
 // reach, one caption a field, no path of the machine anywhere, and the
 // screen keeps its size when OK has closed the shift.
 #include "EosFormFixture.h"
-#include "ScreenLook.h"
+#include "support/ScreenLook.h"
 
 #include "closing/forms/EosDeclarationPanel.h"
 #include "shell/u_SysUtil.h"

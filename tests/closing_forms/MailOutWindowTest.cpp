@@ -4,7 +4,7 @@
 // connection's own among them, and the day end and the main menu's
 // scheduled e-mail send in it.
 #include "DayEndFormFixture.h"
-#include "MenuFixture.h"
+#include "support/MenuFixture.h"
 
 #include "closing/forms/dlg_SendEmail.h"
 #include "platform/Errors.h"
@@ -139,11 +139,11 @@ TEST_F(MailOutWindow, TheDayEndSendsItsReportInTheWindow) {
     EXPECT_EQ(mail.server->Messages(), 1);
 }
 
-class MenuMailOut : public MenuHomeTest {};
+class MenuMailOut : public menutest::MenuHomeTest {};
 
 // The main menu's scheduled e-mail, as its clock starts it at the time set.
 TEST_F(MenuMailOut, TheScheduledMailSendsTheFolderInTheWindow) {
-    TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "1234", "S1", "POSLGI"}, startUp);
+    TfrmMainMenu menu(LoginOf("ADMIN", "1234"), startUp);
     int rc = -1;
     ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
     TIniFile kelv = Kelv();

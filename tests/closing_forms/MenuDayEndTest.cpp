@@ -3,7 +3,7 @@
 // starts by itself, and the command line's POSEND ends with the day's
 // result.
 #include "ClosingFormsFixture.h"
-#include "MenuFixture.h"
+#include "support/MenuFixture.h"
 
 #include "closing/forms/frm_EODClose.h"
 #include "devices/TillContext.h"
@@ -31,13 +31,13 @@
 #include <optional>
 
 using closingforms::CloseWhenRunOver;
-using closingforms::WithModal;
+using menutest::WithModal;
 
 namespace {
 
 QString S(const char *s) { return QString::fromUtf8(s); }
 
-class MenuDayEnd : public closingforms::MenuHomeTest {
+class MenuDayEnd : public menutest::MenuHomeTest {
 protected:
     int Confirmations() const {
         int n = 0;
@@ -50,7 +50,7 @@ protected:
 } // namespace
 
 TEST_F(MenuDayEnd, F3OpensTheDayEndScreenForTodayAndCloseLeavesTheDayOpen) {
-    TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "1234", "S1", "POSLGI"}, startUp);
+    TfrmMainMenu menu(LoginOf("ADMIN", "1234"), startUp);
     int rc = -1;
     ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
     QAction *dayEnd = menu.MenuAction(TMenuFunction::DayEnd);
@@ -85,7 +85,7 @@ TEST_F(MenuDayEnd, TheDayEndAfterTheLastShiftRunsByItself) {
     kelv.WriteString("FRONT POS SETTING", "EOS_SHIFT", " evening ");
     kelv.WriteString("FRONT POS SETTING", "PRINT_EOD_AFTER_EOS", "0");
     kelv.WriteString("FRONT POS SETTING", "CUTOFF_TIME", "23:59:59");
-    TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "1234", "S1", "POSLGI"}, startUp);
+    TfrmMainMenu menu(LoginOf("ADMIN", "1234"), startUp);
     int rc = -1;
     ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
 

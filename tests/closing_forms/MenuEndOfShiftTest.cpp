@@ -2,7 +2,6 @@
 // shift may bring the day end after it and the next login, and the command
 // line's POSEOS ends with the shift's result.
 #include "ClosingFormsFixture.h"
-#include "MenuFixture.h"
 #include "platform/data/TableRows.h"
 
 #include "closing/CloseOut.h"
@@ -19,6 +18,7 @@
 #include "shell/forms/frm_SystemLogin.h"
 #include "shell/u_SysUtil.h"
 #include "support/EscPos.h"
+#include "support/MenuFixture.h"
 #include "support/SmtpTestServer.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
@@ -44,7 +44,7 @@
 #include <memory>
 #include <optional>
 
-using closingforms::WithModal;
+using menutest::WithModal;
 
 namespace {
 
@@ -64,15 +64,8 @@ void LoginAs(const QString &cashier, const QString &password, int *logins) {
 // The menu's forms with the screens standing in: the end of shift closes
 // the shift or not, as the run would (writing what the run writes); the
 // day end notes how it was asked for.
-struct FakeMenuForms : IMenuForms {
-    void RunSalesScreen(QWidget *, bool) override {}
-    void SwitchMediaScreen(bool) override {}
-    void RunCrmUpload(QWidget *) override {}
-    void RunCrmDownload(QWidget *) override {}
+struct FakeMenuForms : menutest::TNullMenuForms {
     void RunStockDocument(QWidget *, QChar type) override { stockDocuments += type; }
-    void RunStockOrder(QWidget *, QChar) override {}
-    bool RunPosSetup(QWidget *) override { return false; }
-    void RunPosTool(QWidget *, int, const QString &) override {}
     bool RunDayEnd(QWidget *, bool automatic, bool print, const QDate &closeDate) override {
         dayEnds.push_back({automatic, print, closeDate});
         return true;
@@ -100,7 +93,7 @@ struct FakeMenuForms : IMenuForms {
     std::vector<DayEnd> dayEnds;
 };
 
-class MenuEndOfShift : public closingforms::MenuHomeTest {
+class MenuEndOfShift : public menutest::MenuHomeTest {
 protected:
     MenuEndOfShift() { SetMenuForms(&fake); }
     // The day end after the last shift, "EVENING", without its print.
@@ -168,7 +161,7 @@ TEST_F(MenuEndOfShift, F4ClosesTheShiftCountedOnThePad) {
     const int xNumber = Kelv().ReadInteger("EOS", "EOS_NEXT_NO", 1);
 
     SetMenuForms(&menuForms);
-    TfrmMainMenu menu(TCommandLine{true, "S01", "x", "C01", "1111", "S1", "POSLGI"}, startUp);
+    TfrmMainMenu menu(LoginOf("C01", "1111"), startUp);
     int rc = -1;
     ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
 

@@ -9,17 +9,13 @@
 #include "platform/data/FbDriver.h"
 #include "sale/dm_KElv.h"
 #include "support/CaseName.h"
-#include "support/KilledChild.h"
-#include "support/TempDir.h"
-#include "support/TestHome.h"
-#include "support/TillHarness.h"
+#include "support/KilledTill.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -28,24 +24,10 @@
 
 namespace {
 
-const char *const kHomeVariable = "CONCLUSION_CHILD_HOME";
-const char *const kStepVariable = "CONCLUSION_CHILD_STEP";
+using killedtill::AuditRoll;
+using killedtill::OnHome;
 
 const char *const kPhasePrefix = "phase ";
-
-// Stops the program for good: the parent kills it here.
-[[noreturn]] void Hang(const QString &where) {
-    std::printf("HANG %s\n", qPrintable(where));
-    std::fflush(stdout);
-    for (;;) QThread::sleep(1);
-}
-
-TillOptions HomeTill(const QString &home) {
-    TillOptions options = TillOptions().DemoCashier();
-    options.home = home;
-    options.makeHome = false;
-    return options;
-}
 
 // A member's sale of 3.20 paid with 5.00 cash.
 void PayMemberSale(TillHarness &till, const std::function<void(const QString &)> &onStep = {}) {
@@ -55,11 +37,11 @@ void PayMemberSale(TillHarness &till, const std::function<void(const QString &)>
 // The child's side: runs only when the parent test starts this program again
 // with a home; pays the member's sale, stopping for good at the named step of
 // the write or phase of its commit over the two databases.
-TEST(ConclusionChild, PaysAndWaitsToBeKilled) {
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QString::fromLatin1(kHomeVariable))) GTEST_SKIP() << "started by KilledConclusion only";
-    TillHarness till(HomeTill(env.value(QString::fromLatin1(kHomeVariable))));
-    const QString stopAt = env.value(QString::fromLatin1(kStepVariable));
+using ConclusionChild = killedtill::TillChild;
+
+TEST_F(ConclusionChild, PaysAndWaitsToBeKilled) {
+    TillHarness till(OnHome(home));
+    const QString stopAt = step;
     TFbDriver::OnCommitPhase = [&](const char *phase) {
         if (QString::fromLatin1(kPhasePrefix) + QString::fromLatin1(phase) == stopAt) Hang(stopAt);
     };
@@ -71,40 +53,41 @@ TEST(ConclusionChild, PaysAndWaitsToBeKilled) {
     std::fflush(stdout);
 }
 
-class KilledConclusion : public ::testing::TestWithParam<const char *> {
+// The demo home with the member K1, made once for the suite.
+class KilledMemberSale : public killedtill::KilledTill {
 protected:
-    QVariant Value(const QString &file, const QString &sql) { return HomeDatabaseValue(home, file, sql); }
-    TempDir dir;
-    QString home = dir.File(QStringLiteral("home"));
-};
-
-TEST_P(KilledConclusion, LeavesTheWholePaidSaleOrNoneOfIt) {
-    const QString step = QString::fromLatin1(GetParam());
-    MakeTestHome(home);
-    {
+    static void SetUpTestSuite() {
+        MakeHome();
         TDatabase app(QStringLiteral("KilledSetup"));
-        app.SetParam(QStringLiteral("SERVER NAME"), QDir(home).filePath(QStringLiteral("Office/POSAPP.FDB")));
+        app.SetParam(QStringLiteral("SERVER NAME"), QDir(Made()).filePath(QStringLiteral("Office/POSAPP.FDB")));
         app.Open();
         app.ExecSQL(
             QStringLiteral("Insert into MAS_CUSTOMER (M_CODE, M_DESC, M_LIMITTYPE) values ('K1', 'MEMBER', 'S')"));
         app.Close();
     }
+};
 
-    QProcessEnvironment env;
-    env.insert(QString::fromLatin1(kHomeVariable), home);
-    env.insert(QString::fromLatin1(kStepVariable), step);
+class KilledConclusion : public KilledMemberSale, public ::testing::WithParamInterface<const char *> {
+protected:
+    QVariant Value(const QString &file, const QString &sql) { return HomeDatabaseValue(home, file, sql); }
+    QString home = dir.File(QStringLiteral("home"));
+};
+
+TEST_P(KilledConclusion, LeavesTheWholePaidSaleOrNoneOfIt) {
+    const QString step = QString::fromLatin1(GetParam());
+    ASSERT_TRUE(CopyHome(Made(), home));
+
     const TKilledChild child =
-        RunChildAndKill(QStringLiteral("ConclusionChild.*"), env, QStringLiteral("HANG ") + step);
+        RunChildAndKill(QStringLiteral("ConclusionChild.*"), ChildOn(home, step), QStringLiteral("HANG ") + step);
     ASSERT_TRUE(child.reached) << "output: " << child.output.toStdString()
                                << "; errors: " << child.errors.toStdString();
     EXPECT_EQ(child.status, QProcess::CrashExit);
 
     // The restart finishes a commit cut between its phases before anything
     // else, says so in the audit roll, and the counter sells on.
-    auto restart = std::make_unique<TillHarness>(HomeTill(home));
+    auto restart = std::make_unique<TillHarness>(OnHome(home));
     const bool betweenPhases = step.startsWith(QLatin1String("phase "));
-    QFile roll(QDir(home).filePath(QStringLiteral("Log/RCPT/S01/AUDITROLL/C01_Audit.txt")));
-    const QString rollText = roll.open(QIODevice::ReadOnly) ? QString::fromUtf8(roll.readAll()) : QString();
+    const QString rollText = AuditRoll(home);
     if (betweenPhases) {
         const QString outcome =
             step == QLatin1String("phase prepared") ? QStringLiteral("Rolled Back") : QStringLiteral("Committed");
@@ -144,52 +127,23 @@ INSTANTIATE_TEST_SUITE_P(Steps, KilledConclusion,
                              return CaseName({QStringLiteral("at"), QString::fromLatin1(i.param)});
                          });
 
-} // namespace
-
 // Killed as any page write begins inside the commit call of either part of
 // the sale's commit (the front, then the stock database): after a restart
 // nothing is left in limbo, the counter sells, and the killed sale is whole
 // in both databases with the member's balance, or absent from both.
-TEST(KilledInsideConclusionCommit, LeavesTheWholePaidSaleOrNoneOfIt) {
-    TempDir dir;
-    const QString made = dir.File(QStringLiteral("made"));
-    MakeTestHome(made);
-    {
-        TDatabase app(QStringLiteral("KilledSetup"));
-        app.SetParam(QStringLiteral("SERVER NAME"), QDir(made).filePath(QStringLiteral("Office/POSAPP.FDB")));
-        app.Open();
-        app.ExecSQL(
-            QStringLiteral("Insert into MAS_CUSTOMER (M_CODE, M_DESC, M_LIMITTYPE) values ('K1', 'MEMBER', 'S')"));
-        app.Close();
-    }
-    const QString child = QStringLiteral("ConclusionChild.*");
-    auto childEnv = [](const QString &home) {
-        QProcessEnvironment env;
-        env.insert(QString::fromLatin1(kHomeVariable), home);
-        env.insert(QString::fromLatin1(kStepVariable), QStringLiteral("none"));
-        return env;
-    };
-    std::vector<TCommitPart> parts;
-    {
-        const QString survey = dir.File(QStringLiteral("survey"));
-        ASSERT_TRUE(CopyHome(made, survey));
-        // The sale's own commit is the last one of the child's run.
-        parts = LastCommitOfChild(child, childEnv(survey));
-    }
+class KilledInsideConclusionCommit : public KilledMemberSale {};
+
+TEST_F(KilledInsideConclusionCommit, LeavesTheWholePaidSaleOrNoneOfIt) {
+    const QString child = QStringLiteral("ConclusionChild.*"), noStep = QStringLiteral("none");
+    // The sale's own commit is the last one of the child's run.
+    const std::vector<TCommitPart> parts = SurveyLastCommit(child, QStringLiteral("survey"), noStep);
     ASSERT_EQ(parts.size(), 2u) << "the front and the stock database";
-    int killed = 0;
-    for (size_t part = 0; part < parts.size(); ++part) {
-        for (int write = 0; write < parts[part].writes; ++write) {
-            SCOPED_TRACE(QStringLiteral("part %1 write %2").arg(part).arg(write).toStdString());
-            const QString home = dir.File(QStringLiteral("home%1_%2").arg(part).arg(write));
-            ASSERT_TRUE(CopyHome(made, home));
-            const TKilledChild run = RunChildStoppedInCommit(child, childEnv(home), parts[part].index, write);
-            if (!run.reached) continue;
-            ++killed;
+    const int killed = KillInsideEachCommitCall(
+        child, parts,
+        [](const QString &home, size_t part) {
             {
-                auto restart = std::make_unique<TillHarness>(HomeTill(home));
-                QFile roll(QDir(home).filePath(QStringLiteral("Log/RCPT/S01/AUDITROLL/C01_Audit.txt")));
-                const QString rollText = roll.open(QIODevice::ReadOnly) ? QString::fromUtf8(roll.readAll()) : QString();
+                auto restart = std::make_unique<TillHarness>(OnHome(home));
+                const QString rollText = AuditRoll(home);
                 EXPECT_FALSE(rollText.contains(QStringLiteral("Left In Limbo"))) << rollText.toStdString();
                 PayMemberSale(*restart);
             }
@@ -211,8 +165,9 @@ TEST(KilledInsideConclusionCommit, LeavesTheWholePaidSaleOrNoneOfIt) {
                     .toDouble(),
                 3.20 * sales)
                 << "the member's balance goes with the payments";
-            QDir(home).removeRecursively();
-        }
-    }
+        },
+        noStep);
     EXPECT_GE(killed, 2);
 }
+
+} // namespace

@@ -9,11 +9,8 @@
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
 #include "shell/u_SysUtil.h"
-#include "support/KilledChild.h"
+#include "support/KilledTill.h"
 #include "support/PaymentViewDoubles.h"
-#include "support/TempDir.h"
-#include "support/TestHome.h"
-#include "support/TillHarness.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -26,14 +23,7 @@
 
 namespace {
 
-const char *const kHomeVariable = "CUSTPAY_CHILD_HOME";
-
-TillOptions HomeTill(const QString &home) {
-    TillOptions options = TillOptions().DemoCashier();
-    options.home = home;
-    options.makeHome = false;
-    return options;
-}
+using killedtill::OnHome;
 
 // 50.00 cash off the debt of the demo debt customer D001.
 void PayDebt(TillHarness &till) {
@@ -53,20 +43,23 @@ void PayDebt(TillHarness &till) {
     EXPECT_EQ(pay.Conclude(), payment::TCustomerPayment::TResult::Finished);
 }
 
-TEST(CustomerPaymentChild, PaysADebt) {
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QString::fromLatin1(kHomeVariable))) GTEST_SKIP() << "started by KilledCustomerPayment only";
-    TillHarness till(HomeTill(env.value(QString::fromLatin1(kHomeVariable))));
+using CustomerPaymentChild = killedtill::TillChild;
+
+TEST_F(CustomerPaymentChild, PaysADebt) {
+    TillHarness till(OnHome(home));
     ui::ScriptedUi answers;
     PayDebt(till);
     std::printf("NOT STOPPED\n");
     std::fflush(stdout);
 }
 
-TEST(KilledCustomerPayment, InsideEachCommitCallLeavesThePaymentWithItsBalanceOrNeither) {
-    TempDir dir;
-    const QString made = dir.File(QStringLiteral("made"));
-    MakeTestHome(made);
+class KilledCustomerPayment : public killedtill::KilledTill {
+protected:
+    static void SetUpTestSuite() { MakeHome(); }
+};
+
+TEST_F(KilledCustomerPayment, InsideEachCommitCallLeavesThePaymentWithItsBalanceOrNeither) {
+    const QString made = Made();
     const QString stock = QStringLiteral("Office/POSSTK.FDB"), front = QStringLiteral("Data/FRONTPOS.FDB");
     const double debtBefore =
         HomeDatabaseValue(made, stock,
@@ -77,16 +70,10 @@ TEST(KilledCustomerPayment, InsideEachCommitCallLeavesThePaymentWithItsBalanceOr
         QStringLiteral("Select coalesce(sum(CB_DEBTAMT), 0) from SAL_CUSTOMER_LOG Where CB_CODE = 'D001'");
     const double loggedBefore = HomeDatabaseValue(made, stock, logged).toDouble();
     double loggedByOne = 0;
-    auto childEnv = [](const QString &home) {
-        QProcessEnvironment env;
-        env.insert(QString::fromLatin1(kHomeVariable), home);
-        return env;
-    };
-    std::vector<TCommitPart> parts;
+    const QString child = QStringLiteral("CustomerPaymentChild.*");
+    const std::vector<TCommitPart> parts = SurveyLastCommit(child);
     {
         const QString survey = dir.File(QStringLiteral("survey"));
-        ASSERT_TRUE(CopyHome(made, survey));
-        parts = LastCommitOfChild(QStringLiteral("CustomerPaymentChild.*"), childEnv(survey));
         EXPECT_DOUBLE_EQ(
             HomeDatabaseValue(survey, stock,
                               QStringLiteral("Select CB_TDEBTAMT from SAL_CUSTOMER_BAL Where CB_CODE = 'D001'"))
@@ -96,41 +83,28 @@ TEST(KilledCustomerPayment, InsideEachCommitCallLeavesThePaymentWithItsBalanceOr
         EXPECT_NE(loggedByOne, 0);
     }
     ASSERT_EQ(parts.size(), 2u) << "the front and the stock database";
-    int killed = 0;
-    for (size_t part = 0; part < parts.size(); ++part) {
-        for (int write = 0; write < parts[part].writes; ++write) {
-            SCOPED_TRACE(QStringLiteral("part %1 write %2").arg(part).arg(write).toStdString());
-            const QString home = dir.File(QStringLiteral("home%1_%2").arg(part).arg(write));
-            ASSERT_TRUE(CopyHome(made, home));
-            const TKilledChild run = RunChildStoppedInCommit(QStringLiteral("CustomerPaymentChild.*"), childEnv(home),
-                                                             parts[part].index, write);
-            if (!run.reached) continue;
-            ++killed;
-            {
-                TillHarness restart(HomeTill(home));
-                ui::ScriptedUi answers;
-                QFile roll(QDir(home).filePath(QStringLiteral("Log/RCPT/S01/AUDITROLL/C01_Audit.txt")));
-                const QString rollText = roll.open(QIODevice::ReadOnly) ? QString::fromUtf8(roll.readAll()) : QString();
-                EXPECT_FALSE(rollText.contains(QStringLiteral("Left In Limbo"))) << rollText.toStdString();
-                PayDebt(restart);
-            }
-            const int payments =
-                HomeDatabaseValue(home, front,
-                                  QStringLiteral("Select count(*) from POS_PAYMENT Where PYMT_STATUS = 'D-'"))
-                    .toInt();
-            EXPECT_TRUE(payments == 1 || payments == 2) << payments;
-            if (part > 0) {
-                EXPECT_EQ(payments, 2);
-            }
-            EXPECT_DOUBLE_EQ(
-                HomeDatabaseValue(home, stock,
-                                  QStringLiteral("Select CB_TDEBTAMT from SAL_CUSTOMER_BAL Where CB_CODE = 'D001'"))
-                    .toDouble(),
-                debtBefore - 50 * payments);
-            EXPECT_DOUBLE_EQ(HomeDatabaseValue(home, stock, logged).toDouble(), loggedBefore + loggedByOne * payments);
-            QDir(home).removeRecursively();
+    const int killed = KillInsideEachCommitCall(child, parts, [&](const QString &home, size_t part) {
+        {
+            TillHarness restart(OnHome(home));
+            ui::ScriptedUi answers;
+            const QString rollText = killedtill::AuditRoll(home);
+            EXPECT_FALSE(rollText.contains(QStringLiteral("Left In Limbo"))) << rollText.toStdString();
+            PayDebt(restart);
         }
-    }
+        const int payments =
+            HomeDatabaseValue(home, front, QStringLiteral("Select count(*) from POS_PAYMENT Where PYMT_STATUS = 'D-'"))
+                .toInt();
+        EXPECT_TRUE(payments == 1 || payments == 2) << payments;
+        if (part > 0) {
+            EXPECT_EQ(payments, 2);
+        }
+        EXPECT_DOUBLE_EQ(
+            HomeDatabaseValue(home, stock,
+                              QStringLiteral("Select CB_TDEBTAMT from SAL_CUSTOMER_BAL Where CB_CODE = 'D001'"))
+                .toDouble(),
+            debtBefore - 50 * payments);
+        EXPECT_DOUBLE_EQ(HomeDatabaseValue(home, stock, logged).toDouble(), loggedBefore + loggedByOne * payments);
+    });
     EXPECT_GE(killed, 2);
 }
 

@@ -10,28 +10,17 @@
 #include "platform/ui/ScriptedUi.h"
 #include "sale/dm_KElv.h"
 #include "screen/SalesScreen.h"
-#include "support/KilledChild.h"
-#include "support/TempDir.h"
-#include "support/TestHome.h"
-#include "support/TillHarness.h"
+#include "support/KilledTill.h"
 
 #include <QDir>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 namespace {
 
-const char *const kHomeVariable = "INTERRUPTED_SALE_HOME";
-
-TillOptions OnHome(const QString &home) {
-    TillOptions options = TillOptions().DemoCashier();
-    options.home = home;
-    options.makeHome = false;
-    return options;
-}
+using killedtill::OnHome;
 
 // Pays the current sale of the till through the payment screen's conclusion,
 // as the tender does with the amount typed.
@@ -51,11 +40,11 @@ void PayThroughTender(TdmKELV &sale, const QString &amount) {
 
 // The child's side: a day of sales on the counter, then a sale of 19.20 of
 // which 10.00 is paid, and the till stands still until it is killed.
-TEST(InterruptedSaleChild, PaysPartAndWaitsToBeKilled) {
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QString::fromLatin1(kHomeVariable))) GTEST_SKIP() << "started by InterruptedSale only";
+using InterruptedSaleChild = killedtill::TillChild;
+
+TEST_F(InterruptedSaleChild, PaysPartAndWaitsToBeKilled) {
     ui::ScriptedUi cashier;
-    TillHarness till(OnHome(env.value(QString::fromLatin1(kHomeVariable))));
+    TillHarness till(OnHome(home));
     TdmKELV &sale = till.CreateSale();
     TDatabase &front = *sale.tblSales.Database();
 
@@ -82,19 +71,20 @@ TEST(InterruptedSaleChild, PaysPartAndWaitsToBeKilled) {
     till.TotalFromLines();
     const int trans = sale.tblSales.FieldByName("SALES_TRANSNO")->AsInteger();
     PayThroughTender(sale, QStringLiteral("10.00"));
-    std::printf("PAID %d\n", trans);
-    std::fflush(stdout);
-    for (;;) QThread::sleep(1);
+    Hang(QStringLiteral("PAID %1").arg(trans));
 }
 
-TEST(InterruptedSale, ComesBackWithItsPaymentAfterAKillAndIsPaidInFull) {
-    TempDir dir;
-    const QString home = dir.File(QStringLiteral("home"));
-    MakeTestHome(home);
+class InterruptedSale : public killedtill::KilledTill {
+protected:
+    static void SetUpTestSuite() { MakeHome(); }
+};
 
-    QProcessEnvironment env;
-    env.insert(QString::fromLatin1(kHomeVariable), home);
-    const TKilledChild child = RunChildAndKill(QStringLiteral("InterruptedSaleChild.*"), env, QStringLiteral("PAID "));
+TEST_F(InterruptedSale, ComesBackWithItsPaymentAfterAKillAndIsPaidInFull) {
+    const QString home = dir.File(QStringLiteral("home"));
+    ASSERT_TRUE(CopyHome(Made(), home));
+
+    const TKilledChild child =
+        RunChildAndKill(QStringLiteral("InterruptedSaleChild.*"), ChildOn(home), QStringLiteral("HANG PAID "));
     ASSERT_TRUE(child.reached) << "output: " << child.output.toStdString()
                                << "; errors: " << child.errors.toStdString();
     const int trans =

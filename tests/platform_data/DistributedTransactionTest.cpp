@@ -10,7 +10,6 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -209,10 +208,7 @@ TEST(DistributedTransactionChild, WritesAndWaitsToBeKilled) {
     const QString stopAfter = env.value(QStringLiteral("DTX_CHILD_STEP"));
     TDistributedTransaction tx({&a, &b});
     auto reached = [&](const char *step) {
-        if (stopAfter != QLatin1String(step)) return;
-        std::printf("HANG %s\n", step);
-        std::fflush(stdout);
-        for (;;) QThread::sleep(1);
+        if (stopAfter == QLatin1String(step)) Hang(QString::fromLatin1(step));
     };
     a.ExecSQL(QStringLiteral("insert into SALE (ID, AMT) values (1, 30)"));
     reached("first");

@@ -2,7 +2,7 @@
 // (800x600 and 1024x768): every page fits with its buttons in reach and
 // its captions whole, the server's password shows nowhere but masked, and
 // the keyboard does not leave a page half done.
-#include "closing_forms/ScreenLook.h"
+#include "support/ScreenLook.h"
 
 #include "platform/data/Database.h"
 #include "platform/ini/IniFile.h"

@@ -1,6 +1,6 @@
 // The CRM wizards on screen: their pages and buttons, the server list's
 // editor under the right HARDST, and the main menu's way in.
-#include "closing_forms/MenuFixture.h"
+#include "support/MenuFixture.h"
 
 #include "platform/data/Database.h"
 #include "platform/ui/ScriptedUi.h"
@@ -308,7 +308,7 @@ TEST_F(CrmWizards, TheWizardsTransferThroughTheServerOfTheList) {
 
 namespace {
 
-class CrmMenu : public closingforms::MenuHomeTest {
+class CrmMenu : public menutest::MenuHomeTest {
 protected:
     QAction *Action(TfrmMainMenu &menu, const QString &text) {
         for (QAction *a : menu.findChildren<QAction *>())
@@ -320,7 +320,7 @@ protected:
 } // namespace
 
 TEST_F(CrmMenu, TheMenuItemsOpenTheWizardsOverTheMenu) {
-    TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "1234", "S1", "POSLGI"}, startUp);
+    TfrmMainMenu menu(LoginOf("ADMIN", "1234"), startUp);
     int rc = -1;
     ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
     script.Clear();
@@ -332,7 +332,7 @@ TEST_F(CrmMenu, TheMenuItemsOpenTheWizardsOverTheMenu) {
     QString caption, store;
     QWidget *parent = nullptr;
     QPointer<QDialog> shown;
-    closingforms::WithModal<TdlgCRM_Upload>([&](TdlgCRM_Upload &dlg) {
+    menutest::WithModal<TdlgCRM_Upload>([&](TdlgCRM_Upload &dlg) {
         shown = &dlg;
         caption = dlg.windowTitle();
         store = dlg.edtStore->text();
@@ -345,7 +345,7 @@ TEST_F(CrmMenu, TheMenuItemsOpenTheWizardsOverTheMenu) {
     EXPECT_EQ(parent, &menu);
     EXPECT_TRUE(shown.isNull()) << "the wizard is freed when closed";
 
-    closingforms::WithModal<TdlgCRM_Download>([&](TdlgCRM_Download &dlg) {
+    menutest::WithModal<TdlgCRM_Download>([&](TdlgCRM_Download &dlg) {
         shown = &dlg;
         caption = dlg.windowTitle();
         dlg.btnClose->click();
@@ -360,7 +360,7 @@ TEST_F(CrmMenu, TheMenuItemsOpenTheWizardsOverTheMenu) {
 // EOD_CRM "F" turns both items off.
 TEST_F(CrmMenu, TheItemsAreOffWithoutTheCrmInterface) {
     Kelv().WriteString("POS_INTERFACE", "EOD_CRM", "F");
-    TfrmMainMenu menu(TCommandLine{true, "S01", "x", "ADMIN", "1234", "S1", "POSLGI"}, startUp);
+    TfrmMainMenu menu(LoginOf("ADMIN", "1234"), startUp);
     int rc = -1;
     ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
     EXPECT_FALSE(Action(menu, S("CRM Sales Upload"))->isEnabled());

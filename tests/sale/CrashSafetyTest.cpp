@@ -4,15 +4,14 @@
 // interrupted one, and the counter row hands out the lost numbers again.
 // Killed just after the commit, the sale is there whole and completed.
 #include "platform/data/Database.h"
+#include "support/KilledChild.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 
 #include <gtest/gtest.h>
-#include <csignal>
 
 namespace {
 
@@ -117,25 +116,15 @@ protected:
     // Runs the poster until it stops inside sale `hangSale` after `step`,
     // then kills it as a power cut would. Returns the marker line seen.
     QString PostAndKill(int sales, int hangSale, const QString &step) {
-        QProcess p;
-        p.start(QStringLiteral(SALE_POSTER_BINARY), Args(sales) << QStringLiteral("%1:%2").arg(hangSale).arg(step));
         const QString marker = QStringLiteral("HANG sale %1 step %2").arg(hangSale).arg(step);
-        QString out;
-        const QDeadlineTimer deadline(300000);
-        while (!out.contains(marker) && !deadline.hasExpired()) {
-            if (!p.waitForReadyRead(1000) && p.state() == QProcess::NotRunning) break;
-            out += QString::fromLocal8Bit(p.readAllStandardOutput());
-        }
-        out += QString::fromLocal8Bit(p.readAllStandardOutput());
-        const bool hung = out.contains(marker);
-        if (p.state() != QProcess::NotRunning) {
-            ::kill(pid_t(p.processId()), SIGKILL);
-            p.waitForFinished(60000);
-        }
-        EXPECT_TRUE(hung) << "no marker \"" << marker.toStdString() << "\"; output: " << out.toStdString()
-                          << "; errors: " << QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
-        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << "the poster must die by the signal, not end";
-        return out.trimmed();
+        // Readiness only, as above.
+        const TKilledChild run = RunAndKill(QStringLiteral(SALE_POSTER_BINARY),
+                                            Args(sales) << QStringLiteral("%1:%2").arg(hangSale).arg(step),
+                                            QProcessEnvironment(), marker, 300000);
+        EXPECT_TRUE(run.reached) << "no marker \"" << marker.toStdString() << "\"; output: " << run.output.toStdString()
+                                 << "; errors: " << run.errors.toStdString();
+        EXPECT_EQ(run.status, QProcess::CrashExit) << "the poster must die by the signal, not end";
+        return run.output.trimmed();
     }
 
     TempDir dir;

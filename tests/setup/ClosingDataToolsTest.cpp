@@ -3,7 +3,7 @@
 // database (history included) as it was.
 #include "setup/ClosingDataTools.h"
 
-#include "setup/ZToolsFixture.h"
+#include "support/ZToolsFixture.h"
 
 namespace {
 

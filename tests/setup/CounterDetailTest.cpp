@@ -3,7 +3,7 @@
 // and a change written with its audit-roll line.
 #include "setup/CounterDetail.h"
 
-#include "setup/ZToolsFixture.h"
+#include "support/ZToolsFixture.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QThread>
 
 #include <cstdio>
 #include <unistd.h>
@@ -153,11 +152,7 @@ public:
         return m_disk.WriteTemporary(fileName, text, temporary);
     }
     bool Replace(const QString &temporary, const QString &fileName) override {
-        if (m_replaces++ == m_stop) {
-            std::printf("STOPPED\n");
-            std::fflush(stdout);
-            for (;;) QThread::sleep(1);
-        }
+        if (m_replaces++ == m_stop) Hang(QStringLiteral("replace %1").arg(m_stop));
         return m_disk.Replace(temporary, fileName);
     }
     void Remove(const QString &temporary) override { m_disk.Remove(temporary); }
@@ -186,7 +181,7 @@ TEST_P(KilledSettingsSave, LeavesEachFileWholeOldOrNew) {
     QProcessEnvironment env;
     env.insert(SaveText(kFolderVariable), f.dir.Path());
     env.insert(SaveText(kStopVariable), QString::number(GetParam()));
-    const TKilledChild child = RunChildAndKill(SaveText("SettingsSaveChild.*"), env, SaveText("STOPPED"));
+    const TKilledChild child = RunChildAndKill(SaveText("SettingsSaveChild.*"), env, SaveText("HANG replace"));
     ASSERT_TRUE(child.reached) << "output: " << child.output.toStdString()
                                << "; errors: " << child.errors.toStdString();
     EXPECT_EQ(child.status, QProcess::CrashExit);

@@ -2,7 +2,7 @@
 // Tools" items and the touch "POS Tools" picture, with the program's own
 // forms, open the tools for a user holding POSTOL; without it no road opens
 // anything.
-#include "../closing_forms/MenuFixture.h"
+#include "support/MenuFixture.h"
 
 #include "setup/forms/PosTools.h"
 #include "setup/forms/dlg_ErrorPatch.h"
@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 
-using closingforms::WithModal;
+using menutest::WithModal;
 
 namespace {
 
@@ -42,11 +42,8 @@ private:
     QTimer m_timer;
 };
 
-class PosToolsMenu : public closingforms::MenuHomeTest {
+class PosToolsMenu : public menutest::MenuHomeTest {
 protected:
-    TCommandLine LoginOf(const char *user, const char *password) {
-        return TCommandLine{true, "S01", "x", user, password, "S1", "POSLGI"};
-    }
     QAction *Tool(TfrmMainMenu &menu, int item) {
         return menu.findChild<QAction *>(QStringLiteral("acPosTool%1").arg(item));
     }
@@ -69,7 +66,7 @@ const ToolCase kTools[] = {
 
 // The name and caption of the next modal window, which is then closed.
 void NoteNextModal(QString &name, QString &caption) {
-    closingforms::WithModal<QDialog>([&](QDialog &d) {
+    WithModal<QDialog>([&](QDialog &d) {
         name = d.objectName();
         caption = d.windowTitle();
         d.reject();

@@ -9,7 +9,7 @@
 #include "setup/forms/dlg_Password.h"
 #include "setup/forms/dlg_ZClosing.h"
 
-#include "setup/ZToolsFixture.h"
+#include "support/ZToolsFixture.h"
 
 #include <QApplication>
 #include <QComboBox>

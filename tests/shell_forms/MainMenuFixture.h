@@ -10,6 +10,7 @@
 #include "shell/dm_FBackend.h"
 #include "shell/forms/frm_MainMenu.h"
 #include "shell/u_SysUtil.h"
+#include "support/MenuFixture.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
 
@@ -32,12 +33,7 @@ protected:
     ~MainMenuFixture() override {
         // A test's stop request ends with the test.
         ui::CancelStopRequest();
-        Clock::SetTicks(-1);
-        SetMenuForms(nullptr);
-        delete dmFBackEnd;
-        su.reset();
-        SysSettings().Session.UserRights.clear();
-        SysSettings().Session.TerminalInfo = TTerminalInfo{};
+        menutest::EndMenuTest(su);
     }
     QString Kelv(const char *section, const char *key) {
         return TIniFile(QDir(home).filePath("Kelv.ini")).ReadString(section, key, "");

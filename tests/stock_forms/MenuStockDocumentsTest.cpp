@@ -1,7 +1,7 @@
 // The main menu's way into the stock document screens: F6, F7 and F8 open
 // the receiving, return outward and adjustment screens under the rights
 // RECEIV, RETURN and ADJUST, and not without them.
-#include "../closing_forms/MenuFixture.h"
+#include "support/MenuFixture.h"
 
 #include "stock/forms/frm_Adjustment.h"
 #include "stock/forms/frm_Receiving.h"
@@ -12,33 +12,21 @@
 #include <QPushButton>
 #include <QTest>
 
-using closingforms::WithModal;
+using menutest::WithModal;
 
 namespace {
 
 QString S(const char *s) { return QString::fromUtf8(s); }
 
 // The menu's forms with the stock screens standing in: notes which opened.
-struct StockMenuForms : IMenuForms {
-    void RunSalesScreen(QWidget *, bool) override {}
-    void SwitchMediaScreen(bool) override {}
-    bool RunDayEnd(QWidget *, bool, bool, const QDate &) override { return false; }
-    bool RunEndOfShift(QWidget *) override { return false; }
-    void SendMailOut(QWidget *) override {}
-    void RunCrmUpload(QWidget *) override {}
-    void RunCrmDownload(QWidget *) override {}
+struct StockMenuForms : menutest::TNullMenuForms {
     void RunStockDocument(QWidget *, QChar type) override { opened += type; }
     void RunStockOrder(QWidget *, QChar code) override { opened += code; }
-    bool RunPosSetup(QWidget *) override { return false; }
-    void RunPosTool(QWidget *, int, const QString &) override {}
     QString opened;
 };
 
-class MenuStockDocuments : public closingforms::MenuHomeTest {
+class MenuStockDocuments : public menutest::MenuHomeTest {
 protected:
-    TCommandLine LoginOf(const char *user, const char *password) {
-        return TCommandLine{true, "S01", "x", user, password, "S1", "POSLGI"};
-    }
     StockMenuForms fake;
 };
 

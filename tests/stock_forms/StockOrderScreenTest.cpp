@@ -3,7 +3,7 @@
 // print, the report template's footer over several pages, the mail to a
 // mail server of the test's own (sent: the document and its lines become
 // "P"; not sent: nothing changes), and the main menu's way in.
-#include "../closing_forms/MenuFixture.h"
+#include "support/MenuFixture.h"
 
 #include "shell/forms/dlg_SendEmailContent.h"
 #include "devices/TillContext.h"
@@ -251,7 +251,7 @@ TEST_F(StockOrderScreen, ExcelInAddsThePastedRowsAndLogsTheOnesNotFound) {
     s.DeleteLine();
     ui.Clear();
 
-    closingforms::WithModal<TdlgExcelDoc>([](TdlgExcelDoc &dlg) {
+    menutest::WithModal<TdlgExcelDoc>([](TdlgExcelDoc &dlg) {
         dlg.mmoRows->setPlainText(QStringLiteral("1001,3,\n1003,2,\nMISSING,1,\n"));
         dlg.btnOK->click();
     });
@@ -374,7 +374,7 @@ protected:
     // Clicks "Send" in the dialog once it shows, then "Close" unless it
     // closed by itself.
     void SendInTheDialog() {
-        closingforms::WithModal<TdlgSendEmailContent>([](TdlgSendEmailContent &dlg) {
+        menutest::WithModal<TdlgSendEmailContent>([](TdlgSendEmailContent &dlg) {
             dlg.BitBtn2->click();
             QTimer::singleShot(2500, &dlg, [&dlg] {
                 if (dlg.isVisible()) dlg.BitBtn3->click();
@@ -434,26 +434,14 @@ TEST_F(StockOrderMail, AFailedSendChangesNothing) {
 namespace {
 
 // The menu's forms with the stock screens standing in: notes which opened.
-struct OrderMenuForms : IMenuForms {
-    void RunSalesScreen(QWidget *, bool) override {}
-    void SwitchMediaScreen(bool) override {}
-    bool RunDayEnd(QWidget *, bool, bool, const QDate &) override { return false; }
-    bool RunEndOfShift(QWidget *) override { return false; }
-    void SendMailOut(QWidget *) override {}
-    void RunCrmUpload(QWidget *) override {}
-    void RunCrmDownload(QWidget *) override {}
+struct OrderMenuForms : menutest::TNullMenuForms {
     void RunStockDocument(QWidget *, QChar type) override { opened += T("D") + type; }
     void RunStockOrder(QWidget *, QChar code) override { opened += T("S") + code; }
-    bool RunPosSetup(QWidget *) override { return false; }
-    void RunPosTool(QWidget *, int, const QString &) override {}
     QString opened;
 };
 
-class MenuStockOrders : public closingforms::MenuHomeTest {
+class MenuStockOrders : public menutest::MenuHomeTest {
 protected:
-    TCommandLine LoginOf(const char *user, const char *password) {
-        return TCommandLine{true, "S01", "x", user, password, "S1", "POSLGI"};
-    }
     OrderMenuForms fake;
 };
 
@@ -499,7 +487,7 @@ TEST_F(MenuStockOrders, TheProgramsFormsOpenTheStockOrderScreen) {
     ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
     QString seen;
     bool designer = false;
-    closingforms::WithModal<TfrmStockOrder>([&](TfrmStockOrder &form) {
+    menutest::WithModal<TfrmStockOrder>([&](TfrmStockOrder &form) {
         seen = form.windowTitle();
         designer = form.cbDesigner->isEnabled();
         EXPECT_EQ(form.parentWidget(), &menu);

@@ -9,6 +9,7 @@
 #include "support/FtpTestServer.h"
 #include "support/SmtpTestServer.h"
 #include "support/TempDir.h"
+#include "support/WithModal.h"
 
 #include "shell/forms/dlg_SendEmailContent.h"
 #include "platform/Errors.h"
@@ -132,18 +133,7 @@ TEST_F(MemoViewer, APrinterThatFailsKeepsTheViewerOpenButClosable) {
 
 namespace {
 
-// Once a modal window of the kind shows, does what the test says with it.
-template <typename Form>
-void WhenModal(std::function<void(Form &)> act) {
-    QTimer::singleShot(10, [act] {
-        auto *form = qobject_cast<Form *>(QApplication::activeModalWidget());
-        if (!form) {
-            WhenModal<Form>(act);
-            return;
-        }
-        act(*form);
-    });
-}
+using formtest::WithModal;
 
 class TransferOutScreen : public StockFormsFixture {
 protected:
@@ -457,7 +447,7 @@ TEST_F(TransferOutScreen, ExcelInTakesTheItemsCostWhichThePostingBooks) {
     Key(Qt::Key_F3);
     ASSERT_TRUE(s.Document().has_value()) << Messages().toStdString();
     s.cbStoreTo->setCurrentIndex(s.cbStoreTo->findData(S("S02")));
-    WhenModal<TdlgExcelDoc>([](TdlgExcelDoc &d) {
+    WithModal<TdlgExcelDoc>([](TdlgExcelDoc &d) {
         d.mmoRows->setPlainText(S("1001\t3\n9555000010029,2\n"));
         d.btnOK->click();
     });
@@ -511,7 +501,7 @@ TEST_F(TransferOutScreen, EmailSendsTheTransferAndLeavesItHeld) {
     s.edSubject->setText(S("WEEKEND STOCK"));
     QString subject, attachment;
     bool sent = false;
-    WhenModal<TdlgSendEmailContent>([&](TdlgSendEmailContent &d) {
+    WithModal<TdlgSendEmailContent>([&](TdlgSendEmailContent &d) {
         subject = d.edtSubject->text();
         attachment = d.edtAttachment->text();
         d.edtSendTo->setText(S("store2@shop.example"));
@@ -621,7 +611,7 @@ TEST_F(TransferOutScreen, ATransferReachesTheOtherStoreAndItsNoteComesBack) {
     ASSERT_EQ(s.transferPanel->lstFiles->count(), 1) << Messages().toStdString();
     EXPECT_EQ(s.transferPanel->lstFiles->item(0)->text(), note.Name);
     s.transferPanel->lstFiles->setCurrentRow(0);
-    WhenModal<TdlgMemo>([](TdlgMemo &memo) { memo.btnPrint->click(); });
+    WithModal<TdlgMemo>([](TdlgMemo &memo) { memo.btnPrint->click(); });
     s.transferPanel->btnAction->click();
     EXPECT_EQ(escpos::Decode(ReadAll(Port())).filter(S("SHORT/OVER [-1]")).size(), 2);
     EXPECT_TRUE(QFile::exists(Home() + S("Log/Download_Trf/Read/") + note.Name));
