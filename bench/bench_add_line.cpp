@@ -56,9 +56,9 @@ QString RandomBarcode() { return BarcodeOf(std::uniform_int_distribution<int>(1,
 
 void Sell(const QString &barcode) {
     TdmKELV &dm = *till->sale;
-    if (!dm.FindItemWithPrices(QStringLiteral("M_BARCODE"), barcode))
-        throw std::runtime_error("no price for bar code " + barcode.toStdString());
-    dm.AddItemLine(1, QStringLiteral("F"), QString(), 0, 0, true, true);
+    const std::optional<TStockItem> item = dm.FindItemWithPrices(QStringLiteral("M_BARCODE"), barcode);
+    if (!item || !item->HasLevelPrice) throw std::runtime_error("no price for bar code " + barcode.toStdString());
+    dm.AddItemLine(*item, 1, QStringLiteral("F"), QString(), 0, 0, true, true);
 }
 
 // Drops the sale under way and fills a new one to its base number of lines.
@@ -83,10 +83,10 @@ void BM_AddLineByBarcode(benchmark::State &state) {
         const QString code = RandomBarcode();
         const double c0 = ThreadCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
-        if (!dm.FindItemWithPrices(QStringLiteral("M_BARCODE"), code))
-            throw std::runtime_error("no price for bar code " + code.toStdString());
+        const std::optional<TStockItem> item = dm.FindItemWithPrices(QStringLiteral("M_BARCODE"), code);
+        if (!item || !item->HasLevelPrice) throw std::runtime_error("no price for bar code " + code.toStdString());
         const auto t1 = std::chrono::steady_clock::now();
-        dm.AddItemLine(1, QStringLiteral("F"), QString(), 0, 0, true, true);
+        dm.AddItemLine(*item, 1, QStringLiteral("F"), QString(), 0, 0, true, true);
         const auto t2 = std::chrono::steady_clock::now();
         cpuMs.push_back(ThreadCpuMs() - c0);
         findMs.push_back(Ms(t0, t1));

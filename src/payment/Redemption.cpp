@@ -422,11 +422,12 @@ void TRedemption::EnterItem(const QString &lookupText, const QString &prefix) {
     RedeemEntryText(prefix, lookupText.trimmed(), entry, code);
     const TRedeemCode lookup = RedeemLookupCode(Settings.DefaultCode);
     const QString field = lookup.Field.isEmpty() ? S("M_BARCODE") : lookup.Field;
-    if (code.trimmed().isEmpty() || !m_sale.FindStockItem(field, code.trimmed()))
-        throw EPosError((lookup.Label.isEmpty() ? S("CODE") : lookup.Label) + S(" Not Found !"));
+    const std::optional<TStockItem> found =
+        code.trimmed().isEmpty() ? std::nullopt : m_sale.FindStockItem(field, code.trimmed());
+    if (!found) throw EPosError((lookup.Label.isEmpty() ? S("CODE") : lookup.Label) + S(" Not Found !"));
     m_sale.ShowAddItemWarnings(code.trimmed());
-    TQuery &item = dmFCustomer->QryStock;
-    const double points = Number(item, "M_POINT");
+    const TStockItem &item = *found;
+    const double points = item.Point;
     if (!(points > 0)) {
         m_sale.ShowErrorDlg(S("Not A Redeem Item For Point : "), QString::number(points, 'g', 15));
         Abort();
@@ -434,8 +435,8 @@ void TRedemption::EnterItem(const QString &lookupText, const QString &prefix) {
     TDataSet &lines = m_sale.tblPointDtl;
     if (Editing(lines)) lines.Post();
     lines.First();
-    const double entered = m_sale.ParseEntryQty(entry, Number(item, "M_SALEUNIT") > 0 ? Number(item, "M_SALEUNIT") : 1);
-    const QString link = Text(item, "M_PLULINKID");
+    const double entered = m_sale.ParseEntryQty(entry, item.SaleUnit > 0 ? item.SaleUnit : 1);
+    const QString &link = item.PluLinkId;
     if (!Settings.OnLinePrinting && lines.Locate(S("SDTL_PLULINKID"), link)) {
         lines.Edit();
         TField *qty = lines.FieldByName(S("SDTL_QTY"));
@@ -443,60 +444,47 @@ void TRedemption::EnterItem(const QString &lookupText, const QString &prefix) {
         ClearEmptyRemark(lines);
         lines.Post();
     } else {
-        AddLine(entered);
+        AddLine(item, entered);
     }
     m_devices.PoleDisplay(
         RedeemPoleText(Text(lines, "SDTL_SHORTDESC"), Number(lines, "SDTL_NETPRICE"), Number(lines, "SDTL_POINT")));
 }
 
-void TRedemption::AddLine(double qty) {
-    TQuery &item = dmFCustomer->QryStock;
+void TRedemption::AddLine(const TStockItem &item, double qty) {
     TDataSet &lines = m_sale.tblPointDtl;
     auto l = [&lines](const char *f) { return lines.FieldByName(S(f)); };
-    auto i = [&item](const char *f) { return Text(item, f); };
     lines.Append();
     try {
-        l("SDTL_PLUNO")->SetAsString(i("M_PLUCODE"));
-        const char *descField = m_sale.ItemDescField == 1   ? "M_DESC"
-                                : m_sale.ItemDescField == 2 ? "M_ODESC"
-                                                            : "M_SHORTDESC";
-        l("SDTL_SHORTDESC")->SetAsString(i(descField));
-        l("SDTL_PLULINKID")->SetAsString(i("M_PLULINKID"));
+        l("SDTL_PLUNO")->SetAsString(item.PluCode);
+        l("SDTL_SHORTDESC")->SetAsString(item.Description(m_sale.ItemDescField));
+        l("SDTL_PLULINKID")->SetAsString(item.PluLinkId);
         l("SDTL_QTY")->SetAsFloat(qty);
         ClearEmptyRemark(lines);
-        l("SDTL_BARCODE")->SetAsString(i("M_BARCODE"));
-        l("SDTL_UOM")->SetAsString(i("M_STOCKPACK").toUpper());
+        l("SDTL_BARCODE")->SetAsString(item.Barcode);
+        l("SDTL_UOM")->SetAsString(item.StockPack.toUpper());
         l("SDTL_DATETIME")->SetAsDateTime(Clock::Now());
-        l("SDTL_ALU")->SetAsString(i("M_ALU"));
-        l("SDTL_ITEMTYPE")->SetAsString(i("M_TYPE"));
-        l("SDTL_POINT")->SetAsFloat(Number(item, "M_POINT"));
-        Currency cost = dmFBackEnd ? dmFBackEnd->GetAvgCost(i("M_PLULINKID")) : Currency();
-        if (cost == Currency())
-            cost = RoundAmount(SysSettings().Formats.CostDecimals, Currency::FromDouble(Number(item, "M_UNITCOST")));
+        l("SDTL_ALU")->SetAsString(item.Alu);
+        l("SDTL_ITEMTYPE")->SetAsString(item.Type);
+        l("SDTL_POINT")->SetAsFloat(item.Point);
+        Currency cost = dmFBackEnd ? dmFBackEnd->GetAvgCost(item.PluLinkId) : Currency();
+        if (cost == Currency()) cost = RoundAmount(SysSettings().Formats.CostDecimals, item.UnitCost);
         l("SDTL_UNITCOST")->SetAsCurrency(cost);
         l("SDTL_CONS_FLAG")->SetAsString(S("F"));
         l("SDTL_CONS_RATE")->SetAsFloat(0);
         l("SDTL_WITHPURCHASE")->SetAsString(QString());
-        const std::pair<const char *, const char *> copies[] = {{"SDTL_STK_CS", "M_CS"},
-                                                                {"SDTL_STK_GROUP", "M_GROUP"},
-                                                                {"SDTL_STK_DEPARTMENT", "M_DEPARTMENT"},
-                                                                {"SDTL_STK_CATEGORY", "M_CATEGORY"},
-                                                                {"SDTL_STK_BRAND", "M_BRAND"},
-                                                                {"SDTL_STK_COLOR", "M_COLOR"},
-                                                                {"SDTL_STK_SIZE", "M_SIZE"},
-                                                                {"SDTL_STK_SN", "M_SN"},
-                                                                {"SDTL_STK_LINKCODE", "M_LINKCODE"},
-                                                                {"SDTL_STK_STATUS", "M_STATUS"},
-                                                                {"SDTL_STK_SUPPLIER", "M_DEFAULT_SUPPLIER"}};
-        for (const auto &[to, from] : copies)
-            if (TField *f = lines.FindField(S(to))) f->SetAsString(i(from));
+        auto copy = [&lines](const char *to, const QString &value) {
+            if (TField *f = lines.FindField(S(to))) f->SetAsString(value);
+        };
+        for (const auto &[to, value] : item.LineClassification()) copy(to, *value);
+        copy("SDTL_STK_LINKCODE", item.LinkCode);
+        copy("SDTL_STK_STATUS", item.Status);
         if (TField *flags = lines.FindField(S("SDTL_FUNCSTATUS"))) {
             const int width = flags->Size() > 0 ? flags->Size() : 10;
             flags->SetAsString(SetFlagChar(flags->AsString(), width, 3,
-                                           Number(item, "M_NO_RECEIPT") > 1 ? QLatin1Char('1') : QLatin1Char('0')));
+                                           item.NoReceiptCopies() > 1 ? QLatin1Char('1') : QLatin1Char('0')));
         }
-        l("SDTL_ALTBARCODE")->SetAsString(m_sale.AltBarcode);
-        l("SDTL_SELLPRICE")->SetAsFloat(Number(item, "M_CASH_REDEEM"));
+        l("SDTL_ALTBARCODE")->SetAsString(item.AltBarcode);
+        l("SDTL_SELLPRICE")->SetAsFloat(item.CashRedeem);
         lines.Post();
     } catch (...) {
         if (Editing(lines)) lines.Cancel();

@@ -22,6 +22,7 @@
 #include <optional>
 
 class TDataSet;
+struct TStockItem;
 class TDatabase;
 class TdmKELV;
 
@@ -210,7 +211,7 @@ private:
     void WriteRedemption(const std::optional<TFastTrackPayment> &cash);
     void TakeOffPoints(TDatabase &stock, const QString &customer, double points);
     void PrintSlip();
-    void AddLine(double qty); // a new redemption line of the item looked up, of that quantity
+    void AddLine(const TStockItem &item, double qty); // a new redemption line of the item, of that quantity
 
     TdmKELV &m_sale;
     IRedemptionDialogs &m_dialogs;

@@ -352,10 +352,15 @@ bool TdmFCustomer::PromotionValidInStore(const QString &promType, const QString 
 // ---------------------------------------------------------------- item services
 
 double TdmFCustomer::GetConsignmentRate(TDataSet &item) {
-    if (!item.Active() || item.IsEmpty() || Text(item, S("M_CONS_FLAG")) != QLatin1String("T")) return 0;
-    const double own = Number(item, S("M_CONS_RATE"));
-    if (own > 0) return own;
-    const QString supplier = Text(item, S("M_DEFAULT_SUPPLIER")).trimmed();
+    if (!item.Active() || item.IsEmpty()) return 0;
+    return GetConsignmentRate(Text(item, S("M_CONS_FLAG")), Number(item, S("M_CONS_RATE")),
+                              Text(item, S("M_DEFAULT_SUPPLIER")));
+}
+
+double TdmFCustomer::GetConsignmentRate(const QString &consFlag, double ownRate, const QString &defaultSupplier) {
+    if (consFlag != QLatin1String("T")) return 0;
+    if (ownRate > 0) return ownRate;
+    const QString supplier = defaultSupplier.trimmed();
     if (supplier.isEmpty()) return 0;
     qrySupplier.Close();
     qrySupplier.ParamByName(S("code"))->SetAsString(supplier);

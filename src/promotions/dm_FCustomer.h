@@ -220,10 +220,16 @@ public:
     // Consignment rate of an item row: its own M_CONS_RATE when consigned
     // ("T") with a rate above 0, else its default supplier's rate, else 0.
     double GetConsignmentRate(TDataSet &item);
+    // The same from the item's consignment flag, own rate and default
+    // supplier.
+    double GetConsignmentRate(const QString &consFlag, double ownRate, const QString &defaultSupplier);
     // The quantity-promotion check of an item being added: whether a
     // promotion applies, with its record (price record layout) in
     // promotionText.
     bool GetItemPromotion(int transNo, const QString &level, TDataSet &item, QString &promotionText, double qty);
+    // The same from the item's promotion type (M_PROMTYPE) and link.
+    bool GetItemPromotion(int transNo, const QString &level, const QString &promType, const QString &pluLinkId,
+                          QString &promotionText, double qty);
     // The item's active purchase-with-purchase band at the level: the
     // quantity, price and band code; false when there is none.
     bool FindPwpOffer(const QString &pluLinkId, const QString &level, int &qty, double &price, QString &code);

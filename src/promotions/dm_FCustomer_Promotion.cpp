@@ -132,12 +132,16 @@ void TdmFCustomer::InsertPromotionRow(const PromotionKey &key, const QVariantLis
 
 bool TdmFCustomer::GetItemPromotion(int transNo, const QString &level, TDataSet &item, QString &promotionText,
                                     double qty) {
+    return GetItemPromotion(transNo, level, Text(item, "M_PROMTYPE"), Text(item, "M_PLULINKID"), promotionText, qty);
+}
+
+bool TdmFCustomer::GetItemPromotion(int transNo, const QString &level, const QString &promType,
+                                    const QString &pluLinkId, QString &promotionText, double qty) {
     Record rec;
     promotionText = rec.Text();
-    const QString itemType = Text(item, "M_PROMTYPE").trimmed();
+    const QString itemType = promType.trimmed();
     // Weighed and other fractional quantities keep their normal price.
     if (!Whole(qty) || itemType.isEmpty()) return false;
-    const QString pluLinkId = Text(item, "M_PLULINKID");
 
     PromotionKey key;
     key.store = SysUtil ? SysUtil->StoreCode.trimmed() : QString();

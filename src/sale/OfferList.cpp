@@ -316,7 +316,8 @@ QString TOfferList::CheckBestOffer(const QString &kind, const QString &pluLinkId
     return price < rowUnit ? other : S("MNM");
 }
 
-double TOfferList::ApplyPwpToMixMatchQty(const QString &pluLinkId, double qty) {
+double TOfferList::ApplyPwpToMixMatchQty(const TStockItem &item, double qty) {
+    const QString pluLinkId = item.PluLinkId.trimmed();
     const QString level = Level(m_sale);
     double mixUnit = 0;
     {
@@ -338,7 +339,7 @@ double TOfferList::ApplyPwpToMixMatchQty(const QString &pluLinkId, double qty) {
         pwpQty = limit;
         rest = qty - limit;
     }
-    m_sale.AddPwpItemLines(code, pluLinkId, limit, pwpQty);
+    m_sale.AddPwpItemLines(code, item, limit, pwpQty);
     return rest;
 }
 

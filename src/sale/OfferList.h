@@ -10,6 +10,7 @@
 #include <optional>
 
 class TdmKELV;
+struct TStockItem;
 
 // One entry: the caption and the ten sub-items of the list.
 struct TOfferEntry {
@@ -40,9 +41,10 @@ public:
     // beats the offer.
     QString CheckBestOffer(const QString &kind, const QString &pluLinkId, int qty, bool belowCostAllowed, double cost,
                            double unitNetPrice, const QString &pwpCode, const QString &level);
-    // Adds the with-purchase part of a quantity when the PWP price beats the
-    // mix-and-match price; the quantity left for mix-and-match pricing.
-    double ApplyPwpToMixMatchQty(const QString &pluLinkId, double qty);
+    // Adds the with-purchase part of a quantity of the item when the PWP
+    // price beats the mix-and-match price; the quantity left for
+    // mix-and-match pricing.
+    double ApplyPwpToMixMatchQty(const TStockItem &item, double qty);
 
     // Entries of the type for the item.
     int CountOf(const QString &type, const QString &pluLinkId) const;

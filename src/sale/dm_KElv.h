@@ -8,6 +8,7 @@
 #include "platform/data/DBDataSet.h"
 #include "sale/OfferList.h"
 #include "sale/SaleViews.h"
+#include "sale/StockItem.h"
 #include "sale/u_threadStkbal.h"
 
 #include <QDate>
@@ -211,17 +212,25 @@ public:
     // item is inactive, below its stock balance or without its GST code.
     bool ItemActive = true, ItemExpired = false, BelowStockBalance = false, GstCodeError = false;
     bool SeveralPriceRows = false, HasQtyPriceRows = false, LevelPriceHasOffer = false;
-    QString AltBarcode, LevelPriceText;
+    QString LevelPriceText;
     bool LevelPriceFound = false;
     bool UserPriceControl = false;
     Currency UserFloorPrice = Currency::FromRaw(-10000);
-    bool FindStockItem(const QString &searchField, const QString &code);
-    bool FindItemWithPrices(const QString &searchField, const QString &code);
+    // The item of the code entered, searched in the field given (and, as
+    // the settings say, in the other code fields and the extra bar codes);
+    // a colour-and-size item is the variant the cashier picks. None when no
+    // item has the code.
+    std::optional<TStockItem> FindStockItem(const QString &searchField, const QString &code);
+    // The same, with the item's price rows at the sale's level read (the
+    // item's HasLevelPrice, SeveralPriceRows, HasQtyPriceRows, its period
+    // offer in LevelPriceText).
+    std::optional<TStockItem> FindItemWithPrices(const QString &searchField, const QString &code);
+    // The item of a PLU link; none when the master has no such item.
+    std::optional<TStockItem> StockItemByLink(const QString &pluLinkId);
     void ShowItemPhoto(bool reload, TQuery &query, const QString &pluLinkId);
     void ChangePriceLevel(const QString &level);
     Currency UserLowestLevelPrice();
     bool CheckUserPriceControl();
-    QString ColourSizeText();
 
     // --- adding a line (dm_KElv_Item.cpp) ----------------------------------------------
     QString PromotionText;
@@ -234,25 +243,49 @@ public:
     void ShowAddItemWarnings(const QString &code);
     void CheckPluQtyLimit(const QString &pluLinkId, int limit, bool fromFirst, double addQty);
     void CheckStockBalance(const QString &pluLinkId, double addQty);
-    // A new line of the item looked up last, of the quantity given.
-    void AddItemLine(double qty, const QString &priceText, const QString &pwpCode, double sellPrice, double discPcn,
-                     bool useLevelPrice, bool discountable);
-    void SetItemTaxFlags(TDataSet &item);
-    // The cost a new line of the current item carries: its unit cost with
-    // FORCE ITEM COSTING FROM UNIT COST, else the store's average cost and,
+    // A new line of the item, of the quantity given.
+    void AddItemLine(const TStockItem &item, double qty, const QString &priceText, const QString &pwpCode,
+                     double sellPrice, double discPcn, bool useLevelPrice, bool discountable);
+    void SetItemTaxFlags(const TStockItem &item);
+    // The item's consignment rate (TdmFCustomer::GetConsignmentRate).
+    double ConsignmentRate(const TStockItem &item);
+    // The cost a new line of the item carries: its unit cost with FORCE
+    // ITEM COSTING FROM UNIT COST, else the store's average cost and,
     // without one, the unit cost.
-    Currency NewLineCost();
-    // What every new line copies from the current item (the line in edit):
-    // its codes, unit, tax codes, time, cost, consignment and the item's
+    Currency NewLineCost(const TStockItem &item);
+    // What every new line copies from its item (the line in edit): its
+    // codes, unit, tax codes, time, cost, consignment and the item's
     // classification.
-    void CopyItemToLine(const Currency &cost, double consRate);
+    void CopyItemToLine(const TStockItem &item, const Currency &cost, double consRate);
     // Position 7 of the line's four tax statuses: on for each tax the item
     // carries (slots 1 to 3 when indiaSlots).
-    void MarkLineTaxes(bool indiaSlots);
+    void MarkLineTaxes(const TStockItem &item, bool indiaSlots);
+    // The item whose line is being added, from the line's append until its
+    // post (and the lines the post brings) is done; the line's before-post
+    // refuses an item not for sale. Null between additions.
+    const TStockItem *LineItem = nullptr;
+    // Makes an item the LineItem for the scope's life, then puts back the
+    // one before (a promotion's given item is added while the line that
+    // earned it is being posted).
+    class TLineItemScope {
+    public:
+        TLineItemScope(TdmKELV &sale, const TStockItem &item) : m_sale(sale), m_before(sale.LineItem) {
+            sale.LineItem = &item;
+        }
+        ~TLineItemScope() { m_sale.LineItem = m_before; }
+        TLineItemScope(const TLineItemScope &) = delete;
+        TLineItemScope &operator=(const TLineItemScope &) = delete;
+
+    private:
+        TdmKELV &m_sale;
+        const TStockItem *m_before;
+    };
     void SetHeaderTaxSlots(int code);
     bool AskOpenPrice(const QString &caption);
     bool AskItemPriceDisc(const QString &caption);
-    void PromptSalesPerson();
+    // Asks for the sales person of a line of an item that needs one (none:
+    // no item, no question).
+    void PromptSalesPerson(const TStockItem *item);
     // The customer module's discount reset of the current line.
     void ClearLineDiscount();
 
@@ -308,7 +341,7 @@ public:
     bool FindPwpOffer(const QString &pluLinkId, const QString &level, int &limitQty, double &price, QString &code);
     // The quantity of the item as lines of one unit each, the first limitQty
     // of them (less those already taken) under the offer.
-    void AddPwpItemLines(const QString &pwpCode, const QString &pluLinkId, int limitQty, double qty);
+    void AddPwpItemLines(const QString &pwpCode, const TStockItem &item, int limitQty, double qty);
     QString GetPwpPriceBands(const QString &pwpCode, const QString &pluLinkId, const QString &level);
     // The PWP price (rounded); records the quantity in the entitlement.
     // Refusals abort after their message (none when quiet).
@@ -498,6 +531,9 @@ public:
     // @rcpt-state-declarations@
 
     // --- mix-and-match lines (dm_KElv_MixMatch.cpp) -----------------------------
+    // The item as mix-and-match lines of the quantity; by its link, the
+    // item is read from the master first.
+    void AddMixMatchItem(int qty, const TStockItem &item);
     void AddMixMatchItem(int qty, const QString &pluLinkId);
     void RepriceMixMatchLines();
     // Receipt number as people see it: the prefix and the number padded.

@@ -68,10 +68,10 @@ CodeColumn StockColumn(const QString &searchField) { return FindColumn(S("MAS_ST
 
 // ---------------------------------------------------------------- lookup
 
-bool TdmKELV::FindStockItem(const QString &searchField, const QString &code) {
+std::optional<TStockItem> TdmKELV::FindStockItem(const QString &searchField, const QString &code) {
     TdmFCustomer &cust = Customer();
     TQuery &q = cust.QryStock;
-    AltBarcode.clear();
+    QString altBarcode;
     const QString restriction = dmFBackEnd ? dmFBackEnd->UserStockFilter() : QString();
     // Sorted as an expression: ordered by the bare column, Firebird walks
     // the whole key index of the item master to find the few matching rows,
@@ -117,7 +117,7 @@ bool TdmKELV::FindStockItem(const QString &searchField, const QString &code) {
             open(QStringLiteral("Select * from Mas_Stock where m_PluLinkID = :link"), {link}, false);
             if (!q.IsEmpty()) {
                 found = true;
-                AltBarcode = code;
+                altBarcode = code;
             }
         }
         alt.Close();
@@ -171,19 +171,21 @@ bool TdmKELV::FindStockItem(const QString &searchField, const QString &code) {
             GstCodeError = f("M_GST_CODE_OUTPUT")->AsString().trimmed().isEmpty() || !anyTax;
         }
     }
-    return found;
+    if (!found) return std::nullopt;
+    TStockItem item = TStockItem::FromRecord(q);
+    item.AltBarcode = altBarcode;
+    return item;
 }
 
-bool TdmKELV::FindItemWithPrices(const QString &searchField, const QString &code) {
+std::optional<TStockItem> TdmKELV::FindItemWithPrices(const QString &searchField, const QString &code) {
     HasQtyPriceRows = false;
     LevelPriceHasOffer = false;
-    FindStockItem(searchField, code);
+    std::optional<TStockItem> item = FindStockItem(searchField, code);
     TdmFCustomer &cust = Customer();
     TQuery &p = cust.qryStockPrice;
     p.Close();
     p.SetSQL(QStringLiteral("Select * from Mas_Stock_Price Where M_PLULINKID  = :M_PLULINKID  and M_LEVEL = :lvl"));
-    p.ParamByName(S("M_PLULINKID"))
-        ->SetAsString(cust.QryStock.IsEmpty() ? QString() : cust.QryStock.FieldByName(S("M_PLULINKID"))->AsString());
+    p.ParamByName(S("M_PLULINKID"))->SetAsString(item ? item->PluLinkId : QString());
     p.ParamByName(S("lvl"))->SetAsString(tblSales.FieldByName(S("SALES_PRICELVL"))->AsString());
     p.Open();
     const int rows = p.RecordCount();
@@ -201,7 +203,18 @@ bool TdmKELV::FindItemWithPrices(const QString &searchField, const QString &code
         }
         p.First();
     }
-    return rows > 0;
+    if (item) item->HasLevelPrice = rows > 0;
+    return item;
+}
+
+std::optional<TStockItem> TdmKELV::StockItemByLink(const QString &pluLinkId) {
+    TQuery q(QStringLiteral("qryStockItem"));
+    q.DatabaseName = Customer().QryStock.DatabaseName;
+    q.SetSQL(QStringLiteral("Select * from Mas_Stock where m_PluLinkID = :link"));
+    q.ParamByName(S("link"))->SetAsString(pluLinkId);
+    q.Open();
+    if (q.IsEmpty()) return std::nullopt;
+    return TStockItem::FromRecord(q);
 }
 
 void TdmKELV::ShowItemPhoto(bool reload, TQuery &query, const QString &pluLinkId) {
@@ -342,14 +355,6 @@ bool TdmKELV::CheckUserPriceControl() {
     return true;
 }
 
-QString TdmKELV::ColourSizeText() {
-    if (!dmFCustomer || dmFCustomer->QryStock.IsEmpty()) return QString();
-    const QString colour = dmFCustomer->QryStock.FieldByName(S("M_COLOR"))->AsString();
-    const QString size = dmFCustomer->QryStock.FieldByName(S("M_SIZE"))->AsString();
-    if ((colour + size).trimmed().isEmpty()) return QString();
-    return colour + QStringLiteral(" - ") + size;
-}
-
 // ---------------------------------------------------------------- quantity and checks
 
 double TdmKELV::ParseEntryQty(const QString &entry, double defaultQty) {
@@ -436,60 +441,57 @@ void TdmKELV::CheckStockBalance(const QString &pluLinkId, double addQty) {
 
 // ---------------------------------------------------------------- the new line
 
-void TdmKELV::AddItemLine(double qty, const QString &priceText, const QString &pwpCodeIn, double sellPrice,
-                          double discPcn, bool useLevelPrice, bool discountable) {
+void TdmKELV::AddItemLine(const TStockItem &item, double qty, const QString &priceText, const QString &pwpCodeIn,
+                          double sellPrice, double discPcn, bool useLevelPrice, bool discountable) {
     TdmFCustomer &cust = Customer();
-    TQuery &item = cust.QryStock;
-    auto m = [&](const char *f) { return item.FieldByName(S(f)); };
+    const TLineItemScope adding(*this, item);
     QString pwpCode = pwpCodeIn;
     QString mixFlag = GetToken(priceText, S("|"), 0);
     QString funcChar = S("0");
     if (mixFlag == QLatin1String("T") && !GetToken(priceText, S("|"), 1).isEmpty())
         funcChar = GetToken(priceText, S("|"), 1).left(1);
     PromotionText.clear();
-    const QString status = m("M_STATUS")->AsString();
+    const QString status = item.Status;
     if (FlagIsOn(status, 20, 1)) CheckFunctionAccess(S("COPNPC"), QStringLiteral("Compulsory Open Price"), true);
 
-    const Currency cost = NewLineCost();
-    const QString note = ColourSizeText() + QStringLiteral(",") + m("M_TYPE")->AsString() + QStringLiteral(",\n") +
-                         m("M_NO_RECEIPT")->AsString() + QStringLiteral(",\n") + m("M_BELOWCOST")->AsString() +
-                         QStringLiteral(",");
-    const double consRate = cust.GetConsignmentRate(item);
+    const Currency cost = NewLineCost(item);
+    const QString note = item.ColourSizeText() + QStringLiteral(",") + item.Type + QStringLiteral(",\n") +
+                         item.NoReceipt + QStringLiteral(",\n") + item.BelowCost + QStringLiteral(",");
+    const double consRate = ConsignmentRate(item);
 
-    const bool hasPromType = !m("M_PROMTYPE")->AsString().trimmed().isEmpty();
+    const bool hasPromType = !item.PromType.trimmed().isEmpty();
     bool promotion = false;
     const int transNo = tblSales.FieldByName(S("SALES_TRANSNO"))->AsInteger();
     const QString level = tblSales.FieldByName(S("SALES_PRICELVL"))->AsString();
     if (Settings.CalculatePwp == 0 || RefundMode) {
         if (mixFlag == QLatin1String("F") && pwpCode.isEmpty() && hasPromType)
-            promotion = cust.GetItemPromotion(transNo, level, item, PromotionText, qty);
+            promotion = cust.GetItemPromotion(transNo, level, item.PromType, item.PluLinkId, PromotionText, qty);
     } else if (hasPromType) {
-        promotion = cust.GetItemPromotion(transNo, level, item, PromotionText, qty);
+        promotion = cust.GetItemPromotion(transNo, level, item.PromType, item.PluLinkId, PromotionText, qty);
     }
 
     TblSalesDtl.Append();
     auto l = [this](const char *f) { return TblSalesDtl.FieldByName(S(f)); };
-    QString disc = m("M_DISCOUNT")->AsString().trimmed();
+    QString disc = item.Discount.trimmed();
     if (disc.isEmpty()) disc = S("F");
     if (disc == QLatin1String("T") && !discountable) disc = S("F");
     if (discountable && Settings.NoDiscountForPromotionItem && (!pwpCode.isEmpty() || mixFlag == QLatin1String("T")))
         disc = S("F");
 
-    l("SDTL_MIN_PRICE")->SetAsCurrency(RoundAmount(SysSettings().Formats.AmtDecimals, m("M_MIN_PRICE")->AsCurrency()));
-    l("SDTL_PLUNO")->SetAsString(m("M_PLUCODE")->AsString());
-    const char *descField = ItemDescField == 1 ? "M_DESC" : ItemDescField == 2 ? "M_ODESC" : "M_SHORTDESC";
-    l("SDTL_SHORTDESC")->SetAsString(m(descField)->AsString());
-    l("SDTL_POINT_COLLECT")->SetValue(m("M_POINT_COLLECT")->Value());
+    l("SDTL_MIN_PRICE")->SetAsCurrency(RoundAmount(SysSettings().Formats.AmtDecimals, item.MinPrice));
+    l("SDTL_PLUNO")->SetAsString(item.PluCode);
+    l("SDTL_SHORTDESC")->SetAsString(item.Description(ItemDescField));
+    l("SDTL_POINT_COLLECT")->SetValue(item.PointCollect);
     l("SDTL_MEMOMISC")->SetAsString(note);
     QString func = l("SDTL_FUNCSTATUS")->AsString();
-    func = SetFlagChar(func, 40, 4, BoolDigit(m("M_BELOWCOST")->AsString() == QLatin1String("T")));
-    func = SetFlagChar(func, 40, 3, BoolDigit(m("M_NO_RECEIPT")->AsInteger() > 1));
+    func = SetFlagChar(func, 40, 4, BoolDigit(item.BelowCost == QLatin1String("T")));
+    func = SetFlagChar(func, 40, 3, BoolDigit(item.NoReceiptCopies() > 1));
     l("SDTL_FUNCSTATUS")->SetAsString(func);
 
     SetItemTaxFlags(item);
-    MarkLineTaxes(Settings.EnableIndiaGst);
-    l("SDTL_PLULINKID")->SetAsString(m("M_PLULINKID")->AsString());
-    l("SDTL_STK_LINKCODE")->SetAsString(m("M_LINKCODE")->AsString());
+    MarkLineTaxes(item, Settings.EnableIndiaGst);
+    l("SDTL_PLULINKID")->SetAsString(item.PluLinkId);
+    l("SDTL_STK_LINKCODE")->SetAsString(item.LinkCode);
     l("SDTL_PROMOTERID")->SetAsString(QString());
 
     double pcn = 0;
@@ -500,11 +502,11 @@ void TdmKELV::AddItemLine(double qty, const QString &priceText, const QString &p
             LevelPriceText = PromotionText;
             const QString p0 = Token(LevelPriceText, 0);
             double price = !p0.isEmpty() && p0 != QLatin1String("0") ? TokenNumber(LevelPriceText, 0) : 0;
-            if (price == 0) price = cust.GetLevelPrice(m("M_PLULINKID")->AsString());
+            if (price == 0) price = cust.GetLevelPrice(item.PluLinkId);
             l("SDTL_SELLPRICE")->SetAsFloat(price);
             pcn = 0;
         } else {
-            cust.GetPeriodOfferPrice(m("M_PLULINKID")->AsString(), LevelPriceFound, LevelPriceText);
+            cust.GetPeriodOfferPrice(item.PluLinkId, LevelPriceFound, LevelPriceText);
             l("SDTL_SELLPRICE")->SetAsFloat(TokenNumber(LevelPriceText, 0));
             pcn = TokenNumber(LevelPriceText, 1);
         }
@@ -523,28 +525,27 @@ void TdmKELV::AddItemLine(double qty, const QString &priceText, const QString &p
             mixFlag = S("F");
         }
         if (mixFlag == QLatin1String("F") && pwpCode.isEmpty()) {
-            SetFitted(l("SDTL_DISCTYPE"), m("M_PROMTYPE")->AsString());
-            SetFitted(l("SDTL_DISCCODE"), m("M_PROMCODE")->AsString());
-            SetFitted(l("SDTL_DISCDESC"), m("M_PROMDESC")->AsString());
+            SetFitted(l("SDTL_DISCTYPE"), item.PromType);
+            SetFitted(l("SDTL_DISCCODE"), item.PromCode);
+            SetFitted(l("SDTL_DISCDESC"), item.PromDesc);
         }
     }
     l("SDTL_DISCBYPCN")->SetAsFloat(pcn);
 
     l("SDTL_TRANSNO_RF")->SetAsString(tblSales.FieldByName(S("SALES_TRANSNO_RF"))->AsString());
-    CopyItemToLine(cost, consRate);
+    CopyItemToLine(item, cost, consRate);
     l("SDTL_DISCOUNTABLE")->SetAsString(disc);
     l("SDTL_FUNCSTATUS")
         ->SetAsString(SetFlagChar(l("SDTL_FUNCSTATUS")->AsString(), 40, 5, BoolDigit(disc == QLatin1String("T"))));
-    l("SDTL_STK_STATUS")
-        ->SetAsString(SetFlagChar(status, 20, 7, BoolDigit(m("M_EDITDESC")->AsString() == QLatin1String("T"))));
+    l("SDTL_STK_STATUS")->SetAsString(SetFlagChar(status, 20, 7, BoolDigit(item.EditDesc == QLatin1String("T"))));
     l("SDTL_QTY")->SetAsFloat(qty);
     l("SDTL_MIXMATCH")->SetAsString(mixFlag);
-    l("SDTL_ALTBARCODE")->SetAsString(AltBarcode);
+    l("SDTL_ALTBARCODE")->SetAsString(item.AltBarcode);
 
     if (FlagIsOn(l("SDTL_STK_STATUS")->AsString(), 20, 1)) AskOpenPrice(QStringLiteral("Open Pricing"));
 
     if (Settings.EnableIndiaGst) {
-        const QString rates = GetIndiaGstRates(m("M_PLUCODE")->AsString(), m("M_LINKCODE")->AsString(), level);
+        const QString rates = GetIndiaGstRates(item.PluCode, item.LinkCode, level);
         l("SDTL_CASHBILLNO")->SetAsString(Token(rates, 0));
         l("SDTL_TAX1PCN")->SetAsFloat(TokenNumber(rates, 1));
         l("SDTL_TAX2PCN")->SetAsFloat(TokenNumber(rates, 2));
@@ -556,9 +557,9 @@ void TdmKELV::AddItemLine(double qty, const QString &priceText, const QString &p
         int pwpQty = 0;
         double pwpPrice = 0;
         QString band;
-        cust.FindPwpOffer(m("M_PLULINKID")->AsString(), level, pwpQty, pwpPrice, band);
+        cust.FindPwpOffer(item.PluLinkId, level, pwpQty, pwpPrice, band);
         if (Settings.NotAllowZeroPrice && l("SDTL_SELLPRICE")->AsFloat() == 0 && !foc) pwpCode.clear();
-        if (!RefundMode && !foc && qty > 0 && m("M_TYPE")->AsString() != QLatin1String("SI")) {
+        if (!RefundMode && !foc && qty > 0 && item.Type != QLatin1String("SI")) {
             const Currency pwp = Rounded(pwpPrice);
             if (RoundAmount(SysSettings().Formats.AmtDecimals, cost) > pwp &&
                 l("SDTL_CONS_FLAG")->AsString() == QLatin1String("F")) {
@@ -586,55 +587,43 @@ void TdmKELV::AddItemLine(double qty, const QString &priceText, const QString &p
     WritePluSalesLog(QStringLiteral("#") + QString::number(transNo) + QLatin1Char(' ') + PadRight(barcode, 20) +
                      QLatin1Char(' ') + desc + QStringLiteral(" -> ") +
                      FormatFloat(SysSettings().Formats.QtyPicture, lineQty) + QStringLiteral(" -> ") + price);
-    PromptSalesPerson();
+    PromptSalesPerson(&item);
     if (Settings.EnableBir && (FlagIsOn(status, 20, 8) || Settings.TaxExemptZone)) ScreenView().TaxExempt1Action();
     PrintSoldLine();
 }
 
-Currency TdmKELV::NewLineCost() {
-    TDataSet &item = Customer().QryStock;
-    const Currency unitCost =
-        RoundAmount(SysSettings().Formats.CostDecimals, item.FieldByName(S("M_UNITCOST"))->AsCurrency());
+double TdmKELV::ConsignmentRate(const TStockItem &item) {
+    return Customer().GetConsignmentRate(item.ConsFlag, item.ConsRate, item.DefaultSupplier);
+}
+
+Currency TdmKELV::NewLineCost(const TStockItem &item) {
+    const Currency unitCost = RoundAmount(SysSettings().Formats.CostDecimals, item.UnitCost);
     if (KelvBool(kFront, S("FORCE ITEM COSTING FROM UNIT COST"), false)) return unitCost;
-    const Currency avg =
-        dmFBackEnd ? dmFBackEnd->GetAvgCost(item.FieldByName(S("M_PLULINKID"))->AsString()) : Currency();
+    const Currency avg = dmFBackEnd ? dmFBackEnd->GetAvgCost(item.PluLinkId) : Currency();
     return avg == Currency() ? unitCost : avg;
 }
 
-void TdmKELV::CopyItemToLine(const Currency &cost, double consRate) {
-    TDataSet &item = Customer().QryStock;
-    auto m = [&](const char *f) { return item.FieldByName(S(f)); };
+void TdmKELV::CopyItemToLine(const TStockItem &item, const Currency &cost, double consRate) {
     auto l = [this](const char *f) { return TblSalesDtl.FieldByName(S(f)); };
-    l("SDTL_BARCODE")->SetAsString(m("M_BARCODE")->AsString());
-    l("SDTL_UOM")->SetAsString(m("M_STOCKPACK")->AsString().toUpper());
-    l("SDTL_TAXSYMBOL")->SetAsString(m("M_GST_CODE_OUTPUT")->AsString());
-    l("SDTL_TAXTRANS")->SetAsString(m("M_GST_TRANS_OUTPUT")->AsString());
-    l("SDTL_TAXTYPE")->SetAsString(m("M_GST_TYPE_OUTPUT")->AsString());
+    l("SDTL_BARCODE")->SetAsString(item.Barcode);
+    l("SDTL_UOM")->SetAsString(item.StockPack.toUpper());
+    l("SDTL_TAXSYMBOL")->SetAsString(item.GstCodeOutput);
+    l("SDTL_TAXTRANS")->SetAsString(item.GstTransOutput);
+    l("SDTL_TAXTYPE")->SetAsString(item.GstTypeOutput);
     l("SDTL_DATETIME")->SetAsDateTime(Clock::Now());
-    l("SDTL_ALU")->SetAsString(m("M_ALU")->AsString());
-    l("SDTL_ITEMTYPE")->SetAsString(m("M_TYPE")->AsString());
+    l("SDTL_ALU")->SetAsString(item.Alu);
+    l("SDTL_ITEMTYPE")->SetAsString(item.Type);
     l("SDTL_UNITCOST")->SetAsCurrency(cost);
-    const QString consFlag = m("M_CONS_FLAG")->AsString().trimmed();
+    const QString consFlag = item.ConsFlag.trimmed();
     l("SDTL_CONS_FLAG")->SetAsString(consFlag.isEmpty() ? S("F") : consFlag);
     l("SDTL_CONS_RATE")->SetAsFloat(consRate);
-    const std::pair<const char *, const char *> copies[] = {{"SDTL_STK_CS", "M_CS"},
-                                                            {"SDTL_STK_GROUP", "M_GROUP"},
-                                                            {"SDTL_STK_DEPARTMENT", "M_DEPARTMENT"},
-                                                            {"SDTL_STK_CATEGORY", "M_CATEGORY"},
-                                                            {"SDTL_STK_BRAND", "M_BRAND"},
-                                                            {"SDTL_STK_COLOR", "M_COLOR"},
-                                                            {"SDTL_STK_SIZE", "M_SIZE"},
-                                                            {"SDTL_STK_SN", "M_SN"},
-                                                            {"SDTL_STK_SUPPLIER", "M_DEFAULT_SUPPLIER"}};
-    for (const auto &[line, master] : copies) l(line)->SetAsString(m(master)->AsString());
+    for (const auto &[line, value] : item.LineClassification()) l(line)->SetAsString(*value);
 }
 
-void TdmKELV::MarkLineTaxes(bool indiaSlots) {
-    TDataSet &item = Customer().QryStock;
+void TdmKELV::MarkLineTaxes(const TStockItem &item, bool indiaSlots) {
     const QString zeros(10, QLatin1Char('0'));
     for (int n = 1; n <= 4; ++n) {
-        const bool carries =
-            indiaSlots ? n <= 3 : item.FieldByName(QStringLiteral("M_TAX%1").arg(n))->AsString() == QLatin1String("T");
+        const bool carries = indiaSlots ? n <= 3 : item.Carries(n);
         TField *st = TblSalesDtl.FieldByName(QStringLiteral("SDTL_TAX%1STATUS").arg(n));
         QString v = st->AsString().isEmpty() ? zeros : st->AsString();
         if (carries) v = SetFlagChar(v, 10, 7, QLatin1Char('1'));
@@ -642,14 +631,11 @@ void TdmKELV::MarkLineTaxes(bool indiaSlots) {
     }
 }
 
-void TdmKELV::SetItemTaxFlags(TDataSet &item) {
+void TdmKELV::SetItemTaxFlags(const TStockItem &item) {
     const int mode = TdmFCustomer::TaxMode;
     if (mode < 1 || mode > 3) return;
-    auto t = [&](int n) {
-        return item.FieldByName(QStringLiteral("M_TAX%1").arg(n))->AsString() == QLatin1String("T");
-    };
     QString key;
-    for (int n = 1; n <= (mode == 2 ? 4 : 3); ++n) key += t(n) ? QLatin1Char('T') : QLatin1Char('F');
+    for (int n = 1; n <= (mode == 2 ? 4 : 3); ++n) key += item.Carries(n) ? QLatin1Char('T') : QLatin1Char('F');
     static const QHash<QString, int> three = {{"TFF", 1}, {"FTF", 2}, {"FFT", 4}, {"TTF", 3},
                                               {"TFT", 5}, {"FTT", 6}, {"TTT", 7}};
     static const QHash<QString, int> four = {{"TFFF", 1}, {"FTFF", 2}, {"FFTF", 3}, {"FFFT", 4},
@@ -705,8 +691,7 @@ bool TdmKELV::AskItemPriceDisc(const QString &caption) {
     Abort();
 }
 
-void TdmKELV::PromptSalesPerson() {
-    SalesPersonRequired = dmFCustomer && !dmFCustomer->QryStock.IsEmpty() &&
-                          dmFCustomer->QryStock.FieldByName(S("M_SALESPERSON"))->AsString() == QLatin1String("T");
+void TdmKELV::PromptSalesPerson(const TStockItem *item) {
+    SalesPersonRequired = item && item->SalesPerson == QLatin1String("T");
     if (SalesPersonRequired) ScreenView().SalesPersonAction();
 }

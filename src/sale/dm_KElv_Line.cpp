@@ -136,9 +136,7 @@ void TdmKELV::TblSalesDtlBeforePost() {
         const Currency costTotal = qty * l("SDTL_UNITCOST")->AsCurrency();
         if (costChecked && !SpreadingSubtotalDisc && Settings.MessageSellingBelowCost && costTotal > c)
             ui::ShowInfo(QStringLiteral("Item Selling Below Unit Cost !"));
-        const QString itemStatus = dmFCustomer && dmFCustomer->QryStock.Active() && !dmFCustomer->QryStock.IsEmpty()
-                                       ? dmFCustomer->QryStock.FieldByName(S("M_STATUS"))->AsString()
-                                       : QString();
+        const QString itemStatus = LineItem ? LineItem->Status : QString();
         if (FlagIsOn(itemStatus, 20, 7) && TblSalesDtl.State() == TDataSetState::dsInsert) {
             ShowErrorDlg(QStringLiteral("Error"), QStringLiteral("Item Not For Sales !"));
             AbortLinePost();

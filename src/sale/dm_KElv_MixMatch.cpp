@@ -62,14 +62,15 @@ int Sign(int v) { return v < 0 ? -1 : 1; }
 
 void TdmKELV::AddMixMatchItem(int qty, const QString &pluLinkId) {
     if (!dmFCustomer) throw EPosError(QStringLiteral("The customer module is not running"));
-    TQuery &stock = dmFCustomer->QryStock;
-    stock.Close();
-    stock.SetSQL(QStringLiteral(" Select * from mas_Stock where m_PluLinkID = :plulinkid"));
-    stock.ParamByName(S("plulinkid"))->SetAsString(pluLinkId);
-    stock.Open();
+    const std::optional<TStockItem> item = StockItemByLink(pluLinkId);
     // Without its item record a line would be added blank.
-    if (stock.IsEmpty()) throw EPosError(QStringLiteral("Stock item %1 not found").arg(pluLinkId));
+    if (!item) throw EPosError(QStringLiteral("Stock item %1 not found").arg(pluLinkId));
+    AddMixMatchItem(qty, *item);
+}
 
+void TdmKELV::AddMixMatchItem(int qty, const TStockItem &item) {
+    if (!dmFCustomer) throw EPosError(QStringLiteral("The customer module is not running"));
+    const QString &pluLinkId = item.PluLinkId;
     TQuery &rows = dmFCustomer->qryMixMatch;
     rows.Close();
     rows.SetSQL(QStringLiteral(" Select * from mas_Stock_Price where m_PluLinkID = :plulinkid and  m_Level = :level "
@@ -85,10 +86,10 @@ void TdmKELV::AddMixMatchItem(int qty, const QString &pluLinkId) {
     const QString mixText = QStringLiteral("T|") + QStringLiteral("0");
     const QString plainText = QStringLiteral("F|") + QStringLiteral("0");
 
-    auto addLine = [this](int lineQty, double price, const QString &priceText, bool useLevelPrice) {
+    auto addLine = [&](int lineQty, double price, const QString &priceText, bool useLevelPrice) {
         // A share of nothing is no line.
         if (lineQty == 0) return;
-        AddItemLine(lineQty, priceText, QString(), price, 0, useLevelPrice, true);
+        AddItemLine(item, lineQty, priceText, QString(), price, 0, useLevelPrice, true);
     };
 
     int q = qty;

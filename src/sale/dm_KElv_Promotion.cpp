@@ -55,41 +55,6 @@ bool OpenPromotionRow(TQuery &q, const QString &store, const QString &ctrNo, int
     return !q.IsEmpty();
 }
 
-// The item query of the customer module as it stands, put back after the
-// given items of a promotion have borrowed it, so that what follows the
-// line (sales person, offers, photo) still sees the item sold.
-class TStockQueryKeeper {
-public:
-    explicit TStockQueryKeeper(TQuery &q) : m_q(q), m_sql(q.SQL()), m_active(q.Active()) {
-        for (int i = 0; i < q.Params.Count(); ++i) m_values << q.Params.Items(i).Value;
-        if (m_active && !q.IsEmpty()) m_link = q.FieldByName(S("M_PLULINKID"))->AsString();
-    }
-    ~TStockQueryKeeper() {
-        if (!m_borrowed) return;
-        try {
-            m_q.Close();
-            m_q.SetSQL(m_sql);
-            for (int i = 0; i < m_q.Params.Count() && i < m_values.size(); ++i) m_q.Params.Items(i).Value = m_values[i];
-            if (!m_active) return;
-            m_q.Open();
-            if (!m_link.isEmpty()) m_q.Locate(S("M_PLULINKID"), m_link);
-        } catch (const std::exception &) {
-            // The item query is only put back; an error is already on its way.
-        }
-    }
-    void Borrow() { m_borrowed = true; }
-    TStockQueryKeeper(const TStockQueryKeeper &) = delete;
-    TStockQueryKeeper &operator=(const TStockQueryKeeper &) = delete;
-
-private:
-    TQuery &m_q;
-    QString m_sql;
-    QVariantList m_values;
-    QString m_link;
-    bool m_active;
-    bool m_borrowed = false;
-};
-
 } // namespace
 
 void TdmKELV::LogRefundLine() {
@@ -167,7 +132,7 @@ bool TdmKELV::GetPromotionBalance(const QString &promType, int transNo, TDataSet
 }
 
 void TdmKELV::AddPromotionDiscountLine(const QString &record, const QString &windowDigit) {
-    PromptSalesPerson();
+    PromptSalesPerson(LineItem);
     PrintSoldLine();
     auto l = [this](const QString &f) { return TblSalesDtl.FieldByName(f); };
     auto slot = [](const char *pattern, int n) { return QString::fromLatin1(pattern).arg(n); };
@@ -261,52 +226,46 @@ void TdmKELV::AddPromotionGivenItems(const QString &promType, const QString &pro
     given.Close();
     if (items.empty()) return;
 
-    TQuery &stock = cust.QryStock;
-    TStockQueryKeeper keeper(stock);
-    auto m = [&](const char *f) { return stock.FieldByName(S(f)); };
     auto l = [this](const char *f) { return TblSalesDtl.FieldByName(S(f)); };
     const QString refNo = tblSales.FieldByName(S("SALES_TRANSNO_RF"))->AsString();
     for (const Given &g : items) {
-        keeper.Borrow();
-        stock.Close();
-        stock.SetSQL(S("Select * from Mas_Stock where m_PluLinkId = :link"));
-        stock.ParamByName(S("link"))->SetAsString(g.link);
-        stock.Open();
-        if (stock.IsEmpty()) continue;
+        const std::optional<TStockItem> found = StockItemByLink(g.link);
+        if (!found) continue;
+        const TStockItem &item = *found;
 
-        Currency cost = dmFBackEnd ? dmFBackEnd->GetAvgCost(m("M_PLULINKID")->AsString()) : Currency();
-        if (cost == Currency()) cost = RoundAmount(SysSettings().Formats.CostDecimals, m("M_UNITCOST")->AsCurrency());
-        const double consRate = cust.GetConsignmentRate(stock);
-        QString disc = m("M_DISCOUNT")->AsString().trimmed();
+        Currency cost = dmFBackEnd ? dmFBackEnd->GetAvgCost(item.PluLinkId) : Currency();
+        if (cost == Currency()) cost = RoundAmount(SysSettings().Formats.CostDecimals, item.UnitCost);
+        const double consRate = ConsignmentRate(item);
+        QString disc = item.Discount.trimmed();
         if (disc.isEmpty()) disc = S("F");
         PrintSoldLine();
 
+        const TLineItemScope adding(*this, item);
         TblSalesDtl.Append();
-        l("SDTL_PLUNO")->SetAsString(m("M_PLUCODE")->AsString());
-        const char *descField = ItemDescField == 1 ? "M_DESC" : ItemDescField == 2 ? "M_ODESC" : "M_SHORTDESC";
-        l("SDTL_SHORTDESC")->SetAsString(m(descField)->AsString());
+        l("SDTL_PLUNO")->SetAsString(item.PluCode);
+        l("SDTL_SHORTDESC")->SetAsString(item.Description(ItemDescField));
         l("SDTL_POINT_COLLECT")->SetAsFloat(0);
         QString func = l("SDTL_FUNCSTATUS")->AsString();
         func = SetFlagChar(func, 40, 4, QLatin1Char('1'));
         func = SetFlagChar(func, 40, 5, Is(disc, "T") ? QLatin1Char('1') : QLatin1Char('0'));
-        func = SetFlagChar(func, 40, 3, m("M_NO_RECEIPT")->AsInteger() > 1 ? QLatin1Char('1') : QLatin1Char('0'));
+        func = SetFlagChar(func, 40, 3, item.NoReceiptCopies() > 1 ? QLatin1Char('1') : QLatin1Char('0'));
         func = SetFlagChar(func, 40, 6, windowDigit.isEmpty() ? QLatin1Char('0') : windowDigit.at(0));
         l("SDTL_FUNCSTATUS")->SetAsString(func);
         // A given item at a price is taxed as the same item sold.
-        SetItemTaxFlags(stock);
-        MarkLineTaxes(Settings.EnableIndiaGst);
-        l("SDTL_PLULINKID")->SetAsString(m("M_PLULINKID")->AsString());
-        l("SDTL_STK_LINKCODE")->SetAsString(m("M_LINKCODE")->AsString());
+        SetItemTaxFlags(item);
+        MarkLineTaxes(item, Settings.EnableIndiaGst);
+        l("SDTL_PLULINKID")->SetAsString(item.PluLinkId);
+        l("SDTL_STK_LINKCODE")->SetAsString(item.LinkCode);
         l("SDTL_SELLPRICE")->SetAsFloat(g.price);
         SetFitted(l("SDTL_DISCTYPE"), promType);
         SetFitted(l("SDTL_DISCCODE"), promCode);
         SetFitted(l("SDTL_DISCDESC"), g.desc);
         l("SDTL_TRANSNO_RF")->SetAsString(refNo);
-        CopyItemToLine(cost, consRate);
+        CopyItemToLine(item, cost, consRate);
         l("SDTL_DISCOUNTABLE")->SetAsString(disc);
         l("SDTL_STK_STATUS")
-            ->SetAsString(SetFlagChar(m("M_STATUS")->AsString(), 20, 7,
-                                      Is(m("M_EDITDESC")->AsString(), "T") ? QLatin1Char('1') : QLatin1Char('0')));
+            ->SetAsString(
+                SetFlagChar(item.Status, 20, 7, Is(item.EditDesc, "T") ? QLatin1Char('1') : QLatin1Char('0')));
         l("SDTL_MIXMATCH")->SetAsString(S("F"));
         l("SDTL_ALTBARCODE")->SetAsString(QString());
         l("SDTL_QTY")->SetAsFloat(g.qty * balance);

@@ -57,7 +57,8 @@ bool TdmKELV::FindPwpOffer(const QString &pluLinkId, const QString &level, int &
     return Customer().FindPwpOffer(pluLinkId, level, limitQty, price, code);
 }
 
-void TdmKELV::AddPwpItemLines(const QString &pwpCode, const QString &pluLinkId, int limitQty, double qty) {
+void TdmKELV::AddPwpItemLines(const QString &pwpCode, const TStockItem &item, int limitQty, double qty) {
+    const QString &pluLinkId = item.PluLinkId;
     const double entered = qty;
     const int units = entered >= 1 ? int(std::trunc(entered)) : 0;
     // What lies beyond the whole units (a fraction, or a quantity below one)
@@ -75,7 +76,7 @@ void TdmKELV::AddPwpItemLines(const QString &pwpCode, const QString &pluLinkId, 
             code = pwpCode;
         }
         try {
-            AddItemLine(1, S("F"), code, 0, 0, true, true);
+            AddItemLine(item, 1, S("F"), code, 0, 0, true, true);
         } catch (...) {
             if (receiptItem) ReceiptPwpLinkId.clear();
             throw;
@@ -86,7 +87,7 @@ void TdmKELV::AddPwpItemLines(const QString &pwpCode, const QString &pluLinkId, 
         if (receiptItem && !HasPwpLine(TblSalesDtl, pwpCode, pluLinkId)) ReceiptPwpLinkId.clear();
     }
     if (std::fabs(rest) > 1e-9) {
-        AddItemLine(rest, S("F"), QString(), 0, 0, true, true);
+        AddItemLine(item, rest, S("F"), QString(), 0, 0, true, true);
     }
 }
 

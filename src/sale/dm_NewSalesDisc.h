@@ -11,6 +11,7 @@
 #include <memory>
 
 class TdmKELV;
+struct TStockItem;
 
 class TdmNewSalesDisc {
 public:
@@ -110,7 +111,7 @@ public:
                          const QString &shortDesc);
     // Adds the entry quantity to the current sale line.
     void EditDetail();
-    // The line writers: one new line of the current item (QryStock).
+    // The line writers: one new line of the entry's item.
     void saveSalesDtl(const QString &discCode, const QString &discDesc, double qty, double price,
                       const QString &discType, const QString &promoCode, int rowNo);
     void saveSalesDtl_PluPriceWeight(const QString &discCode, const QString &discDesc, double qty, double price,
@@ -162,6 +163,11 @@ private:
     // checks and an added-to line take it; after the first line of a plain
     // code, the item's sale unit.
     double m_entryQty = 0;
+    // The item of the entry being added; null between entries.
+    const TStockItem *m_item = nullptr;
+    // The entry's item; without an entry under way, the row the customer
+    // module's item query stands on.
+    TStockItem EntryItem() const;
     int LastUnitRowNo();
     void InsertUnitRow(int rowNo, const QString &promoCode, const QString &pluLinkId, const QString &promType,
                        double qty, double sellPrice, double netPrice, bool coded);

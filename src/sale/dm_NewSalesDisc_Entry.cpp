@@ -34,17 +34,6 @@ const QString T = QStringLiteral("T"), F = QStringLiteral("F");
 // working rows and the lines store them.
 double Shortest(double v) { return QString::number(v, 'g', 15).remove(QLatin1Char(',')).toDouble(); }
 
-TDataSet &Item() {
-    if (!dmFCustomer) throw EPosError(QStringLiteral("The customer module is not running"));
-    return dmFCustomer->QryStock;
-}
-
-bool ItemTypeIs(const char *type) {
-    TDataSet &item = Item();
-    return !item.IsEmpty() &&
-           item.FieldByName(S("M_TYPE"))->AsString().trimmed().compare(S(type), Qt::CaseInsensitive) == 0;
-}
-
 TDatabase &Front() {
     if (!dmFBackEnd) throw EPosError(QStringLiteral("The back end is not running"));
     return dmFBackEnd->DBGavo;
@@ -142,9 +131,22 @@ private:
 
 // ---------------------------------------------------------------- entry
 
+TStockItem TdmNewSalesDisc::EntryItem() const {
+    if (m_item) return *m_item;
+    if (!dmFCustomer) throw EPosError(QStringLiteral("The customer module is not running"));
+    return TStockItem::FromRecord(dmFCustomer->QryStock);
+}
+
 void TdmNewSalesDisc::addItem_New(const QString &code, const QString &entry) {
     TDataSet &lines = Sale.TblSalesDtl;
     SavedBelowCostMessage = Sale.Settings.MessageSellingBelowCost;
+    // The item found stands for the entry until its balances are counted.
+    std::optional<TStockItem> item;
+    std::optional<TdmKELV::TLineItemScope> adding;
+    struct EntryItemScope {
+        const TStockItem *&item;
+        ~EntryItemScope() { item = nullptr; }
+    } entryItem{m_item};
     auto finish = [this](bool reopen) {
         CalculatePWP();
         CalculateBal();
@@ -160,39 +162,46 @@ void TdmNewSalesDisc::addItem_New(const QString &code, const QString &entry) {
 
         QString itemCode = code;
         QString valueDigits;
-        const bool found = Sale.FindStockItem(SearchField, itemCode) && !Item().IsEmpty();
-        if (!found) {
+        item = Sale.FindStockItem(SearchField, itemCode);
+        if (!item) {
             const int pluLen = SysSettings().CodeLengths.PriceCodePluLength,
                       priceLen = SysSettings().CodeLengths.PriceCodePriceLength;
-            if (PluWithPrice && pluLen > 0 && priceLen > 0 && code.size() >= pluLen + priceLen &&
-                Sale.FindStockItem(SearchField, code.left(pluLen)) && ItemTypeIs("PP")) {
-                PluPriceCode = true;
-                valueDigits = code.mid(pluLen, priceLen);
-                itemCode = code.left(pluLen);
+            if (PluWithPrice && pluLen > 0 && priceLen > 0 && code.size() >= pluLen + priceLen) {
+                std::optional<TStockItem> priced = Sale.FindStockItem(SearchField, code.left(pluLen));
+                if (priced && priced->TypeIs("PP")) {
+                    PluPriceCode = true;
+                    item = std::move(priced);
+                    valueDigits = code.mid(pluLen, priceLen);
+                    itemCode = code.left(pluLen);
+                }
             }
             const int wPluLen = SysSettings().CodeLengths.WeightCodePluLength,
                       weightLen = SysSettings().CodeLengths.WeightCodeWeightLength;
-            if (!PluPriceCode && PluWithWeight && wPluLen > 0 && weightLen > 0 && code.size() >= wPluLen + weightLen &&
-                Sale.FindStockItem(SearchField, code.left(wPluLen)) && !Item().IsEmpty()) {
-                PluWeightCode = true;
-                valueDigits = code.mid(wPluLen, weightLen);
-                itemCode = code.left(wPluLen);
+            if (!PluPriceCode && PluWithWeight && wPluLen > 0 && weightLen > 0 && code.size() >= wPluLen + weightLen) {
+                std::optional<TStockItem> weighed = Sale.FindStockItem(SearchField, code.left(wPluLen));
+                if (weighed) {
+                    PluWeightCode = true;
+                    item = std::move(weighed);
+                    valueDigits = code.mid(wPluLen, weightLen);
+                    itemCode = code.left(wPluLen);
+                }
             }
             if (!PluPriceCode && !PluWeightCode) {
                 Sale.ShowErrorDlg(SearchCaption + QStringLiteral(" Not Found !"), code);
                 Abort();
             }
         }
+        const TStockItem &entered = *item;
+        m_item = &entered;
+        adding.emplace(Sale, entered);
         Sale.ShowAddItemWarnings(itemCode);
 
-        TDataSet &item = Item();
-        auto m = [&](const char *f) { return item.FieldByName(S(f)); };
-        const bool discountable = m("M_DISCOUNT")->AsString() == T;
-        const bool belowCostAllowed = m("M_BELOWCOST")->AsString() == T;
-        const bool outOfPromotions = FlagIsOn(m("M_STATUS")->AsString(), 20, 7);
-        const QString link = m("M_PLULINKID")->AsString();
-        const double unitPrice = GetPrice(m("M_PLUCODE")->AsString(), m("M_LINKCODE")->AsString(),
-                                          Sale.tblSales.FieldByName(S("SALES_PRICELVL"))->AsString());
+        const bool discountable = entered.Discount == T;
+        const bool belowCostAllowed = entered.BelowCost == T;
+        const bool outOfPromotions = FlagIsOn(entered.Status, 20, 7);
+        const QString &link = entered.PluLinkId;
+        const double unitPrice =
+            GetPrice(entered.PluCode, entered.LinkCode, Sale.tblSales.FieldByName(S("SALES_PRICELVL"))->AsString());
 
         double qty = 0, embeddedAmt = 0;
         if (PluPriceCode) {
@@ -205,10 +214,9 @@ void TdmNewSalesDisc::addItem_New(const QString &code, const QString &entry) {
                                   QStringLiteral("Price Level Not Found !"));
             qty = embeddedAmt / unitPrice;
         } else if (PluWeightCode) {
-            if (!ItemTypeIs("PW")) Abort();
+            if (!entered.TypeIs("PW")) Abort();
             const QVariant perUnit = dmFBackEnd->dbGavAppData.SelectValue(
-                QStringLiteral("Select M_Qty from MAS_MEASUREMENT_LINK Where M_Code = ?"),
-                {m("M_STOCKPACK")->AsString()});
+                QStringLiteral("Select M_Qty from MAS_MEASUREMENT_LINK Where M_Code = ?"), {entered.StockPack});
             // A unit without its weight units cannot turn a weight into a
             // quantity any more than a missing one.
             if (perUnit.isNull() || perUnit.toDouble() == 0)
@@ -218,7 +226,7 @@ void TdmNewSalesDisc::addItem_New(const QString &code, const QString &entry) {
             if (!whole) ShowErrorAndAbort(QStringLiteral("Weight Conversion Error"));
             qty = double(weight) / perUnit.toDouble();
         } else {
-            qty = Sale.ParseEntryQty(entry, m("M_SALEUNIT")->AsFloat());
+            qty = Sale.ParseEntryQty(entry, entered.SaleUnit);
         }
         m_entryQty = qty;
 
@@ -234,10 +242,10 @@ void TdmNewSalesDisc::addItem_New(const QString &code, const QString &entry) {
                 if (tok(0) == T) {
                     const QString promo = tok(1);
                     bool record = belowCostAllowed;
-                    if (!record) record = Currency::FromDouble(tok(2).toDouble()) >= Sale.NewLineCost();
+                    if (!record) record = Currency::FromDouble(tok(2).toDouble()) >= Sale.NewLineCost(entered);
                     if (record &&
                         saveNewDiscount(promo, link, unitPrice, qty, PluPriceCode ? embeddedAmt : 0, tok(3).toInt(),
-                                        tok(4).toInt(), tok(5).toDouble(), m("M_SHORTDESC")->AsString())) {
+                                        tok(4).toInt(), tok(5).toDouble(), entered.ShortDesc)) {
                         CalculateItemDisc(promo, link, false, 0);
                         done = true;
                     }
@@ -269,8 +277,8 @@ void TdmNewSalesDisc::addItem_New(const QString &code, const QString &entry) {
 
 void TdmNewSalesDisc::PlainLine(double qty, double unitPrice) {
     TDataSet &lines = Sale.TblSalesDtl;
-    TDataSet &item = Item();
-    const QString link = item.FieldByName(S("M_PLULINKID"))->AsString();
+    const TStockItem item = EntryItem();
+    const QString &link = item.PluLinkId;
     const bool coded = PluPriceCode || PluWeightCode;
     if (!coded && !KelvBool(kFront, S("ON-LINE PRINTING"), false) &&
         !KelvBool(kFront, S("PLU NOT ALLOW CONSOLIDATE"), false)) {
@@ -286,7 +294,7 @@ void TdmNewSalesDisc::PlainLine(double qty, double unitPrice) {
         }
         if (located && lines.FieldByName(S("SDTL_QTY"))->AsFloat() > 0) {
             if (KelvBool(kFront, S("APPLY QUANTITY PER RECEIPT"), false))
-                Sale.CheckPluQtyLimit(link, item.FieldByName(S("M_QTY_PER_RCPT"))->AsInteger(), false, m_entryQty);
+                Sale.CheckPluQtyLimit(link, item.QtyPerReceipt, false, m_entryQty);
             EditDetail();
             return;
         }
@@ -467,8 +475,7 @@ void TdmNewSalesDisc::EditDetail() {
     TDataSet &lines = Sale.TblSalesDtl;
     auto l = [&](const char *f) { return lines.FieldByName(S(f)); };
     EnsureEdit(lines);
-    if (l("SDTL_UOM")->AsString().isEmpty())
-        l("SDTL_UOM")->SetAsString(Item().FieldByName(S("M_STOCKPACK"))->AsString().toUpper());
+    if (l("SDTL_UOM")->AsString().isEmpty()) l("SDTL_UOM")->SetAsString(EntryItem().StockPack.toUpper());
     const double added = m_entryQty;
     l("SDTL_QTY")->SetAsFloat(l("SDTL_QTY")->AsFloat() + added);
     Sale.WritePluSalesLog(QStringLiteral("#") + l("SDTL_TRANSNO")->AsString() + QLatin1Char(' ') +
@@ -500,52 +507,49 @@ void TdmNewSalesDisc::saveSalesDtl_PluPriceWeight(const QString &discCode, const
 void TdmNewSalesDisc::PostEngineLine(bool coded, const QString &discCode, const QString &discDesc, double qtyIn,
                                      double priceIn, const QString &discType, const QString &promoCode, int rowNo) {
     TdmKELV &sale = Sale;
-    TDataSet &item = Item();
+    const TStockItem item = EntryItem();
     TDataSet &lines = sale.TblSalesDtl;
-    auto m = [&](const char *f) { return item.FieldByName(S(f)); };
     auto l = [&](const char *f) { return lines.FieldByName(S(f)); };
     const double qty = Shortest(qtyIn), price = Shortest(priceIn);
-    const QString status = m("M_STATUS")->AsString();
-    const QString link = m("M_PLULINKID")->AsString();
+    const QString &status = item.Status;
+    const QString &link = item.PluLinkId;
     const bool pwp = discType == QLatin1String("PWP");
 
     if (!coded && FlagIsOn(status, 20, 1))
         CheckFunctionAccess(S("COPNPC"), QStringLiteral("Compulsory Open Price"), true);
-    const Currency cost = sale.NewLineCost();
-    const double consRate = dmFCustomer->GetConsignmentRate(item);
+    const Currency cost = sale.NewLineCost(item);
+    const double consRate = sale.ConsignmentRate(item);
     const double lineQty = coded && sale.RefundMode ? -qty : qty;
     if (KelvBool(kFront, S("APPLY QUANTITY PER RECEIPT"), false))
-        sale.CheckPluQtyLimit(link, m("M_QTY_PER_RCPT")->AsInteger(), coded, coded ? lineQty : m_entryQty);
-    if (!coded && m("M_TYPE")->AsString() != QLatin1String("SI")) sale.CheckStockBalance(link, m_entryQty);
+        sale.CheckPluQtyLimit(link, item.QtyPerReceipt, coded, coded ? lineQty : m_entryQty);
+    if (!coded && item.Type != QLatin1String("SI")) sale.CheckStockBalance(link, m_entryQty);
 
+    const TdmKELV::TLineItemScope adding(sale, item);
     lines.Append();
-    QString disc = m("M_DISCOUNT")->AsString().trimmed();
+    QString disc = item.Discount.trimmed();
     if (disc.isEmpty()) disc = F;
     l("SDTL_DISCOUNTABLE")->SetAsString(disc);
-    l("SDTL_MIN_PRICE")->SetAsCurrency(RoundAmount(SysSettings().Formats.AmtDecimals, m("M_MIN_PRICE")->AsCurrency()));
-    l("SDTL_PLUNO")->SetAsString(m("M_PLUCODE")->AsString());
-    const char *descField = sale.ItemDescField == 1 ? "M_DESC" : sale.ItemDescField == 2 ? "M_ODESC" : "M_SHORTDESC";
-    l("SDTL_SHORTDESC")->SetAsString(m(descField)->AsString());
+    l("SDTL_MIN_PRICE")->SetAsCurrency(RoundAmount(SysSettings().Formats.AmtDecimals, item.MinPrice));
+    l("SDTL_PLUNO")->SetAsString(item.PluCode);
+    l("SDTL_SHORTDESC")->SetAsString(item.Description(sale.ItemDescField));
     if (!coded) {
-        m_entryQty = sale.ParseEntryQty(QString(), m("M_SALEUNIT")->AsFloat());
-        l("SDTL_POINT_COLLECT")->SetValue(m("M_POINT_COLLECT")->Value());
+        m_entryQty = sale.ParseEntryQty(QString(), item.SaleUnit);
+        l("SDTL_POINT_COLLECT")->SetValue(item.PointCollect);
     }
-    const QString typeNote =
-        m("M_TYPE")->AsString() + QStringLiteral(",\n") + m("M_NO_RECEIPT")->AsString() + QStringLiteral(",\n");
+    const QString typeNote = item.Type + QStringLiteral(",\n") + item.NoReceipt + QStringLiteral(",\n");
     l("SDTL_MEMOMISC")
         ->SetAsString(coded ? QStringLiteral(",") + typeNote + QStringLiteral("T,")
-                            : sale.ColourSizeText() + QStringLiteral(",") + typeNote + m("M_BELOWCOST")->AsString() +
+                            : item.ColourSizeText() + QStringLiteral(",") + typeNote + item.BelowCost +
                                   QStringLiteral(","));
     QString func = l("SDTL_FUNCSTATUS")->AsString();
-    func = SetFlagChar(func, 40, 4, BoolDigit(coded || m("M_BELOWCOST")->AsString() == T));
-    func = SetFlagChar(func, 40, 3, BoolDigit(m("M_NO_RECEIPT")->AsInteger() > 1));
+    func = SetFlagChar(func, 40, 4, BoolDigit(coded || item.BelowCost == T));
+    func = SetFlagChar(func, 40, 3, BoolDigit(item.NoReceiptCopies() > 1));
     l("SDTL_PLULINKID")->SetAsString(link);
-    l("SDTL_STK_LINKCODE")->SetAsString(m("M_LINKCODE")->AsString());
-    if (!coded)
-        l("SDTL_STK_STATUS")->SetAsString(SetFlagChar(status, 20, 7, BoolDigit(m("M_EDITDESC")->AsString() == T)));
+    l("SDTL_STK_LINKCODE")->SetAsString(item.LinkCode);
+    if (!coded) l("SDTL_STK_STATUS")->SetAsString(SetFlagChar(status, 20, 7, BoolDigit(item.EditDesc == T)));
     l("SDTL_SELLPRICE")->SetAsFloat(price);
     if (coded) l("SDTL_DISCBYPCN")->SetAsFloat(0);
-    sale.CopyItemToLine(cost, consRate);
+    sale.CopyItemToLine(item, cost, consRate);
 
     const bool codeGiven = !discCode.trimmed().isEmpty();
     if (coded) {
@@ -572,16 +576,16 @@ void TdmNewSalesDisc::PostEngineLine(bool coded, const QString &discCode, const 
     func = SetFlagChar(func, 40, 5, BoolDigit(disc == T));
     l("SDTL_FUNCSTATUS")->SetAsString(func);
     sale.SetItemTaxFlags(item);
-    sale.MarkLineTaxes(!coded && sale.Settings.EnableIndiaGst);
+    sale.MarkLineTaxes(item, !coded && sale.Settings.EnableIndiaGst);
     // The quantity comes last but for the alternate code, so the sale
     // core's quantity handler sees the final price.
     l("SDTL_QTY")->SetAsFloat(lineQty);
-    l("SDTL_ALTBARCODE")->SetAsString(sale.AltBarcode);
+    l("SDTL_ALTBARCODE")->SetAsString(item.AltBarcode);
 
     if (!coded) {
         if (FlagIsOn(l("SDTL_STK_STATUS")->AsString(), 20, 1)) sale.AskOpenPrice(QStringLiteral("Open Pricing"));
         if (sale.Settings.EnableIndiaGst) {
-            const QString rates = sale.GetIndiaGstRates(m("M_PLUCODE")->AsString(), m("M_LINKCODE")->AsString(),
+            const QString rates = sale.GetIndiaGstRates(item.PluCode, item.LinkCode,
                                                         sale.tblSales.FieldByName(S("SALES_PRICELVL"))->AsString());
             auto token = [&](int i) { return GetToken(rates, S("|"), i).trimmed(); };
             l("SDTL_CASHBILLNO")->SetAsString(token(0));
@@ -605,7 +609,7 @@ void TdmNewSalesDisc::PostEngineLine(bool coded, const QString &discCode, const 
                               PadRight(barcode, 20) + QLatin1Char(' ') + desc + QStringLiteral(" -> ") +
                               FormatFloat(SysSettings().Formats.QtyPicture, l("SDTL_QTY")->AsFloat()) +
                               QStringLiteral(" -> ") + shownPrice);
-    sale.PromptSalesPerson();
+    sale.PromptSalesPerson(&item);
     if (sale.Settings.EnableBir && (FlagIsOn(status, 20, 8) || sale.Settings.TaxExemptZone))
         sale.ScreenView().TaxExempt1Action();
 }

@@ -294,24 +294,26 @@ TdmNewSalesDisc::ItemRowMatch TdmNewSalesDisc::MatchItemRow(const QString &promo
     Closing closing{q};
     q.Open();
 
-    // The item the lookup stands on; none: only "ALL" and the entered bar
-    // code can match.
-    TDataSet *item = dmFCustomer && dmFCustomer->QryStock.Active() && !dmFCustomer->QryStock.IsEmpty()
-                         ? &dmFCustomer->QryStock
-                         : nullptr;
-    auto itemField = [&](const char *name) {
-        return item ? item->FieldByName(S(name))->AsString().trimmed() : QString();
-    };
+    // The item of the entry (without one, the row the item query stands
+    // on); none: only "ALL" and the entered bar code can match.
+    const TStockItem *item = m_item;
+    std::optional<TStockItem> standing;
+    if (!item && dmFCustomer && dmFCustomer->QryStock.Active() && !dmFCustomer->QryStock.IsEmpty()) {
+        standing = TStockItem::FromRecord(dmFCustomer->QryStock);
+        item = &*standing;
+    }
     struct Filter {
-        const char *filter, *itemField;
+        const char *filter;
+        QString TStockItem::*itemField;
     };
-    static constexpr std::array<Filter, 7> kFilters = {{{"M_BRAND", "M_BRAND"},
-                                                        {"M_CATEGORY", "M_CATEGORY"},
-                                                        {"M_GROUP", "M_GROUP"},
-                                                        {"M_DEPARTMENT", "M_DEPARTMENT"},
-                                                        {"M_ALU", "M_ALU"},
-                                                        {"M_BARCODE", "M_BARCODE"},
-                                                        {"M_FAMILY", "M_PLUCODE"}}};
+    auto itemField = [&](QString TStockItem::*field) { return item ? (item->*field).trimmed() : QString(); };
+    static constexpr std::array<Filter, 7> kFilters = {{{"M_BRAND", &TStockItem::Brand},
+                                                        {"M_CATEGORY", &TStockItem::Category},
+                                                        {"M_GROUP", &TStockItem::Group},
+                                                        {"M_DEPARTMENT", &TStockItem::Department},
+                                                        {"M_ALU", &TStockItem::Alu},
+                                                        {"M_BARCODE", &TStockItem::Barcode},
+                                                        {"M_FAMILY", &TStockItem::PluCode}}};
     for (q.First(); !q.Eof(); q.Next()) {
         bool matched = false;
         for (const Filter &f : kFilters) {

@@ -37,45 +37,36 @@ private:
     bool m_saved;
 };
 
-bool TypeIs(TDataSet &item, const char *type) {
-    return item.FieldByName(S("M_TYPE"))->AsString().trimmed().compare(S(type), Qt::CaseInsensitive) == 0;
-}
-
-// A new line of the current item with its codes, description and notes.
-void AppendItemLine(TdmKELV &sale, const QString &note) {
-    TDataSet &item = dmFCustomer->QryStock;
+// A new line of the item with its codes, description and notes.
+void AppendItemLine(TdmKELV &sale, const TStockItem &item, const QString &note) {
     TDataSet &lines = sale.TblSalesDtl;
-    auto m = [&](const char *f) { return item.FieldByName(S(f)); };
     lines.Append();
     lines.FieldByName(S("SDTL_MIN_PRICE"))
-        ->SetAsCurrency(RoundAmount(SysSettings().Formats.AmtDecimals, m("M_MIN_PRICE")->AsCurrency()));
-    lines.FieldByName(S("SDTL_PLUNO"))->SetAsString(m("M_PLUCODE")->AsString());
-    const char *descField = sale.ItemDescField == 1 ? "M_DESC" : sale.ItemDescField == 2 ? "M_ODESC" : "M_SHORTDESC";
-    lines.FieldByName(S("SDTL_SHORTDESC"))->SetAsString(m(descField)->AsString());
+        ->SetAsCurrency(RoundAmount(SysSettings().Formats.AmtDecimals, item.MinPrice));
+    lines.FieldByName(S("SDTL_PLUNO"))->SetAsString(item.PluCode);
+    lines.FieldByName(S("SDTL_SHORTDESC"))->SetAsString(item.Description(sale.ItemDescField));
     lines.FieldByName(S("SDTL_MEMOMISC"))->SetAsString(note);
 }
 
 // What the line takes from the item after its price: taxes, links, the
 // discountable mark, codes and cost, and the quantity.
-void CompleteItemLine(TdmKELV &sale, const Currency &cost, double consRate, double qty) {
-    TDataSet &item = dmFCustomer->QryStock;
+void CompleteItemLine(TdmKELV &sale, const TStockItem &item, const Currency &cost, double consRate, double qty) {
     TDataSet &lines = sale.TblSalesDtl;
-    auto m = [&](const char *f) { return item.FieldByName(S(f)); };
     sale.SetItemTaxFlags(item);
-    sale.MarkLineTaxes(false);
-    lines.FieldByName(S("SDTL_PLULINKID"))->SetAsString(m("M_PLULINKID")->AsString());
-    lines.FieldByName(S("SDTL_STK_LINKCODE"))->SetAsString(m("M_LINKCODE")->AsString());
-    const QString disc = m("M_DISCOUNT")->AsString().trimmed();
+    sale.MarkLineTaxes(item, false);
+    lines.FieldByName(S("SDTL_PLULINKID"))->SetAsString(item.PluLinkId);
+    lines.FieldByName(S("SDTL_STK_LINKCODE"))->SetAsString(item.LinkCode);
+    const QString disc = item.Discount.trimmed();
     lines.FieldByName(S("SDTL_DISCOUNTABLE"))->SetAsString(disc.isEmpty() ? S("F") : disc);
-    sale.CopyItemToLine(cost, consRate);
+    sale.CopyItemToLine(item, cost, consRate);
     lines.FieldByName(S("SDTL_QTY"))->SetAsFloat(qty);
-    lines.FieldByName(S("SDTL_ALTBARCODE"))->SetAsString(sale.AltBarcode);
+    lines.FieldByName(S("SDTL_ALTBARCODE"))->SetAsString(item.AltBarcode);
 }
 
 // In BIR mode an exempt item, or any item in a tax-free zone, is exempted
 // as it is added.
-void ExemptBirItem(TdmKELV &sale) {
-    const QString status = dmFCustomer->QryStock.FieldByName(S("M_STATUS"))->AsString();
+void ExemptBirItem(TdmKELV &sale, const TStockItem &item) {
+    const QString &status = item.Status;
     if (sale.Settings.EnableBir && (FlagIsOn(status, 20, 8) || sale.Settings.TaxExemptZone))
         sale.ScreenView().TaxExempt1Action();
 }
@@ -91,19 +82,18 @@ bool SplitEmbeddedCode(const QString &code, int itemLength, int valueLength, TEm
 
 // The fields a label's line takes from the item and its price record
 // besides what every new line copies.
-void TItemEntryRoads::AddPriceLine(double qty, const QString &note, bool fromPrice) {
+void TItemEntryRoads::AddPriceLine(const TStockItem &item, double qty, const QString &note, bool fromPrice) {
     TdmKELV &sale = m_screen.Sale;
-    TDataSet &item = dmFCustomer->QryStock;
     TDataSet &lines = sale.TblSalesDtl;
-    auto m = [&](const char *f) { return item.FieldByName(S(f)); };
     auto l = [&](const char *f) { return lines.FieldByName(S(f)); };
-    const Currency cost = sale.NewLineCost();
-    const double consRate = dmFCustomer->GetConsignmentRate(item);
+    const Currency cost = sale.NewLineCost(item);
+    const double consRate = sale.ConsignmentRate(item);
     bool found = false;
-    dmFCustomer->GetPeriodOfferPrice(m("M_PLULINKID")->AsString(), found, m_screen.ItemPriceText);
+    dmFCustomer->GetPeriodOfferPrice(item.PluLinkId, found, m_screen.ItemPriceText);
     const QString &record = m_screen.ItemPriceText;
 
-    AppendItemLine(sale, note);
+    const TdmKELV::TLineItemScope adding(sale, item);
+    AppendItemLine(sale, item, note);
     const QString price0 = Token(record, 0);
     l("SDTL_SELLPRICE")->SetAsFloat(price0.isEmpty() ? 0 : RoundTo(SysSettings().Formats.AmtPlaces, price0.toDouble()));
     const QString pcn = Token(record, 1);
@@ -114,16 +104,16 @@ void TItemEntryRoads::AddPriceLine(double qty, const QString &note, bool fromPri
     if (Token(record, 4) == QLatin1String("PERIOD") || Token(record, 3) == QLatin1String("PO"))
         l("SDTL_PROFIT")->SetAsFloat(Token(record, 7).toDouble());
 
-    const QString disc = m("M_DISCOUNT")->AsString().trimmed();
+    const QString disc = item.Discount.trimmed();
     QString func = l("SDTL_FUNCSTATUS")->AsString();
-    func = SetFlagChar(func, 40, 3, BoolDigit(m("M_NO_RECEIPT")->AsInteger() > 1));
+    func = SetFlagChar(func, 40, 3, BoolDigit(item.NoReceiptCopies() > 1));
     func = SetFlagChar(func, 40, 4, QLatin1Char('1'));
     if (fromPrice) func = SetFlagChar(func, 40, 5, BoolDigit(disc == QLatin1String("T")));
     bool isInt = false;
     Token(record, 6).toInt(&isInt);
     if (isInt) func = SetFlagChar(func, 40, 6, Token(record, 6).at(0));
     l("SDTL_FUNCSTATUS")->SetAsString(func);
-    CompleteItemLine(sale, cost, consRate, sale.RefundMode ? -qty : qty);
+    CompleteItemLine(sale, item, cost, consRate, sale.RefundMode ? -qty : qty);
     lines.Post();
 }
 
@@ -133,20 +123,21 @@ bool TItemEntryRoads::AddPriceCodeItem(const QString &code) {
     if (!m_screen.Settings.PluWithPrice || !SplitEmbeddedCode(code, SysSettings().CodeLengths.PriceCodePluLength,
                                                               SysSettings().CodeLengths.PriceCodePriceLength, parts))
         return false;
-    if (!sale.FindItemWithPrices(m_screen.SearchField, parts.itemCode)) return false;
+    const std::optional<TStockItem> found = sale.FindItemWithPrices(m_screen.SearchField, parts.itemCode);
+    if (!found || !found->HasLevelPrice) return false;
     try {
         ParseAmount(parts.valueText);
     } catch (const EConvertError &) {
         ShowErrorAndAbort(S("Conversion Error !"));
     }
-    TDataSet &item = dmFCustomer->QryStock;
-    if (item.IsEmpty() || !TypeIs(item, "PP")) return false;
+    const TStockItem &item = *found;
+    if (!item.TypeIs("PP")) return false;
     if (!IsValidAmount(parts.valueText)) Abort();
 
     QuietBelowCost belowCost(sale);
     sale.ShowAddItemWarnings(code);
     belowCost.Quiet();
-    const QString link = item.FieldByName(S("M_PLULINKID"))->AsString();
+    const QString &link = item.PluLinkId;
 
     // The quantity is the amount over the price at the store's default
     // level, whatever level the sale sells at.
@@ -165,11 +156,9 @@ bool TItemEntryRoads::AddPriceCodeItem(const QString &code) {
     const double qty = ParseAmount(amountText) * 0.01 / levelPrice;
 
     if (m_screen.Settings.ApplyQtyPerReceipt)
-        sale.CheckPluQtyLimit(link, item.FieldByName(S("M_QTY_PER_RCPT"))->AsInteger(), true,
-                              sale.RefundMode ? -qty : qty);
-    const QString note = S(",") + item.FieldByName(S("M_TYPE"))->AsString() + S(",\n") +
-                         item.FieldByName(S("M_NO_RECEIPT"))->AsString() + S(",\nT,");
-    AddPriceLine(qty, note, true);
+        sale.CheckPluQtyLimit(link, item.QtyPerReceipt, true, sale.RefundMode ? -qty : qty);
+    const QString note = S(",") + item.Type + S(",\n") + item.NoReceipt + S(",\nT,");
+    AddPriceLine(item, qty, note, true);
 
     TDataSet &lines = sale.TblSalesDtl;
     if (dmFBackEnd) {
@@ -179,8 +168,8 @@ bool TItemEntryRoads::AddPriceCodeItem(const QString &code) {
             lines.FieldByName(S("SDTL_BARCODE"))->AsString() + S("  ") + CurrencySymbol() +
             FormatFloat(SysSettings().Formats.AmtPicture, lines.FieldByName(S("SDTL_NETPRICE"))->AsFloat()));
     }
-    sale.PromptSalesPerson();
-    ExemptBirItem(sale);
+    sale.PromptSalesPerson(&item);
+    ExemptBirItem(sale, item);
     sale.PrintSoldLine();
     return true;
 }
@@ -191,17 +180,18 @@ bool TItemEntryRoads::AddWeightCodeItem(const QString &code) {
     if (!m_screen.Settings.PluWithWeight || !SplitEmbeddedCode(code, SysSettings().CodeLengths.WeightCodePluLength,
                                                                SysSettings().CodeLengths.WeightCodeWeightLength, parts))
         return false;
-    if (!sale.FindItemWithPrices(m_screen.SearchField, parts.itemCode)) return false;
+    const std::optional<TStockItem> found = sale.FindItemWithPrices(m_screen.SearchField, parts.itemCode);
+    if (!found || !found->HasLevelPrice) return false;
     if (!IsValidWeight(parts.valueText)) Abort();
-    TDataSet &item = dmFCustomer->QryStock;
-    if (item.IsEmpty() || !TypeIs(item, "PW")) return false;
+    const TStockItem &item = *found;
+    if (!item.TypeIs("PW")) return false;
 
     QuietBelowCost belowCost(sale);
     sale.ShowAddItemWarnings(code);
     TQuery &q = dmFCustomer->qrytemp;
     q.Close();
     q.SetSQL(S("Select M_Qty from MAS_MEASUREMENT_LINK Where M_Code = :code"));
-    q.ParamByName(S("code"))->SetAsString(item.FieldByName(S("M_STOCKPACK"))->AsString());
+    q.ParamByName(S("code"))->SetAsString(item.StockPack);
     q.Open();
     const bool measured = !q.IsEmpty();
     const double unitQty = measured ? q.Fields(0)->AsFloat() : 0;
@@ -213,8 +203,8 @@ bool TItemEntryRoads::AddWeightCodeItem(const QString &code) {
     const double weight = double(units) / unitQty;
     belowCost.Quiet();
 
-    const QString link = item.FieldByName(S("M_PLULINKID"))->AsString();
-    const int limit = item.FieldByName(S("M_QTY_PER_RCPT"))->AsInteger();
+    const QString &link = item.PluLinkId;
+    const int limit = item.QtyPerReceipt;
     if (m_screen.Settings.ApplyQtyPerReceipt)
         sale.CheckPluQtyLimit(link, limit, true, sale.RefundMode ? -weight : weight);
 
@@ -222,48 +212,43 @@ bool TItemEntryRoads::AddWeightCodeItem(const QString &code) {
     // so many units of its mix and match.
     if (weight == std::trunc(weight) && sale.SeveralPriceRows && weight >= 1) {
         const QString entry = QString::number(qint64(weight)) + S("*") + parts.itemCode;
-        const double qty = sale.ParseEntryQty(entry, item.FieldByName(S("M_SALEUNIT"))->AsFloat());
+        const double qty = sale.ParseEntryQty(entry, item.SaleUnit);
         if (m_screen.Settings.ApplyQtyPerReceipt) sale.CheckPluQtyLimit(link, limit, false, qty);
         TSalesScreen::CheckWholeMixMatchQty(qty);
-        sale.AddMixMatchItem(int(std::trunc(qty)), link);
+        sale.AddMixMatchItem(int(std::trunc(qty)), item);
         return true;
     }
-    const QString note = S(",") + item.FieldByName(S("M_TYPE"))->AsString() + S(",\n") +
-                         item.FieldByName(S("M_NO_RECEIPT"))->AsString() + S(",\nT,");
-    AddPriceLine(weight, note, false);
-    sale.PromptSalesPerson();
+    const QString note = S(",") + item.Type + S(",\n") + item.NoReceipt + S(",\nT,");
+    AddPriceLine(item, weight, note, false);
+    sale.PromptSalesPerson(&item);
     sale.PrintSoldLine();
     return true;
 }
 
-bool TItemEntryRoads::AddUnpricedItem(const QString &entry) {
+bool TItemEntryRoads::AddUnpricedItem(const QString &entry, const TStockItem &item) {
     TdmKELV &sale = m_screen.Sale;
-    TDataSet &item = dmFCustomer->QryStock;
     TDataSet &lines = sale.TblSalesDtl;
-    auto m = [&](const char *f) { return item.FieldByName(S(f)); };
     auto l = [&](const char *f) { return lines.FieldByName(S(f)); };
     sale.ShowAddItemWarnings(TSalesScreen::CodeOfEntry(entry));
-    const Currency cost = sale.NewLineCost();
-    const double consRate = dmFCustomer->GetConsignmentRate(item);
-    const double qty = sale.ParseEntryQty(entry, m("M_SALEUNIT")->AsFloat());
-    if (m_screen.Settings.ApplyQtyPerReceipt)
-        sale.CheckPluQtyLimit(m("M_PLULINKID")->AsString(), m("M_QTY_PER_RCPT")->AsInteger(), false, qty);
-    const QString belowCostFlag = m("M_BELOWCOST")->AsString();
-    const QString note = sale.ColourSizeText() + S(",") + m("M_TYPE")->AsString() + S(",\n") +
-                         m("M_NO_RECEIPT")->AsString() + S(",\n") + belowCostFlag + S(",");
+    const Currency cost = sale.NewLineCost(item);
+    const double consRate = sale.ConsignmentRate(item);
+    const double qty = sale.ParseEntryQty(entry, item.SaleUnit);
+    if (m_screen.Settings.ApplyQtyPerReceipt) sale.CheckPluQtyLimit(item.PluLinkId, item.QtyPerReceipt, false, qty);
+    const QString &belowCostFlag = item.BelowCost;
+    const QString note =
+        item.ColourSizeText() + S(",") + item.Type + S(",\n") + item.NoReceipt + S(",\n") + belowCostFlag + S(",");
 
-    AppendItemLine(sale, note);
+    const TdmKELV::TLineItemScope adding(sale, item);
+    AppendItemLine(sale, item, note);
     l("SDTL_SELLPRICE")->SetAsFloat(0);
-    const QString disc = m("M_DISCOUNT")->AsString().trimmed();
+    const QString disc = item.Discount.trimmed();
     QString func = l("SDTL_FUNCSTATUS")->AsString();
-    func = SetFlagChar(func, 40, 3, BoolDigit(m("M_NO_RECEIPT")->AsInteger() > 1));
+    func = SetFlagChar(func, 40, 3, BoolDigit(item.NoReceiptCopies() > 1));
     func = SetFlagChar(func, 40, 4, BoolDigit(belowCostFlag == QLatin1String("T")));
     func = SetFlagChar(func, 40, 5, BoolDigit(disc == QLatin1String("T")));
     l("SDTL_FUNCSTATUS")->SetAsString(func);
-    l("SDTL_STK_STATUS")
-        ->SetAsString(SetFlagChar(m("M_STATUS")->AsString(), 20, 7,
-                                  BoolDigit(m("M_EDITDESC")->AsString() == QLatin1String("T"))));
-    CompleteItemLine(sale, cost, consRate, qty);
+    l("SDTL_STK_STATUS")->SetAsString(SetFlagChar(item.Status, 20, 7, BoolDigit(item.EditDesc == QLatin1String("T"))));
+    CompleteItemLine(sale, item, cost, consRate, qty);
 
     sale.AskOpenPrice(S("Open Pricing"));
     // An item marked to sell as a give-back carries the keyed price negated.
@@ -272,8 +257,8 @@ bool TItemEntryRoads::AddUnpricedItem(const QString &entry) {
         l("SDTL_SELLPRICE")->SetAsFloat(-RoundTo(SysSettings().Formats.AmtPlaces, l("SDTL_SELLPRICE")->AsFloat()));
     }
     if (lines.State() != TDataSetState::dsBrowse) lines.Post();
-    sale.PromptSalesPerson();
-    ExemptBirItem(sale);
+    sale.PromptSalesPerson(&item);
+    ExemptBirItem(sale, item);
     sale.PrintSoldLine();
     return true;
 }

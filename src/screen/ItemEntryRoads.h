@@ -5,6 +5,8 @@
 // level, sold at a price the cashier keys. Each fills one new line itself.
 #include <QString>
 
+struct TStockItem;
+
 namespace screen {
 
 class TSalesScreen;
@@ -22,10 +24,10 @@ public:
     bool AddWeightCodeItem(const QString &code);
     // The item found without a price row at the sale's level: the line waits
     // for the price the cashier confirms; without one it is taken back.
-    bool AddUnpricedItem(const QString &entry);
+    bool AddUnpricedItem(const QString &entry, const TStockItem &item);
 
 private:
-    void AddPriceLine(double qty, const QString &note, bool fromPrice);
+    void AddPriceLine(const TStockItem &item, double qty, const QString &note, bool fromPrice);
     TSalesScreen &m_screen;
 };
 

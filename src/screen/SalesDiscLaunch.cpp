@@ -13,8 +13,9 @@
 
 namespace screen {
 
-void TSalesScreen::SalesDiscount() {
-    const QString entry = View.EntryText();
+void TSalesScreen::SalesDiscount() { SalesDiscount(View.EntryText()); }
+
+void TSalesScreen::SalesDiscount(const QString &entry) {
     TDataSet &lines = Sale.TblSalesDtl;
     if (!lines.Active() || lines.IsEmpty() || Settings.OnLinePrinting) return;
     Sale.CheckNotLoanSale();

@@ -113,7 +113,9 @@ bool TSalesScreen::IsPrefixRefund(const QString &entry) {
     return IsFloatText(entry.mid(1, star - 1));
 }
 
-bool TSalesScreen::EntryKey(int key) {
+bool TSalesScreen::EntryKey(int key) { return EntryKey(key, View.EntryText()); }
+
+bool TSalesScreen::EntryKey(int key, const QString &text) {
     CodeEntrySettings s;
     s.salesDiscountPrefix = Settings.SalesDiscountCheckDigit;
     s.orderPurchase = Settings.EnableOrderPurchase;
@@ -124,14 +126,13 @@ bool TSalesScreen::EntryKey(int key) {
     state.tenderEnabled = TenderEnabled && !m_busy;
     state.onOrderLine = Settings.EnableOrderPurchase && Sale.TblSalesDtl.Active() && !Sale.TblSalesDtl.IsEmpty() &&
                         !Sale.TblSalesDtl.FieldByName(S("SDTL_STATUSDESC"))->AsString().trimmed().isEmpty();
-    const QString text = View.EntryText();
     const CodeEntryDecision d = DecideCodeEntry(key, text, s, state);
     const TCodeEntryPass pass(*this, d);
     for (const EntryMessage &m : d.messages) ui::MessageBox(m.text, m.type);
     // The sales discount reads its code from the field before it is emptied.
     if (d.clearEntry && d.action != EntryAction::SalesDiscount) ClearEntry();
     switch (d.action) {
-    case EntryAction::AddItem: ProcessCodeEntry(); break;
+    case EntryAction::AddItem: ProcessCodeEntry(text); break;
     case EntryAction::ToggleMenu: View.ToggleMenuBar(); break;
     case EntryAction::NextLine:
         if (Sale.TblSalesDtl.Active()) Sale.TblSalesDtl.Next();
@@ -147,7 +148,7 @@ bool TSalesScreen::EntryKey(int key) {
         }
         break;
     }
-    case EntryAction::SalesDiscount: try { SalesDiscount();
+    case EntryAction::SalesDiscount: try { SalesDiscount(text);
         } catch (...) {
             ClearEntry();
             throw;
@@ -161,9 +162,11 @@ bool TSalesScreen::EntryKey(int key) {
 
 TSalesScreen::~TSalesScreen() = default;
 
-void TSalesScreen::ProcessCodeEntry() {
+void TSalesScreen::ProcessCodeEntry() { ProcessCodeEntry(View.EntryText()); }
+
+void TSalesScreen::ProcessCodeEntry(const QString &entry) {
     SelectionPrefix.clear();
-    AddSalesItem();
+    AddSalesItem(entry);
     if (!Settings.NewSalesDisc || Sale.RefundMode) {
         Promotions.RecalcOfferBalance();
         if ((Sale.Settings.CalculatePwp == 1 || Sale.Settings.PrintTotalSaving)) Promotions.RefreshPeriodOffers();
@@ -198,12 +201,12 @@ void TSalesScreen::SetRefundMode(bool on, bool checkPayment) {
 // Turns one entry of the code field into sale lines. Whatever happens, the
 // field is emptied, single-item refund mode ends and the item query is put
 // back on the whole master; a lost database closes the screen.
-void TSalesScreen::AddSalesItem() {
+void TSalesScreen::AddSalesItem(const QString &given) {
     bool refundByPrefix = false;
     bool offerRefresh = false;
     bool connectionLost = false;
     try {
-        QString entry = View.EntryText();
+        QString entry = given;
         if (!SelectionPrefix.isEmpty()) {
             entry = SelectionPrefix + entry;
             View.SetEntryText(entry);
@@ -263,12 +266,12 @@ void TSalesScreen::AddBySaleCore(const QString &entry, const QString &code, bool
     lines.CheckBrowseMode();
     if (PwpActionChecked && AddWithPurchase(entry, code)) return;
 
-    TDataSet &item = dmFCustomer->QryStock;
-    if (!Sale.FindItemWithPrices(SearchField, code)) {
+    const std::optional<TStockItem> found = Sale.FindItemWithPrices(SearchField, code);
+    if (!found || !found->HasLevelPrice) {
         // An item sold at a keyed price ends as any other entry; a label's
         // line leaves the offers as they are.
-        const bool unpriced = !item.IsEmpty();
-        const bool taken = unpriced ? m_itemRoads->AddUnpricedItem(entry)
+        const bool unpriced = found.has_value();
+        const bool taken = unpriced ? m_itemRoads->AddUnpricedItem(entry, *found)
                                     : m_itemRoads->AddPriceCodeItem(code) || m_itemRoads->AddWeightCodeItem(code);
         offerRefresh = taken && unpriced;
         if (!taken) {
@@ -277,8 +280,9 @@ void TSalesScreen::AddBySaleCore(const QString &entry, const QString &code, bool
         }
         return;
     }
+    const TStockItem &item = *found;
     Sale.ShowAddItemWarnings(code);
-    const QString link = item.FieldByName(S("M_PLULINKID"))->AsString();
+    const QString &link = item.PluLinkId;
     bool merge = false;
     {
         // The grid is told only where the search ends, not of each line
@@ -290,19 +294,18 @@ void TSalesScreen::AddBySaleCore(const QString &entry, const QString &code, bool
             merge = lines.FieldByName(S("SDTL_QTY"))->AsFloat() > 0;
     }
 
-    const double qty = Sale.ParseEntryQty(entry, item.FieldByName(S("M_SALEUNIT"))->AsFloat());
-    if (Settings.ApplyQtyPerReceipt)
-        Sale.CheckPluQtyLimit(link, item.FieldByName(S("M_QTY_PER_RCPT"))->AsInteger(), false, qty);
-    if (!merge && item.FieldByName(S("M_TYPE"))->AsString() != QLatin1String("SI")) Sale.CheckStockBalance(link, qty);
-    if (OfferChoice(qty)) return;
+    const double qty = Sale.ParseEntryQty(entry, item.SaleUnit);
+    if (Settings.ApplyQtyPerReceipt) Sale.CheckPluQtyLimit(link, item.QtyPerReceipt, false, qty);
+    if (!merge && item.Type != QLatin1String("SI")) Sale.CheckStockBalance(link, qty);
+    if (OfferChoice(item, qty)) return;
     offerRefresh = true;
     if (merge) {
         if (Sale.SeveralPriceRows)
-            MergeIntoMixMatch(qty);
+            MergeIntoMixMatch(item, qty);
         else
-            MergeIntoEqualOrNewLine(qty);
+            MergeIntoEqualOrNewLine(item, qty);
     } else {
-        AddAsNewLines(qty);
+        AddAsNewLines(item, qty);
     }
 }
 
@@ -310,15 +313,15 @@ void TSalesScreen::AddBySaleCore(const QString &entry, const QString &code, bool
 // with-purchase line when there is one. False when the item is not found,
 // so that the ordinary road looks it up again.
 bool TSalesScreen::AddWithPurchase(const QString &entry, const QString &code) {
-    if (!Sale.FindStockItem(SearchField, code)) return false;
-    TDataSet &item = dmFCustomer->QryStock;
+    const std::optional<TStockItem> found = Sale.FindStockItem(SearchField, code);
+    if (!found) return false;
+    const TStockItem &item = *found;
     TDataSet &lines = Sale.TblSalesDtl;
     Sale.ShowAddItemWarnings(code);
-    const double qty = Sale.ParseEntryQty(entry, item.FieldByName(S("M_SALEUNIT"))->AsFloat());
-    const QString link = item.FieldByName(S("M_PLULINKID"))->AsString();
+    const double qty = Sale.ParseEntryQty(entry, item.SaleUnit);
+    const QString &link = item.PluLinkId;
     const QString level = Sale.tblSales.FieldByName(S("SALES_PRICELVL"))->AsString();
-    const std::optional<double> price =
-        Promotions.GetPwpPurchasePrice(PwpCode, item.FieldByName(S("M_PLUCODE"))->AsString(), qty, level, link);
+    const std::optional<double> price = Promotions.GetPwpPurchasePrice(PwpCode, item.PluCode, qty, level, link);
     if (!price) {
         ui::ShowInfo(S("Purchase With Purchase is not available in this version."));
         Abort();
@@ -328,26 +331,26 @@ bool TSalesScreen::AddWithPurchase(const QString &entry, const QString &code) {
         lines.Locate(S("SDTL_PromoterID;SDTL_PLULINKID;SDTL_SELLPRICE;SDTL_WithPurchase"),
                      {QString(), link, RoundPlaces(*price), PwpCode}, loCaseInsensitive) &&
         lines.FieldByName(S("SDTL_QTY"))->AsFloat() > 0) {
-        AddQtyToEqualLine(qty);
+        AddQtyToEqualLine(item, qty);
         return true;
     }
-    Sale.AddItemLine(qty, S("F"), PwpCode, *price, 0, false, true);
+    Sale.AddItemLine(item, qty, S("F"), PwpCode, *price, 0, false, true);
     return true;
 }
 
 // The offer choice of a new item: true when it added the lines itself.
-bool TSalesScreen::OfferChoice(double qty) {
+bool TSalesScreen::OfferChoice(const TStockItem &item, double qty) {
     if (Sale.Settings.CalculatePwp == 0 || Sale.RefundMode) return false;
     if (Sale.Settings.PromotionPriorityOffer == 0 && Sale.LevelPriceHasOffer) {
-        Sale.AddItemLine(qty, S("F"), QString(), 0, 0, true, true);
+        Sale.AddItemLine(item, qty, S("F"), QString(), 0, 0, true, true);
         Promotions.ShowItemOffers();
         return true;
     }
     if ((Sale.Settings.PromotionPriorityOffer == 2 || !Sale.HasQtyPriceRows)) {
-        const QString link = dmFCustomer->QryStock.FieldByName(S("M_PLULINKID"))->AsString();
-        const auto offer = Promotions.FindPwpOffer(link, Sale.tblSales.FieldByName(S("SALES_PRICELVL"))->AsString());
+        const auto offer =
+            Promotions.FindPwpOffer(item.PluLinkId, Sale.tblSales.FieldByName(S("SALES_PRICELVL"))->AsString());
         if (offer && (Sale.Settings.AllowMultiPwpReceipt || Sale.ReceiptPwpLinkId.isEmpty())) {
-            Promotions.AddPwpItemLines(offer->code, link, offer->entitledQty, qty);
+            Promotions.AddPwpItemLines(offer->code, item, offer->entitledQty, qty);
             Promotions.ShowItemOffers();
             return true;
         }
@@ -358,10 +361,10 @@ bool TSalesScreen::OfferChoice(double qty) {
 // An item priced by quantity breaks, already in the sale: its lines are
 // taken out and the item comes back as one set of mix-and-match lines for
 // the whole quantity.
-void TSalesScreen::MergeIntoMixMatch(double qty) {
+void TSalesScreen::MergeIntoMixMatch(const TStockItem &item, double qty) {
     CheckWholeMixMatchQty(qty);
     TDataSet &lines = Sale.TblSalesDtl;
-    const QString link = dmFCustomer->QryStock.FieldByName(S("M_PLULINKID"))->AsString();
+    const QString &link = item.PluLinkId;
     double total = qty;
     {
         TDisabledControls quiet(lines);
@@ -379,52 +382,49 @@ void TSalesScreen::MergeIntoMixMatch(double qty) {
     double tested = qty;
     if (Sale.Settings.CalculatePwp != 0 && Sale.Settings.PromotionPriorityOffer == 3 &&
         (Sale.Settings.AllowMultiPwpReceipt || Sale.ReceiptPwpLinkId.isEmpty())) {
-        total = Promotions.SplitOffPwpQuantity(link.trimmed(), total);
+        total = Promotions.SplitOffPwpQuantity(item, total);
         tested = total;
     }
-    if (tested != 0) Sale.AddMixMatchItem(int(std::trunc(total)), link);
+    if (tested != 0) Sale.AddMixMatchItem(int(std::trunc(total)), item);
 }
 
-void TSalesScreen::MergeIntoEqualOrNewLine(double qty) {
+void TSalesScreen::MergeIntoEqualOrNewLine(const TStockItem &item, double qty) {
     bool found = false;
-    dmFCustomer->GetPeriodOfferPrice(dmFCustomer->QryStock.FieldByName(S("M_PLULINKID"))->AsString(), found,
-                                     ItemPriceText);
+    dmFCustomer->GetPeriodOfferPrice(item.PluLinkId, found, ItemPriceText);
     const QString pcn = GetToken(ItemPriceText, S("^"), 1);
     ItemPriceDiscPcn = pcn.isEmpty() ? 0 : ParseAmount(pcn);
     bool equal = false;
     {
         TDisabledControls quiet(Sale.TblSalesDtl);
         Sale.TblSalesDtl.First();
-        equal = CanMergeIntoEqualLine();
+        equal = CanMergeIntoEqualLine(item);
     }
     if (equal)
-        AddQtyToEqualLine(qty);
+        AddQtyToEqualLine(item, qty);
     else
-        Sale.AddItemLine(qty, S("F"), QString(), 0, 0, true, true);
+        Sale.AddItemLine(item, qty, S("F"), QString(), 0, 0, true, true);
 }
 
-void TSalesScreen::AddAsNewLines(double qty) {
+void TSalesScreen::AddAsNewLines(const TStockItem &item, double qty) {
     if (!Sale.SeveralPriceRows) {
-        Sale.AddItemLine(qty, S("F"), QString(), 0, 0, true, true);
+        Sale.AddItemLine(item, qty, S("F"), QString(), 0, 0, true, true);
         return;
     }
     CheckWholeMixMatchQty(qty);
     double tested = qty;
-    const QString link = dmFCustomer->QryStock.FieldByName(S("M_PLULINKID"))->AsString();
     if (Sale.Settings.CalculatePwp != 0 && Sale.Settings.PromotionPriorityOffer == 3 &&
         (Sale.Settings.AllowMultiPwpReceipt || Sale.ReceiptPwpLinkId.isEmpty())) {
-        qty = Promotions.SplitOffPwpQuantity(link.trimmed(), qty);
+        qty = Promotions.SplitOffPwpQuantity(item, qty);
         tested = qty;
     }
-    if (tested != 0) Sale.AddMixMatchItem(int(std::trunc(qty)), link);
+    if (tested != 0) Sale.AddMixMatchItem(int(std::trunc(qty)), item);
 }
 
 // ---------------------------------------------------------------- equal lines
 
-bool TSalesScreen::CanMergeIntoEqualLine() {
-    TDataSet &item = dmFCustomer->QryStock;
+bool TSalesScreen::CanMergeIntoEqualLine(const TStockItem &item) {
     TDataSet &lines = Sale.TblSalesDtl;
-    if (IsGroupPromotion(item.FieldByName(S("M_PROMTYPE"))->AsString())) return false;
+    if (IsGroupPromotion(item.PromType)) return false;
     if (Sale.SaleHasTaxExempt()) return false;
     if (!Sale.CurrentPromoter.trimmed().isEmpty()) return false;
     if (!lines.IsEmpty() && FlagAt(lines.FieldByName(S("SDTL_TAX1STATUS"))->AsString(), 10) == QLatin1Char('1'))
@@ -433,19 +433,18 @@ bool TSalesScreen::CanMergeIntoEqualLine() {
     TDataSet &levelPrice = dmFCustomer->qryStockPrice;
     if (levelPrice.Active() && !levelPrice.IsEmpty()) price = levelPrice.FieldByName(S("M_PRICE"))->AsFloat();
     if (!lines.Locate(S("SDTL_PromoterID;SDTL_PLULINKID;SDTL_SELLPRICE;SDTL_DISCBYPCN"),
-                      {QString(), item.FieldByName(S("M_PLULINKID"))->AsString(), RoundPlaces(price), ItemPriceDiscPcn},
-                      loCaseInsensitive))
+                      {QString(), item.PluLinkId, RoundPlaces(price), ItemPriceDiscPcn}, loCaseInsensitive))
         return false;
     if (FlagAt(lines.FieldByName(S("SDTL_FUNCSTATUS"))->AsString(), 7) == QLatin1Char('1')) return false;
     return lines.FieldByName(S("SDTL_DISCCODE"))->AsString().trimmed() == QLatin1String("0");
 }
 
-void TSalesScreen::AddQtyToEqualLine(double added) {
+void TSalesScreen::AddQtyToEqualLine(const TStockItem &item, double added) {
     TDataSet &lines = Sale.TblSalesDtl;
-    TDataSet &item = dmFCustomer->QryStock;
+    const TdmKELV::TLineItemScope adding(Sale, item);
     lines.Edit();
     if (lines.FieldByName(S("SDTL_UOM"))->AsString().isEmpty())
-        lines.FieldByName(S("SDTL_UOM"))->SetAsString(item.FieldByName(S("M_STOCKPACK"))->AsString().toUpper());
+        lines.FieldByName(S("SDTL_UOM"))->SetAsString(item.StockPack.toUpper());
     TField *qty = lines.FieldByName(S("SDTL_QTY"));
     qty->SetAsFloat(qty->AsFloat() + added);
     const QString barcode = lines.FieldByName(S("SDTL_BARCODE"))->AsString();

@@ -15,6 +15,7 @@
 #include <optional>
 
 class TdmKELV;
+struct TStockItem;
 
 namespace screen {
 
@@ -107,9 +108,9 @@ public:
     virtual std::optional<TPwpOffer> FindPwpOffer(const QString &pluLinkId, const QString &level) = 0;
     // The quantity entered as lines of one unit, the first limit of them
     // under the offer.
-    virtual void AddPwpItemLines(const QString &offerCode, const QString &pluLinkId, double limit, double qty) = 0;
+    virtual void AddPwpItemLines(const QString &offerCode, const TStockItem &item, double limit, double qty) = 0;
     // The quantity left to the line once the offers took theirs.
-    virtual double SplitOffPwpQuantity(const QString &pluLinkId, double qty) = 0;
+    virtual double SplitOffPwpQuantity(const TStockItem &item, double qty) = 0;
     virtual void ShowItemOffers() = 0;
     virtual void RefreshPeriodOffers() = 0;
     virtual void RecalcOfferBalance() = 0;
@@ -158,8 +159,8 @@ public:
         return std::nullopt;
     }
     std::optional<TPwpOffer> FindPwpOffer(const QString &, const QString &) override { return std::nullopt; }
-    void AddPwpItemLines(const QString &, const QString &, double, double) override {}
-    double SplitOffPwpQuantity(const QString &, double qty) override { return qty; }
+    void AddPwpItemLines(const QString &, const TStockItem &, double, double) override {}
+    double SplitOffPwpQuantity(const TStockItem &, double qty) override { return qty; }
     void ShowItemOffers() override {}
     void RefreshPeriodOffers() override {}
     void RecalcOfferBalance() override {}
@@ -213,19 +214,24 @@ public:
     // ---- code entry
     // A key in the code field: Enter adds the entry, Esc clears it, Up and
     // Down move in the lines. True when the key was used up.
+    // The entry is the code field's text, or the one handed over (a
+    // scanned code: the field only shows it).
     bool EntryKey(int key);
+    bool EntryKey(int key, const QString &entry);
     // The Enter of the code field once the entry was accepted.
     void ProcessCodeEntry();
+    void ProcessCodeEntry(const QString &entry);
     // Sales Discount: applies the sales value discount whose code the entry
-    // holds behind its two-character prefix.
+    // (by default the code field's) holds behind its two-character prefix.
     void SalesDiscount();
-    void AddSalesItem();
+    void SalesDiscount(const QString &entry);
+    void AddSalesItem(const QString &entry);
     void SetRefundMode(bool on, bool checkPayment);
     bool RefundMode() const;
 
     // ---- equal lines
-    bool CanMergeIntoEqualLine();
-    void AddQtyToEqualLine(double qty);
+    bool CanMergeIntoEqualLine(const TStockItem &item);
+    void AddQtyToEqualLine(const TStockItem &item, double qty);
     static void CheckWholeMixMatchQty(double qty);
 
     // ---- line edits in the grid
@@ -276,10 +282,10 @@ private:
     void FinishAdd(bool offerRefresh, bool refundByPrefix);
     void AddBySaleCore(const QString &entry, const QString &code, bool &offerRefresh);
     bool AddWithPurchase(const QString &entry, const QString &code);
-    bool OfferChoice(double qty);
-    void MergeIntoMixMatch(double qty);
-    void MergeIntoEqualOrNewLine(double qty);
-    void AddAsNewLines(double qty);
+    bool OfferChoice(const TStockItem &item, double qty);
+    void MergeIntoMixMatch(const TStockItem &item, double qty);
+    void MergeIntoEqualOrNewLine(const TStockItem &item, double qty);
+    void AddAsNewLines(const TStockItem &item, double qty);
     void WriteVoidRecord(const QString &code, const QString &desc, double amount);
     void DeleteLineSubDtl();
     void AfterLinesVoided();

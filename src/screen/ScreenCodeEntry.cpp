@@ -109,6 +109,19 @@ QString PickedEntry(const QString &entryBefore, const QString &pickedCode) {
     return entryBefore + pickedCode.trimmed();
 }
 
+QString EntryWithScannedCode(const QString &text, int cursor, int selectionStart, int selectionLength, int maxLength,
+                             const QString &code) {
+    QString entry = text;
+    qsizetype at = cursor;
+    if (selectionLength > 0) {
+        entry.remove(selectionStart, selectionLength);
+        at = selectionStart;
+    }
+    const qsizetype room = maxLength - entry.size();
+    if (room > 0) entry.insert(at, code.left(room));
+    return entry;
+}
+
 CodeEntryDecision DecideCodeEntry(int key, const QString &entryText, const CodeEntrySettings &settings,
                                   const CodeEntryState &state) {
     CodeEntryDecision d;

@@ -130,6 +130,13 @@ CodeEntryDecision DecideCodeEntry(int key, const QString &entryText, const CodeE
 // the picked code, trimmed.
 QString PickedEntry(const QString &entryBefore, const QString &pickedCode);
 
+// The code field's text once a scanned code is put in as the field puts
+// text in: over the selected text, else at the cursor, and only as much of
+// it as the field still takes (maxLength). What the cashier typed before
+// the scan stays in front of it ("2*" and the code make "2*code").
+QString EntryWithScannedCode(const QString &text, int cursor, int selectionStart, int selectionLength, int maxLength,
+                             const QString &code);
+
 // The checks of a quantity prefix q (the text before the first "*", less
 // one leading "-"): the refusal messages in the order they are shown, empty
 // when q is a valid quantity.

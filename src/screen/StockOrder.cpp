@@ -118,7 +118,7 @@ void TStockOrder::LoadOrder(const QString &orderId) {
     q.ParamByName(S("Id"))->SetAsString(orderId);
     q.Open();
     // The order's lines are read whole first: the item look-ups below run on
-    // the customer module's queries too.
+    // the same database.
     std::vector<TOrderLine> orderLines;
     for (q.First(); !q.Eof(); q.Next())
         orderLines.push_back({q.FieldByName(S("S_PLULINKID"))->AsString(), q.FieldByName(S("S_PRICE"))->AsCurrency(),
@@ -129,55 +129,47 @@ void TStockOrder::LoadOrder(const QString &orderId) {
     lines.CheckBrowseMode();
     MissingItems.clear();
     for (const TOrderLine &line : orderLines) {
-        TQuery &item = Customer().QryStock;
-        item.Close();
-        item.SetSQL(S("Select * from Mas_Stock where M_PLULINKID = :Link"));
-        item.ParamByName(S("Link"))->SetAsString(line.pluLinkId);
-        item.Open();
-        if (item.IsEmpty()) {
+        const std::optional<TStockItem> item = Sale.StockItemByLink(line.pluLinkId);
+        if (!item) {
             MissingItems << line.pluLinkId.trimmed();
             continue;
         }
-        AppendOrderLine(line, orderId, customer, level, customerLoaded);
+        AppendOrderLine(*item, line, orderId, customer, level, customerLoaded);
     }
-    Customer().QryStock.Close();
     OrderLoaded = true;
     if (!MissingItems.isEmpty())
         ui::ShowWarning(S("Order ") + orderId.trimmed() + S(": these items are no longer in the item master and ") +
                         S("were left out:\n") + MissingItems.join(QLatin1Char('\n')));
 }
 
-void TStockOrder::AppendOrderLine(const TOrderLine &orderLine, const QString &orderId, const QString &customer,
-                                  const QString &level, bool customerLoaded) {
-    TDataSet &item = Customer().QryStock;
+void TStockOrder::AppendOrderLine(const TStockItem &item, const TOrderLine &orderLine, const QString &orderId,
+                                  const QString &customer, const QString &level, bool customerLoaded) {
     TDataSet &lines = Sale.TblSalesDtl;
-    auto m = [&item](const char *f) { return item.FieldByName(S(f)); };
     auto l = [&lines](const char *f) { return lines.FieldByName(S(f)); };
     const int decimals = SysSettings().Formats.AmtDecimals;
 
+    const TdmKELV::TLineItemScope adding(Sale, item);
     lines.Append();
-    l("SDTL_MIN_PRICE")->SetAsCurrency(RoundAmount(decimals, m("M_MIN_PRICE")->AsCurrency()));
-    l("SDTL_PLUNO")->SetAsString(m("M_PLUCODE")->AsString());
-    static const char *const descFields[] = {"M_SHORTDESC", "M_DESC", "M_ODESC"};
-    const int descField = Sale.ItemDescField >= 0 && Sale.ItemDescField <= 2 ? Sale.ItemDescField : 0;
-    SetFitted(l("SDTL_SHORTDESC"), m(descFields[descField])->AsString());
-    l("SDTL_POINT_COLLECT")->SetValue(m("M_POINT_COLLECT")->Value());
+    l("SDTL_MIN_PRICE")->SetAsCurrency(RoundAmount(decimals, item.MinPrice));
+    l("SDTL_PLUNO")->SetAsString(item.PluCode);
+    SetFitted(l("SDTL_SHORTDESC"), item.Description(Sale.ItemDescField));
+    l("SDTL_POINT_COLLECT")->SetValue(item.PointCollect);
     QString flags = l("SDTL_FUNCSTATUS")->AsString();
-    flags = SetFlagChar(flags, 10, 4, m("M_BELOWCOST")->AsString() == QLatin1String("T") ? u'1' : u'0');
-    flags = SetFlagChar(flags, 10, 3, m("M_NO_RECEIPT")->AsInteger() > 1 ? u'1' : u'0');
+    flags = SetFlagChar(flags, 10, 4, item.BelowCost == QLatin1String("T") ? u'1' : u'0');
+    flags = SetFlagChar(flags, 10, 3, item.NoReceiptCopies() > 1 ? u'1' : u'0');
     l("SDTL_FUNCSTATUS")->SetAsString(flags);
     Sale.SetItemTaxFlags(item);
-    Sale.MarkLineTaxes(false);
-    l("SDTL_PLULINKID")->SetAsString(m("M_PLULINKID")->AsString());
-    l("SDTL_STK_LINKCODE")->SetAsString(m("M_LINKCODE")->AsString());
+    Sale.MarkLineTaxes(item, false);
+    l("SDTL_PLULINKID")->SetAsString(item.PluLinkId);
+    l("SDTL_STK_LINKCODE")->SetAsString(item.LinkCode);
     l("SDTL_PROMOTERID")->SetAsString(QString());
-    const QString discountable = m("M_DISCOUNT")->AsString().trimmed();
+    const QString discountable = item.Discount.trimmed();
     l("SDTL_DISCOUNTABLE")->SetAsString(discountable.isEmpty() ? S("F") : discountable);
-    Sale.CopyItemToLine(orderLine.cost, 0);
+    Sale.CopyItemToLine(item, orderLine.cost, 0);
     l("SDTL_SELLPRICE")->SetAsCurrency(orderLine.price);
     l("SDTL_QTY")->SetAsFloat(orderLine.qty);
     l("SDTL_TRANSNO_RF")->SetAsString(Sale.tblSales.FieldByName(S("SALES_TRANSNO_RF"))->AsString());
-    l("SDTL_STK_STATUS")->SetAsString(m("M_STATUS")->AsString());
+    l("SDTL_STK_STATUS")->SetAsString(item.Status);
     SetFitted(l("SDTL_STATUSDESC"), orderId.trimmed());
     if (!customer.isEmpty()) l("SDTL_SALES_CUSTOMERID")->SetAsString(customer);
     if (customerLoaded) l("SDTL_SALES_PRICELVL")->SetAsString(level);

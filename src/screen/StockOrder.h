@@ -12,6 +12,7 @@
 
 class TdmKELV;
 class TDataSet;
+struct TStockItem;
 
 namespace screen {
 
@@ -52,8 +53,8 @@ public:
 
 private:
     void TakeOrderCustomer(const QString &orderId, QString &customer, QString &level, bool &loaded);
-    void AppendOrderLine(const TOrderLine &orderLine, const QString &orderId, const QString &customer,
-                         const QString &level, bool customerLoaded);
+    void AppendOrderLine(const TStockItem &item, const TOrderLine &orderLine, const QString &orderId,
+                         const QString &customer, const QString &level, bool customerLoaded);
 };
 
 } // namespace screen

@@ -287,8 +287,9 @@ TEST_F(QtyPromotion, EveryGivenItemTakesItsQuantityPerSetAndTheSetsCountOnce) {
     App("insert into MAS_PROMOTION_ITEM (M_PROMTYPE, M_CODE, M_PLULINKID, M_QTY, M_PRICE, M_DESC) "
         "values ('BX', 'BX01', '1011-1011', 3, 0.10, 'SWEETS 0.10')");
     // As the sale core adds the line, so that the item query it leaves is seen.
-    ASSERT_TRUE(Sale().FindItemWithPrices(QStringLiteral("M_BARCODE"), kPaste));
-    Sale().AddItemLine(4, QStringLiteral("F"), QString(), 0, 0, true, true);
+    const std::optional<TStockItem> item = Sale().FindItemWithPrices(QStringLiteral("M_BARCODE"), kPaste);
+    ASSERT_TRUE(item && item->HasLevelPrice);
+    Sale().AddItemLine(*item, 4, QStringLiteral("F"), QString(), 0, 0, true, true);
     std::map<QString, std::pair<double, double>> given;
     for (const Line &l : AllLines())
         if (l.plu != QStringLiteral("1205")) given[l.plu] = {l.qty, l.price};
@@ -305,6 +306,32 @@ TEST_F(QtyPromotion, EveryGivenItemTakesItsQuantityPerSetAndTheSetsCountOnce) {
     EXPECT_EQ(dmFCustomer->QryStock.FieldByName("M_PLULINKID")->AsString(), QStringLiteral("1205-1205"));
     ExpectHeaderFromLines();
 }
+
+// The free toothbrush is added while the toothpaste's line is posted; the
+// sales person that follows the entry is asked for the toothpaste scanned,
+// whichever of the two needs one.
+struct SalesPersonCase {
+    const char *name;
+    const char *needsSalesPerson; // the item marked M_SALESPERSON
+    bool asked;
+};
+class GivenItemSalesPerson : public QtyPromotion, public ::testing::WithParamInterface<SalesPersonCase> {};
+
+TEST_P(GivenItemSalesPerson, TheSalesPersonIsAskedForTheItemScanned) {
+    const SalesPersonCase &c = GetParam();
+    App("update MAS_STOCK set M_SALESPERSON = 'T' where M_PLULINKID = ?", {QString::fromLatin1(c.needsSalesPerson)});
+    Enter(Qty(2, kPaste));
+    ASSERT_EQ(AllLines().size(), 2u) << Messages().toStdString();
+    EXPECT_EQ(AllLines().back().plu, QStringLiteral("1206")) << "the toothbrush was given";
+    EXPECT_EQ(Sale().SalesPersonRequired, c.asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Toothpaste, GivenItemSalesPerson,
+                         ::testing::Values(SalesPersonCase{"TheToothpasteNeedsOne", "1205-1205", true},
+                                           SalesPersonCase{"OnlyTheGivenToothbrushNeedsOne", "1206-1206", false}),
+                         [](const ::testing::TestParamInfo<SalesPersonCase> &info) {
+                             return CaseName({QString::fromLatin1(info.param.name)});
+                         });
 
 // ---------------------------------------------------------------- quantity price
 
@@ -363,13 +390,14 @@ TEST_F(QtyPromotion, AQuantityPriceOfKindRClearsItsRowAfterRepricing) {
 // A weighed quantity keeps its normal price and the engine leaves no row.
 TEST_F(QtyPromotion, AFractionalQuantityNeverTakesPart) {
     TdmFCustomer &cust = *dmFCustomer;
-    ASSERT_TRUE(Sale().FindItemWithPrices(QStringLiteral("M_BARCODE"), kYogurt));
+    const std::optional<TStockItem> item = Sale().FindItemWithPrices(QStringLiteral("M_BARCODE"), kYogurt);
+    ASSERT_TRUE(item && item->HasLevelPrice);
     QString record;
     EXPECT_FALSE(cust.GetItemPromotion(TransNo(), QStringLiteral("1"), cust.QryStock, record, 1.5));
     EXPECT_EQ(record, QStringLiteral("0|0|0||||0|"));
     EXPECT_EQ(Rows(), 0);
 
-    Sale().AddItemLine(1.5, QStringLiteral("F"), QString(), 0, 0, true, true);
+    Sale().AddItemLine(*item, 1.5, QStringLiteral("F"), QString(), 0, 0, true, true);
     Enter(QStringLiteral("4*") + kYogurt);
     std::vector<double> prices;
     for (const Line &l : AllLines()) prices.push_back(l.price);

@@ -49,9 +49,10 @@ TEST_F(ItemLine, AnExtraBarCodeIsFoundOnlyWithTheBarCodeDefault) {
 
 TEST_F(ItemLine, AnItemWithoutStockIsNotAdded) {
     Start();
-    ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", "9555000010067"));
+    const std::optional<TStockItem> item = dm->FindItemWithPrices("M_BARCODE", "9555000010067");
+    ASSERT_TRUE(item && item->HasLevelPrice);
     EXPECT_TRUE(dm->BelowStockBalance);
-    EXPECT_THROW(dm->AddItemLine(1, "F", "", 0, 0, true, true), EAbort);
+    EXPECT_THROW(dm->AddItemLine(*item, 1, "F", "", 0, 0, true, true), EAbort);
     EXPECT_EQ(dm->TblSalesDtl.RecordCount(), 0);
     dm->ShowAddItemWarnings("9555000010067");
     EXPECT_TRUE(script.Texts().join("|").contains("Selling Below Stock Balance Not Allow."));
@@ -281,7 +282,7 @@ TEST_P(CodeLookup, ACodeLongerThanItsColumnIsNotFound) {
     m.Settings.SequentialStockSearch = c.sequential;
     m.Settings.DefaultCode = 1; // the extra bar codes are searched too
     bool found = false;
-    ASSERT_NO_THROW(found = m.FindStockItem(QString::fromLatin1(c.field), c.code));
+    ASSERT_NO_THROW(found = m.FindStockItem(QString::fromLatin1(c.field), c.code).has_value());
     TQuery &item = cust->QryStock;
     if (!c.plu) {
         EXPECT_FALSE(found);

@@ -197,8 +197,9 @@ protected:
         ASSERT_EQ(f.write(bytes), bytes.size());
     }
     void SellWater(double qty) {
-        ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", "9555000010012"));
-        dm->AddItemLine(qty, "F", "", 0, 0, true, true);
+        const std::optional<TStockItem> item = dm->FindItemWithPrices("M_BARCODE", "9555000010012");
+        ASSERT_TRUE(item && item->HasLevelPrice);
+        dm->AddItemLine(*item, qty, "F", "", 0, 0, true, true);
     }
     QByteArray good;
 };
@@ -251,8 +252,9 @@ TEST_F(DamagedTaxIni, AMasterStatusThatDoesNotParseRefusesTheLinesOfItsSlot) {
     App("update MAS_TAX set M_STATUS = '15002' where M_CODE = 'TAX1'");
     Write(QByteArray());
     script.Clear();
-    ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", "9555000010012"));
-    EXPECT_THROW(dm->AddItemLine(1, "F", "", 0, 0, true, true), EAbort);
+    const std::optional<TStockItem> item = dm->FindItemWithPrices("M_BARCODE", "9555000010012");
+    ASSERT_TRUE(item && item->HasLevelPrice);
+    EXPECT_THROW(dm->AddItemLine(*item, 1, "F", "", 0, 0, true, true), EAbort);
     EXPECT_EQ(dm->TblSalesDtl.RecordCount(), 0);
     ASSERT_EQ(script.messages.size(), 2u) << script.Texts().join("|").toStdString();
     EXPECT_EQ(script.messages[0].text, "TAX Configuration Error !\nTAX1 is missing\n"
@@ -265,13 +267,15 @@ TEST_F(DamagedTaxIni, AMasterStatusThatDoesNotParseRefusesTheLinesOfItsSlot) {
     // Asked again, the same master gives the same refusal without making
     // the file once more.
     script.Clear();
-    ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", "9555000010012"));
-    EXPECT_THROW(dm->AddItemLine(1, "F", "", 0, 0, true, true), EAbort);
+    const std::optional<TStockItem> again = dm->FindItemWithPrices("M_BARCODE", "9555000010012");
+    ASSERT_TRUE(again && again->HasLevelPrice);
+    EXPECT_THROW(dm->AddItemLine(*again, 1, "F", "", 0, 0, true, true), EAbort);
     ASSERT_EQ(script.messages.size(), 1u) << script.Texts().join("|").toStdString();
     EXPECT_TRUE(script.LastText().endsWith("Please Contact Your Program Vendor !"));
 
     // The bread is taxed in no slot and sells.
-    ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", "9555000010029"));
-    EXPECT_NO_THROW(dm->AddItemLine(1, "F", "", 0, 0, true, true));
+    const std::optional<TStockItem> bread = dm->FindItemWithPrices("M_BARCODE", "9555000010029");
+    ASSERT_TRUE(bread && bread->HasLevelPrice);
+    EXPECT_NO_THROW(dm->AddItemLine(*bread, 1, "F", "", 0, 0, true, true));
     EXPECT_EQ(dm->TblSalesDtl.RecordCount(), 1);
 }

@@ -38,8 +38,9 @@ public:
 
     // Sells the hamper and returns its line key.
     QString SellHamper(double qty) {
-        EXPECT_TRUE(sale->FindItemWithPrices(QStringLiteral("M_BARCODE"), kHamper));
-        sale->AddItemLine(qty, QStringLiteral("F"), QString(), 0, 0, true, true);
+        const std::optional<TStockItem> item = sale->FindItemWithPrices(QStringLiteral("M_BARCODE"), kHamper);
+        EXPECT_TRUE(item && item->HasLevelPrice);
+        if (item) sale->AddItemLine(*item, qty, QStringLiteral("F"), QString(), 0, 0, true, true);
         return sale->TblSalesDtl.FieldByName(QStringLiteral("SDTL_DTLLINK"))->AsString();
     }
     void Type(const QString &line, int unit, const QString &serial) {

@@ -56,15 +56,15 @@ protected:
             if (!Sale().FindPwpOffer(link, level, limit, price, code)) return std::nullopt;
             return screen::TPwpOffer{code, double(limit), price};
         }
-        void AddPwpItemLines(const QString &code, const QString &link, double limit, double qty) override {
-            Sale().AddPwpItemLines(code, link, int(limit), qty);
+        void AddPwpItemLines(const QString &code, const TStockItem &item, double limit, double qty) override {
+            Sale().AddPwpItemLines(code, item, int(limit), qty);
         }
         std::optional<double> GetPwpPurchasePrice(const QString &code, const QString &pluCode, double qty,
                                                   const QString &level, const QString &link) override {
             return Sale().GetPwpPurchasePrice(code, pluCode, false, qty, level, link);
         }
-        double SplitOffPwpQuantity(const QString &link, double qty) override {
-            return Sale().OfferList.ApplyPwpToMixMatchQty(link, qty);
+        double SplitOffPwpQuantity(const TStockItem &item, double qty) override {
+            return Sale().OfferList.ApplyPwpToMixMatchQty(item, qty);
         }
         void ShowItemOffers() override { Sale().OfferList.ShowItemOffers(); }
         void RecalcOfferBalance() override { Sale().OfferList.RecalcOfferBalance(); }

@@ -48,8 +48,9 @@ protected:
         return till;
     }
     static void Sell(TdmKELV &sale, const QString &barcode, double qty = 1) {
-        ASSERT_TRUE(sale.FindItemWithPrices("M_BARCODE", barcode)) << barcode.toStdString();
-        sale.AddItemLine(qty, "F", "", 0, 0, true, true);
+        const std::optional<TStockItem> item = sale.FindItemWithPrices("M_BARCODE", barcode);
+        ASSERT_TRUE(item && item->HasLevelPrice) << barcode.toStdString();
+        sale.AddItemLine(*item, qty, "F", "", 0, 0, true, true);
     }
     static int Rows(const QString &sql, const QVariantList &params = {}) {
         return TDatabase::FindByAlias(QStringLiteral("DBData"))->SelectValue(sql, params).toInt();

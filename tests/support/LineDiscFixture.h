@@ -77,13 +77,15 @@ protected:
 
     // A demo item by bar code at its level price, as the code field adds it.
     void Ring(const QString &barcode, double qty = 1) {
-        ASSERT_TRUE(Sale().FindItemWithPrices(QStringLiteral("M_BARCODE"), barcode)) << barcode.toStdString();
-        Sale().AddItemLine(qty, QStringLiteral("F"), QString(), 0, 0, true, true);
+        const std::optional<TStockItem> item = Sale().FindItemWithPrices(QStringLiteral("M_BARCODE"), barcode);
+        ASSERT_TRUE(item && item->HasLevelPrice) << barcode.toStdString();
+        Sale().AddItemLine(*item, qty, QStringLiteral("F"), QString(), 0, 0, true, true);
     }
     // The same at a price of the test's.
     void RingAt(const QString &barcode, double price, double qty = 1) {
-        ASSERT_TRUE(Sale().FindItemWithPrices(QStringLiteral("M_BARCODE"), barcode)) << barcode.toStdString();
-        Sale().AddItemLine(qty, QStringLiteral("F"), QString(), price, 0, false, true);
+        const std::optional<TStockItem> item = Sale().FindItemWithPrices(QStringLiteral("M_BARCODE"), barcode);
+        ASSERT_TRUE(item && item->HasLevelPrice) << barcode.toStdString();
+        Sale().AddItemLine(*item, qty, QStringLiteral("F"), QString(), price, 0, false, true);
     }
     // Fields of the current line, posted through the line posting.
     void SetLine(std::initializer_list<std::pair<const char *, QVariant>> fields) {

@@ -30,8 +30,9 @@ protected:
     }
     // Finds the item by bar code and adds it as the sales screen does.
     void Sell(const QString &barcode, double qty = 1) {
-        ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", barcode)) << barcode.toStdString();
-        dm->AddItemLine(qty, "F", "", 0, 0, true, true);
+        const std::optional<TStockItem> item = dm->FindItemWithPrices("M_BARCODE", barcode);
+        ASSERT_TRUE(item && item->HasLevelPrice) << barcode.toStdString();
+        dm->AddItemLine(*item, qty, "F", "", 0, 0, true, true);
     }
 
     void AddLine(const QString &plu, double qty, double price, bool discountable = true) {

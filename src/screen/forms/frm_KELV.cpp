@@ -1047,8 +1047,14 @@ bool TFrmKELV::RunAction(const QString &caption) {
 void TFrmKELV::FeedBurst(const QList<screen::TScanBurst::Output> &outputs) {
     for (const auto &o : outputs) {
         if (o.kind == screen::TScanBurst::Output::Kind::Code) {
-            EntryField()->insert(o.text);
-            TypedKey(Qt::Key_Return, S("\r"));
+            // The entry is handed the code with what was typed before it;
+            // the field only shows it.
+            QLineEdit *field = EntryField();
+            const QString entry =
+                screen::EntryWithScannedCode(field->text(), field->cursorPosition(), field->selectionStart(),
+                                             int(field->selectedText().size()), field->maxLength(), o.text);
+            field->insert(o.text);
+            TypedKey(Qt::Key_Return, S("\r"), entry);
         } else {
             TypedKey(o.key, o.text);
         }
@@ -1056,12 +1062,15 @@ void TFrmKELV::FeedBurst(const QList<screen::TScanBurst::Output> &outputs) {
     if (m_burst.Holding()) m_burstTimer->start(int(qMax<qint64>(1, m_burst.FlushDue() - m_keyClock.elapsed())));
 }
 
-void TFrmKELV::TypedKey(int qtKey, const QString &text) {
+void TFrmKELV::TypedKey(int qtKey, const QString &text, const std::optional<QString> &entry) {
     const int key = EntryKeyOf(qtKey);
     if (key != 0) {
-        Guarded([this, key] {
+        Guarded([this, key, entry] {
             if (m_screen->Busy()) return;
-            m_screen->EntryKey(key);
+            if (entry)
+                m_screen->EntryKey(key, *entry);
+            else
+                m_screen->EntryKey(key);
         });
         return;
     }

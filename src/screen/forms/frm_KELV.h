@@ -310,8 +310,8 @@ public:
     std::optional<double> GetPwpPurchasePrice(const QString &pwpCode, const QString &pluCode, double qty,
                                               const QString &level, const QString &pluLinkId) override;
     std::optional<screen::TPwpOffer> FindPwpOffer(const QString &pluLinkId, const QString &level) override;
-    void AddPwpItemLines(const QString &offerCode, const QString &pluLinkId, double limit, double qty) override;
-    double SplitOffPwpQuantity(const QString &pluLinkId, double qty) override;
+    void AddPwpItemLines(const QString &offerCode, const TStockItem &item, double limit, double qty) override;
+    double SplitOffPwpQuantity(const TStockItem &item, double qty) override;
     void ShowItemOffers() override;
     void RefreshPeriodOffers() override;
     void RecalcOfferBalance() override;
@@ -420,7 +420,9 @@ private:
     void RowChanged();
     void LoadStep(const QString &what);
     void FeedBurst(const QList<screen::TScanBurst::Output> &outputs);
-    void TypedKey(int qtKey, const QString &text);
+    // A key as typed; an entry given is the one the entry key hands on (a
+    // scanned code) in place of the field's text.
+    void TypedKey(int qtKey, const QString &text, const std::optional<QString> &entry = std::nullopt);
     bool GridKey(QKeyEvent *event);
     void LeaveGrid();
     void NotAvailable(const QString &caption);

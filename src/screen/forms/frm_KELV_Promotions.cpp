@@ -149,8 +149,8 @@ std::optional<screen::TPwpOffer> TFrmKELV::FindPwpOffer(const QString &pluLinkId
     return screen::TPwpOffer{code, double(limit), price};
 }
 
-void TFrmKELV::AddPwpItemLines(const QString &code, const QString &pluLinkId, double limit, double qty) {
-    m_sale->AddPwpItemLines(code, pluLinkId, int(limit), qty);
+void TFrmKELV::AddPwpItemLines(const QString &code, const TStockItem &item, double limit, double qty) {
+    m_sale->AddPwpItemLines(code, item, int(limit), qty);
 }
 
 // Refusals abort the entry after their message.
@@ -159,8 +159,8 @@ std::optional<double> TFrmKELV::GetPwpPurchasePrice(const QString &code, const Q
     return m_sale->GetPwpPurchasePrice(code, pluCode, false, qty, level, pluLinkId);
 }
 
-double TFrmKELV::SplitOffPwpQuantity(const QString &pluLinkId, double qty) {
-    return m_sale->OfferList.ApplyPwpToMixMatchQty(pluLinkId, qty);
+double TFrmKELV::SplitOffPwpQuantity(const TStockItem &item, double qty) {
+    return m_sale->OfferList.ApplyPwpToMixMatchQty(item, qty);
 }
 
 void TFrmKELV::ShowItemOffers() { m_sale->OfferList.ShowItemOffers(); }

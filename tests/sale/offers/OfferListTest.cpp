@@ -430,8 +430,10 @@ TEST_P(PwpSplit, TheWithPurchaseUnitsGoFirstWhenThePwpPriceBeatsTheSet) {
     // Chocolate (1004): sets of 3 for 10.00 (3.33 a unit), cost 2.00.
     if (c.bandOpen) Band("PWPCH", 0, "1004-1004", c.pwpPrice, 2);
     TdmKELV &m = Sale(1, c.multi);
-    ASSERT_TRUE(m.FindItemWithPrices("M_BARCODE", "9555000010043"));
-    EXPECT_DOUBLE_EQ(m.OfferList.ApplyPwpToMixMatchQty("1004-1004", c.qty), c.rest);
+    const std::optional<TStockItem> item = m.FindItemWithPrices("M_BARCODE", "9555000010043");
+    ASSERT_TRUE(item && item->HasLevelPrice);
+    ASSERT_EQ(item->PluLinkId, "1004-1004");
+    EXPECT_DOUBLE_EQ(m.OfferList.ApplyPwpToMixMatchQty(*item, c.qty), c.rest);
     int withCode = 0;
     TDataSet &l = m.TblSalesDtl;
     for (l.First(); !l.Eof(); l.Next()) {
@@ -453,7 +455,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PwpSplit,
 TEST_F(OfferListFixture, AnItemWithoutSetsKeepsItsWholeQuantity) {
     Band("PWPW", 0, "1001-1001", 1.00, 2);
     TdmKELV &m = Sale();
-    ASSERT_TRUE(m.FindItemWithPrices("M_BARCODE", "9555000010012"));
-    EXPECT_DOUBLE_EQ(m.OfferList.ApplyPwpToMixMatchQty("1001-1001", 4), 4);
+    const std::optional<TStockItem> item = m.FindItemWithPrices("M_BARCODE", "9555000010012");
+    ASSERT_TRUE(item && item->HasLevelPrice);
+    ASSERT_EQ(item->PluLinkId, "1001-1001");
+    EXPECT_DOUBLE_EQ(m.OfferList.ApplyPwpToMixMatchQty(*item, 4), 4);
     EXPECT_TRUE(m.TblSalesDtl.IsEmpty());
 }

@@ -57,8 +57,9 @@ protected:
 
     // The item found by bar code, added as the sales screen adds it.
     void AddWithCode(const QString &barcode, const QString &pwpCode, double qty = 1) {
-        ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", barcode)) << barcode.toStdString();
-        dm->AddItemLine(qty, "F", pwpCode, 0, 0, true, true);
+        const std::optional<TStockItem> item = dm->FindItemWithPrices("M_BARCODE", barcode);
+        ASSERT_TRUE(item && item->HasLevelPrice) << barcode.toStdString();
+        dm->AddItemLine(*item, qty, "F", pwpCode, 0, 0, true, true);
     }
 
     // Every line as (quantity, PWP code), in order.

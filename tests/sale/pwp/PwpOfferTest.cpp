@@ -135,8 +135,9 @@ TEST_F(Pwp, EnteredUnitsBecomeSingleLinesWithinTheLimit) {
         dm->ReceiptPwpLinkId = c.receiptItemBefore;
         dm->OfferList.Entries.clear();
         for (int i = 0; i < c.earlierEntries; ++i) dm->OfferList.Entries << Entry("PWP", kMagazine, 10 + i, false);
-        ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", kMagazineBarcode));
-        dm->AddPwpItemLines(P, kMagazine, c.limit, c.qty);
+        const std::optional<TStockItem> item = dm->FindItemWithPrices("M_BARCODE", kMagazineBarcode);
+        ASSERT_TRUE(item && item->HasLevelPrice);
+        dm->AddPwpItemLines(P, *item, c.limit, c.qty);
         EXPECT_EQ(Lines(), c.lines);
         EXPECT_EQ(dm->ReceiptPwpLinkId, c.receiptItemAfter);
         while (!dm->TblSalesDtl.IsEmpty()) {
@@ -155,13 +156,15 @@ TEST_F(Pwp, AUnitThatLostItsCodeDoesNotUseUpTheReceiptsOffer) {
     dm->Settings.PromotionPriorityOffer = 0;
     OpenBand("C1", 20);
     ItemUnder("C1", "1003-1003", 11, 1);
-    ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", "9555000010036"));
-    dm->AddPwpItemLines("C1", "1003-1003", 1, 1);
+    const std::optional<TStockItem> item = dm->FindItemWithPrices("M_BARCODE", "9555000010036");
+    ASSERT_TRUE(item && item->HasLevelPrice);
+    dm->AddPwpItemLines("C1", *item, 1, 1);
     EXPECT_EQ(Lines(), (std::vector<std::pair<double, QString>>{{1, ""}}));
     EXPECT_EQ(dm->ReceiptPwpLinkId, "");
 
-    ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", kMagazineBarcode));
-    dm->AddPwpItemLines("PWP01", kMagazine, 2, 1);
+    const std::optional<TStockItem> magazine = dm->FindItemWithPrices("M_BARCODE", kMagazineBarcode);
+    ASSERT_TRUE(magazine && magazine->HasLevelPrice);
+    dm->AddPwpItemLines("PWP01", *magazine, 2, 1);
     EXPECT_EQ(L("SDTL_WITHPURCHASE")->AsString(), "PWP01");
     EXPECT_EQ(dm->ReceiptPwpLinkId, kMagazine);
 }

@@ -53,8 +53,9 @@ protected:
 
     // The item at an open price, as a new line.
     void SellAt(const QString &barcode, double price, double qty = 1, bool discountable = true) {
-        ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", barcode));
-        dm->AddItemLine(qty, "F", "", price, 0, false, discountable);
+        const std::optional<TStockItem> item = dm->FindItemWithPrices("M_BARCODE", barcode);
+        ASSERT_TRUE(item && item->HasLevelPrice);
+        dm->AddItemLine(*item, qty, "F", "", price, 0, false, discountable);
     }
     // A discount of money already on the last line.
     void DiscountLastLine(double amount) {

@@ -173,8 +173,9 @@ TEST_F(SalesDiscFixture, ADiscountOutsideTodayOrOfAnotherKindIsNotListed) {
 TEST_F(SalesDiscFixture, ItemAmountOfGroupSizeOneGivesEachQualifyingLineItsShare) {
     Define({.code = "500008", .amount = 3, .groupQty = 1, .groupOfQty = 1, .items = {"1001", "1002"}});
     SellAt(kWater, 10);
-    ASSERT_TRUE(dm->FindItemWithPrices("M_BARCODE", "9555000010050")); // rice: not an item of the discount
-    dm->AddItemLine(1, "F", "", 30, 0, false, true);
+    const std::optional<TStockItem> item = dm->FindItemWithPrices("M_BARCODE", "9555000010050");
+    ASSERT_TRUE(item && item->HasLevelPrice); // rice: not an item of the discount
+    dm->AddItemLine(*item, 1, "F", "", 30, 0, false, true);
     SellAt(kBread, 20);
     Apply("500008");
     EXPECT_THAT(LineValues("SDTL_DISCAMT"), ElementsAreArray({1.0, 0.0, 2.0}));

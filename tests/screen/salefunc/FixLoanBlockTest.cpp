@@ -30,8 +30,9 @@ protected:
     }
 
     void Ring(const char *barcode) {
-        ASSERT_TRUE(till->sale->FindItemWithPrices(S("M_BARCODE"), S(barcode)));
-        till->sale->AddItemLine(1, S("F"), QString(), 0, 0, true, true);
+        const std::optional<TStockItem> item = till->sale->FindItemWithPrices(S("M_BARCODE"), S(barcode));
+        ASSERT_TRUE(item && item->HasLevelPrice);
+        till->sale->AddItemLine(*item, 1, S("F"), QString(), 0, 0, true, true);
     }
     // A concluded loan of water and bread, for the customer when one is given.
     int Lend(const QString &customer = QString()) {

@@ -42,8 +42,9 @@ protected:
     }
 
     void Ring(const QString &barcode) {
-        ASSERT_TRUE(till->sale->FindItemWithPrices(S("M_BARCODE"), barcode));
-        till->sale->AddItemLine(1, S("F"), QString(), 0, 0, true, true);
+        const std::optional<TStockItem> item = till->sale->FindItemWithPrices(S("M_BARCODE"), barcode);
+        ASSERT_TRUE(item && item->HasLevelPrice);
+        till->sale->AddItemLine(*item, 1, S("F"), QString(), 0, 0, true, true);
     }
     // A loan of water and bread, concluded; its transaction number.
     int LendWaterAndBread() {

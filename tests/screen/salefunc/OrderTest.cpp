@@ -129,8 +129,9 @@ TEST_F(OrderOffTest, WithOrderPurchaseOffNothingHappens) {
 }
 
 TEST_F(OrderTest, RefusedOnASaleWithOrdinaryLines) {
-    ASSERT_TRUE(till->sale->FindItemWithPrices(S("M_BARCODE"), S("9555000010012")));
-    till->sale->AddItemLine(1, S("F"), QString(), 0, 0, true, true);
+    const std::optional<TStockItem> item = till->sale->FindItemWithPrices(S("M_BARCODE"), S("9555000010012"));
+    ASSERT_TRUE(item && item->HasLevelPrice);
+    till->sale->AddItemLine(*item, 1, S("F"), QString(), 0, 0, true, true);
     order->SelectOrder(true);
     EXPECT_EQ(script.LastText(), S("Order select function is allowed at this moment !"));
     EXPECT_EQ(lookups, 0);
