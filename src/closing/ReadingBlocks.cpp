@@ -141,4 +141,27 @@ void AddDiscountTotalizer(QStringList &r, const TPayCodeTotals &pc, bool bir, bo
     r << Rule() << TotalRow(money(special));
 }
 
+using TSection = TdmEODClose::TSection;
+const std::vector<TReadingSection> kReadingSections = {
+    {TSection::Hourly, &TDayEndSettings::PrintHourly, true},
+    {TSection::Sku, &TDayEndSettings::PrintPlu, true},
+    {TSection::Foc, &TDayEndSettings::PrintPlu, false},
+    {TSection::Brand, &TDayEndSettings::PrintBrand, true},
+    {TSection::Category, &TDayEndSettings::PrintCategory, true},
+    {TSection::Department, &TDayEndSettings::PrintDepartment, true},
+    {TSection::Group, &TDayEndSettings::PrintGroup, true},
+    {TSection::SkuByDepartment, &TDayEndSettings::PrintPluByDepartment, true},
+};
+
+void AddAnalysisSections(QStringList &r, TdmEODClose &dm, const TDayEndSettings &settings,
+                         const TdmEODClose::TSectionSource &source, bool zeroSkip) {
+    const bool shift = source.scope == TdmEODClose::TScope::Shift;
+    std::vector<TdmEODClose::TSectionRequest> wanted;
+    for (const TReadingSection &s : kReadingSections) {
+        if (!(settings.*s.setting) || (shift && !s.inShift)) continue;
+        wanted.push_back({s.section, s.section == TSection::Hourly ? shift && zeroSkip : true});
+    }
+    dm.AddSections(r, source, wanted);
+}
+
 } // namespace closing

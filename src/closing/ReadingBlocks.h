@@ -3,12 +3,14 @@
 // voucher and complimentary collections and the discount totaliser, with
 // the standard and total rows they are made of.
 #include "closing/ZReading.h"
+#include "closing/dm_EODClose.h"
 #include "platform/money/Currency.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <vector>
 
 class TDatabase;
 class TQuery;
@@ -50,5 +52,20 @@ void AddVoucherCollections(QStringList &r, TDatabase &front, const QVariantList 
 // "DISCOUNT TOTALIZER", and in the BIR layout "SPECIAL DISCOUNT TOTALIZER",
 // from the pay codes.
 void AddDiscountTotalizer(QStringList &r, const TPayCodeTotals &pc, bool bir, bool zeroSkip, const TMoneyText &money);
+
+// The analysis sections of the readings, in the order they print: the
+// setting that switches each on and whether the reading of a shift prints it
+// as well as the day's (the free-of-charge items are the day's alone).
+struct TReadingSection {
+    TdmEODClose::TSection section;
+    bool TDayEndSettings::*setting;
+    bool inShift;
+};
+extern const std::vector<TReadingSection> kReadingSections;
+// The sections switched on for the source's scope, its sale lines read once.
+// The day lists every hour; a shift, under zero skip, only its hours with
+// sales.
+void AddAnalysisSections(QStringList &r, TdmEODClose &dm, const TDayEndSettings &settings,
+                         const TdmEODClose::TSectionSource &source, bool zeroSkip);
 
 } // namespace closing

@@ -222,15 +222,8 @@ TXReading TXReadingBuilder::Build(const TXReadingInput &in) {
         else
             dm.AddTaxSummary(tblPayCode, r, zeroSkip, m_settings.HideTaxSummary);
 
-        if (m_settings.PrintSections) {
-            if (set.PrintHourly) dm.AddShiftHourlySection(r, ownStore, from, oper, shift, zeroSkip);
-            if (set.PrintPlu) dm.AddShiftSkuSection(r, ownStore, from, oper, shift);
-            if (set.PrintBrand) dm.AddShiftBrandSection(r, ownStore, from, oper, shift, true);
-            if (set.PrintCategory) dm.AddShiftCategorySection(r, ownStore, from, oper, shift, true);
-            if (set.PrintDepartment) dm.AddShiftDepartmentSection(r, ownStore, from, oper, shift, true);
-            if (set.PrintGroup) dm.AddShiftGroupSection(r, ownStore, from, oper, shift, true);
-            if (set.PrintPluByDepartment) dm.AddShiftSkuByDepartmentSection(r, ownStore, from, oper, shift);
-        }
+        if (m_settings.PrintSections)
+            closing::AddAnalysisSections(r, dm, set, {ownStore, from, shift, TdmEODClose::TScope::Shift}, zeroSkip);
 
         // Every totaliser row of the shift, in the table's order.
         for (tblPayCode.First(); !tblPayCode.Eof(); tblPayCode.Next()) {

@@ -315,16 +315,7 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
     else
         dm.AddTaxSummary(tblPayCode, r, zeroSkip, false);
 
-    if (m_settings.PrintHourly) dm.AddHourlySection(r, store, counter, noOperator, noShift, false);
-    if (m_settings.PrintPlu) {
-        dm.AddSkuSection(r, store, counter, noOperator, noShift);
-        dm.AddFocSection(r, store, counter, noOperator, noShift);
-    }
-    if (m_settings.PrintBrand) dm.AddBrandSection(r, store, counter, noOperator, noShift, true);
-    if (m_settings.PrintCategory) dm.AddCategorySection(r, store, counter, noOperator, noShift, true);
-    if (m_settings.PrintDepartment) dm.AddDepartmentSection(r, store, counter, noOperator, noShift, true);
-    if (m_settings.PrintGroup) dm.AddGroupSection(r, store, counter, noOperator, noShift, true);
-    if (m_settings.PrintPluByDepartment) dm.AddSkuByDepartmentSection(r, store, counter, noOperator, noShift);
+    closing::AddAnalysisSections(r, dm, m_settings, {store, counter, noShift, TdmEODClose::TScope::Day}, zeroSkip);
 
     // Every totaliser row of the day, in the table's order.
     for (tblPayCode.First(); !tblPayCode.Eof(); tblPayCode.Next()) {
