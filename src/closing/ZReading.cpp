@@ -225,7 +225,7 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
     UpdateTaxTotalisers(store, counter);
 
     // The day's figures take the rounding from its pay-code row.
-    dm.UpdateRoundingTotal(store, counter, counter, noOperator, noShift);
+    const TdmEODClose::TRounding dayRounding = dm.UpdateRoundingTotal(store, counter, counter, noOperator, noShift);
 
     TZReading reading;
     TQuery tblPayCode(S("tblPayCode"));
@@ -301,7 +301,7 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
     r << dashes << TotalRow(fig.Amount(collection));
     if (m_settings.PrintTotalInDrawer) cashCollection = collection;
 
-    dm.AddRoundingSection(r, store, counter, counter, noOperator, noShift);
+    dm.AddRoundingSection(r, dayRounding);
 
     closing::AddVoucherCollections(r, front, {store, counter, counter, noShift, noOperator}, money);
     closing::AddDiscountTotalizer(r, pc, bir, zeroSkip, money);
