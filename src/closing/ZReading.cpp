@@ -192,20 +192,8 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
     TdmEODClose dm(m_till);
 
     // The day's tenders, every shift and every cashier.
-    struct TTender {
-        QString desc;
-        double count, amount;
-    };
-    std::vector<TTender> tenders;
-    {
-        TQuery sqlMaster(S("sqlMaster"));
-        Bind(sqlMaster, front, S("Select * from prcSumPy( :iStore , :iFrmCtrNo , :iToCtrNo , :iShift , :iOperID )"),
-             {store, counter, counter, noShift, noOperator});
-        sqlMaster.Open();
-        for (sqlMaster.First(); !sqlMaster.Eof(); sqlMaster.Next())
-            tenders.push_back({sqlMaster.Fields(0)->AsString(), NullAsZero(sqlMaster.Fields(1)->Value()),
-                               NullAsZero(sqlMaster.Fields(2)->Value())});
-    }
+    const std::vector<closing::TTender> tenders =
+        closing::Tenders(front, {store, counter, counter, noShift, noOperator});
 
     dm.spPayCode.SetDatabase(&front);
     dm.spPayCode.StoredProcName = S("PRCUPDSHIFTRPT");
@@ -265,13 +253,7 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
     const QString dashes = closing::Rule();
 
     // Header.
-    if (bir) {
-        const QStringList header = TextLines(m_settings.BirHeader);
-        for (int i = 0; i < header.size() && !header[i].startsWith(QLatin1String("---")); ++i)
-            r << (i == 0 ? S("<") + PadCenter(header[i], 20) + S(">") : PadCenter(header[i], 40));
-    } else {
-        r << S("<>") << in.shopLine;
-    }
+    closing::AddHeaderLines(r, bir, m_settings.BirHeader, in.shopLine);
     r << blank;
     if (bir) r << S("Z-READING");
     r << PadRight(S("EOD CLOSING REPORT"), 40);
@@ -288,16 +270,10 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
 
     // Payment collection.
     r << blank << closing::Title(S("PAYMENT COLLECTION"));
-    Currency collection, cashCollection;
-    for (const TTender &t : tenders) {
-        if (t.count == 0 || t.amount == 0) continue;
-        r << StandardRow(t.desc, CountText(t.count), fig.Amount(t.amount));
-        collection += Money(t.amount);
-        if (closing::IsCashTender(front, t.desc)) cashCollection += Money(t.amount);
-        const QString trimmed = t.desc.trimmed();
-        if ((trimmed == m_settings.EdcDesc.trimmed() && in.printEdc) || trimmed == m_settings.EwalletDesc.trimmed())
-            dm.AddCardTypeLines(r, t.desc, store, counter, noOperator, S("[ALL]"));
-    }
+    const closing::TCollection collected = closing::AddTenderRows(r, dm, front, tenders, m_settings, in.printEdc,
+                                                                  {store, counter, noOperator, S("[ALL]")}, money);
+    const Currency collection = collected.total;
+    Currency cashCollection = collected.cash;
     r << dashes << TotalRow(fig.Amount(collection));
     if (m_settings.PrintTotalInDrawer) cashCollection = collection;
 
@@ -356,48 +332,18 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
     if (bir) {
         // The beginning balance: net sales and rounding of the counter's
         // earlier closed days.
-        const Currency begin = Money(NullAsZero(m_till.BackEnd.dbGavStkData.SelectValue(
-            S("Select COALESCE(sum(CI_NETSALES + CI_TOTROUNDING),0) CI_NETSALES from POS_CLOSEINFO Where ci_store = ? "
-              "and ci_CtrNo = ? and CI_CLOSEDATE < ?"),
-            {store, counter, in.closeDate})));
-        const Currency daily = totalSales + rounding;
-        auto balance = [&](const QString &remark, Currency v) {
-            return closing::Row(remark, 20, {{fig.Amount(v), 20}});
-        };
-        r << balance(m_settings.BirRemark[0], begin);
-        r << balance(m_settings.BirRemark[1], daily);
-        r << dashes;
-        r << balance(m_settings.BirRemark[2], begin + daily);
-        r << balance(m_settings.BirRemark[3], begin + daily) + kCrLf;
-
+        const Currency begin = closing::ClosedDaysSales(m_till.BackEnd.dbGavStkData, store, counter, in.closeDate);
         TQuery range;
         Bind(range, front,
              S("Select COALESCE(MIN(SALES_RCPTNO),0) CI_STRRCPTNO, COALESCE(MAX(SALES_RCPTNO),0) CI_ENDRCPTNO from "
                "POS_SALES Where sales_store = :store and sales_CtrNo = :counter"),
              {store, counter});
         range.Open();
-        if (!range.IsEmpty()) {
-            const QString reset = PadNumber(m_settings.ReceiptCounterResetNo, 4);
-            r << m_settings.BirRemark[4] + reset + S("-") + PadNumber(NullToInt64(range.Fields(0)->Value()), 10);
-            r << m_settings.BirRemark[5] + reset + S("-") + PadNumber(NullToInt64(range.Fields(1)->Value()), 10) +
-                     kCrLf;
-        }
+        closing::AddBirBalances(r, m_settings, begin, totalSales + rounding, NullToInt64(range.Fields(0)->Value()),
+                                NullToInt64(range.Fields(1)->Value()), money);
     }
 
-    r << closing::Row(Clock::Now().toString(S("dd-MM-yyyy hh:mm:ss")), 24, {{S("End of Report"), 16}});
-    r << S("PRINTED BY : ") + in.userName;
-    r << blank;
-    if (bir) {
-        r << blank;
-        const QStringList footer = TextLines(m_settings.BirFooter);
-        bool shown = false;
-        for (const QString &line : footer) {
-            if (line.startsWith(QLatin1String("---"))) shown = true;
-            if (shown) r << PadCenter(line, 40);
-        }
-        r << blank;
-    }
-    r << closing::Rule(QLatin1Char('*'));
+    closing::AddFooter(r, in.userName, bir, m_settings.BirFooter);
     return reading;
 }
 
