@@ -47,6 +47,11 @@ QString FlagMask(QChar foc, QChar promotion) {
     return mask;
 }
 
+// The three sums of the line-based sections, in the order of their columns.
+const QString kLineSums = S(" sum(SDTL_QTY) as SumQty, "
+                            " Sum(coalesce(SDTL_DISCBYMNY, 0) + coalesce(SDTL_DISCSUBTOTAL, 0)) as SumDisc, "
+                            " sum(coalesce(SDTL_NETPRICE, 0) - coalesce(SDTL_DISCSUBTOTAL, 0)) as SumNetPrice ");
+
 bool IsLineStatus(const QString &field) { return field.left(4).compare(S("SDTL"), Qt::CaseInsensitive) == 0; }
 
 // One line's three sums of the line-based sections.
@@ -326,55 +331,38 @@ TdmEODClose::TSoldLines TdmEODClose::GatherLines(const TSectionSource &source) {
     TDatabase &db = m_till.BackEnd.DBGavo;
     if (!db.Connected()) db.Open();
     const bool byShift = source.scope == TScope::Shift && !source.shift.isEmpty();
-    // The lines come one by one, no sort on the server: the sections add
-    // them up by the groups each one takes.
+    // Every line section takes only the lines of the line filter (the FOC
+    // and item filters take fewer still): the server sums those by item,
+    // groups and the two flag tests, the sections add the sums up their way.
+    const QString lineMask = LineMask();
     QSqlQuery q(db.Connection());
     q.setForwardOnly(true);
-    if (!q.prepare(S("Select SDTL_FUNCSTATUS, SDTL_PLUNO, SDTL_BARCODE, SDTL_SHORTDESC, SDTL_STK_BRAND, "
-                     "SDTL_STK_CATEGORY, SDTL_STK_DEPARTMENT, SDTL_STK_GROUP, SDTL_QTY, SDTL_DISCBYMNY, "
-                     "SDTL_DISCSUBTOTAL, SDTL_NETPRICE From POS_SALESDTL Where SDTL_STORE = ? and SDTL_CTRNO = ?") +
-                   (byShift ? S(" and SDTL_SALES_SHIFT = ?") : QString()) + StatusFilter(S("sdtl_status"), false)))
+    if (!q.prepare(S("Select case when SDTL_FUNCSTATUS like ? then 1 else 0 end, case when SDTL_FUNCSTATUS like ? "
+                     "then 1 else 0 end, SDTL_PLUNO, SDTL_BARCODE, SDTL_SHORTDESC, SDTL_STK_BRAND, SDTL_STK_CATEGORY, "
+                     "SDTL_STK_DEPARTMENT, SDTL_STK_GROUP, ") +
+                   kLineSums + S(" From POS_SALESDTL Where SDTL_STORE = ? and SDTL_CTRNO = ?") +
+                   (byShift ? S(" and SDTL_SALES_SHIFT = ?") : QString()) + StatusFilter(S("sdtl_status"), false) +
+                   (lineMask.isEmpty() ? QString() : S(" and SDTL_FUNCSTATUS like ?")) +
+                   S(" Group By 1, 2, 3, 4, 5, 6, 7, 8, 9")))
         throw EDatabaseError(S("%1: %2").arg(db.AliasName(), q.lastError().text()));
+    q.addBindValue(FocMask());
+    q.addBindValue(ItemMask());
     q.addBindValue(source.store);
     q.addBindValue(source.counter);
     if (byShift) q.addBindValue(source.shift);
+    if (!lineMask.isEmpty()) q.addBindValue(lineMask);
     if (!q.exec()) throw EDatabaseError(S("%1: %2").arg(db.AliasName(), q.lastError().text()));
-    // The same items and groups come again and again: one line a kind, in
-    // the order first met.
-    QHash<QString, size_t> seen;
-    const QChar promotionOff = QLatin1Char('0');
     auto money = [](const QVariant &v) { return v.isNull() ? Currency() : Currency::FromDouble(v.toDouble()); };
     while (q.next()) {
         TSoldLines::TLine line;
-        const QVariant flags = q.value(0);
-        const QString f = flags.toString();
-        const bool wide = !flags.isNull() && f.size() == 40;
-        const bool promotionPasses = m_showPromotionLines || (wide && f[8] == promotionOff);
-        if (m_showPromotionLines || (wide && f[8] == promotionOff)) line.flags |= kAnyLine;
-        if (wide && promotionPasses && f[0] == QLatin1Char('1')) line.flags |= kFocLine;
-        if (wide && promotionPasses && f[0] == QLatin1Char('0')) line.flags |= kItemLine;
-        if (!line.flags) continue;
-        line.item = {TText::Of(q.value(1)), TText::Of(q.value(2)), TText::Of(q.value(3))};
-        for (int c = 0; c < kLineColumns; ++c) line.groups[size_t(c)] = TText::Of(q.value(4 + c));
-        const QVariant qty = q.value(8);
+        line.flags = kAnyLine | (q.value(0).toInt() ? kFocLine : 0u) | (q.value(1).toInt() ? kItemLine : 0u);
+        line.item = {TText::Of(q.value(2)), TText::Of(q.value(3)), TText::Of(q.value(4))};
+        for (int c = 0; c < kLineColumns; ++c) line.groups[size_t(c)] = TText::Of(q.value(5 + c));
+        const QVariant qty = q.value(9);
         line.qty = qty.isNull() ? 0.0 : qty.toDouble();
-        const Currency lineDisc = money(q.value(9)), subtotalDisc = money(q.value(10)), net = money(q.value(11));
-        line.disc = lineDisc + subtotalDisc;
-        line.net = net - subtotalDisc;
-        QString key = QString::number(line.flags);
-        for (const TText *t : {&line.item.plu, &line.item.barcode, &line.item.desc, &line.groups[0], &line.groups[1],
-                               &line.groups[2], &line.groups[3]})
-            key += (t->null ? QLatin1Char('\x01') : QLatin1Char('\x02')) + t->text;
-        const auto it = seen.constFind(key);
-        if (it == seen.constEnd()) {
-            seen.insert(key, sold.lines.size());
-            sold.lines.push_back(std::move(line));
-            continue;
-        }
-        TSoldLines::TLine &same = sold.lines[*it];
-        same.qty += line.qty;
-        same.disc += line.disc;
-        same.net += line.net;
+        line.disc = money(q.value(10));
+        line.net = money(q.value(11));
+        sold.lines.push_back(std::move(line));
     }
     return sold;
 }
