@@ -716,9 +716,26 @@ void TdmEODClose::AddRoundingSection(QStringList &list, const QString &store, co
 
 namespace {
 
-QString Money2(Currency v) { return FormatFloat(S("#0.00"), v.ToDouble()); }
+// Two decimals as the picture "#0.00" writes them: rounded half away from
+// zero, no sign on a zero. Written from the fixed-point value while its
+// digits are within the picture's fifteen significant ones.
+QString Money2(Currency v) {
+    constexpr int64_t kExact = int64_t(100000000000) * Currency::Scale;
+    if (v.Raw() > -kExact && v.Raw() < kExact) return v.ToString(2);
+    return FormatFloat(S("#0.00"), v.ToDouble());
+}
 QString Money2(const TField *f) { return Money2(f->AsCurrency()); }
-QString MinuteTime(const QDateTime &at) { return at.toString(S("hh:mm")) + S(":00"); }
+QString MinuteTime(int hour, int minute) {
+    return S("%1:%2:00").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
+}
+QString MinuteTime(const QDateTime &at) {
+    return at.isValid() ? MinuteTime(at.time().hour(), at.time().minute()) : S(":00");
+}
+// A whole number as the picture "#0" writes it.
+QString Whole(double v) {
+    if (std::trunc(v) == v && std::fabs(v) < 1e15) return QString::number(qint64(v));
+    return FormatFloat(S("#0"), v);
+}
 // A money column as the driver gives it, null as zero, to four decimals.
 Currency CurrencyValue(const QVariant &v) {
     if (v.isNull()) return Currency();
@@ -808,26 +825,26 @@ void TdmEODClose::BuildGstCsvExport(QStringList &list, const QString &store, con
     if (!db.Connected()) db.Open();
     QSqlQuery q(db.Connection());
     q.setForwardOnly(true);
-    if (!q.prepare(S("Select SALES_CTRNO, SALES_TRANSNO, SALES_DATETIME, SALES_GSTAMT_S, SALES_GSTTAX_S, "
-                     "SALES_TAX1PCN From POS_SALES Where Sales_Status = 'NS' AND Sales_Store = ? AND "
-                     "Sales_CtrNo = ? Order by Sales_Transno")))
+    if (!q.prepare(S("Select SALES_CTRNO, SALES_TRANSNO, extract(hour from SALES_DATETIME), extract(minute from "
+                     "SALES_DATETIME), SALES_GSTAMT_S, SALES_GSTTAX_S, SALES_TAX1PCN From POS_SALES Where "
+                     "Sales_Status = 'NS' AND Sales_Store = ? AND Sales_CtrNo = ? Order by Sales_Transno")))
         throw EDatabaseError(S("%1: %2").arg(db.AliasName(), q.lastError().text()));
     q.addBindValue(store);
     q.addBindValue(counter);
     if (!q.exec()) throw EDatabaseError(S("%1: %2").arg(db.AliasName(), q.lastError().text()));
     list.clear();
     while (q.next()) {
-        const Currency amount = CurrencyValue(q.value(3)), gst = CurrencyValue(q.value(4));
+        const Currency amount = CurrencyValue(q.value(4)), gst = CurrencyValue(q.value(5));
         list << QStringList{interfaceCode,
                             q.value(0).toString().trimmed() +
                                 QString::number(q.value(1).toLongLong()).rightJustified(10, QLatin1Char('0')),
                             closeDate,
-                            MinuteTime(q.value(2).toDateTime()),
+                            MinuteTime(q.value(2).toInt(), q.value(3).toInt()),
                             S("C"),
                             Money2(amount),
                             S("0"),
                             S("0"),
-                            FormatFloat(S("#0"), q.value(5).isNull() ? 0.0 : q.value(5).toDouble()),
+                            Whole(q.value(6).isNull() ? 0.0 : q.value(6).toDouble()),
                             Money2(gst),
                             S("0"),
                             S("0"),
