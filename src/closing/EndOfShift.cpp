@@ -382,7 +382,7 @@ bool TEndOfShift::ReadShift(TRun &run) {
                                        : cnt("TAX1") + cnt("TAX2") + cnt("TAX3") + cnt("TAX4");
 
     // The shift's total rounding, kept in its pay-code row.
-    dm.UpdateRoundingTotal(m_store, m_counter, m_counter, run.operatorId, run.shiftCode);
+    in.rounded = dm.UpdateRoundingTotal(m_store, m_counter, m_counter, run.operatorId, run.shiftCode);
     pc = payCodes();
     in.rounding = amt("TRD").ToDouble();
     in.vatAmount = amt("TAX1").ToDouble();

@@ -187,7 +187,10 @@ TXReading TXReadingBuilder::Build(const TXReadingInput &in) {
     // Block D: collections and totalisers.
     if (!onlyDeclaration) {
         r << dashes << totalRow(collection);
-        dm.AddRoundingSection(r, store, from, sel.endCounter, oper, shift);
+        if (in.rounded)
+            dm.AddRoundingSection(r, *in.rounded);
+        else
+            dm.AddRoundingSection(r, store, from, sel.endCounter, oper, shift);
 
         closing::AddVoucherCollections(r, front, {store, from, sel.endCounter, shift, oper}, money);
         closing::AddDiscountTotalizer(r, pc, bir, zeroSkip, money);

@@ -95,15 +95,28 @@ const QString kDaySales = QStringLiteral("Sales_Store = ? and Sales_CtrNo = ? an
 const QString kDayLines = QStringLiteral("sdtl_Store = ? and sdtl_CtrNo = ? and sdtl_Status = 'NS'");
 } // namespace
 
-void TZReadingBuilder::UpdateTaxTotalisers(const QString &store, const QString &counter) {
-    TDatabase &db = m_till.BackEnd.DBGavo;
-    const TPayCodeRows rows = PayCodeRows(db, store, counter);
-    const std::vector<closing::TTaxTally> taxes = closing::TaxTallies(db, kDaySales, kDayLines, {store, counter});
+void TZReadingBuilder::WriteTaxTotals(const QString &store, const QString &counter,
+                                      const std::vector<closing::TTaxTally> &taxes) {
+    const TPayCodeRows rows = PayCodeRows(m_till.BackEnd.DBGavo, store, counter);
     for (int slot = 1; slot <= 4; ++slot) {
         const closing::TTaxTally &t = taxes[size_t(slot - 1)];
         WritePayCode(rows.store, rows.counter, S("TA%1").arg(slot), t.count, t.taxable);
         WritePayCode(rows.store, rows.counter, S("TAX%1").arg(slot), t.count, t.tax);
     }
+}
+
+void TZReadingBuilder::WriteExemptionTotals(const QString &store, const QString &counter,
+                                            const std::vector<closing::TTally> &exemptions) {
+    const TPayCodeRows rows = PayCodeRows(m_till.BackEnd.DBGavo, store, counter);
+    for (int slot = 1; slot <= 4; ++slot) {
+        const closing::TTally &total = exemptions[size_t(slot - 1)], &value = exemptions[size_t(slot + 3)];
+        WritePayCode(rows.store, rows.counter, S("TEX%1TL").arg(slot), total.count, total.amount);
+        WritePayCode(rows.store, rows.counter, S("TEXMT%1").arg(slot), value.count, value.amount);
+    }
+}
+
+void TZReadingBuilder::UpdateTaxTotalisers(const QString &store, const QString &counter) {
+    WriteTaxTotals(store, counter, closing::TaxTallies(m_till.BackEnd.DBGavo, kDaySales, kDayLines, {store, counter}));
 }
 
 void TZReadingBuilder::UpdateSpecialDiscountTotalisers(const QString &store, const QString &counter) {
@@ -114,16 +127,18 @@ void TZReadingBuilder::UpdateSpecialDiscountTotalisers(const QString &store, con
     WritePayCode(rows.store, rows.counter, S("DISCPD"), discounts[1].count, discounts[1].amount);
 }
 
+// A sale counts in an exemption slot by its exemption total of that slot.
 void TZReadingBuilder::UpdateTaxExemptTotalisers(const QString &store, const QString &counter) {
-    TDatabase &db = m_till.BackEnd.DBGavo;
-    const TPayCodeRows rows = PayCodeRows(db, store, counter);
-    // A sale counts in a slot by its exemption total of that slot.
-    const std::vector<closing::TTally> exemptions = closing::ExemptionTallies(db, kDaySales, {store, counter}, true);
-    for (int slot = 1; slot <= 4; ++slot) {
-        const closing::TTally &total = exemptions[size_t(slot - 1)], &value = exemptions[size_t(slot + 3)];
-        WritePayCode(rows.store, rows.counter, S("TEX%1TL").arg(slot), total.count, total.amount);
-        WritePayCode(rows.store, rows.counter, S("TEXMT%1").arg(slot), value.count, value.amount);
-    }
+    WriteExemptionTotals(store, counter,
+                         closing::ExemptionTallies(m_till.BackEnd.DBGavo, kDaySales, {store, counter}, true));
+}
+
+void TZReadingBuilder::UpdateDayTotalisers(const QString &store, const QString &counter) {
+    const closing::TSaleTallies t =
+        closing::SaleTallies(m_till.BackEnd.DBGavo, kDaySales, kDayLines, {store, counter}, true);
+    WriteExemptionTotals(store, counter, t.exemptions);
+    if (m_settings.EnableBir) UpdateSpecialDiscountTotalisers(store, counter);
+    WriteTaxTotals(store, counter, t.taxes);
 }
 
 double TZReadingBuilder::GetDayOverShort(const QString &store, const QString &counter, const QDate &closeDate) {
@@ -208,9 +223,7 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
     dm.spPayCode.ParamByName(S("IOWNROWS"))->SetAsString(S("T"));
     dm.spPayCode.ExecProc();
 
-    UpdateTaxExemptTotalisers(store, counter);
-    if (bir) UpdateSpecialDiscountTotalisers(store, counter);
-    UpdateTaxTotalisers(store, counter);
+    UpdateDayTotalisers(store, counter);
 
     // The day's figures take the rounding from its pay-code row.
     const TdmEODClose::TRounding dayRounding = dm.UpdateRoundingTotal(store, counter, counter, noOperator, noShift);
