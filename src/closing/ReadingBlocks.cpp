@@ -50,6 +50,26 @@ bool TaxInPrice() {
     return TdmKELV::ReadTaxIni(S("TAX SETTING"), S("TAX1 STATUS")).mid(4, 1).trimmed() == QLatin1String("3");
 }
 
+TReadingFigures FiguresOf(const TPayCodeTotals &pc, bool bir, bool indiaGst) {
+    auto amt = [&pc](const char *code) { return Money(pc.value(S(code)).amount); };
+    auto cnt = [&pc](const char *code) { return pc.value(S(code)).count; };
+    TReadingFigures f;
+    TSalesTotals &t = f.totals;
+    if (pc.contains(S("GS")))
+        t.gross = bir ? amt("GS") + amt("DISCSC") + amt("DISCPD")
+                      : amt("GS") + amt("DISCI") + amt("DISCVV") + amt("PW") + amt("DISCSC") + amt("DISCPD");
+    t.discount =
+        bir ? amt("DISCSC") + amt("DISCPD")
+            : amt("DISCI") + amt("DISCS") + amt("DISCSV") + amt("DISCVV") + amt("PW") + amt("DISCSC") + amt("DISCPD");
+    t.premium = amt("PRM");
+    t.vat = amt("TAX1");
+    t.taxTotal = amt("TAX1") + amt("TAX2") + amt("TAX3") + amt("TAX4");
+    t.rounding = amt("TRD");
+    f.itemCount =
+        indiaGst ? cnt("TAX1") + cnt("TAX3") + cnt("TAX4") : cnt("TAX1") + cnt("TAX2") + cnt("TAX3") + cnt("TAX4");
+    return f;
+}
+
 void AddSalesTotals(QStringList &r, const TSalesTotals &t, bool bir, bool zeroSkip, bool taxInPrice,
                     const TMoneyText &money) {
     auto total = [&](const char *label, Currency v) { return Row(S(label), 14, {{money(v), 23}}); };

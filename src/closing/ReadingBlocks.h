@@ -37,6 +37,15 @@ struct TSalesTotals {
     Currency gross, discount, premium, vat, taxTotal, rounding;
     Currency Sales() const { return gross - discount + premium; }
 };
+// The figures of a reading from its pay codes (rounding: the total rounding
+// row "TRD"); gross is zero without a gross sales row. The item count is the
+// tax count (the lines of tax buckets 1 to 4, without bucket 2 for the India
+// GST).
+struct TReadingFigures {
+    TSalesTotals totals;
+    double itemCount = 0;
+};
+TReadingFigures FiguresOf(const TPayCodeTotals &pc, bool bir, bool indiaGst);
 // From GROSS SALES to TOTAL SALES (NET SALES in the BIR layout).
 void AddSalesTotals(QStringList &r, const TSalesTotals &t, bool bir, bool zeroSkip, bool taxInPrice,
                     const TMoneyText &money);

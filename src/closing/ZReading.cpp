@@ -244,20 +244,11 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
     }
     const TPayCodeTotals &pc = reading.totals;
     auto amt = [&pc](const char *code) { return Money(pc.value(S(code)).amount); };
-    auto cnt = [&pc](const char *code) { return pc.value(S(code)).count; };
-
-    const Currency gross = bir ? amt("GS") + amt("DISCSC") + amt("DISCPD")
-                               : amt("GS") + amt("DISCI") + amt("DISCVV") + amt("PW") + amt("DISCSC") + amt("DISCPD");
-    const Currency discount =
-        bir ? amt("DISCSC") + amt("DISCPD")
-            : amt("DISCI") + amt("DISCS") + amt("DISCSV") + amt("DISCVV") + amt("PW") + amt("DISCSC") + amt("DISCPD");
-    const Currency premium = amt("PRM");
-    const Currency vat = amt("TAX1");
-    const Currency taxTotal = amt("TAX1") + amt("TAX2") + amt("TAX3") + amt("TAX4");
-    const double taxCount = m_settings.EnableIndiaGst ? cnt("TAX1") + cnt("TAX3") + cnt("TAX4")
-                                                      : cnt("TAX1") + cnt("TAX2") + cnt("TAX3") + cnt("TAX4");
-    const Currency rounding = amt("TRD");
-    const Currency totalSales = gross - discount + premium;
+    const closing::TReadingFigures figures = closing::FiguresOf(pc, bir, m_settings.EnableIndiaGst);
+    const closing::TSalesTotals &totals = figures.totals;
+    const double taxCount = figures.itemCount;
+    const Currency rounding = totals.rounding;
+    const Currency totalSales = totals.Sales();
     const bool taxInPrice = closing::TaxInPrice();
     const closing::TMoneyText money = [&fig](Currency v) { return fig.Amount(v); };
 
@@ -277,7 +268,7 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
     r << dashes;
 
     // Totals.
-    closing::AddSalesTotals(r, {gross, discount, premium, vat, taxTotal, rounding}, bir, zeroSkip, taxInPrice, money);
+    closing::AddSalesTotals(r, totals, bir, zeroSkip, taxInPrice, money);
 
     FillInterfaceRecords(in, reading);
 
