@@ -333,16 +333,7 @@ bool TEndOfShift::ReadShift(TRun &run) {
     // The number is only taken here; it moves on once the reading is kept.
     run.xNumber = be.ReconcileShiftKeys(m_store, m_counter);
 
-    dm.spPayCode.Prepare();
-    dm.spPayCode.ParamByName(S("ISTORE"))->SetAsString(m_store);
-    dm.spPayCode.ParamByName(S("IFRMCTRNO"))->SetAsString(m_counter);
-    dm.spPayCode.ParamByName(S("ITOCTRNO"))->SetAsString(m_counter);
-    dm.spPayCode.ParamByName(S("ISHIFT"))->SetAsString(run.shiftCode);
-    dm.spPayCode.ParamByName(S("IOPERID"))->SetAsString(run.operatorId);
-    // The shift's totals go to the counter's own rows: a reading of another
-    // counter sharing the database never writes, nor waits for, them.
-    dm.spPayCode.ParamByName(S("IOWNROWS"))->SetAsString(S("T"));
-    dm.spPayCode.ExecProc();
+    dm.UpdatePayCodes(m_store, m_counter, run.shiftCode, run.operatorId);
 
     const TShiftSelection selection{m_store, m_store, m_counter, m_counter, run.shiftCode, run.operatorId};
     TShiftTotalisers totalisers(m_till, bir);

@@ -206,22 +206,12 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
 
     TdmEODClose dm(m_till);
 
-    // The day's tenders, every shift and every cashier.
+    // Gather: the day's tenders (every shift and every cashier), then its
+    // pay codes, totalisers and rounding brought up to date and read.
     const std::vector<closing::TTender> tenders =
         closing::Tenders(front, {store, counter, counter, noShift, noOperator});
 
-    dm.spPayCode.SetDatabase(&front);
-    dm.spPayCode.StoredProcName = S("PRCUPDSHIFTRPT");
-    dm.spPayCode.Prepare();
-    dm.spPayCode.ParamByName(S("ISTORE"))->SetAsString(store);
-    dm.spPayCode.ParamByName(S("IFRMCTRNO"))->SetAsString(counter);
-    dm.spPayCode.ParamByName(S("ITOCTRNO"))->SetAsString(counter);
-    dm.spPayCode.ParamByName(S("ISHIFT"))->SetAsString(noShift);
-    dm.spPayCode.ParamByName(S("IOPERID"))->SetAsString(noOperator);
-    // The day's totals go to the counter's own rows, which its day end
-    // holds until it commits.
-    dm.spPayCode.ParamByName(S("IOWNROWS"))->SetAsString(S("T"));
-    dm.spPayCode.ExecProc();
+    dm.UpdatePayCodes(store, counter, noShift, noOperator);
 
     UpdateDayTotalisers(store, counter);
 
@@ -242,6 +232,8 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
         t.amount = NullAsZero(tblPayCode.FieldByName(S("PC_AMOUNT"))->Value());
         reading.totals.insert(tblPayCode.FieldByName(S("PC_CODE"))->AsString().trimmed(), t);
     }
+
+    // Compute: the day's figures.
     const TPayCodeTotals &pc = reading.totals;
     auto amt = [&pc](const char *code) { return Money(pc.value(S(code)).amount); };
     const closing::TReadingFigures figures = closing::FiguresOf(pc, bir, m_settings.EnableIndiaGst);
@@ -252,6 +244,7 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
     const bool taxInPrice = closing::TaxInPrice();
     const closing::TMoneyText money = [&fig](Currency v) { return fig.Amount(v); };
 
+    // Render: the text, with the sections that read their own sums.
     QStringList &r = reading.lines;
     const QString blank = closing::Rule(QLatin1Char(' '));
     const QString dashes = closing::Rule();

@@ -163,6 +163,20 @@ void TdmEODClose::BindFilterMasks(TQuery &query) const {
 
 void TdmEODClose::ClearTempReport() { prcClearTmpRpt.ExecProc(); }
 
+void TdmEODClose::UpdatePayCodes(const QString &store, const QString &counter, const QString &shift,
+                                 const QString &operId) {
+    spPayCode.Prepare();
+    spPayCode.ParamByName(S("ISTORE"))->SetAsString(store);
+    spPayCode.ParamByName(S("IFRMCTRNO"))->SetAsString(counter);
+    spPayCode.ParamByName(S("ITOCTRNO"))->SetAsString(counter);
+    spPayCode.ParamByName(S("ISHIFT"))->SetAsString(shift);
+    spPayCode.ParamByName(S("IOPERID"))->SetAsString(operId);
+    // Counters sharing the front database then never write, nor wait for,
+    // each other's rows.
+    spPayCode.ParamByName(S("IOWNROWS"))->SetAsString(S("T"));
+    spPayCode.ExecProc();
+}
+
 void TdmEODClose::SavePayCodeTotal(const QString &code, const QString &desc, double count, double amount) {
     SavePayCodeTotal(QString(), QString(), code, desc, count, amount);
 }

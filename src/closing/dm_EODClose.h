@@ -53,6 +53,10 @@ public:
     QString LineMask() const; // empty: no test
 
     void ClearTempReport();
+    // The server's pay codes (PRCUPDSHIFTRPT) of the counter's day or of a
+    // shift and operator of it (blank: every one), into the counter's own
+    // rows, which the reading's run holds until it commits.
+    void UpdatePayCodes(const QString &store, const QString &counter, const QString &shift, const QString &operId);
     // Inserts the Pos_PayCode row of the code (type "T") when the code has
     // none, else sets count and amount of the code's row: a row of the
     // store's list, or with a counter the counter's own row once it has
