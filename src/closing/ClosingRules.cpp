@@ -101,8 +101,7 @@ std::vector<TTaxTally> TaxesOf(const std::vector<TTally> &amounts, TDatabase &db
                                const QVariantList &values) {
     QStringList counts;
     // The line counts in pairs as well; their second column is unused.
-    for (int n = 1; n <= 4; ++n)
-        counts << S("count(%1)").arg(When(S("sdtl_TaxableAmt%1 <> 0").arg(n), S("1"))) << S("0");
+    for (int n = 1; n <= 4; ++n) counts << S("count(nullif(sdtl_TaxableAmt%1, 0))").arg(n) << S("0");
     const std::vector<TTally> lines =
         Tallies(db, S("Select %1 From pos_Salesdtl Where %2").arg(counts.join(S(", ")), linesWhere), values);
     std::vector<TTaxTally> taxes;

@@ -199,7 +199,8 @@ BEGIN
 
   /* Sale lines of normal sales; a promotion discount line (flag 9) is
      only a promotion discount. The lines come once each and their flags
-     are looked at once a line. */
+     are looked at once a line; a line without a discount, a refund flag
+     (2) or a promotion flag (9) counts in none of these codes. */
   NCOUNT = 0;
   NCOUNT3 = 0;
   NCOUNT4 = 0;
@@ -213,6 +214,7 @@ BEGIN
        WHERE SDTL_STORE = :ISTORE AND SDTL_CTRNO BETWEEN :IFRMCTRNO AND :ITOCTRNO AND SDTL_CLOSEDATE IS NULL
          AND (:VSHIFT = '' OR SDTL_SALES_SHIFT = :VSHIFT) AND (:VOPER = '' OR SDTL_SALES_OPERID = :VOPER)
          AND SDTL_STATUS = 'NS'
+         AND (SDTL_DISCBYMNY <> 0 OR SDTL_FUNCSTATUS LIKE '_1%' OR SDTL_FUNCSTATUS LIKE '________1%')
         INTO :VFLAGS, :VDISC, :VDISCTYPE, :VNET
   DO
   BEGIN
