@@ -64,7 +64,11 @@ std::vector<TTally> Tallies(TDatabase &db, const QString &sql, const QVariantLis
     return tallies;
 }
 
-std::vector<TTally> ExemptionTallies(TDatabase &db, const QString &where, const QVariantList &values, bool byTotal) {
+namespace {
+
+// The count and sum columns of the exemption totals then the exemption
+// values of the four slots.
+QStringList ExemptionColumns(bool byTotal) {
     QStringList columns;
     for (const bool totals : {true, false}) {
         for (int slot = 1; slot <= 4; ++slot) {
@@ -74,7 +78,42 @@ std::vector<TTally> ExemptionTallies(TDatabase &db, const QString &where, const 
             columns << S("count(%1)").arg(counted) << S("sum(%1)").arg(counted);
         }
     }
-    return Tallies(db, S("Select %1 From pos_Sales Where %2").arg(columns.join(S(", ")), where), values);
+    return columns;
+}
+
+const char kTaxBuckets[] = {'S', 'Z', 'E', 'O'};
+
+// The count and sum columns of the taxable amount then the tax of each
+// bucket of the sales.
+QStringList TaxAmountColumns() {
+    QStringList sums;
+    for (int n = 1; n <= 4; ++n) {
+        const QString b = QString(QLatin1Char(kTaxBuckets[n - 1]));
+        const QString condition = S("SALES_GSTAMT_%1 <> 0").arg(b);
+        for (const QString &column : {S("SALES_GSTAMT_%1").arg(b), S("SALES_GSTTAX_%1").arg(b)})
+            sums << S("count(%1)").arg(When(condition, S("1"))) << S("sum(%1)").arg(When(condition, column));
+    }
+    return sums;
+}
+
+// The taxes of the buckets: the amounts of the sales, the count of the lines.
+std::vector<TTaxTally> TaxesOf(const std::vector<TTally> &amounts, TDatabase &db, const QString &linesWhere,
+                               const QVariantList &values) {
+    QStringList counts;
+    // The line counts in pairs as well; their second column is unused.
+    for (int n = 1; n <= 4; ++n) counts << S("count(nullif(sdtl_TaxableAmt%1, 0))").arg(n) << S("0");
+    const std::vector<TTally> lines =
+        Tallies(db, S("Select %1 From pos_Salesdtl Where %2").arg(counts.join(S(", ")), linesWhere), values);
+    std::vector<TTaxTally> taxes;
+    for (size_t n = 0; n < 4; ++n) taxes.push_back({lines[n].count, amounts[2 * n].amount, amounts[2 * n + 1].amount});
+    return taxes;
+}
+
+} // namespace
+
+std::vector<TTally> ExemptionTallies(TDatabase &db, const QString &where, const QVariantList &values, bool byTotal) {
+    return Tallies(db, S("Select %1 From pos_Sales Where %2").arg(ExemptionColumns(byTotal).join(S(", ")), where),
+                   values);
 }
 
 std::vector<TTally> SpecialDiscountTallies(TDatabase &db, const QString &where, const QVariantList &values) {
@@ -89,23 +128,22 @@ std::vector<TTally> SpecialDiscountTallies(TDatabase &db, const QString &where, 
 
 std::vector<TTaxTally> TaxTallies(TDatabase &db, const QString &salesWhere, const QString &linesWhere,
                                   const QVariantList &values) {
-    QStringList sums, counts;
-    const char buckets[] = {'S', 'Z', 'E', 'O'};
-    for (int n = 1; n <= 4; ++n) {
-        const QString b = QString(QLatin1Char(buckets[n - 1]));
-        const QString condition = S("SALES_GSTAMT_%1 <> 0").arg(b);
-        for (const QString &column : {S("SALES_GSTAMT_%1").arg(b), S("SALES_GSTTAX_%1").arg(b)})
-            sums << S("count(%1)").arg(When(condition, S("1"))) << S("sum(%1)").arg(When(condition, column));
-        // The line counts in pairs as well; their second column is unused.
-        counts << S("count(%1)").arg(When(S("sdtl_TaxableAmt%1 <> 0").arg(n), S("1"))) << S("0");
-    }
     const std::vector<TTally> amounts =
-        Tallies(db, S("Select %1 From pos_Sales Where %2").arg(sums.join(S(", ")), salesWhere), values);
-    const std::vector<TTally> lines =
-        Tallies(db, S("Select %1 From pos_Salesdtl Where %2").arg(counts.join(S(", ")), linesWhere), values);
-    std::vector<TTaxTally> taxes;
-    for (size_t n = 0; n < 4; ++n) taxes.push_back({lines[n].count, amounts[2 * n].amount, amounts[2 * n + 1].amount});
-    return taxes;
+        Tallies(db, S("Select %1 From pos_Sales Where %2").arg(TaxAmountColumns().join(S(", ")), salesWhere), values);
+    return TaxesOf(amounts, db, linesWhere, values);
+}
+
+TSaleTallies SaleTallies(TDatabase &db, const QString &salesWhere, const QString &linesWhere,
+                         const QVariantList &values, bool byTotal) {
+    const std::vector<TTally> both =
+        Tallies(db,
+                S("Select %1 From pos_Sales Where %2")
+                    .arg((ExemptionColumns(byTotal) + TaxAmountColumns()).join(S(", ")), salesWhere),
+                values);
+    TSaleTallies t;
+    t.exemptions.assign(both.begin(), both.begin() + 8);
+    t.taxes = TaxesOf({both.begin() + 8, both.end()}, db, linesWhere, values);
+    return t;
 }
 
 } // namespace closing

@@ -64,4 +64,13 @@ struct TTaxTally {
 std::vector<TTaxTally> TaxTallies(TDatabase &db, const QString &salesWhere, const QString &linesWhere,
                                   const QVariantList &values);
 
+// Both the exemption tallies and the tax tallies of the same sales, in one
+// pass over the sales and one over their lines.
+struct TSaleTallies {
+    std::vector<TTally> exemptions;
+    std::vector<TTaxTally> taxes;
+};
+TSaleTallies SaleTallies(TDatabase &db, const QString &salesWhere, const QString &linesWhere,
+                         const QVariantList &values, bool byTotal);
+
 } // namespace closing

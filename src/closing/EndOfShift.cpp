@@ -335,16 +335,7 @@ bool TEndOfShift::ReadShift(TRun &run) {
     // The number is only taken here; it moves on once the reading is kept.
     run.xNumber = be.ReconcileShiftKeys(m_store, m_counter);
 
-    dm.spPayCode.Prepare();
-    dm.spPayCode.ParamByName(S("ISTORE"))->SetAsString(m_store);
-    dm.spPayCode.ParamByName(S("IFRMCTRNO"))->SetAsString(m_counter);
-    dm.spPayCode.ParamByName(S("ITOCTRNO"))->SetAsString(m_counter);
-    dm.spPayCode.ParamByName(S("ISHIFT"))->SetAsString(run.shiftCode);
-    dm.spPayCode.ParamByName(S("IOPERID"))->SetAsString(run.operatorId);
-    // The shift's totals go to the counter's own rows: a reading of another
-    // counter sharing the database never writes, nor waits for, them.
-    dm.spPayCode.ParamByName(S("IOWNROWS"))->SetAsString(S("T"));
-    dm.spPayCode.ExecProc();
+    dm.UpdatePayCodes(m_store, m_counter, run.shiftCode, run.operatorId);
 
     const TShiftSelection selection{m_store, m_store, m_counter, m_counter, run.shiftCode, run.operatorId};
     TShiftTotalisers totalisers(m_till, bir);
@@ -364,30 +355,18 @@ bool TEndOfShift::ReadShift(TRun &run) {
                       {QString(), r[1].isNull() ? 0.0 : r[1].toDouble(), r[2].isNull() ? 0.0 : r[2].toDouble()});
         return pc;
     };
-    TPayCodeTotals pc = payCodes();
-    auto amt = [&pc](const char *code) { return Currency::FromDouble(pc.value(S(code)).amount); };
-    auto cnt = [&pc](const char *code) { return pc.value(S(code)).count; };
-
     TXReadingInput &in = run.input;
-    const Currency discount =
-        bir ? amt("DISCSC") + amt("DISCPD")
-            : amt("DISCI") + amt("DISCS") + amt("DISCSV") + amt("DISCVV") + amt("PW") + amt("DISCSC") + amt("DISCPD");
-    Currency gross;
-    if (pc.contains(S("GS")))
-        gross = bir ? amt("GS") + amt("DISCSC") + amt("DISCPD")
-                    : amt("GS") + amt("DISCI") + amt("DISCVV") + amt("PW") + amt("DISCSC") + amt("DISCPD");
-    in.gross = gross.ToDouble();
-    in.discount = discount.ToDouble();
-    in.premium = amt("PRM").ToDouble();
-    in.taxTotal = (amt("TAX1") + amt("TAX2") + amt("TAX3") + amt("TAX4")).ToDouble();
-    in.itemCount = m_settings.indiaGst ? cnt("TAX1") + cnt("TAX3") + cnt("TAX4")
-                                       : cnt("TAX1") + cnt("TAX2") + cnt("TAX3") + cnt("TAX4");
-
-    // The shift's total rounding, kept in its pay-code row.
-    dm.UpdateRoundingTotal(m_store, m_counter, m_counter, run.operatorId, run.shiftCode);
-    pc = payCodes();
-    in.rounding = amt("TRD").ToDouble();
-    in.vatAmount = amt("TAX1").ToDouble();
+    // The shift's total rounding, kept in its pay-code row, which the figures
+    // take.
+    in.rounded = dm.UpdateRoundingTotal(m_store, m_counter, m_counter, run.operatorId, run.shiftCode);
+    const closing::TReadingFigures f = closing::FiguresOf(payCodes(), bir, m_settings.indiaGst);
+    in.gross = f.totals.gross.ToDouble();
+    in.discount = f.totals.discount.ToDouble();
+    in.premium = f.totals.premium.ToDouble();
+    in.taxTotal = f.totals.taxTotal.ToDouble();
+    in.itemCount = f.itemCount;
+    in.rounding = f.totals.rounding.ToDouble();
+    in.vatAmount = f.totals.vat.ToDouble();
 
     in.selection = selection;
     in.operatorText = run.operatorText;

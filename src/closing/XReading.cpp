@@ -148,13 +148,7 @@ TXReading TXReadingBuilder::Build(const TXReadingInput &in) {
     auto amt = [&pc](const char *code) { return Money(pc.value(S(code)).amount); };
 
     // Block A: the header.
-    if (bir) {
-        const QStringList header = TextLines(set.BirHeader);
-        for (int i = 0; i < header.size() && !header[i].startsWith(QLatin1String("---")); ++i)
-            r << (i == 0 ? S("<") + PadCenter(header[i], 20) + S(">") : PadCenter(header[i], 40));
-    } else {
-        r << S("<>") << in.shopLine;
-    }
+    closing::AddHeaderLines(r, bir, set.BirHeader, in.shopLine);
     r << blank;
     if (bir) {
         r << S("X-READING");
@@ -184,31 +178,19 @@ TXReading TXReadingBuilder::Build(const TXReadingInput &in) {
     }
 
     // Block C: the payment rows.
-    Currency collection, cashCollection;
-    {
-        TQuery sqlMaster(S("sqlMaster"));
-        Bind(sqlMaster, front, S("Select * from prcSumPy( :iStore , :iFrmCtrNo , :iToCtrNo , :iShift , :iOperID )"),
-             {store, from, sel.endCounter, shift, oper});
-        sqlMaster.Open();
-        for (sqlMaster.First(); !sqlMaster.Eof(); sqlMaster.Next()) {
-            const QString desc = sqlMaster.Fields(0)->AsString();
-            const double count = NullAsZero(sqlMaster.Fields(1)->Value());
-            const double amount = NullAsZero(sqlMaster.Fields(2)->Value());
-            if (count == 0 || amount == 0) continue;
-            r << StandardRow(desc, CountText(count), money(Money(amount)));
-            collection += Money(amount);
-            if (closing::IsCashTender(front, desc)) cashCollection += Money(amount);
-            const QString trimmed = desc.trimmed();
-            if ((trimmed == set.EdcDesc.trimmed() && in.printEdc) || trimmed == set.EwalletDesc.trimmed())
-                dm.AddCardTypeLines(r, desc, ownStore, from, oper, shiftOrAll);
-        }
-    }
+    const closing::TCollection collected =
+        closing::AddTenderRows(r, dm, front, closing::Tenders(front, {store, from, sel.endCounter, shift, oper}), set,
+                               in.printEdc, {ownStore, from, oper, shiftOrAll}, money);
+    const Currency collection = collected.total, cashCollection = collected.cash;
     reading.cashCollection = cashCollection.ToDouble();
 
     // Block D: collections and totalisers.
     if (!onlyDeclaration) {
         r << dashes << totalRow(collection);
-        dm.AddRoundingSection(r, store, from, sel.endCounter, oper, shift);
+        if (in.rounded)
+            dm.AddRoundingSection(r, *in.rounded);
+        else
+            dm.AddRoundingSection(r, store, from, sel.endCounter, oper, shift);
 
         closing::AddVoucherCollections(r, front, {store, from, sel.endCounter, shift, oper}, money);
         closing::AddDiscountTotalizer(r, pc, bir, zeroSkip, money);
@@ -222,15 +204,8 @@ TXReading TXReadingBuilder::Build(const TXReadingInput &in) {
         else
             dm.AddTaxSummary(tblPayCode, r, zeroSkip, m_settings.HideTaxSummary);
 
-        if (m_settings.PrintSections) {
-            if (set.PrintHourly) dm.AddShiftHourlySection(r, ownStore, from, oper, shift, zeroSkip);
-            if (set.PrintPlu) dm.AddShiftSkuSection(r, ownStore, from, oper, shift);
-            if (set.PrintBrand) dm.AddShiftBrandSection(r, ownStore, from, oper, shift, true);
-            if (set.PrintCategory) dm.AddShiftCategorySection(r, ownStore, from, oper, shift, true);
-            if (set.PrintDepartment) dm.AddShiftDepartmentSection(r, ownStore, from, oper, shift, true);
-            if (set.PrintGroup) dm.AddShiftGroupSection(r, ownStore, from, oper, shift, true);
-            if (set.PrintPluByDepartment) dm.AddShiftSkuByDepartmentSection(r, ownStore, from, oper, shift);
-        }
+        if (m_settings.PrintSections)
+            closing::AddAnalysisSections(r, dm, set, {ownStore, from, shift, TdmEODClose::TScope::Shift}, zeroSkip);
 
         // Every totaliser row of the shift, in the table's order.
         for (tblPayCode.First(); !tblPayCode.Eof(); tblPayCode.Next()) {
@@ -294,19 +269,8 @@ TXReading TXReadingBuilder::Build(const TXReadingInput &in) {
 
     // Block G: the BIR balances.
     if (bir && !onlyDeclaration) {
-        const Currency closed = Money(NullAsZero(m_till.BackEnd.dbGavStkData.SelectValue(
-            S("Select COALESCE(sum(CI_NETSALES+CI_TOTROUNDING),0) CI_NETSALES from POS_CLOSEINFO Where ci_store = ? "
-              "and ci_CtrNo = ? and CI_CLOSEDATE < ?"),
-            {store, from, in.reportDate})));
+        const Currency closed = closing::ClosedDaysSales(m_till.BackEnd.dbGavStkData, store, from, in.reportDate);
         const Currency prior = Money(PriorShiftSales(in)) + closed;
-        const Currency daily = netSales + rounding;
-        auto balance = [&](const QString &remark, Currency v) { return closing::Row(remark, 20, {{money(v), 20}}); };
-        r << balance(set.BirRemark[0], prior);
-        r << balance(set.BirRemark[1], daily);
-        r << dashes;
-        r << balance(set.BirRemark[2], prior + daily);
-        r << balance(set.BirRemark[3], prior + daily) + kCrLf;
-
         QVariantList values = {store, from, shift};
         QString sql =
             S("Select COALESCE(MIN(SALES_RCPTNO),0) CI_STRRCPTNO, COALESCE(MAX(SALES_RCPTNO),0) CI_ENDRCPTNO "
@@ -318,26 +282,11 @@ TXReading TXReadingBuilder::Build(const TXReadingInput &in) {
         TQuery range;
         Bind(range, front, sql, values);
         range.Open();
-        if (!range.IsEmpty()) {
-            const QString reset = PadNumber(set.ReceiptCounterResetNo, 4);
-            r << set.BirRemark[4] + reset + S("-") + PadNumber(NullToInt64(range.Fields(0)->Value()), 10);
-            r << set.BirRemark[5] + reset + S("-") + PadNumber(NullToInt64(range.Fields(1)->Value()), 10) + kCrLf;
-        }
+        closing::AddBirBalances(r, set, prior, netSales + rounding, NullToInt64(range.Fields(0)->Value()),
+                                NullToInt64(range.Fields(1)->Value()), money);
     }
 
     // Block H: the footer.
-    r << closing::Row(Clock::Now().toString(S("dd-MM-yyyy hh:mm:ss")), 24, {{S("End of Report"), 16}});
-    r << S("PRINTED BY : ") + in.userName;
-    r << blank;
-    if (bir) {
-        r << blank;
-        bool shown = false;
-        for (const QString &line : TextLines(set.BirFooter)) {
-            if (line.startsWith(QLatin1String("---"))) shown = true;
-            if (shown) r << PadCenter(line, 40);
-        }
-        r << blank;
-    }
-    r << closing::Rule(QLatin1Char('*'));
+    closing::AddFooter(r, in.userName, bir, set.BirFooter);
     return reading;
 }

@@ -7,10 +7,12 @@
 // only the rounding total row the rounding section keeps.
 #include "closing/DayEndSettings.h"
 #include "closing/ShiftTotalisers.h"
+#include "closing/dm_EODClose.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 struct TTillContext;
@@ -65,6 +67,9 @@ struct TXReadingInput {
     double gross = 0, discount = 0, premium = 0, taxTotal = 0, rounding = 0, vatAmount = 0;
     double itemCount = 0;
     TCashDeclaration declaration;
+    // The rounding of the selection as the run brought its total row up to
+    // date; without it the reading brings the row up to date itself.
+    std::optional<TdmEODClose::TRounding> rounded;
 };
 
 struct TXReading {

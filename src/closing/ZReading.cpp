@@ -95,15 +95,28 @@ const QString kDaySales = QStringLiteral("Sales_Store = ? and Sales_CtrNo = ? an
 const QString kDayLines = QStringLiteral("sdtl_Store = ? and sdtl_CtrNo = ? and sdtl_Status = 'NS'");
 } // namespace
 
-void TZReadingBuilder::UpdateTaxTotalisers(const QString &store, const QString &counter) {
-    TDatabase &db = m_till.BackEnd.DBGavo;
-    const TPayCodeRows rows = PayCodeRows(db, store, counter);
-    const std::vector<closing::TTaxTally> taxes = closing::TaxTallies(db, kDaySales, kDayLines, {store, counter});
+void TZReadingBuilder::WriteTaxTotals(const QString &store, const QString &counter,
+                                      const std::vector<closing::TTaxTally> &taxes) {
+    const TPayCodeRows rows = PayCodeRows(m_till.BackEnd.DBGavo, store, counter);
     for (int slot = 1; slot <= 4; ++slot) {
         const closing::TTaxTally &t = taxes[size_t(slot - 1)];
         WritePayCode(rows.store, rows.counter, S("TA%1").arg(slot), t.count, t.taxable);
         WritePayCode(rows.store, rows.counter, S("TAX%1").arg(slot), t.count, t.tax);
     }
+}
+
+void TZReadingBuilder::WriteExemptionTotals(const QString &store, const QString &counter,
+                                            const std::vector<closing::TTally> &exemptions) {
+    const TPayCodeRows rows = PayCodeRows(m_till.BackEnd.DBGavo, store, counter);
+    for (int slot = 1; slot <= 4; ++slot) {
+        const closing::TTally &total = exemptions[size_t(slot - 1)], &value = exemptions[size_t(slot + 3)];
+        WritePayCode(rows.store, rows.counter, S("TEX%1TL").arg(slot), total.count, total.amount);
+        WritePayCode(rows.store, rows.counter, S("TEXMT%1").arg(slot), value.count, value.amount);
+    }
+}
+
+void TZReadingBuilder::UpdateTaxTotalisers(const QString &store, const QString &counter) {
+    WriteTaxTotals(store, counter, closing::TaxTallies(m_till.BackEnd.DBGavo, kDaySales, kDayLines, {store, counter}));
 }
 
 void TZReadingBuilder::UpdateSpecialDiscountTotalisers(const QString &store, const QString &counter) {
@@ -114,16 +127,18 @@ void TZReadingBuilder::UpdateSpecialDiscountTotalisers(const QString &store, con
     WritePayCode(rows.store, rows.counter, S("DISCPD"), discounts[1].count, discounts[1].amount);
 }
 
+// A sale counts in an exemption slot by its exemption total of that slot.
 void TZReadingBuilder::UpdateTaxExemptTotalisers(const QString &store, const QString &counter) {
-    TDatabase &db = m_till.BackEnd.DBGavo;
-    const TPayCodeRows rows = PayCodeRows(db, store, counter);
-    // A sale counts in a slot by its exemption total of that slot.
-    const std::vector<closing::TTally> exemptions = closing::ExemptionTallies(db, kDaySales, {store, counter}, true);
-    for (int slot = 1; slot <= 4; ++slot) {
-        const closing::TTally &total = exemptions[size_t(slot - 1)], &value = exemptions[size_t(slot + 3)];
-        WritePayCode(rows.store, rows.counter, S("TEX%1TL").arg(slot), total.count, total.amount);
-        WritePayCode(rows.store, rows.counter, S("TEXMT%1").arg(slot), value.count, value.amount);
-    }
+    WriteExemptionTotals(store, counter,
+                         closing::ExemptionTallies(m_till.BackEnd.DBGavo, kDaySales, {store, counter}, true));
+}
+
+void TZReadingBuilder::UpdateDayTotalisers(const QString &store, const QString &counter) {
+    const closing::TSaleTallies t =
+        closing::SaleTallies(m_till.BackEnd.DBGavo, kDaySales, kDayLines, {store, counter}, true);
+    WriteExemptionTotals(store, counter, t.exemptions);
+    if (m_settings.EnableBir) UpdateSpecialDiscountTotalisers(store, counter);
+    WriteTaxTotals(store, counter, t.taxes);
 }
 
 double TZReadingBuilder::GetDayOverShort(const QString &store, const QString &counter, const QDate &closeDate) {
@@ -191,41 +206,17 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
 
     TdmEODClose dm(m_till);
 
-    // The day's tenders, every shift and every cashier.
-    struct TTender {
-        QString desc;
-        double count, amount;
-    };
-    std::vector<TTender> tenders;
-    {
-        TQuery sqlMaster(S("sqlMaster"));
-        Bind(sqlMaster, front, S("Select * from prcSumPy( :iStore , :iFrmCtrNo , :iToCtrNo , :iShift , :iOperID )"),
-             {store, counter, counter, noShift, noOperator});
-        sqlMaster.Open();
-        for (sqlMaster.First(); !sqlMaster.Eof(); sqlMaster.Next())
-            tenders.push_back({sqlMaster.Fields(0)->AsString(), NullAsZero(sqlMaster.Fields(1)->Value()),
-                               NullAsZero(sqlMaster.Fields(2)->Value())});
-    }
+    // Gather: the day's tenders (every shift and every cashier), then its
+    // pay codes, totalisers and rounding brought up to date and read.
+    const std::vector<closing::TTender> tenders =
+        closing::Tenders(front, {store, counter, counter, noShift, noOperator});
 
-    dm.spPayCode.SetDatabase(&front);
-    dm.spPayCode.StoredProcName = S("PRCUPDSHIFTRPT");
-    dm.spPayCode.Prepare();
-    dm.spPayCode.ParamByName(S("ISTORE"))->SetAsString(store);
-    dm.spPayCode.ParamByName(S("IFRMCTRNO"))->SetAsString(counter);
-    dm.spPayCode.ParamByName(S("ITOCTRNO"))->SetAsString(counter);
-    dm.spPayCode.ParamByName(S("ISHIFT"))->SetAsString(noShift);
-    dm.spPayCode.ParamByName(S("IOPERID"))->SetAsString(noOperator);
-    // The day's totals go to the counter's own rows, which its day end
-    // holds until it commits.
-    dm.spPayCode.ParamByName(S("IOWNROWS"))->SetAsString(S("T"));
-    dm.spPayCode.ExecProc();
+    dm.UpdatePayCodes(store, counter, noShift, noOperator);
 
-    UpdateTaxExemptTotalisers(store, counter);
-    if (bir) UpdateSpecialDiscountTotalisers(store, counter);
-    UpdateTaxTotalisers(store, counter);
+    UpdateDayTotalisers(store, counter);
 
     // The day's figures take the rounding from its pay-code row.
-    dm.UpdateRoundingTotal(store, counter, counter, noOperator, noShift);
+    const TdmEODClose::TRounding dayRounding = dm.UpdateRoundingTotal(store, counter, counter, noOperator, noShift);
 
     TZReading reading;
     TQuery tblPayCode(S("tblPayCode"));
@@ -241,37 +232,25 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
         t.amount = NullAsZero(tblPayCode.FieldByName(S("PC_AMOUNT"))->Value());
         reading.totals.insert(tblPayCode.FieldByName(S("PC_CODE"))->AsString().trimmed(), t);
     }
+
+    // Compute: the day's figures.
     const TPayCodeTotals &pc = reading.totals;
     auto amt = [&pc](const char *code) { return Money(pc.value(S(code)).amount); };
-    auto cnt = [&pc](const char *code) { return pc.value(S(code)).count; };
-
-    const Currency gross = bir ? amt("GS") + amt("DISCSC") + amt("DISCPD")
-                               : amt("GS") + amt("DISCI") + amt("DISCVV") + amt("PW") + amt("DISCSC") + amt("DISCPD");
-    const Currency discount =
-        bir ? amt("DISCSC") + amt("DISCPD")
-            : amt("DISCI") + amt("DISCS") + amt("DISCSV") + amt("DISCVV") + amt("PW") + amt("DISCSC") + amt("DISCPD");
-    const Currency premium = amt("PRM");
-    const Currency vat = amt("TAX1");
-    const Currency taxTotal = amt("TAX1") + amt("TAX2") + amt("TAX3") + amt("TAX4");
-    const double taxCount = m_settings.EnableIndiaGst ? cnt("TAX1") + cnt("TAX3") + cnt("TAX4")
-                                                      : cnt("TAX1") + cnt("TAX2") + cnt("TAX3") + cnt("TAX4");
-    const Currency rounding = amt("TRD");
-    const Currency totalSales = gross - discount + premium;
+    const closing::TReadingFigures figures = closing::FiguresOf(pc, bir, m_settings.EnableIndiaGst);
+    const closing::TSalesTotals &totals = figures.totals;
+    const double taxCount = figures.itemCount;
+    const Currency rounding = totals.rounding;
+    const Currency totalSales = totals.Sales();
     const bool taxInPrice = closing::TaxInPrice();
     const closing::TMoneyText money = [&fig](Currency v) { return fig.Amount(v); };
 
+    // Render: the text, with the sections that read their own sums.
     QStringList &r = reading.lines;
     const QString blank = closing::Rule(QLatin1Char(' '));
     const QString dashes = closing::Rule();
 
     // Header.
-    if (bir) {
-        const QStringList header = TextLines(m_settings.BirHeader);
-        for (int i = 0; i < header.size() && !header[i].startsWith(QLatin1String("---")); ++i)
-            r << (i == 0 ? S("<") + PadCenter(header[i], 20) + S(">") : PadCenter(header[i], 40));
-    } else {
-        r << S("<>") << in.shopLine;
-    }
+    closing::AddHeaderLines(r, bir, m_settings.BirHeader, in.shopLine);
     r << blank;
     if (bir) r << S("Z-READING");
     r << PadRight(S("EOD CLOSING REPORT"), 40);
@@ -282,26 +261,20 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
     r << dashes;
 
     // Totals.
-    closing::AddSalesTotals(r, {gross, discount, premium, vat, taxTotal, rounding}, bir, zeroSkip, taxInPrice, money);
+    closing::AddSalesTotals(r, totals, bir, zeroSkip, taxInPrice, money);
 
     FillInterfaceRecords(in, reading);
 
     // Payment collection.
     r << blank << closing::Title(S("PAYMENT COLLECTION"));
-    Currency collection, cashCollection;
-    for (const TTender &t : tenders) {
-        if (t.count == 0 || t.amount == 0) continue;
-        r << StandardRow(t.desc, CountText(t.count), fig.Amount(t.amount));
-        collection += Money(t.amount);
-        if (closing::IsCashTender(front, t.desc)) cashCollection += Money(t.amount);
-        const QString trimmed = t.desc.trimmed();
-        if ((trimmed == m_settings.EdcDesc.trimmed() && in.printEdc) || trimmed == m_settings.EwalletDesc.trimmed())
-            dm.AddCardTypeLines(r, t.desc, store, counter, noOperator, S("[ALL]"));
-    }
+    const closing::TCollection collected = closing::AddTenderRows(r, dm, front, tenders, m_settings, in.printEdc,
+                                                                  {store, counter, noOperator, S("[ALL]")}, money);
+    const Currency collection = collected.total;
+    Currency cashCollection = collected.cash;
     r << dashes << TotalRow(fig.Amount(collection));
     if (m_settings.PrintTotalInDrawer) cashCollection = collection;
 
-    dm.AddRoundingSection(r, store, counter, counter, noOperator, noShift);
+    dm.AddRoundingSection(r, dayRounding);
 
     closing::AddVoucherCollections(r, front, {store, counter, counter, noShift, noOperator}, money);
     closing::AddDiscountTotalizer(r, pc, bir, zeroSkip, money);
@@ -315,16 +288,7 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
     else
         dm.AddTaxSummary(tblPayCode, r, zeroSkip, false);
 
-    if (m_settings.PrintHourly) dm.AddHourlySection(r, store, counter, noOperator, noShift, false);
-    if (m_settings.PrintPlu) {
-        dm.AddSkuSection(r, store, counter, noOperator, noShift);
-        dm.AddFocSection(r, store, counter, noOperator, noShift);
-    }
-    if (m_settings.PrintBrand) dm.AddBrandSection(r, store, counter, noOperator, noShift, true);
-    if (m_settings.PrintCategory) dm.AddCategorySection(r, store, counter, noOperator, noShift, true);
-    if (m_settings.PrintDepartment) dm.AddDepartmentSection(r, store, counter, noOperator, noShift, true);
-    if (m_settings.PrintGroup) dm.AddGroupSection(r, store, counter, noOperator, noShift, true);
-    if (m_settings.PrintPluByDepartment) dm.AddSkuByDepartmentSection(r, store, counter, noOperator, noShift);
+    closing::AddAnalysisSections(r, dm, m_settings, {store, counter, noShift, TdmEODClose::TScope::Day}, zeroSkip);
 
     // Every totaliser row of the day, in the table's order.
     for (tblPayCode.First(); !tblPayCode.Eof(); tblPayCode.Next()) {
@@ -365,48 +329,18 @@ TZReading TZReadingBuilder::BuildZReport(const TZReadingInput &in) {
     if (bir) {
         // The beginning balance: net sales and rounding of the counter's
         // earlier closed days.
-        const Currency begin = Money(NullAsZero(m_till.BackEnd.dbGavStkData.SelectValue(
-            S("Select COALESCE(sum(CI_NETSALES + CI_TOTROUNDING),0) CI_NETSALES from POS_CLOSEINFO Where ci_store = ? "
-              "and ci_CtrNo = ? and CI_CLOSEDATE < ?"),
-            {store, counter, in.closeDate})));
-        const Currency daily = totalSales + rounding;
-        auto balance = [&](const QString &remark, Currency v) {
-            return closing::Row(remark, 20, {{fig.Amount(v), 20}});
-        };
-        r << balance(m_settings.BirRemark[0], begin);
-        r << balance(m_settings.BirRemark[1], daily);
-        r << dashes;
-        r << balance(m_settings.BirRemark[2], begin + daily);
-        r << balance(m_settings.BirRemark[3], begin + daily) + kCrLf;
-
+        const Currency begin = closing::ClosedDaysSales(m_till.BackEnd.dbGavStkData, store, counter, in.closeDate);
         TQuery range;
         Bind(range, front,
              S("Select COALESCE(MIN(SALES_RCPTNO),0) CI_STRRCPTNO, COALESCE(MAX(SALES_RCPTNO),0) CI_ENDRCPTNO from "
                "POS_SALES Where sales_store = :store and sales_CtrNo = :counter"),
              {store, counter});
         range.Open();
-        if (!range.IsEmpty()) {
-            const QString reset = PadNumber(m_settings.ReceiptCounterResetNo, 4);
-            r << m_settings.BirRemark[4] + reset + S("-") + PadNumber(NullToInt64(range.Fields(0)->Value()), 10);
-            r << m_settings.BirRemark[5] + reset + S("-") + PadNumber(NullToInt64(range.Fields(1)->Value()), 10) +
-                     kCrLf;
-        }
+        closing::AddBirBalances(r, m_settings, begin, totalSales + rounding, NullToInt64(range.Fields(0)->Value()),
+                                NullToInt64(range.Fields(1)->Value()), money);
     }
 
-    r << closing::Row(Clock::Now().toString(S("dd-MM-yyyy hh:mm:ss")), 24, {{S("End of Report"), 16}});
-    r << S("PRINTED BY : ") + in.userName;
-    r << blank;
-    if (bir) {
-        r << blank;
-        const QStringList footer = TextLines(m_settings.BirFooter);
-        bool shown = false;
-        for (const QString &line : footer) {
-            if (line.startsWith(QLatin1String("---"))) shown = true;
-            if (shown) r << PadCenter(line, 40);
-        }
-        r << blank;
-    }
-    r << closing::Rule(QLatin1Char('*'));
+    closing::AddFooter(r, in.userName, bir, m_settings.BirFooter);
     return reading;
 }
 

@@ -6,6 +6,7 @@
 // Everything here writes through the till's databases inside whatever
 // transaction the caller holds: the day end runs it inside its close-out,
 // so a failure anywhere leaves the totals as they were.
+#include "closing/ClosingRules.h"
 #include "closing/DayEndSettings.h"
 
 #include <QDate>
@@ -66,6 +67,9 @@ public:
     void UpdateTaxTotalisers(const QString &store, const QString &counter);
     void UpdateSpecialDiscountTotalisers(const QString &store, const QString &counter);
     void UpdateTaxExemptTotalisers(const QString &store, const QString &counter);
+    // The three of them as the reading runs them: the exemptions and the
+    // taxes from one pass over the sales.
+    void UpdateDayTotalisers(const QString &store, const QString &counter);
 
     // The day's over or short: the end-of-shift rows of the close date.
     double GetDayOverShort(const QString &store, const QString &counter, const QDate &closeDate);
@@ -91,6 +95,9 @@ private:
     // the store's list): its count and amount, the code left as it is when
     // it has no row.
     void WritePayCode(const QString &store, const QString &counter, const QString &code, double count, double amount);
+    void WriteTaxTotals(const QString &store, const QString &counter, const std::vector<closing::TTaxTally> &taxes);
+    void WriteExemptionTotals(const QString &store, const QString &counter,
+                              const std::vector<closing::TTally> &exemptions);
 
     const TTillContext &m_till;
     const TDayEndSettings &m_settings;

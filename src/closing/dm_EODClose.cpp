@@ -18,8 +18,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <optional>
 
 #define S QStringLiteral
 
@@ -44,6 +47,11 @@ QString FlagMask(QChar foc, QChar promotion) {
     return mask;
 }
 
+// The three sums of the line-based sections, in the order of their columns.
+const QString kLineSums = S(" sum(SDTL_QTY) as SumQty, "
+                            " Sum(coalesce(SDTL_DISCBYMNY, 0) + coalesce(SDTL_DISCSUBTOTAL, 0)) as SumDisc, "
+                            " sum(coalesce(SDTL_NETPRICE, 0) - coalesce(SDTL_DISCSUBTOTAL, 0)) as SumNetPrice ");
+
 bool IsLineStatus(const QString &field) { return field.left(4).compare(S("SDTL"), Qt::CaseInsensitive) == 0; }
 
 // One line's three sums of the line-based sections.
@@ -56,16 +64,6 @@ struct TSums {
         return *this;
     }
 };
-
-TSums SumsOf(TDataSet &q) {
-    return {q.FieldByName(S("SUMQTY"))->AsCurrency(), q.FieldByName(S("SUMDISC"))->AsCurrency(),
-            q.FieldByName(S("SUMNETPRICE"))->AsCurrency()};
-}
-
-// The three sums of the line-based sections, in the order of their columns.
-const QString kLineSums = S(" sum(SDTL_QTY) as SumQty, "
-                            " Sum(coalesce(SDTL_DISCBYMNY, 0) + coalesce(SDTL_DISCSUBTOTAL, 0)) as SumDisc, "
-                            " sum(coalesce(SDTL_NETPRICE, 0) - coalesce(SDTL_DISCSUBTOTAL, 0)) as SumNetPrice ");
 
 } // namespace
 
@@ -165,6 +163,20 @@ void TdmEODClose::BindFilterMasks(TQuery &query) const {
 
 void TdmEODClose::ClearTempReport() { prcClearTmpRpt.ExecProc(); }
 
+void TdmEODClose::UpdatePayCodes(const QString &store, const QString &counter, const QString &shift,
+                                 const QString &operId) {
+    spPayCode.Prepare();
+    spPayCode.ParamByName(S("ISTORE"))->SetAsString(store);
+    spPayCode.ParamByName(S("IFRMCTRNO"))->SetAsString(counter);
+    spPayCode.ParamByName(S("ITOCTRNO"))->SetAsString(counter);
+    spPayCode.ParamByName(S("ISHIFT"))->SetAsString(shift);
+    spPayCode.ParamByName(S("IOPERID"))->SetAsString(operId);
+    // Counters sharing the front database then never write, nor wait for,
+    // each other's rows.
+    spPayCode.ParamByName(S("IOWNROWS"))->SetAsString(S("T"));
+    spPayCode.ExecProc();
+}
+
 void TdmEODClose::SavePayCodeTotal(const QString &code, const QString &desc, double count, double amount) {
     SavePayCodeTotal(QString(), QString(), code, desc, count, amount);
 }
@@ -247,237 +259,239 @@ std::array<TdmEODClose::THour, 24> TdmEODClose::HourlyTotals(const QString &stor
     return hours;
 }
 
-void TdmEODClose::AddHourly(QStringList &list, const QString &store, const QString &counter, const QString *shift,
-                            bool omitEmpty) {
-    const std::array<THour, 24> hours = HourlyTotals(store, counter, shift, true);
-    QStringList rows;
-    int totalCount = 0;
-    Currency totalNet;
-    for (int h = 0; h < 24; ++h) {
-        const THour &hour = hours[size_t(h)];
-        if (!hour.sold && omitEmpty) continue;
-        rows << Row(S("%1:00-%2:00").arg(h, 2, 10, QLatin1Char('0')).arg(h + 1, 2, 10, QLatin1Char('0')), 20,
-                    {{Qty(hour.count), 8}, {Amt(hour.net.ToDouble()), 12}});
-        totalCount += hour.count;
-        totalNet += hour.net;
-    }
-    if (rows.isEmpty()) return;
-    list << Title(S("HOURLY REPORT")) << rows << Rule();
-    list << Row(kTotal, 20, {{Qty(totalCount), 8}, {Amt(totalNet.ToDouble()), 12}}) + kLineBreak;
-}
+// ------------------------------------------------------ analysis sections
 
-void TdmEODClose::AddHourlySection(QStringList &list, const QString &store, const QString &counter,
-                                   const QString & /*operId*/, const QString & /*shift*/, bool omitEmpty) {
-    AddHourly(list, store, counter, nullptr, omitEmpty);
-}
+namespace closing_sections {
 
-void TdmEODClose::AddShiftHourlySection(QStringList &list, const QString &store, const QString &counter,
-                                        const QString & /*operId*/, const QString &shift, bool omitEmpty) {
-    AddHourly(list, store, counter, shift.isEmpty() ? nullptr : &shift, omitEmpty);
-}
-
-// ----------------------------------------------------- grouped sections
-
-void TdmEODClose::AddGrouped(TGrouping grouping, QStringList &list, const QString &store, const QString &counter,
-                             const QString *shift, bool omitEmpty) {
-    struct TKind {
-        const char *column, *master, *title;
+// What a section lists and its kind of rows.
+struct TSectionKind {
+    const char *title;
+    // The line sections: the sale lines' column they are grouped by (empty:
+    // by item), and the master table that names the groups.
+    const char *column, *master;
+};
+const TSectionKind &KindOf(TdmEODClose::TSection section) {
+    static const TSectionKind kinds[] = {
+        {"HOURLY REPORT", nullptr, nullptr},
+        {"SKU REPORT", "", nullptr},
+        {"FOC REPORT", "", nullptr},
+        {"BRAND REPORT", "Sdtl_Stk_Brand", "Mas_Brand"},
+        {"CATEGORY REPORT", "Sdtl_Stk_Category", "Mas_Category"},
+        {"DEPARTMENT REPORT", "Sdtl_Stk_Department", "Mas_Department"},
+        {"GROUP REPORT", "Sdtl_Stk_Group", "Mas_Group"},
+        {"SKU REPORT BY DEPARTMENT", "", nullptr},
     };
-    static const TKind kinds[] = {{"Sdtl_Stk_Department", "Mas_Department", "DEPARTMENT REPORT"},
-                                  {"Sdtl_Stk_Group", "Mas_Group", "GROUP REPORT"},
-                                  {"Sdtl_Stk_Brand", "Mas_Brand", "BRAND REPORT"},
-                                  {"Sdtl_Stk_Category", "Mas_Category", "CATEGORY REPORT"}};
-    const TKind &kind = kinds[int(grouping)];
-    const QString column = QLatin1String(kind.column);
-    qryTemp.Close();
-    qryTemp.SetSQL(S("SELECT ") + column + S(" as GroupCode, ") + kLineSums +
-                   S(" FROM Pos_salesdtl Where Sdtl_Store = :store and sdtl_CtrNo = :counter ") +
-                   (shift ? S(" and Sdtl_Sales_Shift = :shift ") : QString()) + StatusFilter(S("sdtl_status"), true) +
-                   S(" Group By ") + column);
-    qryTemp.ParamByName(S("store"))->SetAsString(store);
-    qryTemp.ParamByName(S("counter"))->SetAsString(counter);
-    if (shift) qryTemp.ParamByName(S("shift"))->SetAsString(*shift);
-    BindFilterMasks(qryTemp);
-    qryTemp.Open();
-    if (qryTemp.IsEmpty()) {
-        qryTemp.Close();
-        return;
+    return kinds[int(section)];
+}
+
+// The columns of a gathered sale line by which the line sections group.
+enum TLineColumn { kBrand, kCategory, kDepartment, kGroup, kLineColumns };
+
+TLineColumn ColumnOf(TdmEODClose::TSection section) {
+    switch (section) {
+    case TdmEODClose::TSection::Brand: return kBrand;
+    case TdmEODClose::TSection::Category: return kCategory;
+    case TdmEODClose::TSection::Group: return kGroup;
+    default: return kDepartment;
     }
-    QHash<QString, TSums> sold;
-    for (qryTemp.First(); !qryTemp.Eof(); qryTemp.Next())
-        sold.insert(qryTemp.FieldByName(S("GROUPCODE"))->AsString(), SumsOf(qryTemp));
-    qryTemp.Close();
+}
 
-    list << Title(QLatin1String(kind.title));
-    qryTmp.Close();
-    qryTmp.SetSQL(S("Select M_Code, M_Desc From ") + QLatin1String(kind.master) + S(" Order by M_Code"));
-    qryTmp.Open();
-    // Codes on sale lines that the master lacks are neither listed nor
-    // counted: the section lists the master.
-    TSums total;
-    for (qryTmp.First(); !qryTmp.Eof(); qryTmp.Next()) {
-        const auto it = sold.constFind(qryTmp.FieldByName(S("M_CODE"))->AsString());
-        if (it == sold.constEnd() && omitEmpty) continue;
-        const TSums sums = it == sold.constEnd() ? TSums{} : *it;
-        list << PadRight(qryTmp.FieldByName(S("M_DESC"))->AsString(), closing::kReportWidth);
-        list << FigureLine(QString(), sums.qty, sums.disc, sums.net);
-        total += sums;
+// A text of the database as the sections order and group it: a null before
+// every text.
+struct TText {
+    bool null = true;
+    QString text;
+    static TText Of(const QVariant &v) { return v.isNull() ? TText{} : TText{false, v.toString()}; }
+    bool operator<(const TText &o) const {
+        if (null != o.null) return null;
+        return text < o.text;
     }
-    qryTmp.Close();
-    list << Rule();
-    list << FigureLine(kTotal, total.qty, total.disc, total.net) + kLineBreak;
-}
+    bool operator==(const TText &o) const { return null == o.null && text == o.text; }
+};
 
-void TdmEODClose::AddDepartmentSection(QStringList &list, const QString &store, const QString &counter,
-                                       const QString & /*operId*/, const QString & /*shift*/, bool omitEmpty) {
-    AddGrouped(TGrouping::Department, list, store, counter, nullptr, omitEmpty);
-}
-
-void TdmEODClose::AddGroupSection(QStringList &list, const QString &store, const QString &counter,
-                                  const QString & /*operId*/, const QString & /*shift*/, bool omitEmpty) {
-    AddGrouped(TGrouping::Group, list, store, counter, nullptr, omitEmpty);
-}
-
-void TdmEODClose::AddBrandSection(QStringList &list, const QString &store, const QString &counter,
-                                  const QString & /*operId*/, const QString & /*shift*/, bool omitEmpty) {
-    AddGrouped(TGrouping::Brand, list, store, counter, nullptr, omitEmpty);
-}
-
-void TdmEODClose::AddCategorySection(QStringList &list, const QString &store, const QString &counter,
-                                     const QString & /*operId*/, const QString & /*shift*/, bool omitEmpty) {
-    AddGrouped(TGrouping::Category, list, store, counter, nullptr, omitEmpty);
-}
-
-void TdmEODClose::AddShiftDepartmentSection(QStringList &list, const QString &store, const QString &counter,
-                                            const QString & /*operId*/, const QString &shift, bool omitEmpty) {
-    AddGrouped(TGrouping::Department, list, store, counter, shift.isEmpty() ? nullptr : &shift, omitEmpty);
-}
-
-void TdmEODClose::AddShiftGroupSection(QStringList &list, const QString &store, const QString &counter,
-                                       const QString & /*operId*/, const QString &shift, bool omitEmpty) {
-    AddGrouped(TGrouping::Group, list, store, counter, shift.isEmpty() ? nullptr : &shift, omitEmpty);
-}
-
-void TdmEODClose::AddShiftBrandSection(QStringList &list, const QString &store, const QString &counter,
-                                       const QString & /*operId*/, const QString &shift, bool omitEmpty) {
-    AddGrouped(TGrouping::Brand, list, store, counter, shift.isEmpty() ? nullptr : &shift, omitEmpty);
-}
-
-void TdmEODClose::AddShiftCategorySection(QStringList &list, const QString &store, const QString &counter,
-                                          const QString & /*operId*/, const QString &shift, bool omitEmpty) {
-    AddGrouped(TGrouping::Category, list, store, counter, shift.isEmpty() ? nullptr : &shift, omitEmpty);
-}
-
-// ---------------------------------------------------------- item sections
-
-void TdmEODClose::AddItems(TItemKind kind, QStringList &list, const QString &store, const QString &counter,
-                           const QString *shift) {
-    const QString filter =
-        kind == TItemKind::Foc ? FocStatusFilter(S("sdtl_status"), true) : ItemStatusFilter(S("sdtl_status"), true);
-    qryTemp.Close();
-    qryTemp.SetSQL(S("SELECT Sdtl_PluNo, Sdtl_Barcode, Sdtl_ShortDesc, ") + kLineSums +
-                   S(" FROM Pos_salesdtl Where Sdtl_Store = :store ") +
-                   (shift ? S(" AND Sdtl_SALES_Shift = :shift ") : QString()) + S(" and sdtl_CtrNo = :counter ") +
-                   filter + S(" Group By Sdtl_PluNo, Sdtl_Barcode, Sdtl_ShortDesc ") +
-                   S(" Order by Sdtl_PluNo, Sdtl_Barcode, Sdtl_ShortDesc "));
-    qryTemp.ParamByName(S("store"))->SetAsString(store);
-    qryTemp.ParamByName(S("counter"))->SetAsString(counter);
-    if (shift) qryTemp.ParamByName(S("shift"))->SetAsString(*shift);
-    BindFilterMasks(qryTemp);
-    qryTemp.Open();
-    if (qryTemp.IsEmpty()) {
-        qryTemp.Close();
-        return;
+// An item of the item sections: its number, code and description.
+struct TItemKey {
+    TText plu, barcode, desc;
+    bool operator<(const TItemKey &o) const {
+        if (!(plu == o.plu)) return plu < o.plu;
+        if (!(barcode == o.barcode)) return barcode < o.barcode;
+        return desc < o.desc;
     }
-    list << Title(kind == TItemKind::Foc ? S("FOC REPORT") : S("SKU REPORT"));
-    TSums total;
-    for (qryTemp.First(); !qryTemp.Eof(); qryTemp.Next()) {
-        const TSums sums = SumsOf(qryTemp);
-        list << PadRight(qryTemp.FieldByName(S("SDTL_SHORTDESC"))->AsString(), closing::kReportWidth);
-        list << FigureLine(QString(), sums.qty, sums.disc, sums.net);
-        total += sums;
+};
+
+// Which of the line sections' flag tests a line passes: the tests of the
+// filters, a LIKE on the flags of 40 characters.
+enum TLineFlags : unsigned { kAnyLine = 1, kFocLine = 2, kItemLine = 4 };
+
+} // namespace closing_sections
+
+using namespace closing_sections;
+
+// The sale lines of a source, as many as the sections need, summed by item
+// and group.
+struct TdmEODClose::TSoldLines {
+    struct TLine {
+        TItemKey item;
+        std::array<TText, kLineColumns> groups;
+        unsigned flags = 0;
+        double qty = 0;
+        Currency disc, net;
+    };
+    std::vector<TLine> lines;
+};
+
+TdmEODClose::TSoldLines TdmEODClose::GatherLines(const TSectionSource &source) {
+    TSoldLines sold;
+    TDatabase &db = m_till.BackEnd.DBGavo;
+    if (!db.Connected()) db.Open();
+    const bool byShift = source.scope == TScope::Shift && !source.shift.isEmpty();
+    // Every line section takes only the lines of the line filter (the FOC
+    // and item filters take fewer still): the server sums those by item,
+    // groups and the two flag tests, the sections add the sums up their way.
+    const QString lineMask = LineMask();
+    QSqlQuery q(db.Connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(S("Select case when SDTL_FUNCSTATUS like ? then 1 else 0 end, case when SDTL_FUNCSTATUS like ? "
+                     "then 1 else 0 end, SDTL_PLUNO, SDTL_BARCODE, SDTL_SHORTDESC, SDTL_STK_BRAND, SDTL_STK_CATEGORY, "
+                     "SDTL_STK_DEPARTMENT, SDTL_STK_GROUP, ") +
+                   kLineSums + S(" From POS_SALESDTL Where SDTL_STORE = ? and SDTL_CTRNO = ?") +
+                   (byShift ? S(" and SDTL_SALES_SHIFT = ?") : QString()) + StatusFilter(S("sdtl_status"), false) +
+                   (lineMask.isEmpty() ? QString() : S(" and SDTL_FUNCSTATUS like ?")) +
+                   S(" Group By 1, 2, 3, 4, 5, 6, 7, 8, 9")))
+        throw EDatabaseError(S("%1: %2").arg(db.AliasName(), q.lastError().text()));
+    q.addBindValue(FocMask());
+    q.addBindValue(ItemMask());
+    q.addBindValue(source.store);
+    q.addBindValue(source.counter);
+    if (byShift) q.addBindValue(source.shift);
+    if (!lineMask.isEmpty()) q.addBindValue(lineMask);
+    if (!q.exec()) throw EDatabaseError(S("%1: %2").arg(db.AliasName(), q.lastError().text()));
+    auto money = [](const QVariant &v) { return v.isNull() ? Currency() : Currency::FromDouble(v.toDouble()); };
+    while (q.next()) {
+        TSoldLines::TLine line;
+        line.flags = kAnyLine | (q.value(0).toInt() ? kFocLine : 0u) | (q.value(1).toInt() ? kItemLine : 0u);
+        line.item = {TText::Of(q.value(2)), TText::Of(q.value(3)), TText::Of(q.value(4))};
+        for (int c = 0; c < kLineColumns; ++c) line.groups[size_t(c)] = TText::Of(q.value(5 + c));
+        const QVariant qty = q.value(9);
+        line.qty = qty.isNull() ? 0.0 : qty.toDouble();
+        line.disc = money(q.value(10));
+        line.net = money(q.value(11));
+        sold.lines.push_back(std::move(line));
     }
-    qryTemp.Close();
-    list << Rule();
-    list << FigureLine(kTotal, total.qty, total.disc, total.net) + kLineBreak;
+    return sold;
 }
 
-void TdmEODClose::AddFocSection(QStringList &list, const QString &store, const QString &counter,
-                                const QString & /*operId*/, const QString & /*shift*/) {
-    AddItems(TItemKind::Foc, list, store, counter, nullptr);
-}
-
-void TdmEODClose::AddSkuSection(QStringList &list, const QString &store, const QString &counter,
-                                const QString & /*operId*/, const QString & /*shift*/) {
-    AddItems(TItemKind::Sku, list, store, counter, nullptr);
-}
-
-void TdmEODClose::AddShiftSkuSection(QStringList &list, const QString &store, const QString &counter,
-                                     const QString & /*operId*/, const QString &shift) {
-    AddItems(TItemKind::Sku, list, store, counter, shift.isEmpty() ? nullptr : &shift);
-}
-
-void TdmEODClose::AddItemsByDepartment(QStringList &list, const QString &store, const QString &counter,
-                                       const QString *shift) {
-    qryTemp.Close();
-    qryTemp.SetSQL(S("SELECT Sdtl_Stk_Department, Sdtl_PluNo, Sdtl_Barcode, Sdtl_ShortDesc, ") + kLineSums +
-                   S(" FROM Pos_salesdtl Where Sdtl_Store = :store ") +
-                   (shift ? S(" AND Sdtl_SALES_Shift = :shift ") : QString()) + S(" and sdtl_CtrNo = :counter ") +
-                   StatusFilter(S("sdtl_status"), true) +
-                   S(" Group By Sdtl_Stk_Department, Sdtl_PluNo, Sdtl_Barcode, Sdtl_ShortDesc ") +
-                   S(" Order by Sdtl_Stk_Department, Sdtl_PluNo, Sdtl_Barcode, Sdtl_ShortDesc "));
-    qryTemp.ParamByName(S("store"))->SetAsString(store);
-    qryTemp.ParamByName(S("counter"))->SetAsString(counter);
-    if (shift) qryTemp.ParamByName(S("shift"))->SetAsString(*shift);
-    BindFilterMasks(qryTemp);
-    qryTemp.Open();
-    if (qryTemp.IsEmpty()) {
-        qryTemp.Close();
-        return;
+void TdmEODClose::AddSections(QStringList &list, const TSectionSource &source,
+                              const std::vector<TSectionRequest> &sections) {
+    std::optional<TSoldLines> sold;
+    for (const TSectionRequest &s : sections) {
+        if (s.section != TSection::Hourly && !sold) sold = GatherLines(source);
+        RenderSection(list, s.section, source, sold ? &*sold : nullptr, s.omitEmpty);
     }
+}
+
+void TdmEODClose::AddSection(TSection section, QStringList &list, const TSectionSource &source, bool omitEmpty) {
+    AddSections(list, source, {{section, omitEmpty}});
+}
+
+void TdmEODClose::RenderSection(QStringList &list, TSection section, const TSectionSource &source,
+                                const TSoldLines *sold, bool omitEmpty) {
+    const TSectionKind &kind = KindOf(section);
     auto figures = [this](const QString &label, const TSums &s) { return FigureLine(label, s.qty, s.disc, s.net); };
-    list << Title(S("SKU REPORT BY DEPARTMENT"));
+
+    if (section == TSection::Hourly) {
+        const bool byShift = source.scope == TScope::Shift && !source.shift.isEmpty();
+        const std::array<THour, 24> hours =
+            HourlyTotals(source.store, source.counter, byShift ? &source.shift : nullptr, true);
+        QStringList rows;
+        int totalCount = 0;
+        Currency totalNet;
+        for (int h = 0; h < 24; ++h) {
+            const THour &hour = hours[size_t(h)];
+            if (!hour.sold && omitEmpty) continue;
+            rows << Row(S("%1:00-%2:00").arg(h, 2, 10, QLatin1Char('0')).arg(h + 1, 2, 10, QLatin1Char('0')), 20,
+                        {{Qty(hour.count), 8}, {Amt(hour.net.ToDouble()), 12}});
+            totalCount += hour.count;
+            totalNet += hour.net;
+        }
+        if (rows.isEmpty()) return;
+        list << Title(QLatin1String(kind.title)) << rows << Rule();
+        list << Row(kTotal, 20, {{Qty(totalCount), 8}, {Amt(totalNet.ToDouble()), 12}}) + kLineBreak;
+        return;
+    }
+
+    const unsigned wanted = section == TSection::Foc ? kFocLine : section == TSection::Sku ? kItemLine : kAnyLine;
+    // Quantities add up as the database adds them, in floating point.
+    struct TTally {
+        double qty = 0;
+        Currency disc, net;
+        void Add(const TSoldLines::TLine &l) {
+            qty += l.qty;
+            disc += l.disc;
+            net += l.net;
+        }
+        TSums Sums() const { return {Currency::FromDouble(qty), disc, net}; }
+    };
+    const std::vector<TSoldLines::TLine> &lines = sold->lines;
+    if (std::none_of(lines.begin(), lines.end(), [wanted](const auto &l) { return (l.flags & wanted) != 0; })) return;
+    list << Title(QLatin1String(kind.title));
+    TSums total;
+
+    if (kind.master) {
+        const size_t column = size_t(ColumnOf(section));
+        QHash<QString, TTally> byCode;
+        for (const TSoldLines::TLine &l : lines)
+            if (l.flags & wanted) byCode[l.groups[column].text].Add(l);
+        qryTmp.Close();
+        qryTmp.SetSQL(S("Select M_Code, M_Desc From ") + QLatin1String(kind.master) + S(" Order by M_Code"));
+        qryTmp.Open();
+        // Codes on sale lines that the master lacks are neither listed nor
+        // counted: the section lists the master.
+        for (qryTmp.First(); !qryTmp.Eof(); qryTmp.Next()) {
+            const auto it = byCode.constFind(qryTmp.FieldByName(S("M_CODE"))->AsString());
+            if (it == byCode.constEnd() && omitEmpty) continue;
+            const TSums sums = it == byCode.constEnd() ? TSums{} : it->Sums();
+            list << PadRight(qryTmp.FieldByName(S("M_DESC"))->AsString(), closing::kReportWidth);
+            list << figures(QString(), sums);
+            total += sums;
+        }
+        qryTmp.Close();
+        list << Rule() << figures(kTotal, total) + kLineBreak;
+        return;
+    }
+
+    if (section != TSection::SkuByDepartment) {
+        std::map<TItemKey, TTally> items;
+        for (const TSoldLines::TLine &l : lines)
+            if (l.flags & wanted) items[l.item].Add(l);
+        for (const auto &[item, tally] : items) {
+            const TSums sums = tally.Sums();
+            list << PadRight(item.desc.text, closing::kReportWidth) << figures(QString(), sums);
+            total += sums;
+        }
+        list << Rule() << figures(kTotal, total) + kLineBreak;
+        return;
+    }
+
     // A department without a row of its own (unlinked for this user or not
     // in the master) still heads its items, by its code.
-    const int rows = qryTemp.RecordCount();
-    int handled = 0;
-    bool started = false;
-    QString current;
-    TSums subtotal, total;
-    qryTemp.First();
-    while (!qryTemp.Eof()) {
-        const QString dept = qryTemp.FieldByName(S("SDTL_STK_DEPARTMENT"))->AsString();
-        if (!started || dept != current) {
-            started = true;
-            current = dept;
-            QString header = S("[") + dept + S("] ");
-            if (QryDept.Locate(S("M_CODE"), dept)) header += QryDept.FieldByName(S("M_DESC"))->AsString();
-            list << PadRight(header, closing::kReportWidth);
+    std::map<QString, std::map<TItemKey, TTally>> departments;
+    for (const TSoldLines::TLine &l : lines)
+        if (l.flags & wanted) departments[l.groups[kDepartment].text][l.item].Add(l);
+    for (const auto &[dept, items] : departments) {
+        QString header = S("[") + dept + S("] ");
+        if (QryDept.Locate(S("M_CODE"), dept)) header += QryDept.FieldByName(S("M_DESC"))->AsString();
+        list << PadRight(header, closing::kReportWidth);
+        TSums subtotal;
+        for (const auto &[item, tally] : items) {
+            const TSums sums = tally.Sums();
+            list << PadRight(item.desc.text, closing::kReportWidth) << figures(QString(), sums);
+            subtotal += sums;
         }
-        const TSums sums = SumsOf(qryTemp);
-        list << PadRight(qryTemp.FieldByName(S("SDTL_SHORTDESC"))->AsString(), closing::kReportWidth);
-        list << figures(QString(), sums);
-        subtotal += sums;
-        total += sums;
-        ++handled;
-        qryTemp.Next();
-        if (handled == rows || qryTemp.FieldByName(S("SDTL_STK_DEPARTMENT"))->AsString() != current) {
-            list << Rule() << figures(QString(), subtotal) + kLineBreak;
-            subtotal = {};
-        }
+        total += subtotal;
+        list << Rule() << figures(QString(), subtotal) + kLineBreak;
     }
-    qryTemp.Close();
     list << Rule() << figures(kTotal, total) << Rule(QLatin1Char('=')) + kLineBreak;
-}
-
-void TdmEODClose::AddSkuByDepartmentSection(QStringList &list, const QString &store, const QString &counter,
-                                            const QString & /*operId*/, const QString & /*shift*/) {
-    AddItemsByDepartment(list, store, counter, nullptr);
-}
-
-void TdmEODClose::AddShiftSkuByDepartmentSection(QStringList &list, const QString &store, const QString &counter,
-                                                 const QString & /*operId*/, const QString &shift) {
-    AddItemsByDepartment(list, store, counter, shift.isEmpty() ? nullptr : &shift);
 }
 
 // ------------------------------------------------------------ tax summary
@@ -716,9 +730,26 @@ void TdmEODClose::AddRoundingSection(QStringList &list, const QString &store, co
 
 namespace {
 
-QString Money2(Currency v) { return FormatFloat(S("#0.00"), v.ToDouble()); }
+// Two decimals as the picture "#0.00" writes them: rounded half away from
+// zero, no sign on a zero. Written from the fixed-point value while its
+// digits are within the picture's fifteen significant ones.
+QString Money2(Currency v) {
+    constexpr int64_t kExact = int64_t(100000000000) * Currency::Scale;
+    if (v.Raw() > -kExact && v.Raw() < kExact) return v.ToString(2);
+    return FormatFloat(S("#0.00"), v.ToDouble());
+}
 QString Money2(const TField *f) { return Money2(f->AsCurrency()); }
-QString MinuteTime(const QDateTime &at) { return at.toString(S("hh:mm")) + S(":00"); }
+QString MinuteTime(int hour, int minute) {
+    return S("%1:%2:00").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
+}
+QString MinuteTime(const QDateTime &at) {
+    return at.isValid() ? MinuteTime(at.time().hour(), at.time().minute()) : S(":00");
+}
+// A whole number as the picture "#0" writes it.
+QString Whole(double v) {
+    if (std::trunc(v) == v && std::fabs(v) < 1e15) return QString::number(qint64(v));
+    return FormatFloat(S("#0"), v);
+}
 // A money column as the driver gives it, null as zero, to four decimals.
 Currency CurrencyValue(const QVariant &v) {
     if (v.isNull()) return Currency();
@@ -808,26 +839,26 @@ void TdmEODClose::BuildGstCsvExport(QStringList &list, const QString &store, con
     if (!db.Connected()) db.Open();
     QSqlQuery q(db.Connection());
     q.setForwardOnly(true);
-    if (!q.prepare(S("Select SALES_CTRNO, SALES_TRANSNO, SALES_DATETIME, SALES_GSTAMT_S, SALES_GSTTAX_S, "
-                     "SALES_TAX1PCN From POS_SALES Where Sales_Status = 'NS' AND Sales_Store = ? AND "
-                     "Sales_CtrNo = ? Order by Sales_Transno")))
+    if (!q.prepare(S("Select SALES_CTRNO, SALES_TRANSNO, extract(hour from SALES_DATETIME), extract(minute from "
+                     "SALES_DATETIME), SALES_GSTAMT_S, SALES_GSTTAX_S, SALES_TAX1PCN From POS_SALES Where "
+                     "Sales_Status = 'NS' AND Sales_Store = ? AND Sales_CtrNo = ? Order by Sales_Transno")))
         throw EDatabaseError(S("%1: %2").arg(db.AliasName(), q.lastError().text()));
     q.addBindValue(store);
     q.addBindValue(counter);
     if (!q.exec()) throw EDatabaseError(S("%1: %2").arg(db.AliasName(), q.lastError().text()));
     list.clear();
     while (q.next()) {
-        const Currency amount = CurrencyValue(q.value(3)), gst = CurrencyValue(q.value(4));
+        const Currency amount = CurrencyValue(q.value(4)), gst = CurrencyValue(q.value(5));
         list << QStringList{interfaceCode,
                             q.value(0).toString().trimmed() +
                                 QString::number(q.value(1).toLongLong()).rightJustified(10, QLatin1Char('0')),
                             closeDate,
-                            MinuteTime(q.value(2).toDateTime()),
+                            MinuteTime(q.value(2).toInt(), q.value(3).toInt()),
                             S("C"),
                             Money2(amount),
                             S("0"),
                             S("0"),
-                            FormatFloat(S("#0"), q.value(5).isNull() ? 0.0 : q.value(5).toDouble()),
+                            Whole(q.value(6).isNull() ? 0.0 : q.value(6).toDouble()),
                             Money2(gst),
                             S("0"),
                             S("0"),

@@ -6,9 +6,9 @@
 // section builders, each appending 40-column lines to the caller's list.
 //
 // Store, counter, shift and operator reach the database as bound values.
-// The day builders take no account of the shift. The shift builders take a
-// shift code, an empty one meaning every shift (the X reading of all
-// shifts); the voucher and card-type sections take a shift code or "[ALL]",
+// The analysis sections of the day take no account of the shift; those of a
+// shift take its code, an empty one meaning every shift (the X reading of
+// all shifts); the voucher and card-type sections take a shift code or "[ALL]",
 // which alone means no shift condition; the rounding section leaves out the
 // shift and operator conditions when they are empty.
 #include "platform/data/DBDataSet.h"
@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <vector>
 
 struct TTillContext;
 
@@ -52,6 +53,10 @@ public:
     QString LineMask() const; // empty: no test
 
     void ClearTempReport();
+    // The server's pay codes (PRCUPDSHIFTRPT) of the counter's day or of a
+    // shift and operator of it (blank: every one), into the counter's own
+    // rows, which the reading's run holds until it commits.
+    void UpdatePayCodes(const QString &store, const QString &counter, const QString &shift, const QString &operId);
     // Inserts the Pos_PayCode row of the code (type "T") when the code has
     // none, else sets count and amount of the code's row: a row of the
     // store's list, or with a counter the counter's own row once it has
@@ -63,38 +68,24 @@ public:
     QString ReadTaxSetting(const QString &section, const QString &key) const;
     bool Bir() const { return m_bir; }
 
-    // Sales analysis sections: the day builders sum the counter's rows in
-    // the front tables, the shift builders one shift of them.
-    void AddHourlySection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
-                          const QString &shift, bool omitEmpty);
-    void AddDepartmentSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
-                              const QString &shift, bool omitEmpty);
-    void AddGroupSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
-                         const QString &shift, bool omitEmpty);
-    void AddBrandSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
-                         const QString &shift, bool omitEmpty);
-    void AddCategorySection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
-                            const QString &shift, bool omitEmpty);
-    void AddFocSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
-                       const QString &shift);
-    void AddSkuSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
-                       const QString &shift);
-    void AddSkuByDepartmentSection(QStringList &list, const QString &store, const QString &counter,
-                                   const QString &operId, const QString &shift);
-    void AddShiftHourlySection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
-                               const QString &shift, bool omitEmpty);
-    void AddShiftDepartmentSection(QStringList &list, const QString &store, const QString &counter,
-                                   const QString &operId, const QString &shift, bool omitEmpty);
-    void AddShiftGroupSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
-                              const QString &shift, bool omitEmpty);
-    void AddShiftBrandSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
-                              const QString &shift, bool omitEmpty);
-    void AddShiftCategorySection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
-                                 const QString &shift, bool omitEmpty);
-    void AddShiftSkuSection(QStringList &list, const QString &store, const QString &counter, const QString &operId,
-                            const QString &shift);
-    void AddShiftSkuByDepartmentSection(QStringList &list, const QString &store, const QString &counter,
-                                        const QString &operId, const QString &shift);
+    // The analysis sections of the readings, computed from the sales or the
+    // sale lines of a store and counter: of the day (the shift is not looked
+    // at) or of a shift (an empty shift: every shift). The sections of one
+    // source read its sale lines once, whatever number of them is asked.
+    enum class TSection { Hourly, Sku, Foc, Brand, Category, Department, Group, SkuByDepartment };
+    enum class TScope { Day, Shift };
+    struct TSectionSource {
+        QString store, counter, shift;
+        TScope scope = TScope::Day;
+    };
+    // A section and whether it leaves out the rows of nothing (the hourly
+    // section's hours and the grouped sections' master rows without sales).
+    struct TSectionRequest {
+        TSection section;
+        bool omitEmpty = true;
+    };
+    void AddSections(QStringList &list, const TSectionSource &source, const std::vector<TSectionRequest> &sections);
+    void AddSection(TSection section, QStringList &list, const TSectionSource &source, bool omitEmpty = true);
 
     // The records of the mall and airport sales interfaces, from the
     // counter's sales still in the front tables. The hourly export appends
@@ -148,15 +139,13 @@ private:
     };
     std::array<THour, 24> HourlyTotals(const QString &store, const QString &counter, const QString *shift,
                                        bool withRounding);
-    enum class TGrouping { Department, Group, Brand, Category };
-    enum class TItemKind { Foc, Sku };
-    void AddHourly(QStringList &list, const QString &store, const QString &counter, const QString *shift,
-                   bool omitEmpty);
-    void AddGrouped(TGrouping grouping, QStringList &list, const QString &store, const QString &counter,
-                    const QString *shift, bool omitEmpty);
-    void AddItems(TItemKind kind, QStringList &list, const QString &store, const QString &counter,
-                  const QString *shift);
-    void AddItemsByDepartment(QStringList &list, const QString &store, const QString &counter, const QString *shift);
+    // The sale lines of a source that the line sections take, added up by
+    // item, groups and flag tests.
+    struct TSoldLines;
+    TSoldLines GatherLines(const TSectionSource &source);
+    // One section from what was gathered (the hourly section reads its own).
+    void RenderSection(QStringList &list, TSection section, const TSectionSource &source, const TSoldLines *sold,
+                       bool omitEmpty);
     void OpenDepartments();
     QString Qty(double value) const;
     QString Amt(double value) const;

@@ -159,7 +159,8 @@ TEST_F(ClosingFixture, ACounterWithoutItsRowIsToldAndTheModuleStillWorks) {
     EXPECT_EQ(ui.messages.back().text, QStringLiteral("Counter Not Found !"));
     EXPECT_EQ(ui.messages.back().type, ui::MsgType::Error);
     QStringList list;
-    m.AddHourlySection(list, QStringLiteral("S01"), QStringLiteral("C09"), {}, {}, true);
+    m.AddSection(TdmEODClose::TSection::Hourly, list,
+                 {QStringLiteral("S01"), QStringLiteral("C09"), {}, TdmEODClose::TScope::Day}, true);
     EXPECT_TRUE(list.isEmpty());
 }
 
@@ -238,7 +239,8 @@ const QString kDeptTitle = Dots(11) + QStringLiteral("DEPARTMENT REPORT") + Dots
 
 TEST_F(Sections, DepartmentsWithSalesOnly) {
     const QStringList list = Build([&](TdmEODClose &m, QStringList &l) {
-        m.AddDepartmentSection(l, store, counter, QStringLiteral("C01"), QStringLiteral("S1"), true);
+        m.AddSection(TdmEODClose::TSection::Department, l,
+                     {store, counter, QStringLiteral("S1"), TdmEODClose::TScope::Day}, true);
     });
     // The battery's department is not in the master: neither listed nor
     // counted; the voided milk, the promotion line and counter C02 are out;
@@ -249,8 +251,9 @@ TEST_F(Sections, DepartmentsWithSalesOnly) {
 }
 
 TEST_F(Sections, EveryDepartmentOfTheMasterWhenEmptyOnesShow) {
-    const QStringList list =
-        Build([&](TdmEODClose &m, QStringList &l) { m.AddDepartmentSection(l, store, counter, {}, {}, false); });
+    const QStringList list = Build([&](TdmEODClose &m, QStringList &l) {
+        m.AddSection(TdmEODClose::TSection::Department, l, {store, counter, {}, TdmEODClose::TScope::Day}, false);
+    });
     EXPECT_EQ(list, (QStringList{kDeptTitle, Name("GROCERY"), Fig("3", "1.00", "30.00"), Name("DAIRY"),
                                  Fig("1", "0.50", "3.00"), Name("TOYS"), Fig("1", "0.00", "0.00"), Name("SPORTS"),
                                  Fig("0", "0.00", "0.00"), Dashes(), Fig("5", "1.50", "33.00", kTotal) + kCrLf}));
@@ -258,8 +261,9 @@ TEST_F(Sections, EveryDepartmentOfTheMasterWhenEmptyOnesShow) {
 
 TEST_F(Sections, PromotionLinesCountWhenTheReportShowsThem) {
     Kelv().WriteBool(QStringLiteral("REPORT SETTING"), QStringLiteral("SHOW PROMOTION ITEM DISCOUNT ON REPORT"), true);
-    const QStringList list =
-        Build([&](TdmEODClose &m, QStringList &l) { m.AddDepartmentSection(l, store, counter, {}, {}, true); });
+    const QStringList list = Build([&](TdmEODClose &m, QStringList &l) {
+        m.AddSection(TdmEODClose::TSection::Department, l, {store, counter, {}, TdmEODClose::TScope::Day}, true);
+    });
     EXPECT_EQ(list, (QStringList{kDeptTitle, Name("GROCERY"), Fig("4", "1.00", "28.00"), Name("DAIRY"),
                                  Fig("1", "0.50", "3.00"), Name("TOYS"), Fig("1", "0.00", "0.00"), Dashes(),
                                  Fig("6", "1.50", "31.00", kTotal) + kCrLf}));
@@ -267,23 +271,27 @@ TEST_F(Sections, PromotionLinesCountWhenTheReportShowsThem) {
 
 TEST_F(Sections, ShiftDepartmentsTakeTheShiftsLinesAlone) {
     const QStringList s2 = Build([&](TdmEODClose &m, QStringList &l) {
-        m.AddShiftDepartmentSection(l, store, counter, QStringLiteral("C01"), QStringLiteral("S2"), true);
+        m.AddSection(TdmEODClose::TSection::Department, l,
+                     {store, counter, QStringLiteral("S2"), TdmEODClose::TScope::Shift}, true);
     });
     EXPECT_EQ(s2, (QStringList{kDeptTitle, Name("GROCERY"), Fig("1", "0.00", "10.00"), Name("TOYS"),
                                Fig("1", "0.00", "0.00"), Dashes(), Fig("2", "0.00", "10.00", kTotal) + kCrLf}));
     // An X reading of every shift passes no shift.
-    const QStringList all =
-        Build([&](TdmEODClose &m, QStringList &l) { m.AddShiftDepartmentSection(l, store, counter, {}, {}, true); });
+    const QStringList all = Build([&](TdmEODClose &m, QStringList &l) {
+        m.AddSection(TdmEODClose::TSection::Department, l, {store, counter, {}, TdmEODClose::TScope::Shift}, true);
+    });
     EXPECT_EQ(all.last(), Fig("5", "1.50", "33.00", kTotal) + kCrLf);
     const QStringList none = Build([&](TdmEODClose &m, QStringList &l) {
-        m.AddShiftDepartmentSection(l, store, counter, {}, QStringLiteral("S9"), false);
+        m.AddSection(TdmEODClose::TSection::Department, l,
+                     {store, counter, QStringLiteral("S9"), TdmEODClose::TScope::Shift}, false);
     });
     EXPECT_TRUE(none.isEmpty());
 }
 
 TEST_F(Sections, DayBuildersTakeNoAccountOfTheShift) {
     const QStringList list = Build([&](TdmEODClose &m, QStringList &l) {
-        m.AddDepartmentSection(l, store, counter, {}, QStringLiteral("S9"), true);
+        m.AddSection(TdmEODClose::TSection::Department, l,
+                     {store, counter, QStringLiteral("S9"), TdmEODClose::TScope::Day}, true);
     });
     EXPECT_EQ(list.last(), Fig("5", "1.50", "33.00", kTotal) + kCrLf);
 }
@@ -312,19 +320,32 @@ TEST_P(EmptyCounter, AddsNoLineWhateverOmitEmptySays) {
 INSTANTIATE_TEST_SUITE_P(
     Closing, EmptyCounter,
     ::testing::Values(
-        EmptyCase{"Department", SECTION(m.AddDepartmentSection(l, "S01", "C03", {}, {}, omit))},
-        EmptyCase{"Group", SECTION(m.AddGroupSection(l, "S01", "C03", {}, {}, omit))},
-        EmptyCase{"Brand", SECTION(m.AddBrandSection(l, "S01", "C03", {}, {}, omit))},
-        EmptyCase{"Category", SECTION(m.AddCategorySection(l, "S01", "C03", {}, {}, omit))},
-        EmptyCase{"Foc", SECTION(m.AddFocSection(l, "S01", "C03", {}, {}))},
-        EmptyCase{"Sku", SECTION(m.AddSkuSection(l, "S01", "C03", {}, {}))},
-        EmptyCase{"SkuByDepartment", SECTION(m.AddSkuByDepartmentSection(l, "S01", "C03", {}, {}))},
-        EmptyCase{"ShiftDepartment", SECTION(m.AddShiftDepartmentSection(l, "S01", "C03", {}, "S1", omit))},
-        EmptyCase{"ShiftGroup", SECTION(m.AddShiftGroupSection(l, "S01", "C03", {}, "S1", omit))},
-        EmptyCase{"ShiftBrand", SECTION(m.AddShiftBrandSection(l, "S01", "C03", {}, "S1", omit))},
-        EmptyCase{"ShiftCategory", SECTION(m.AddShiftCategorySection(l, "S01", "C03", {}, "S1", omit))},
-        EmptyCase{"ShiftSku", SECTION(m.AddShiftSkuSection(l, "S01", "C03", {}, "S1"))},
-        EmptyCase{"ShiftSkuByDepartment", SECTION(m.AddShiftSkuByDepartmentSection(l, "S01", "C03", {}, "S1"))}),
+        EmptyCase{"Department", SECTION(m.AddSection(TdmEODClose::TSection::Department, l,
+                                                     {"S01", "C03", {}, TdmEODClose::TScope::Day}, omit))},
+        EmptyCase{"Group", SECTION(m.AddSection(TdmEODClose::TSection::Group, l,
+                                                {"S01", "C03", {}, TdmEODClose::TScope::Day}, omit))},
+        EmptyCase{"Brand", SECTION(m.AddSection(TdmEODClose::TSection::Brand, l,
+                                                {"S01", "C03", {}, TdmEODClose::TScope::Day}, omit))},
+        EmptyCase{"Category", SECTION(m.AddSection(TdmEODClose::TSection::Category, l,
+                                                   {"S01", "C03", {}, TdmEODClose::TScope::Day}, omit))},
+        EmptyCase{"Foc",
+                  SECTION(m.AddSection(TdmEODClose::TSection::Foc, l, {"S01", "C03", {}, TdmEODClose::TScope::Day}))},
+        EmptyCase{"Sku",
+                  SECTION(m.AddSection(TdmEODClose::TSection::Sku, l, {"S01", "C03", {}, TdmEODClose::TScope::Day}))},
+        EmptyCase{"SkuByDepartment", SECTION(m.AddSection(TdmEODClose::TSection::SkuByDepartment, l,
+                                                          {"S01", "C03", {}, TdmEODClose::TScope::Day}))},
+        EmptyCase{"ShiftDepartment", SECTION(m.AddSection(TdmEODClose::TSection::Department, l,
+                                                          {"S01", "C03", "S1", TdmEODClose::TScope::Shift}, omit))},
+        EmptyCase{"ShiftGroup", SECTION(m.AddSection(TdmEODClose::TSection::Group, l,
+                                                     {"S01", "C03", "S1", TdmEODClose::TScope::Shift}, omit))},
+        EmptyCase{"ShiftBrand", SECTION(m.AddSection(TdmEODClose::TSection::Brand, l,
+                                                     {"S01", "C03", "S1", TdmEODClose::TScope::Shift}, omit))},
+        EmptyCase{"ShiftCategory", SECTION(m.AddSection(TdmEODClose::TSection::Category, l,
+                                                        {"S01", "C03", "S1", TdmEODClose::TScope::Shift}, omit))},
+        EmptyCase{"ShiftSku", SECTION(m.AddSection(TdmEODClose::TSection::Sku, l,
+                                                   {"S01", "C03", "S1", TdmEODClose::TScope::Shift}))},
+        EmptyCase{"ShiftSkuByDepartment", SECTION(m.AddSection(TdmEODClose::TSection::SkuByDepartment, l,
+                                                               {"S01", "C03", "S1", TdmEODClose::TScope::Shift}))}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct GroupedCase {
@@ -343,48 +364,56 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The rice of both shifts is in group G01; lines without a group
         // are not in the master.
-        GroupedCase{"Group",
-                    BUILD(m.AddGroupSection(l, "S01", "C01", {}, {}, true)),
-                    {Dots(14) + "GROUP REPORT" + Dots(14), Name("FOOD"), Fig("3", "1.00", "30.00"), Dashes(),
-                     Fig("3", "1.00", "30.00", "TOTAL") + kCrLf}},
+        GroupedCase{
+            "Group",
+            BUILD(m.AddSection(TdmEODClose::TSection::Group, l, {"S01", "C01", {}, TdmEODClose::TScope::Day}, true)),
+            {Dots(14) + "GROUP REPORT" + Dots(14), Name("FOOD"), Fig("3", "1.00", "30.00"), Dashes(),
+             Fig("3", "1.00", "30.00", "TOTAL") + kCrLf}},
         GroupedCase{"ShiftGroup",
-                    BUILD(m.AddShiftGroupSection(l, "S01", "C01", {}, "S1", true)),
+                    BUILD(m.AddSection(TdmEODClose::TSection::Group, l,
+                                       {"S01", "C01", "S1", TdmEODClose::TScope::Shift}, true)),
                     {Dots(14) + "GROUP REPORT" + Dots(14), Name("FOOD"), Fig("2", "1.00", "20.00"), Dashes(),
                      Fig("2", "1.00", "20.00", "TOTAL") + kCrLf}},
-        GroupedCase{"Brand",
-                    BUILD(m.AddBrandSection(l, "S01", "C01", {}, {}, true)),
-                    {Dots(14) + "BRAND REPORT" + Dots(14), Name("SPRING"), Fig("1", "0.50", "3.00"), Dashes(),
-                     Fig("1", "0.50", "3.00", "TOTAL") + kCrLf}},
+        GroupedCase{
+            "Brand",
+            BUILD(m.AddSection(TdmEODClose::TSection::Brand, l, {"S01", "C01", {}, TdmEODClose::TScope::Day}, true)),
+            {Dots(14) + "BRAND REPORT" + Dots(14), Name("SPRING"), Fig("1", "0.50", "3.00"), Dashes(),
+             Fig("1", "0.50", "3.00", "TOTAL") + kCrLf}},
         GroupedCase{"ShiftBrandOfAnotherShift",
-                    BUILD(m.AddShiftBrandSection(l, "S01", "C01", {}, "S2", false)),
+                    BUILD(m.AddSection(TdmEODClose::TSection::Brand, l,
+                                       {"S01", "C01", "S2", TdmEODClose::TScope::Shift}, false)),
                     {Dots(14) + "BRAND REPORT" + Dots(14), Name("SPRING"), Fig("0", "0.00", "0.00"), Dashes(),
                      Fig("0", "0.00", "0.00", "TOTAL") + kCrLf}},
-        GroupedCase{"Category",
-                    BUILD(m.AddCategorySection(l, "S01", "C01", {}, {}, true)),
-                    {Dots(12) + "CATEGORY REPORT" + Dots(13), Name("DRINKS"), Fig("2", "1.00", "20.00"), Dashes(),
-                     Fig("2", "1.00", "20.00", "TOTAL") + kCrLf}},
+        GroupedCase{
+            "Category",
+            BUILD(m.AddSection(TdmEODClose::TSection::Category, l, {"S01", "C01", {}, TdmEODClose::TScope::Day}, true)),
+            {Dots(12) + "CATEGORY REPORT" + Dots(13), Name("DRINKS"), Fig("2", "1.00", "20.00"), Dashes(),
+             Fig("2", "1.00", "20.00", "TOTAL") + kCrLf}},
         GroupedCase{"ShiftCategory",
-                    BUILD(m.AddShiftCategorySection(l, "S01", "C01", {}, "S1", true)),
+                    BUILD(m.AddSection(TdmEODClose::TSection::Category, l,
+                                       {"S01", "C01", "S1", TdmEODClose::TScope::Shift}, true)),
                     {Dots(12) + "CATEGORY REPORT" + Dots(13), Name("DRINKS"), Fig("2", "1.00", "20.00"), Dashes(),
                      Fig("2", "1.00", "20.00", "TOTAL") + kCrLf}},
         // Ordinary lines only: no free mug, no promotion line.
         GroupedCase{"Sku",
-                    BUILD(m.AddSkuSection(l, "S01", "C01", {}, {})),
+                    BUILD(m.AddSection(TdmEODClose::TSection::Sku, l, {"S01", "C01", {}, TdmEODClose::TScope::Day})),
                     {Dots(15) + "SKU REPORT" + Dots(15), Name("RICE 5KG"), Fig("3", "1.00", "30.00"), Name("MILK"),
                      Fig("1", "0.50", "3.00"), Name("BATTERY"), Fig("1", "0.00", "7.00"), Dashes(),
                      Fig("5", "1.50", "40.00", "TOTAL") + kCrLf}},
-        GroupedCase{"ShiftSku",
-                    BUILD(m.AddShiftSkuSection(l, "S01", "C01", {}, "S2")),
-                    {Dots(15) + "SKU REPORT" + Dots(15), Name("RICE 5KG"), Fig("1", "0.00", "10.00"), Name("BATTERY"),
-                     Fig("1", "0.00", "7.00"), Dashes(), Fig("2", "0.00", "17.00", "TOTAL") + kCrLf}},
+        GroupedCase{
+            "ShiftSku",
+            BUILD(m.AddSection(TdmEODClose::TSection::Sku, l, {"S01", "C01", "S2", TdmEODClose::TScope::Shift})),
+            {Dots(15) + "SKU REPORT" + Dots(15), Name("RICE 5KG"), Fig("1", "0.00", "10.00"), Name("BATTERY"),
+             Fig("1", "0.00", "7.00"), Dashes(), Fig("2", "0.00", "17.00", "TOTAL") + kCrLf}},
         GroupedCase{"Foc",
-                    BUILD(m.AddFocSection(l, "S01", "C01", {}, {})),
+                    BUILD(m.AddSection(TdmEODClose::TSection::Foc, l, {"S01", "C01", {}, TdmEODClose::TScope::Day})),
                     {Dots(15) + "FOC REPORT" + Dots(15), Name("GIFT MUG"), Fig("1", "0.00", "0.00"), Dashes(),
                      Fig("1", "0.00", "0.00", "TOTAL") + kCrLf}},
         // Every line but the promotion line, by department; a department
         // the master lacks heads its items by its code alone.
         GroupedCase{"SkuByDepartment",
-                    BUILD(m.AddSkuByDepartmentSection(l, "S01", "C01", {}, {})),
+                    BUILD(m.AddSection(TdmEODClose::TSection::SkuByDepartment, l,
+                                       {"S01", "C01", {}, TdmEODClose::TScope::Day})),
                     {Dots(8) + "SKU REPORT BY DEPARTMENT" + Dots(8),
                      Name("[D01] GROCERY"),
                      Name("RICE 5KG"),
@@ -410,7 +439,8 @@ INSTANTIATE_TEST_SUITE_P(
                      Fig("6", "1.50", "40.00", "TOTAL"),
                      QString(40, '=') + kCrLf}},
         GroupedCase{"ShiftSkuByDepartment",
-                    BUILD(m.AddShiftSkuByDepartmentSection(l, "S01", "C01", {}, "S1")),
+                    BUILD(m.AddSection(TdmEODClose::TSection::SkuByDepartment, l,
+                                       {"S01", "C01", "S1", TdmEODClose::TScope::Shift})),
                     {Dots(8) + "SKU REPORT BY DEPARTMENT" + Dots(8), Name("[D01] GROCERY"), Name("RICE 5KG"),
                      Fig("2", "1.00", "20.00"), Dashes(), Fig("2", "1.00", "20.00") + kCrLf, Name("[D02] DAIRY"),
                      Name("MILK"), Fig("1", "0.50", "3.00"), Dashes(), Fig("1", "0.50", "3.00") + kCrLf, Dashes(),
@@ -420,8 +450,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Sections, ADepartmentLinkedUserSeesOnlyTheLinkedDepartmentsNames) {
     App().ExecSQL(QStringLiteral("update MAS_USER set M_LINK = 4 where M_CODE = 'C01'"));
     App().ExecSQL(QStringLiteral("insert into MAS_USER_LINK (M_USER, M_LINK, M_CODE) values ('C01', '4', 'D02')"));
-    const QStringList list =
-        Build([&](TdmEODClose &m, QStringList &l) { m.AddSkuByDepartmentSection(l, store, counter, {}, {}); });
+    const QStringList list = Build([&](TdmEODClose &m, QStringList &l) {
+        m.AddSection(TdmEODClose::TSection::SkuByDepartment, l, {store, counter, {}, TdmEODClose::TScope::Day});
+    });
     QStringList headers;
     for (const QString &line : list)
         if (line.startsWith('[')) headers << line;
@@ -430,8 +461,9 @@ TEST_F(Sections, ADepartmentLinkedUserSeesOnlyTheLinkedDepartmentsNames) {
 
 TEST_F(Sections, AFigureWiderThanItsColumnPushesTheLabelAside) {
     Line({.trans = 5, .plu = "P009", .desc = "GOLD BAR", .dept = "D03", .qty = 1, .net = 1234567890});
-    const QStringList list =
-        Build([&](TdmEODClose &m, QStringList &l) { m.AddDepartmentSection(l, store, counter, {}, {}, true); });
+    const QStringList list = Build([&](TdmEODClose &m, QStringList &l) {
+        m.AddSection(TdmEODClose::TSection::Department, l, {store, counter, {}, TdmEODClose::TScope::Day}, true);
+    });
     // 13 characters in a column of 12: one blank of the label gives way.
     EXPECT_EQ(list[5], Name("TOYS"));
     EXPECT_EQ(list[6], QString(9, ' ') + R("2", 6) + R("0.00", 12) + QStringLiteral("1234567890.00"));
@@ -455,9 +487,11 @@ protected:
     QStringList Hours(bool shiftBuilder, const QString &counter, const QString &shift, bool omitEmpty) {
         QStringList list;
         if (shiftBuilder)
-            Module().AddShiftHourlySection(list, "S01", counter, "C01", shift, omitEmpty);
+            Module().AddSection(TdmEODClose::TSection::Hourly, list,
+                                {"S01", counter, shift, TdmEODClose::TScope::Shift}, omitEmpty);
         else
-            Module().AddHourlySection(list, "S01", counter, {}, shift, omitEmpty);
+            Module().AddSection(TdmEODClose::TSection::Hourly, list, {"S01", counter, shift, TdmEODClose::TScope::Day},
+                                omitEmpty);
         return list;
     }
 };
@@ -519,9 +553,9 @@ TEST_F(Hourly, TheSharedWorkTableIsLeftAlone) {
 TEST_F(Sections, ValuesWithQuotesAreOnlyValues) {
     const QString odd = QStringLiteral("C1'--"); // fits the six-character codes
     QStringList list;
-    Module().AddDepartmentSection(list, store, odd, {}, {}, true);
-    Module().AddShiftSkuSection(list, store, counter, {}, odd);
-    Module().AddShiftHourlySection(list, store, odd, odd, odd, true);
+    Module().AddSection(TdmEODClose::TSection::Department, list, {store, odd, {}, TdmEODClose::TScope::Day}, true);
+    Module().AddSection(TdmEODClose::TSection::Sku, list, {store, counter, odd, TdmEODClose::TScope::Shift});
+    Module().AddSection(TdmEODClose::TSection::Hourly, list, {store, odd, odd, TdmEODClose::TScope::Shift}, true);
     Module().AddVoucherSection(list, store, odd, odd, odd, false);
     Module().AddCardTypeLines(list, odd, store, counter, odd, odd);
     EXPECT_TRUE(list.isEmpty()) << list.join('|').toStdString();
