@@ -48,7 +48,9 @@ struct TStockItem {
     const QString &Description(int descField) const;
     int NoReceiptCopies() const { return NoReceipt.toInt(); }
     bool Carries(int tax) const { return Taxes[tax - 1] == QLatin1String("T"); }
-    bool TypeIs(const char *type) const { return Type.trimmed().compare(QLatin1String(type), Qt::CaseInsensitive) == 0; }
+    bool TypeIs(const char *type) const {
+        return Type.trimmed().compare(QLatin1String(type), Qt::CaseInsensitive) == 0;
+    }
     // "colour - size", empty when the item has neither.
     QString ColourSizeText() const;
     // The line fields that carry the item's classification (SDTL_STK_CS to

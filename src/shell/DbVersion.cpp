@@ -444,6 +444,7 @@ constexpr auto kSetCloseDate23 = Entry("0023^DBData   ^", kSetCloseDateProcedure
 constexpr auto kClosingClear23 = Entry("0023^DBData   ^", kClosingClearProcedure);
 constexpr auto kSetCloseDate31 = Entry("0031^DBData   ^", kSetCloseDateProcedure);
 constexpr auto kClosingClear31 = Entry("0031^DBData   ^", kClosingClearProcedure);
+constexpr auto kShiftReport31 = Entry("0031^DBData   ^", kShiftReportProcedure);
 
 // The changes since: each is taken as done, without running it, when the
 // database has it already, so a database made by newer scripts than its
@@ -1956,6 +1957,9 @@ END)SQL",
     // with a suspended sale.
     kSetCloseDate31.data(),
     kClosingClear31.data(),
+    // The readings' pay codes read each line's flags once and pass over the
+    // lines without a discount, refund or promotion flag.
+    kShiftReport31.data(),
 };
 
 // The query that finds the change of a statement already made: a table or

@@ -33,9 +33,8 @@ TEST_P(ScannedEntryText, TheEntryIsWhatTheFieldShows) {
     else
         field.setCursorPosition(c.cursor);
 
-    const QString entry =
-        screen::EntryWithScannedCode(field.text(), field.cursorPosition(), field.selectionStart(),
-                                     int(field.selectedText().size()), field.maxLength(), kCode);
+    const QString entry = screen::EntryWithScannedCode(field.text(), field.cursorPosition(), field.selectionStart(),
+                                                       int(field.selectedText().size()), field.maxLength(), kCode);
     field.insert(kCode);
     EXPECT_EQ(entry, field.text());
 }
