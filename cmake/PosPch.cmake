@@ -1,6 +1,7 @@
 # The batched build's precompiled headers (POS_PRECOMPILED_HEADERS, on with
 # POS_UNITY_BUILD). Most of a unit's compile time goes to parsing the Qt,
-# standard and gtest headers (QString alone takes more than a second), and
+# standard and gtest headers (QString alone takes more than a second, QThread,
+# which the sale data module brings in, more than half a second), and
 # in the libraries whose sources keep helpers of the same name the batches
 # stay small, so without them every unit parses those headers again. Each
 # kind of target below shares one precompiled header made once, by its first
@@ -15,9 +16,10 @@
 #   tests    the test executables of the logic (and gtest)
 #   gui      the test executables of the forms (and Qt Test)
 #   guibare  those of them that do without Qt Test
-set(_pos_pch_core <QString> <QStringList> <QList> <QHash> <QVariant> <QByteArray> <QDate> <QDateTime> <QDir> <QFile>
-  <QFileInfo> <QRegularExpression> <QObject> <QSqlQuery> <QSqlError> <algorithm> <cmath> <functional> <memory>
-  <optional> <vector>)
+set(_pos_pch_core <QString> <QStringList> <QList> <QHash> <QSet> <QVariant> <QByteArray> <QDate> <QDateTime> <QDir>
+  <QDirIterator> <QFile> <QFileInfo> <QTemporaryDir> <QTextStream> <QRegularExpression> <QLocale> <QObject> <QPointer>
+  <QCoreApplication> <QProcess> <QThread> <QDeadlineTimer> <QSqlQuery> <QSqlError> <algorithm> <cmath> <functional>
+  <memory> <optional> <vector>)
 set(_pos_pch_forms ${_pos_pch_core} <QApplication> <QDialog> <QWidget> <QLabel> <QPushButton> <QToolButton> <QLineEdit>
   <QComboBox> <QCheckBox> <QVBoxLayout> <QHBoxLayout> <QGridLayout> <QFormLayout> <QKeyEvent> <QTimer> <QFrame>
   <QHeaderView> <QTableView> <QPlainTextEdit> <QAction>)
