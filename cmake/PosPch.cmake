@@ -1,15 +1,15 @@
-# The batched build's precompiled headers (POS_PRECOMPILED_HEADERS, on with
-# POS_UNITY_BUILD). Most of a unit's compile time goes to parsing the Qt,
-# standard and gtest headers (QString alone takes more than a second, QThread,
-# which the sale data module brings in, more than half a second), and
-# in the libraries whose sources keep helpers of the same name the batches
-# stay small, so without them every unit parses those headers again. Each
-# kind of target below shares one precompiled header made once, by its first
-# target, with the compile options they all share (the compiler refuses a
-# precompiled header made with a macro it reads defined otherwise, an error
-# with the warnings as errors: hence the two kinds of forms tests). The
-# headers are the outside ones only, so no source sees a declaration of the
-# project it does not include itself.
+# The batched build's precompiled headers (POS_PRECOMPILED_HEADERS with
+# POS_UNITY_BUILD, CI's cold build). Most of a unit's compile time goes to
+# parsing the Qt, standard and gtest headers (QString alone takes more than a
+# second, QThread, which the sale data module brings in, more than half a
+# second), and in the libraries whose sources keep helpers of the same name
+# the batches stay small, so without them every unit parses those headers
+# again. Each kind of target below shares one precompiled header made once, by
+# its first target, with the compile options they all share (the compiler
+# refuses a precompiled header made with a macro it reads defined otherwise,
+# an error with the warnings as errors: hence the two kinds of forms tests).
+# The headers are the outside ones only, so no source sees a declaration of
+# the project it does not include itself.
 #
 #   core     the logic libraries (Qt Core and Sql)
 #   forms    the forms libraries and the program's wiring (and Qt Widgets)
