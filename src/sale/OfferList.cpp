@@ -210,15 +210,19 @@ void TOfferList::RecalcOfferBalance() {
     Currency bought;
     if (lines.Active() && !lines.IsEmpty()) {
         TDisabledControls quiet(lines, true);
+        // The fields are looked up once; a sale may have hundreds of lines.
+        const TField *mixMatch = lines.FieldByName(S("SDTL_MIXMATCH"));
+        const TField *link = lines.FieldByName(S("SDTL_PLULINKID"));
+        const TField *qty = lines.FieldByName(S("SDTL_QTY"));
+        const TField *withPurchase = lines.FieldByName(S("SDTL_WITHPURCHASE"));
+        const TField *net = lines.FieldByName(S("SDTL_NETPRICE"));
+        const int decimals = SysSettings().Formats.AmtDecimals;
         int n = 0;
         for (lines.First(); !lines.Eof(); lines.Next()) {
             ++n;
-            if (lines.FieldByName(S("SDTL_MIXMATCH"))->AsString().trimmed() == QLatin1String("T"))
-                mixLines.push_back({lines.FieldByName(S("SDTL_PLULINKID"))->AsString(),
-                                    lines.FieldByName(S("SDTL_QTY"))->AsFloat(), n});
-            if (lines.FieldByName(S("SDTL_WITHPURCHASE"))->AsString().trimmed().isEmpty())
-                bought +=
-                    RoundAmount(SysSettings().Formats.AmtDecimals, lines.FieldByName(S("SDTL_NETPRICE"))->AsCurrency());
+            if (mixMatch->AsString().trimmed() == QLatin1String("T"))
+                mixLines.push_back({link->AsString(), qty->AsFloat(), n});
+            if (withPurchase->AsString().trimmed().isEmpty()) bought += RoundAmount(decimals, net->AsCurrency());
         }
     }
 

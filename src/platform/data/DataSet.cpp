@@ -73,6 +73,9 @@ void TDataSet::BuildFields() {
         return f && f->DataType() == def.DataType && f->FieldKind() == def.Kind &&
                f->FieldName().compare(def.Name, Qt::CaseInsensitive) == 0;
     };
+    // Whether every field stays at its place under the name it had, so
+    // that the name index still holds: a query opened again mostly does.
+    bool samePlaces = true;
     auto take = [&](const TFieldDef &def, int index) {
         // A query opened again has its columns where they were: the field
         // at the same place is looked at first.
@@ -80,6 +83,7 @@ void TDataSet::BuildFields() {
         if (const size_t place = m_fields.size(); place < old.size() && same(old[place], def)) found = &old[place];
         for (size_t n = 0; !found && n < old.size(); ++n)
             if (same(old[n], def)) found = &old[n];
+        if (!found || found != old.data() + m_fields.size() || (*found)->FieldName() != def.Name) samePlaces = false;
         if (found) {
             // Keep the field object (and its event handlers) across reopening.
             auto keep = std::move(*found);
@@ -118,6 +122,10 @@ void TDataSet::BuildFields() {
                 f->LookupResultField = l.resultField;
             }
         m_fields.push_back(std::move(f));
+    }
+    if (samePlaces && m_fields.size() == old.size()) {
+        FieldsRebuilt();
+        return;
     }
     m_fieldIndex.clear();
     for (const auto &f : m_fields)

@@ -45,6 +45,11 @@ QDateTime AsDateTime(const QVariant &v) {
 int CompareValues(const QVariant &a, const QVariant &b, bool ci) {
     bool an = IsNullValue(a), bn = IsNullValue(b);
     if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
+    // Two texts, the common case of a key search, are compared in place.
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+        return QString::compare(*static_cast<const QString *>(a.constData()),
+                                *static_cast<const QString *>(b.constData()),
+                                ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
     const bool na = IsNumberVariant(a), nb = IsNumberVariant(b);
     if (na || nb) {
         // A number is compared with the number a text reads as.

@@ -69,6 +69,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 TFrmKELV *FrmKELV = nullptr;
 
 namespace {
@@ -802,6 +804,31 @@ void TFrmKELV::FocusEntry() {
 }
 
 void TFrmKELV::ShowDisplayLines(const screen::TDisplayLines &l) {
+    if (m_entryDepth > 0) {
+        m_displayNoted = l;
+        NoteLabels();
+        return;
+    }
+    PutDisplayLines(l);
+}
+
+void TFrmKELV::NoteLabels() {
+    if (m_notedArmed) return;
+    m_notedArmed = true;
+    QTimer::singleShot(0, this, [this] {
+        m_notedArmed = false;
+        ShowNotedLabels();
+    });
+}
+
+void TFrmKELV::ShowNotedLabels() {
+    if (const std::optional<QString> busy = std::exchange(m_busyNoted, std::nullopt); busy && LabelErr)
+        LabelErr->setText(*busy);
+    if (const std::optional<screen::TDisplayLines> lines = std::exchange(m_displayNoted, std::nullopt))
+        PutDisplayLines(*lines);
+}
+
+void TFrmKELV::PutDisplayLines(const screen::TDisplayLines &l) {
     lblDispDesc->setText(l.line1);
     lblDispQty->setText(l.line2);
     // The change due of the tender may have aligned them otherwise.
@@ -1065,6 +1092,15 @@ void TFrmKELV::FeedBurst(const QList<screen::TScanBurst::Output> &outputs) {
 void TFrmKELV::TypedKey(int qtKey, const QString &text, const std::optional<QString> &entry) {
     const int key = EntryKeyOf(qtKey);
     if (key != 0) {
+        struct Noting {
+            TFrmKELV &form;
+            explicit Noting(TFrmKELV &f) : form(f) { ++form.m_entryDepth; }
+            ~Noting() {
+                if (--form.m_entryDepth == 0) form.ShowNotedLabels();
+            }
+            Noting(const Noting &) = delete;
+            Noting &operator=(const Noting &) = delete;
+        } noting(*this);
         Guarded([this, key, entry] {
             if (m_screen->Busy()) return;
             if (entry)

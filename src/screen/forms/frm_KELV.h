@@ -475,6 +475,18 @@ private:
     QTimer *m_refundBlink = nullptr;
     int m_salesObserver = -1;
     bool m_totalsPending = false;
+    // While a typed entry runs, the busy label and the customer display are
+    // only noted: an entry puts them up and takes them down again within a
+    // few milliseconds, and every change would lay the screen out and paint
+    // it once more. What they hold last shows when the entry ends, or as
+    // soon as the screen's events run during it (a question, a list).
+    int m_entryDepth = 0;
+    std::optional<QString> m_busyNoted;
+    std::optional<screen::TDisplayLines> m_displayNoted;
+    bool m_notedArmed = false;
+    void NoteLabels();
+    void ShowNotedLabels();
+    void PutDisplayLines(const screen::TDisplayLines &lines);
     // The code entry's "search in progress" window waits a moment before it
     // shows: a scan is over in a few milliseconds, long before a window could
     // be seen, and showing one would cost more than the scan itself.

@@ -127,6 +127,7 @@ void TFrmKELV::WireCustomer() {
     // The screen's customer-display labels: name over code, or a line of
     // text over an empty one.
     const auto showOnDisplay = [this](const QString &first, const QString &second) {
+        ShowNotedLabels();
         QLabel *top = m_touch ? lblTS_DispDesc : lblDispDesc;
         QLabel *bottom = m_touch ? lblTS_DispChange : lblDispQty;
         if (top) top->setText(first);

@@ -139,10 +139,19 @@ std::optional<QList<TColumnDef>> TFrmKELV::ItemListColumns() const {
     return m_codeColumns.known ? m_codeColumns.combo : DesignedComboColumns();
 }
 
-QString TFrmKELV::BusyLabelText() const { return LabelErr ? LabelErr->text() : QString(); }
+QString TFrmKELV::BusyLabelText() const {
+    if (m_busyNoted) return *m_busyNoted;
+    return LabelErr ? LabelErr->text() : QString();
+}
 
 void TFrmKELV::ShowBusyLabel(const QString &text) {
-    if (LabelErr) LabelErr->setText(text);
+    if (!LabelErr) return;
+    if (m_entryDepth > 0) {
+        m_busyNoted = text;
+        NoteLabels();
+        return;
+    }
+    LabelErr->setText(text);
 }
 
 // The menu bar is out of the layout when the screen was made without it

@@ -127,7 +127,7 @@ void TFrmKELV::WireSearchAndHelp() {
     }
 
     AddRunner(S("Search By Code"), [this, tools] {
-        if (!LabelErr->text().trimmed().isEmpty() || !m_screen->BusyLabel.trimmed().isEmpty()) return;
+        if (!BusyLabelText().trimmed().isEmpty() || !m_screen->BusyLabel.trimmed().isEmpty()) return;
         EnterScreenFunction({S("Search By Code"), QString()}, true);
         const int choice = TdlgSchCode::ChooseSearchCode(tools->SearchCodeKind, this);
         const std::optional<screen::TSearchCode> code = screen::SearchCodeOf(choice);

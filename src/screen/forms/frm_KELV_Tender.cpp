@@ -38,6 +38,9 @@ private:
 } // namespace
 
 void TFrmKELV::ShowTenderChange(const QString &changeText) {
+    // The labels are written and read directly here: what an entry noted
+    // goes up first.
+    ShowNotedLabels();
     screen::TSalesScreen &screen = Screen();
     const bool twoCurrencies = m_sale->Settings.MultiCurrencyChange;
     const QLatin1String split = payment::kChangeDisplaySplit;
@@ -67,6 +70,7 @@ void TFrmKELV::ShowTenderChange(const QString &changeText) {
         }
     }
     // Without change shown the display greets the next customer.
+    ShowNotedLabels();
     const QLabel *description = m_touch ? lblTS_DispDesc : lblDispDesc;
     if (!description->text().toUpper().contains(QStringLiteral("CHANGE")))
         screen.ShowCustomerDisplay(QStringLiteral("*"), 0, 0);
