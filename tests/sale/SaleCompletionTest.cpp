@@ -27,10 +27,34 @@ TEST_P(SaleCompletion, TheWriteOfAPaidSaleStoresItCompleted) {
     Pay(c.paid);
     const int trans = m.tblSales.FieldByName("SALES_TRANSNO")->AsInteger();
     m.FinaliseSale(QString::fromLatin1(c.status));
+    const QString held = m.tblSales.FieldByName("SALES_COMPLETE")->AsString();
     m.WriteSale();
     // Read before the payment screen's own completing step.
     EXPECT_EQ(Front().SelectValue("select SALES_COMPLETE from POS_SALES where SALES_TRANSNO = ?", {trans}).toString(),
               QString::fromLatin1(c.stored));
+    // The header in memory is left to that step.
+    EXPECT_EQ(m.tblSales.FieldByName("SALES_COMPLETE")->AsString(), held);
+}
+
+// A sale stored open before (a payment taken, a balance left) is stored
+// completed by the write that concludes it.
+TEST_F(SaleCoreFixture, ASaleStoredOpenIsCompletedByTheWriteThatConcludesIt) {
+    TdmKELV &m = Create();
+    m.StartNextSale();
+    AddLine("P1", 1, 10);
+    Total();
+    Pay(4);
+    const int trans = m.tblSales.FieldByName("SALES_TRANSNO")->AsInteger();
+    m.FinaliseSale("NS");
+    m.WriteSale();
+    auto stored = [&] {
+        return Front().SelectValue("select SALES_COMPLETE from POS_SALES where SALES_TRANSNO = ?", {trans}).toString();
+    };
+    ASSERT_EQ(stored(), "F");
+    Pay(6);
+    m.FinaliseSale("NS");
+    m.WriteSale();
+    EXPECT_EQ(stored(), "T");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaleCompletion,
