@@ -66,6 +66,10 @@ TdmKELV::~TdmKELV() {
 void TdmKELV::SetUpSale() {
     // Header, lines, payments and counter row are held in the cache and
     // written in one transaction by the sale's write (TSaleWrite), never by a post.
+    // Written at every sale with the same statements: they are prepared once
+    // for the connection, not in every sale's transaction.
+    for (TDBDataSet *ds : std::initializer_list<TDBDataSet *>{&tblSales, &TblSalesDtl, &tblsPymt, &qryCounter})
+        ds->KeepWriteStatements = true;
     OnFront(tblSales);
     tblSales.TableName = QStringLiteral("POS_SALES");
     tblSales.SetCachedUpdates(true);

@@ -558,6 +558,41 @@ void TdmKELV::WriteSale() {
     if (OnPostStep) OnPostStep(S("commit"));
 }
 
+namespace {
+
+// While it lives, a header the cached update inserts is written with
+// SALES_COMPLETE 'T'; the cache's own record gets back the value it had.
+class CompleteOnInsert {
+public:
+    CompleteOnInsert(TDataSet &header, bool on) : m_header(header) {
+        if (!on) return;
+        m_index = header.FieldByName(QStringLiteral("SALES_COMPLETE"))->Index();
+        header.OnUpdateRecord = [this](TDataSet *, TUpdateStatus status, QVector<QVariant> &values) {
+            if (status != TUpdateStatus::usInserted) return;
+            m_record = &values;
+            m_held = values[m_index];
+            values[m_index] = QStringLiteral("T");
+        };
+    }
+    ~CompleteOnInsert() {
+        if (m_index < 0) return;
+        m_header.OnUpdateRecord = nullptr;
+        if (m_record) (*m_record)[m_index] = m_held;
+    }
+    CompleteOnInsert(const CompleteOnInsert &) = delete;
+    CompleteOnInsert &operator=(const CompleteOnInsert &) = delete;
+    // The header was inserted, completed, by the cached update.
+    bool Inserted() const { return m_record != nullptr; }
+
+private:
+    TDataSet &m_header;
+    int m_index = -1;
+    QVector<QVariant> *m_record = nullptr;
+    QVariant m_held;
+};
+
+} // namespace
+
 void TdmKELV::WriteSaleRows(bool copyHeader) {
     TDatabase &db = *tblSales.Database();
     auto step = [this](const char *name) {
@@ -604,18 +639,23 @@ void TdmKELV::WriteSaleRows(bool copyHeader) {
     step("payments");
     writing("the counter's numbers", [this] { qryCounter.ApplyUpdates(); });
     step("counter");
+    // The concluded sale is stored completed with its rows, in the same
+    // transaction: marked in a step of its own afterwards, a till that dies
+    // in between would leave a paid sale open for good. A header written
+    // for the first time is inserted completed (the header in memory stays
+    // as the sale has it); one stored before is marked after its update.
+    const bool complete = copyHeader && m_paidInFull;
+    CompleteOnInsert completeOnInsert(tblSales, complete);
     writing("the sale's header", [this] { tblSales.ApplyUpdates(); });
     step("header");
-    if (copyHeader && m_paidInFull) {
-        // The concluded sale is stored completed with its rows: marked in
-        // a step of its own afterwards, a till that dies in between
-        // would leave a paid sale open for good.
+    if (complete) {
         auto h = [this](const char *f) { return tblSales.FieldByName(S(f))->Value(); };
-        writing("the sale's header", [&] {
-            db.ExecSQL(QStringLiteral("Update Pos_Sales set SALES_COMPLETE = 'T' Where SALES_STORE = ? and "
-                                      "SALES_CTRNO = ? and SALES_TRANSNO = ?"),
-                       {h("SALES_STORE"), h("SALES_CTRNO"), h("SALES_TRANSNO")});
-        });
+        if (!completeOnInsert.Inserted())
+            writing("the sale's header", [&] {
+                db.ExecKept(QStringLiteral("Update Pos_Sales set SALES_COMPLETE = 'T' Where SALES_STORE = ? and "
+                                           "SALES_CTRNO = ? and SALES_TRANSNO = ?"),
+                            {h("SALES_STORE"), h("SALES_CTRNO"), h("SALES_TRANSNO")});
+            });
         step("complete");
     }
     if (copyHeader) {
@@ -728,10 +768,10 @@ void TdmKELV::CopyHeaderToDetails() {
         }
         // Rows written with this sale already carry the values; only the
         // others are rewritten.
-        db.ExecSQL(S(" Update ") + S(t.table) + S(" set ") + sets.join(S(", ")) + S(" Where ") + S(t.store) +
-                       S(" = ? and ") + S(t.ctrno) + S(" = ? and ") + S(t.transno) + S(" = ? and (") +
-                       differs.join(S(" or ")) + S(")"),
-                   values + keys + values);
+        db.ExecKept(S(" Update ") + S(t.table) + S(" set ") + sets.join(S(", ")) + S(" Where ") + S(t.store) +
+                        S(" = ? and ") + S(t.ctrno) + S(" = ? and ") + S(t.transno) + S(" = ? and (") +
+                        differs.join(S(" or ")) + S(")"),
+                    values + keys + values);
     }
 }
 

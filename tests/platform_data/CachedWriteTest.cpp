@@ -127,3 +127,41 @@ TEST_F(DataTest, ALiveQueryReopenedWithOtherColumnsWritesEachWhereItBelongs) {
     EXPECT_EQ(db().SelectValue("select I_DESC || '/' || trim(I_KIND) from T_ITEM where I_CODE = 'E5'").toString(),
               QStringLiteral("Eggs/DY"));
 }
+
+// A dataset written on statements kept across the connection's transactions:
+// a refused write, rolled back, leaves nothing behind, and the same
+// statements go on writing inserts and updates in the transactions after it.
+TEST_F(DataTest, KeptWriteStatementsWriteOnAfterARefusedTransaction) {
+    auto lp = Lines();
+    TTable &l = *lp;
+    l.KeepWriteStatements = true;
+    l.SetCachedUpdates(true);
+    l.Open();
+    auto write = [&] {
+        TTransaction tr(db());
+        l.ApplyUpdates();
+        tr.Commit();
+        l.CommitUpdates();
+    };
+    auto add = [&](int line, double qty) { Post(l, {line, qty, std::nullopt, qty, "F"}); };
+    add(1, 2.0);
+    add(2, 2.0);
+    write();
+    // Line 4 is written, then line 3's quantity is refused: neither stays.
+    add(4, 1.0);
+    add(3, -1.0);
+    EXPECT_THROW(write(), EDatabaseError);
+    l.CancelUpdates();
+    EXPECT_EQ(Count("T_LINE"), 2);
+    add(3, 3.0);
+    add(4, 4.0);
+    ASSERT_TRUE(l.Locate("L_LINE", QVariantList{1}));
+    l.Edit();
+    l.FieldByName("L_QTY")->SetAsFloat(5.0);
+    l.Post();
+    write();
+    EXPECT_EQ(Count("T_LINE"), 4);
+    for (const auto &[line, qty] : {std::pair{1, 5.0}, {2, 2.0}, {3, 3.0}, {4, 4.0}})
+        EXPECT_DOUBLE_EQ(db().SelectValue("select L_QTY from T_LINE where L_LINE = ?", {line}).toDouble(), qty)
+            << "line " << line;
+}

@@ -16,21 +16,49 @@ void PrintTo(const CompletionCase &c, std::ostream *os) { *os << c.name; }
 
 } // namespace
 
-class SaleCompletion : public SaleCoreFixture, public ::testing::WithParamInterface<CompletionCase> {};
+// A new sale of one line of `net`, totalled and paid `paid`, not finalised:
+// its transaction number, and its SALES_COMPLETE as stored.
+class SaleCompletionFixture : public SaleCoreFixture {
+protected:
+    int PaidSale(TdmKELV &m, double net, double paid) {
+        m.StartNextSale();
+        AddLine("P1", 1, net);
+        Total();
+        Pay(paid);
+        return m.tblSales.FieldByName("SALES_TRANSNO")->AsInteger();
+    }
+    QString StoredComplete(int trans) {
+        return Front().SelectValue("select SALES_COMPLETE from POS_SALES where SALES_TRANSNO = ?", {trans}).toString();
+    }
+};
+
+class SaleCompletion : public SaleCompletionFixture, public ::testing::WithParamInterface<CompletionCase> {};
 
 TEST_P(SaleCompletion, TheWriteOfAPaidSaleStoresItCompleted) {
     const CompletionCase c = GetParam();
     TdmKELV &m = Create();
-    m.StartNextSale();
-    AddLine("P1", 1, c.net);
-    Total();
-    Pay(c.paid);
-    const int trans = m.tblSales.FieldByName("SALES_TRANSNO")->AsInteger();
+    const int trans = PaidSale(m, c.net, c.paid);
     m.FinaliseSale(QString::fromLatin1(c.status));
+    const QString held = m.tblSales.FieldByName("SALES_COMPLETE")->AsString();
     m.WriteSale();
     // Read before the payment screen's own completing step.
-    EXPECT_EQ(Front().SelectValue("select SALES_COMPLETE from POS_SALES where SALES_TRANSNO = ?", {trans}).toString(),
-              QString::fromLatin1(c.stored));
+    EXPECT_EQ(StoredComplete(trans), QString::fromLatin1(c.stored));
+    // The header in memory is left to that step.
+    EXPECT_EQ(m.tblSales.FieldByName("SALES_COMPLETE")->AsString(), held);
+}
+
+// A sale stored open before (a payment taken, a balance left) is stored
+// completed by the write that concludes it.
+TEST_F(SaleCompletionFixture, ASaleStoredOpenIsCompletedByTheWriteThatConcludesIt) {
+    TdmKELV &m = Create();
+    const int trans = PaidSale(m, 10, 4);
+    m.FinaliseSale("NS");
+    m.WriteSale();
+    ASSERT_EQ(StoredComplete(trans), "F");
+    Pay(6);
+    m.FinaliseSale("NS");
+    m.WriteSale();
+    EXPECT_EQ(StoredComplete(trans), "T");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaleCompletion,

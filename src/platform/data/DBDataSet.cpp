@@ -211,7 +211,7 @@ int TDBDataSet::ExecWrite(const QString &sql, const QVariantList &params) {
     TDatabase *db = Database();
     if (!db->Connected()) db->Open();
     QString error;
-    QSqlQuery *kept = db->TransactionStatement(sql, &error);
+    QSqlQuery *kept = KeepWriteStatements ? db->KeptStatement(sql, &error) : db->TransactionStatement(sql, &error);
     if (!kept && !error.isEmpty())
         throw EDatabaseError(QStringLiteral("%1: %2").arg(Name.isEmpty() ? db->AliasName() : Name, error));
     if (!kept) return Exec(sql, params).numRowsAffected();

@@ -64,6 +64,10 @@ public:
     // connection keeps across its transactions (TDatabase::KeptStatement):
     // for the few a caller runs at every turn.
     bool KeepStatement = false;
+    // Cached changes applied inside a transaction are written on statements
+    // the connection keeps across its transactions, not prepared again in
+    // each: for a dataset written again and again, the same rows each time.
+    bool KeepWriteStatements = false;
 
 protected:
     // Reads the result into records. layoutKey names the result's layout
