@@ -9,8 +9,8 @@
 #include "platform/ui/UiService.h"
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
-#include "screen/FunctionGate.h"
 #include "screen/SalesScreen.h"
+#include "shell/FunctionGate.h"
 #include "shell/GenRoutines.h"
 #include "shell/u_SysUtil.h"
 

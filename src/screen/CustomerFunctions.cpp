@@ -8,8 +8,8 @@
 #include "platform/ui/UiService.h"
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
-#include "screen/CrmChoice.h"
-#include "screen/FunctionGate.h"
+#include "payment/CrmChoice.h"
+#include "shell/FunctionGate.h"
 #include "screen/SalesScreen.h"
 #include "shell/u_SysUtil.h"
 
@@ -33,7 +33,7 @@ TCrmSelectResult SelectCrmCustomer(TdmKELV &sale, const QString &home, const std
     TCrmSelectResult result;
     // A customer cannot change once money was taken for the sale.
     if (HasRows(sale.tblsPymt)) return result;
-    const QString program = ChooseCrmProgramFor(sale, home, askProgram);
+    const QString program = payment::ChooseCrmProgramFor(sale, home, askProgram);
     if (program.isEmpty() || !search) return result;
     const TCrmSearchAnswer answer = search(program);
     result.Searched = true;

@@ -7,10 +7,10 @@
 #include "platform/data/Database.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
-#include "screen/FunctionGate.h"
 #include "screen/SalesScreen.h"
 #include "screen/ScreenCodeEntry.h"
 #include "shell/DataRoutines.h"
+#include "shell/FunctionGate.h"
 #include "shell/KwbLib.h"
 #include "shell/u_SysUtil.h"
 

@@ -5,7 +5,7 @@
 #include "platform/data/DBDataSet.h"
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
-#include "screen/FunctionGate.h"
+#include "shell/FunctionGate.h"
 #include "screen/SalesScreen.h"
 #include "screen/ScreenCodeEntry.h"
 #include "platform/data/LookupRoutines.h"

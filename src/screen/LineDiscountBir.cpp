@@ -9,9 +9,9 @@
 #include "platform/ui/UiService.h"
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
-#include "screen/FunctionGate.h"
 #include "screen/SalesScreen.h"
 #include "shell/DataRoutines.h"
+#include "shell/FunctionGate.h"
 #include "shell/KwbLib.h"
 #include "shell/u_SysUtil.h"
 

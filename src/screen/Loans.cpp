@@ -8,7 +8,7 @@
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
 #include "sale/SaleWrite.h"
-#include "screen/FunctionGate.h"
+#include "shell/FunctionGate.h"
 #include "screen/SaleFunctions.h"
 #include "screen/SalesScreen.h"
 #include "shell/DataRoutines.h"

@@ -12,7 +12,7 @@
 #include "sale/dm_NewSalesDisc.h"
 #include "screen/CheckSalesBeforeTender.h"
 #include "screen/CloseTrace.h"
-#include "screen/FunctionGate.h"
+#include "shell/FunctionGate.h"
 #include "screen/ItemEntryRoads.h"
 #include "screen/LogPermission.h"
 #include "screen/PwpHandOn.h"

@@ -2,7 +2,6 @@
 
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
-#include "sale/dm_KElv.h"
 #include "screen/ScreenFieldLists.h"
 #include "shell/GenRoutines.h"
 #include "shell/KelvKeys.h"
@@ -192,13 +191,6 @@ QString ScreenTitleText(const QString &applicationTitle, const QString &reportHe
     const QString version = enableBir ? QStringLiteral("10") : QStringLiteral("10.13.93.3");
     return QStringLiteral("[") + applicationTitle + QStringLiteral(" v") + version + QStringLiteral("] [") +
            reportHeader + QStringLiteral("]");
-}
-
-QString CrmProgramPath(const TSaleSettings &sale, const QString &home) {
-    for (int i = 0; i < 4; ++i)
-        if (sale.CrmIntegration[i]) return sale.CrmAppsPath[i];
-    if (sale.MirbleIntegration) return QDir(home).filePath(QStringLiteral("Mirble/MirbleIntegration.exe"));
-    return QString();
 }
 
 bool WithPurchaseActionEnabled(bool workingTableBuilt, int calculatePwp, bool newSalesDisc, bool refundMode) {

@@ -3,7 +3,7 @@
 // created: the two groups of Kelv.ini (the first before the sale modules are
 // made, the second after them, read together here), Setup.ini's with-purchase,
 // bar-code, tax and purchase-information switches, and the values the screen
-// works out of them (display width, amount prefix, title, CRM program).
+// works out of them (display width, amount prefix, title).
 //
 // Booleans are read with TIniFile::ReadBool (numbers, T/F, TRUE/FALSE; any
 // other text takes the default); the switches that the settings keep as the
@@ -16,7 +16,6 @@
 #include <QStringList>
 
 class TIniFile;
-struct TSaleSettings;
 
 struct TSalesScreenSettings {
     // ---- first Kelv.ini group
@@ -166,11 +165,6 @@ int CustomerDisplayWidthFor(int formWidth);
 // The sales screen's title: "[title vversion] [report header]", the version
 // being "10" with the BIR receipts on.
 QString ScreenTitleText(const QString &applicationTitle, const QString &reportHeader, bool enableBir);
-
-// The program the CRM functions start: the path of the first CRM slot that
-// is on, else the loyalty integration's own program in the program folder;
-// empty when no CRM integration is on.
-QString CrmProgramPath(const TSaleSettings &sale, const QString &home);
 
 // The with-purchase action once the screen is made: on while the sale
 // module calculates no with-purchase offers itself (CALCULATE_PWP 0) and

@@ -1,7 +1,7 @@
 #include "screen/ShortCutHelp.h"
 
 #include "platform/ini/IniFile.h"
-#include "screen/ScreenFunctionKeys.h"
+#include "shell/ScreenFunctionKeys.h"
 
 namespace screen {
 

@@ -6,7 +6,7 @@
 #include "platform/ui/UiService.h"
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
-#include "screen/FunctionGate.h"
+#include "shell/FunctionGate.h"
 #include "screen/SalesScreen.h"
 #include "shell/DataRoutines.h"
 #include "shell/KwbLib.h"

@@ -4,12 +4,12 @@
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
-#include "screen/ScreenFunctionKeys.h"
 #include "screen/ShortCutHelp.h"
 #include "setup/SettingsFileSave.h"
 #include "setup/SetupPages.h"
 #include "shell/FileRoutines.h"
 #include "shell/KwbLib.h"
+#include "shell/ScreenFunctionKeys.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -14,7 +14,7 @@
 #include "platform/data/Database.h"
 #include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
-#include "screen/ScreenFunctionKeys.h"
+#include "shell/ScreenFunctionKeys.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
 

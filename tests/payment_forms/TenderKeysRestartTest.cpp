@@ -7,7 +7,7 @@
 #include "payment/forms/frm_PaymtClose.h"
 #include "platform/ini/IniFile.h"
 #include "sale/dm_KElv.h"
-#include "screen/ScreenFunctionKeys.h"
+#include "shell/ScreenFunctionKeys.h"
 #include "shell/u_SysUtil.h"
 
 #include <QAction>

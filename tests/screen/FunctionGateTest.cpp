@@ -4,8 +4,8 @@
 #include "GuardedTill.h"
 
 #include "platform/Errors.h"
-#include "screen/FunctionGate.h"
 #include "screen/LogPermission.h"
+#include "shell/FunctionGate.h"
 #include "support/CaseName.h"
 #include "support/OverrideAnswers.h"
 

@@ -2,7 +2,6 @@
 // them: defaults, the switches kept as texts, values that cannot be used,
 // the purchase-information block, and the values worked out of them.
 #include "platform/ini/IniFile.h"
-#include "sale/dm_KElv.h"
 #include "screen/SalesScreenSettings.h"
 #include "shell/KelvKeys.h"
 #include "support/CaseName.h"
@@ -320,37 +319,6 @@ TEST(ScreenTitle, ShowsTheVersionByTheBirSwitch) {
               "[Gavo POS v10] [GAVO DEMO MART (REG 0000001-X)]");
     EXPECT_EQ(ScreenTitleText("Gavo POS", "GAVO DEMO MART", false), "[Gavo POS v10.13.93.3] [GAVO DEMO MART]");
 }
-
-struct CrmCase {
-    QString name;
-    QList<int> slotsOn; // 1 to 4
-    bool mirble;
-    QString expected; // "<home>" stands for the program folder
-};
-std::ostream &operator<<(std::ostream &os, const CrmCase &c) { return os << c.name.toStdString(); }
-
-class CrmProgram : public ::testing::TestWithParam<CrmCase> {};
-
-TEST_P(CrmProgram, IsTheFirstSlotOnElseTheLoyaltyProgram) {
-    const CrmCase &c = GetParam();
-    TSaleSettings sale;
-    for (int i = 0; i < 4; ++i) sale.CrmAppsPath[i] = QStringLiteral("C:\\Crm%1\\crm.exe").arg(i + 1);
-    for (int slot : c.slotsOn) sale.CrmIntegration[slot - 1] = true;
-    sale.MirbleIntegration = c.mirble;
-    QString expected = c.expected;
-    expected.replace("<home>", "/pos/home");
-    EXPECT_EQ(CrmProgramPath(sale, "/pos/home"), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Slots, CrmProgram,
-                         ::testing::Values(CrmCase{"NoneOn", {}, false, ""},
-                                           CrmCase{"First", {1}, false, "C:\\Crm1\\crm.exe"},
-                                           CrmCase{"FirstBeforeLoyalty", {1, 2}, true, "C:\\Crm1\\crm.exe"},
-                                           CrmCase{"Second", {2}, false, "C:\\Crm2\\crm.exe"},
-                                           CrmCase{"ThirdBeforeFourth", {4, 3}, false, "C:\\Crm3\\crm.exe"},
-                                           CrmCase{"Fourth", {4}, true, "C:\\Crm4\\crm.exe"},
-                                           CrmCase{"LoyaltyOnly", {}, true, "<home>/Mirble/MirbleIntegration.exe"}),
-                         [](const auto &info) { return CaseName({info.param.name}); });
 
 struct PwpCase {
     QString name;

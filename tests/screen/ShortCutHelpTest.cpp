@@ -2,8 +2,8 @@
 // function's key comes from, what a missing or zero key shows, and the
 // functions each page lists.
 #include "platform/ini/IniFile.h"
-#include "screen/ScreenFunctionKeys.h"
 #include "screen/ShortCutHelp.h"
+#include "shell/ScreenFunctionKeys.h"
 #include "support/TempDir.h"
 
 #include <QSet>

@@ -6,7 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
-#include "screen/ScreenFunctionKeys.h"
+#include "shell/ScreenFunctionKeys.h"
 #include "support/CaseName.h"
 #include "support/EscPos.h"
 #include "support/TempDir.h"

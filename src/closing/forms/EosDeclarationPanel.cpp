@@ -3,7 +3,7 @@
 #include "payment/MultiCurrencyTender.h"
 #include "platform/forms/FormRoutines.h"
 #include "platform/ui/UiService.h"
-#include "screen/ScreenFunctionKeys.h"
+#include "shell/ScreenFunctionKeys.h"
 
 #include <QAction>
 #include <QEvent>

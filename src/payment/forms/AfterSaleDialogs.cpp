@@ -4,7 +4,7 @@
 #include "payment/forms/frm_CustGSTChange.h"
 #include "platform/Errors.h"
 #include "platform/ui/UiService.h"
-#include "screen/FunctionGate.h"
+#include "shell/FunctionGate.h"
 #include "shell/u_SysUtil.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "payment/forms/dlg_CustomerCRM.h"
 
+#include "payment/CrmChoice.h"
 #include "sale/dm_KElv.h"
-#include "screen/CrmChoice.h"
 #include "shell/u_SysUtil.h"
 
 #include <QLabel>
@@ -21,9 +21,9 @@ TdlgCustomerCRM::TdlgCustomerCRM(QWidget *parent, const TdmKELV &sale) : QDialog
     Heading->setFont(big);
     layout->addWidget(Heading);
 
-    const std::array<screen::TCrmSlot, 4> crmSlots = SysSettings().Paths.KelvIniFile
-                                                         ? screen::ReadCrmSlots(*SysSettings().Paths.KelvIniFile)
-                                                         : std::array<screen::TCrmSlot, 4>{};
+    const std::array<payment::TCrmSlot, 4> crmSlots = SysSettings().Paths.KelvIniFile
+                                                          ? payment::ReadCrmSlots(*SysSettings().Paths.KelvIniFile)
+                                                          : std::array<payment::TCrmSlot, 4>{};
     for (int i = 0; i < 4; ++i) {
         auto *b = new QPushButton(crmSlots[i].Name, this);
         b->setObjectName(QStringLiteral("btnCRM%1").arg(i + 1));
@@ -52,7 +52,7 @@ TdlgCustomerCRM::TdlgCustomerCRM(QWidget *parent, const TdmKELV &sale) : QDialog
 }
 
 QString PickCrmProgram(TdmKELV &sale, QWidget *parent) {
-    return screen::ChooseCrmProgramFor(sale, SysSettings().Paths.AppPath, [&sale, parent] {
+    return payment::ChooseCrmProgramFor(sale, SysSettings().Paths.AppPath, [&sale, parent] {
         TdlgCustomerCRM dlg(parent, sale);
         dlg.exec();
         return dlg.ChosenPath();

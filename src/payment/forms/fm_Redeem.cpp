@@ -10,8 +10,8 @@
 #include "platform/ui/UiService.h"
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
-#include "screen/SalesScreenSettings.h"
-#include "screen/ScreenFunctionKeys.h"
+#include "payment/CrmChoice.h"
+#include "shell/ScreenFunctionKeys.h"
 #include "shell/DataRoutines.h"
 #include "platform/forms/LookupComp.h"
 #include "shell/u_SysUtil.h"
@@ -50,8 +50,9 @@ Tfm_Redeem::Tfm_Redeem(QWidget *parent, TdmKELV &sale)
     setObjectName(S("fm_Redeem"));
     setWindowTitle(S("Customer Redemption"));
     // The CRM program chosen for this sale, else the one the settings name.
-    m_logic->Settings.CrmProgram =
-        sale.CrmChosenPath.isEmpty() ? CrmProgramPath(sale.Settings, SysSettings().Paths.AppPath) : sale.CrmChosenPath;
+    m_logic->Settings.CrmProgram = sale.CrmChosenPath.isEmpty()
+                                       ? payment::CrmProgramPath(sale.Settings, SysSettings().Paths.AppPath)
+                                       : sale.CrmChosenPath;
     BuildLayout();
     BuildActions();
     m_logic->Open();

@@ -16,7 +16,7 @@
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
 #include "shell/DataRoutines.h"
-#include "screen/SalesScreenSettings.h"
+#include "payment/CrmChoice.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 #include "shell/forms/dlg_ProgressLog.h"
@@ -120,8 +120,8 @@ void TPaymentFormPrograms::ReportSaleToCrm() {
     // settings name.
     TdmKELV &sale = m_form.Screen().Sale();
     const QString chosen = sale.CrmChosenPath;
-    payment::ReportSaleToCrm(sale,
-                             chosen.isEmpty() ? CrmProgramPath(sale.Settings, SysSettings().Paths.AppPath) : chosen);
+    payment::ReportSaleToCrm(
+        sale, chosen.isEmpty() ? payment::CrmProgramPath(sale.Settings, SysSettings().Paths.AppPath) : chosen);
 }
 
 void TPaymentFormPrograms::CalcCustomerBalance() {

@@ -12,8 +12,8 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
-#include "screen/ScreenFunctionKeys.h"
 #include "shell/DataRoutines.h"
+#include "shell/ScreenFunctionKeys.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 

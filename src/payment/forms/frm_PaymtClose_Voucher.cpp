@@ -6,7 +6,7 @@
 #include "payment/VoucherEntry.h"
 #include "payment/forms/frm_EnterVoucher.h"
 #include "sale/dm_KElv.h"
-#include "screen/FunctionGate.h"
+#include "shell/FunctionGate.h"
 #include "payment/forms/dlg_CustomerCRM.h"
 #include "shell/RightsCheck.h"
 

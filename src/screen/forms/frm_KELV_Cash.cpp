@@ -10,7 +10,7 @@
 #include "payment/forms/frm_SafeDrop.h"
 #include "platform/data/DataSet.h"
 #include "sale/dm_KElv.h"
-#include "screen/FunctionGate.h"
+#include "shell/FunctionGate.h"
 #include "screen/SalesScreen.h"
 #include "shell/KwbLib.h"
 

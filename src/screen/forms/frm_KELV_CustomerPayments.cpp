@@ -11,7 +11,7 @@
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
 #include "screen/CustomerFunctions.h"
-#include "screen/FunctionGate.h"
+#include "shell/FunctionGate.h"
 #include "screen/SalesScreen.h"
 #include "screen/forms/frm_SelectCustomer.h"
 #include "shell/DataRoutines.h"

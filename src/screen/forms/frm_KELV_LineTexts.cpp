@@ -3,7 +3,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "sale/dm_KElv.h"
-#include "screen/FunctionGate.h"
+#include "shell/FunctionGate.h"
 #include "screen/LineEdits.h"
 #include "screen/SalesScreen.h"
 #include "screen/forms/dlg_DescChange.h"

@@ -7,7 +7,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
-#include "screen/FunctionGate.h"
+#include "shell/FunctionGate.h"
 #include "screen/SaleFunctions.h"
 #include "screen/SalesScreen.h"
 #include "platform/ini/IniFile.h"

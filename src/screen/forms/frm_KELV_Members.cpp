@@ -4,7 +4,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "sale/dm_KElv.h"
-#include "screen/FunctionGate.h"
+#include "shell/FunctionGate.h"
 #include "screen/forms/frm_OpenMember.h"
 #include "shell/u_SysUtil.h"
 

@@ -9,7 +9,7 @@
 #include "screen/forms/frm_RePrintRc.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
-#include "screen/FunctionGate.h"
+#include "shell/FunctionGate.h"
 #include "screen/ReceiptReprint.h"
 #include "screen/SalesScreen.h"
 #include "shell/GenRoutines.h"

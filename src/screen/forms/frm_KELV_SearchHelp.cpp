@@ -9,7 +9,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiService.h"
-#include "screen/FunctionGate.h"
+#include "shell/FunctionGate.h"
 #include "screen/LineColours.h"
 #include "screen/SalesScreen.h"
 #include "screen/forms/LineColourDelegate.h"

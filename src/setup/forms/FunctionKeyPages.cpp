@@ -3,7 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
-#include "screen/ScreenFunctionKeys.h"
+#include "shell/ScreenFunctionKeys.h"
 
 #include <QDir>
 #include <QFocusEvent>

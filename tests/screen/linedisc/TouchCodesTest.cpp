@@ -1,7 +1,7 @@
 // The touch function keys' codes: each names an action the sales screen
 // has, so a key never lands on "no such function" for a typo in a caption.
-#include "screen/ScreenFunctionKeys.h"
 #include "screen/TouchFunctionCodes.h"
+#include "shell/ScreenFunctionKeys.h"
 
 #include <QSet>
 

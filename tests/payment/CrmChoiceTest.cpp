@@ -1,7 +1,8 @@
-// The choice of the CRM program: when the cashier is asked, which slot is
-// taken without asking, and a chosen path that cannot be run. The programs
-// are stub scripts in a temporary folder.
-#include "screen/CrmChoice.h"
+// The choice of the CRM program: the program the functions start without
+// asking, when the cashier is asked, which slot is taken without asking, and
+// a chosen path that cannot be run. The programs are stub scripts in a
+// temporary folder.
+#include "payment/CrmChoice.h"
 #include "platform/ini/IniFile.h"
 #include "sale/dm_KElv.h"
 #include "support/CaseName.h"
@@ -12,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-using namespace screen;
+using namespace payment;
 
 namespace {
 
@@ -135,6 +136,37 @@ INSTANTIATE_TEST_SUITE_P(, CrmBadPaths,
                                            BadPathCase{"NotExecutable", "crm.txt", false},
                                            BadPathCase{"AFolder", "CrmFolder/", false}),
                          [](const auto &info) { return CaseName({QString::fromLatin1(info.param.name)}); });
+
+struct CrmCase {
+    QString name;
+    QList<int> slotsOn; // 1 to 4
+    bool mirble;
+    QString expected; // "<home>" stands for the program folder
+};
+std::ostream &operator<<(std::ostream &os, const CrmCase &c) { return os << c.name.toStdString(); }
+
+class CrmProgram : public ::testing::TestWithParam<CrmCase> {};
+
+TEST_P(CrmProgram, IsTheFirstSlotOnElseTheLoyaltyProgram) {
+    const CrmCase &c = GetParam();
+    TSaleSettings sale;
+    for (int i = 0; i < 4; ++i) sale.CrmAppsPath[i] = QStringLiteral("C:\\Crm%1\\crm.exe").arg(i + 1);
+    for (int slot : c.slotsOn) sale.CrmIntegration[slot - 1] = true;
+    sale.MirbleIntegration = c.mirble;
+    QString expected = c.expected;
+    expected.replace("<home>", "/pos/home");
+    EXPECT_EQ(CrmProgramPath(sale, "/pos/home"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, CrmProgram,
+                         ::testing::Values(CrmCase{"NoneOn", {}, false, ""},
+                                           CrmCase{"First", {1}, false, "C:\\Crm1\\crm.exe"},
+                                           CrmCase{"FirstBeforeLoyalty", {1, 2}, true, "C:\\Crm1\\crm.exe"},
+                                           CrmCase{"Second", {2}, false, "C:\\Crm2\\crm.exe"},
+                                           CrmCase{"ThirdBeforeFourth", {4, 3}, false, "C:\\Crm3\\crm.exe"},
+                                           CrmCase{"Fourth", {4}, true, "C:\\Crm4\\crm.exe"},
+                                           CrmCase{"LoyaltyOnly", {}, true, "<home>/Mirble/MirbleIntegration.exe"}),
+                         [](const auto &info) { return CaseName({info.param.name}); });
 
 TEST_F(CrmChoice, TheSlotsAreReadFromKelvIni) {
     TIniFile kelv(dir.Write(QStringLiteral("Kelv.ini"), "[FRONT POS SETTING]\n"

@@ -1,4 +1,4 @@
-#include "screen/FunctionGate.h"
+#include "shell/FunctionGate.h"
 
 #include "shell/RightsCheck.h"
 #include "shell/dm_FBackend.h"

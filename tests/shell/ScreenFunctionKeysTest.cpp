@@ -3,7 +3,7 @@
 // on-screen button places, the demo home's keys, and the stored integers
 // decoded into the toolkit's keys and names.
 #include "platform/ini/IniFile.h"
-#include "screen/ScreenFunctionKeys.h"
+#include "shell/ScreenFunctionKeys.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"

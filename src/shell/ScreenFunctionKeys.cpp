@@ -1,4 +1,4 @@
-#include "screen/ScreenFunctionKeys.h"
+#include "shell/ScreenFunctionKeys.h"
 
 #include "platform/ini/IniFile.h"
 

@@ -14,7 +14,7 @@ class TIniFile;
 class TdmKELV;
 struct TSaleSettings;
 
-namespace screen {
+namespace payment {
 
 struct TCrmSlot {
     bool InUse = false;
@@ -22,6 +22,11 @@ struct TCrmSlot {
 };
 // The four slots as Kelv.ini holds them now.
 std::array<TCrmSlot, 4> ReadCrmSlots(const TIniFile &kelv);
+
+// The program the CRM functions start without asking: the path of the first
+// CRM slot that is on, else the loyalty integration's own program in the
+// program folder; empty when no CRM integration is on.
+QString CrmProgramPath(const TSaleSettings &sale, const QString &home);
 
 // The cashier is asked only when slots 1 and 2 are both in use.
 bool CrmChoiceAsked(const TSaleSettings &settings);
@@ -41,4 +46,4 @@ TCrmChoice ChooseCrmProgram(const TSaleSettings &settings, const QString &home, 
 // CrmChosenPath and a problem is shown in an error box. Gives the path.
 QString ChooseCrmProgramFor(TdmKELV &sale, const QString &home, const std::function<QString()> &ask);
 
-} // namespace screen
+} // namespace payment

@@ -1,15 +1,14 @@
-#include "screen/CrmChoice.h"
+#include "payment/CrmChoice.h"
 
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
-#include "screen/SalesScreenSettings.h"
 #include "shell/KelvKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-namespace screen {
+namespace payment {
 
 std::array<TCrmSlot, 4> ReadCrmSlots(const TIniFile &kelv) {
     const QString section = QStringLiteral("FRONT POS SETTING");
@@ -21,6 +20,13 @@ std::array<TCrmSlot, 4> ReadCrmSlots(const TIniFile &kelv) {
         crmSlots[i].Name = ReadKelvString(&kelv, section, QStringLiteral("CRM_NAME_") + n, QString());
     }
     return crmSlots;
+}
+
+QString CrmProgramPath(const TSaleSettings &sale, const QString &home) {
+    for (int i = 0; i < 4; ++i)
+        if (sale.CrmIntegration[i]) return sale.CrmAppsPath[i];
+    if (sale.MirbleIntegration) return QDir(home).filePath(QStringLiteral("Mirble/MirbleIntegration.exe"));
+    return QString();
 }
 
 bool CrmChoiceAsked(const TSaleSettings &settings) { return settings.CrmIntegration[0] && settings.CrmIntegration[1]; }
@@ -47,4 +53,4 @@ QString ChooseCrmProgramFor(TdmKELV &sale, const QString &home, const std::funct
     return choice.Path;
 }
 
-} // namespace screen
+} // namespace payment
