@@ -3,6 +3,8 @@
 #include "closing/forms/dlg_SendEmail.h"
 #include "closing/forms/frm_EODClose.h"
 #include "closing/forms/frm_EOSClose.h"
+#include "devices/CashDrawer.h"
+#include "devices/MediaCycle.h"
 #include "devices/TillContext.h"
 #include "devices/dm_DeviceMgR.h"
 #include "devices/MediaScreen.h"
@@ -13,6 +15,7 @@
 #include "payment/forms/u_80ColRc.h"
 #include "platform/Errors.h"
 #include "platform/forms/TouchDialog.h"
+#include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
 #include "promotions/forms/dlg_CRM_Download.h"
 #include "promotions/forms/dlg_CRM_Upload.h"
@@ -114,6 +117,16 @@ void TProgramMenuForms::RunPosTool(QWidget *menu, int item, const QString &capti
     ::RunPosTool(till, menu, item, caption);
 }
 
+bool TProgramMenuDevices::MediaScreenAutoStart() {
+    return devices::ReadMediaScreenSettings(TIniFile(devices::MediaScreenSettingsFile())).AutoStart;
+}
+
+QString TProgramMenuDevices::PrepareCustomerDisplay(QObject *owner) { return devices::PrepareCustomerDisplay(owner); }
+
+void TProgramMenuDevices::KickCashDrawer() { devices::KickCashDrawer(); }
+
+void TProgramMenuDevices::ReleaseDevices() { delete dmDeviceMgR; }
+
 bool TProgramPrinterWindows::PrintReceiptOnPage(const QStringList &lines) {
     PrintRcpt40To80(lines, false);
     return true;
@@ -130,6 +143,7 @@ void CheckProgramWiring() {
         {"the view without a second screen", [] { devices::MediaScreen(); }},
         {"the supervisor override dialog", [] { OverrideDialog(); }},
         {"the page report windows", [] { PageReportWindows(); }},
+        {"the main menu's devices", [] { MenuDevices(); }},
     };
     QStringList missing;
     for (const TRequired &r : required) {
@@ -153,6 +167,8 @@ void InstallProgramForms(TProgramMenuForms &menuForms) {
     static TPageReportWindows pageReports;
     InstallPageReportWindows(pageReports);
     SetMenuForms(&menuForms);
+    static TProgramMenuDevices menuDevices;
+    SetMenuDevices(&menuDevices);
     InstallAmountEntryDialog();
     SetOnScreenKeyboardStarter(&StartOnScreenKeyboardQuietly);
 }

@@ -61,6 +61,17 @@ private:
     const std::optional<TTillContext> &m_till;
 };
 
+// The main menu's devices: the till's customer display, the second
+// screen's settings (CdSetup.ini), the cashier's cash drawer and the device
+// module.
+class TProgramMenuDevices final : public IMenuDevices {
+public:
+    bool MediaScreenAutoStart() override;
+    QString PrepareCustomerDisplay(QObject *owner) override;
+    void KickCashDrawer() override;
+    void ReleaseDevices() override;
+};
+
 // The printer windows, with the 80-column page print of 40-column receipts.
 class TProgramPrinterWindows final : public TTextPrinterWindows {
 public:
@@ -69,14 +80,14 @@ public:
 
 // Installs the shell's dialogs (the supervisor override), the device
 // windows, the page report windows, the menu's forms (which stay with the
-// caller for the whole run), the amount entry dialog and the on-screen
-// keyboard starter.
+// caller for the whole run) and devices, the amount entry dialog and the
+// on-screen keyboard starter.
 void InstallProgramForms(TProgramMenuForms &menuForms);
 
 // The check the program runs at start, once it is put together: every
 // interface that the lower layers ask for and the program must install is
 // there (the text printer's windows, the price checker's table, the view
 // without a second screen, the supervisor override dialog, the page report
-// windows). Raises EPosError naming each one missing, and the program does
-// not start.
+// windows, the main menu's devices). Raises EPosError naming each one
+// missing, and the program does not start.
 void CheckProgramWiring();

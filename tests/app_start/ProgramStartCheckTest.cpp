@@ -31,19 +31,23 @@ std::string Refusal() {
 TEST(ProgramStart, RefusesUntilEveryRequiredInterfaceIsInstalled) {
     EXPECT_EQ(Refusal(), std::string("The program cannot start: it has not installed the text printer's windows, "
                                      "the price checker's table, the view without a second screen, the "
-                                     "supervisor override dialog, the page report windows."));
+                                     "supervisor override dialog, the page report windows, the main menu's "
+                                     "devices."));
 
-    // The shell's dialogs and the device windows, not the page reports.
+    // The shell's dialogs and the device windows, not the page reports nor
+    // the menu's devices.
     InstallShellDialogs();
     static TProgramPrinterWindows printer;
     InstallDeviceWindows(printer);
-    EXPECT_EQ(Refusal(), std::string("The program cannot start: it has not installed the page report windows."));
+    EXPECT_EQ(Refusal(), std::string("The program cannot start: it has not installed the page report windows, "
+                                     "the main menu's devices."));
 
     TTillStartUp startUp;
     TProgramMenuForms menuForms(startUp.till);
     InstallProgramForms(menuForms);
     EXPECT_EQ(Refusal(), "");
     SetMenuForms(nullptr);
+    SetMenuDevices(nullptr);
 }
 
 } // namespace

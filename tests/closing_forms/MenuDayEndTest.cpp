@@ -39,6 +39,20 @@ QString S(const char *s) { return QString::fromUtf8(s); }
 
 class MenuDayEnd : public menutest::MenuHomeTest {
 protected:
+    // The cashier's drawer 1 kicked into drawer1.txt of the home.
+    void DrawerToFile() {
+        SysSettings().Devices.KickDrawer = true;
+        SysUtil->UserDrawer = S("1");
+        TIniFile kelv = Kelv();
+        kelv.WriteString("HARDWARE SETTING", "KickDrawer", "1");
+        kelv.WriteString("HARDWARE SETTING", "USE_DRAWER1", "1");
+        kelv.WriteString("HARDWARE SETTING", "PORT_DRAWER1", "drawer1.txt");
+        QFile::remove(QDir(home).filePath("drawer1.txt"));
+    }
+    QByteArray Drawer() const {
+        QFile f(QDir(home).filePath("drawer1.txt"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     int Confirmations() const {
         int n = 0;
         for (const auto &m : script.messages)
@@ -73,6 +87,30 @@ TEST_F(MenuDayEnd, F3OpensTheDayEndScreenForTodayAndCloseLeavesTheDayOpen) {
     EXPECT_TRUE(Tov().contains(S("Login To Day End Closing"))) << Tov().toStdString();
     EXPECT_EQ(Confirmations(), 0) << script.Texts().join(" | ").toStdString();
     EXPECT_NE(Kelv().ReadString("EOS", "EOS_SHIFT_RESET", ""), S("1")) << "no day end ran";
+    menu.close();
+}
+
+// The cashier's day end from the menu opens the drawer for the day's
+// takings once it has closed the day; one left open opens nothing.
+TEST_F(MenuDayEnd, TheCashiersDayEndOpensTheDrawerOnceTheDayIsClosed) {
+    TfrmMainMenu menu(LoginOf("ADMIN", "1234"), startUp);
+    int rc = -1;
+    ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
+    DrawerToFile();
+    QAction *dayEnd = menu.MenuAction(TMenuFunction::DayEnd);
+
+    WithModal<TfrmEODClose>([](TfrmEODClose &form) { form.btnCancel->click(); });
+    dayEnd->trigger();
+    EXPECT_EQ(Drawer(), QByteArray()) << "the day is still open";
+
+    WithModal<TfrmEODClose>([](TfrmEODClose &form) {
+        CloseWhenRunOver(form);
+        form.dxButton1->click();
+    });
+    dayEnd->trigger();
+    EXPECT_TRUE(script.Texts().contains(S("Day End Closing Completed !"))) << script.Texts().join(" | ").toStdString();
+    // The printer's initialise code, then drawer 1's default kick code.
+    EXPECT_EQ(Drawer(), QByteArray("\x1b@\x1bp0\x19\xfa"));
     menu.close();
 }
 

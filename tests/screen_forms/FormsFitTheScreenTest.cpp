@@ -179,13 +179,17 @@ public:
         return *m_devices;
     }
     IMenuStartUp &StartUp() { return m_startUp; }
-    // The forms the menu opens, as the program gives them, until the parts go.
+    // The forms the menu opens and the devices it works, as the program
+    // gives them, until the parts go.
     void UseMenuForms() {
         SetMenuForms(&m_menuForms);
+        SetMenuDevices(&m_menuDevices);
         m_menuFormsSet = true;
     }
     ~TFormParts() {
-        if (m_menuFormsSet) SetMenuForms(nullptr);
+        if (!m_menuFormsSet) return;
+        SetMenuForms(nullptr);
+        SetMenuDevices(nullptr);
     }
     TFormParts(const TFormParts &) = delete;
     TFormParts &operator=(const TFormParts &) = delete;
@@ -206,6 +210,7 @@ private:
     TNullMenuStartUp m_startUp;
     std::optional<TTillContext> m_noTill;
     TProgramMenuForms m_menuForms{m_noTill};
+    TProgramMenuDevices m_menuDevices;
     bool m_menuFormsSet = false;
 };
 

@@ -35,6 +35,7 @@ protected:
         devices::InstallTextPrinterWindows(noPrinterWindows);
         devices::InstallCheckerTable(noCheckerTable);
         SetMenuForms(nullptr);
+        SetMenuDevices(nullptr);
         payment::InstallAmountDialog(payment::UiAmountDialog());
         static TNoOverrideDialog noOverrideDialog;
         InstallOverrideDialog(noOverrideDialog);
@@ -62,12 +63,13 @@ TEST_F(ProgramWiring, AmountsAreAskedWithTheProgramsAmountDialog) {
 
 // The guarded functions ask the supervisor in the program's override form,
 // and the main menu, as main makes it, asks for the counter in the program's
-// counter selection dialog.
+// counter selection dialog and works the till's own devices.
 TEST_F(ProgramWiring, TheShellAsksTheProgramsDialogs) {
     EXPECT_TRUE(Is<TOverrideDialogForm>(OverrideDialog()));
     TNullMenuStartUp startUp;
     TfrmMainMenu menu(ParseCommandLine({}), startUp);
     EXPECT_TRUE(Is<TCounterSelectionDialog>(menu.CounterSelection()));
+    EXPECT_TRUE(Is<TProgramMenuDevices>(MenuDevices()));
 }
 
 TEST_F(ProgramWiring, TheReceiptLogoIsReadFromItsPictureFile) {

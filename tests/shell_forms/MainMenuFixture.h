@@ -1,7 +1,8 @@
 #pragma once
 // A demo home with its settings loaded, for tests that start the main menu
 // themselves (the menu connects the databases in its start-up). The menu
-// gets the sales screen and the media screen as the program gives them.
+// gets the sales screen, the media screen and the till's devices as the
+// program gives them.
 #include "devices/forms/dlg_MediaScreen.h"
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
@@ -26,6 +27,7 @@ protected:
         MakeTestHome(home);
         su = std::make_unique<TSysUtil>(home);
         SetMenuForms(&menuForms);
+        SetMenuDevices(&menuDevices);
         // Fixed ticks: the shut-down window's pause moves them on instead of
         // holding every close of the menu up for two seconds.
         Clock::SetTicks(0);
@@ -59,4 +61,5 @@ protected:
     // The program's start-up step, which gives the menu's forms the till.
     TTillStartUp tillStartUp;
     TProgramMenuForms menuForms{tillStartUp.till};
+    TProgramMenuDevices menuDevices;
 };

@@ -2,7 +2,8 @@
 // The main menu's tests of the screens it opens: a test home with its
 // settings object, the menu's forms as the program gives them (the till's
 // modules handed over once the databases are open) or standing in for them,
-// and a way to act on the modal window a menu action brings up.
+// the till's devices as the program gives them, and a way to act on the
+// modal window a menu action brings up.
 #include "devices/TillContext.h"
 #include "devices/dm_DeviceMgR.h"
 #include "platform/clock/Clock.h"
@@ -47,7 +48,7 @@ struct TNullMenuForms : IMenuForms {
 };
 
 // Ends a test of the main menu: the machine's clock back, the menu without
-// forms, the back end and the settings object closed, and the session's
+// forms and devices, the back end and the settings object closed, and the session's
 // rights and counter cleared.
 void EndMenuTest(std::unique_ptr<TSysUtil> &su);
 
@@ -73,6 +74,7 @@ protected:
     // the databases are open.
     TTillStartUp startUp;
     TProgramMenuForms menuForms{startUp.till};
+    TProgramMenuDevices menuDevices;
 };
 
 } // namespace menutest

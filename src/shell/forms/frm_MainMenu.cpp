@@ -1,7 +1,4 @@
 #include "shell/forms/frm_MainMenu.h"
-#include "devices/CashDrawer.h"
-#include "devices/MediaCycle.h"
-#include "devices/dm_DeviceMgR.h"
 #include "platform/ini/IniFile.h"
 
 #include "platform/Errors.h"
@@ -98,13 +95,23 @@ IMenuForms &MenuForms() {
 
 void SwitchMediaScreen(bool on) { MenuForms().SwitchMediaScreen(on); }
 
+IMenuDevices *menuDevices = nullptr;
+
 } // namespace
 
 void SetMenuForms(IMenuForms *forms) { menuForms = forms; }
 
+void SetMenuDevices(IMenuDevices *devices) { menuDevices = devices; }
+
+IMenuDevices &MenuDevices() {
+    if (!menuDevices) throw std::logic_error("The main menu needs the till's devices (SetMenuDevices) first");
+    return *menuDevices;
+}
+
 TfrmMainMenu::TfrmMainMenu(const TCommandLine &commandLine, IMenuStartUp &startUp)
     : m_commandLine(commandLine), m_startUp(startUp) {
     MenuForms();
+    MenuDevices();
     frmMainMenu = this;
     // The menu takes the keyboard by itself, also on a till without a window manager.
     InstallFormBehaviour();
@@ -512,8 +519,7 @@ bool TfrmMainMenu::StartCounter(int *exitCode) {
 }
 
 void TfrmMainMenu::FormShow() {
-    if (devices::ReadMediaScreenSettings(TIniFile(devices::MediaScreenSettingsFile())).AutoStart)
-        findChild<QAction *>(QStringLiteral("acSecondDisplay"))->setChecked(true);
+    if (MenuDevices().MediaScreenAutoStart()) findChild<QAction *>(QStringLiteral("acSecondDisplay"))->setChecked(true);
     InitCustomerDisplay();
     if (dmFBackEnd) {
         dmFBackEnd->SaveAuditToFile = KelvBool(kFrontPos, QStringLiteral("SAVE_AUDITTRAIL_EOD"), false);
@@ -526,7 +532,7 @@ void TfrmMainMenu::FormShow() {
         PointOfSales();
 }
 
-void TfrmMainMenu::InitCustomerDisplay() { CounterCloseMessage = devices::PrepareCustomerDisplay(this); }
+void TfrmMainMenu::InitCustomerDisplay() { CounterCloseMessage = MenuDevices().PrepareCustomerDisplay(this); }
 
 void TfrmMainMenu::ApplyMenuRights() {
     m_menu =
@@ -656,7 +662,7 @@ bool TfrmMainMenu::DayEndClosing() {
         closed = MenuForms().RunDayEnd(this, automatic, automatic ? m_printEodAfterEos : true,
                                        automatic ? m_dayEndDate : QDate());
         // The cashier's own day end opens the drawer for the day's takings.
-        if (closed && !automatic) devices::KickCashDrawer();
+        if (closed && !automatic) MenuDevices().KickCashDrawer();
     } catch (const EAbort &) {
     } catch (const EPosError &e) {
         ui::ShowError(e.Message());
@@ -718,7 +724,7 @@ bool TfrmMainMenu::PosSetup() {
     LogUse(QStringLiteral("Login To ") + QStringLiteral("POS Setup") + QStringLiteral("-") + SysUtil->UserID,
            QStringLiteral("Login To ") + QStringLiteral("POS Setup"));
     // The setup opens the ports itself; the module is made anew after it.
-    delete dmDeviceMgR;
+    MenuDevices().ReleaseDevices();
     bool saved = false;
     try {
         saved = MenuForms().RunPosSetup(this);
@@ -845,6 +851,6 @@ void TfrmMainMenu::DoShutDown() {
     delete dmFBackEnd;
     progress(QStringLiteral(" * FormClose * Free [SYSUTIL]..."));
     progress(QStringLiteral(" * FormClose * Device disconnection..."));
-    delete dmDeviceMgR;
+    MenuDevices().ReleaseDevices();
     Clock::Pause(2000);
 }

@@ -79,6 +79,32 @@ public:
 // the program is put together.
 void SetMenuForms(IMenuForms *forms);
 
+// The till's devices the menu works itself: the customer display it makes
+// ready, the second screen it switches on at its first showing when its
+// settings ask for it, the drawer it opens after the cashier's day end, and
+// the device ports it lets go. The program gives them with the forms; a menu
+// made without them refuses to be made.
+class IMenuDevices {
+public:
+    virtual ~IMenuDevices() = default;
+    // The second screen's settings switch it on when the menu first shows.
+    virtual bool MediaScreenAutoStart() = 0;
+    // Makes the customer display ready for the counter (the device module,
+    // when it has to be made, owned by owner) and gives the message it shows
+    // once the counter closes. Raises nothing.
+    virtual QString PrepareCustomerDisplay(QObject *owner) = 0;
+    // Opens the cashier's cash drawer.
+    virtual void KickCashDrawer() = 0;
+    // Closes the device ports and frees their module: before the POS setup,
+    // which opens the ports itself, and at the end of the program.
+    virtual void ReleaseDevices() = 0;
+};
+// The devices stay with the caller for the whole run; none (nullptr) until
+// the program is put together.
+void SetMenuDevices(IMenuDevices *devices);
+// The devices given; raises std::logic_error while there are none.
+IMenuDevices &MenuDevices();
+
 class TfrmMainMenu : public QMainWindow {
     Q_OBJECT
 public:
