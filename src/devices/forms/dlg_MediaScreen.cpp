@@ -2,10 +2,11 @@
 
 #include "devices/MediaScreen.h"
 #include "platform/Errors.h"
+#include "platform/data/DataSet.h"
 #include "platform/data/DataSetModel.h"
+#include "platform/data/Field.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
-#include "sale/dm_KElv.h"
 #include "shell/DataRoutines.h"
 #include "shell/TouchKeyMapFile.h"
 #include "shell/u_SysUtil.h"
@@ -35,7 +36,7 @@ TdlgMediaScreen *dlgMediaScreen = nullptr;
 
 namespace {
 
-TdmKELV *g_boundSale = nullptr;
+TMediaScreenSale g_boundSale;
 
 const QString kFrontPos = QStringLiteral("FRONT POS SETTING");
 
@@ -145,11 +146,11 @@ TdlgMediaScreen::TdlgMediaScreen(QWidget *parent) : QWidget(parent, Qt::Window |
     RxLabelC1->setFont(cd);
     RxLabelC2->setFont(cd);
     devices::ShowMediaScreenView(*this);
-    if (g_boundSale) BindSale(g_boundSale);
+    if (g_boundSale.Lines || g_boundSale.Header) BindSale(g_boundSale);
 }
 
 TdlgMediaScreen::~TdlgMediaScreen() {
-    BindSale(nullptr);
+    BindSale({});
     // The model goes before the grid it resizes on every reset.
     delete m_lines;
     m_lines = nullptr;
@@ -320,15 +321,15 @@ void TdlgMediaScreen::SetGridColumns(const QList<devices::TMediaGridColumn> &col
     m_lines->SetColumns(cols);
 }
 
-void TdlgMediaScreen::BindSale(TdmKELV *sale) {
-    if (m_sale && m_salesObserver >= 0) m_sale->tblSales.RemoveObserver(m_salesObserver);
+void TdlgMediaScreen::BindSale(const TMediaScreenSale &sale) {
+    if (m_sale.Header && m_salesObserver >= 0) m_sale.Header->RemoveObserver(m_salesObserver);
     m_salesObserver = -1;
     m_sale = sale;
-    m_lines->SetDataSet(sale ? &sale->TblSalesDtl : nullptr);
-    if (sale) {
+    m_lines->SetDataSet(m_sale.Lines);
+    if (m_sale.Header) {
         // The header changes field by field while a line is posted; the
         // totals are shown once, when the event loop next runs.
-        m_salesObserver = sale->tblSales.AddObserver([this](TDataEvent) {
+        m_salesObserver = m_sale.Header->AddObserver([this](TDataEvent) {
             if (m_totalsPending) return;
             m_totalsPending = true;
             QTimer::singleShot(0, this, [this] {
@@ -341,11 +342,11 @@ void TdlgMediaScreen::BindSale(TdmKELV *sale) {
 }
 
 void TdlgMediaScreen::RefreshTotals() {
-    const bool shown = m_sale && m_sale->tblSales.Active() &&
-                       (!m_sale->tblSales.IsEmpty() || m_sale->tblSales.State() == TDataSetState::dsInsert);
+    TDataSet *header = m_sale.Header;
+    const bool shown = header && header->Active() && (!header->IsEmpty() || header->State() == TDataSetState::dsInsert);
     auto amount = [&](const char *field) {
         return shown ? FormatFloat(SysSettings().Formats.AmtPicture,
-                                   m_sale->tblSales.FieldByName(QString::fromLatin1(field))->AsFloat())
+                                   header->FieldByName(QString::fromLatin1(field))->AsFloat())
                      : QString();
     };
     dbtGrossSales->setText(amount("TotalGross"));
@@ -571,7 +572,7 @@ void TdlgMediaScreen::closeEvent(QCloseEvent *event) {
 #ifdef POS_HAVE_MULTIMEDIA
     MediaPlayer->stop();
 #endif
-    BindSale(nullptr);
+    BindSale({});
     if (dlgMediaScreen == this) {
         devices::RemoveMediaScreenView(*this);
         dlgMediaScreen = nullptr;
@@ -588,7 +589,7 @@ void SwitchMediaScreen(bool on) {
     dlgMediaScreen->ShowOnSecondMonitor();
 }
 
-void BindMediaScreen(TdmKELV *sale) {
+void BindMediaScreenSale(const TMediaScreenSale &sale) {
     g_boundSale = sale;
     if (dlgMediaScreen) dlgMediaScreen->BindSale(sale);
 }

@@ -27,13 +27,22 @@ class QSplitter;
 class QStackedWidget;
 class QTableView;
 class QTimer;
+class TDataSet;
 class TDataSetModel;
 class TIniFile;
-class TdmKELV;
 #ifdef POS_HAVE_MULTIMEDIA
 class QMediaPlayer;
 class QVideoWidget;
 #endif
+
+// The sale whose lines and totals the screen shows: its lines, as the grid
+// shows them, and its header, whose TotalGross, SALES_SUMDISCBYMNY and
+// GrossPlusTaxAmt are the gross, the discount and the subtotal. The sale
+// that owns them gives them; {} is no sale.
+struct TMediaScreenSale {
+    TDataSet *Lines = nullptr;
+    TDataSet *Header = nullptr;
+};
 
 // A panel that scrolls its lines upward once when made active, then stands
 // empty and inactive until it is given lines again.
@@ -72,9 +81,9 @@ public:
     // Called by the sales screen as it opens; nothing to do.
     void ResetForSale() {}
 
-    // The sale whose lines and totals the screen shows; null shows none. The
-    // sale module must stay until it is unbound.
-    void BindSale(TdmKELV *sale);
+    // The sale whose lines and totals the screen shows; {} shows none. Its
+    // data sets must stay until they are unbound.
+    void BindSale(const TMediaScreenSale &sale);
 
     // The components the till and the tests reach by name.
     QWidget *PanelCdBG = nullptr, *PanelCd = nullptr, *PanelDetailBG = nullptr, *Panel3TopBG = nullptr,
@@ -140,7 +149,7 @@ private:
     QList<int> m_columnWidths;                   // pixels, by column
     qint64 m_progressMax = 0, m_progressPos = 0; // milliseconds of the video playing
     TDataSetModel *m_lines = nullptr;
-    TdmKELV *m_sale = nullptr;
+    TMediaScreenSale m_sale;
     int m_salesObserver = -1;
     bool m_totalsPending = false;
     QPoint m_dragFrom;
@@ -153,6 +162,6 @@ extern TdlgMediaScreen *dlgMediaScreen;
 // The main menu's "Second Display": on makes the screen when there is none
 // and shows it on the second monitor; off closes it.
 void SwitchMediaScreen(bool on);
-// The sales screen's lines and totals on the second screen, now and on any
-// screen made later; null takes them off (before the sale module goes).
-void BindMediaScreen(TdmKELV *sale);
+// The sale's lines and totals on the second screen, now and on any screen
+// made later; {} takes them off (before their data sets go).
+void BindMediaScreenSale(const TMediaScreenSale &sale);

@@ -11,7 +11,7 @@
 #include "devices/MediaScreen.h"
 #include "devices/PoleDisplay.h"
 #include "devices/TextPrinter.h"
-#include "devices/forms/dlg_MediaScreen.h"
+#include "screen/forms/SaleOnMediaScreen.h"
 #include "payment/forms/u_80ColRc.h"
 #include "platform/Errors.h"
 #include "platform/data/DataSetModel.h"

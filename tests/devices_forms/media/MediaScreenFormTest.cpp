@@ -179,7 +179,7 @@ TEST(MediaScreenSale, FollowsTheBoundSalesLinesAndTotals) {
     till.StartSale();
     till.AddLine(QStringLiteral("1001"), 2, 1.50);
     till.TotalFromLines();
-    BindMediaScreen(&sale); // the sales screen opens before the second screen
+    BindMediaScreenSale({&sale.TblSalesDtl, &sale.tblSales}); // the sales screen opens before the second screen
     SwitchMediaScreen(true);
     Settle();
     ASSERT_NE(dlgMediaScreen, nullptr);
@@ -199,7 +199,7 @@ TEST(MediaScreenSale, FollowsTheBoundSalesLinesAndTotals) {
     EXPECT_NE(sale.tblSales.FieldByName(QStringLiteral("TotalGross"))->AsFloat(), 0.0);
     EXPECT_FALSE(screen->dbtSubTotal->text().isEmpty());
 
-    BindMediaScreen(nullptr); // the sales screen closes
+    BindMediaScreenSale({}); // the sales screen closes
     Settle();
     EXPECT_EQ(screen->DBGrid1->model()->rowCount(), 0);
     EXPECT_EQ(screen->dbtGrossSales->text(), QString());
