@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # check-includes on small source trees made for each case: a tree whose
-# includes all go down passes, and each way of including upwards, or of
-# adding a folder the order does not place, fails naming the file and line.
+# includes all go down passes, and each way of including upwards (a form
+# including the core of a subsystem above its own among them, whichever the
+# file), or of adding a folder the order does not place, fails naming the
+# file and line.
 #   check_includes_test.sh <check-includes script>
 set -euo pipefail
 check="${1:?check-includes script}"
@@ -52,8 +54,9 @@ cases=(
   "a stock form reaches the closing logic|stock/forms/StockForm.h|#include \"closing/Close.h\"|src/stock/forms/StockForm.h:3: stock/forms includes closing/Close.h, but closing sits above the core of stock"
   "a payment form reaches the screen's logic|payment/forms/PayForm.h|#include \"screen/Screen.h\"|src/payment/forms/PayForm.h:3: payment/forms includes screen/Screen.h, but screen sits above the core of payment"
   "a shell form reaches the sale's logic|shell/forms/Lookup.h|#include \"sale/Sale.h\"|src/shell/forms/Lookup.h:3: shell/forms includes sale/Sale.h, but sale sits above the core of shell"
-  "a listed reach of a form stays allowed|shell/forms/frm_MainMenu.cpp|#include \"devices/CashDrawer.h\"| "
-  "the listed reach from another file|shell/forms/Lookup.h|#include \"devices/CashDrawer.h\"|src/shell/forms/Lookup.h:3: shell/forms includes devices/CashDrawer.h, but devices sits above the core of shell"
+  "the main menu reaches the devices' logic|shell/forms/frm_MainMenu.cpp|#include \"devices/CashDrawer.h\"|src/shell/forms/frm_MainMenu.cpp:1: shell/forms includes devices/CashDrawer.h, but devices sits above the core of shell"
+  "a shell form reaches the devices' logic|shell/forms/Lookup.h|#include \"devices/CashDrawer.h\"|src/shell/forms/Lookup.h:3: shell/forms includes devices/CashDrawer.h, but devices sits above the core of shell"
+  "a devices form reaches the sale's logic|devices/forms/MediaScreen.cpp|#include \"sale/Sale.h\"|src/devices/forms/MediaScreen.cpp:1: devices/forms includes sale/Sale.h, but sale sits above the core of devices"
   "a new subsystem folder|kitchen/||src/kitchen: a folder with no place in the include order (tools/structure/check-includes)"
   "a new forms folder|sale/forms/||src/sale/forms: a folder with no place in the include order (tools/structure/check-includes)"
 )
