@@ -9,6 +9,10 @@ TdmNewSalesDisc::TdmNewSalesDisc(TdmKELV &sale) : Sale(sale) {
     dmNewSalesDisc = this;
 }
 
+Currency TdmNewSalesDisc::Rounded(Currency v) const { return Sale.Rounded(v); }
+
+Currency TdmNewSalesDisc::Rounded(double v) const { return Sale.Rounded(v); }
+
 TdmNewSalesDisc::~TdmNewSalesDisc() {
     if (dmNewSalesDisc == this) dmNewSalesDisc = nullptr;
 }

@@ -199,6 +199,9 @@ private:
     bool LocateUnitLine(const QString &pluLinkId, const QString &promoCode, int rowNo);
     // The sale's net without its purchase-with-purchase units.
     Currency PwpBaseValue();
+    // An amount to the amount decimals of the sale's settings.
+    Currency Rounded(Currency v) const;
+    Currency Rounded(double v) const;
 
 public:
     // @end balances
