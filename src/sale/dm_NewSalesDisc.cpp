@@ -4,7 +4,7 @@
 
 TdmNewSalesDisc *dmNewSalesDisc = nullptr;
 
-TdmNewSalesDisc::TdmNewSalesDisc(TdmKELV &sale) : Sale(sale) {
+TdmNewSalesDisc::TdmNewSalesDisc(TdmKELV &sale) : Sale(sale), m_sysSettings(sale.SystemSettings()) {
     qryBlank.DatabaseName = QStringLiteral("dbGavApp");
     dmNewSalesDisc = this;
 }

@@ -164,8 +164,8 @@ void TdmNewSalesDisc::addItem_New(const QString &code, const QString &entry) {
         QString valueDigits;
         item = Sale.FindStockItem(SearchField, itemCode);
         if (!item) {
-            const int pluLen = Sale.SystemSettings().CodeLengths.PriceCodePluLength,
-                      priceLen = Sale.SystemSettings().CodeLengths.PriceCodePriceLength;
+            const int pluLen = m_sysSettings.CodeLengths.PriceCodePluLength,
+                      priceLen = m_sysSettings.CodeLengths.PriceCodePriceLength;
             if (PluWithPrice && pluLen > 0 && priceLen > 0 && code.size() >= pluLen + priceLen) {
                 std::optional<TStockItem> priced = Sale.FindStockItem(SearchField, code.left(pluLen));
                 if (priced && priced->TypeIs("PP")) {
@@ -175,8 +175,8 @@ void TdmNewSalesDisc::addItem_New(const QString &code, const QString &entry) {
                     itemCode = code.left(pluLen);
                 }
             }
-            const int wPluLen = Sale.SystemSettings().CodeLengths.WeightCodePluLength,
-                      weightLen = Sale.SystemSettings().CodeLengths.WeightCodeWeightLength;
+            const int wPluLen = m_sysSettings.CodeLengths.WeightCodePluLength,
+                      weightLen = m_sysSettings.CodeLengths.WeightCodeWeightLength;
             if (!PluPriceCode && PluWithWeight && wPluLen > 0 && weightLen > 0 && code.size() >= wPluLen + weightLen) {
                 std::optional<TStockItem> weighed = Sale.FindStockItem(SearchField, code.left(wPluLen));
                 if (weighed) {
@@ -482,12 +482,12 @@ void TdmNewSalesDisc::EditDetail() {
                           PadRight(l("SDTL_BARCODE")->AsString(), 20) + QLatin1Char(' ') +
                           l("SDTL_SHORTDESC")->AsString() + QStringLiteral(" -> ") + QString::number(added, 'g', 15) +
                           QStringLiteral(" -> ") +
-                          FormatFloat(Sale.SystemSettings().Formats.AmtPicture, l("SDTL_SELLPRICE")->AsFloat()));
+                          FormatFloat(m_sysSettings.Formats.AmtPicture, l("SDTL_SELLPRICE")->AsFloat()));
     lines.Post();
     TovLog(QStringLiteral("[+]") + l("SDTL_SHORTDESC")->AsString().trimmed());
-    TovLog(QStringLiteral("[+]") + FormatFloat(Sale.SystemSettings().Formats.QtyPicture, l("SDTL_QTY")->AsFloat()) +
+    TovLog(QStringLiteral("[+]") + FormatFloat(m_sysSettings.Formats.QtyPicture, l("SDTL_QTY")->AsFloat()) +
            QStringLiteral("x ") + l("SDTL_BARCODE")->AsString() + QStringLiteral("  ") + CurrencySymbol() +
-           FormatFloat(Sale.SystemSettings().Formats.AmtPicture, l("SDTL_SELLPRICE")->AsFloat()));
+           FormatFloat(m_sysSettings.Formats.AmtPicture, l("SDTL_SELLPRICE")->AsFloat()));
 }
 
 // ---------------------------------------------------------------- line writers
@@ -600,14 +600,14 @@ void TdmNewSalesDisc::PostEngineLine(bool coded, const QString &discCode, const 
     const QString desc = l("SDTL_SHORTDESC")->AsString();
     const QString barcode = l("SDTL_BARCODE")->AsString();
     const QString shownPrice =
-        FormatFloat(Sale.SystemSettings().Formats.AmtPicture, l(coded ? "SDTL_NETPRICE" : "SDTL_SELLPRICE")->AsFloat());
+        FormatFloat(m_sysSettings.Formats.AmtPicture, l(coded ? "SDTL_NETPRICE" : "SDTL_SELLPRICE")->AsFloat());
     TovLog(desc.trimmed());
-    TovLog(FormatFloat(Sale.SystemSettings().Formats.QtyPicture, l("SDTL_QTY")->AsFloat()) + QStringLiteral("x ") +
-           barcode + QStringLiteral("  ") + CurrencySymbol() + shownPrice);
+    TovLog(FormatFloat(m_sysSettings.Formats.QtyPicture, l("SDTL_QTY")->AsFloat()) + QStringLiteral("x ") + barcode +
+           QStringLiteral("  ") + CurrencySymbol() + shownPrice);
     if (!coded)
         sale.WritePluSalesLog(QStringLiteral("#") + l("SDTL_TRANSNO")->AsString() + QLatin1Char(' ') +
                               PadRight(barcode, 20) + QLatin1Char(' ') + desc + QStringLiteral(" -> ") +
-                              FormatFloat(Sale.SystemSettings().Formats.QtyPicture, l("SDTL_QTY")->AsFloat()) +
+                              FormatFloat(m_sysSettings.Formats.QtyPicture, l("SDTL_QTY")->AsFloat()) +
                               QStringLiteral(" -> ") + shownPrice);
     sale.PromptSalesPerson(&item);
     if (sale.Settings.EnableBir && (FlagIsOn(status, 20, 8) || sale.Settings.TaxExemptZone))
