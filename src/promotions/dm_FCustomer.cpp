@@ -13,7 +13,7 @@ const QString kApp = QStringLiteral("dbGavApp");
 const QString kStock = QStringLiteral("dbGavStk");
 } // namespace
 
-TdmFCustomer::TdmFCustomer() {
+TdmFCustomer::TdmFCustomer(const TSysSettings &settings) : m_sysSettings(settings) {
     QryStock.DatabaseName = kApp;
     qryItemPhoto.DatabaseName = kApp;
     QryStock.SetSQL(QStringLiteral("Select * from Mas_Stock order by m_PluLinkID "));
@@ -57,6 +57,10 @@ TdmFCustomer::TdmFCustomer() {
     SetUpCustomerDatasets();
     SetUpLookups();
     dmFCustomer = this;
+}
+
+double TdmFCustomer::RoundedAmount(double v) const {
+    return RoundAmount(m_sysSettings.Formats.AmtDecimals, Currency::FromDouble(v)).ToDouble();
 }
 
 TdmFCustomer::~TdmFCustomer() {
@@ -268,10 +272,7 @@ void TdmFCustomer::GetPeriodOfferPrice(const QString &pluLinkId, bool &found, QS
         priceText = S("0|0|0|0|0|0|0|");
         return;
     }
-    priceText =
-        FormatFloat(QString(),
-                    RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(row.price)).ToDouble()) +
-        S("|0|0|0|0|0|0|");
+    priceText = FormatFloat(QString(), RoundedAmount(row.price)) + S("|0|0|0|0|0|0|");
     // Window 2 is tested after window 1 whatever came of it, so when both
     // are open window 2 wins.
     for (int i = 0; i < 2; ++i) {

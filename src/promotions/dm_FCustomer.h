@@ -5,9 +5,12 @@
 #include "platform/data/DBDataSet.h"
 #include "platform/data/LookupRoutines.h"
 
+struct TSysSettings;
+
 class TdmFCustomer {
 public:
-    TdmFCustomer();
+    // settings: the till's settings, the live object the POS setup changes.
+    explicit TdmFCustomer(const TSysSettings &settings);
     ~TdmFCustomer();
     TdmFCustomer(const TdmFCustomer &) = delete;
     TdmFCustomer &operator=(const TdmFCustomer &) = delete;
@@ -235,6 +238,9 @@ public:
     bool FindPwpOffer(const QString &pluLinkId, const QString &level, int &qty, double &price, QString &code);
 
 private:
+    const TSysSettings &m_sysSettings;
+    // An amount to the amount decimals of the settings.
+    double RoundedAmount(double v) const;
     // The derived fields of the loaded customer; null until worked out.
     struct CustomerFigures {
         QVariant balance, debtAmt, prepaidAmt, point, pointAvail;

@@ -30,9 +30,6 @@ double Number(TDataSet &ds, const QString &name) {
 }
 double Number(TDataSet &ds, const char *name) { return Number(ds, S(name)); }
 
-double RoundedAmount(double v) {
-    return RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(v)).ToDouble();
-}
 bool Whole(double v) { return std::isfinite(v) && v == std::trunc(v); }
 QString Num(double v) { return FormatFloat(QString(), v); }
 QString SlotName(int n) { return QStringLiteral("PM_QTY%1").arg(n, 2, 10, QLatin1Char('0')); }

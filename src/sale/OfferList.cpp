@@ -24,10 +24,6 @@ QString S(const char *text) { return QString::fromLatin1(text); }
 // The hidden balance of an entry whose offer is reached.
 const QString kReached = QStringLiteral("99999");
 
-double Rounded(double v) { return RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(v)).ToDouble(); }
-
-QString Amount(double v) { return FormatFloat(SysSettings().Formats.AmtPicture, Rounded(v)); }
-
 // A number held in a column of the list; 0 when the column holds none.
 double Number(const QString &text) {
     bool ok = false;
@@ -60,9 +56,9 @@ private:
 
 // The regular unit price of the item at the level (its row for one unit);
 // 0 when it has none.
-double UnitRowPrice(const QString &pluLinkId, const QString &level, bool singleSetOnly) {
+double UnitRowPrice(const TdmKELV &sale, const QString &pluLinkId, const QString &level, bool singleSetOnly) {
     PriceRows rows(pluLinkId, level, singleSetOnly ? S("and M_QTY = 1 and M_OFQTY = 1") : S("and M_QTY = 1"));
-    return rows->IsEmpty() ? 0 : Rounded(rows->FieldByName(S("M_PRICE"))->AsFloat());
+    return rows->IsEmpty() ? 0 : sale.Rounded(rows->FieldByName(S("M_PRICE"))->AsFloat()).ToDouble();
 }
 
 // The quantity rows (sets of more than one unit) of an item, in that order.
@@ -99,6 +95,12 @@ QString RecordText(const TOfferEntry &e) {
 } // namespace
 
 TOfferList::TOfferList(TdmKELV &sale) : m_sale(sale) {}
+
+double TOfferList::Rounded(double v) const { return m_sale.Rounded(v).ToDouble(); }
+
+QString TOfferList::Amount(double v) const {
+    return FormatFloat(m_sale.SystemSettings().Formats.AmtPicture, Rounded(v));
+}
 
 void TOfferList::Clear() {
     Entries.clear();
@@ -161,14 +163,15 @@ void TOfferList::ShowItemOffers() {
                 const QString limitText = FormatFloat(QString(), Number(limit));
                 const QString offer = S("PWP ONLY ") + symbol + Amount(pwpPrice) + S("   (") + symbol +
                                       Amount(Number(threshold)) + S(" AND ABOVE - LIMITED ") + limitText + S(" UNIT)");
-                const double unit = UnitRowPrice(link, level, false);
-                const TOfferEntry e = EntryOf(S("PWP"), link, barcode, desc, offer, threshold, QString(),
-                                              QString::number(unit, 'f', SysSettings().Formats.AmtDecimals), n);
+                const double unit = UnitRowPrice(m_sale, link, level, false);
+                const TOfferEntry e =
+                    EntryOf(S("PWP"), link, barcode, desc, offer, threshold, QString(),
+                            QString::number(unit, 'f', m_sale.SystemSettings().Formats.AmtDecimals), n);
                 records.insert(RecordText(e), e);
                 continue;
             }
 
-            double unit = UnitRowPrice(link, level, true);
+            double unit = UnitRowPrice(m_sale, link, level, true);
             PriceRows rows(link, level, QuantityRows(true));
             for (rows->First(); !rows->Eof(); rows->Next()) {
                 TQuery &r = *rows;
@@ -187,8 +190,9 @@ void TOfferList::ShowItemOffers() {
                     text = S("BUY FIRST ") + of + S(" @ ") + symbol + Amount(rowPrice);
                 else
                     continue;
-                const TOfferEntry e = EntryOf(S("MNM"), link, barcode, desc, text, of, kind,
-                                              QString::number(unit, 'f', SysSettings().Formats.AmtDecimals), n);
+                const TOfferEntry e =
+                    EntryOf(S("MNM"), link, barcode, desc, text, of, kind,
+                            QString::number(unit, 'f', m_sale.SystemSettings().Formats.AmtDecimals), n);
                 records.insert(RecordText(e), e);
             }
         }
@@ -216,7 +220,7 @@ void TOfferList::RecalcOfferBalance() {
         const TField *qty = lines.FieldByName(S("SDTL_QTY"));
         const TField *withPurchase = lines.FieldByName(S("SDTL_WITHPURCHASE"));
         const TField *net = lines.FieldByName(S("SDTL_NETPRICE"));
-        const int decimals = SysSettings().Formats.AmtDecimals;
+        const int decimals = m_sale.SystemSettings().Formats.AmtDecimals;
         int n = 0;
         for (lines.First(); !lines.Eof(); lines.Next()) {
             ++n;
@@ -245,10 +249,11 @@ void TOfferList::RecalcOfferBalance() {
         if (set.CalculatePwp != 0) {
             const Currency threshold = Currency::FromDouble(Number(e.TargetValue));
             spend = set.ContinueEnjoyPwp ? threshold : spend + threshold;
-            balance = RoundAmount(SysSettings().Formats.AmtDecimals, spend - bought);
+            balance = m_sale.Rounded(spend - bought);
         }
         if (balance > Currency()) {
-            e.Balance = S("+ ") + symbol + S(" ") + FormatFloat(SysSettings().Formats.AmtPicture, balance.ToDouble());
+            e.Balance =
+                S("+ ") + symbol + S(" ") + FormatFloat(m_sale.SystemSettings().Formats.AmtPicture, balance.ToDouble());
             e.HiddenBalance = FormatFloat(S("#0.00"), balance.ToDouble());
         } else {
             e.Balance = S("-");

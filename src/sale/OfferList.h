@@ -56,5 +56,10 @@ public:
     std::optional<double> RegularPrice(const QString &type, const QString &pluLinkId, int position) const;
 
 private:
+    // An amount to the sale's amount decimals, and as the amount picture
+    // shows it.
+    double Rounded(double v) const;
+    QString Amount(double v) const;
+
     TdmKELV &m_sale;
 };

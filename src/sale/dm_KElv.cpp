@@ -1,7 +1,9 @@
 #include "sale/dm_KElv.h"
 
 #include "platform/Errors.h"
+#include "shell/KwbLib.h"
 #include "shell/dm_FBackend.h"
+#include "shell/u_SysUtil.h"
 
 #include <stdexcept>
 
@@ -41,7 +43,7 @@ TSaleViews TSaleViews::Headless() {
     return {&screen, &tender, &printer, &promotions, &progress};
 }
 
-TdmKELV::TdmKELV(const TSaleViews &views) : m_views(views) {
+TdmKELV::TdmKELV(const TSaleViews &views, const TSysSettings &settings) : m_views(views), m_sysSettings(settings) {
     if (!views.Screen || !views.Tender || !views.Printer || !views.Promotions || !views.Progress)
         throw std::invalid_argument("the sale module is built without one of its views");
     SetUpSale();
@@ -52,6 +54,10 @@ TdmKELV::TdmKELV(const TSaleViews &views) : m_views(views) {
     WirePointEvents();
     dmKELV = this;
 }
+
+Currency TdmKELV::Rounded(Currency v) const { return RoundAmount(m_sysSettings.Formats.AmtDecimals, v); }
+
+Currency TdmKELV::Rounded(double v) const { return Rounded(Currency::FromDouble(v)); }
 
 TdmKELV::~TdmKELV() {
     try {

@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+struct TSysSettings;
+
 // A named binding of a dataset for the screens; the line sources rebuild the
 // line key when their data changes.
 struct TDataSource {
@@ -90,9 +92,10 @@ struct TReceiptTexts {
 
 class TdmKELV {
 public:
-    // Built with what answers its questions (SaleViews.h); throws
-    // std::invalid_argument when one is missing.
-    explicit TdmKELV(const TSaleViews &views);
+    // Built with what answers its questions (SaleViews.h) and the till's
+    // settings, the live object the POS setup changes, so a change reaches
+    // the sale at once; throws std::invalid_argument when a view is missing.
+    TdmKELV(const TSaleViews &views, const TSysSettings &settings);
     ~TdmKELV();
     TdmKELV(const TdmKELV &) = delete;
     TdmKELV &operator=(const TdmKELV &) = delete;
@@ -188,6 +191,11 @@ public:
     ISalePromotions &Promotions() const { return *m_views.Promotions; }
     ISaleProgress &Progress() const { return *m_views.Progress; }
     const TSaleViews &Views() const { return m_views; }
+    // The till's settings the module was built with.
+    const TSysSettings &SystemSettings() const { return m_sysSettings; }
+    // An amount to the amount decimals of the settings.
+    Currency Rounded(Currency v) const;
+    Currency Rounded(double v) const;
     void AttachScreenView(ISaleScreenView &view) { m_views.Screen = &view; }
     void AttachTenderView(ITenderView &view) { m_views.Tender = &view; }
     void AttachPrinter(ISalePrinter &printer) { m_views.Printer = &printer; }
@@ -444,7 +452,7 @@ public:
     void ComposeSaleReceipt(const QString &loanStatus, bool bir, TIndiaGstLines *india = nullptr);
     // An amount of a receipt line: AMT_PICTURE with the given text (display
     // symbol, blanks, a minus sign) copied before the figures.
-    static QString ReceiptFigure(const QString &before, double value);
+    QString ReceiptFigure(const QString &before, double value) const;
     // The total-saving block of the receipt's end; empty unless the setting
     // is on and the promotions report a saving.
     QString ComposeTotalSavingLine();
@@ -699,9 +707,11 @@ public:
     QString GetIndiaGstRates(const QString &pluCode, const QString &linkCode, const QString &level);
     // The GST of slots 1-4 of the line the dataset stands on, "a|b|c|d".
     QString CalcLineIndiaGst(TDataSet &lines);
+    // amtDecimals: the amount decimals of the settings, for the rounding
+    // codes that round to them.
     static Currency GstOfSlot(const QString &modeText, const QString &status, Currency baseRate, Currency rate,
-                              Currency amount);
-    static Currency TaxByStatusCode(const QString &status, Currency a, Currency b);
+                              Currency amount, int amtDecimals);
+    static Currency TaxByStatusCode(const QString &status, Currency a, Currency b, int amtDecimals);
     // @tax-declarations@
 
     // --- sub-details -----------------------------------------------------------------
@@ -749,6 +759,7 @@ public:
 
 private:
     TSaleViews m_views;
+    const TSysSettings &m_sysSettings;
     // Components and state only the module's own routines use.
     TQuery qrysplink{QStringLiteral("qrysplink")};
     TQuery qryTotalPayAmt{QStringLiteral("qryTotalPayAmt")}, qryOpenDrawer{QStringLiteral("qryOpenDrawer")};

@@ -20,8 +20,6 @@ TdmFCustomer &Customer() {
     return *dmFCustomer;
 }
 
-Currency Rounded(Currency v) { return RoundAmount(SysSettings().Formats.AmtDecimals, v); }
-
 // The customer fields of the header emptied by a customer that cannot be
 // loaded.
 const char *const kCustomerFields[] = {"SALES_CUSTOMERID",    "SALES_CUSTOMERDESC", "SALES_OPENMEMB_NAME",
@@ -146,7 +144,7 @@ void TdmKELV::CheckCustomerSalesLimit(const QString &code) {
     const Currency amount = h("SALES_GROSS") + h("SALES_TAXAMT") + h("SALES_PREMIUM") - discount;
     if (amount > left) {
         ui::ShowWarning(S("Customer Sales Exceed Limit %1\r\nSystem Abort !")
-                            .arg(FormatFloat(SysSettings().Formats.AmtPicture, left.ToDouble())));
+                            .arg(FormatFloat(m_sysSettings.Formats.AmtPicture, left.ToDouble())));
         Abort();
     }
 }

@@ -42,8 +42,6 @@ bool TokenIsInteger(const QString &record, int index) {
     return ok;
 }
 
-Currency Rounded(double v) { return RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(v)); }
-
 // A column of an item table that a code entered at the till is compared
 // with, and its width in characters (0 for a column that is not text).
 struct CodeColumn {
@@ -374,7 +372,7 @@ double TdmKELV::ParseEntryQty(const QString &entry, double defaultQty) {
         } catch (const EConvertError &) {
             refuse(false);
         }
-        if (!DecimalsWithin(value, SysSettings().Formats.QtyDecimals) ||
+        if (!DecimalsWithin(value, m_sysSettings.Formats.QtyDecimals) ||
             (!Settings.AllowDecimalQty && !IsWholeNumber(prefix)))
             refuse(true);
         qty = defaultQty * value;
@@ -478,7 +476,7 @@ void TdmKELV::AddItemLine(const TStockItem &item, double qty, const QString &pri
     if (discountable && Settings.NoDiscountForPromotionItem && (!pwpCode.isEmpty() || mixFlag == QLatin1String("T")))
         disc = S("F");
 
-    l("SDTL_MIN_PRICE")->SetAsCurrency(RoundAmount(SysSettings().Formats.AmtDecimals, item.MinPrice));
+    l("SDTL_MIN_PRICE")->SetAsCurrency(Rounded(item.MinPrice));
     l("SDTL_PLUNO")->SetAsString(item.PluCode);
     l("SDTL_SHORTDESC")->SetAsString(item.Description(ItemDescField));
     l("SDTL_POINT_COLLECT")->SetValue(item.PointCollect);
@@ -561,13 +559,12 @@ void TdmKELV::AddItemLine(const TStockItem &item, double qty, const QString &pri
         if (Settings.NotAllowZeroPrice && l("SDTL_SELLPRICE")->AsFloat() == 0 && !foc) pwpCode.clear();
         if (!RefundMode && !foc && qty > 0 && item.Type != QLatin1String("SI")) {
             const Currency pwp = Rounded(pwpPrice);
-            if (RoundAmount(SysSettings().Formats.AmtDecimals, cost) > pwp &&
-                l("SDTL_CONS_FLAG")->AsString() == QLatin1String("F")) {
+            if (Rounded(cost) > pwp && l("SDTL_CONS_FLAG")->AsString() == QLatin1String("F")) {
                 const bool allowed = FlagIsOn(l("SDTL_FUNCSTATUS")->AsString(), 40, 4) &&
                                      CheckFunctionAccess(S("BELCOS"), QStringLiteral("Selling Below Unit Cost"), false);
                 if (!allowed) pwpCode.clear();
             }
-            if (RoundAmount(SysSettings().Formats.AmtDecimals, l("SDTL_MIN_PRICE")->AsCurrency()) > pwp &&
+            if (Rounded(l("SDTL_MIN_PRICE")->AsCurrency()) > pwp &&
                 !CheckFunctionAccess(S("BLWPRI"), QStringLiteral("Selling Below Minimum Price"), false))
                 pwpCode.clear();
         }
@@ -576,17 +573,17 @@ void TdmKELV::AddItemLine(const TStockItem &item, double qty, const QString &pri
     const QString desc = l("SDTL_SHORTDESC")->AsString().trimmed();
     const QString barcode = l("SDTL_BARCODE")->AsString();
     const double lineQty = l("SDTL_QTY")->AsFloat();
-    const QString price = FormatFloat(SysSettings().Formats.AmtPicture, l("SDTL_SELLPRICE")->AsFloat());
+    const QString price = FormatFloat(m_sysSettings.Formats.AmtPicture, l("SDTL_SELLPRICE")->AsFloat());
     TblSalesDtl.Post();
 
     if (dmFBackEnd) {
         dmFBackEnd->WriteTovLog(desc);
-        dmFBackEnd->WriteTovLog(FormatFloat(SysSettings().Formats.QtyPicture, lineQty) + QStringLiteral("x ") +
+        dmFBackEnd->WriteTovLog(FormatFloat(m_sysSettings.Formats.QtyPicture, lineQty) + QStringLiteral("x ") +
                                 barcode + QStringLiteral("  ") + CurrencySymbol() + price);
     }
     WritePluSalesLog(QStringLiteral("#") + QString::number(transNo) + QLatin1Char(' ') + PadRight(barcode, 20) +
                      QLatin1Char(' ') + desc + QStringLiteral(" -> ") +
-                     FormatFloat(SysSettings().Formats.QtyPicture, lineQty) + QStringLiteral(" -> ") + price);
+                     FormatFloat(m_sysSettings.Formats.QtyPicture, lineQty) + QStringLiteral(" -> ") + price);
     PromptSalesPerson(&item);
     if (Settings.EnableBir && (FlagIsOn(status, 20, 8) || Settings.TaxExemptZone)) ScreenView().TaxExempt1Action();
     PrintSoldLine();
@@ -597,7 +594,7 @@ double TdmKELV::ConsignmentRate(const TStockItem &item) {
 }
 
 Currency TdmKELV::NewLineCost(const TStockItem &item) {
-    const Currency unitCost = RoundAmount(SysSettings().Formats.CostDecimals, item.UnitCost);
+    const Currency unitCost = RoundAmount(m_sysSettings.Formats.CostDecimals, item.UnitCost);
     if (KelvBool(kFront, S("FORCE ITEM COSTING FROM UNIT COST"), false)) return unitCost;
     const Currency avg = dmFBackEnd ? dmFBackEnd->GetAvgCost(item.PluLinkId) : Currency();
     return avg == Currency() ? unitCost : avg;

@@ -20,7 +20,6 @@ namespace {
 QString S(const char *name) { return QString::fromLatin1(name); }
 const QString kFront = QStringLiteral("FRONT POS SETTING");
 
-Currency Rounded(Currency v) { return RoundAmount(SysSettings().Formats.AmtDecimals, v); }
 // A percent of an amount, in ten-thousandths.
 Currency Percent(double pcn, Currency amount) { return Currency::FromDouble(pcn / 100.0 * amount.ToDouble()); }
 bool Is(const QString &v, const char *text) { return v == QLatin1String(text); }
@@ -174,7 +173,7 @@ void TdmKELV::TblSalesDtlBeforePost() {
         const double unitNet = q == 0 ? 0 : n.ToDouble() / q;
         l("SDTL_UNITCOST")
             ->SetAsCurrency(
-                RoundAmount(SysSettings().Formats.CostDecimals,
+                RoundAmount(m_sysSettings.Formats.CostDecimals,
                             Currency::FromDouble((100.0 - l("SDTL_CONS_RATE")->AsFloat()) / 100.0 * unitNet)));
     }
 
@@ -357,7 +356,7 @@ void TdmKELV::TblSalesDtlSDTL_QTYValidate() {
     TField *qty = TblSalesDtl.FieldByName(S("SDTL_QTY"));
     if (qty->AsFloat() > 99999.99) {
         const QString text =
-            QStringLiteral("Invalid Quantity For ") + FormatFloat(SysSettings().Formats.QtyPicture, qty->AsFloat());
+            QStringLiteral("Invalid Quantity For ") + FormatFloat(m_sysSettings.Formats.QtyPicture, qty->AsFloat());
         TblSalesDtl.Cancel();
         ui::ShowInfo(text);
         Abort();

@@ -87,7 +87,7 @@ void TdmKELV::RefreshPeriodOffers() {
     Currency purchase;
     for (lines.First(); !lines.Eof(); lines.Next())
         if (l("SDTL_WITHPURCHASE")->AsString().trimmed().isEmpty())
-            purchase += RoundAmount(SysSettings().Formats.AmtDecimals, l("SDTL_NETPRICE")->AsCurrency());
+            purchase += Rounded(l("SDTL_NETPRICE")->AsCurrency());
 
     int position = 0;
     for (lines.First(); !lines.Eof(); lines.Next()) {

@@ -85,7 +85,7 @@ void TdmKELV::LoadOnlineStkLines(TField *memo, int &rowCount, const QString &mod
         const auto [r, c, j, s] = head;
         if (!ok || r < 1 || f.size() > kHeadFields + kCols + 1 ||
             (f.size() == kHeadFields + kCols + 1 && !f.last().isEmpty())) {
-            StkTrace(QStringLiteral("Online stock line not understood: ") + line);
+            StkTrace(m_sysSettings.Paths.AppPath, QStringLiteral("Online stock line not understood: ") + line);
             continue;
         }
         const auto value = [&](int k) { return f[kHeadFields + k]; };
@@ -106,7 +106,7 @@ void TdmKELV::StartStkUpdate(const QString &transNo, TField *memo, const QString
     if (!UseOnlineStock) return;
     TStkUpdateSlots &stkSlots = StkSlots();
     const bool hasLines = memo && !memo->AsString().trimmed().isEmpty();
-    if (hasLines) StkTrace(QStringLiteral("This Log deletable !"), true);
+    if (hasLines) StkTrace(m_sysSettings.Paths.AppPath, QStringLiteral("This Log deletable !"), true);
     // Updates that failed go first, from where they stopped.
     if (!stkSlots.Failed.empty()) {
         stkSlots.RetryFailed();
@@ -135,21 +135,22 @@ void TdmKELV::StartStkUpdate(const QString &transNo, TField *memo, const QString
     if (stkSlots.Slot(1).Busy && stkSlots.Slot(2).Busy) {
         SizeOnlineStkArray(*job.Rows);
         load();
-        StkTrace(QStringLiteral("Thread Still Executing ! Transaction %1 waits for a free slot").arg(job.TransNo));
+        StkTrace(m_sysSettings.Paths.AppPath,
+                 QStringLiteral("Thread Still Executing ! Transaction %1 waits for a free slot").arg(job.TransNo));
         stkSlots.Queue(std::move(job));
     } else if (stkSlots.Slot(1).Busy) {
         SizeOnlineStkArray(*job.Rows);
         load();
         stkSlots.Start(2, std::move(job));
     } else {
-        StkTrace(QStringLiteral("Log # 1"));
+        StkTrace(m_sysSettings.Paths.AppPath, QStringLiteral("Log # 1"));
         SizeOnlineStkArray(*job.Rows);
-        StkTrace(QStringLiteral("Log # 2"));
+        StkTrace(m_sysSettings.Paths.AppPath, QStringLiteral("Log # 2"));
         load();
-        StkTrace(QStringLiteral("Log # 3"));
+        StkTrace(m_sysSettings.Paths.AppPath, QStringLiteral("Log # 3"));
         stkSlots.Start(1, std::move(job));
-        StkTrace(QStringLiteral("Log # 4"));
-        StkTrace(QStringLiteral("Log # 5"));
+        StkTrace(m_sysSettings.Paths.AppPath, QStringLiteral("Log # 4"));
+        StkTrace(m_sysSettings.Paths.AppPath, QStringLiteral("Log # 5"));
     }
 }
 

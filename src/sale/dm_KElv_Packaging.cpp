@@ -83,7 +83,7 @@ QStringList TdmKELV::LoadPackagingItems(const QString &itemType, const QString &
         CheckOnlineStkRoom(lineNo, lines,
                            QStringLiteral("Not Enough Memory Allocation For Items !") + QLatin1Char('\n') + kMoreRoom);
 
-    const QString codeField = GetToken(SysSettings().Receipt.ReceiptPrintCode, S(","), 3).trimmed();
+    const QString codeField = GetToken(m_sysSettings.Receipt.ReceiptPrintCode, S(","), 3).trimmed();
     const char *descField = ItemDescField == 1 ? "M_DESC" : ItemDescField == 2 ? "M_ODESC" : "M_SHORTDESC";
     const QString today = Clock::Now().date().toString(S("MM/dd/yyyy"));
     bool serials = false;
@@ -94,7 +94,7 @@ QStringList TdmKELV::LoadPackagingItems(const QString &itemType, const QString &
         list << Text(q, descField);
         const QString code = Text(q, codeField);
         const QString qtyText =
-            PadLeft(FormatFloat(SysSettings().Formats.QtyPicture, subQty), std::max(0, Settings.ReceiptLengthQty));
+            PadLeft(FormatFloat(m_sysSettings.Formats.QtyPicture, subQty), std::max(0, Settings.ReceiptLengthQty));
         const QString colour = Text(q, "M_COLOR"), size = Text(q, "M_SIZE");
         const bool hasColourSize = !colour.trimmed().isEmpty() || !size.trimmed().isEmpty();
         const QString colourSize = PadRight(colour + S("-") + size, 21);

@@ -83,9 +83,7 @@ void TdmKELV::tblPointDtlBeforePost() {
     const double linePoints = l("SDTL_POINT")->AsFloat() * qty;
     l("SDTL_TOTPOINT")->SetAsFloat(linePoints);
     l("SDTL_DATETIME")->SetAsDateTime(Clock::Now());
-    l("SDTL_NETPRICE")
-        ->SetAsCurrency(
-            RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(qty * l("SDTL_SELLPRICE")->AsFloat())));
+    l("SDTL_NETPRICE")->SetAsCurrency(Rounded(Currency::FromDouble(qty * l("SDTL_SELLPRICE")->AsFloat())));
 
     PointLineInserted = tblPointDtl.State() == TDataSetState::dsInsert;
     if (l("SDTL_SEQNO")->IsNull()) l("SDTL_SEQNO")->SetAsInteger(NextSeqNo);

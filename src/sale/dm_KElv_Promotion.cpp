@@ -167,8 +167,7 @@ void TdmKELV::AddPromotionDiscountLine(const QString &record, const QString &win
     func = SetFlagChar(func, 40, 9, QLatin1Char('1'));
     l(S("SDTL_FUNCSTATUS"))->SetAsString(func);
     l(S("SDTL_PROMOTERID"))->SetAsString(QString());
-    l(S("SDTL_SELLPRICE"))
-        ->SetAsCurrency(-RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(TokenNumber(record, 1))));
+    l(S("SDTL_SELLPRICE"))->SetAsCurrency(-Rounded(Currency::FromDouble(TokenNumber(record, 1))));
     SetFitted(l(S("SDTL_DISCTYPE")), promType);
     SetFitted(l(S("SDTL_DISCCODE")), promCode);
     SetFitted(l(S("SDTL_DISCDESC")), desc);
@@ -234,7 +233,7 @@ void TdmKELV::AddPromotionGivenItems(const QString &promType, const QString &pro
         const TStockItem &item = *found;
 
         Currency cost = dmFBackEnd ? dmFBackEnd->GetAvgCost(item.PluLinkId) : Currency();
-        if (cost == Currency()) cost = RoundAmount(SysSettings().Formats.CostDecimals, item.UnitCost);
+        if (cost == Currency()) cost = RoundAmount(m_sysSettings.Formats.CostDecimals, item.UnitCost);
         const double consRate = ConsignmentRate(item);
         QString disc = item.Discount.trimmed();
         if (disc.isEmpty()) disc = S("F");
@@ -290,7 +289,7 @@ void TdmKELV::RepricePromotionLines(const QString &promType, const QString &prom
     const QString store = CounterStore(), ctrNo = CounterCode();
     TQuery &row = qryPrcsProm;
     if (!OpenPromotionRow(row, store, ctrNo, transNo, level, promType, promCode, S(" and PM_Price <> 0"))) return;
-    const Currency price = RoundAmount(SysSettings().Formats.AmtDecimals, row.FieldByName(S("PM_PRICE"))->AsCurrency());
+    const Currency price = Rounded(row.FieldByName(S("PM_PRICE"))->AsCurrency());
     const QString period = QString::number(row.FieldByName(S("PM_PERIOD"))->AsInteger());
     const QString mixMatch = row.FieldByName(S("PM_MIX_MATCH"))->AsString().trimmed();
     row.Close();

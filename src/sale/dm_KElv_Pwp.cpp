@@ -124,7 +124,7 @@ std::optional<TdmKELV::TPwpItem> TdmKELV::ReadPwpItem(const QString &pwpCode, co
     q.Open();
     std::optional<TPwpItem> item;
     if (!q.IsEmpty())
-        item = TPwpItem{RoundAmount(SysSettings().Formats.AmtDecimals,
+        item = TPwpItem{RoundAmount(m_sysSettings.Formats.AmtDecimals,
                                     Currency::FromDouble(q.FieldByName(S("M_PRICE"))->AsFloat())),
                         q.FieldByName(S("M_QTY"))->AsFloat()};
     q.Close();

@@ -22,10 +22,18 @@ const QString kReceipt = QStringLiteral("RECEIPT SETTING");
 // figure in 10.
 QString Row(const QString &text, const QString &figure) { return PadLeft(text, 30) + PadLeft(figure, 10); }
 
-QString P(double x) { return TdmKELV::ReceiptFigure(QString(), x); }
-QString N(double x) { return TdmKELV::ReceiptFigure(S("-"), x); }
-QString B(double x) { return TdmKELV::ReceiptFigure(S(" "), x); }
-QString BV(double x) { return TdmKELV::ReceiptFigure(S(" -"), x); }
+// The amount forms of the BIR rows, in the amount picture of the sale.
+class TBirFigures {
+public:
+    explicit TBirFigures(const TdmKELV &sale) : m_sale(sale) {}
+    QString P(double x) const { return m_sale.ReceiptFigure(QString(), x); }
+    QString N(double x) const { return m_sale.ReceiptFigure(S("-"), x); }
+    QString B(double x) const { return m_sale.ReceiptFigure(S(" "), x); }
+    QString BV(double x) const { return m_sale.ReceiptFigure(S(" -"), x); }
+
+private:
+    const TdmKELV &m_sale;
+};
 
 double RoundTo(int decimals, double x) { return RoundAmount(decimals, Currency::FromDouble(x)).ToDouble(); }
 
@@ -46,6 +54,7 @@ QString TdmKELV::BirNumberLine(bool voided) {
 }
 
 void TdmKELV::AddBirLineRows(QStringList &items, TDataSet &line, bool voided, const QString &exemptLabel) {
+    const TBirFigures fig(*this);
     auto f = [&line](const char *name) { return line.FieldByName(S(name)); };
     const double x = f("SDTL_TAXEXEMPT1")->AsCurrency().ToDouble();
     const double xt = f("SDTL_TAXEXEMPT1TOT")->AsCurrency().ToDouble();
@@ -64,14 +73,14 @@ void TdmKELV::AddBirLineRows(QStringList &items, TDataSet &line, bool voided, co
 
     // VAT-exempt part of the line.
     if (!hide && !periodOffer && x != 0) {
-        items << Row(lx, voided ? P(x) : P(-x));
-        items << Row(subtl, voided ? N(xt) : P(xt));
+        items << Row(lx, voided ? fig.P(x) : fig.P(-x));
+        items << Row(subtl, voided ? fig.N(xt) : fig.P(xt));
     }
     // Zero-rated line.
     if (f("SDTL_TAX1STATUS")->AsString().mid(9, 1) == QLatin1String("1")) {
         const double exempt = q * sp - t2;
-        items << Row(lx, voided ? P(exempt) : P(-exempt));
-        items << Row(subtl, voided ? N(t2) : P(t2));
+        items << Row(lx, voided ? fig.P(exempt) : fig.P(-exempt));
+        items << Row(subtl, voided ? fig.N(t2) : fig.P(t2));
     }
     // The VAT taken out of a tax-included price before the discount.
     const bool vatRemoval =
@@ -82,41 +91,42 @@ void TdmKELV::AddBirLineRows(QStringList &items, TDataSet &line, bool voided, co
     auto discountRows = [&] {
         if (vatRemoval) {
             if (voided) {
-                items << Row(lx, P(g - v));
-                items << Row(subtl, N(v));
+                items << Row(lx, fig.P(g - v));
+                items << Row(subtl, fig.N(v));
             } else {
-                items << Row(lx, P(-(g - v)));
-                items << Row(subtl, P(v));
+                items << Row(lx, fig.P(-(g - v)));
+                items << Row(subtl, fig.P(v));
             }
         }
-        items << Row(dd, voided ? P(dm) : P(-dm));
+        items << Row(dd, voided ? fig.P(dm) : fig.P(-dm));
         if (vatRemoval) {
-            items << Row(subtl, voided ? N(v - dm) : P(v - dm));
-            items << Row(d1, voided ? N(np - (v - dm)) : P(np - (v - dm)));
+            items << Row(subtl, voided ? fig.N(v - dm) : fig.P(v - dm));
+            items << Row(d1, voided ? fig.N(np - (v - dm)) : fig.P(np - (v - dm)));
         }
     };
     if (dp != 0) {
         if (!periodOffer) {
             discountRows();
         } else {
-            items << Row(dd, voided ? P(dm) : P(-dm));
+            items << Row(dd, voided ? fig.P(dm) : fig.P(-dm));
             if (x != 0 && !hide) {
-                items << Row(subtl, voided ? N(x + xt) : P(x + xt));
-                items << Row(lx, voided ? P(x) : P(-x));
+                items << Row(subtl, voided ? fig.N(x + xt) : fig.P(x + xt));
+                items << Row(lx, voided ? fig.P(x) : fig.P(-x));
             }
         }
     } else if (dm != 0) {
         // The void form repeats the subtotal before the exemption.
-        if (voided && vatRemoval) items << Row(subtl, N(v));
+        if (voided && vatRemoval) items << Row(subtl, fig.N(v));
         discountRows();
     }
     if (dm != 0 || t2 != 0 || (x != 0 && !hide)) {
-        const double nett = RoundTo(DecimalsOfPicture(SysSettings().Formats.AmtPicture), np);
-        items << PadLeft(S("*** ") + (voided ? N(nett) : P(nett)) + S(" Nett"), 30);
+        const double nett = RoundTo(DecimalsOfPicture(m_sysSettings.Formats.AmtPicture), np);
+        items << PadLeft(S("*** ") + (voided ? fig.N(nett) : fig.P(nett)) + S(" Nett"), 30);
     }
 }
 
 void TdmKELV::AddBirVatSummary(QStringList &receipt, bool voided, bool printTaxable, const QStringList &taxableLabels) {
+    const TBirFigures fig(*this);
     receipt << Spaces(40);
     struct Bucket {
         int slot;
@@ -127,7 +137,7 @@ void TdmKELV::AddBirVatSummary(QStringList &receipt, bool voided, bool printTaxa
                               {3, "SALES_GSTAMT_E", nullptr},
                               {2, "SALES_GSTAMT_Z", "SALES_GSTTAX_Z"},
                               {4, "SALES_GSTAMT_O", "SALES_GSTTAX_O"}};
-    auto figure = [voided](double x) { return voided ? BV(x) : B(x); };
+    auto figure = [voided, &fig](double x) { return voided ? fig.BV(x) : fig.B(x); };
     for (const Bucket &b : buckets) {
         const QString n = QString::number(b.slot);
         if (ReadTaxIni(S("TAX SETTING"), S("TAX") + n + S(" ACTIVE")).trimmed() != QLatin1String("1")) continue;
@@ -146,11 +156,12 @@ void TdmKELV::AddBirVatSummary(QStringList &receipt, bool voided, bool printTaxa
 }
 
 QString TdmKELV::BirExcessGcLine(const QString &lastPayCode) {
+    const TBirFigures fig(*this);
     if (lastPayCode.trimmed() != QLatin1String("VC")) return QString();
     const QString cents = tblSales.FieldByName(S("SALES_FUNCSTATUS"))->AsString().mid(34, 6);
     // Anything but six digits is not an excess the conclusion wrote.
     if (cents.size() != 6 || !AllDigits(cents) || cents == QLatin1String("000000")) return QString();
-    return S("EXCESS GC ") + PadLeft(B(cents.toDouble() / 100), 30) + kCrLf;
+    return S("EXCESS GC ") + PadLeft(fig.B(cents.toDouble() / 100), 30) + kCrLf;
 }
 
 void TdmKELV::AddBirCustomerBlock(QStringList &receipt) {

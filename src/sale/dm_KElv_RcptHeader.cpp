@@ -53,7 +53,7 @@ QString TdmKELV::ComposeReceiptHeader() {
         // The void header leaves its empty lines out; the position still counts.
         if (birVoid && line.isEmpty()) continue;
         const bool doubleSize =
-            position < Settings.HeaderLineDhdw && !SysSettings().Receipt.Receipt40ColOnLPT && !line.isEmpty();
+            position < Settings.HeaderLineDhdw && !m_sysSettings.Receipt.Receipt40ColOnLPT && !line.isEmpty();
         // The printer shows a line between "<" and ">" in double height and
         // width, so such a line holds half the columns.
         const std::optional<QString> aligned = AlignHeaderLine(line, doubleSize ? 20 : 40, alignment);

@@ -43,12 +43,12 @@ struct TIndiaSettings {
     }
 };
 
-QString Amount(Currency x) { return TdmKELV::ReceiptFigure(QString(), x.ToDouble()); }
 QString RateText(Currency rate) { return PadLeft(taxcalc::ShortestText(rate) + S("%"), 5); }
 
 } // namespace
 
 void TdmKELV::PrintIndiaGstReceipt(const QString &loanStatus) {
+    auto amount = [this](Currency x) { return ReceiptFigure(QString(), x.ToDouble()); };
     TIndiaSettings st;
     st.Read(Settings.IndiaReceiptFormat);
     const bool interState = InterStateSale;
@@ -64,7 +64,7 @@ void TdmKELV::PrintIndiaGstReceipt(const QString &loanStatus) {
         const QString label = PadRight(st.label[slot], 6) + RateText(group.rate[slot]);
         const qsizetype length = group.code.size();
         if (st.format == 0) {
-            const QString figures = label + PadLeft(Amount(taxable), 10) + PadLeft(Amount(tax), 9);
+            const QString figures = label + PadLeft(amount(taxable), 10) + PadLeft(amount(tax), 9);
             if (length <= 4) {
                 items << PadRight(hsn, 8) + S(" ") + figures;
             } else {
@@ -73,7 +73,7 @@ void TdmKELV::PrintIndiaGstReceipt(const QString &loanStatus) {
             }
             return;
         }
-        const QString figures = label + PadLeft(Amount(tax), 9);
+        const QString figures = label + PadLeft(amount(tax), 9);
         if (length <= 15) {
             items << PadRight(hsn, 19) + (last ? QString() : S(" ")) + figures;
         } else {
@@ -84,21 +84,23 @@ void TdmKELV::PrintIndiaGstReceipt(const QString &loanStatus) {
     auto header = [this](const char *name) { return tblSales.FieldByName(S(name))->AsString(); };
     auto summary = [&](QStringList &items, bool last) {
         if (interState) {
-            const Currency taxable = TaxByStatusCode(header("SALES_TAX3STATUS"), group.igst, group.taxable[2]);
+            const Currency taxable = TaxByStatusCode(header("SALES_TAX3STATUS"), group.igst, group.taxable[2],
+                                                     m_sysSettings.Formats.AmtDecimals);
             if (st.active[2]) taxLine(items, 2, taxable, group.igst, last);
             if (st.format == 1) {
                 items << PadLeft(S("----------"), 39);
-                items << PadLeft(Amount(taxable + group.igst), 39);
+                items << PadLeft(amount(taxable + group.igst), 39);
             }
             return;
         }
-        const Currency taxable = TaxByStatusCode(header("SALES_TAX1STATUS"), group.sgst + group.cgst, group.taxable[0]);
-        if (st.format == 1) items << PadRight(st.taxableLabel1, 25) + PadLeft(Amount(taxable), 14);
+        const Currency taxable = TaxByStatusCode(header("SALES_TAX1STATUS"), group.sgst + group.cgst, group.taxable[0],
+                                                 m_sysSettings.Formats.AmtDecimals);
+        if (st.format == 1) items << PadRight(st.taxableLabel1, 25) + PadLeft(amount(taxable), 14);
         if (st.active[0]) taxLine(items, 0, taxable, group.sgst, last);
         if (st.active[1]) taxLine(items, 1, taxable, group.cgst, last);
         if (st.format == 1) {
             items << PadLeft(S("----------"), 39);
-            items << PadLeft(Amount(taxable + group.sgst + group.cgst), 39);
+            items << PadLeft(amount(taxable + group.sgst + group.cgst), 39);
         }
     };
 

@@ -21,30 +21,26 @@ double Number(const TDataSet &ds, const char *field) { return ds.FieldByName(S(f
 
 // The code the receipt prints (PLU, bar code or ALU) by the receipt code
 // setting's index; empty when the setting names none.
-int ReceiptCodeIndex() {
+int ReceiptCodeIndex(const QString &printCode) {
     bool ok = false;
-    const int index = GetToken(SysSettings().Receipt.ReceiptPrintCode, S(","), 0).trimmed().toInt(&ok);
+    const int index = GetToken(printCode, S(","), 0).trimmed().toInt(&ok);
     return ok ? index : -1;
 }
 
-QString LineCode(const TDataSet &line) {
-    const QString field = GetToken(SysSettings().Receipt.ReceiptPrintCode, S(","), 1).trimmed();
+QString LineCode(const QString &printCode, const TDataSet &line) {
+    const QString field = GetToken(printCode, S(","), 1).trimmed();
     if (field.isEmpty()) return QString();
     const TField *f = line.FindField(field.toUpper());
     return f ? f->AsString() : QString();
 }
 
-QString SubDtlCode(const TDataSet &sub) {
-    switch (ReceiptCodeIndex()) {
+QString SubDtlCode(const QString &printCode, const TDataSet &sub) {
+    switch (ReceiptCodeIndex(printCode)) {
     case 0: return Text(sub, "SD_PLUNO");
     case 1: return Text(sub, "SD_BARCODE");
     case 2: return Text(sub, "SD_ALU");
     default: return QString();
     }
-}
-
-double Rounded(double value) {
-    return RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(value)).ToDouble();
 }
 
 // Position (from 1) of a "0"/"1" flag string; a missing position is "0".
@@ -73,20 +69,21 @@ void TdmKELV::ComposeItemLines(QStringList &list, TDataSet &line, const QString 
 
     QString total;
     if (status == QLatin1String("LO") || status == QLatin1String("LR")) {
-        total = Right(FormatFloat(sign + SysSettings().Formats.AmtPicture, 0), T); // goods on loan are not charged
+        total = Right(FormatFloat(sign + m_sysSettings.Formats.AmtPicture, 0), T); // goods on loan are not charged
     } else if (Settings.EnableBir && tblSales.Active() &&
                tblSales.FieldByName(S("SALES_STATUS"))->AsString().trimmed() == QLatin1String("TV")) {
-        total = Right(FormatFloat(sign + S(" -") + SysSettings().Formats.AmtPicture, Rounded(qty * unit)), T);
+        total =
+            Right(FormatFloat(sign + S(" -") + m_sysSettings.Formats.AmtPicture, Rounded(qty * unit).ToDouble()), T);
     } else {
-        total = Right(FormatFloat(sign + SysSettings().Formats.AmtPicture, Rounded(qty * unit)), T);
+        total = Right(FormatFloat(sign + m_sysSettings.Formats.AmtPicture, Rounded(qty * unit).ToDouble()), T);
     }
 
     // Quantity and the price part, or the free-of-charge mark instead of
     // the price for a line the free-of-charge function gave away.
     QString qtyPart, pricePart;
     if (!redemption) {
-        qtyPart = Right(FormatFloat(sign + SysSettings().Formats.QtyPicture, qty), Q);
-        pricePart = S(" X") + Right(FormatFloat(SysSettings().Formats.AmtPicture, unit), P) + S(" ") + total;
+        qtyPart = Right(FormatFloat(sign + m_sysSettings.Formats.QtyPicture, qty), Q);
+        pricePart = S(" X") + Right(FormatFloat(m_sysSettings.Formats.AmtPicture, unit), P) + S(" ") + total;
         if (unit == 0 && FlagOn(Text(line, "SDTL_FUNCSTATUS"), 1))
             pricePart = Text(line, "SDTL_CHANGEPRICE").trimmed() == QLatin1String("F") ? S("  F.O.C ITEM") : Spaces(12);
     }
@@ -97,7 +94,7 @@ void TdmKELV::ComposeItemLines(QStringList &list, TDataSet &line, const QString 
     auto colourSize = [&] {
         if (!colour.trimmed().isEmpty() && !size.trimmed().isEmpty()) list << colour + S(" - ") + size;
     };
-    const QString redeemQty = Right(FormatFloat(SysSettings().Formats.QtyPicture, qty), Q);
+    const QString redeemQty = Right(FormatFloat(m_sysSettings.Formats.QtyPicture, qty), Q);
     const QString points = Right(FormatFloat(S("##0.00"), Number(line, "SDTL_TOTPOINT")), 8);
     auto redemptionRefs = [&] {
         const QString ref = Text(line, "SDTL_TRANSNO_RF");
@@ -106,7 +103,7 @@ void TdmKELV::ComposeItemLines(QStringList &list, TDataSet &line, const QString 
         if (!remark->IsNull()) list << remark->AsString();
     };
 
-    if (SysSettings().Receipt.PrintReceiptItemType == 0) {
+    if (m_sysSettings.Receipt.PrintReceiptItemType == 0) {
         if (Settings.PrintTaxSymbol) {
             const QString first36 = StrLeft(desc.trimmed(), 36);
             list << first36 + S(" ") + Spaces(37 - first36.trimmed().size()) + S("*") + StrLeft(taxType, 2);
@@ -114,8 +111,8 @@ void TdmKELV::ComposeItemLines(QStringList &list, TDataSet &line, const QString 
             list << desc;
         }
         colourSize();
-        const QString code = LineCode(line);
-        const QString net = Right(FormatFloat(SysSettings().Formats.AmtPicture, Number(line, "SDTL_NETPRICE")), 8);
+        const QString code = LineCode(m_sysSettings.Receipt.ReceiptPrintCode, line);
+        const QString net = Right(FormatFloat(m_sysSettings.Formats.AmtPicture, Number(line, "SDTL_NETPRICE")), 8);
         if (code.trimmed().size() <= 15) {
             list << (redemption ? Left(code, F) + redeemQty + S(" X") + points + S(" ") + net
                                 : Left(code, F) + qtyPart + pricePart);
@@ -125,7 +122,7 @@ void TdmKELV::ComposeItemLines(QStringList &list, TDataSet &line, const QString 
             list << (redemption ? Spaces(F) + redeemQty + points + S(" ") + net : Spaces(F) + qtyPart + pricePart);
         }
         if (redemption) redemptionRefs();
-    } else if (SysSettings().Receipt.PrintReceiptItemType == 1) {
+    } else if (m_sysSettings.Receipt.PrintReceiptItemType == 1) {
         colourSize();
         if (!redemption) {
             QString text = StrLeft(desc, F);
@@ -166,7 +163,7 @@ void TdmKELV::AddSerialNoRcptLines(QStringList &list, TDataSet &line) {
         if (!Text(sub, "SD_HMPLULINKID").trimmed().isEmpty()) {
             // A serial-numbered component of a packaging item.
             list << S("-") + Text(sub, "SD_SHORTDESC");
-            list << S("Code:") + SubDtlCode(sub);
+            list << S("Code:") + SubDtlCode(m_sysSettings.Receipt.ReceiptPrintCode, sub);
         }
         list << S("* ") + Text(sub, "SD_SN") + S(" *");
     }
@@ -193,8 +190,8 @@ void TdmKELV::ComposeSubDetailText(const QString &lineKey, QStringList &list) {
         const QString colour = Text(q, "SD_STK_COLOR"), size = Text(q, "SD_STK_SIZE");
         const bool hasColourSize = !(colour + size).trimmed().isEmpty();
         const QString colourSize = Left(colour + S("-") + size, 21);
-        const QString code = SubDtlCode(q);
-        const QString qtyUom = Right(FormatFloat(SysSettings().Formats.QtyPicture, Number(q, "SD_TOTQTY")), Q) +
+        const QString code = SubDtlCode(m_sysSettings.Receipt.ReceiptPrintCode, q);
+        const QString qtyUom = Right(FormatFloat(m_sysSettings.Formats.QtyPicture, Number(q, "SD_TOTQTY")), Q) +
                                S("  ") + Text(q, "SD_STK_STOCKPACK");
         if (code.trimmed().size() <= 15) {
             if (hasColourSize) list << colourSize;

@@ -29,10 +29,6 @@ const QString kReceipt = QStringLiteral("RECEIPT SETTING");
 QString Right(const QString &text, int width) { return width <= 0 ? QString() : PadLeft(text, width); }
 QString Left(const QString &text, int width) { return width <= 0 ? QString() : PadRight(text, width); }
 
-double Rounded(double value) {
-    return RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(value)).ToDouble();
-}
-
 bool FlagOn(const QString &flags, int position) {
     return flags.size() >= position && flags.at(position - 1) == QLatin1Char('1');
 }
@@ -44,8 +40,8 @@ QString ListText(const QStringList &list) {
     return text;
 }
 
-bool DriverRoad() {
-    return SysSettings().Devices.PrinterPort.trimmed().compare(S("PRN DRIVER"), Qt::CaseInsensitive) == 0;
+bool DriverRoad(const QString &printerPort) {
+    return printerPort.trimmed().compare(S("PRN DRIVER"), Qt::CaseInsensitive) == 0;
 }
 
 // A print that fails in an unforeseen way must not undo what was stored: the
@@ -160,7 +156,7 @@ void TdmKELV::StoreAndPrintReceipt(const QString &paymentNames, QStringList &rec
         if (dmFBackEnd) dmFBackEnd->WriteAuditRoll(text);
         return;
     }
-    if (!onLine && SysSettings().Receipt.Receipt40ColOnLPT) {
+    if (!onLine && m_sysSettings.Receipt.Receipt40ColOnLPT) {
         // The page report takes the receipt when the till has one; a failure
         // there is shown and the receipt goes nowhere else.
         bool onPage = true;
@@ -172,7 +168,7 @@ void TdmKELV::StoreAndPrintReceipt(const QString &paymentNames, QStringList &rec
     }
 
     const bool ask = KelvBool(kReceipt, S("ASKING FOR PRINT RECEIPT"), false);
-    const bool driver = DriverRoad();
+    const bool driver = DriverRoad(m_sysSettings.Devices.PrinterPort);
     auto print = [&](int copy) {
         return Guarded([&] {
             return devices::PrintTextReceipt(false, file, true, true, ask, QString(), true, true, true, true, true,
@@ -283,16 +279,16 @@ QString TdmKELV::ComposeDoubleReceiptPart() {
         if (!FlagOn(q.FieldByName(S("SDTL_FUNCSTATUS"))->AsString(), 3)) continue;
         ComposeItemLines(part, q, QString());
         const double discMoney = q.FieldByName(S("SDTL_DISCBYMNY"))->AsFloat();
-        const double net = Rounded(q.FieldByName(S("SDTL_NETPRICE"))->AsFloat());
+        const double net = Rounded(q.FieldByName(S("SDTL_NETPRICE"))->AsFloat()).ToDouble();
         if (q.FieldByName(S("SDTL_DISCBYPCN"))->AsFloat() != 0)
             part << Right(q.FieldByName(S("SDTL_DISCDESC"))->AsString(), 30) +
-                        Right(FormatFloat(SysSettings().Formats.AmtPicture, -discMoney), 10);
+                        Right(FormatFloat(m_sysSettings.Formats.AmtPicture, -discMoney), 10);
         else if (discMoney != 0)
             part << Spaces(15) + S("Amount Discount") +
-                        Right(FormatFloat(SysSettings().Formats.AmtPicture, -discMoney), 10);
+                        Right(FormatFloat(m_sysSettings.Formats.AmtPicture, -discMoney), 10);
         if (discMoney != 0)
             part << Spaces(F + Q + 2) + Left(S(" @"), P) + S(" ") +
-                        Right(FormatFloat(SysSettings().Formats.AmtPicture, net), T);
+                        Right(FormatFloat(m_sysSettings.Formats.AmtPicture, net), T);
         const QString ref = q.FieldByName(S("SDTL_TRANSNO_RF"))->AsString();
         if (!ref.trimmed().isEmpty()) part << S("RF REF:") + ref;
         const TField *remark = q.FieldByName(S("SDTL_REMARK"));
@@ -303,12 +299,12 @@ QString TdmKELV::ComposeDoubleReceiptPart() {
     }
     q.Close();
     if (count == 0) return QString();
-    part << S("\r\nQty(s) : ") + Right(FormatFloat(SysSettings().Formats.QtyPicture, qtyTotal), 11) + S(" Item(s) : ") +
+    part << S("\r\nQty(s) : ") + Right(FormatFloat(m_sysSettings.Formats.QtyPicture, qtyTotal), 11) + S(" Item(s) : ") +
                 Right(QString::number(count), 7);
     if (lastStatus != QLatin1String("RD")) {
         const QString symbol = KelvString(kFront, S("DISPLAY CURRENCY SYMBOL"), QString());
         part << Replicate(S("-"), 40);
-        part << S("TOTAL") + Right(symbol + S(" ") + FormatFloat(SysSettings().Formats.AmtPicture, total), 35);
+        part << S("TOTAL") + Right(symbol + S(" ") + FormatFloat(m_sysSettings.Formats.AmtPicture, total), 35);
     }
     const QString idLines = ComposeReceiptIdLines(false);
     if (!idLines.isEmpty()) part << idLines;
@@ -354,7 +350,7 @@ void TdmKELV::PrintReceiptHeader(bool reverseLines, bool feedAtEnd) {
 }
 
 void TdmKELV::PrintSoldLine() {
-    if (!SysSettings().Devices.DirectToPrinter || !KelvBool(kFront, S("ON-LINE PRINTING"), false)) return;
+    if (!m_sysSettings.Devices.DirectToPrinter || !KelvBool(kFront, S("ON-LINE PRINTING"), false)) return;
     const int F = Settings.ReceiptLengthItemCode, Q = Settings.ReceiptLengthQty, P = Settings.ReceiptLengthItemPrice,
               T = Settings.ReceiptLengthItemTotal;
     TDataSet &l = TblSalesDtl;
@@ -365,7 +361,9 @@ void TdmKELV::PrintSoldLine() {
         LinePrintList << Right(l.FieldByName(S("SDTL_DISCDESC"))->AsString(), 30) +
                              Right(FormatFloat(S("-#,0.00"), discMoney), 10) + S("\r\n") + Spaces(F + Q + 2) +
                              Left(S(" @"), P) + S(" ") +
-                             Right(FormatFloat(S("##0.00"), Rounded(l.FieldByName(S("SDTL_NETPRICE"))->AsFloat())), T);
+                             Right(FormatFloat(S("##0.00"),
+                                               Rounded(l.FieldByName(S("SDTL_NETPRICE"))->AsFloat()).ToDouble()),
+                                   T);
     if (UseOnlineStock) {
         OpenSubDtl();
         AddSerialNoRcptLines(LinePrintList, l);

@@ -63,7 +63,7 @@ void TdmKELV::PrintAllVoidReceipt(const QString &text) {
                       S("\nThe void is stored; its receipt was not printed."));
     } else if (KelvInt(kReceipt, S("RECEIPT COLUMN"), 40) == 40) {
         try {
-            if (SysSettings().Receipt.Receipt40ColOnLPT) {
+            if (m_sysSettings.Receipt.Receipt40ColOnLPT) {
                 static const QRegularExpression lineBreak(S("\r\n|\n"));
                 QStringList lines = text.split(lineBreak);
                 if (text.endsWith(QLatin1Char('\n'))) lines.removeLast();
@@ -151,6 +151,6 @@ void TdmKELV::SyncTransVoidNo() {
     qryBlank.ParamByName(S("ctrno"))->SetAsString(counter);
     qryBlank.Open();
     const int last = qryBlank.IsEmpty() ? 0 : qryBlank.Fields(0)->AsInteger();
-    if (SysSettings().Paths.KelvIniFile)
-        SysSettings().Paths.KelvIniFile->WriteInteger(kReceipt, S("TRANSACTION VOID NO"), last);
+    if (m_sysSettings.Paths.KelvIniFile)
+        m_sysSettings.Paths.KelvIniFile->WriteInteger(kReceipt, S("TRANSACTION VOID NO"), last);
 }

@@ -297,10 +297,8 @@ void TdmKELV::UpdateDepositPaid(const QString &status, Currency depositPaid) {
     spUpdPaid.ParamByName(S("ISTORE"))->SetAsString(CounterStore());
     spUpdPaid.ParamByName(S("ICTRNO"))->SetAsString(h("SALES_CTRNO")->AsString());
     spUpdPaid.ParamByName(S("ITRANSNO"))->SetAsInteger(transNo);
-    spUpdPaid.ParamByName(S("IDEPAMT"))
-        ->SetAsFloat(RoundAmount(SysSettings().Formats.AmtDecimals, DepositAmount).ToDouble());
-    spUpdPaid.ParamByName(S("IDEPAMT2"))
-        ->SetAsFloat(RoundAmount(SysSettings().Formats.AmtDecimals, DepositAmount2).ToDouble());
+    spUpdPaid.ParamByName(S("IDEPAMT"))->SetAsFloat(Rounded(DepositAmount).ToDouble());
+    spUpdPaid.ParamByName(S("IDEPAMT2"))->SetAsFloat(Rounded(DepositAmount2).ToDouble());
     spUpdPaid.ParamByName(S("IDEPPAID"))->SetAsFloat(depositPaid.ToDouble());
     spUpdPaid.ParamByName(S("ISPLINK"))->SetAsInteger(SplitLink);
     spUpdPaid.ParamByName(S("ISPLINK2"))->SetAsInteger(SplitLink2);

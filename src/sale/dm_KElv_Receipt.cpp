@@ -63,8 +63,8 @@ private:
 
 } // namespace
 
-QString TdmKELV::ReceiptFigure(const QString &before, double value) {
-    return TSaleReceiptComposer::Figure(before, value);
+QString TdmKELV::ReceiptFigure(const QString &before, double value) const {
+    return TSaleReceiptComposer::Figure(m_sysSettings.Formats.AmtPicture, before, value);
 }
 
 void TdmKELV::PrintSaleReceipt(const QString &loanStatus) {
@@ -84,6 +84,7 @@ void TdmKELV::ComposeSaleReceipt(const QString &loanStatus, bool bir, TIndiaGstL
                                 tblsPymt,
                                 TblSalesDtl,
                                 qrytemp,
+                                m_sysSettings,
                                 Settings.PwpWording,
                                 Settings.MultiCurrencyChange,
                                 Settings.DisplayDefaultCurrency,

@@ -42,12 +42,12 @@ QStringList TextLines(const TIniFile &ini, const QString &key) {
 
 QString TdmKELV::CounterStore() const {
     if (SysUtil && !SysUtil->StoreCode.isEmpty()) return SysUtil->StoreCode.trimmed();
-    return SysSettings().Session.TerminalInfo.Store.trimmed();
+    return m_sysSettings.Session.TerminalInfo.Store.trimmed();
 }
 
 QString TdmKELV::CounterCode() const {
     if (SysUtil && !SysUtil->CounterCode.isEmpty()) return SysUtil->CounterCode.trimmed();
-    return SysSettings().Session.TerminalInfo.Terminal.trimmed();
+    return m_sysSettings.Session.TerminalInfo.Terminal.trimmed();
 }
 
 QString TdmKELV::DisplayReceiptNo(int rcptNo) const {
@@ -84,7 +84,7 @@ void TdmKELV::DataModuleCreate() {
     OpenDataSets();
 
     // The day's PLU sales log.
-    QString folder = SysSettings().Paths.AppPath + QStringLiteral("Log/PluSales_Log/") +
+    QString folder = m_sysSettings.Paths.AppPath + QStringLiteral("Log/PluSales_Log/") +
                      PadNumber(today.year() - 2000, 2) + QStringLiteral("M") + PadNumber(today.month(), 2);
     if (!QDir().mkpath(folder)) throw EPosError(QStringLiteral("Cannot create ") + folder);
     PluSalesLogPath = folder + QStringLiteral("/PluLOG_") + PadNumber(today.day(), 2) + QStringLiteral(".txt");
@@ -200,7 +200,7 @@ void TdmKELV::ReadSettings() {
     s.TotalSaving = ReadKelvString(&ini, kReceipt, S("TOTAL SAVING"));
 
     UseOnlineStock = ReadKelvBool(&ini, kStock, S("USE ONLINE STOCK"), false);
-    if (UseOnlineStock && SysSettings().Office.UsingBackupLocation) {
+    if (UseOnlineStock && m_sysSettings.Office.UsingBackupLocation) {
         s.NoUpdateStockOnBackup = ReadKelvBool(&ini, kStock, S("NO UPDATE STOCK ON BACKUP MODE"), true);
         if (s.NoUpdateStockOnBackup) UseOnlineStock = false;
     }
@@ -821,7 +821,7 @@ void TdmKELV::ClearLineMarks(const QString &clearWithPurchase, const QString &re
 void TdmKELV::FinaliseSale(const QString &status) {
     auto h = [this](const char *f) { return tblSales.FieldByName(S(f)); };
     auto p = [this](const char *f) { return tblsPymt.FieldByName(S(f)); };
-    const auto round = [](Currency v) { return RoundAmount(SysSettings().Formats.AmtDecimals, v); };
+    const auto round = [this](Currency v) { return Rounded(v); };
     const int transNo = h("SALES_TRANSNO")->AsInteger();
     int lastSeq = 0;
     if (!TblSalesDtl.IsEmpty()) {

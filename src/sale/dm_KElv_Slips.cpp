@@ -27,8 +27,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 // The files handed to the slip station and the receipt printer live in the
 // program's log folder.
-QString LogFile(const QString &name) {
-    const QString folder = SysSettings().Paths.AppPath + QStringLiteral("Log");
+QString LogFile(const QString &appPath, const QString &name) {
+    const QString folder = appPath + QStringLiteral("Log");
     if (!QDir().mkpath(folder)) throw EPosError(QStringLiteral("Cannot create ") + folder);
     return folder + QLatin1Char('/') + name;
 }
@@ -104,7 +104,7 @@ void TdmKELV::PrintLineValidation() {
         ValidationLine(Clock::Today(), CounterCode(), tblSales.FieldByName(S("SALES_RCPTNO"))->AsString(),
                        l("SDTL_PROMOTERID")->AsString().trimmed(), l("SDTL_SHORTDESC")->AsString(), 20, false,
                        l("SDTL_NETPRICE")->AsFloat());
-    const QString path = LogFile(QStringLiteral("TempTxt.txt"));
+    const QString path = LogFile(m_sysSettings.Paths.AppPath, QStringLiteral("TempTxt.txt"));
     WriteTextFile(path, line + kCrLf);
     Printer().PrintValidationSlip(path);
 }
@@ -139,7 +139,7 @@ void TdmKELV::MakePymtValidation() {
 void TdmKELV::PrintAllVoidSlip() {
     const QString rcptNo = tblSales.FieldByName(S("RcptNo"))->AsString();
     QStringList parts;
-    if (SysSettings().Receipt.Receipt40ColOnLPT) {
+    if (m_sysSettings.Receipt.Receipt40ColOnLPT) {
         parts << PadCenter(QStringLiteral("**   ALL VOID   **"), 40);
         parts << QStringLiteral("REC. NO. ") + rcptNo + kCrLf;
     } else {
@@ -292,5 +292,5 @@ double TdmKELV::CalcPointsCollected(const QString &ctrNo, const QString &transNo
                                                        "Sdtl_Store = ? and Sdtl_CtrNo = ? and Sdtl_TransNo = ?"),
                                         keys);
     if (sum.isNull()) return 0;
-    return RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(sum.toDouble())).ToDouble();
+    return Rounded(Currency::FromDouble(sum.toDouble())).ToDouble();
 }

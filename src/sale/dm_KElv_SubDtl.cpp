@@ -163,10 +163,10 @@ void TdmKELV::AddLineSubDtl(const QString &itemType, int lineNo, TDataSet &item,
             refuse(QStringLiteral("Invalid Floating Quantity For Uncountable Package !"));
         if (dmFBackEnd) unitCost = dmFBackEnd->GetAvgCost(Text(item, "M_HMPLULINKID"));
         if (unitCost.IsZero())
-            unitCost = RoundAmount(SysSettings().Formats.CostDecimals, Currency::FromDouble(Float(item, "M_UNITCOST")));
+            unitCost = RoundAmount(m_sysSettings.Formats.CostDecimals, Currency::FromDouble(Float(item, "M_UNITCOST")));
     } else {
         if (!IsWholeQty(lineQty)) refuse(QStringLiteral("Floating Quantity Not Allow !"));
-        unitCost = RoundAmount(SysSettings().Formats.CostDecimals, Currency::FromDouble(Float(line, "SDTL_UNITCOST")));
+        unitCost = RoundAmount(m_sysSettings.Formats.CostDecimals, Currency::FromDouble(Float(line, "SDTL_UNITCOST")));
     }
 
     const QDateTime now = Clock::Now();

@@ -327,7 +327,7 @@ void TdmKELV::CalcSaleTax() {
         }
 
         // Mode 2: four slots; slot 1 rounds "H" to the amount decimals.
-        auto hh = [&](TFine v) { return n == 1 ? Hd(v) : H2(v); };
+        auto hh = [&](TFine v) { return n == 1 ? Hd(v, m_sysSettings.Formats.AmtDecimals) : H2(v); };
         auto exclusiveTax = [&](TFine v) -> Currency {
             switch (code) {
             case 0: return T2(v);
@@ -362,7 +362,10 @@ void TdmKELV::CalcSaleTax() {
             if (n >= 2) TaxOnTaxTaxable();
             if (!india) tax(n)->SetAsCurrency(exclusiveTax(PercentOf(taxable(n)->AsCurrency(), rate(n))));
             switch (n) {
-            case 1: taxAmt->SetAsCurrency(code == 500 ? H2(tax(1)->AsCurrency()) : Hd(tax(1)->AsCurrency())); break;
+            case 1:
+                taxAmt->SetAsCurrency(code == 500 ? H2(tax(1)->AsCurrency())
+                                                  : Hd(tax(1)->AsCurrency(), m_sysSettings.Formats.AmtDecimals));
+                break;
             case 2: taxAmt->SetAsCurrency(H2(x({1}) + tax(2)->AsCurrency())); break;
             case 3: taxAmt->SetAsCurrency(H2(x({1, 2}) + (india ? Currency() : tax(3)->AsCurrency()))); break;
             default: taxAmt->SetAsCurrency(H2(x({1, 2, 3}) + tax(4)->AsCurrency())); break;
@@ -373,7 +376,8 @@ void TdmKELV::CalcSaleTax() {
             switch (n) {
             case 1: {
                 const Currency off = india ? gstPair : part(tax(1)->AsCurrency());
-                taxable(1)->SetAsCurrency(code == 504 ? H2(c(1) - off) : Hd(c(1) - off));
+                taxable(1)->SetAsCurrency(code == 504 ? H2(c(1) - off)
+                                                      : Hd(c(1) - off, m_sysSettings.Formats.AmtDecimals));
                 taxAmt->SetAsCurrency(Currency());
                 break;
             }

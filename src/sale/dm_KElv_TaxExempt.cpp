@@ -134,7 +134,7 @@ void TdmKELV::SplitInclusiveExempt(int slot) {
     switch (code) {
     case 0: tax = T2(contained); break;
     case 4: tax = MT(contained); break;
-    case 500: tax = Hd(contained); break;
+    case 500: tax = Hd(contained, m_sysSettings.Formats.AmtDecimals); break;
     case 504: tax = MN(contained); break;
     case 900: tax = C(contained); break;
     case 904: tax = MU(contained); break;
@@ -146,7 +146,7 @@ void TdmKELV::SplitInclusiveExempt(int slot) {
     case 4: tot = MT(net); break;
     case 504: tot = MN(net); break;
     case 904: tot = MU(net); break;
-    default: tot = Hd(net); break;
+    default: tot = Hd(net, m_sysSettings.Formats.AmtDecimals); break;
     }
     l(N("SDTL_TAXEXEMPT", slot))->SetAsCurrency(tax);
     l(N("SDTL_TAXEXEMPT", slot, "TOT"))->SetAsCurrency(tot);
@@ -189,7 +189,7 @@ void TdmKELV::ZeroRateInclusiveLine() {
     switch (code) {
     case 0: vat = T2(contained); break;
     case 4: vat = MT(contained); break;
-    case 500: vat = Hd(contained); break;
+    case 500: vat = Hd(contained, m_sysSettings.Formats.AmtDecimals); break;
     case 504: vat = MN(contained); break;
     case 900: vat = C(contained); break;
     case 904: vat = MU(contained); break;
@@ -201,7 +201,7 @@ void TdmKELV::ZeroRateInclusiveLine() {
     case 4: zeroRated = MT(net); break;
     case 504: zeroRated = MN(net); break;
     case 904: zeroRated = MU(net); break;
-    default: zeroRated = Hd(net); break;
+    default: zeroRated = Hd(net, m_sysSettings.Formats.AmtDecimals); break;
     }
     l("SDTL_TAXABLEAMT2")->SetAsCurrency(zeroRated);
 }

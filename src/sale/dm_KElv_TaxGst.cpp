@@ -77,7 +77,7 @@ Currency TdmKELV::GstBucketGross(int bucket) {
         tblSales.FieldByName(QStringLiteral("SALES_CTRNO"))->AsString();
     qrytemp.ParamByName(QStringLiteral("TRANSNO"))->Value =
         tblSales.FieldByName(QStringLiteral("SALES_TRANSNO"))->AsInteger();
-    return RoundAmount(SysSettings().Formats.AmtDecimals, SumOf(qrytemp));
+    return Rounded(SumOf(qrytemp));
 }
 
 void TdmKELV::SetGstBucket(int bucket, Currency tax, Currency amount) {
@@ -147,12 +147,12 @@ void TdmKELV::CalcGstSummary() {
         Currency net[4], tax[4];
         for (int k = 0; k < 4; ++k) {
             const Currency b =
-                RoundRatio(__int128(excess.Raw()) * g[k].Raw(), gross.Raw(), SysSettings().Formats.AmtDecimals) + g[k];
+                RoundRatio(__int128(excess.Raw()) * g[k].Raw(), gross.Raw(), m_sysSettings.Formats.AmtDecimals) + g[k];
             const __int128 divisor = __int128(100) * Currency::Scale + rate.Raw();
             net[k] = divisor > 0 ? RoundRatio(__int128(b.Raw()) * 100 * Currency::Scale, divisor,
-                                              SysSettings().Formats.AmtDecimals)
-                                 : RoundAmount(SysSettings().Formats.AmtDecimals, b);
-            tax[k] = Hd(b - net[k]);
+                                              m_sysSettings.Formats.AmtDecimals)
+                                 : Rounded(b);
+            tax[k] = Hd(b - net[k], m_sysSettings.Formats.AmtDecimals);
         }
         SetGstBucket(1, tax[0], net[0]);
         SetGstBucket(2, tax[1], net[1]);
@@ -208,7 +208,8 @@ void TdmKELV::LineIndiaGst(TDataSet &lines, Currency (&gst)[4]) {
     const Currency pair = rate[1] + rate[2];
     for (int n = 1; n <= (mode == 2 ? 4 : 3); ++n) {
         if (rate[n] <= Currency()) continue;
-        gst[n - 1] = GstOfSlot(modeText, status[n], n == 3 ? rate[3] : pair, rate[n], amount[n]);
+        gst[n - 1] = GstOfSlot(modeText, status[n], n == 3 ? rate[3] : pair, rate[n], amount[n],
+                               m_sysSettings.Formats.AmtDecimals);
     }
 }
 
@@ -221,7 +222,7 @@ QString TdmKELV::CalcLineIndiaGst(TDataSet &lines) {
 }
 
 Currency TdmKELV::GstOfSlot(const QString &modeText, const QString &status, Currency baseRate, Currency rate,
-                            Currency amount) {
+                            Currency amount, int amtDecimals) {
     const int code = StatusCode(status);
     const int method = StatusMethod(status);
     TFine x;
@@ -246,17 +247,17 @@ Currency TdmKELV::GstOfSlot(const QString &modeText, const QString &status, Curr
         switch (code) {
         case 0: return T2(x);
         case 4: return U5(T2(x));
-        case 500: return Hd(x);
-        case 504: return U5(Hd(x));
+        case 500: return Hd(x, amtDecimals);
+        case 504: return U5(Hd(x, amtDecimals));
         case 900: return C(x);
-        case 904: return U5(Hd(x));
+        case 904: return U5(Hd(x, amtDecimals));
         default: return Currency();
         }
     }
     return Currency();
 }
 
-Currency TdmKELV::TaxByStatusCode(const QString &status, Currency a, Currency b) {
+Currency TdmKELV::TaxByStatusCode(const QString &status, Currency a, Currency b, int amtDecimals) {
     const int mode = TdmFCustomer::TaxMode;
     if (mode < 1 || mode > 3) return Currency();
     const int code = StatusCode(status);
@@ -268,7 +269,7 @@ Currency TdmKELV::TaxByStatusCode(const QString &status, Currency a, Currency b)
         switch (code) {
         case 0: return T2(d);
         case 4: return U5(d);
-        case 500: return Hd(d);
+        case 500: return Hd(d, amtDecimals);
         case 504: return U5(d);
         case 900: return C(d);
         case 904: return U5(d);

@@ -13,7 +13,6 @@
 namespace {
 
 QString S(const char *name) { return QString::fromLatin1(name); }
-Currency Rounded(Currency v) { return RoundAmount(SysSettings().Formats.AmtDecimals, v); }
 
 // Runs a field's change handler with the handler of another field detached.
 class Detached {
@@ -125,8 +124,7 @@ void TdmKELV::UpdateDiscountableAmt() {
                 discountable += l("SDTL_NETPRICE")->AsCurrency();
     }
     PutHeaderInEdit();
-    tblSales.FieldByName(S("SALES_DISCOUNTABLEAMT"))
-        ->SetAsCurrency(RoundAmount(SysSettings().Formats.AmtDecimals, discountable));
+    tblSales.FieldByName(S("SALES_DISCOUNTABLEAMT"))->SetAsCurrency(Rounded(discountable));
 }
 
 void TdmKELV::UpdateChange() {

@@ -4,10 +4,14 @@
 
 TdmNewSalesDisc *dmNewSalesDisc = nullptr;
 
-TdmNewSalesDisc::TdmNewSalesDisc(TdmKELV &sale) : Sale(sale) {
+TdmNewSalesDisc::TdmNewSalesDisc(TdmKELV &sale) : Sale(sale), m_sysSettings(sale.SystemSettings()) {
     qryBlank.DatabaseName = QStringLiteral("dbGavApp");
     dmNewSalesDisc = this;
 }
+
+Currency TdmNewSalesDisc::Rounded(Currency v) const { return Sale.Rounded(v); }
+
+Currency TdmNewSalesDisc::Rounded(double v) const { return Sale.Rounded(v); }
 
 TdmNewSalesDisc::~TdmNewSalesDisc() {
     if (dmNewSalesDisc == this) dmNewSalesDisc = nullptr;

@@ -12,6 +12,7 @@
 
 class TdmKELV;
 struct TStockItem;
+struct TSysSettings;
 
 class TdmNewSalesDisc {
 public:
@@ -199,6 +200,11 @@ private:
     bool LocateUnitLine(const QString &pluLinkId, const QString &promoCode, int rowNo);
     // The sale's net without its purchase-with-purchase units.
     Currency PwpBaseValue();
+    // The till's settings the sale was built with.
+    const TSysSettings &m_sysSettings;
+    // An amount to the amount decimals of the settings.
+    Currency Rounded(Currency v) const;
+    Currency Rounded(double v) const;
 
 public:
     // @end balances

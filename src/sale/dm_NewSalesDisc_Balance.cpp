@@ -17,8 +17,6 @@ namespace {
 QString S(const char *name) { return QString::fromLatin1(name); }
 const QString kFrontPos = QStringLiteral("DBData");
 
-Currency Rounded(Currency v) { return RoundAmount(SysSettings().Formats.AmtDecimals, v); }
-Currency Rounded(double v) { return Rounded(Currency::FromDouble(v)); }
 QString NumberText(double v) { return QString::number(v, 'g', 15); }
 bool Is(const QString &v, const char *text) { return v.trimmed() == QLatin1String(text); }
 

@@ -164,8 +164,8 @@ void TdmNewSalesDisc::addItem_New(const QString &code, const QString &entry) {
         QString valueDigits;
         item = Sale.FindStockItem(SearchField, itemCode);
         if (!item) {
-            const int pluLen = SysSettings().CodeLengths.PriceCodePluLength,
-                      priceLen = SysSettings().CodeLengths.PriceCodePriceLength;
+            const int pluLen = m_sysSettings.CodeLengths.PriceCodePluLength,
+                      priceLen = m_sysSettings.CodeLengths.PriceCodePriceLength;
             if (PluWithPrice && pluLen > 0 && priceLen > 0 && code.size() >= pluLen + priceLen) {
                 std::optional<TStockItem> priced = Sale.FindStockItem(SearchField, code.left(pluLen));
                 if (priced && priced->TypeIs("PP")) {
@@ -175,8 +175,8 @@ void TdmNewSalesDisc::addItem_New(const QString &code, const QString &entry) {
                     itemCode = code.left(pluLen);
                 }
             }
-            const int wPluLen = SysSettings().CodeLengths.WeightCodePluLength,
-                      weightLen = SysSettings().CodeLengths.WeightCodeWeightLength;
+            const int wPluLen = m_sysSettings.CodeLengths.WeightCodePluLength,
+                      weightLen = m_sysSettings.CodeLengths.WeightCodeWeightLength;
             if (!PluPriceCode && PluWithWeight && wPluLen > 0 && weightLen > 0 && code.size() >= wPluLen + weightLen) {
                 std::optional<TStockItem> weighed = Sale.FindStockItem(SearchField, code.left(wPluLen));
                 if (weighed) {
@@ -482,12 +482,12 @@ void TdmNewSalesDisc::EditDetail() {
                           PadRight(l("SDTL_BARCODE")->AsString(), 20) + QLatin1Char(' ') +
                           l("SDTL_SHORTDESC")->AsString() + QStringLiteral(" -> ") + QString::number(added, 'g', 15) +
                           QStringLiteral(" -> ") +
-                          FormatFloat(SysSettings().Formats.AmtPicture, l("SDTL_SELLPRICE")->AsFloat()));
+                          FormatFloat(m_sysSettings.Formats.AmtPicture, l("SDTL_SELLPRICE")->AsFloat()));
     lines.Post();
     TovLog(QStringLiteral("[+]") + l("SDTL_SHORTDESC")->AsString().trimmed());
-    TovLog(QStringLiteral("[+]") + FormatFloat(SysSettings().Formats.QtyPicture, l("SDTL_QTY")->AsFloat()) +
+    TovLog(QStringLiteral("[+]") + FormatFloat(m_sysSettings.Formats.QtyPicture, l("SDTL_QTY")->AsFloat()) +
            QStringLiteral("x ") + l("SDTL_BARCODE")->AsString() + QStringLiteral("  ") + CurrencySymbol() +
-           FormatFloat(SysSettings().Formats.AmtPicture, l("SDTL_SELLPRICE")->AsFloat()));
+           FormatFloat(m_sysSettings.Formats.AmtPicture, l("SDTL_SELLPRICE")->AsFloat()));
 }
 
 // ---------------------------------------------------------------- line writers
@@ -529,7 +529,7 @@ void TdmNewSalesDisc::PostEngineLine(bool coded, const QString &discCode, const 
     QString disc = item.Discount.trimmed();
     if (disc.isEmpty()) disc = F;
     l("SDTL_DISCOUNTABLE")->SetAsString(disc);
-    l("SDTL_MIN_PRICE")->SetAsCurrency(RoundAmount(SysSettings().Formats.AmtDecimals, item.MinPrice));
+    l("SDTL_MIN_PRICE")->SetAsCurrency(Rounded(item.MinPrice));
     l("SDTL_PLUNO")->SetAsString(item.PluCode);
     l("SDTL_SHORTDESC")->SetAsString(item.Description(sale.ItemDescField));
     if (!coded) {
@@ -600,14 +600,14 @@ void TdmNewSalesDisc::PostEngineLine(bool coded, const QString &discCode, const 
     const QString desc = l("SDTL_SHORTDESC")->AsString();
     const QString barcode = l("SDTL_BARCODE")->AsString();
     const QString shownPrice =
-        FormatFloat(SysSettings().Formats.AmtPicture, l(coded ? "SDTL_NETPRICE" : "SDTL_SELLPRICE")->AsFloat());
+        FormatFloat(m_sysSettings.Formats.AmtPicture, l(coded ? "SDTL_NETPRICE" : "SDTL_SELLPRICE")->AsFloat());
     TovLog(desc.trimmed());
-    TovLog(FormatFloat(SysSettings().Formats.QtyPicture, l("SDTL_QTY")->AsFloat()) + QStringLiteral("x ") + barcode +
+    TovLog(FormatFloat(m_sysSettings.Formats.QtyPicture, l("SDTL_QTY")->AsFloat()) + QStringLiteral("x ") + barcode +
            QStringLiteral("  ") + CurrencySymbol() + shownPrice);
     if (!coded)
         sale.WritePluSalesLog(QStringLiteral("#") + l("SDTL_TRANSNO")->AsString() + QLatin1Char(' ') +
                               PadRight(barcode, 20) + QLatin1Char(' ') + desc + QStringLiteral(" -> ") +
-                              FormatFloat(SysSettings().Formats.QtyPicture, l("SDTL_QTY")->AsFloat()) +
+                              FormatFloat(m_sysSettings.Formats.QtyPicture, l("SDTL_QTY")->AsFloat()) +
                               QStringLiteral(" -> ") + shownPrice);
     sale.PromptSalesPerson(&item);
     if (sale.Settings.EnableBir && (FlagIsOn(status, 20, 8) || sale.Settings.TaxExemptZone))
@@ -721,8 +721,7 @@ void TdmNewSalesDisc::updateSalesDtl(const QString &mode, const QString &pluLink
         const double lineQty = CoerceValue(qty, q->DataType(), q->FieldName()).toDouble();
         const Currency gross = Currency::FromDouble(lineQty) * l("SDTL_SELLPRICE")->AsCurrency();
         number("SDTL_DISCBYPCN", 0);
-        number("SDTL_DISCBYMNY",
-               RoundAmount(SysSettings().Formats.AmtDecimals, gross - Currency::FromDouble(price)).ToDouble());
+        number("SDTL_DISCBYMNY", Rounded(gross - Currency::FromDouble(price)).ToDouble());
     }
     if (std::all_of(values.begin(), values.end(), [](const auto &v) { return Holds(v.first, v.second); })) return;
 

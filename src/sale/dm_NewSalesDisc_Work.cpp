@@ -64,8 +64,6 @@ const QString kPromotionColumns =
       "g.M_SALESDISC_GROUP, g.M_QUALIFY_QTY From MAS_SALESDISC d join MAS_SALESDISC_GROUP g "
       "On d.M_SALESDISC = g.M_SALESDISC ");
 
-Currency Amount(double v) { return RoundAmount(SysSettings().Formats.AmtDecimals, Currency::FromDouble(v)); }
-
 // Shortest decimal text of an amount: 12.5, 10, 3.33.
 QString Shortest(Currency v) {
     QString s = v.ToString(4);
@@ -364,7 +362,7 @@ QString TdmNewSalesDisc::isDiscItem(const QString &, const QString &code, double
         } else if (kind == QLatin1String("I") && reward == QLatin1String("D")) {
             const double amt = q.FieldByName(S("M_COLLECTIVE_AMT"))->AsFloat();
             if (q.FieldByName(S("M_COLLECTIVE_TYPE"))->AsString().trimmed().compare(S("PCT"), Qt::CaseInsensitive) == 0)
-                price = p - Amount(p.ToDouble() * amt / 100);
+                price = p - Rounded(p.ToDouble() * amt / 100);
             else
                 price = p - Currency::FromDouble(amt);
         } else if (kind == QLatin1String("I") && reward == QLatin1String("P")) {
@@ -376,9 +374,8 @@ QString TdmNewSalesDisc::isDiscItem(const QString &, const QString &code, double
                 // enters at its own price.
                 Trace(S("Promotion ") + promo + S(" has a price for a qualifying quantity of 0: no discount"));
         }
-        return S("T|") + promo + S("|") + Shortest(RoundAmount(SysSettings().Formats.AmtDecimals, price)) + S("|") +
-               QString::number(row.qty) + S("|") + QString::number(row.ofQty) + S("|") +
-               Shortest(Currency::FromDouble(row.rewardPrice));
+        return S("T|") + promo + S("|") + Shortest(Rounded(price)) + S("|") + QString::number(row.qty) + S("|") +
+               QString::number(row.ofQty) + S("|") + Shortest(Currency::FromDouble(row.rewardPrice));
     }
     return S("F||0|0|0|0");
 }

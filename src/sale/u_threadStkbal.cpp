@@ -89,11 +89,11 @@ QThread::Priority StkThreadPriority(int setting) {
     }
 }
 
-void StkTrace(const QString &line, bool startAnew) {
+void StkTrace(const QString &appPath, const QString &line, bool startAnew) {
     // Without a program folder there is no place for the trace.
-    if (SysSettings().Paths.AppPath.isEmpty()) return;
+    if (appPath.isEmpty()) return;
     try {
-        const QString folder = SysSettings().Paths.AppPath + QStringLiteral("Log");
+        const QString folder = appPath + QStringLiteral("Log");
         if (!QDir(folder).exists() && !QDir().mkpath(folder)) return;
         AppendLine(folder + QStringLiteral("/TrcTrhd.txt"), line, startAnew);
     } catch (const std::exception &) {
@@ -273,7 +273,8 @@ void TUpdateStkThread::Progress(int position) {
 
 // ------------------------------------------------------------------ slots
 
-TStkUpdateSlots::TStkUpdateSlots(TdmKELV &dm) : m_dm(dm), m_owner(std::make_unique<QObject>()) {}
+TStkUpdateSlots::TStkUpdateSlots(TdmKELV &dm)
+    : m_dm(dm), m_appPath(dm.SystemSettings().Paths.AppPath), m_owner(std::make_unique<QObject>()) {}
 
 TStkUpdateSlots::~TStkUpdateSlots() {
     m_closing = true;
@@ -295,10 +296,10 @@ TStkUpdateSlots::~TStkUpdateSlots() {
     for (TStkUpdateJob &j : Failed) unfinished.push_back(std::move(j));
     for (TStkUpdateJob &j : Waiting) unfinished.push_back(std::move(j));
     for (const TStkUpdateJob &j : unfinished) {
-        StkTrace(QStringLiteral("Stock update of transaction %1 not finished (row %2 of %3)")
-                     .arg(j.TransNo)
-                     .arg(j.Row)
-                     .arg(j.RowCount));
+        StkTrace(m_appPath, QStringLiteral("Stock update of transaction %1 not finished (row %2 of %3)")
+                                .arg(j.TransNo)
+                                .arg(j.Row)
+                                .arg(j.RowCount));
         if (dmFBackEnd) {
             try {
                 dmFBackEnd->WriteAuditTrail(QStringLiteral("Stock Upd Undone #") + j.TransNo);
@@ -344,7 +345,8 @@ void TStkUpdateSlots::StartWaiting() {
 void TStkUpdateSlots::RetryFailed() {
     for (auto it = Failed.rbegin(); it != Failed.rend(); ++it) {
         ++it->Tries;
-        StkTrace(QStringLiteral("Retry stock update of transaction %1 from row %2").arg(it->TransNo).arg(it->Row));
+        StkTrace(m_appPath,
+                 QStringLiteral("Retry stock update of transaction %1 from row %2").arg(it->TransNo).arg(it->Row));
         Waiting.push_front(std::move(*it));
     }
     Failed.clear();
@@ -363,7 +365,7 @@ void TStkUpdateSlots::ThreadEnded(int slot, TUpdateStkThread *thread) {
 
 void TStkUpdateSlots::LogFailure(const TStkUpdateJob &job, const QString &message) {
     const QString where = job.Row > job.RowCount ? QStringLiteral("header") : QStringLiteral("row %1").arg(job.Row);
-    StkTrace(QStringLiteral("Stock update error, transaction %1 %2: %3").arg(job.TransNo, where, message));
+    StkTrace(m_appPath, QStringLiteral("Stock update error, transaction %1 %2: %3").arg(job.TransNo, where, message));
     if (!dmFBackEnd) return;
     try {
         dmFBackEnd->WriteAuditTrail(QStringLiteral("Stock Upd Error #") + job.TransNo);

@@ -79,9 +79,10 @@ struct TStkUpdateJob {
 QThread::Priority StkThreadPriority(int setting);
 
 // Appends a line to the stock-thread trace "Log/TrcTrhd.txt" of the program
-// folder; startAnew begins the file again. A trace that cannot be written
-// never stops an update.
-void StkTrace(const QString &line, bool startAnew = false);
+// folder appPath (with its trailing separator; no trace without one);
+// startAnew begins the file again. A trace that cannot be written never
+// stops an update.
+void StkTrace(const QString &appPath, const QString &line, bool startAnew = false);
 
 // The update of one sale on a slot. The thread only paces the rows: every
 // database call and every progress report runs on the thread that owns the
@@ -174,6 +175,7 @@ public:
 
 private:
     TdmKELV &m_dm;
+    const QString &m_appPath; // the program folder of the module's settings
     std::unique_ptr<QObject> m_owner;
     TSlot m_slots[2];
     bool m_closing = false;

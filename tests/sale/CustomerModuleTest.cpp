@@ -24,7 +24,7 @@ const char kLongCard[] = "MEMBERCARD-2026-0000000000001";
 
 class CustomerModule : public SaleCoreFixture {
 protected:
-    CustomerModule() { cust = std::make_unique<TdmFCustomer>(); }
+    CustomerModule() { cust = std::make_unique<TdmFCustomer>(SysSettings()); }
 
     TDatabase &Stk() { return be->dbGavStkData; }
 
@@ -393,7 +393,7 @@ TEST_F(CustomerModule, CreationSetsTheLookupsAndOpensTheMasters) {
     // Without a column file the bar-code lookup keeps its own columns, and
     // partial match is the default search.
     cust.reset();
-    cust = std::make_unique<TdmFCustomer>();
+    cust = std::make_unique<TdmFCustomer>(SysSettings());
     cust->DataModuleCreate(true, QString());
     EXPECT_TRUE(cust->ldMultipleBarcode.Settings.Selected.isEmpty());
     EXPECT_TRUE(cust->ldDiscount.Settings.PartialSearch);

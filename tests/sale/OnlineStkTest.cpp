@@ -189,7 +189,7 @@ protected:
     };
     std::vector<Progress> progress;
     std::unique_ptr<TQuery> memo;
-    TdmKELV dm{TSaleViews::Headless()};
+    TdmKELV dm{TSaleViews::Headless(), SysSettings()};
     TestSaleViews views{dm};
 };
 

@@ -16,7 +16,7 @@ QString TimeOfDay(const char *hms) { return QStringLiteral("1899-12-30 ") + QStr
 
 class PriceLevel : public SaleCoreFixture {
 protected:
-    PriceLevel() { cust = std::make_unique<TdmFCustomer>(); }
+    PriceLevel() { cust = std::make_unique<TdmFCustomer>(SysSettings()); }
     ~PriceLevel() override { SysSettings().Formats.AmtDecimals = m_amtDecimals; }
 
     TDatabase &AppDb() { return be->dbGavAppData; }

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "sale/dm_KElv.h"
+#include "shell/u_SysUtil.h"
 
 #include <functional>
 #include <stdexcept>
@@ -97,14 +98,31 @@ void StoreTwoLineSale(TdmKELV &dm, TDatabase &db, int trans) {
 
 TEST_F(SaleFixture, TheModuleIsTheOneInstanceWhileItLives) {
     {
-        TdmKELV dm{TSaleViews::Headless()};
+        TdmKELV dm{TSaleViews::Headless(), SysSettings()};
         EXPECT_EQ(dmKELV, &dm);
     }
     EXPECT_EQ(dmKELV, nullptr);
 }
 
+// The module rounds and shows amounts by the settings it is handed, not by
+// a copy of them: a change the POS setup makes reaches it at once.
+TEST_F(SaleFixture, AmountsFollowTheSettingsItIsHandedAsTheyChange) {
+    TSysSettings settings;
+    settings.Formats.AmtDecimals = 1;
+    settings.Formats.AmtPicture = QStringLiteral("#0.0");
+    TdmKELV dm{TSaleViews::Headless(), settings};
+    EXPECT_EQ(&dm.SystemSettings(), &settings);
+    EXPECT_EQ(dm.Rounded(2.46), Currency::FromDouble(2.5));
+    EXPECT_EQ(dm.ReceiptFigure(QString(), 2.44), "2.4");
+
+    settings.Formats.AmtDecimals = 2;
+    settings.Formats.AmtPicture = QStringLiteral("#0.00");
+    EXPECT_EQ(dm.Rounded(Currency::FromDouble(2.466)), Currency::FromDouble(2.47));
+    EXPECT_EQ(dm.ReceiptFigure(QStringLiteral("$"), 2.444), "$2.44");
+}
+
 TEST_F(SaleFixture, ComponentsSitOnTheirDatabasesAndLinks) {
-    TdmKELV dm{TSaleViews::Headless()};
+    TdmKELV dm{TSaleViews::Headless(), SysSettings()};
     for (TDBDataSet *ds : dm.DataSets()) {
         SCOPED_TRACE(ds->Name.toStdString());
         if (ds == &dm.tblCustLookup || ds == &dm.tblGiftVoucher) {
@@ -129,7 +147,7 @@ TEST_F(SaleFixture, ComponentsSitOnTheirDatabasesAndLinks) {
 }
 
 TEST_F(SaleFixture, OpensItsDatasetsOnTheDemoHomeAndClosesThem) {
-    TdmKELV dm{TSaleViews::Headless()};
+    TdmKELV dm{TSaleViews::Headless(), SysSettings()};
     dm.OpenDataSets();
     for (TDataSet *ds : std::initializer_list<TDataSet *>{&dm.tblSales, &dm.tblSalesSdw, &dm.TblSalesDtl, &dm.tblsPymt,
                                                           &dm.qryCounter, &dm.tblSales_Status, &dm.QryLastItemNo})
@@ -147,7 +165,7 @@ TEST_F(SaleFixture, OpensItsDatasetsOnTheDemoHomeAndClosesThem) {
 }
 
 TEST_F(SaleFixture, WithoutTheBackEndTheCounterCannotBeOpened) {
-    TdmKELV dm{TSaleViews::Headless()};
+    TdmKELV dm{TSaleViews::Headless(), SysSettings()};
     TdmFBackEnd *keep = dmFBackEnd;
     dmFBackEnd = nullptr;
     EXPECT_THROW(dm.OpenDataSets(), EPosError);
@@ -155,7 +173,7 @@ TEST_F(SaleFixture, WithoutTheBackEndTheCounterCannotBeOpened) {
 }
 
 TEST_F(SaleFixture, ACachedSaleLandsInOneTransaction) {
-    TdmKELV dm{TSaleViews::Headless()};
+    TdmKELV dm{TSaleViews::Headless(), SysSettings()};
     Unwire(dm);
     dm.OpenDataSets();
     AppendHeader(dm, 7);
@@ -186,7 +204,7 @@ TEST_F(SaleFixture, ACachedSaleLandsInOneTransaction) {
 }
 
 TEST_F(SaleFixture, AFailureHalfWayLeavesNothingAndKeepsTheCache) {
-    TdmKELV dm{TSaleViews::Headless()};
+    TdmKELV dm{TSaleViews::Headless(), SysSettings()};
     Unwire(dm);
     dm.OpenDataSets();
     AppendHeader(dm, 9);
@@ -211,7 +229,7 @@ TEST_F(SaleFixture, AFailureHalfWayLeavesNothingAndKeepsTheCache) {
 }
 
 TEST_F(SaleFixture, SubDetailsFollowTheirLineAndAreWrittenByProcedures) {
-    TdmKELV dm{TSaleViews::Headless()};
+    TdmKELV dm{TSaleViews::Headless(), SysSettings()};
     StoreTwoLineSale(dm, Front(), 3);
     const QString link2 = "S01-C01-0000000003-000002";
     auto add = [&](const QString &link, int seq, int sn) {
@@ -269,7 +287,7 @@ TEST_F(SaleFixture, SubDetailsFollowTheirLineAndAreWrittenByProcedures) {
 }
 
 TEST_F(SaleFixture, SetStatusMarksTheSaleAndItsLinesAndCompletedMarksTheHeader) {
-    TdmKELV dm{TSaleViews::Headless()};
+    TdmKELV dm{TSaleViews::Headless(), SysSettings()};
     StoreTwoLineSale(dm, Front(), 4);
     auto key = [](TStoredProc &sp) {
         sp.ParamByName("ISTORE")->SetAsString("S01");
@@ -298,7 +316,7 @@ TEST_F(SaleFixture, SetStatusMarksTheSaleAndItsLinesAndCompletedMarksTheHeader) 
 }
 
 TEST_F(SaleFixture, APaySummaryRowIsWrittenWithItsTotal) {
-    TdmKELV dm{TSaleViews::Headless()};
+    TdmKELV dm{TSaleViews::Headless(), SysSettings()};
     dm.spPaySumm.ParamByName("ICTRNO")->SetAsString("C01");
     dm.spPaySumm.ParamByName("IDATE")->SetAsDateTime(At9());
     dm.spPaySumm.ParamByName("ISHIFT")->SetAsString("SH1");
@@ -330,6 +348,6 @@ TEST(SaleViews, TheModuleIsNotBuiltWithoutOneOfItsViews) {
     for (size_t i = 0; i < drops.size(); ++i) {
         TSaleViews views = TSaleViews::Headless();
         drops[i](views);
-        EXPECT_THROW(TdmKELV{views}, std::invalid_argument) << "view " << i;
+        EXPECT_THROW((TdmKELV{views, SysSettings()}), std::invalid_argument) << "view " << i;
     }
 }

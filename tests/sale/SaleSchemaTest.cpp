@@ -164,7 +164,7 @@ TEST_F(SaleFixture, EveryColumnOfTheUpdateListExists) {
 // The module's procedure components name their parameters as the database
 // declares them, in the same order, so every value is bound where it belongs.
 TEST_F(SaleFixture, EveryProcedureOfTheModuleExistsWithItsParameters) {
-    TdmKELV dm{TSaleViews::Headless()};
+    TdmKELV dm{TSaleViews::Headless(), SysSettings()};
     for (TStoredProc *sp : dm.StoredProcs()) {
         SCOPED_TRACE(sp->Name.toStdString());
         QStringList declared;

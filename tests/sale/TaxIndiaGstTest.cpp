@@ -69,11 +69,13 @@ TEST_F(TaxIndiaGst, GstOfSlot) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.modeText, c.status, c.amount).toStdString());
-        const Currency got =
-            TdmKELV::GstOfSlot(QString::fromLatin1(c.modeText), c.status, M(c.baseRate), M(c.rate), M(c.amount));
+        const Currency got = TdmKELV::GstOfSlot(QString::fromLatin1(c.modeText), c.status, M(c.baseRate), M(c.rate),
+                                                M(c.amount), SysSettings().Formats.AmtDecimals);
         EXPECT_EQ(got, M(c.expected));
     }
-    EXPECT_THROW(TdmKELV::GstOfSlot("13", "1X0030", Currency(12), Currency(6), Currency(100)), EConvertError);
+    EXPECT_THROW(
+        TdmKELV::GstOfSlot("13", "1X0030", Currency(12), Currency(6), Currency(100), SysSettings().Formats.AmtDecimals),
+        EConvertError);
 }
 
 TEST_F(TaxIndiaGst, TheLineRecordHoldsTheGstOfEachSlot) {
@@ -170,6 +172,6 @@ TEST_F(TaxIndiaGst, TaxByStatusCode) {
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("mode %1 %2 %3").arg(c.mode).arg(c.status, c.b).toStdString());
         TdmFCustomer::TaxMode = c.mode;
-        EXPECT_EQ(TdmKELV::TaxByStatusCode(c.status, M(c.a), M(c.b)), M(c.expected));
+        EXPECT_EQ(TdmKELV::TaxByStatusCode(c.status, M(c.a), M(c.b), SysSettings().Formats.AmtDecimals), M(c.expected));
     }
 }

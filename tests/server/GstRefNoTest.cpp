@@ -45,7 +45,7 @@ TEST(GstRefTaker, DISABLED_TakeNumbers) {
     stock.SetParam("USER NAME", "SYSDBA");
     stock.SetParam("PASSWORD", TestFbServer::kPassword);
     ASSERT_NO_THROW(stock.Open());
-    TdmFCustomer customers;
+    TdmFCustomer customers{SysSettings()};
     std::cout << "READY" << std::endl;
     const QString go = qEnvironmentVariable(kGoVar);
     QElapsedTimer waited;

@@ -108,8 +108,8 @@ void TillHarness::Close() {
 }
 
 TdmKELV &TillHarness::CreateSale(bool open) {
-    if (!customer) customer = std::make_unique<TdmFCustomer>();
-    sale = std::make_unique<TdmKELV>(TSaleViews::Headless());
+    if (!customer) customer = std::make_unique<TdmFCustomer>(SysSettings());
+    sale = std::make_unique<TdmKELV>(TSaleViews::Headless(), SysSettings());
     if (open) sale->DataModuleCreate();
     return *sale;
 }

@@ -43,8 +43,6 @@ double Number(const QString &text) {
     return ParseAmount(t);
 }
 
-int AmountDecimals() { return DecimalsOfPicture(SysSettings().Formats.AmtPicture); }
-Currency R(Currency x) { return RoundAmount(AmountDecimals(), x); }
 Currency R2(Currency x) { return RoundAmount(2, x); }
 
 // A receipt text as list entries: one per line of a text whose lines end in
@@ -219,12 +217,17 @@ private:
     Currency money(const char *name) const { return h(name)->AsCurrency(); }
     QString text(const char *name) const { return h(name)->AsString(); }
 
+    // An amount to the decimals of the amount picture.
+    Currency R(Currency x) const { return RoundAmount(DecimalsOfPicture(d.settings.Formats.AmtPicture), x); }
     // The amount forms of the receipt lines.
-    QString A(Currency x) const { return TSaleReceiptComposer::Figure(sym + S(" "), x.ToDouble()); }
-    static QString P(Currency x) { return TSaleReceiptComposer::Figure(QString(), x.ToDouble()); }
-    static QString C(Currency x) { return FormatFloat(SysSettings().Formats.BalancePicture, x.ToDouble()); }
-    static QString B(Currency x) { return TSaleReceiptComposer::Figure(S(" "), x.ToDouble()); }
-    static QString BV(Currency x) { return TSaleReceiptComposer::Figure(S(" -"), x.ToDouble()); }
+    QString Figure(const QString &before, double value) const {
+        return TSaleReceiptComposer::Figure(d.settings.Formats.AmtPicture, before, value);
+    }
+    QString A(Currency x) const { return Figure(sym + S(" "), x.ToDouble()); }
+    QString P(Currency x) const { return Figure(QString(), x.ToDouble()); }
+    QString C(Currency x) const { return FormatFloat(d.settings.Formats.BalancePicture, x.ToDouble()); }
+    QString B(Currency x) const { return Figure(S(" "), x.ToDouble()); }
+    QString BV(Currency x) const { return Figure(S(" -"), x.ToDouble()); }
     // B (or BV on a voided transaction) in BIR mode, A otherwise.
     QString AB(Currency x) const { return bir ? (voided ? BV(x) : B(x)) : A(x); }
     QString doubleOrPlain(const QString &dbl, const QString &plain) const { return lpt ? plain : dbl; }
@@ -326,7 +329,7 @@ bool TReceiptRun::Begin() {
 
     // The drawer opens before anything is composed, so a printer that fails
     // later never keeps the cashier from the money.
-    if (SysSettings().Devices.KickDrawer && r.drawerToOpen) devices::KickCashDrawerAtSale();
+    if (d.settings.Devices.KickDrawer && r.drawerToOpen) devices::KickCashDrawerAtSale();
 
     st.Read();
     r.drawerToOpen = false;
@@ -342,7 +345,7 @@ bool TReceiptRun::Begin() {
         return false;
 
     sym = st.symbol;
-    lpt = SysSettings().Receipt.Receipt40ColOnLPT;
+    lpt = d.settings.Receipt.Receipt40ColOnLPT;
     rate = Currency::FromDouble(Number(d.balanceChangeRate));
     return true;
 }
@@ -454,7 +457,7 @@ void TReceiptRun::AddItem(TDataSet &q, bool &withPurchaseShown) {
 
 // The count line.
 void TReceiptRun::AddCountLine() {
-    const QString qtyText = S("Qty(s) : ") + FormatFloat(SysSettings().Formats.QtyPicture, qtyTotal);
+    const QString qtyText = S("Qty(s) : ") + FormatFloat(d.settings.Formats.QtyPicture, qtyTotal);
     const QString countText = S("Item(s) : ") + QString::number(lineCount);
     receipt << Left(countText, 20) + Right(qtyText, 20);
     r.itemQtyLines = QStringList{qtyText, countText};
@@ -471,24 +474,21 @@ void TReceiptRun::AddSubtotalDiscount() {
             receipt << S("SUBTOTAL") + Right(voided ? BV(gross) : B(gross), 32);
             receipt << Left(S("DISCOUNTABLE AMOUNT"), 20) + Right(voided ? BV(discountable) : B(discountable), 20);
             receipt << Left(text("SALES_DISCDESC"), 20) +
-                           Right(TSaleReceiptComposer::Figure(S("  "), (voided ? R(subDisc) : -R(subDisc)).ToDouble()),
-                                 20);
+                           Right(Figure(S("  "), (voided ? R(subDisc) : -R(subDisc)).ToDouble()), 20);
         } else {
             receipt << S("SUBTOTAL") + Right(A(gross), 32);
-            receipt << Left(S("DISCOUNTABLE AMOUNT"), 20) +
-                           Right(TSaleReceiptComposer::Figure(S(" ") + sym, discountable.ToDouble()), 20);
+            receipt << Left(S("DISCOUNTABLE AMOUNT"), 20) + Right(Figure(S(" ") + sym, discountable.ToDouble()), 20);
             receipt << Left(text("SALES_DISCDESC"), 20) +
-                           Right(TSaleReceiptComposer::Figure(S(" ") + sym + S(" "), (-R(subDisc)).ToDouble()), 20);
+                           Right(Figure(S(" ") + sym + S(" "), (-R(subDisc)).ToDouble()), 20);
         }
     } else if (subDisc != Currency()) {
         receipt << Rule("-", 40);
         if (bir) {
-            receipt << S("SUBTOTAL") +
-                           Right(voided ? TSaleReceiptComposer::Figure(sym + S(" -"), gross.ToDouble()) : B(gross), 32);
+            receipt << S("SUBTOTAL") + Right(voided ? Figure(sym + S(" -"), gross.ToDouble()) : B(gross), 32);
             receipt << S("TOTAL DISCOUNT ( - )") + Right(voided ? BV(R(subDisc)) : P(R(subDisc)), 20);
         } else {
             receipt << S("SUBTOTAL") + Right(A(gross), 32);
-            receipt << S("TOTAL DISCOUNT ( - )") + Right(TSaleReceiptComposer::Figure(sym, R(subDisc).ToDouble()), 20);
+            receipt << S("TOTAL DISCOUNT ( - )") + Right(Figure(sym, R(subDisc).ToDouble()), 20);
         }
     }
 }
@@ -564,9 +564,7 @@ void TReceiptRun::AddTotal() {
     t = gross - R(subDisc) + R(money("SALES_TAXAMT")) + R(money("SALES_PREMIUM"));
     const int width = st.boldTotal ? 20 : 40;
     room = width - int(st.charTotal.size());
-    auto totalFigure = [&](Currency x) {
-        return voided ? TSaleReceiptComposer::Figure(sym + S(" -"), x.ToDouble()) : A(x);
-    };
+    auto totalFigure = [&](Currency x) { return voided ? Figure(sym + S(" -"), x.ToDouble()) : A(x); };
     totalDouble = (st.boldTotal ? S("<") : QString()) + st.charTotal +
                   PadLeft(totalFigure(t2), room, st.boldTotal ? S(" >") : S(" "));
     totalPlain = st.charTotal + PadLeft(totalFigure(t), room);
@@ -848,17 +846,16 @@ void TReceiptRun::AddGstSummary() {
 void TReceiptRun::PrintOnLineTail() {
     r.pointsEarned = Currency();
     if (parts.IsDepositSuspend()) tail << items;
-    tail << kCrLf + S("Qty(s) : ") + Right(FormatFloat(SysSettings().Formats.QtyPicture, qtyTotal), 11) + S(" ") +
+    tail << kCrLf + S("Qty(s) : ") + Right(FormatFloat(d.settings.Formats.QtyPicture, qtyTotal), 11) + S(" ") +
                 S("Item(s) : ") + Right(QString::number(lineCount), 7);
     if (h("SALES_SUBTOTALDISCPCN")->AsFloat() != 0 || subDisc != Currency()) {
         tail << Rule("-", 40);
         tail << doubleOrPlain(S("<SUBTOTAL") + Right(A(gross), 12) + S(">"), S("SUBTOTAL") + Right(A(gross), 32));
         if (h("SALES_SUBTOTALDISCPCN")->AsFloat() != 0) {
             tail << Left(S("DISCOUNTABLE AMOUNT"), 20) +
-                        Right(TSaleReceiptComposer::Figure(S(" ") + sym, R(money("SALES_DISCOUNTABLEAMT")).ToDouble()),
-                              20);
+                        Right(Figure(S(" ") + sym, R(money("SALES_DISCOUNTABLEAMT")).ToDouble()), 20);
             tail << Left(text("SALES_DISCDESC"), 20) +
-                        Right(TSaleReceiptComposer::Figure(S(" ") + sym + S(" "), (-R(subDisc)).ToDouble()), 20);
+                        Right(Figure(S(" ") + sym + S(" "), (-R(subDisc)).ToDouble()), 20);
         } else {
             tail << S("TOTAL DISCOUNT ( - )") + Right(P(R(subDisc)), 20);
         }
@@ -936,12 +933,12 @@ void TReceiptRun::StoreAndArchive() {
 
 } // namespace
 
-QString TSaleReceiptComposer::Figure(const QString &before, double value) {
-    if (before.isEmpty()) return FormatFloat(SysSettings().Formats.AmtPicture, value);
+QString TSaleReceiptComposer::Figure(const QString &amtPicture, const QString &before, double value) {
+    if (before.isEmpty()) return FormatFloat(amtPicture, value);
     // The text is quoted so that a symbol holding picture characters ("Rs.")
     // is printed as written and does not move the decimal point.
     const QChar quote = before.contains(QLatin1Char('"')) ? QLatin1Char('\'') : QLatin1Char('"');
-    return FormatFloat(quote + before + quote + SysSettings().Formats.AmtPicture, value);
+    return FormatFloat(quote + before + quote + amtPicture, value);
 }
 
 void TSaleReceiptComposer::Compose(const QString &loanStatus, bool bir, const TReceiptLineHooks *lines) {

@@ -17,9 +17,9 @@ public:
     // are the format's own lines among the sale lines.
     void Compose(const QString &loanStatus, bool bir, const TReceiptLineHooks *lines = nullptr);
 
-    // An amount of a receipt line: AMT_PICTURE with the given text (display
-    // symbol, blanks, a minus sign) copied before the figures.
-    static QString Figure(const QString &before, double value);
+    // An amount of a receipt line: the amount picture with the given text
+    // (display symbol, blanks, a minus sign) copied before the figures.
+    static QString Figure(const QString &amtPicture, const QString &before, double value);
 
 private:
     const TSaleReceiptData &m_sale;

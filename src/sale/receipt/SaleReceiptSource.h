@@ -12,14 +12,17 @@
 #include <QStringList>
 #include <functional>
 
+struct TSysSettings;
+
 // The sale as the receipt reads it. Every member refers to the sale's own
 // datasets and fields, so the composer sees their values as they are at each
 // step.
 struct TSaleReceiptData {
-    TDataSet &header;  // the sale's header row
-    TTable &payments;  // the sale's payments, opened by the composer when closed
-    TTable &lineTable; // the sale-line table: set in the receipt's order, put back after
-    TQuery &lineQuery; // the scratch query the stored lines are read with
+    TDataSet &header;             // the sale's header row
+    TTable &payments;             // the sale's payments, opened by the composer when closed
+    TTable &lineTable;            // the sale-line table: set in the receipt's order, put back after
+    TQuery &lineQuery;            // the scratch query the stored lines are read with
+    const TSysSettings &settings; // the till's settings
     // settings, read when the sale module is made
     const QString &pwpWording;
     const bool &multiCurrencyChange, &displayDefaultCurrency, &epayUseApi;

@@ -2,7 +2,6 @@
 
 #include "platform/Errors.h"
 #include "shell/KwbLib.h"
-#include "shell/u_SysUtil.h"
 
 #include <algorithm>
 
@@ -52,7 +51,7 @@ Currency RoundRatio(__int128 num, __int128 den, int decimals) {
 }
 
 Currency H2(TFine x) { return RoundFine(x, 2); }
-Currency Hd(TFine x) { return RoundFine(x, SysSettings().Formats.AmtDecimals); }
+Currency Hd(TFine x, int decimals) { return RoundFine(x, decimals); }
 
 Currency T2(TFine x) {
     const __int128 cents = Millionths(x) / 10'000; // toward zero

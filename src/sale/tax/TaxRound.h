@@ -31,16 +31,16 @@ Currency InclusiveBase(Currency amount, Currency rate);
 Currency RoundRatio(__int128 num, __int128 den, int decimals);
 
 // The rounding operators of the tax engine.
-Currency H2(TFine x);    // half away from zero to cents
-Currency Hd(TFine x);    // half away from zero to the amount decimals
-Currency T2(TFine x);    // toward zero to cents (the value first taken to six decimals)
-Currency C(TFine x);     // to cents, one more cent from a tenth of a cent on
-Currency MT(TFine x);    // by mode: toward zero
-Currency MN(TFine x);    // by mode: nearest
-Currency MU(TFine x);    // by mode: up
-Currency U5(Currency x); // cash rounding up to five cents
+Currency H2(TFine x);               // half away from zero to cents
+Currency Hd(TFine x, int decimals); // half away from zero to the amount decimals
+Currency T2(TFine x);               // toward zero to cents (the value first taken to six decimals)
+Currency C(TFine x);                // to cents, one more cent from a tenth of a cent on
+Currency MT(TFine x);               // by mode: toward zero
+Currency MN(TFine x);               // by mode: nearest
+Currency MU(TFine x);               // by mode: up
+Currency U5(Currency x);            // cash rounding up to five cents
 inline Currency H2(Currency x) { return H2(Fine(x)); }
-inline Currency Hd(Currency x) { return Hd(Fine(x)); }
+inline Currency Hd(Currency x, int decimals) { return Hd(Fine(x), decimals); }
 inline Currency T2(Currency x) { return T2(Fine(x)); }
 inline Currency C(Currency x) { return C(Fine(x)); }
 inline Currency MT(Currency x) { return MT(Fine(x)); }

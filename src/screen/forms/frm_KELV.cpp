@@ -195,7 +195,7 @@ void TFrmKELV::FormCreate() {
     m_load->show();
     LoadStep(S("Stock Data File"));
     if (!dmFCustomer) {
-        m_customer = std::make_unique<TdmFCustomer>();
+        m_customer = std::make_unique<TdmFCustomer>(SysSettings());
         m_customer->DataModuleCreate(settings.ItemSearchPartial(), home);
     }
     TdmKELV::RebuildTaxIni();
@@ -205,7 +205,7 @@ void TFrmKELV::FormCreate() {
     // windows; the payment screen answers for the tender while it is open.
     m_printer = std::make_unique<TSaleSlipPrinter>();
     static TNullTenderView noTenderScreen;
-    m_sale = std::make_unique<TdmKELV>(TSaleViews{this, &noTenderScreen, m_printer.get(), this, this});
+    m_sale = std::make_unique<TdmKELV>(TSaleViews{this, &noTenderScreen, m_printer.get(), this, this}, SysSettings());
     m_sale->NewSalesDisc = settings.NewSalesDisc;
     m_sale->DollarWord = settings.DollarWord;
     m_sale->CentsWord = settings.CentsWord;
