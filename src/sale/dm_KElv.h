@@ -525,7 +525,7 @@ public:
     int LastSplitLink = 0;    // PYMT_SPLINK of the payment posted last
     QString CrmLastPoint;     // point balance of the last CRM answer
     // The CRM program the member functions of the sale use, as chosen last
-    // (screen::ChooseCrmProgramFor); empty when none is chosen.
+    // (payment::ChooseCrmProgramFor); empty when none is chosen.
     QString CrmChosenPath;
     QString BalanceChangeRate; // rate of the second change currency, as text
     // The multi-currency tender (multi-currency change on): the settings the
