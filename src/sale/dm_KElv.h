@@ -296,6 +296,21 @@ public:
     void TblSalesDtlFilterRecord(bool &accept);
     void TblSalesDtlBeforeCancel();
     void RecalcSaleTotals();
+    // What the sale's lines add up to for the header: amounts in
+    // ten-thousandths, the quantity summed in the lines' order.
+    struct TLineSums {
+        Currency net, disc;
+        double qty = 0;
+        Currency taxable[4], exempt[4], exemptTot[4], taxOnTax[3], gst[4];
+        bool operator==(const TLineSums &) const = default;
+        TLineSums &operator+=(const TLineSums &line);
+    };
+    // The sums over the lines as they stand now. A line still holding the
+    // stored values it held at the last call is not read again: the part it
+    // added then is added again, so a sale of hundreds of lines with one
+    // line changed reads that one line. With reuseKept false every line is
+    // read. No line may be in edit.
+    TLineSums SumLines(bool reuseKept = true);
     [[noreturn]] void AbortLinePost();
     void TblSalesDtlSDTL_DISCBYPCNChange();
     void TblSalesDtlSDTL_QTYValidate();
@@ -804,6 +819,21 @@ private:
     Currency LineTaxableByBasis(int slot, const QString &status, bool birEdit);
     void LineIndiaGst(TDataSet &lines, Currency (&gst)[4]);
     void ExemptTaxSlot(int slot);
+    // The current line's part of the sums.
+    TLineSums CurrentLineSums();
+    // Puts the lines' taxable, exempt and tax-on-tax sums (and GST) on the
+    // header's slot fields.
+    void PutLineTaxes(const TLineSums &sums);
+    // Each line's stored values and its part of the sums as the last
+    // SumLines read them, with what a line's part depends on besides its
+    // values.
+    struct TKeptLine {
+        QVector<QVariant> values;
+        TLineSums part;
+    };
+    std::vector<TKeptLine> m_keptLines;
+    int m_keptAmtDecimals = -1, m_keptTaxMode = -1;
+    bool m_keptIndiaGst = false;
     // @tax-private@
     bool m_created = false;
     bool m_firstWrite = false; // the sale being written was never stored before

@@ -82,6 +82,94 @@ void TdmKELV::WireLineFieldEvents() {
     };
 }
 
+// ---------------------------------------------------------------- sums of the lines
+
+TdmKELV::TLineSums &TdmKELV::TLineSums::operator+=(const TLineSums &line) {
+    net += line.net;
+    disc += line.disc;
+    qty += line.qty;
+    for (int n = 0; n < 4; ++n) {
+        taxable[n] += line.taxable[n];
+        exempt[n] += line.exempt[n];
+        exemptTot[n] += line.exemptTot[n];
+        gst[n] += line.gst[n];
+    }
+    for (int n = 0; n < 3; ++n) taxOnTax[n] += line.taxOnTax[n];
+    return *this;
+}
+
+TdmKELV::TLineSums TdmKELV::CurrentLineSums() {
+    static const auto names = [] {
+        struct {
+            QString taxable[4], exempt[4], exemptTot[4], taxOnTax[3];
+        } n;
+        for (int k = 1; k <= 4; ++k) {
+            n.taxable[k - 1] = QStringLiteral("SDTL_TAXABLEAMT%1").arg(k);
+            n.exempt[k - 1] = QStringLiteral("SDTL_TAXEXEMPT%1").arg(k);
+            n.exemptTot[k - 1] = QStringLiteral("SDTL_TAXEXEMPT%1TOT").arg(k);
+        }
+        for (int k = 1; k <= 3; ++k) n.taxOnTax[k - 1] = QStringLiteral("SDTL_TAXONTAX%1").arg(k);
+        return n;
+    }();
+    TDataSet &lines = TblSalesDtl;
+    TLineSums line;
+    line.net = lines.FieldByName(S("SDTL_NETPRICE"))->AsCurrency();
+    line.disc = lines.FieldByName(S("DiscAmt"))->AsCurrency();
+    line.qty = lines.FieldByName(S("SDTL_QTY"))->AsFloat();
+    for (int n = 0; n < 4; ++n) {
+        line.taxable[n] = lines.FieldByName(names.taxable[n])->AsCurrency();
+        line.exempt[n] = lines.FieldByName(names.exempt[n])->AsCurrency();
+        line.exemptTot[n] = lines.FieldByName(names.exemptTot[n])->AsCurrency();
+    }
+    for (int n = 0; n < 3; ++n) line.taxOnTax[n] = lines.FieldByName(names.taxOnTax[n])->AsCurrency();
+    if (Settings.EnableIndiaGst) LineIndiaGst(lines, line.gst);
+    return line;
+}
+
+TdmKELV::TLineSums TdmKELV::SumLines(bool reuseKept) {
+    // Besides its values a line's part depends on the rounding of its
+    // discount and, in India GST mode, on the tax mode.
+    const int decimals = SysSettings().Formats.AmtDecimals;
+    if (!reuseKept || decimals != m_keptAmtDecimals || TdmFCustomer::TaxMode != m_keptTaxMode ||
+        Settings.EnableIndiaGst != m_keptIndiaGst)
+        m_keptLines.clear();
+    m_keptAmtDecimals = decimals;
+    m_keptTaxMode = TdmFCustomer::TaxMode;
+    m_keptIndiaGst = Settings.EnableIndiaGst;
+    std::vector<TKeptLine> kept = std::move(m_keptLines);
+    m_keptLines.clear();
+    m_keptLines.reserve(size_t(std::max(0, TblSalesDtl.RecordCount())));
+    TLineSums sums;
+    TDisabledControls quiet(TblSalesDtl, true);
+    size_t at = 0;
+    for (TblSalesDtl.First(); !TblSalesDtl.Eof(); TblSalesDtl.Next(), ++at) {
+        // A held copy of a line's values shares their data until the line
+        // changes: any change writes into data of its own.
+        QVector<QVariant> values = TblSalesDtl.CurrentRecordValues();
+        const bool same = !values.isEmpty() && at < kept.size() && kept[at].values.constData() == values.constData();
+        const TLineSums part = same ? kept[at].part : CurrentLineSums();
+        sums += part;
+        if (!values.isEmpty()) m_keptLines.push_back({std::move(values), part});
+    }
+    // Lines read without values to hold (none in browse) leave nothing to
+    // match positions against.
+    if (m_keptLines.size() != at) m_keptLines.clear();
+    return sums;
+}
+
+void TdmKELV::PutLineTaxes(const TLineSums &sums) {
+    PutHeaderInEdit();
+    auto h = [this](const QString &f) { return tblSales.FieldByName(f); };
+    for (int n = 1; n <= 4; ++n) {
+        h(QStringLiteral("SALES_TAXABLEAMT%1").arg(n))->SetAsCurrency(sums.taxable[n - 1]);
+        h(QStringLiteral("SALES_TAXABLE%1CTOT").arg(n))->SetAsCurrency(sums.taxable[n - 1]);
+        h(QStringLiteral("SALES_TAXEXEMPT%1").arg(n))->SetAsCurrency(sums.exempt[n - 1]);
+        h(QStringLiteral("SALES_TAXEXEMPT%1TOT").arg(n))->SetAsCurrency(sums.exemptTot[n - 1]);
+        if (Settings.EnableIndiaGst) h(QStringLiteral("SALES_TAX%1").arg(n))->SetAsCurrency(sums.gst[n - 1]);
+    }
+    for (int n = 1; n <= 3; ++n) h(QStringLiteral("SALES_TAXONTAX%1").arg(n))->SetAsCurrency(sums.taxOnTax[n - 1]);
+}
+
 void TdmKELV::UpdateNet(TField *sender) {
     auto h = [this](const char *f) { return tblSales.FieldByName(S(f)); };
     TField *pcn = h("SALES_SUBTOTALDISCPCN");
