@@ -6,6 +6,7 @@
 // the sale through these components; the cached rows reach the database
 // only through the sale's one write (TSaleWrite, sale/SaleWrite.h).
 #include "platform/data/DBDataSet.h"
+#include "sale/KeptLineParts.h"
 #include "sale/OfferList.h"
 #include "sale/SaleViews.h"
 #include "sale/StockItem.h"
@@ -824,16 +825,7 @@ private:
     // Puts the lines' taxable, exempt and tax-on-tax sums (and GST) on the
     // header's slot fields.
     void PutLineTaxes(const TLineSums &sums);
-    // Each line's stored values and its part of the sums as the last
-    // SumLines read them, with what a line's part depends on besides its
-    // values.
-    struct TKeptLine {
-        QVector<QVariant> values;
-        TLineSums part;
-    };
-    std::vector<TKeptLine> m_keptLines;
-    int m_keptAmtDecimals = -1, m_keptTaxMode = -1;
-    bool m_keptIndiaGst = false;
+    TKeptLineParts<TLineSums> m_lineSums;
     // @tax-private@
     bool m_created = false;
     bool m_firstWrite = false; // the sale being written was never stored before

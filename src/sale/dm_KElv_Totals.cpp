@@ -127,33 +127,14 @@ TdmKELV::TLineSums TdmKELV::CurrentLineSums() {
 }
 
 TdmKELV::TLineSums TdmKELV::SumLines(bool reuseKept) {
+    if (!reuseKept) m_lineSums.Forget();
     // Besides its values a line's part depends on the rounding of its
-    // discount and, in India GST mode, on the tax mode.
-    const int decimals = SysSettings().Formats.AmtDecimals;
-    if (!reuseKept || decimals != m_keptAmtDecimals || TdmFCustomer::TaxMode != m_keptTaxMode ||
-        Settings.EnableIndiaGst != m_keptIndiaGst)
-        m_keptLines.clear();
-    m_keptAmtDecimals = decimals;
-    m_keptTaxMode = TdmFCustomer::TaxMode;
-    m_keptIndiaGst = Settings.EnableIndiaGst;
-    std::vector<TKeptLine> kept = std::move(m_keptLines);
-    m_keptLines.clear();
-    m_keptLines.reserve(size_t(std::max(0, TblSalesDtl.RecordCount())));
+    // discount and, for its GST, on the tax mode.
+    const uint64_t key = uint64_t(uint16_t(SysSettings().Formats.AmtDecimals)) |
+                         uint64_t(uint16_t(TdmFCustomer::TaxMode)) << 16 | uint64_t(Settings.EnableIndiaGst) << 32;
     TLineSums sums;
-    TDisabledControls quiet(TblSalesDtl, true);
-    size_t at = 0;
-    for (TblSalesDtl.First(); !TblSalesDtl.Eof(); TblSalesDtl.Next(), ++at) {
-        // A held copy of a line's values shares their data until the line
-        // changes: any change writes into data of its own.
-        QVector<QVariant> values = TblSalesDtl.CurrentRecordValues();
-        const bool same = !values.isEmpty() && at < kept.size() && kept[at].values.constData() == values.constData();
-        const TLineSums part = same ? kept[at].part : CurrentLineSums();
-        sums += part;
-        if (!values.isEmpty()) m_keptLines.push_back({std::move(values), part});
-    }
-    // Lines read without values to hold (none in browse) leave nothing to
-    // match positions against.
-    if (m_keptLines.size() != at) m_keptLines.clear();
+    m_lineSums.Walk(
+        TblSalesDtl, key, [this] { return CurrentLineSums(); }, [&sums](const TLineSums &line) { sums += line; });
     return sums;
 }
 
