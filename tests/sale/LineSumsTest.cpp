@@ -7,14 +7,14 @@
 
 namespace {
 
-const char *kLineTaxFields[] = {
-    "SDTL_TAXABLEAMT1",   "SDTL_TAXABLEAMT2",   "SDTL_TAXABLEAMT3",   "SDTL_TAXABLEAMT4",   "SDTL_TAXEXEMPT1",
-    "SDTL_TAXEXEMPT2",    "SDTL_TAXEXEMPT3",    "SDTL_TAXEXEMPT4",    "SDTL_TAXEXEMPT1TOT", "SDTL_TAXEXEMPT2TOT",
-    "SDTL_TAXEXEMPT3TOT", "SDTL_TAXEXEMPT4TOT", "SDTL_TAXONTAX1",     "SDTL_TAXONTAX2",     "SDTL_TAXONTAX3"};
+const char *kLineTaxFields[] = {"SDTL_TAXABLEAMT1",   "SDTL_TAXABLEAMT2",   "SDTL_TAXABLEAMT3",   "SDTL_TAXABLEAMT4",
+                                "SDTL_TAXEXEMPT1",    "SDTL_TAXEXEMPT2",    "SDTL_TAXEXEMPT3",    "SDTL_TAXEXEMPT4",
+                                "SDTL_TAXEXEMPT1TOT", "SDTL_TAXEXEMPT2TOT", "SDTL_TAXEXEMPT3TOT", "SDTL_TAXEXEMPT4TOT",
+                                "SDTL_TAXONTAX1",     "SDTL_TAXONTAX2",     "SDTL_TAXONTAX3"};
 const char *kHeaderTaxFields[] = {
     "SALES_TAXABLE1CTOT",  "SALES_TAXABLE2CTOT",  "SALES_TAXABLE3CTOT", "SALES_TAXABLE4CTOT",  "SALES_TAXEXEMPT1",
     "SALES_TAXEXEMPT2",    "SALES_TAXEXEMPT3",    "SALES_TAXEXEMPT4",   "SALES_TAXEXEMPT1TOT", "SALES_TAXEXEMPT2TOT",
-    "SALES_TAXEXEMPT3TOT", "SALES_TAXEXEMPT4TOT", "SALES_TAXONTAX1",    "SALES_TAXONTAX2",    "SALES_TAXONTAX3"};
+    "SALES_TAXEXEMPT3TOT", "SALES_TAXEXEMPT4TOT", "SALES_TAXONTAX1",    "SALES_TAXONTAX2",     "SALES_TAXONTAX3"};
 
 } // namespace
 
@@ -68,14 +68,18 @@ protected:
 
 TEST_F(LineSums, StayTheSumOfEveryLineThroughTheChangesOfASale) {
     const std::vector<std::pair<const char *, std::function<void()>>> changes = {
-        {"a new line", [&] { AddTaxLine({.qty = 2, .price = 9.99, .taxable = {2, 3}}); }},
+        {"a new line",
+         [&] {
+             AddTaxLine({.qty = 2, .price = 9.99, .taxable = {2, 3}});
+         }},
         {"the same item again",
          [&] {
              EditLine(2, [](TDataSet &l) {
                  l.FieldByName("SDTL_QTY")->SetAsFloat(l.FieldByName("SDTL_QTY")->AsFloat() + 1);
              });
          }},
-        {"a discount off a line", [&] { EditLine(1, [](TDataSet &l) { l.FieldByName("SDTL_DISCBYPCN")->SetAsFloat(10); }); }},
+        {"a discount off a line",
+         [&] { EditLine(1, [](TDataSet &l) { l.FieldByName("SDTL_DISCBYPCN")->SetAsFloat(10); }); }},
         {"a discount in money",
          [&] { EditLine(3, [](TDataSet &l) { l.FieldByName("SDTL_DISCBYMNY")->SetAsFloat(0.555); }); }},
         {"a price change",
@@ -97,7 +101,10 @@ TEST_F(LineSums, StayTheSumOfEveryLineThroughTheChangesOfASale) {
              dm->TblSalesDtl.SetRecNo(2);
              dm->TblSalesDtl.Delete();
          }},
-        {"a tenth of a quantity", [&] { AddTaxLine({.qty = 0.1, .price = 3.10, .taxable = {1, 2, 3}}); }},
+        {"a tenth of a quantity",
+         [&] {
+             AddTaxLine({.qty = 0.1, .price = 3.10, .taxable = {1, 2, 3}});
+         }},
         {"the last line removed",
          [&] {
              dm->TblSalesDtl.Last();

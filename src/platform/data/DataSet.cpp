@@ -653,7 +653,7 @@ bool TDataSet::Locate(const QString &keyFields, const QVariantList &values, TLoc
     if (fields.size() != values.size())
         throw EDatabaseError(QStringLiteral("%1: Locate needs one value per key field").arg(Name));
     const bool byCalc = std::any_of(fields.begin(), fields.end(), [](TField *f) { return f->IsCalculated(); });
-    for (int i = 0; i < int(m_view.size()); ++i) {
+    for (int i = (options & loFromCurrent) ? std::max(m_cur, 0) : 0; i < int(m_view.size()); ++i) {
         const auto &r = m_records[size_t(m_view[size_t(i)])];
         if (byCalc) EnsureCalc(*r);
         bool ok = true;
