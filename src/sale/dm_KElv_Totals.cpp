@@ -139,16 +139,30 @@ TdmKELV::TLineSums TdmKELV::SumLines(bool reuseKept) {
 }
 
 void TdmKELV::PutLineTaxes(const TLineSums &sums) {
+    static const auto names = [] {
+        struct {
+            QString taxable[4], ctot[4], exempt[4], exemptTot[4], tax[4], taxOnTax[3];
+        } n;
+        for (int k = 1; k <= 4; ++k) {
+            n.taxable[k - 1] = QStringLiteral("SALES_TAXABLEAMT%1").arg(k);
+            n.ctot[k - 1] = QStringLiteral("SALES_TAXABLE%1CTOT").arg(k);
+            n.exempt[k - 1] = QStringLiteral("SALES_TAXEXEMPT%1").arg(k);
+            n.exemptTot[k - 1] = QStringLiteral("SALES_TAXEXEMPT%1TOT").arg(k);
+            n.tax[k - 1] = QStringLiteral("SALES_TAX%1").arg(k);
+        }
+        for (int k = 1; k <= 3; ++k) n.taxOnTax[k - 1] = QStringLiteral("SALES_TAXONTAX%1").arg(k);
+        return n;
+    }();
     PutHeaderInEdit();
     auto h = [this](const QString &f) { return tblSales.FieldByName(f); };
-    for (int n = 1; n <= 4; ++n) {
-        h(QStringLiteral("SALES_TAXABLEAMT%1").arg(n))->SetAsCurrency(sums.taxable[n - 1]);
-        h(QStringLiteral("SALES_TAXABLE%1CTOT").arg(n))->SetAsCurrency(sums.taxable[n - 1]);
-        h(QStringLiteral("SALES_TAXEXEMPT%1").arg(n))->SetAsCurrency(sums.exempt[n - 1]);
-        h(QStringLiteral("SALES_TAXEXEMPT%1TOT").arg(n))->SetAsCurrency(sums.exemptTot[n - 1]);
-        if (Settings.EnableIndiaGst) h(QStringLiteral("SALES_TAX%1").arg(n))->SetAsCurrency(sums.gst[n - 1]);
+    for (int n = 0; n < 4; ++n) {
+        h(names.taxable[n])->SetAsCurrency(sums.taxable[n]);
+        h(names.ctot[n])->SetAsCurrency(sums.taxable[n]);
+        h(names.exempt[n])->SetAsCurrency(sums.exempt[n]);
+        h(names.exemptTot[n])->SetAsCurrency(sums.exemptTot[n]);
+        if (Settings.EnableIndiaGst) h(names.tax[n])->SetAsCurrency(sums.gst[n]);
     }
-    for (int n = 1; n <= 3; ++n) h(QStringLiteral("SALES_TAXONTAX%1").arg(n))->SetAsCurrency(sums.taxOnTax[n - 1]);
+    for (int n = 0; n < 3; ++n) h(names.taxOnTax[n])->SetAsCurrency(sums.taxOnTax[n]);
 }
 
 void TdmKELV::UpdateNet(TField *sender) {

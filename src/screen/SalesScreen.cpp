@@ -296,7 +296,7 @@ void TSalesScreen::AddBySaleCore(const QString &entry, const QString &code, bool
         TDisabledControls quiet(lines);
         lines.First();
         if (!Settings.OnLinePrinting && !Settings.PluNotAllowConsolidate && !Sale.RefundMode &&
-            lines.Locate(S("SDTL_PromoterID;SDTL_PLULINKID"), {QString(), link}, loCaseInsensitive)) {
+            lines.Locate(S("SDTL_PLULINKID;SDTL_PromoterID"), {link, QString()}, loCaseInsensitive)) {
             merge = lines.FieldByName(S("SDTL_QTY"))->AsFloat() > 0;
             firstOfItem = lines.GetBookmark();
         }

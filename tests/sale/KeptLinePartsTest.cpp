@@ -96,10 +96,12 @@ TEST(KeptLineParts, AWalkHandsWhatEveryRecordReadsAndReadsOnlyTheChangedOnes) {
              l.Post();
          },
          -1},
-        {"two lines changed", [](TDataSet &l) {
+        {"two lines changed",
+         [](TDataSet &l) {
              Edit(l, 1, 0.3);
              Edit(l, 4, 0.7);
-         }, 2},
+         },
+         2},
         {"the lines in another order", [](TDataSet &l) { l.SetIndexFieldNames("QTY"); }, -1},
         {"the lines narrowed by a filter", [](TDataSet &l) { l.SetFilter("QTY > 1"); }, -1},
         {"the filter off", [](TDataSet &l) { l.SetFilter(QString(), false); }, -1},
