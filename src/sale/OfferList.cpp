@@ -213,7 +213,6 @@ void TOfferList::RecalcOfferBalance() {
     // What was bought without with-purchase items.
     Currency bought;
     if (lines.Active() && !lines.IsEmpty()) {
-        TDisabledControls quiet(lines, true);
         // The fields are looked up once; a sale may have hundreds of lines.
         const TField *mixMatch = lines.FieldByName(S("SDTL_MIXMATCH"));
         const TField *link = lines.FieldByName(S("SDTL_PLULINKID"));
@@ -221,13 +220,22 @@ void TOfferList::RecalcOfferBalance() {
         const TField *withPurchase = lines.FieldByName(S("SDTL_WITHPURCHASE"));
         const TField *net = lines.FieldByName(S("SDTL_NETPRICE"));
         const int decimals = m_sale.SystemSettings().Formats.AmtDecimals;
+        auto read = [&] {
+            TLinePart part;
+            part.mixMatch = mixMatch->AsString().trimmed() == QLatin1String("T");
+            if (part.mixMatch) {
+                part.link = link->AsString();
+                part.qty = qty->AsFloat();
+            }
+            if (withPurchase->AsString().trimmed().isEmpty()) part.bought = RoundAmount(decimals, net->AsCurrency());
+            return part;
+        };
         int n = 0;
-        for (lines.First(); !lines.Eof(); lines.Next()) {
+        m_lineParts.Walk(lines, uint64_t(uint16_t(decimals)), read, [&](const TLinePart &part) {
             ++n;
-            if (mixMatch->AsString().trimmed() == QLatin1String("T"))
-                mixLines.push_back({link->AsString(), qty->AsFloat(), n});
-            if (withPurchase->AsString().trimmed().isEmpty()) bought += RoundAmount(decimals, net->AsCurrency());
-        }
+            if (part.mixMatch) mixLines.push_back({part.link, part.qty, n});
+            bought += part.bought;
+        });
     }
 
     const QString symbol = Symbol();

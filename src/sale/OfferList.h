@@ -4,6 +4,9 @@
 // the sale module reads it to settle offer prices.
 #pragma once
 
+#include "platform/money/Currency.h"
+#include "sale/KeptLineParts.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -62,4 +65,13 @@ private:
     QString Amount(double v) const;
 
     TdmKELV &m_sale;
+    // What a sale line brings to the balances: a mix-and-match line's item
+    // and quantity, and the amount it adds to what was bought.
+    struct TLinePart {
+        bool mixMatch = false;
+        QString link;
+        double qty = 0;
+        Currency bought;
+    };
+    TKeptLineParts<TLinePart> m_lineParts;
 };

@@ -6,6 +6,7 @@
 // the sale through these components; the cached rows reach the database
 // only through the sale's one write (TSaleWrite, sale/SaleWrite.h).
 #include "platform/data/DBDataSet.h"
+#include "sale/KeptLineParts.h"
 #include "sale/OfferList.h"
 #include "sale/SaleViews.h"
 #include "sale/StockItem.h"
@@ -304,6 +305,21 @@ public:
     void TblSalesDtlFilterRecord(bool &accept);
     void TblSalesDtlBeforeCancel();
     void RecalcSaleTotals();
+    // What the sale's lines add up to for the header: amounts in
+    // ten-thousandths, the quantity summed in the lines' order.
+    struct TLineSums {
+        Currency net, disc;
+        double qty = 0;
+        Currency taxable[4], exempt[4], exemptTot[4], taxOnTax[3], gst[4];
+        bool operator==(const TLineSums &) const = default;
+        TLineSums &operator+=(const TLineSums &line);
+    };
+    // The sums over the lines as they stand now. A line still holding the
+    // stored values it held at the last call is not read again: the part it
+    // added then is added again, so a sale of hundreds of lines with one
+    // line changed reads that one line. With reuseKept false every line is
+    // read. No line may be in edit.
+    TLineSums SumLines(bool reuseKept = true);
     [[noreturn]] void AbortLinePost();
     void TblSalesDtlSDTL_DISCBYPCNChange();
     void TblSalesDtlSDTL_QTYValidate();
@@ -815,6 +831,12 @@ private:
     Currency LineTaxableByBasis(int slot, const QString &status, bool birEdit);
     void LineIndiaGst(TDataSet &lines, Currency (&gst)[4]);
     void ExemptTaxSlot(int slot);
+    // The current line's part of the sums.
+    TLineSums CurrentLineSums();
+    // Puts the lines' taxable, exempt and tax-on-tax sums (and GST) on the
+    // header's slot fields.
+    void PutLineTaxes(const TLineSums &sums);
+    TKeptLineParts<TLineSums> m_lineSums;
     // @tax-private@
     bool m_created = false;
     bool m_firstWrite = false; // the sale being written was never stored before

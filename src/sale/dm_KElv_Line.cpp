@@ -282,24 +282,12 @@ void TdmKELV::TblSalesDtlAfterPost() {
 
 void TdmKELV::RecalcSaleTotals() {
     if (!tblSales.Active() || !TblSalesDtl.Active()) return;
-    TField *net = TblSalesDtl.FieldByName(S("SDTL_NETPRICE"));
-    TField *disc = TblSalesDtl.FieldByName(S("DiscAmt"));
-    TField *qty = TblSalesDtl.FieldByName(S("SDTL_QTY"));
-    int64_t netSum = 0, discSum = 0;
-    double qtySum = 0;
-    {
-        TDisabledControls quiet(TblSalesDtl, true);
-        for (TblSalesDtl.First(); !TblSalesDtl.Eof(); TblSalesDtl.Next()) {
-            netSum += net->AsCurrency().Raw();
-            discSum += disc->AsCurrency().Raw();
-            qtySum += qty->AsFloat();
-        }
-    }
+    const TLineSums sums = SumLines();
     PutHeaderInEdit();
-    tblSales.FieldByName(S("SALES_GROSS"))->SetAsCurrency(Currency::FromRaw(netSum));
-    tblSales.FieldByName(S("SALES_QTY"))->SetAsFloat(qtySum);
-    tblSales.FieldByName(S("SALES_SUMDISCBYMNY"))->SetAsCurrency(Currency::FromRaw(discSum));
-    SumLineTaxes();
+    tblSales.FieldByName(S("SALES_GROSS"))->SetAsCurrency(sums.net);
+    tblSales.FieldByName(S("SALES_QTY"))->SetAsFloat(sums.qty);
+    tblSales.FieldByName(S("SALES_SUMDISCBYMNY"))->SetAsCurrency(sums.disc);
+    if (!(tblSales.State() == TDataSetState::dsBrowse && tblSales.IsEmpty())) PutLineTaxes(sums);
     CalcSaleTax();
     // A percent off the subtotal (a member's discount) follows the lines as
     // they change, so that the net on the screen is what the tender charges:

@@ -168,40 +168,7 @@ void TdmKELV::LineTaxOnTax(int slot) {
 
 void TdmKELV::SumLineTaxes() {
     if (!tblSales.Active() || (tblSales.State() == TDataSetState::dsBrowse && tblSales.IsEmpty())) return;
-    Currency taxable[4], exempt[4], exemptTot[4], taxOnTax[3], gst[4];
-    auto l = [this](const QString &f) { return TblSalesDtl.FieldByName(f); };
-    TDisabledControls quiet(TblSalesDtl, true);
-    // The fields are looked up once; a sale may have hundreds of lines.
-    TField *fTaxable[4], *fExempt[4], *fExemptTot[4], *fTaxOnTax[3];
-    for (int n = 1; n <= 4; ++n) {
-        fTaxable[n - 1] = l(N("SDTL_TAXABLEAMT", n));
-        fExempt[n - 1] = l(N("SDTL_TAXEXEMPT", n));
-        fExemptTot[n - 1] = l(N("SDTL_TAXEXEMPT", n, "TOT"));
-    }
-    for (int n = 1; n <= 3; ++n) fTaxOnTax[n - 1] = l(N("SDTL_TAXONTAX", n));
-    for (TblSalesDtl.First(); !TblSalesDtl.Eof(); TblSalesDtl.Next()) {
-        for (int n = 0; n < 4; ++n) {
-            taxable[n] += fTaxable[n]->AsCurrency();
-            exempt[n] += fExempt[n]->AsCurrency();
-            exemptTot[n] += fExemptTot[n]->AsCurrency();
-        }
-        for (int n = 0; n < 3; ++n) taxOnTax[n] += fTaxOnTax[n]->AsCurrency();
-        if (Settings.EnableIndiaGst) {
-            Currency line[4];
-            LineIndiaGst(TblSalesDtl, line);
-            for (int n = 0; n < 4; ++n) gst[n] += line[n];
-        }
-    }
-    PutHeaderInEdit();
-    auto h = [this](const QString &f) { return tblSales.FieldByName(f); };
-    for (int n = 1; n <= 4; ++n) {
-        h(N("SALES_TAXABLEAMT", n))->SetAsCurrency(taxable[n - 1]);
-        h(N("SALES_TAXABLE", n, "CTOT"))->SetAsCurrency(taxable[n - 1]);
-        h(N("SALES_TAXEXEMPT", n))->SetAsCurrency(exempt[n - 1]);
-        h(N("SALES_TAXEXEMPT", n, "TOT"))->SetAsCurrency(exemptTot[n - 1]);
-        if (Settings.EnableIndiaGst) h(N("SALES_TAX", n))->SetAsCurrency(gst[n - 1]);
-    }
-    for (int n = 1; n <= 3; ++n) h(N("SALES_TAXONTAX", n))->SetAsCurrency(taxOnTax[n - 1]);
+    PutLineTaxes(SumLines());
 }
 
 // ---------------------------------------------------------------- sale tax totals

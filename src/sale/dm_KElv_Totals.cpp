@@ -81,6 +81,89 @@ void TdmKELV::WireLineFieldEvents() {
     };
 }
 
+// ---------------------------------------------------------------- sums of the lines
+
+TdmKELV::TLineSums &TdmKELV::TLineSums::operator+=(const TLineSums &line) {
+    net += line.net;
+    disc += line.disc;
+    qty += line.qty;
+    for (int n = 0; n < 4; ++n) {
+        taxable[n] += line.taxable[n];
+        exempt[n] += line.exempt[n];
+        exemptTot[n] += line.exemptTot[n];
+        gst[n] += line.gst[n];
+    }
+    for (int n = 0; n < 3; ++n) taxOnTax[n] += line.taxOnTax[n];
+    return *this;
+}
+
+TdmKELV::TLineSums TdmKELV::CurrentLineSums() {
+    static const auto names = [] {
+        struct {
+            QString taxable[4], exempt[4], exemptTot[4], taxOnTax[3];
+        } n;
+        for (int k = 1; k <= 4; ++k) {
+            n.taxable[k - 1] = QStringLiteral("SDTL_TAXABLEAMT%1").arg(k);
+            n.exempt[k - 1] = QStringLiteral("SDTL_TAXEXEMPT%1").arg(k);
+            n.exemptTot[k - 1] = QStringLiteral("SDTL_TAXEXEMPT%1TOT").arg(k);
+        }
+        for (int k = 1; k <= 3; ++k) n.taxOnTax[k - 1] = QStringLiteral("SDTL_TAXONTAX%1").arg(k);
+        return n;
+    }();
+    TDataSet &lines = TblSalesDtl;
+    TLineSums line;
+    line.net = lines.FieldByName(S("SDTL_NETPRICE"))->AsCurrency();
+    line.disc = lines.FieldByName(S("DiscAmt"))->AsCurrency();
+    line.qty = lines.FieldByName(S("SDTL_QTY"))->AsFloat();
+    for (int n = 0; n < 4; ++n) {
+        line.taxable[n] = lines.FieldByName(names.taxable[n])->AsCurrency();
+        line.exempt[n] = lines.FieldByName(names.exempt[n])->AsCurrency();
+        line.exemptTot[n] = lines.FieldByName(names.exemptTot[n])->AsCurrency();
+    }
+    for (int n = 0; n < 3; ++n) line.taxOnTax[n] = lines.FieldByName(names.taxOnTax[n])->AsCurrency();
+    if (Settings.EnableIndiaGst) LineIndiaGst(lines, line.gst);
+    return line;
+}
+
+TdmKELV::TLineSums TdmKELV::SumLines(bool reuseKept) {
+    if (!reuseKept) m_lineSums.Forget();
+    // Besides its values a line's part depends on the rounding of its
+    // discount and, for its GST, on the tax mode.
+    const uint64_t key = uint64_t(uint16_t(SysSettings().Formats.AmtDecimals)) |
+                         uint64_t(uint16_t(TdmFCustomer::TaxMode)) << 16 | uint64_t(Settings.EnableIndiaGst) << 32;
+    TLineSums sums;
+    m_lineSums.Walk(
+        TblSalesDtl, key, [this] { return CurrentLineSums(); }, [&sums](const TLineSums &line) { sums += line; });
+    return sums;
+}
+
+void TdmKELV::PutLineTaxes(const TLineSums &sums) {
+    static const auto names = [] {
+        struct {
+            QString taxable[4], ctot[4], exempt[4], exemptTot[4], tax[4], taxOnTax[3];
+        } n;
+        for (int k = 1; k <= 4; ++k) {
+            n.taxable[k - 1] = QStringLiteral("SALES_TAXABLEAMT%1").arg(k);
+            n.ctot[k - 1] = QStringLiteral("SALES_TAXABLE%1CTOT").arg(k);
+            n.exempt[k - 1] = QStringLiteral("SALES_TAXEXEMPT%1").arg(k);
+            n.exemptTot[k - 1] = QStringLiteral("SALES_TAXEXEMPT%1TOT").arg(k);
+            n.tax[k - 1] = QStringLiteral("SALES_TAX%1").arg(k);
+        }
+        for (int k = 1; k <= 3; ++k) n.taxOnTax[k - 1] = QStringLiteral("SALES_TAXONTAX%1").arg(k);
+        return n;
+    }();
+    PutHeaderInEdit();
+    auto h = [this](const QString &f) { return tblSales.FieldByName(f); };
+    for (int n = 0; n < 4; ++n) {
+        h(names.taxable[n])->SetAsCurrency(sums.taxable[n]);
+        h(names.ctot[n])->SetAsCurrency(sums.taxable[n]);
+        h(names.exempt[n])->SetAsCurrency(sums.exempt[n]);
+        h(names.exemptTot[n])->SetAsCurrency(sums.exemptTot[n]);
+        if (Settings.EnableIndiaGst) h(names.tax[n])->SetAsCurrency(sums.gst[n]);
+    }
+    for (int n = 0; n < 3; ++n) h(names.taxOnTax[n])->SetAsCurrency(sums.taxOnTax[n]);
+}
+
 void TdmKELV::UpdateNet(TField *sender) {
     auto h = [this](const char *f) { return tblSales.FieldByName(S(f)); };
     TField *pcn = h("SALES_SUBTOTALDISCPCN");

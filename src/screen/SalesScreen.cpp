@@ -281,17 +281,25 @@ void TSalesScreen::AddBySaleCore(const QString &entry, const QString &code, bool
         return;
     }
     const TStockItem &item = *found;
+    // The item's price record at this moment: an equal line is found by the
+    // offer it gives, looked up with the item and not again.
+    const QString priceText = Sale.LevelPriceText;
     Sale.ShowAddItemWarnings(code);
     const QString &link = item.PluLinkId;
     bool merge = false;
+    // The first line of the item without a sales person: no line before it
+    // can be an equal line to add to.
+    TBookmark firstOfItem = 0;
     {
         // The grid is told only where the search ends, not of each line
         // passed on the way.
         TDisabledControls quiet(lines);
         lines.First();
         if (!Settings.OnLinePrinting && !Settings.PluNotAllowConsolidate && !Sale.RefundMode &&
-            lines.Locate(S("SDTL_PromoterID;SDTL_PLULINKID"), {QString(), link}, loCaseInsensitive))
+            lines.Locate(S("SDTL_PLULINKID;SDTL_PromoterID"), {link, QString()}, loCaseInsensitive)) {
             merge = lines.FieldByName(S("SDTL_QTY"))->AsFloat() > 0;
+            firstOfItem = lines.GetBookmark();
+        }
     }
 
     const double qty = Sale.ParseEntryQty(entry, item.SaleUnit);
@@ -303,7 +311,7 @@ void TSalesScreen::AddBySaleCore(const QString &entry, const QString &code, bool
         if (Sale.SeveralPriceRows)
             MergeIntoMixMatch(item, qty);
         else
-            MergeIntoEqualOrNewLine(item, qty);
+            MergeIntoEqualOrNewLine(item, qty, priceText, firstOfItem);
     } else {
         AddAsNewLines(item, qty);
     }
@@ -388,16 +396,16 @@ void TSalesScreen::MergeIntoMixMatch(const TStockItem &item, double qty) {
     if (tested != 0) Sale.AddMixMatchItem(int(std::trunc(total)), item);
 }
 
-void TSalesScreen::MergeIntoEqualOrNewLine(const TStockItem &item, double qty) {
-    bool found = false;
-    dmFCustomer->GetPeriodOfferPrice(item.PluLinkId, found, ItemPriceText);
+void TSalesScreen::MergeIntoEqualOrNewLine(const TStockItem &item, double qty, const QString &priceText,
+                                           TBookmark firstOfItem) {
+    ItemPriceText = priceText;
     const QString pcn = GetToken(ItemPriceText, S("^"), 1);
     ItemPriceDiscPcn = pcn.isEmpty() ? 0 : ParseAmount(pcn);
     bool equal = false;
     {
         TDisabledControls quiet(Sale.TblSalesDtl);
         Sale.TblSalesDtl.First();
-        equal = CanMergeIntoEqualLine(item);
+        equal = CanMergeIntoEqualLine(item, firstOfItem);
     }
     if (equal)
         AddQtyToEqualLine(item, qty);
@@ -422,7 +430,7 @@ void TSalesScreen::AddAsNewLines(const TStockItem &item, double qty) {
 
 // ---------------------------------------------------------------- equal lines
 
-bool TSalesScreen::CanMergeIntoEqualLine(const TStockItem &item) {
+bool TSalesScreen::CanMergeIntoEqualLine(const TStockItem &item, TBookmark searchFrom) {
     TDataSet &lines = Sale.TblSalesDtl;
     if (IsGroupPromotion(item.PromType)) return false;
     if (Sale.SaleHasTaxExempt()) return false;
@@ -432,8 +440,13 @@ bool TSalesScreen::CanMergeIntoEqualLine(const TStockItem &item) {
     double price = 0;
     TDataSet &levelPrice = dmFCustomer->qryStockPrice;
     if (levelPrice.Active() && !levelPrice.IsEmpty()) price = levelPrice.FieldByName(S("M_PRICE"))->AsFloat();
+    if (lines.BookmarkValid(searchFrom))
+        lines.GotoBookmark(searchFrom);
+    else
+        lines.First();
     if (!lines.Locate(S("SDTL_PromoterID;SDTL_PLULINKID;SDTL_SELLPRICE;SDTL_DISCBYPCN"),
-                      {QString(), item.PluLinkId, RoundPlaces(price), ItemPriceDiscPcn}, loCaseInsensitive))
+                      {QString(), item.PluLinkId, RoundPlaces(price), ItemPriceDiscPcn},
+                      loCaseInsensitive | loFromCurrent))
         return false;
     if (FlagAt(lines.FieldByName(S("SDTL_FUNCSTATUS"))->AsString(), 7) == QLatin1Char('1')) return false;
     return lines.FieldByName(S("SDTL_DISCCODE"))->AsString().trimmed() == QLatin1String("0");

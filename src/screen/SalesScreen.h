@@ -3,6 +3,7 @@
 // sale lines, the display lines, the two voids, the tender key, and the
 // show and close sequences. The form (frm_KELV) owns one and answers what
 // only the widgets can do as its ISalesScreenView; tests drive it headless.
+#include "platform/data/DataSet.h"
 #include "screen/ItemEntryRoads.h"
 #include "screen/SalesScreenSettings.h"
 #include "screen/ScreenCodeEntry.h"
@@ -230,7 +231,10 @@ public:
     bool RefundMode() const;
 
     // ---- equal lines
-    bool CanMergeIntoEqualLine(const TStockItem &item);
+    // Whether the item is added to an equal line, searched from searchFrom
+    // on (from the first line when it is no line); the line found is the
+    // current one.
+    bool CanMergeIntoEqualLine(const TStockItem &item, TBookmark searchFrom);
     void AddQtyToEqualLine(const TStockItem &item, double qty);
     static void CheckWholeMixMatchQty(double qty);
 
@@ -284,7 +288,9 @@ private:
     bool AddWithPurchase(const QString &entry, const QString &code);
     bool OfferChoice(const TStockItem &item, double qty);
     void MergeIntoMixMatch(const TStockItem &item, double qty);
-    void MergeIntoEqualOrNewLine(const TStockItem &item, double qty);
+    // priceText: the item's price record as its look-up read it;
+    // firstOfItem: the item's first line without a sales person.
+    void MergeIntoEqualOrNewLine(const TStockItem &item, double qty, const QString &priceText, TBookmark firstOfItem);
     void AddAsNewLines(const TStockItem &item, double qty);
     void WriteVoidRecord(const QString &code, const QString &desc, double amount);
     void DeleteLineSubDtl();

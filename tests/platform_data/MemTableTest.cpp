@@ -175,6 +175,27 @@ TEST(MemTable, LocateLookupAndBookmarks) {
     EXPECT_THROW(t->GotoBookmark(b), EDatabaseError);
 }
 
+// A search from the current record looks at it and the records after it
+// only.
+TEST(MemTable, LocateFromTheCurrentRecord) {
+    auto t = Items();
+    t->CreateDataSet();
+    Fill(*t); // A1 FR, B2 FR, C3 DY, D4 FR
+    struct Case {
+        const char *from, *grp, *expect; // expect empty: not found
+    };
+    const Case cases[] = {{"B2", "FR", "B2"}, {"C3", "FR", "D4"}, {"D4", "DY", ""}, {"A1", "dy", "C3"}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(t->Locate("CODE", QString::fromLatin1(c.from)));
+        const bool found = t->Locate("GRP", QString::fromLatin1(c.grp), loFromCurrent | loCaseInsensitive);
+        EXPECT_EQ(found, *c.expect != 0) << c.from;
+        EXPECT_EQ(t->FieldByName("CODE")->AsString(), QString::fromLatin1(*c.expect ? c.expect : c.from)) << c.from;
+    }
+    t->Last();
+    ASSERT_TRUE(t->Locate("GRP", QStringLiteral("FR"))) << "without the option the search starts at the first";
+    EXPECT_EQ(t->FieldByName("CODE")->AsString(), QStringLiteral("A1"));
+}
+
 TEST(MemTable, NavigationFlags) {
     auto t = Items();
     t->CreateDataSet();

@@ -33,6 +33,11 @@ private:
 
 bool KeyMatches(const QVariant &have, const QVariant &want, TLocateOptions options) {
     const bool ci = options & loCaseInsensitive;
+    // Two texts, the common case, are never null values: compared in place.
+    if (!(options & loPartialKey) && have.typeId() == QMetaType::QString && want.typeId() == QMetaType::QString)
+        return QString::compare(*static_cast<const QString *>(have.constData()),
+                                *static_cast<const QString *>(want.constData()),
+                                ci ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
     if (options & loPartialKey) {
         if (IsNullValue(want)) return IsNullValue(have);
         if (IsNullValue(have)) return false;
@@ -653,7 +658,7 @@ bool TDataSet::Locate(const QString &keyFields, const QVariantList &values, TLoc
     if (fields.size() != values.size())
         throw EDatabaseError(QStringLiteral("%1: Locate needs one value per key field").arg(Name));
     const bool byCalc = std::any_of(fields.begin(), fields.end(), [](TField *f) { return f->IsCalculated(); });
-    for (int i = 0; i < int(m_view.size()); ++i) {
+    for (int i = (options & loFromCurrent) ? std::max(m_cur, 0) : 0; i < int(m_view.size()); ++i) {
         const auto &r = m_records[size_t(m_view[size_t(i)])];
         if (byCalc) EnsureCalc(*r);
         bool ok = true;

@@ -17,7 +17,9 @@ enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields,
 enum class TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
 enum class TDataEvent { Opened, Closed, Scrolled, RecordChanged, DataSetChanged, StateChanged };
 
-enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+// loFromCurrent: the search starts at the current record instead of the
+// first, for a caller that knows no record before it matches.
+enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2, loFromCurrent = 4 };
 using TLocateOptions = int;
 
 using TBookmark = quint64; // 0 is no bookmark
