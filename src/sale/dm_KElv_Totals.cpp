@@ -129,7 +129,7 @@ TdmKELV::TLineSums TdmKELV::SumLines(bool reuseKept) {
     if (!reuseKept) m_lineSums.Forget();
     // Besides its values a line's part depends on the rounding of its
     // discount and, for its GST, on the tax mode.
-    const uint64_t key = uint64_t(uint16_t(SysSettings().Formats.AmtDecimals)) |
+    const uint64_t key = uint64_t(uint16_t(m_sysSettings.Formats.AmtDecimals)) |
                          uint64_t(uint16_t(TdmFCustomer::TaxMode)) << 16 | uint64_t(Settings.EnableIndiaGst) << 32;
     TLineSums sums;
     m_lineSums.Walk(
