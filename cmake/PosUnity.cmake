@@ -31,9 +31,10 @@ list(REMOVE_DUPLICATES POS_PUBLIC_NAMES)
 
 # The names <src> keeps to itself in <names> (empty when it must compile
 # alone), the namespaces it opens in <opens>, and in <hnames> the classes and
-# constants the headers of its own folder define (a test fixture's "inline
-# const" item codes), each as name@header: sources bringing in one header
-# share them, but none may meet a name of the same spelling from elsewhere.
+# constants and inline functions the headers of its own folder or the tests'
+# define (a test fixture's "inline const" item codes and helpers), each as
+# name@header: sources bringing in one header share them, but none may meet
+# a name of the same spelling from elsewhere.
 function(_pos_private_names src names opens hnames)
   set(_names)
   set(_private)
@@ -46,13 +47,21 @@ function(_pos_private_names src names opens hnames)
       continue()
     endif()
     set(_header ${CMAKE_MATCH_1})
+    set(_hpath "")
     if(EXISTS ${_srcdir}/${_header})
-      file(STRINGS ${_srcdir}/${_header} _hlines REGEX "^[A-Za-z_]")
+      set(_hpath ${_srcdir}/${_header})
+    elseif(EXISTS ${CMAKE_SOURCE_DIR}/tests/${_header})
+      set(_hpath ${CMAKE_SOURCE_DIR}/tests/${_header})
+    endif()
+    if(_hpath)
+      file(STRINGS ${_hpath} _hlines REGEX "^[A-Za-z_]")
       foreach(_h IN LISTS _hlines)
         if(_h MATCHES "^(struct|class|enum|union)( class)? +([A-Za-z_][A-Za-z_0-9]*)[^;]*$")
           list(APPEND _hnames "${CMAKE_MATCH_3}@${_header}")
         elseif(_h MATCHES "^(inline +)?(static +)?(const|constexpr) [^(]*[ *&]([A-Za-z_][A-Za-z_0-9]*) *(=|\\[|{|;)")
           list(APPEND _hnames "${CMAKE_MATCH_4}@${_header}")
+        elseif(_h MATCHES "^inline +[^(=]*[ *&]([A-Za-z_][A-Za-z_0-9]*) *\\(")
+          list(APPEND _hnames "${CMAKE_MATCH_1}@${_header}")
         endif()
       endforeach()
     endif()
@@ -80,6 +89,11 @@ function(_pos_private_names src names opens hnames)
       continue()
     elseif(_l MATCHES "^(static +)?(const|constexpr) [^(]*[ *&]([A-Za-z_][A-Za-z_0-9]*) *(=|\\[|{|;)")
       list(APPEND _names ${CMAKE_MATCH_3})
+      # One of a header's names would hide it from the sources after it.
+      if(CMAKE_MATCH_3 IN_LIST POS_PUBLIC_NAMES)
+        set(${names} "" PARENT_SCOPE)
+        return()
+      endif()
       continue()
     endif()
     if(NOT _anon AND NOT _l MATCHES "^static ")

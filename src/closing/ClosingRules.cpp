@@ -1,15 +1,12 @@
 #include "closing/ClosingRules.h"
 
+#include "platform/Latin1.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
 #include "platform/money/Currency.h"
 #include "shell/KwbLib.h"
 
 namespace closing {
-
-namespace {
-QString S(const char *text) { return QString::fromLatin1(text); }
-} // namespace
 
 TPayCodeRows PayCodeRows(TDatabase &front, const QString &store, const QString &counter) {
     const TPayCodeRows own{store.trimmed(), counter.trimmed()};

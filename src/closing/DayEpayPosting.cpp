@@ -3,6 +3,7 @@
 #include "closing/CloseOut.h"
 #include "closing/EpaySales.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
 #include "platform/data/TableRows.h"
@@ -19,8 +20,6 @@
 #include <QLocale>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QString kCrLf = QStringLiteral("\r\n");
 

@@ -11,6 +11,7 @@
 #include "devices/TillContext.h"
 #include "payment/MultiCurrencyTender.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
@@ -29,8 +30,6 @@
 #include <QFile>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QString kEos = QStringLiteral("EOS");
 const QString kFront = QStringLiteral("FRONT POS SETTING");

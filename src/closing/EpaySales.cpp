@@ -1,14 +1,13 @@
 #include "closing/EpaySales.h"
 
 #include "closing/ClosingText.h"
+#include "platform/Latin1.h"
 #include "platform/data/Database.h"
 #include "platform/money/NumberPicture.h"
 
 #include <QVariant>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 QString NotNull(const QString &text) { return text.isNull() ? S("") : text; }
 

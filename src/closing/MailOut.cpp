@@ -3,6 +3,7 @@
 #include "closing/ZReading.h"
 #include "devices/TextPrinter.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "platform/net/FtpOutbox.h"
@@ -19,8 +20,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 const QString kSendMail = QStringLiteral("SEND_MAIL");
 

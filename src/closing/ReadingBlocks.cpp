@@ -2,6 +2,7 @@
 
 #include "closing/ClosingRules.h"
 #include "closing/ClosingText.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
@@ -17,8 +18,6 @@
 namespace closing {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 Currency Money(double v) { return Currency::FromDouble(v); }
 double NullAsZero(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }

@@ -2,6 +2,7 @@
 
 #include "closing/CloseOut.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
 #include "platform/data/TableRows.h"
@@ -12,8 +13,6 @@
 #include <QVariant>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 double NullAsZero(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
 

@@ -2,6 +2,7 @@
 
 #include "closing/ClosingRules.h"
 #include "devices/TillContext.h"
+#include "platform/Latin1.h"
 #include "platform/data/Database.h"
 #include "shell/dm_FBackend.h"
 
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 bool HasOperator(const TShiftSelection &sel) { return !sel.operatorId.trimmed().isEmpty(); }
 // A blank shift reads every shift.

@@ -5,6 +5,7 @@
 #include "closing/ReadingBlocks.h"
 #include "closing/dm_EODClose.h"
 #include "devices/TillContext.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
 #include "platform/ini/IniFile.h"
@@ -20,8 +21,6 @@
 #include <algorithm>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kFront = QStringLiteral("FRONT POS SETTING");

@@ -1,6 +1,7 @@
 #include "devices/PrinterCodes.h"
 
 #include "devices/TextPrinter.h"
+#include "platform/Latin1.h"
 #include "platform/ini/IniFile.h"
 #include "platform/process/Process.h"
 
@@ -8,7 +9,6 @@ namespace devices {
 
 namespace {
 
-QString S(const char *text) { return QString::fromLatin1(text); }
 using K = TPrinterCodeField::TKind;
 
 const QString kDrvCmd = QStringLiteral("Printer_Cmd");

@@ -1,6 +1,7 @@
 #include "payment/AfterSaleChange.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
@@ -14,8 +15,6 @@
 namespace payment {
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kReceipt = QStringLiteral("RECEIPT SETTING");

@@ -4,6 +4,7 @@
 #include "devices/PoleDisplay.h"
 #include "devices/TextPrinter.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
@@ -25,8 +26,6 @@ namespace payment {
 bool CashMovementSlip = false;
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kFront = QStringLiteral("FRONT POS SETTING");

@@ -1,6 +1,7 @@
 #include "payment/ChangeInTwoCurrencies.h"
 
 #include "devices/PoleDisplay.h"
+#include "platform/Latin1.h"
 #include "platform/ini/IniFile.h"
 #include "sale/RoundByMagnitude.h"
 #include "shell/DataRoutines.h"
@@ -13,8 +14,6 @@
 namespace payment {
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 // A setting read as a number; none for an empty or unreadable text.
 std::optional<Currency> NumberOf(const QString &text) { return Currency::Parse(text.trimmed()); }

@@ -7,6 +7,7 @@
 #include "payment/CustomerBalance.h"
 #include "payment/PaymentDb.h"
 #include "payment/TenderActions.h"
+#include "platform/Latin1.h"
 
 #include "devices/PoleDisplay.h"
 #include "platform/Errors.h"
@@ -28,8 +29,6 @@
 namespace payment {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 bool SameText(const QString &a, const char *b) {
     return a.trimmed().compare(QLatin1String(b), Qt::CaseInsensitive) == 0;

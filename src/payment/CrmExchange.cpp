@@ -3,6 +3,7 @@
 #include "payment/CrmExchange.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/ini/IniFile.h"
 #include "platform/process/Process.h"
@@ -17,8 +18,6 @@
 namespace payment {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QString kSection = QStringLiteral("RESULT");
 

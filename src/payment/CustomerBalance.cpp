@@ -1,15 +1,12 @@
 #include "payment/CustomerBalance.h"
 
+#include "platform/Latin1.h"
 #include "platform/data/Database.h"
 #include "shell/dm_FBackend.h"
 
 #include <QStringList>
 
 namespace payment {
-
-namespace {
-QString S(const char *text) { return QString::fromLatin1(text); }
-} // namespace
 
 void AddToCustomerAccount(TDatabase &stock, const QString &customer, TAccountKind kind, Currency amount,
                           const QVariant &lastTransDate) {

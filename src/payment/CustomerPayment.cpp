@@ -4,6 +4,7 @@
 #include "payment/CustomerPayment.h"
 
 #include "payment/CustomerBalance.h"
+#include "platform/Latin1.h"
 
 #include "payment/ChangeInTwoCurrencies.h"
 #include "payment/PaymentDb.h"
@@ -31,7 +32,6 @@ namespace payment {
 
 namespace {
 
-QString S(const char *text) { return QString::fromLatin1(text); }
 const QString kCrLf = QStringLiteral("\r\n");
 
 bool SameText(const QString &a, const char *b) {

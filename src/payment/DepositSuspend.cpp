@@ -2,6 +2,7 @@
 
 #include "payment/Conclusion.h"
 #include "payment/PaymentScreen.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/Errors.h"
 #include "platform/data/DataSet.h"
@@ -16,8 +17,6 @@
 namespace payment {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 // What the deposit changes on the header before the amount is known, kept so
 // that a refused deposit leaves the sale as it found it.

@@ -3,6 +3,7 @@
 #include "payment/ForeignCurrency.h"
 #include "payment/AmountText.h"
 #include "payment/PaymentDb.h"
+#include "platform/Latin1.h"
 
 #include "platform/Errors.h"
 #include "platform/data/DBDataSet.h"
@@ -17,8 +18,6 @@
 namespace payment {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 // The foreign currency type column of the payment row holds 20 characters.
 constexpr int kTypeWidth = 20;

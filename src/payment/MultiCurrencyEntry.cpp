@@ -2,6 +2,7 @@
 // into the till's money.
 #include "payment/MultiCurrencyEntry.h"
 #include "payment/AmountText.h"
+#include "platform/Latin1.h"
 
 #include "payment/PaymentScreen.h"
 #include "platform/Errors.h"
@@ -15,8 +16,6 @@
 namespace payment {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 // The most the memo holds before a key: a key on a larger amount is dropped.
 constexpr double kMemoLimit = 9999999.99;

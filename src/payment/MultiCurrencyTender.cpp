@@ -3,6 +3,7 @@
 #include "devices/PoleDisplay.h"
 #include "payment/ChangeInTwoCurrencies.h"
 #include "payment/PaymentDb.h"
+#include "platform/Latin1.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ini/IniFile.h"
@@ -17,8 +18,6 @@
 namespace payment {
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 QString WithoutCommas(QString text) { return text.remove(QLatin1Char(',')).trimmed(); }
 

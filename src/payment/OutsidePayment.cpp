@@ -3,6 +3,7 @@
 #include "payment/OutsidePayment.h"
 
 #include "payment/PaymentScreen.h"
+#include "platform/Latin1.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
@@ -27,8 +28,6 @@
 namespace payment {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 QString InFolder(const QString &folder, const char *name) { return QDir(folder).filePath(S(name)); }
 

@@ -4,6 +4,7 @@
 #include "payment/AmountText.h"
 #include "payment/PaymentDb.h"
 #include "payment/PaymentValidation.h"
+#include "platform/Latin1.h"
 
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
@@ -22,8 +23,6 @@
 namespace payment {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 bool FlagOn(const QString &flag) { return flag.trimmed().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0; }
 

@@ -4,6 +4,7 @@
 
 #include "payment/PaymentScreen.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
 #include "platform/ui/UiService.h"
@@ -15,8 +16,6 @@
 namespace payment {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 bool FlagOn(const QString &flag) { return flag.trimmed().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0; }
 

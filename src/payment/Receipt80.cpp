@@ -1,6 +1,7 @@
 #include "payment/Receipt80.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
@@ -14,8 +15,6 @@
 namespace payment {
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kReceipt = QStringLiteral("RECEIPT SETTING");
 const QString kHardware = QStringLiteral("HARDWARE SETTING");

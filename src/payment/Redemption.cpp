@@ -3,6 +3,7 @@
 #include "payment/Redemption.h"
 
 #include "payment/PaymentDb.h"
+#include "platform/Latin1.h"
 
 #include "devices/CashDrawer.h"
 #include "platform/Errors.h"
@@ -27,7 +28,6 @@ namespace payment {
 
 namespace {
 
-QString S(const char *text) { return QString::fromLatin1(text); }
 const QString kFront = QStringLiteral("FRONT POS SETTING");
 const QString kCrLf = QStringLiteral("\r\n");
 

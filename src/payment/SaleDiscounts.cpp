@@ -5,6 +5,7 @@
 #include "payment/PaymentScreen.h"
 #include "payment/TenderActions.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/ui/UiService.h"
 #include "promotions/dm_FCustomer.h"
@@ -22,8 +23,6 @@
 namespace payment {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QString kPwpActive = QStringLiteral("Purchase With Purchase Currently Active !");
 const QString kInvalidDiscount = QStringLiteral("Invalid Discount !");

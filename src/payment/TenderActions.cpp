@@ -3,6 +3,7 @@
 #include "payment/PaymentDb.h"
 #include "payment/PaymentScreen.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/Database.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DBDataSet.h"
@@ -16,12 +17,6 @@
 #include "shell/dm_FBackend.h"
 
 namespace payment {
-
-namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
-
-} // namespace
 
 const std::vector<TTenderAction> &TenderActions() {
     static const std::vector<TTenderAction> actions = {

@@ -1,5 +1,6 @@
 #include "payment/TenderTouchKeys.h"
 
+#include "platform/Latin1.h"
 #include "platform/ini/IniFile.h"
 #include "shell/TouchKeyMapFile.h"
 
@@ -8,8 +9,6 @@
 namespace payment {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 QString Field(const QStringList &fields, int n, const QString &def) { return n < fields.size() ? fields[n] : def; }
 

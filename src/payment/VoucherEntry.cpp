@@ -7,6 +7,7 @@
 #include "payment/PaymentScreen.h"
 #include "payment/TenderActions.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
@@ -21,8 +22,6 @@
 namespace payment {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 // The widest voucher number the payment row keeps (PYMT_VCID, PYMT_REMARK1).
 constexpr int kMaxVoucherNumber = 40;

@@ -1,5 +1,6 @@
 #include "promotions/dm_FCustomer.h"
 
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "shell/DataRoutines.h"
 #include "shell/KwbLib.h"
@@ -101,8 +102,6 @@ void TdmFCustomer::CloseCustomerTables() {
 // ---------------------------------------------------------------- prices
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 // Fields of the row; a column the dataset lacks reads as empty.
 QString Text(TDataSet &ds, const QString &name) {

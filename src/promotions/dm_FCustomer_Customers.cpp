@@ -1,6 +1,7 @@
 // The customer routines of the customer module: loading a customer or member
 // card with its balance row, the derived balance figures, code resolution,
 // the item lookup texts, lockers and the GST reference number.
+#include "platform/Latin1.h"
 #include "promotions/dm_FCustomer.h"
 
 #include "platform/Errors.h"
@@ -20,8 +21,6 @@ const QString kRemoteApp = QStringLiteral("RemoteApp");
 const QString kRemoteStk = QStringLiteral("RemoteStk");
 const QString kFrontPos = QStringLiteral("FRONT POS SETTING");
 const QString kGstSource = QStringLiteral("GST-");
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 QString Text(TDataSet &ds, const char *name) {
     TField *f = ds.FindField(S(name));

@@ -1,6 +1,7 @@
 // The module's lists and lookups that the sales screen, tender and the
 // discount functions run, and what the sales screen does with the module
 // right after creating it.
+#include "platform/Latin1.h"
 #include "promotions/dm_FCustomer.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 
 namespace {
 
-QString S(const char *text) { return QString::fromLatin1(text); }
 const QString kApp = QStringLiteral("dbGavApp");
 const QString kStock = QStringLiteral("dbGavStk");
 

@@ -1,5 +1,6 @@
 // The quantity promotion engine: the working row of each running promotion
 // of a sale and the price record of a line that takes part.
+#include "platform/Latin1.h"
 #include "promotions/dm_FCustomer.h"
 
 #include "platform/ui/UiService.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-QString S(const char *text) { return QString::fromLatin1(text); }
 const QString kFront = QStringLiteral("DBData");
 const QString kApp = QStringLiteral("dbGavApp");
 

@@ -3,6 +3,7 @@
 // offers nearest to being reached come first.
 #include "sale/OfferList.h"
 
+#include "platform/Latin1.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
@@ -18,8 +19,6 @@
 #include <vector>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 // The hidden balance of an entry whose offer is reached.
 const QString kReached = QStringLiteral("99999");

@@ -1,5 +1,6 @@
 // The sale's customer: picking one for the sale, copying it onto the header,
 // the sales-limit check and the purchase-with-purchase guard.
+#include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 
 #include "platform/Errors.h"
@@ -12,8 +13,6 @@
 #include "shell/u_SysUtil.h"
 
 namespace {
-
-QString S(const char *name) { return QString::fromLatin1(name); }
 
 TdmFCustomer &Customer() {
     if (!dmFCustomer) throw EPosError(QStringLiteral("The customer module is not running"));

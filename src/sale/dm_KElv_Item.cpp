@@ -1,5 +1,6 @@
 // Finding an item by the code entered, its price at the sale's level, and
 // adding it to the sale as a new line.
+#include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 
 #include "platform/Errors.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-QString S(const char *name) { return QString::fromLatin1(name); }
 const QString kFront = QStringLiteral("FRONT POS SETTING");
 
 TdmFCustomer &Customer() {

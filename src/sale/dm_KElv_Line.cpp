@@ -2,6 +2,7 @@
 // with their supervisor overrides, sales person and commission, line tax and
 // online-stock row; the sale's totals from all lines; the lines' field
 // events and the small operations on the current line.
+#include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 
 #include "platform/Errors.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-QString S(const char *name) { return QString::fromLatin1(name); }
 const QString kFront = QStringLiteral("FRONT POS SETTING");
 
 // A percent of an amount, in ten-thousandths.

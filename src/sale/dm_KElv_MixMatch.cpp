@@ -1,6 +1,7 @@
 // Mix-and-match items: an item whose price rows at the sale's level carry
 // quantity breaks is sold as one or more lines, the largest break first, and
 // its lines are priced again when the sale's level changes.
+#include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 
 #include "platform/Errors.h"
@@ -12,8 +13,6 @@
 #include <exception>
 
 namespace {
-
-QString S(const char *name) { return QString::fromLatin1(name); }
 
 int SecondsOfDay(const QTime &t) { return t.hour() * 3600 + t.minute() * 60 + t.second(); }
 

@@ -1,5 +1,6 @@
 // The offer refresh: which with-purchase lines get their PWP price, and the
 // offer prices that replace a line's own percentage discount.
+#include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 
 #include "platform/Errors.h"
@@ -8,8 +9,6 @@
 #include "shell/u_SysUtil.h"
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 // The percent discount that tells the line posting to clear the line's
 // discount: an offer price now stands in its place.

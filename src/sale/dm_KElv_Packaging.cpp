@@ -3,6 +3,7 @@
 // the line's quantity is set, its sub-items are listed for the receipt,
 // written as the line's sub-details and, for a hamper, put into the sale's
 // online-stock rows so that the stock update takes them off their own stock.
+#include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 
 #include "platform/Errors.h"
@@ -17,8 +18,6 @@
 #include <cmath>
 
 namespace {
-
-QString S(const char *name) { return QString::fromLatin1(name); }
 
 QString Text(const TDataSet &ds, const QString &name) {
     const TField *f = name.isEmpty() ? nullptr : ds.FindField(name);

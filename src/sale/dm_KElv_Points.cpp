@@ -1,6 +1,7 @@
 // Point redemption: the lines of tblPointDtl (status "RD") through which a
 // customer exchanges points for items, their checks against the customer's
 // point balance and the running totals the redemption screen reads.
+#include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 
 #include "platform/Errors.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-QString S(const char *name) { return QString::fromLatin1(name); }
 bool Is(const QString &v, const char *text) { return v == QLatin1String(text); }
 QString NumberText(double v) { return QString::number(v, 'g', 15); }
 // Points are compared as money is, so 40 + 60 is exactly 100.

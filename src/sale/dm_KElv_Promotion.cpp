@@ -1,5 +1,6 @@
 // The quantity promotions after a posted line: discount lines for the sets
 // earned, the items a buy-x promotion gives, re-pricing to a quantity break.
+#include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 
 #include "platform/Errors.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-QString S(const char *name) { return QString::fromLatin1(name); }
 const QString kFront = QStringLiteral("FRONT POS SETTING");
 bool Is(const QString &v, const char *text) { return v == QLatin1String(text); }
 

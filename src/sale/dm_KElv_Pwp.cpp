@@ -1,5 +1,6 @@
 // Purchase with purchase: the active band of an item, the with-purchase
 // lines, the entitlement of what was taken and the checks of a void.
+#include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 
 #include "platform/Errors.h"
@@ -11,8 +12,6 @@
 #include <cmath>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 TdmFCustomer &Customer() {
     if (!dmFCustomer) throw EPosError(QStringLiteral("The customer module is not running"));

@@ -3,6 +3,7 @@
 // summary by bucket, amounts without the currency symbol, minus signs on a
 // voided transaction, the gift-certificate excess and the customer
 // identification block.
+#include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 
 #include "platform/data/DataSet.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-QString S(const char *text) { return QString::fromLatin1(text); }
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kReceipt = QStringLiteral("RECEIPT SETTING");
 

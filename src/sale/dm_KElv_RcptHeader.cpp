@@ -1,6 +1,7 @@
 // The receipt's header and identification blocks: the shop's lines that open
 // every 40-column receipt and slip, and the closing block with the rule, the
 // date, shift, store, counter and receipt number, the cashier and the footer.
+#include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 
 #include "platform/clock/Clock.h"
@@ -8,8 +9,6 @@
 #include "shell/u_SysUtil.h"
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kReceipt = QStringLiteral("RECEIPT SETTING");

@@ -2,6 +2,7 @@
 // lines, an HSN tax summary after the lines of each HSN code (or after each
 // line) that shows SGST and CGST, or IGST for a customer of another state,
 // with their rates and amounts in one of two column layouts.
+#include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 
 #include "sale/tax/TaxRound.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-QString S(const char *text) { return QString::fromLatin1(text); }
 const QString kTax = QStringLiteral("TAX");
 
 // The HSN code the lines are summed under, with its taxes, the taxable

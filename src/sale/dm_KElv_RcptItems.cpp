@@ -1,6 +1,7 @@
 // The item lines of a receipt: each sale line as code or description, quantity,
 // unit price and line total in the four receipt columns, with its colour and
 // size, its serial numbers and the heading above them.
+#include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 
 #include "shell/DataRoutines.h"
@@ -8,8 +9,6 @@
 #include "shell/u_SysUtil.h"
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 // right(t, n) and left(t, n) of the receipt: aligned in blanks and cut to n;
 // a column of width 0 or less is empty.

@@ -1,5 +1,6 @@
 // Storing a composed receipt with the sale and printing it with its copies;
 // the head of an on-line printed receipt and the line printed as it is sold.
+#include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 
 #include "devices/TextPrinter.h"
@@ -20,8 +21,6 @@
 #include <exception>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QString kFront = QStringLiteral("FRONT POS SETTING");
 const QString kReceipt = QStringLiteral("RECEIPT SETTING");

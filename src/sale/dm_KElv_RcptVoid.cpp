@@ -1,5 +1,6 @@
 // The transaction-void receipt, the printing of the "ALL VOID" receipt, the
 // loan texts and the counter's running void number.
+#include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 
 #include "devices/TextPrinter.h"
@@ -17,8 +18,6 @@
 #include <exception>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kReceipt = QStringLiteral("RECEIPT SETTING");

@@ -1,5 +1,6 @@
 // Suspending a sale, recalling it on this or another counter, and the
 // deposit step of the customer-payment tender screen.
+#include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 #include "sale/SaleWrite.h"
 #include "sale/dm_NewSalesDisc.h"
@@ -16,8 +17,6 @@
 #include <QSqlRecord>
 
 namespace {
-
-QString S(const char *name) { return QString::fromLatin1(name); }
 
 constexpr int kMemoLimit = 32000;
 

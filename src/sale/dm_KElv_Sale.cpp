@@ -1,5 +1,6 @@
 // The sale's life in the module: creation and settings, the new sale and its
 // numbers, and the write of the whole sale in one transaction.
+#include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 #include "sale/SaleWrite.h"
 #include "sale/dm_NewSalesDisc.h"
@@ -26,8 +27,6 @@ namespace {
 const QString kFront = QStringLiteral("FRONT POS SETTING");
 const QString kReceipt = QStringLiteral("RECEIPT SETTING");
 const QString kStock = QStringLiteral("STOCK");
-
-QString S(const char *name) { return QString::fromLatin1(name); }
 
 // A multi-line setting, whole and decoded into its lines.
 QStringList TextLines(const TIniFile &ini, const QString &key) {

@@ -1,6 +1,7 @@
 // What the customer saved on the sale, for the line the receipts print below
 // the items: money discounts, purchase-with-purchase and mix-and-match lines
 // against their regular prices, quantity-discount and quantity-price lines.
+#include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 
 #include "platform/data/DataSet.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-QString S(const char *name) { return QString::fromLatin1(name); }
 bool Is(const QString &v, const char *text) { return v == QLatin1String(text); }
 const QString kCrLf = QStringLiteral("\r\n");
 

@@ -2,6 +2,7 @@
 // last payment, the void-all slip, voucher status after a sale, payment-type
 // lookups, the card-number mask, the error box, text alignment and the
 // per-day PLU sales log.
+#include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 
 #include "platform/Errors.h"
@@ -20,8 +21,6 @@
 #include <QLocale>
 
 namespace {
-
-QString S(const char *name) { return QString::fromLatin1(name); }
 
 const QString kCrLf = QStringLiteral("\r\n");
 

@@ -1,5 +1,6 @@
 // The header's net amount, change and display fields, the subtotal discount
 // spread over the lines and the pre-filled tender amount.
+#include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 
 #include "platform/Errors.h"
@@ -11,8 +12,6 @@
 #include "shell/u_SysUtil.h"
 
 namespace {
-
-QString S(const char *name) { return QString::fromLatin1(name); }
 
 // Runs a field's change handler with the handler of another field detached.
 class Detached {

@@ -1,5 +1,6 @@
 // Balances and item discounts, purchase with purchase and sales value
 // discounts of the promotion engine.
+#include "platform/Latin1.h"
 #include "sale/dm_NewSalesDisc.h"
 
 #include "sale/dm_KElv.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-QString S(const char *name) { return QString::fromLatin1(name); }
 const QString kFrontPos = QStringLiteral("DBData");
 
 QString NumberText(double v) { return QString::number(v, 'g', 15); }

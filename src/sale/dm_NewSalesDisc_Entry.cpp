@@ -4,6 +4,7 @@
 // the sale's totals and the price rules (below cost, minimum price, rights)
 // are the sale core's. A price- or weight-coded line keeps its unit price:
 // the value a promotion gives it is written as a discount on the line.
+#include "platform/Latin1.h"
 #include "sale/dm_NewSalesDisc.h"
 
 #include "platform/Errors.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-QString S(const char *s) { return QString::fromLatin1(s); }
 const QString kFront = QStringLiteral("FRONT POS SETTING");
 const QString T = QStringLiteral("T"), F = QStringLiteral("F");
 

@@ -1,5 +1,6 @@
 // The sale's working rows of the promotion engine, and the qualification of
 // an item for the promotions of the moment.
+#include "platform/Latin1.h"
 #include "sale/dm_NewSalesDisc.h"
 
 #include "platform/Errors.h"
@@ -17,8 +18,6 @@
 #include <optional>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 // The sale's own rows: every statement on the working tables is limited to
 // them, so two counters (or a suspended sale) never touch each other's rows.

@@ -2,6 +2,7 @@
 
 #include "devices/PoleDisplay.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
@@ -21,8 +22,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QString kFrontPos = QStringLiteral("FRONT POS SETTING");
 

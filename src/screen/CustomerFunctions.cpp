@@ -1,6 +1,7 @@
 #include "screen/CustomerFunctions.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Database.h"
@@ -16,8 +17,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 bool HasRows(TDataSet &ds) { return ds.Active() && !ds.IsEmpty(); }
 

@@ -1,5 +1,6 @@
 #include "screen/DiscBoard.h"
 
+#include "platform/Latin1.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Field.h"
 #include "shell/DataRoutines.h"
@@ -9,8 +10,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 // Quantities and rewards read as the cashier would write them: 4, 4.5.
 QString Plain(double v) { return FormatFloat(QString(), v); }

@@ -1,6 +1,7 @@
 #include "screen/ItemEntryRoads.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
 #include "platform/ui/UiService.h"
@@ -17,8 +18,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 double RoundTo(int places, double value) { return RoundAmount(places, Currency::FromDouble(value)).ToDouble(); }
 

@@ -1,6 +1,7 @@
 #include "screen/ItemFunctions.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/DataSet.h"
@@ -20,8 +21,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QString kPwp = S("Purchase With Purchase");
 

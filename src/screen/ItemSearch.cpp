@@ -2,6 +2,7 @@
 #include "screen/ItemSearch.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/DBDataSet.h"
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
@@ -16,8 +17,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 struct TKindDef {
     TItemSearchKind kind;

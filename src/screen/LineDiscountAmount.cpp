@@ -1,5 +1,6 @@
 // Discount (-): an amount of money off the current line or, with "&Apply
 // All", off every line, from the discount master's amount rows ("D", "A").
+#include "platform/Latin1.h"
 #include "screen/LineDiscounts.h"
 
 #include "platform/Errors.h"
@@ -19,8 +20,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 // Two decimals by the shared rounding by mode (nearest).
 double R2(double x) { return RoundAmountByMode(-2, 0, true, x); }

@@ -1,6 +1,7 @@
 // The BIR senior-citizen ("C", line type "CP") and PWD ("P", "PP") discounts:
 // their three actions, the all-line pass of the SC and PWD actions, and the
 // rules the percent discount follows with ENABLE_BIR on.
+#include "platform/Latin1.h"
 #include "screen/LineDiscounts.h"
 
 #include "platform/Errors.h"
@@ -18,8 +19,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QString kRight = S("DISPER");
 const QString kGivenToPwd = S("Discount already given to PWD !");

@@ -1,5 +1,6 @@
 // Discount (%): a percentage from the discount master on the current line or,
 // with "&Apply All", on every line that has none yet.
+#include "platform/Latin1.h"
 #include "screen/LineDiscounts.h"
 
 #include "platform/Errors.h"
@@ -18,8 +19,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QString kCaption = S("Discount (%)");
 const QString kRight = S("DISPER");

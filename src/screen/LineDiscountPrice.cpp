@@ -1,4 +1,5 @@
 // Price Change, Item Price Disc and Free Of Charge on the current line.
+#include "platform/Latin1.h"
 #include "screen/LineDiscounts.h"
 
 #include "devices/PoleDisplay.h"
@@ -15,8 +16,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QString kPriceChanged = S("Price Have Been Change, Price Change Not Allow !");
 const QString kTaxExempted = S("Tax Exempted !\r\nFunction Not Allow !");

@@ -3,6 +3,7 @@
 // reduction, so it has no user-group limit, no minimum-price cap and no
 // Apply All; it replaces the line's discount and is allowed on a line whose
 // price was changed.
+#include "platform/Latin1.h"
 #include "screen/LineDiscounts.h"
 
 #include "platform/Errors.h"
@@ -21,8 +22,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QString kPwpRefusal = QStringLiteral("Vendor Voucher Not Allow !\r\nPurchase With Purchase Currently Active !");
 

@@ -4,6 +4,7 @@
 #include "devices/PoleDisplay.h"
 #include "devices/TextPrinter.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/UiService.h"
 #include "promotions/dm_FCustomer.h"
@@ -20,8 +21,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 // Up to three statuses, each a bound value; a shorter list repeats its first
 // so the statement stays one and the same.

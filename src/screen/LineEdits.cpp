@@ -1,6 +1,7 @@
 #include "screen/LineEdits.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "promotions/dm_FCustomer.h"
@@ -12,8 +13,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kFuncFlags = 40, kStkFlags = 20;

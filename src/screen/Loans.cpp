@@ -2,6 +2,7 @@
 #include "screen/Loans.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
 #include "platform/data/DataSet.h"
@@ -17,8 +18,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QString kLoanOut = S("LO");
 const QString kLoanReturn = S("LR");

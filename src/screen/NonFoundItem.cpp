@@ -1,6 +1,7 @@
 #include "screen/NonFoundItem.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
 #include "platform/ini/IniFile.h"
@@ -13,8 +14,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 // Quantities and margins are kept as the office shows them: two decimals.
 double TwoPlaces(double value) { return FormatFloat(S("#0.00"), value).toDouble(); }

@@ -2,6 +2,7 @@
 
 #include "devices/TextPrinter.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
@@ -15,8 +16,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QString kInvalidAmount = S("Invalid Amount !");
 const QString kEmptyEntry = S("Empty Entry Not Allow !");

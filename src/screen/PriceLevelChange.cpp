@@ -1,6 +1,7 @@
 #include "screen/PriceLevelChange.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/UiService.h"
@@ -14,8 +15,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QString kTaxExempted = S("Tax Exempted !\r\nFunction Not Allow !");
 

@@ -1,6 +1,7 @@
 #include "screen/PwpHandOn.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/money/Currency.h"
@@ -12,8 +13,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 Currency Rounded(Currency v) { return RoundAmount(SysSettings().Formats.AmtDecimals, v); }
 double Rounded(double v) { return Rounded(Currency::FromDouble(v)).ToDouble(); }

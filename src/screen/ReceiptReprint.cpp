@@ -2,6 +2,7 @@
 
 #include "devices/TextPrinter.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/Database.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
@@ -18,8 +19,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kFront = QStringLiteral("FRONT POS SETTING");
 const QString kReceipt = QStringLiteral("RECEIPT SETTING");

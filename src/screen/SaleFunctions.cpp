@@ -1,5 +1,6 @@
 #include "screen/SaleFunctions.h"
 
+#include "platform/Latin1.h"
 #include "screen/ItemFunctions.h"
 
 #include "devices/PoleDisplay.h"
@@ -25,8 +26,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QString kFront = QStringLiteral("FRONT POS SETTING");
 const QString kNotAllow = QStringLiteral("Transaction Void Not Allow !");

@@ -2,6 +2,7 @@
 
 #include "devices/PoleDisplay.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "platform/data/Database.h"
@@ -30,8 +31,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 bool IsGroupPromotion(const QString &discType) {
     const QString t = discType.trimmed().toUpper();

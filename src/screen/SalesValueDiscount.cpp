@@ -1,6 +1,7 @@
 #include "screen/SalesValueDiscount.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/DataSet.h"
 #include "sale/dm_KElv.h"
@@ -15,8 +16,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kApp = S("dbGavApp");
 const QString kFront = S("DBData");

@@ -1,6 +1,7 @@
 #include "screen/SerialNumbers.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
 #include "platform/data/Field.h"
@@ -9,8 +10,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kSerialType = QStringLiteral("SNI");
 

@@ -2,6 +2,7 @@
 #include "screen/StockOrder.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/UiService.h"
 #include "promotions/dm_FCustomer.h"
@@ -19,8 +20,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 TdmFCustomer &Customer() {
     if (!dmFCustomer) throw EPosError(S("The customer module is not open."));

@@ -1,5 +1,6 @@
 #include "screen/TouchKeyMap.h"
 
+#include "platform/Latin1.h"
 #include "platform/ini/IniFile.h"
 #include "shell/TouchKeyMapFile.h"
 
@@ -8,8 +9,6 @@
 namespace screen {
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 // What an unreadable value falls back to: the look of a blank key, a
 // readable caption on it.

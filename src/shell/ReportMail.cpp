@@ -1,6 +1,7 @@
 #include "shell/ReportMail.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "platform/net/SmtpMail.h"
@@ -12,8 +13,6 @@
 #include <QStringDecoder>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 const QString kEmail = QStringLiteral("EMAIL");
 const QString kSendMail = QStringLiteral("SEND_MAIL");

@@ -10,6 +10,7 @@
 #include "closing/EpaySales.h"
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/Database.h"
 #include "platform/data/TableRows.h"
 #include "platform/ui/ScriptedUi.h"
@@ -31,8 +32,6 @@ namespace {
 using closing_test::AddEpayRow;
 using closing_test::MakeEpayDatabase;
 using closing_test::TEpayRow;
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QDate kDay(2026, 3, 10);
 const QString kStore = S("S01"), kCounter = S("C01");

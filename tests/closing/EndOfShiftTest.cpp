@@ -4,6 +4,7 @@
 // leaving the number and the shift as they were, the print and re-print,
 // the e-payment program's end of day and the month file's name.
 #include "closing/EndOfShift.h"
+#include "platform/Latin1.h"
 
 #include "ClosingFixture.h"
 #include "EpayFixture.h"
@@ -23,8 +24,6 @@
 namespace {
 
 using namespace closing_test;
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QDate kDay(2026, 12, 15);
 

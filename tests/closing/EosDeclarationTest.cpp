@@ -3,6 +3,7 @@
 // which add the counted values whatever number picture shows them.
 #include "closing/EosDeclaration.h"
 #include "ClosingFixture.h"
+#include "platform/Latin1.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,8 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 void WriteText(const QString &path, const QString &text) {
     QFile f(path);

@@ -1,12 +1,11 @@
 // The end-of-shift screen's choice of operator and shift: the staff card,
 // the operator check, the time-of-day test and the shift offered on opening.
 #include "closing/EosSelection.h"
+#include "platform/Latin1.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char *text) { return QString::fromUtf8(text); }
 
 // The users the screen offers after its cashier filter: C03 has a card but
 // is filtered out, so it is not in the list.

@@ -12,6 +12,7 @@
 #include "closing/InterfaceZip.h"
 #include "closing/ZReading.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
@@ -30,8 +31,6 @@
 namespace {
 
 using namespace closing_test;
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QDate kDay(2026, 12, 15);
 const QString kTenant = S("T12345");

@@ -5,6 +5,7 @@
 #include "closing/DayEnd.h"
 #include "closing/MailOut.h"
 #include "devices/TillContext.h"
+#include "platform/Latin1.h"
 #include "platform/data/Database.h"
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
@@ -25,8 +26,6 @@
 #include <memory>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 const QString kUser = S("till7");
 const QString kPassword = S("Pw-9d7Kq2x!");

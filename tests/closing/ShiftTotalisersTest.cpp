@@ -2,6 +2,7 @@
 // demo till: what each selects by shift, operator and counter range, how
 // the sums are rounded, and which pay-code rows they make and write.
 #include "closing/ShiftTotalisers.h"
+#include "platform/Latin1.h"
 
 #include "ClosingFixture.h"
 
@@ -10,8 +11,6 @@
 namespace {
 
 using namespace closing_test;
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 struct TRow {
     double count, amount;

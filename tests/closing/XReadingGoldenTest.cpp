@@ -8,6 +8,7 @@
 #include "ClosingFixture.h"
 #include "closing/ShiftTotalisers.h"
 #include "closing/XReading.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 
 #include <QFile>
@@ -17,8 +18,6 @@
 namespace {
 
 using namespace closing_test;
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 // A reading of tests/golden/closing as it is stored: every line feed of the
 // file a CR LF.

@@ -2,6 +2,7 @@
 // fixture shift compared byte for byte with the readings of
 // tests/golden/closing, written by hand, and the rules of its figures.
 #include "closing/XReading.h"
+#include "platform/Latin1.h"
 
 #include "closing/ClosingText.h"
 #include "closing/ShiftTotalisers.h"
@@ -20,8 +21,6 @@
 #include <ostream>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 // A text line by line, so that a difference names its line; a bare CR or LF
 // is marked so that it shows.

@@ -6,6 +6,7 @@
 #include "closing/ClosingText.h"
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
 #include "platform/ui/ScriptedUi.h"
@@ -22,8 +23,6 @@
 #include <ostream>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 QString ReadFile(const QString &path) {
     QFile f(path);

@@ -3,6 +3,7 @@
 // a print command that keeps what it was given, outside programs as stub
 // scripts, and the page windows (preview, printer dialog) standing in.
 #include "payment/forms/u_80ColRc.h"
+#include "platform/Latin1.h"
 #include "platform/ini/IniFile.h"
 #include "support/ScreenLogicFixture.h"
 
@@ -33,8 +34,6 @@ void CloseWhenRunOver(Form &form) {
     });
     poll->start();
 }
-
-inline QString S(const char *s) { return QString::fromUtf8(s); }
 
 inline QString FileText(const QString &path) {
     QFile f(path);

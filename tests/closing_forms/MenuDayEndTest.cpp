@@ -3,6 +3,7 @@
 // starts by itself, and the command line's POSEND ends with the day's
 // result.
 #include "ClosingFormsFixture.h"
+#include "platform/Latin1.h"
 #include "support/MenuFixture.h"
 
 #include "closing/forms/frm_EODClose.h"
@@ -34,8 +35,6 @@ using closingforms::CloseWhenRunOver;
 using menutest::WithModal;
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 class MenuDayEnd : public menutest::MenuHomeTest {
 protected:

@@ -2,6 +2,7 @@
 // shift may bring the day end after it and the next login, and the command
 // line's POSEOS ends with the shift's result.
 #include "ClosingFormsFixture.h"
+#include "platform/Latin1.h"
 #include "platform/data/TableRows.h"
 
 #include "closing/CloseOut.h"
@@ -47,8 +48,6 @@
 using menutest::WithModal;
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 // The keyboard login: the cashier and password, shift MORNING, OK.
 void LoginAs(const QString &cashier, const QString &password, int *logins) {

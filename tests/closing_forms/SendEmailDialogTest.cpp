@@ -1,6 +1,7 @@
 // The mail dialog over Send_Email.ini, sending to a real mail server on this
 // machine (tests/support/smtp_server.py) that offers STARTTLS with a
 // certificate only the test's CA file trusts.
+#include "platform/Latin1.h"
 #include "shell/forms/dlg_SendEmailContent.h"
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
@@ -24,8 +25,6 @@
 #include <memory>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 const QString kUser = S("till7");
 const QString kPassword = S("s3cret-Pa55");

@@ -2,6 +2,7 @@
 // top-ups against the real front and stock databases, the write of each
 // payment row with its balance as one transaction, the cash-register entry,
 // masked card numbers, cash rounding and the slip.
+#include "platform/Latin1.h"
 #include "support/ScreenLogicFixture.h"
 #include "payment/CustomerPayment.h"
 #include "payment/PaymentValidation.h"
@@ -17,8 +18,6 @@
 #include <memory>
 
 namespace {
-
-QString S(const char *t) { return QString::fromLatin1(t); }
 
 // The customer-payment form: what it was asked to do, counted.
 class TCustomerPaymentViewDouble : public payment::ICustomerPaymentView {

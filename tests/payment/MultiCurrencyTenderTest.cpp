@@ -2,6 +2,7 @@
 // 4.10/1, SGD 3.20/1, RIEL 1/1000, in that order): which currency takes which
 // button, the amounts and rates they show, the second change currency's
 // rounding and rate, the pole and customer display texts, and the pick.
+#include "platform/Latin1.h"
 #include "support/ScreenLogicFixture.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
@@ -17,8 +18,6 @@ using payment::TCurrencyButton;
 using payment::TMultiCurrencyTender;
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 class MultiCurrencyTender : public DemoTill {
 protected:

@@ -3,6 +3,7 @@
 // figures in their boxes, the pay amount typed as on a cash register over
 // the selected proposal, how the panel ends, and the read-only details view
 // without the pay-amount box and OK.
+#include "platform/Latin1.h"
 #include "support/ScreenFormFixture.h"
 #include "support/CaseName.h"
 #include "payment/forms/frm_DebtPd.h"
@@ -19,8 +20,6 @@
 #include <memory>
 
 namespace {
-
-QString S(const char *t) { return QString::fromLatin1(t); }
 
 class DebtPanelForm : public DemoTill {
 protected:

@@ -2,6 +2,7 @@
 // exchange-rate master (USD, SGD, RIEL): a currency picked by a click or by
 // its [TENDER FUNCTION KEY] shortcut, Esc and Cancel leaving the sale's
 // multi-currency state alone, and the empty fourth button ignored.
+#include "platform/Latin1.h"
 #include "support/ScreenLogicFixture.h"
 #include "support/ScreenFormFixture.h"
 #include "payment/forms/dlg_MultiCurrencyTender.h"
@@ -15,8 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 using Step = ModalAnswer<TdlgMultiCurrencyTender>::Step;
 

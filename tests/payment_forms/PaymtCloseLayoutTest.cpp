@@ -3,6 +3,7 @@
 // line, with the captions the settings give, also while the card's remarks
 // take the detail's place; and the "... PROCESSING ..." window of the
 // conclusion leaves the list of payment types in sight.
+#include "platform/Latin1.h"
 #include "support/ScreenFormFixture.h"
 #include "payment/forms/frm_PaymtClose.h"
 #include "platform/ini/IniFile.h"
@@ -19,8 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 QString Describe(const QRect &r) {
     return QStringLiteral("%1x%2 at (%3,%4)").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());

@@ -1,6 +1,7 @@
 // Which settings files hold passwords, and the mode each write leaves them
 // with: owner-only for those, as it was for the others.
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ini/SettingsFileWrite.h"
 #include "support/TempDir.h"
@@ -15,8 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 unsigned ModeOf(const QString &path) {
     struct stat st {};

@@ -1,6 +1,7 @@
 // The day's member sales for the CRM service: POS_REVENUE rebuilt from the
 // stock database's payment rows of one outlet and close date.
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/Database.h"
 #include "platform/ui/ScriptedUi.h"
 #include "promotions/CrmRevenue.h"
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 const QDate kDay(2026, 12, 15);
 const QDateTime kRun(QDate(2026, 12, 16), QTime(8, 30));

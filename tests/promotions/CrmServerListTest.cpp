@@ -1,6 +1,7 @@
 // The CRM service's FTP server list, Crm_Ftp.ini: numbering, saving,
 // clearing, and the transfer settings an entry gives.
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/ini/IniFile.h"
 #include "promotions/CrmServerList.h"
 #include "promotions/CrmTransfer.h"
@@ -10,8 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 class CrmServerListTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The CRM files on a real FTP server on this machine
 // (tests/support/ftp_server.py): the ticked upload files go and are deleted
 // here once arrived, the server's member files come down whole.
+#include "platform/Latin1.h"
 #include "promotions/CrmTransfer.h"
 
 #include "support/CaseName.h"
@@ -13,8 +14,6 @@
 #include <memory>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 class CrmTransfer : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // (800x600 and 1024x768): every page fits with its buttons in reach and
 // its captions whole, the server's password shows nowhere but masked, and
 // the keyboard does not leave a page half done.
+#include "platform/Latin1.h"
 #include "support/ScreenLook.h"
 
 #include "platform/data/Database.h"
@@ -32,8 +33,6 @@
 #include <memory>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 const QDate kDay(2026, 12, 15);
 const QString kPassword = S("Pw-7hQ2x");

@@ -1,5 +1,6 @@
 // The CRM wizards on screen: their pages and buttons, the server list's
 // editor under the right HARDST, and the main menu's way in.
+#include "platform/Latin1.h"
 #include "support/MenuFixture.h"
 
 #include "platform/data/Database.h"
@@ -30,8 +31,6 @@
 #include <memory>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 const QDate kDay(2026, 12, 15);
 

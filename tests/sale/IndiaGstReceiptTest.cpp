@@ -6,6 +6,7 @@
 // deposit and the tail of on-line printing. Then the hand-overs: BIR before
 // India, and the 80-column template.
 #include "ReceiptFixture.h"
+#include "platform/Latin1.h"
 
 #include "platform/clock/Clock.h"
 #include "platform/data/DataSet.h"
@@ -21,8 +22,6 @@
 #include <vector>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 // A sale line with the HSN code and GST rates its item's price row gives.
 struct HsnLine {

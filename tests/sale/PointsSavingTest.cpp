@@ -1,5 +1,6 @@
 // Points a sale collects, point-redemption lines against the customer's
 // balance, and the total-saving line of the receipt, on the demo home.
+#include "platform/Latin1.h"
 #include "support/SaleCoreFixture.h"
 #include "support/CaseName.h"
 
@@ -10,12 +11,6 @@
 #include <QDir>
 #include <ostream>
 #include <vector>
-
-namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
-
-} // namespace
 
 // ------------------------------------------------------------ redemption lines
 

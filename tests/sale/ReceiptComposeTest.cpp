@@ -4,6 +4,7 @@
 // till; and the drawer kick and the 80-column hand-over that come before any
 // composing.
 #include "ReceiptFixture.h"
+#include "platform/Latin1.h"
 
 #include "platform/clock/Clock.h"
 #include "platform/data/DataSet.h"
@@ -16,8 +17,6 @@
 #include <string>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 // A hand-written receipt block from tests/golden/receipts/: its lines as
 // stored, without the last line break.

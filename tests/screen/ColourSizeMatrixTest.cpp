@@ -1,6 +1,7 @@
 // The colour-and-size picker's headings and grid: the set's texts split into
 // headings, the grid's shape with and without them, the cell texts, and the
 // headings read for an item from the application database.
+#include "platform/Latin1.h"
 #include "screen/ColourSizeMatrix.h"
 #include "support/CaseName.h"
 #include "support/TempDatabase.h"
@@ -12,8 +13,6 @@
 using screen::TColourSizeMatrix;
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 struct ShapeCase {
     const char *name;

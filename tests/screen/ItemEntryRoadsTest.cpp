@@ -2,6 +2,7 @@
 // the sales screen's code entry on the demo catalogue: 2100010 cheese (25.00
 // a kilogram at the store's level, 24.00 at member level), 2200009 bananas
 // (4.00 a kilogram, weighed in grams) and 9555000010111 sweets (no price).
+#include "platform/Latin1.h"
 #include "support/ScreenLogicFixture.h"
 #include "sale/dm_KElv.h"
 #include "screen/ItemEntryRoads.h"
@@ -13,8 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 class ItemEntryRoads : public ScreenLogicFixture {
 protected:

@@ -3,6 +3,7 @@
 // and the salesperson's checks and scopes, on the demo user master and a
 // sale of real lines.
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/Database.h"
 #include "platform/ui/ScriptedUi.h"
 #include "promotions/dm_FCustomer.h"
@@ -17,8 +18,6 @@
 using namespace screen;
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 // ---------------------------------------------------------------- remark
 

@@ -1,6 +1,7 @@
 // The refund reference kept in a sale header: split for the dialog with the
 // current store and counter in the gaps, joined back, and refused when it
 // could not be read back whole or would not fit its column.
+#include "platform/Latin1.h"
 #include "screen/RefundReference.h"
 #include "support/CaseName.h"
 
@@ -11,8 +12,6 @@
 using screen::TRefundReference;
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 struct EntryCase {
     const char *name;

@@ -1,3 +1,4 @@
+#include "platform/Latin1.h"
 #include "screen/ScaleReading.h"
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
@@ -46,8 +47,6 @@ TEST_P(ParseAnswer, CutsAndWritesBackTheWeight) {
     EXPECT_EQ(cut, c.cut);
     EXPECT_EQ(weight, c.weight);
 }
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ParseAnswer,

@@ -6,6 +6,7 @@
 // next sale waits. A part payment typed on the panel is what the tender
 // form asks; a panel left with Cancel or with nothing to pay starts no
 // tender and takes the customer off the sale.
+#include "platform/Latin1.h"
 #include "support/ScreenFormFixture.h"
 #include "payment/forms/frm_CardSwipe.h"
 #include "payment/forms/frm_DebtPd.h"
@@ -27,8 +28,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char *t) { return QString::fromLatin1(t); }
 
 class CustomerPaymentForm : public ScreenFormFixture {
 protected:

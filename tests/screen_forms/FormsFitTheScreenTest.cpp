@@ -9,6 +9,7 @@
 // on the offscreen platform with a one-screen configuration of that size,
 // and the cases of FormOnTheScreen and FitOnScreen (disabled in an ordinary
 // run) open the forms there.
+#include "platform/Latin1.h"
 #include "support/ScreenFormFixture.h"
 #include "support/TempDir.h"
 
@@ -86,8 +87,6 @@
 #include <memory>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 // Set in the process that opens the forms: the size its screen must have.
 constexpr const char *kScreenSizeVariable = "POS_FORMS_SCREEN_SIZE";

@@ -1,6 +1,7 @@
 // The remark, description and salesperson of a sale line as the cashier
 // changes them on the sales screen: the functions run through their
 // actions, their dialogs answered as a person would, on a demo home.
+#include "platform/Latin1.h"
 #include "support/ScreenFormFixture.h"
 #include "platform/ini/IniFile.h"
 #include "screen/forms/dlg_DescChange.h"
@@ -18,8 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kWater = S("9555000010012"); // 1001, 1.50
 const QString kBread = S("9555000010029"); // 1002, 3.20

@@ -1,6 +1,7 @@
 // What the line grid shows of a sale at the display sizes the tills have:
 // amounts by the amount picture, a weighed quantity with its grams, and the
 // description with room to be read beside the codes.
+#include "platform/Latin1.h"
 #include "support/ScreenFormFixture.h"
 #include "platform/ini/IniFile.h"
 #include "sale/dm_KElv.h"
@@ -14,8 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kWater = S("9555000010012");   // MINERAL WATER 500ML, 1.40 at level 2
 const QString kCoffee = S("9555000010036");  // COFFEE POWDER 200G, 12.50 with its period offer

@@ -1,6 +1,7 @@
 // The sales screen's totals, counters, balances and bars as the sale
 // changes, its menu bar, and its size on the displays the tills have: it
 // fills the display, and the amounts of the lines read whole.
+#include "platform/Latin1.h"
 #include "support/ScreenFormFixture.h"
 #include "platform/forms/LookupComp.h"
 #include "platform/ini/IniFile.h"
@@ -25,8 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kWater = S("9555000010012"); // 1.50 at level 1
 const QString kBread = S("9555000010029"); // 3.20 at level 1

@@ -249,23 +249,32 @@ TEST_P(FunctionKeyDuplicate, IsRefusedOnlyTwiceInOneScreen) {
     EXPECT_EQ(keys.IsDuplicate(left), c.refused);
 }
 
-constexpr auto S = TFunctionKeyGroup::Sales;
-constexpr auto T = TFunctionKeyGroup::Tender;
+constexpr auto kSalesGroup = TFunctionKeyGroup::Sales;
+constexpr auto kTenderGroup = TFunctionKeyGroup::Tender;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FunctionKeyDuplicate,
     ::testing::Values(
-        DuplicateCase{"TenderThenRefund", {{"Tender", S, F5}, {"Refund", S, F5}}, true},
-        DuplicateCase{"TenderThenDeposit", {{"Tender", S, F5}, {"Deposit", T, F5}}, false},
-        DuplicateCase{"RefundMovedOffThenDeposit", {{"Tender", S, F5}, {"Refund", S, F6}, {"Deposit", T, F5}}, false},
-        DuplicateCase{"TwoTenderFields", {{"MultiCurrency1", T, F5}, {"Deposit", T, F5}}, true},
-        DuplicateCase{"StoreVoucherOnPage2IsTender", {{"Tender", S, F5}, {"Store Voucher  ( % )", T, F5}}, false},
-        DuplicateCase{"SelectCustomerOfEachScreen", {{"Select Customer", S, F6}, {"Select Customer", T, F6}}, false},
-        DuplicateCase{"HiddenBirFieldCounts", {{"VAT Zero-Rated", S, F5}, {"Tender", S, F5}}, true},
-        DuplicateCase{"RedemptionScreenTakesAUsedKey", {{"Tender", S, F5}, {"Redemption Screen", S, F5}}, false},
-        DuplicateCase{"ButCountsForTheOthers", {{"Redemption Screen", S, F5}, {"Tender", S, F5}}, true},
-        DuplicateCase{"SameKeyOtherModifier", {{"Tender", S, F5}, {"Refund", S, Ctrl + F5}}, false},
-        DuplicateCase{"NoShortcutTwice", {{"Tender", S, 0}, {"Refund", S, 0}}, false}),
+        DuplicateCase{"TenderThenRefund", {{"Tender", kSalesGroup, F5}, {"Refund", kSalesGroup, F5}}, true},
+        DuplicateCase{"TenderThenDeposit", {{"Tender", kSalesGroup, F5}, {"Deposit", kTenderGroup, F5}}, false},
+        DuplicateCase{"RefundMovedOffThenDeposit",
+                      {{"Tender", kSalesGroup, F5}, {"Refund", kSalesGroup, F6}, {"Deposit", kTenderGroup, F5}},
+                      false},
+        DuplicateCase{"TwoTenderFields", {{"MultiCurrency1", kTenderGroup, F5}, {"Deposit", kTenderGroup, F5}}, true},
+        DuplicateCase{"StoreVoucherOnPage2IsTender",
+                      {{"Tender", kSalesGroup, F5}, {"Store Voucher  ( % )", kTenderGroup, F5}},
+                      false},
+        DuplicateCase{"SelectCustomerOfEachScreen",
+                      {{"Select Customer", kSalesGroup, F6}, {"Select Customer", kTenderGroup, F6}},
+                      false},
+        DuplicateCase{"HiddenBirFieldCounts", {{"VAT Zero-Rated", kSalesGroup, F5}, {"Tender", kSalesGroup, F5}}, true},
+        DuplicateCase{"RedemptionScreenTakesAUsedKey",
+                      {{"Tender", kSalesGroup, F5}, {"Redemption Screen", kSalesGroup, F5}},
+                      false},
+        DuplicateCase{
+            "ButCountsForTheOthers", {{"Redemption Screen", kSalesGroup, F5}, {"Tender", kSalesGroup, F5}}, true},
+        DuplicateCase{"SameKeyOtherModifier", {{"Tender", kSalesGroup, F5}, {"Refund", kSalesGroup, Ctrl + F5}}, false},
+        DuplicateCase{"NoShortcutTwice", {{"Tender", kSalesGroup, 0}, {"Refund", kSalesGroup, 0}}, false}),
     [](const auto &info) { return CaseName({QString::fromLatin1(info.param.name)}); });
 
 // ---- the printed list

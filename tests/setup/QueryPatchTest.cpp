@@ -3,6 +3,7 @@
 // roll's line either way.
 #include "devices/TillContext.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/Database.h"
 #include "platform/ui/ScriptedUi.h"
 #include "setup/QueryPatch.h"
@@ -16,8 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 TEST(QueryPatchStatements, OnlyALineOfExactlyThreeHyphensEndsAStatement) {
     struct Case {

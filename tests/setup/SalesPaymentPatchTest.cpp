@@ -2,6 +2,7 @@
 // normal sales count as without payment, the payment each gets, the rounding
 // total of the closing records, and a failure midway changing nothing.
 #include "devices/TillContext.h"
+#include "platform/Latin1.h"
 #include "platform/data/Database.h"
 #include "platform/ui/ScriptedUi.h"
 #include "setup/SalesPaymentPatch.h"
@@ -14,8 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 const QDate kDay(2026, 2, 14);
 

@@ -2,6 +2,7 @@
 // typed: whichever writer makes or rewrites one, the file ends readable and
 // writable by its owner only (0600), a wider old file is narrowed and a
 // narrow one never widened. Other settings files keep the mode they have.
+#include "platform/Latin1.h"
 #include "support/TempDir.h"
 
 #include "demohome/DemoHome.h"
@@ -22,8 +23,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 constexpr int kMissing = -1;
 

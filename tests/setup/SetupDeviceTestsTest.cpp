@@ -2,6 +2,7 @@
 // the drawer heard on pseudo-terminal pairs, the printer driver's queue and
 // the outside programs as stub scripts that write down how they were
 // called, and the test e-mail sent to a mail server of the test's own.
+#include "platform/Latin1.h"
 #include "setup/SetupDeviceTests.h"
 
 #include "closing/MailOut.h"
@@ -33,8 +34,6 @@
 #include <ostream>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 const QString kHw = S("HARDWARE SETTING");
 // 2026-03-10 as "20260310", summed c by c as sum * 31 + c modulo 2^32

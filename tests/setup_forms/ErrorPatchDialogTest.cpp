@@ -2,6 +2,7 @@
 // one does nothing, the code is never offered), then Find and Patch+ over
 // the office stock database of a demo till.
 #include "devices/TillContext.h"
+#include "platform/Latin1.h"
 #include "platform/data/Database.h"
 #include "platform/ui/ScriptedUi.h"
 #include "setup/forms/dlg_ErrorPatch.h"
@@ -20,8 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 const QDate kDay(2026, 3, 9); // the day before the till's clock
 

@@ -2,6 +2,7 @@
 // Tools" items and the touch "POS Tools" picture, with the program's own
 // forms, open the tools for a user holding POSTOL; without it no road opens
 // anything.
+#include "platform/Latin1.h"
 #include "support/MenuFixture.h"
 
 #include "setup/forms/PosTools.h"
@@ -19,8 +20,6 @@
 using menutest::WithModal;
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 // Notes and closes every modal window that shows while it is kept.
 class ModalWatch {

@@ -2,6 +2,7 @@
 // folder's files listed and loaded, one confirmation naming the file and the
 // count, and a failing statement named with nothing changed.
 #include "devices/TillContext.h"
+#include "platform/Latin1.h"
 #include "platform/data/Database.h"
 #include "platform/ui/ScriptedUi.h"
 #include "setup/forms/dlg_Querypatch.h"
@@ -18,8 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 class QuerypatchDialogTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 // ports let go before the setup and at the end. First through devices and
 // forms that note what the menu asks of them, then the program's own devices
 // on the files of the demo home.
+#include "platform/Latin1.h"
 #include "support/MenuFixture.h"
 
 #include "devices/dm_DeviceMgR.h"
@@ -21,8 +22,6 @@
 #include <ostream>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 // The menu's devices, noting each call in the order of the menu's calls.
 struct NotingDevices : IMenuDevices {

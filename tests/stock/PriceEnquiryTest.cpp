@@ -5,6 +5,7 @@
 // or the item master, the amount and clock texts and the return to the idle
 // message.
 #include "StockFixture.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "stock/PriceEnquiry.h"
@@ -14,8 +15,6 @@
 #include <QLocale>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 class PriceEnquiryTest : public StockFixture {
 public:

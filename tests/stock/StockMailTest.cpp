@@ -4,6 +4,7 @@
 // it went out: lines and header together or not at all. And a stock
 // database of version 26 taking the columns the orders need.
 #include "StockFixture.h"
+#include "platform/Latin1.h"
 
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
@@ -18,8 +19,6 @@
 using namespace stock;
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 QStringList FileLines(const QString &path) {
     QFile f(path);

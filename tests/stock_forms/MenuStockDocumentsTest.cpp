@@ -1,6 +1,7 @@
 // The main menu's way into the stock document screens: F6, F7 and F8 open
 // the receiving, return outward and adjustment screens under the rights
 // RECEIV, RETURN and ADJUST, and not without them.
+#include "platform/Latin1.h"
 #include "support/MenuFixture.h"
 
 #include "stock/forms/frm_Adjustment.h"
@@ -15,8 +16,6 @@
 using menutest::WithModal;
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 // The menu's forms with the stock screens standing in: notes which opened.
 struct StockMenuForms : menutest::TNullMenuForms {

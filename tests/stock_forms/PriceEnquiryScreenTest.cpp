@@ -4,6 +4,7 @@
 // On its own: the not-found lines, the foreign line, the touch panels, the
 // clock and the sizes it takes from the sales screen.
 #include "StockFormsFixture.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "stock/forms/dlg_PriceEnq.h"
 #include "support/ScreenFormFixture.h"
@@ -15,8 +16,6 @@
 #include <QPixmap>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const char *const kTea = "9555000013013"; // the demo's green tea, 4.50, 3.90 on offer
 

@@ -4,6 +4,7 @@
 // short and over note of the posted receiving sent back; the FTP settings
 // page; a server that is down; a folder that cannot be made.
 #include "StockFormsFixture.h"
+#include "platform/Latin1.h"
 #include "support/EscPos.h"
 #include "support/FtpTestServer.h"
 #include "support/TempDir.h"
@@ -27,8 +28,6 @@
 #include <QStackedWidget>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 const QString kFile = S("S02-O-0000000007-S02-S01.txt");
 const QByteArray kText = "1001,10,0.75,1.60,9555000010012,\r\n1002,5,1.80,2.60,9555000010029,\r\n";

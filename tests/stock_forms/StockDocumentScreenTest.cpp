@@ -3,6 +3,7 @@
 // and the refusals: a code that finds no item, a receiving without
 // supplier, a posted document, input while the posting runs.
 #include "StockFormsFixture.h"
+#include "platform/Latin1.h"
 #include "support/EscPos.h"
 
 #include "platform/forms/FormRoutines.h"
@@ -23,8 +24,6 @@
 #include <QStackedWidget>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 struct ScreenCase {
     const char *name;

@@ -5,6 +5,7 @@
 // the screen, and each screen laid out on the displays a shop has, its
 // grid taking the free height and no field cut.
 #include "StockFormsFixture.h"
+#include "platform/Latin1.h"
 
 #include "stock/forms/frm_Adjustment.h"
 #include "stock/forms/frm_Receiving.h"
@@ -23,8 +24,6 @@
 #include <QStackedWidget>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 struct KeysCase {
     const char *name;

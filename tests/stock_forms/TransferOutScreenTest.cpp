@@ -5,6 +5,7 @@
 // note is shown in: it cannot be closed before it was printed, and prints
 // the file on disk twice.
 #include "StockFormsFixture.h"
+#include "platform/Latin1.h"
 #include "support/EscPos.h"
 #include "support/FtpTestServer.h"
 #include "support/SmtpTestServer.h"
@@ -37,8 +38,6 @@
 #include <QTimer>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 QByteArray ReadAll(const QString &path) {
     QFile f(path);

@@ -1,6 +1,7 @@
 #include "closing/forms/EosDeclarationPanel.h"
 
 #include "payment/MultiCurrencyTender.h"
+#include "platform/Latin1.h"
 #include "platform/forms/FormRoutines.h"
 #include "platform/ui/UiService.h"
 #include "shell/ScreenFunctionKeys.h"
@@ -21,8 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 TDeclarationGroup GroupOf(const TEosDeclaration &d, int group) {
     TDeclarationGroup g;

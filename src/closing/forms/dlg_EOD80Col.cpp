@@ -4,6 +4,7 @@
 #include "payment/Receipt80.h"
 #include "payment/forms/u_80ColRc.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiService.h"
 #include "shell/CompanionPrograms.h"
@@ -25,8 +26,6 @@
 TdlgEOD80Col *dlgEOD80Col = nullptr;
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kReceipt = S("RECEIPT SETTING");
 

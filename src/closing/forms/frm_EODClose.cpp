@@ -4,6 +4,7 @@
 #include "closing/forms/dlg_EOD80Col.h"
 #include "closing/forms/dlg_SendEmail.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/forms/FormRoutines.h"
 #include "platform/ui/UiService.h"
@@ -29,8 +30,6 @@
 #include <utility>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 // The interfaces of the mall and airport files, in the order of their
 // numbers ([POS_INTERFACE] INTERFACE_TO).

@@ -3,6 +3,7 @@
 #include "closing/forms/EosDeclarationPanel.h"
 #include "closing/forms/dlg_EOD80Col.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/forms/FormRoutines.h"
 #include "platform/ui/UiService.h"
@@ -28,8 +29,6 @@
 #include <vector>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 template <typename W>
 W *Named(W *w, const char *name) {

@@ -1,5 +1,6 @@
 #include "devices/forms/dlg_SelPrintr.h"
 
+#include "platform/Latin1.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
 #include "shell/u_SysUtil.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-QString S(const char *text) { return QString::fromLatin1(text); }
 using K = devices::TPrinterCodeField::TKind;
 
 } // namespace

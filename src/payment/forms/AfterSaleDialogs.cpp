@@ -3,13 +3,12 @@
 #include "payment/forms/dlg_SelctPymt.h"
 #include "payment/forms/frm_CustGSTChange.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/ui/UiService.h"
 #include "shell/FunctionGate.h"
 #include "shell/u_SysUtil.h"
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 bool KeyOf(const TFoundSale &sale, payment::TAfterSaleKey &key) {
     bool ok = false;

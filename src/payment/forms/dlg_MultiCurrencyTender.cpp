@@ -1,6 +1,7 @@
 #include "payment/forms/dlg_MultiCurrencyTender.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
 #include "shell/ScreenFunctionKeys.h"
@@ -17,8 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 // The face of each filled currency button, in button order.
 const char *const kFaces[4] = {"navy", "maroon", "green", "purple"};

@@ -1,6 +1,7 @@
 #include "payment/forms/dlg_SelctPymt.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/ui/UiService.h"
 #include "platform/forms/TouchDialog.h"
 #include "shell/u_SysUtil.h"
@@ -15,8 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 constexpr int kWidth = 1024;
 

@@ -3,6 +3,7 @@
 #include "payment/forms/fm_Redeem.h"
 
 #include "payment/forms/fm_RedeemPymt.h"
+#include "platform/Latin1.h"
 
 #include "platform/Errors.h"
 #include "platform/data/DataSetModel.h"
@@ -33,8 +34,6 @@
 #include <iterator>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 QStringList Selected(const payment::TRedeemColumns &columns) {
     QStringList entries;

@@ -2,6 +2,7 @@
 #include "payment/forms/fm_RedeemPymt.h"
 
 #include "payment/forms/frm_EntDlg.h"
+#include "platform/Latin1.h"
 
 #include "devices/PoleDisplay.h"
 #include "platform/ui/UiService.h"
@@ -16,10 +17,6 @@
 #include <QLineEdit>
 
 #include <cmath>
-
-namespace {
-QString S(const char *text) { return QString::fromLatin1(text); }
-} // namespace
 
 Tfm_RedeemPymt::Tfm_RedeemPymt(QWidget *parent, TdmKELV &sale, Currency cashDue, double points)
     : TTouchDialog(parent, S("fm_RedeemPymt"), S("Fast Track Payment")), m_sale(sale), m_cashDue(cashDue),

@@ -1,6 +1,7 @@
 #include "payment/forms/frm_CashAmount.h"
 
 #include "payment/forms/frm_EntDlg.h"
+#include "platform/Latin1.h"
 #include "platform/ui/UiService.h"
 #include "shell/u_SysUtil.h"
 
@@ -14,8 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 bool IsEnter(const QEvent *event) {
     if (event->type() != QEvent::KeyPress) return false;

@@ -1,4 +1,5 @@
 #include "payment/forms/frm_CustGSTChange.h"
+#include "platform/Latin1.h"
 #include "platform/forms/FormRoutines.h"
 
 #include "platform/Errors.h"
@@ -19,8 +20,6 @@
 #include <QToolButton>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kReceipt = QStringLiteral("RECEIPT SETTING");
 const QString kTax = QStringLiteral("TAX");

@@ -1,4 +1,5 @@
 #include "payment/forms/frm_DebtPd.h"
+#include "platform/Latin1.h"
 #include "platform/forms/FormRoutines.h"
 
 #include "payment/forms/frm_EntDlg.h"
@@ -18,8 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 QLineEdit *MakeEdit(QWidget *parent, const QString &name, int pointScale) {
     auto *edit = new QLineEdit(parent);

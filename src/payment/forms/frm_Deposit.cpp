@@ -1,4 +1,5 @@
 #include "payment/forms/frm_Deposit.h"
+#include "platform/Latin1.h"
 #include "platform/forms/FormRoutines.h"
 
 #include "payment/forms/frm_EntDlg.h"
@@ -22,8 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kFront = QStringLiteral("FRONT POS SETTING");
 const QString kReceipt = QStringLiteral("RECEIPT SETTING");

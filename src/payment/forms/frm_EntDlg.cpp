@@ -1,4 +1,5 @@
 #include "payment/forms/frm_EntDlg.h"
+#include "platform/Latin1.h"
 #include "platform/forms/FieldKeys.h"
 #include "platform/forms/FormRoutines.h"
 
@@ -14,8 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 QLabel *MakeContextLabel(QWidget *parent, const QString &name) {
     auto *label = new QLabel(parent);

@@ -2,6 +2,7 @@
 #include "payment/forms/frm_EnterVoucher.h"
 
 #include "payment/PaymentScreen.h"
+#include "platform/Latin1.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
 
@@ -15,8 +16,6 @@
 #include <QToolButton>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 QLineEdit *ReadOnlyBox(QWidget *parent, const QString &name) {
     auto *e = new QLineEdit(parent);

@@ -10,6 +10,7 @@
 #include "payment/TenderActions.h"
 #include "payment/forms/frm_CardSwipe.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/ini/IniFile.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/ui/UiService.h"
@@ -38,8 +39,6 @@
 #include <cmath>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 QFrame *Panel(QWidget *parent, const char *name) {
     auto *f = new QFrame(parent);

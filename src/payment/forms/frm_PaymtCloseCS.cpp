@@ -2,6 +2,7 @@
 // TCustomerPayment's.
 #include "payment/forms/frm_PaymtCloseCS.h"
 
+#include "platform/Latin1.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
@@ -18,8 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 QPushButton *KeyPanel(QWidget *parent, const QString &caption, const QString &shortcut) {
     auto *b = new QPushButton(caption + S("\n") + shortcut, parent);

@@ -3,6 +3,7 @@
 // the customer address and the Escape rule.
 #include "payment/TenderActions.h"
 #include "payment/forms/frm_PaymtClose.h"
+#include "platform/Latin1.h"
 
 #include "devices/PoleDisplay.h"
 #include "payment/forms/dlg_MultiCurrencyTender.h"
@@ -25,12 +26,6 @@
 #include <QListWidget>
 #include <QMetaObject>
 #include <QPushButton>
-
-namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
-
-} // namespace
 
 void TfrmPaymtClose::BuildActions() {
     payment::TTenderKeys keys;

@@ -4,6 +4,7 @@
 #include "payment/TenderActions.h"
 #include "payment/forms/frm_Deposit.h"
 #include "payment/forms/frm_PaymtClose.h"
+#include "platform/Latin1.h"
 
 #include "sale/dm_KElv.h"
 
@@ -15,12 +16,6 @@
 #include <QPushButton>
 
 #include <memory>
-
-namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
-
-} // namespace
 
 double TfrmPaymtClose::ReadDepositAmount() {
     return ::ReadDepositAmount(this, m_sale, payment::CustomerModuleTaxNumbers());

@@ -4,6 +4,7 @@
 // function's shortcut does.
 #include "payment/TenderTouchKeys.h"
 #include "payment/forms/frm_PaymtClose.h"
+#include "platform/Latin1.h"
 #include "platform/forms/KeyCaption.h"
 
 #include "shell/u_SysUtil.h"
@@ -18,8 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 constexpr int kPressedMs = 50;
 constexpr int kRowHeight = 56;

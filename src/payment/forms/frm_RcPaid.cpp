@@ -1,4 +1,5 @@
 #include "payment/forms/frm_RcPaid.h"
+#include "platform/Latin1.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -6,12 +7,6 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
-
-} // namespace
 
 TfrmRcPaid::TfrmRcPaid(QWidget *parent, payment::TCashMovement &movement)
     : TfrmCashAmount(parent, S("frmRcPaid"), S("Receive"), movement) {

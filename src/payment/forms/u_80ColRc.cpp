@@ -2,6 +2,7 @@
 
 #include "devices/TextPrinter.h"
 #include "devices/forms/dlg_Print80.h"
+#include "platform/Latin1.h"
 #include "platform/forms/ReportPreview.h"
 #include "platform/ui/UiService.h"
 #include "shell/u_SysUtil.h"
@@ -16,8 +17,6 @@ Tu80ColRc *u80ColRc = nullptr;
 using payment::TReceiptOutput;
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 // The template's file in the program folder; the names are written with
 // "/", so they read the same on every system.

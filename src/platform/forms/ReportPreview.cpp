@@ -1,5 +1,6 @@
 #include "platform/forms/ReportPreview.h"
 
+#include "platform/Latin1.h"
 #include "platform/ui/UiService.h"
 
 #include <QDir>
@@ -15,8 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 // Sharp enough for a maximised window on a full-HD screen at page width.
 constexpr int kPreviewDpi = 150;

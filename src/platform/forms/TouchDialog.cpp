@@ -1,5 +1,6 @@
 #include "platform/forms/TouchDialog.h"
 
+#include "platform/Latin1.h"
 #include "platform/ui/UiService.h"
 
 #include <QHBoxLayout>
@@ -11,8 +12,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 QPointer<QWidget> &Cover() {
     static QPointer<QWidget> cover;

@@ -1,4 +1,5 @@
 #include "platform/forms/TouchNumPad.h"
+#include "platform/Latin1.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
@@ -6,8 +7,6 @@
 #include <QToolButton>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 QToolButton *MakeButton(QWidget *parent, const QString &name, const QString &text, const QString &hint) {
     auto *b = new QToolButton(parent);

@@ -1,5 +1,6 @@
 #include "platform/report/Report.h"
 
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/DataSet.h"
 #include "platform/money/Currency.h"
@@ -20,8 +21,6 @@ namespace report {
 using namespace detail;
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 constexpr double kEps = 1e-6;
 

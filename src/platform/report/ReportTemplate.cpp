@@ -1,4 +1,5 @@
 #include "platform/report/ReportTemplate.h"
+#include "platform/Latin1.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,8 +11,6 @@ namespace report::detail {
 void Fail(const QString &message) { throw EReportError(message.toStdString()); }
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 struct TPair {
     QString key; // lower case

@@ -4,6 +4,7 @@
 
 #include "devices/CashDrawer.h"
 #include "devices/TextPrinter.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Database.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-QString S(const char *text) { return QString::fromLatin1(text); }
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kFront = QStringLiteral("FRONT POS SETTING");
 const QString kReceipt = QStringLiteral("RECEIPT SETTING");

@@ -1,6 +1,7 @@
 #include "screen/forms/dlg_DescChange.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "sale/dm_KElv.h"
@@ -10,10 +11,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-
-namespace {
-QString S(const char *s) { return QString::fromLatin1(s); }
-} // namespace
 
 TdlgDescChange::TdlgDescChange(QWidget *parent, TdmKELV &sale)
     : TTouchDialog(parent, S("dlgDescChange"), S("Edit Item Description")), m_sale(sale) {

@@ -1,6 +1,7 @@
 #include "screen/forms/dlg_EnterSN.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/UiService.h"
@@ -18,8 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kSerialField = QStringLiteral("SD_SN");
 // The longest number the sub-detail row holds.

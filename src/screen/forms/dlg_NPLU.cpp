@@ -1,6 +1,7 @@
 #include "screen/forms/dlg_NPLU.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
@@ -20,8 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kAmountPicture = QStringLiteral("#,0.00");
 

@@ -1,5 +1,6 @@
 #include "screen/forms/frm_FOC.h"
 
+#include "platform/Latin1.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
@@ -10,12 +11,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
-
-namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
-
-} // namespace
 
 TfrmFOC::TfrmFOC(QWidget *parent, screen::TSalesScreen &screen)
     : TTouchDialog(parent, S("frmFOC"), S("Free of Charge")), m_screen(screen) {

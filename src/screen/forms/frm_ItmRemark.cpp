@@ -1,5 +1,6 @@
 #include "screen/forms/frm_ItmRemark.h"
 
+#include "platform/Latin1.h"
 #include "platform/ui/UiService.h"
 #include "screen/LineEdits.h"
 
@@ -7,10 +8,6 @@
 #include <QPlainTextEdit>
 #include <QKeyEvent>
 #include <QVBoxLayout>
-
-namespace {
-QString S(const char *s) { return QString::fromLatin1(s); }
-} // namespace
 
 TfrmItmRemark::TfrmItmRemark(QWidget *parent, const QString &remark, bool receipt80Column)
     : TTouchDialog(parent, S("frmItmRemark"), S("Enter Item Remark")), m_receipt80Column(receipt80Column) {

@@ -1,4 +1,5 @@
 #include "screen/forms/frm_KELV.h"
+#include "platform/Latin1.h"
 #include "screen/CashierFunctions.h"
 #include "screen/ItemSearch.h"
 #include "screen/LineDiscounts.h"
@@ -74,8 +75,6 @@
 TFrmKELV *FrmKELV = nullptr;
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 // The captions of the functions this screen runs itself; the others say
 // they are not available yet.

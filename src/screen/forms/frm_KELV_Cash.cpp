@@ -1,6 +1,7 @@
 // The cash functions of the sales screen: no sale, safe drop, receive amount
 // and paid out. Each works only while the sale has no lines; with a line rung
 // up its key does nothing at all.
+#include "platform/Latin1.h"
 #include "screen/forms/frm_KELV.h"
 
 #include "devices/PoleDisplay.h"
@@ -15,12 +16,6 @@
 #include "shell/KwbLib.h"
 
 #include <QDialog>
-
-namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
-
-} // namespace
 
 void TFrmKELV::WireCashFunctions() {
     const auto saleHasLines = [this] { return m_sale->TblSalesDtl.Active() && !m_sale->TblSalesDtl.IsEmpty(); };

@@ -1,5 +1,6 @@
 // Customer and cashier functions of the sales screen: the forms behind the
 // launchers of TCashierFunctions, and the customer maintenance key.
+#include "platform/Latin1.h"
 #include "screen/forms/frm_KELV.h"
 
 #include "payment/forms/frm_DebtPd.h"
@@ -16,12 +17,6 @@
 #include <QAction>
 #include <QLabel>
 #include <memory>
-
-namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
-
-} // namespace
 
 void TFrmKELV::WireCashierFunctions() {
     m_cashierFunctions = std::make_unique<screen::TCashierFunctions>(*m_screen, *this);

@@ -1,5 +1,6 @@
 // Customer payments from the sales screen: a debt customer pays on an empty
 // sale, which becomes the payment's own transaction.
+#include "platform/Latin1.h"
 #include "screen/forms/frm_KELV.h"
 
 #include "payment/forms/frm_DebtPd.h"
@@ -19,8 +20,6 @@
 #include "shell/u_SysUtil.h"
 
 namespace {
-
-QString S(const char *text) { return QString::fromLatin1(text); }
 
 // What the sales screen lends the customer-payment form: its customer
 // display and its receipt mark. The form has no refund-mode key and no help

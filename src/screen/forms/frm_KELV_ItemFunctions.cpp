@@ -1,5 +1,6 @@
 // Price level, tax exemption, zero-rated VAT and item functions of the
 // sales screen: their actions, check marks and the hidden batch button.
+#include "platform/Latin1.h"
 #include "screen/forms/frm_KELV.h"
 
 #include "sale/dm_KElv.h"
@@ -20,8 +21,6 @@
 #include <QPushButton>
 
 namespace {
-QString S(const char *s) { return QString::fromLatin1(s); }
-
 // The price checker opens over the sales screen, at its size and its sale's
 // price level.
 class TPriceCheckerEnquiries : public screen::TUnavailableItemEnquiries {

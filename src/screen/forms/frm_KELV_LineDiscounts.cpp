@@ -1,5 +1,6 @@
 // The sales screen's line discounts: their actions, pick lists and dialogs,
 // and the touch layout's function codes.
+#include "platform/Latin1.h"
 #include "screen/forms/frm_KELV.h"
 
 #include "payment/forms/frm_EntDlg.h"
@@ -10,10 +11,6 @@
 #include "screen/TouchFunctionCodes.h"
 #include "platform/data/LookupRoutines.h"
 #include "platform/forms/LookupComp.h"
-
-namespace {
-QString S(const char *s) { return QString::fromLatin1(s); }
-} // namespace
 
 void TFrmKELV::WireLineDiscounts() {
     m_lineDiscounts = std::make_unique<screen::TLineDiscounts>(*m_screen, *this);

@@ -1,5 +1,6 @@
 // Cashier change and log off on the sales screen, its idle counters and its
 // clock.
+#include "platform/Latin1.h"
 #include "screen/forms/frm_KELV.h"
 
 #include "devices/PoleDisplay.h"
@@ -23,10 +24,6 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
-
-namespace {
-QString S(const char *s) { return QString::fromLatin1(s); }
-} // namespace
 
 bool TFrmKELV::SaleHasLines() const { return m_sale && m_sale->TblSalesDtl.Active() && !m_sale->TblSalesDtl.IsEmpty(); }
 

@@ -2,6 +2,7 @@
 // the item entry handed to it, the discount board below the lines, and the
 // sales value discounts that live on the lines from the tender key until the
 // payment is concluded.
+#include "platform/Latin1.h"
 #include "screen/forms/frm_KELV.h"
 
 #include "platform/data/DBDataSet.h"
@@ -17,8 +18,6 @@
 #include <memory>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 // The region and type of the till's store, which promotions for a region or
 // a kind of store are matched against. A store master without a type column

@@ -1,4 +1,5 @@
 // Stock orders into the sale and loans.
+#include "platform/Latin1.h"
 #include "screen/forms/frm_KELV.h"
 
 #include "platform/Errors.h"
@@ -14,10 +15,6 @@
 
 #include <QAction>
 #include <memory>
-
-namespace {
-QString S(const char *s) { return QString::fromLatin1(s); }
-} // namespace
 
 void TFrmKELV::WireOrdersAndLoans() {
     screen::TSalesScreen &s = *m_screen;

@@ -1,4 +1,5 @@
 // The sales screen's offer list and its promotion routines.
+#include "platform/Latin1.h"
 #include "screen/forms/frm_KELV.h"
 
 #include "platform/data/DataSet.h"
@@ -13,8 +14,6 @@
 #include <optional>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 // The eleven columns of an entry; only Description, Promotion and the first
 // Balance are shown.

@@ -2,6 +2,7 @@
 // earlier receipt, the payment-detail change through the re-print form, the
 // validation slip, the printer switched off and on for the run, the page
 // eject; and the two printing operations other parts of the program use.
+#include "platform/Latin1.h"
 #include "screen/forms/frm_KELV.h"
 
 #include "devices/PoleDisplay.h"
@@ -17,12 +18,6 @@
 
 #include <QAction>
 #include <memory>
-
-namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
-
-} // namespace
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Sale-level functions of the sales screen: New Sales, Transaction Void and
 // Recall, with the two pick lists they show.
+#include "platform/Latin1.h"
 #include "screen/forms/frm_KELV.h"
 
 #include "platform/data/DBDataSet.h"
@@ -15,8 +16,6 @@
 #include <memory>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kAmountFormat = QStringLiteral("###,##0.00");
 

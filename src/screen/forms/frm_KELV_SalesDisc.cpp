@@ -1,15 +1,10 @@
 // The sales screen's sales value discount: the Sales Discount function and
 // its form.
+#include "platform/Latin1.h"
 #include "screen/forms/frm_KELV.h"
 
 #include "screen/SalesScreen.h"
 #include "screen/forms/frm_SalesDisc.h"
-
-namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
-
-} // namespace
 
 void TFrmKELV::WireSalesDiscount() {
     // From its action (menu, short cut, touch key) the function reads the

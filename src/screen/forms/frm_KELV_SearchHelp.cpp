@@ -5,6 +5,7 @@
 #include "devices/TillContext.h"
 #include "devices/dm_DeviceMgR.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/ini/IniFile.h"
 #include "platform/process/Process.h"
@@ -30,8 +31,6 @@
 #include <memory>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 // The grid's columns: the ones shown, then the line marks the colours are
 // decided by, kept hidden.

@@ -1,3 +1,4 @@
+#include "platform/Latin1.h"
 #include "screen/forms/frm_KELV.h"
 
 #include "platform/data/Field.h"
@@ -8,8 +9,6 @@
 #include "shell/KwbLib.h"
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 // SDTL_FUNCSTATUS position 9: the line may no longer be changed.
 constexpr int kLineFixed = 9;

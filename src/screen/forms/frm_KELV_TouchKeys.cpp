@@ -1,6 +1,7 @@
 // The touch layout's function keys from the key map and its keypad. A key
 // shows pressed for one short period before it acts, so the cashier sees
 // which key was taken.
+#include "platform/Latin1.h"
 #include "screen/forms/frm_KELV.h"
 
 #include "payment/TenderTouchKeys.h"
@@ -20,8 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 constexpr int kKeyHeight = 56;
 const QColor kPressedLook(0xDC, 0xDC, 0xDC);

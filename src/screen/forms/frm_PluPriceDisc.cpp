@@ -1,5 +1,6 @@
 #include "screen/forms/frm_PluPriceDisc.h"
 
+#include "platform/Latin1.h"
 #include "platform/ui/UiService.h"
 #include "platform/forms/FieldKeys.h"
 #include "platform/forms/TouchNumPad.h"
@@ -11,8 +12,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 QLineEdit *ShownField(QWidget *parent, const QString &name, const QString &text) {
     auto *e = new QLineEdit(text, parent);

@@ -1,6 +1,7 @@
 #include "screen/forms/frm_RFRef.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/ui/UiService.h"
 #include "screen/RefundReference.h"
 #include "platform/forms/LookupComp.h"
@@ -12,8 +13,6 @@
 #include <QRegularExpressionValidator>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kField = S("SALES_TRANSNO_RF");
 

@@ -2,6 +2,7 @@
 
 #include "devices/TextPrinter.h"
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
 #include "platform/forms/TouchDialog.h"
@@ -22,8 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kNotFound = QStringLiteral("Record Not Found !");
 const QString kNotPrinted =

@@ -1,5 +1,6 @@
 #include "screen/forms/frm_SalesDisc.h"
 
+#include "platform/Latin1.h"
 #include "platform/data/DataSetModel.h"
 #include "screen/SalesValueDiscount.h"
 
@@ -10,12 +11,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
-
-} // namespace
 
 TfrmSalesDisc::TfrmSalesDisc(QWidget *parent, screen::TSalesValueDiscount &discounts)
     : TTouchDialog(parent, S("frmSalesDisc"), S("Sales Discount")), m_discounts(discounts) {

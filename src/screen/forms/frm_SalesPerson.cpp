@@ -1,6 +1,7 @@
 #include "screen/forms/frm_SalesPerson.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/data/DataSet.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
@@ -17,8 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kFront = S("FRONT POS SETTING");
 const QString kPromoterOrder = S("PROMOTER ORDER");

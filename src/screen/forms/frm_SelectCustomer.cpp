@@ -1,6 +1,7 @@
 #include "screen/forms/frm_SelectCustomer.h"
 
 #include "devices/PoleDisplay.h"
+#include "platform/Latin1.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Field.h"
 #include "platform/ini/IniFile.h"
@@ -15,8 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kCompulsorySwipe = S("Compulsory Swipe Card !");
 

@@ -1,6 +1,7 @@
 #include "shell/forms/dlg_SendEmailContent.h"
 
 #include "platform/Errors.h"
+#include "platform/Latin1.h"
 #include "platform/ui/UiService.h"
 #include "shell/forms/frm_MainMenu.h"
 #include "shell/u_SysUtil.h"
@@ -21,8 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString S(const char *s) { return QString::fromUtf8(s); }
 
 QLineEdit *Edit(QWidget *parent, const char *name) {
     auto *e = new QLineEdit(parent);

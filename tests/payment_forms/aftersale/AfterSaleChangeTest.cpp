@@ -2,6 +2,7 @@
 // change writes to the sale, its stored receipt text and the audit roll, and
 // that a failure anywhere keeps the sale as it was.
 #include "AfterSaleFixture.h"
+#include "platform/Latin1.h"
 #include "promotions/dm_FCustomer.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 namespace {
 
 using namespace payment;
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 class AfterSaleChange : public AfterSaleFixture {};
 

@@ -3,6 +3,7 @@
 // dialogs' answers changing the found sale, and the customer dialog's keys,
 // checks and colours.
 #include "AfterSaleFixture.h"
+#include "platform/Latin1.h"
 #include "support/ScreenFormFixture.h"
 #include "payment/forms/AfterSaleDialogs.h"
 #include "payment/forms/dlg_SelctPymt.h"
@@ -21,8 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 TFoundSale Found(int transNo, int rcptNo) {
     TFoundSale f;

@@ -2,6 +2,7 @@
 // receipts: the customer block of both layouts, the payment change note,
 // and the address checks with their messages.
 #include "AfterSaleFixture.h"
+#include "platform/Latin1.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@ namespace {
 
 using namespace payment;
 
-QString S(const char *s) { return QString::fromLatin1(s); }
 QString Dashes(int n) { return QString(n, QLatin1Char('-')); }
 const QString kStart = S("+") + Dashes(38) + S("+");
 const QString kEnd = S("*") + Dashes(38) + S("*");

@@ -3,13 +3,10 @@
 // visit, the sums the variables show, the calculated fields.
 #include "Receipt80Fixture.h"
 #include "payment/Receipt80.h"
+#include "platform/Latin1.h"
 
 using payment::TDepositSum;
 using payment::TReceipt80Data;
-
-namespace {
-QString S(const char *s) { return QString::fromUtf8(s); }
-} // namespace
 
 class Receipt80Data : public Receipt80Fixture {
 protected:

@@ -1,5 +1,6 @@
 // The decisions of the 80-column receipts, case by case, without a database.
 #include "payment/Receipt80.h"
+#include "platform/Latin1.h"
 #include "shell/KwbLib.h"
 #include "platform/data/DataSet.h"
 
@@ -8,7 +9,6 @@
 using namespace payment;
 
 namespace {
-QString S(const char *s) { return QString::fromUtf8(s); }
 Currency C(double v) { return Currency::FromDouble(v); }
 } // namespace
 

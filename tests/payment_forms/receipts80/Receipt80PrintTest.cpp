@@ -1,13 +1,10 @@
 // The 80-column templates printed from fixture sales: painted into a PDF and
 // read back as text, and sent to a stub print command.
 #include "Receipt80Fixture.h"
+#include "platform/Latin1.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
-
-namespace {
-QString S(const char *s) { return QString::fromUtf8(s); }
-} // namespace
 
 class Receipt80Print : public Receipt80Fixture {
 protected:

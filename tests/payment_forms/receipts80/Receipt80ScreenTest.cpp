@@ -1,6 +1,7 @@
 // The sales screen with 80-column receipts: it makes the template form,
 // hands the sale module its three print hooks, and whatever goes wrong in a
 // print is told to the cashier without reaching the sale.
+#include "platform/Latin1.h"
 #include "support/ScreenFormFixture.h"
 #include "Receipt80Fixture.h"
 
@@ -9,10 +10,6 @@
 
 #include <QAction>
 #include "platform/forms/LookupComp.h"
-
-namespace {
-QString S(const char *s) { return QString::fromUtf8(s); }
-} // namespace
 
 class Receipt80Screen : public ScreenFormFixture {
 protected:

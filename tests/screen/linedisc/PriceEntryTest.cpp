@@ -1,5 +1,6 @@
 // Price change and open price, the item price discount and free of charge:
 // what their dialogs decide and what the three functions do to the line.
+#include "platform/Latin1.h"
 #include "support/LineDiscFixture.h"
 
 #include "platform/ini/IniFile.h"
@@ -14,8 +15,6 @@ namespace {
 using screen::TEntryResult;
 using screen::TItemPriceDiscEntry;
 using screen::TPriceEntry;
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 class PriceEntryFixture : public LineDiscFixture {
 protected:

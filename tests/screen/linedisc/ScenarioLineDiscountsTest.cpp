@@ -1,6 +1,7 @@
 // One sale on the demo data with every kind of line discount the cashier
 // gives, each approved by the demo supervisor, then paid and written: the
 // lines, the totals and tax 1, and one activity row per logged function.
+#include "platform/Latin1.h"
 #include "support/LineDiscFixture.h"
 
 #include "screen/PriceEntry.h"
@@ -13,8 +14,6 @@ const QString kRiceCode = QStringLiteral("9555000010050");
 const QString kMagazineCode = QStringLiteral("9555000010081");
 const QString kOliveOilCode = QStringLiteral("9555000010142");
 const QString kParacetamolCode = QStringLiteral("9555000010159");
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 class ScenarioLineDiscounts : public LineDiscFixture {
 protected:

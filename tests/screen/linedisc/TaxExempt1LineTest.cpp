@@ -4,6 +4,7 @@
 // the cashier meets them: the either-or refusal and the question come
 // before the function-use entry and the right, so a refused or declined
 // action leaves no trace in the logs and asks no supervisor.
+#include "platform/Latin1.h"
 #include "support/LineDiscFixture.h"
 
 #include "screen/ItemFunctions.h"
@@ -17,8 +18,6 @@
 #include <ostream>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 class TaxExempt1 : public LineDiscFixture {
 protected:

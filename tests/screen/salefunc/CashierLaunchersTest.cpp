@@ -1,6 +1,7 @@
 // The cashier launchers: the clocker, e-payment gateway and walk-in programs
 // are stubs that record their arguments; the rights of the guarded ones on
 // each road; the shift order after the last closed shift.
+#include "platform/Latin1.h"
 #include "support/ScreenLogicFixture.h"
 
 #include "platform/Errors.h"
@@ -17,8 +18,6 @@
 #include <QThread>
 
 namespace {
-
-QString S(const char *t) { return QString::fromLatin1(t); }
 
 class CashierLaunchers : public ScreenLogicFixture {
 protected:

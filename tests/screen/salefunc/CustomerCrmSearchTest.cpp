@@ -1,6 +1,7 @@
 // Select Customer's CRM search: the stub program records its arguments and
 // answers through Get/customer.ini; a hanging stub is stopped at the
 // time-out with a message and leaves the sale without a customer.
+#include "platform/Latin1.h"
 #include "support/ScreenLogicFixture.h"
 
 #include "payment/CrmExchange.h"
@@ -15,8 +16,6 @@
 #include <QFile>
 
 namespace {
-
-QString S(const char *t) { return QString::fromLatin1(t); }
 
 class CustomerCrmSearch : public ScreenLogicFixture {
 protected:

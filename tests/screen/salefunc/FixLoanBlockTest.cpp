@@ -1,6 +1,7 @@
 // Overall Loan Return holds the screen's action block until the loan is
 // posted, keeps the line display off only while it marks the lines, and a
 // recalled loan brings its customer back through the sale functions' reload.
+#include "platform/Latin1.h"
 #include "support/ScreenLogicFixture.h"
 
 #include "platform/Errors.h"
@@ -10,8 +11,6 @@
 #include "screen/Loans.h"
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 class FixLoanBlock : public ScreenLogicFixture {
 protected:

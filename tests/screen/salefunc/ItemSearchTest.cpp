@@ -3,6 +3,7 @@
 // the pick entered behind the typed quantity and rung up through the code
 // entry; the right "SEARCH", the busy label and the restriction of the item
 // list to a group, bound and never written into the statement.
+#include "platform/Latin1.h"
 #include "support/ScreenLogicFixture.h"
 
 #include "platform/Errors.h"
@@ -16,8 +17,6 @@
 #include <QSet>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kWater = S("9555000010012");
 const QString kChocolate = S("9555000010043");

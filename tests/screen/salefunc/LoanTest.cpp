@@ -1,5 +1,6 @@
 // Loans on the demo till: out, back line by line or all at once, posted in
 // one transaction with the loan insert, and the refusals.
+#include "platform/Latin1.h"
 #include "support/ScreenLogicFixture.h"
 
 #include "platform/Errors.h"
@@ -14,8 +15,6 @@
 #include <QFile>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kWater = S("9555000010012");
 const QString kBread = S("9555000010029");

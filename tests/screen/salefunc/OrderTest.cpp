@@ -1,5 +1,6 @@
 // A held stock order into the sale on the demo till: its customer and lines,
 // an order line whose item is gone, and the refusals.
+#include "platform/Latin1.h"
 #include "support/ScreenLogicFixture.h"
 #include "support/OrderRows.h"
 
@@ -10,8 +11,6 @@
 #include "support/OverrideAnswers.h"
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 class OrderTest : public ScreenLogicFixture {
 protected:

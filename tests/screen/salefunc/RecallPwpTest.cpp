@@ -3,14 +3,13 @@
 // bought outside the offer, and with the offer's entitlement counting the
 // line already taken; a bill without such a line leaves the mode off.
 #include "SaleFuncFixture.h"
+#include "platform/Latin1.h"
 
 #include "support/CaseName.h"
 
 #include <ostream>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 struct RecallPwpCase {
     const char *name;

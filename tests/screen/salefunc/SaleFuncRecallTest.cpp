@@ -1,13 +1,10 @@
 // Recall of a suspended bill, of this counter and of another of the store,
 // and New Sales.
 #include "SaleFuncFixture.h"
+#include "platform/Latin1.h"
 
 #include "platform/Errors.h"
 #include "sale/dm_NewSalesDisc.h"
-
-namespace {
-QString S(const char *s) { return QString::fromLatin1(s); }
-} // namespace
 
 class SaleFuncRecall : public SaleFuncFixture {
 protected:

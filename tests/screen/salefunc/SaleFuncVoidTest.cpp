@@ -1,6 +1,7 @@
 // Transaction Void of a concluded sale: all of it over the front and stock
 // databases or none of it, and each refusal.
 #include "SaleFuncFixture.h"
+#include "platform/Latin1.h"
 
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
@@ -12,10 +13,6 @@
 #include <QFile>
 #include <QFileDevice>
 #include <stdexcept>
-
-namespace {
-QString S(const char *s) { return QString::fromLatin1(s); }
-} // namespace
 
 class SaleFuncVoid : public SaleFuncFixture {};
 

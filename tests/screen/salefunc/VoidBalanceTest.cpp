@@ -5,6 +5,7 @@
 // balance, an expired membership), and a customer gone from the master
 // still lets the void through.
 #include "SaleFuncFixture.h"
+#include "platform/Latin1.h"
 
 #include "payment/Conclusion.h"
 #include "payment/PaymentScreen.h"
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 using Balances = std::map<QString, double>;
 

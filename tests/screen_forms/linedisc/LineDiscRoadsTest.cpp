@@ -2,6 +2,7 @@
 // road a cashier has: the menu item, the function key of Kelv.ini and the
 // touch code. Cashier C01 holds none of their rights, so each road asks for
 // the supervisor, and the activity row names the function and SUP01.
+#include "platform/Latin1.h"
 #include "support/ScreenFormFixture.h"
 
 #include "platform/data/DataSet.h"
@@ -22,8 +23,6 @@
 #include <optional>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kWater = S("9555000010012");
 const QString kBread = S("9555000010029");

@@ -1,5 +1,6 @@
 // Price Change, Item Price Disc and Free Of Charge on the real sales screen:
 // each run through its action, its dialog answered as a cashier would.
+#include "platform/Latin1.h"
 #include "support/ScreenFormFixture.h"
 
 #include "sale/dm_KElv.h"
@@ -17,8 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kBread = S("9555000010029"); // 1002, 3.20, no tax
 

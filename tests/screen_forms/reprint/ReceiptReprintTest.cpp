@@ -5,6 +5,7 @@
 // put back, and the sales screen's new composition of a receipt.
 #include "RecordingReprintActions.h"
 #include "ReprintPrinter.h"
+#include "platform/Latin1.h"
 #include "support/ScreenLogicFixture.h"
 
 #include "devices/TextPrinter.h"
@@ -26,8 +27,6 @@
 using namespace reprint_test;
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kStoredText =
     S("DEMO SHOP\r\n*--------------------------------------*\r\nWATER          1 x 1.50    1.50\r\n"

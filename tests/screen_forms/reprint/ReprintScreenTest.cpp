@@ -5,6 +5,7 @@
 // payment-change road through the form; the on-line titled block.
 #include "RecordingReprintActions.h"
 #include "ReprintPrinter.h"
+#include "platform/Latin1.h"
 #include "support/ScreenFormFixture.h"
 
 #include "screen/forms/frm_RePrintRc.h"
@@ -24,8 +25,6 @@
 using namespace reprint_test;
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kWater = S("9555000010012");
 

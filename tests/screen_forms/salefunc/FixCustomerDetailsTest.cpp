@@ -2,6 +2,7 @@
 // with OK keeps the sale's customer and shows a points customer's points,
 // the customer payment's guard, and the customer of an order loaded into
 // the sale shown on the screen.
+#include "platform/Latin1.h"
 #include "support/OrderRows.h"
 #include "support/ScreenFormFixture.h"
 
@@ -19,8 +20,6 @@
 #include <QPushButton>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 class FixCustomerScreen : public ScreenFormFixture {
 protected:

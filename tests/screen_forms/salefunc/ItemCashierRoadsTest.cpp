@@ -5,6 +5,7 @@
 // check marks, the lists, the questions) and what is stored (the header,
 // the lines, the TOV log, the arguments an outside program was given) is
 // checked after each road.
+#include "platform/Latin1.h"
 #include "support/ScreenFormFixture.h"
 
 #include "payment/forms/frm_DebtPd.h"
@@ -34,8 +35,6 @@
 #include <QThread>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kWater = S("9555000010012");    // 1.50, level 2: 1.40, tax 1
 const QString kRice = S("9555000010050");     // 18.90

@@ -2,6 +2,7 @@
 // 0203 to 0211 and by their menu items, their windows answered as a cashier
 // answers them: a row picked, or text typed into the search field and the
 // first row found taken. The pick is rung up behind the typed quantity.
+#include "platform/Latin1.h"
 #include "support/ScreenFormFixture.h"
 
 #include "platform/data/DataSet.h"
@@ -17,8 +18,6 @@
 #include <QToolButton>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kWater = S("9555000010012");
 const QString kChocolate = S("9555000010043"); // department D02

@@ -1,5 +1,6 @@
 // "Search By Order" on the real sales screen: touch code 0103 shows the order
 // lookup, the pick becomes the sale, and the gap of a removed item is named.
+#include "platform/Latin1.h"
 #include "support/OrderRows.h"
 #include "support/ScreenFormFixture.h"
 
@@ -8,8 +9,6 @@
 #include "platform/forms/frm_LookupDlg.h"
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 class OrderScreen : public ScreenFormFixture {
 protected:

@@ -1,6 +1,7 @@
 // The lists the transaction void and the recall pick a sale from: their
 // columns and two-line headers, the shift and customer names looked up, the
 // amounts as "###,##0.00", and the recall's search by the first remark.
+#include "platform/Latin1.h"
 #include "support/ScreenFormFixture.h"
 
 #include "platform/data/Database.h"
@@ -14,8 +15,6 @@
 #include <QTableView>
 
 namespace {
-QString S(const char *s) { return QString::fromLatin1(s); }
-
 struct Shown {
     QString title;
     int width;

@@ -1,14 +1,11 @@
 // The sale-level functions on the real sales screen: Transaction Void from
 // its touch key through the void's list, and Recall's refusal on a store
 // without suspended bills.
+#include "platform/Latin1.h"
 #include "support/ScreenFormFixture.h"
 
 #include "platform/data/Database.h"
 #include "platform/forms/frm_LookupDlg.h"
-
-namespace {
-QString S(const char *s) { return QString::fromLatin1(s); }
-} // namespace
 
 class SaleFuncScreen : public ScreenFormFixture {
 protected:

@@ -1,6 +1,7 @@
 // The touch layout of the real sales screen from a key map fixture: the
 // keys it shows, the keypad, the function keys' dispatch, log off and the
 // touch re-login, and the idle log-off on a fixed clock.
+#include "platform/Latin1.h"
 #include "support/CaptionWhole.h"
 #include "support/ScreenFormFixture.h"
 
@@ -19,8 +20,6 @@
 #include <QWidget>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kBread = S("9555000010029");
 

@@ -9,6 +9,7 @@
 //
 // The same keys run nothing while the screen blocks its actions, while
 // their action is disabled, or while a recall runs.
+#include "platform/Latin1.h"
 #include "support/ScreenFormFixture.h"
 
 #include "platform/data/DataSet.h"
@@ -29,8 +30,6 @@
 #include <functional>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const char *const kWater = "9555000010012";
 const char *const kRice = "9555000010050";

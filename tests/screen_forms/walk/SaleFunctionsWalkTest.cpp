@@ -10,6 +10,7 @@
 // its touch key when the key map shows one, else its function key from
 // Kelv.ini, else its menu item. Which road each took is written to the test
 // output, so a key map without keys for these functions is seen at once.
+#include "platform/Latin1.h"
 #include "support/ScreenFormFixture.h"
 
 #include "payment/forms/frm_Deposit.h"
@@ -37,8 +38,6 @@
 #include <iostream>
 
 namespace {
-
-QString S(const char *s) { return QString::fromLatin1(s); }
 
 const QString kWater = S("9555000010012"); // 1.50, at the member level 1.40
 const QString kBread = S("9555000010029"); // 3.20, at the member level 3.00
