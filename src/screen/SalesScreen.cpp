@@ -403,7 +403,6 @@ void TSalesScreen::MergeIntoEqualOrNewLine(const TStockItem &item, double qty, c
     bool equal = false;
     {
         TDisabledControls quiet(Sale.TblSalesDtl);
-        Sale.TblSalesDtl.First();
         equal = CanMergeIntoEqualLine(item, firstOfItem);
     }
     if (equal)

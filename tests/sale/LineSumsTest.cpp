@@ -5,19 +5,6 @@
 
 #include <functional>
 
-namespace {
-
-const char *kLineTaxFields[] = {"SDTL_TAXABLEAMT1",   "SDTL_TAXABLEAMT2",   "SDTL_TAXABLEAMT3",   "SDTL_TAXABLEAMT4",
-                                "SDTL_TAXEXEMPT1",    "SDTL_TAXEXEMPT2",    "SDTL_TAXEXEMPT3",    "SDTL_TAXEXEMPT4",
-                                "SDTL_TAXEXEMPT1TOT", "SDTL_TAXEXEMPT2TOT", "SDTL_TAXEXEMPT3TOT", "SDTL_TAXEXEMPT4TOT",
-                                "SDTL_TAXONTAX1",     "SDTL_TAXONTAX2",     "SDTL_TAXONTAX3"};
-const char *kHeaderTaxFields[] = {
-    "SALES_TAXABLE1CTOT",  "SALES_TAXABLE2CTOT",  "SALES_TAXABLE3CTOT", "SALES_TAXABLE4CTOT",  "SALES_TAXEXEMPT1",
-    "SALES_TAXEXEMPT2",    "SALES_TAXEXEMPT3",    "SALES_TAXEXEMPT4",   "SALES_TAXEXEMPT1TOT", "SALES_TAXEXEMPT2TOT",
-    "SALES_TAXEXEMPT3TOT", "SALES_TAXEXEMPT4TOT", "SALES_TAXONTAX1",    "SALES_TAXONTAX2",     "SALES_TAXONTAX3"};
-
-} // namespace
-
 class LineSums : public TaxFixture {
 protected:
     // A sale of the module's own line posting in three tax slots, with a

@@ -12,6 +12,17 @@
 #include <initializer_list>
 #include <vector>
 
+// The lines' tax fields and the header fields that hold their sums, in
+// the same order.
+inline const char *const kLineTaxFields[] = {
+    "SDTL_TAXABLEAMT1",   "SDTL_TAXABLEAMT2",   "SDTL_TAXABLEAMT3", "SDTL_TAXABLEAMT4",   "SDTL_TAXEXEMPT1",
+    "SDTL_TAXEXEMPT2",    "SDTL_TAXEXEMPT3",    "SDTL_TAXEXEMPT4",  "SDTL_TAXEXEMPT1TOT", "SDTL_TAXEXEMPT2TOT",
+    "SDTL_TAXEXEMPT3TOT", "SDTL_TAXEXEMPT4TOT", "SDTL_TAXONTAX1",   "SDTL_TAXONTAX2",     "SDTL_TAXONTAX3"};
+inline const char *const kHeaderTaxFields[] = {
+    "SALES_TAXABLE1CTOT",  "SALES_TAXABLE2CTOT",  "SALES_TAXABLE3CTOT", "SALES_TAXABLE4CTOT",  "SALES_TAXEXEMPT1",
+    "SALES_TAXEXEMPT2",    "SALES_TAXEXEMPT3",    "SALES_TAXEXEMPT4",   "SALES_TAXEXEMPT1TOT", "SALES_TAXEXEMPT2TOT",
+    "SALES_TAXEXEMPT3TOT", "SALES_TAXEXEMPT4TOT", "SALES_TAXONTAX1",    "SALES_TAXONTAX2",     "SALES_TAXONTAX3"};
+
 class TaxFixture : public SaleCoreFixture {
 protected:
     TaxFixture() {

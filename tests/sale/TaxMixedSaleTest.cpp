@@ -5,14 +5,6 @@
 
 namespace {
 
-const char *kLineFields[] = {"SDTL_TAXABLEAMT1",   "SDTL_TAXABLEAMT2",   "SDTL_TAXABLEAMT3",   "SDTL_TAXABLEAMT4",
-                             "SDTL_TAXEXEMPT1",    "SDTL_TAXEXEMPT2",    "SDTL_TAXEXEMPT3",    "SDTL_TAXEXEMPT4",
-                             "SDTL_TAXEXEMPT1TOT", "SDTL_TAXEXEMPT2TOT", "SDTL_TAXEXEMPT3TOT", "SDTL_TAXEXEMPT4TOT",
-                             "SDTL_TAXONTAX1",     "SDTL_TAXONTAX2",     "SDTL_TAXONTAX3"};
-const char *kHeaderFields[] = {
-    "SALES_TAXABLE1CTOT",  "SALES_TAXABLE2CTOT",  "SALES_TAXABLE3CTOT", "SALES_TAXABLE4CTOT",  "SALES_TAXEXEMPT1",
-    "SALES_TAXEXEMPT2",    "SALES_TAXEXEMPT3",    "SALES_TAXEXEMPT4",   "SALES_TAXEXEMPT1TOT", "SALES_TAXEXEMPT2TOT",
-    "SALES_TAXEXEMPT3TOT", "SALES_TAXEXEMPT4TOT", "SALES_TAXONTAX1",    "SALES_TAXONTAX2",     "SALES_TAXONTAX3"};
 const char *kResultFields[] = {"SALES_TAX1",        "SALES_TAX2",        "SALES_TAX3",
                                "SALES_TAX4",        "SALES_TAXABLEAMT1", "SALES_TAXABLEAMT2",
                                "SALES_TAXABLEAMT3", "SALES_TAXABLEAMT4", "SALES_TAXAMT"};
@@ -42,17 +34,17 @@ protected:
     }
     // Every summed field of the header equals the sum of the lines' values.
     void ExpectHeaderIsSumOfLines() {
-        int64_t sums[std::size(kLineFields)] = {};
+        int64_t sums[std::size(kLineTaxFields)] = {};
         TDataSet &l = dm->TblSalesDtl;
         for (l.First(); !l.Eof(); l.Next())
-            for (size_t i = 0; i < std::size(kLineFields); ++i) sums[i] += L(kLineFields[i]).Raw();
-        for (size_t i = 0; i < std::size(kHeaderFields); ++i)
-            EXPECT_EQ(H(kHeaderFields[i]).Raw(), sums[i]) << kHeaderFields[i];
+            for (size_t i = 0; i < std::size(kLineTaxFields); ++i) sums[i] += L(kLineTaxFields[i]).Raw();
+        for (size_t i = 0; i < std::size(kHeaderTaxFields); ++i)
+            EXPECT_EQ(H(kHeaderTaxFields[i]).Raw(), sums[i]) << kHeaderTaxFields[i];
     }
     std::vector<int64_t> Results() {
         std::vector<int64_t> v;
         for (const char *f : kResultFields) v.push_back(H(f).Raw());
-        for (const char *f : kHeaderFields) v.push_back(H(f).Raw());
+        for (const char *f : kHeaderTaxFields) v.push_back(H(f).Raw());
         return v;
     }
 };

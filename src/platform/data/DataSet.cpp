@@ -33,11 +33,6 @@ private:
 
 bool KeyMatches(const QVariant &have, const QVariant &want, TLocateOptions options) {
     const bool ci = options & loCaseInsensitive;
-    // Two texts, the common case, are never null values: compared in place.
-    if (!(options & loPartialKey) && have.typeId() == QMetaType::QString && want.typeId() == QMetaType::QString)
-        return QString::compare(*static_cast<const QString *>(have.constData()),
-                                *static_cast<const QString *>(want.constData()),
-                                ci ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
     if (options & loPartialKey) {
         if (IsNullValue(want)) return IsNullValue(have);
         if (IsNullValue(have)) return false;
