@@ -6,6 +6,7 @@
 #include "sale/dm_KElv.h"
 
 #include "sale/receipt/SaleReceiptComposer.h"
+#include "shell/u_SysUtil.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // columns it gives values for, the others left to their defaults, also when
 // the table has changed since the dataset last wrote to it.
 #include "DataTestCommon.h"
+#include "platform/Errors.h"
 
 #include <optional>
 

@@ -6,6 +6,7 @@
 #include "platform/data/Database.h"
 #include "platform/ui/ScriptedUi.h"
 #include "promotions/dm_FCustomer.h"
+#include "shell/u_SysUtil.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
 

@@ -2,6 +2,7 @@
 // programs, send the test e-mail and open the key map editor, each with the
 // values on the form at the moment of the click.
 #include "closing/forms/dlg_SendEmail.h"
+#include "devices/TillContext.h"
 #include "platform/clock/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/UiService.h"
@@ -9,6 +10,7 @@
 #include "setup/forms/dlg_POSSetup.h"
 #include "setup/forms/dlg_POSSetup_Parts.h"
 #include "setup/forms/dlg_TSKeyMap.h"
+#include "shell/u_SysUtil.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
