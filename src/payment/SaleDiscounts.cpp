@@ -224,11 +224,8 @@ void TSaleDiscounts::PercentOff(const TKind &kind) {
     const double limit = kind.Limited ? CashierLimit() : 0;
 
     TdmFCustomer &c = Customer();
+    c.OpenDiscountList({kind.Status}, S("P"));
     TQuery &list = c.qryDisc;
-    list.Close();
-    list.ParamByName(S("Status"))->SetAsString(kind.Status);
-    list.ParamByName(S("DiscountType"))->SetAsString(S("P"));
-    list.Open();
     c.ldDiscount.Settings.Caption = kind.ListCaption;
     const bool picked = !list.IsEmpty() && Pick(c.ldDiscount);
 
@@ -286,11 +283,8 @@ void TSaleDiscounts::AmountOff(const TKind &kind) {
     }
 
     TdmFCustomer &c = Customer();
+    c.OpenDiscountList({kind.Status}, S("A"));
     TQuery &list = c.qryDisc;
-    list.Close();
-    list.ParamByName(S("Status"))->SetAsString(kind.Status);
-    list.ParamByName(S("DiscountType"))->SetAsString(S("A"));
-    list.Open();
     if (list.IsEmpty()) return;
 
     QString text = S("0");

@@ -5,6 +5,9 @@
 #include "platform/data/DBDataSet.h"
 #include "platform/data/LookupRoutines.h"
 
+#include <QString>
+#include <QStringList>
+
 struct TSysSettings;
 
 class TdmFCustomer {
@@ -47,8 +50,8 @@ public:
     // The counters of a store (parameter m_Code).
     TQuery qryTerminal{QStringLiteral("qryTerminal")};
     // The discount master of the manual discounts (DiscountQueryText), with
-    // the parameters Status, DiscountType and Store; Store holds the
-    // logged-in store from creation on.
+    // the parameters Status1 to Status3, DiscountType and Store; Store holds
+    // the logged-in store from creation on. Opened by OpenDiscountList.
     TQuery qryDisc{QStringLiteral("qryDisc")};
     // Scratch queries and the serial-number status on the stock database.
     TQuery qryTempStk{QStringLiteral("qryTempStk")};
@@ -129,8 +132,13 @@ public:
     // runs, its code bound by the search; empty otherwise.
     QString ItemLookupFilter;
     QString &ItemGroupFilter = ItemLookupFilter;
-    // The text of qryDisc as built at creation.
+    // The one statement of qryDisc.
     QString DiscountQueryText;
+    // Opens qryDisc on the discounts of the given statuses (one to three of
+    // "D", "S", "C", "P", "V") and type ("P" or "A") for store "ALL" or the
+    // logged-in store, its statement and every parameter set anew; the
+    // discounts show with the amount decimals.
+    void OpenDiscountList(const QStringList &statuses, const QString &discountType);
     // The number of "VC" payment types, set by tender.
     int VcPayTypeCount = 0;
 

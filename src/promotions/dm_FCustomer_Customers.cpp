@@ -100,12 +100,30 @@ void TdmFCustomer::SetUpCustomerDatasets() {
     tblShift.ReadOnly = true;
     qryTerminal.SetSQL(S("Select * from mas_WorkStation Where m_Store = :m_Code "));
 
-    // The store is a parameter bound once, never part of the text.
-    DiscountQueryText = S("Select * From Mas_Discount Where (m_Status = :Status) and m_Discount_Type = :DiscountType "
-                          "And M_Code in (Select M_DiscCode From Mas_Discount_Store Where M_Store = 'ALL' or "
-                          "M_Store = :Store)");
+    // Up to three statuses, each a bound value; a shorter list repeats its
+    // first so the statement stays one and the same. The store is a
+    // parameter too, never part of the text.
+    DiscountQueryText = S("Select * From Mas_Discount Where m_Status in (:Status1, :Status2, :Status3) "
+                          "and m_Discount_Type = :DiscountType And M_Code in (Select M_DiscCode From "
+                          "Mas_Discount_Store Where M_Store = 'ALL' or M_Store = :Store)");
     qryDisc.SetSQL(DiscountQueryText);
     qryDisc.ParamByName(S("Store"))->SetAsString(SysUtil ? SysUtil->StoreCode : QString());
+}
+
+void TdmFCustomer::OpenDiscountList(const QStringList &statuses, const QString &discountType) {
+    if (statuses.isEmpty() || statuses.size() > 3) throw EPosError(S("A discount list takes one to three statuses."));
+    // Every list of the line discounts and of the tender screen reads the
+    // master through this one query: each opening sets the statement and
+    // every parameter, so none takes over what the one before left.
+    qryDisc.Close();
+    qryDisc.SetSQL(DiscountQueryText);
+    for (int i = 0; i < 3; ++i)
+        qryDisc.ParamByName(S("Status") + QString::number(i + 1))->SetAsString(statuses.value(i, statuses.first()));
+    qryDisc.ParamByName(S("DiscountType"))->SetAsString(discountType);
+    qryDisc.ParamByName(S("Store"))->SetAsString(SysUtil ? SysUtil->StoreCode : QString());
+    qryDisc.Open();
+    // The rates and amounts with the amount decimals, in every list alike.
+    ShowAmounts(qryDisc, {"M_DISCOUNT"});
 }
 
 // ---------------------------------------------------------------- customers

@@ -580,8 +580,12 @@ public:
     bool SaleOpensDrawer(const QString &store, const QString &ctrNo, int transNo);
     void ClearTempReport();
     void ReopenStockQuery();
-    // Marks the stored sale completed and refreshes the header.
+    // Marks the stored sale completed, frees its locker and refreshes the
+    // header.
     void SetSaleCompleted(const QString &exclusiveFlag, const QString &status);
+    // Marks the locker the sale holds (SALES_LOCKER of the header) free
+    // again, on the stock database; nothing for a sale without one.
+    void FreeSaleLocker();
     // Takes the customer off the sale and restores the store's price level.
     void ResetCustomer();
     // --- the sale's customer (dm_KElv_Customer.cpp) -------------------------------

@@ -975,5 +975,15 @@ void TdmKELV::SetSaleCompleted(const QString &exclusiveFlag, const QString &stat
     spSetCompleted.ParamByName(S("ISTATUS"))->SetAsString(status);
     spSetCompleted.ExecProc();
     spSetCompleted.Close();
+    FreeSaleLocker();
     tblSales.Refresh();
+}
+
+void TdmKELV::FreeSaleLocker() {
+    const QString locker = tblSales.FieldByName(S("SALES_LOCKER"))->AsString().trimmed();
+    if (locker.isEmpty()) return;
+    if (!dmFCustomer)
+        throw EPosError(S("The locker ") + locker + S(" cannot be freed: the customer module is not open."));
+    // A freed locker belongs to no sale.
+    dmFCustomer->SetLockerInUse(locker, false, QString(), QString(), QString());
 }

@@ -22,12 +22,6 @@ namespace screen {
 
 namespace {
 
-// Up to three statuses, each a bound value; a shorter list repeats its first
-// so the statement stays one and the same.
-const QString kDiscountQuery = S("Select * From Mas_Discount Where m_Status in (:Status1, :Status2, :Status3) "
-                                 "and m_Discount_Type = :DiscountType And M_Code in (Select M_DiscCode From "
-                                 "Mas_Discount_Store Where M_Store = 'ALL' or M_Store = :Store)");
-
 TdmFCustomer &Customer() {
     if (!dmFCustomer) throw EPosError(S("The customer module is not open."));
     return *dmFCustomer;
@@ -39,17 +33,7 @@ TLineDiscounts::TLineDiscounts(TSalesScreen &screen, ISalesScreenDialogs &dialog
     : Screen(screen), Sale(screen.Sale), Dialogs(dialogs) {}
 
 void TLineDiscounts::OpenDiscountQuery(const QStringList &statuses, const QString &discountType) {
-    if (statuses.isEmpty() || statuses.size() > 3) throw EPosError(S("A discount list takes one to three statuses."));
-    TQuery &q = Customer().qryDisc;
-    q.Close();
-    q.UnPrepare();
-    q.SetSQL(kDiscountQuery);
-    for (int i = 0; i < 3; ++i)
-        q.ParamByName(S("Status") + QString::number(i + 1))->SetAsString(statuses.value(i, statuses.first()));
-    q.ParamByName(S("DiscountType"))->SetAsString(discountType);
-    q.ParamByName(S("Store"))->SetAsString(SysUtil ? SysUtil->StoreCode : QString());
-    q.Prepare();
-    q.Open();
+    Customer().OpenDiscountList(statuses, discountType);
     Customer().ApplyAllItems = false;
 }
 
@@ -64,8 +48,6 @@ bool TLineDiscounts::ChooseDiscount(TLookupSpec &lookup) {
         return true;
     }
     if (!HasCurrentLine()) return false;
-    // The rates and amounts of the list with two decimals, as the line's.
-    ShowAmounts(*rows, {"M_DISCOUNT"});
     // With on-line printing the lines before the last are on paper already,
     // so the list offers no "Apply All".
     TLookupSpec shown = lookup;

@@ -7,6 +7,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/data/Database.h"
 #include "platform/ui/UiService.h"
+#include "payment/PaymentDb.h"
 #include "promotions/dm_FCustomer.h"
 #include "sale/dm_KElv.h"
 #include "sale/SaleWrite.h"
@@ -26,7 +27,9 @@
 #include "shell/u_SysUtil.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 
 namespace screen {
 
@@ -790,9 +793,16 @@ void TSalesScreen::VoidAll(bool fromAction) {
     // open as it was.
     {
         TDatabase &db = *h.Database();
-        TSaleWrite write(Sale, {&db}, TSaleWrite::TOnFailure::Keep);
+        // A locker the sale holds is freed with the void, on the stock
+        // database: both or neither.
+        std::optional<TSaleWrite> write;
+        if (HeaderText(Sale, "SALES_LOCKER").trimmed().isEmpty())
+            write.emplace(Sale, std::initializer_list<TDatabase *>{&db}, TSaleWrite::TOnFailure::Keep);
+        else
+            write.emplace(Sale, std::initializer_list<TDatabase *>{&db, &payment::ConnectedDb("dbGavStk")},
+                          TSaleWrite::TOnFailure::Keep);
         lines.CheckBrowseMode();
-        write.WriteSale();
+        write->WriteSale();
         const QVariantList key{store, TargetCtrNo, transNo};
         const QVariant paid = db.SelectValue(
             S("Select Sum(Pymt_ActPaid) From Pos_Payment Where Pymt_Store = ? and Pymt_CtrNo = ? and Pymt_TransNo = ?"),
@@ -803,6 +813,7 @@ void TSalesScreen::VoidAll(bool fromAction) {
         WriteVoidRecord(code, desc, voided);
         if (dmFBackEnd) dmFBackEnd->ClearPromotion(store, TargetCtrNo, transNo, QString(), QString());
         if (Settings.NewSalesDisc && dmNewSalesDisc) dmNewSalesDisc->ClearSaleWork();
+        Sale.FreeSaleLocker();
         TStoredProc &st = Sale.spSetStatus;
         st.ParamByName(S("ISTORE"))->SetAsString(store);
         st.ParamByName(S("ICTRNO"))->SetAsString(TargetCtrNo);
@@ -817,7 +828,7 @@ void TSalesScreen::VoidAll(bool fromAction) {
         db.ExecSQL(S("Update Pos_Sales set SALES_COMPLETE = 'T', SALES_RCPT = coalesce(SALES_RCPT, '') || ? "
                      "Where SALES_STORE = ? and SALES_CTRNO = ? and SALES_TRANSNO = ?"),
                    {S("\r\n") + receipt, store, TargetCtrNo, transNo});
-        write.Commit();
+        write->Commit();
     }
     // The header as stored: voided and completed.
     h.Refresh();
@@ -1090,6 +1101,16 @@ bool TSalesScreen::CloseQuery(bool stopping) {
 
 void TSalesScreen::Close() {
     Trace(S("2a )Start Close"));
+    // A sale never stored gives back the locker it took.
+    if (Sale.tblSales.State() == TDataSetState::dsInsert) {
+        try {
+            Sale.FreeSaleLocker();
+        } catch (const std::exception &e) {
+            // The screen closes all the same; the cashier learns the locker
+            // is still marked in use.
+            ui::ShowError(QString::fromUtf8(e.what()));
+        }
+    }
     try {
         NewSales();
     } catch (const std::exception &) {

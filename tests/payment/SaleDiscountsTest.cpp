@@ -7,6 +7,7 @@
 #include "shell/KwbLib.h"
 #include "promotions/dm_FCustomer.h"
 #include "platform/data/LookupRoutines.h"
+#include "support/SaleDiscountAnswers.h"
 #include "support/SaleViewDoubles.h"
 
 #include <deque>
@@ -19,29 +20,6 @@ using namespace payment;
 namespace {
 
 const QString kAllRights = QStringLiteral("POSLGI POSLGO SUBDSP SUBDSM STVPCN STVAMT PSPREM PSPMIN");
-
-// The screen's pick lists and the amount dialog: each list's caption and
-// each prompt kept, the code picked and the values typed as the test sets.
-class TDiscountAnswers : public ISaleDiscountLists, public IAmountDialog {
-public:
-    QString pick;                             // the code picked; empty cancels the list
-    std::deque<std::optional<QString>> typed; // the dialog's answers; none cancels
-    QStringList lists, prompts;
-
-    bool PickFromList(const TLookupSpec &spec) override {
-        lists << spec.Settings.Caption;
-        return !pick.isEmpty() && spec.LookupTable->Locate(QStringLiteral("M_CODE"), pick);
-    }
-    bool Ask(const TAmountRequest &r, QString &text) override {
-        prompts << r.Caption + QStringLiteral(": ") + r.Prompt;
-        if (typed.empty()) return false;
-        const std::optional<QString> answer = typed.front();
-        typed.pop_front();
-        if (!answer) return false;
-        text = *answer;
-        return true;
-    }
-};
 
 class SaleDiscountsFixture : public PaymentFixture {
 protected:
@@ -313,6 +291,31 @@ TEST_F(SaleDiscounts, APercentDiscountShowsItselfAndTheNewTotalOnThePole) {
     EXPECT_EQ(HeadText("SALES_DISCDESC"), QStringLiteral("10% OFF"));
     EXPECT_EQ(HeadText("SALES_SUBDISCTYPE"), QStringLiteral("DP"));
     EXPECT_NEAR(LineShares(), 0.47, 1e-9);
+}
+
+// Each list shows its rates and amounts with the amount decimals, as the
+// line discounts' list does: a fixed 10 % and an open one read "10.00" and
+// "0.00".
+TEST_F(SaleDiscounts, TheListsShowEachDiscountWithTheAmountDecimals) {
+    Sale();
+    const struct {
+        const char *action;
+        QStringList shown;
+    } lists[] = {
+        {"acPymtDiscountPcn", {QStringLiteral("0.00"), QStringLiteral("10.00")}},
+        {"acPymtDiscountAmt", {QStringLiteral("0.00"), QStringLiteral("2.00")}},
+        {"acPymtStoreVoucherPcn", {QStringLiteral("0.00"), QStringLiteral("10.00")}},
+        {"acPymtStoreVoucherAmt", {QStringLiteral("0.00"), QStringLiteral("5.00")}},
+    };
+    Limit(100);
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.action);
+        // Closed without a pick.
+        EXPECT_EQ(Run(QString::fromLatin1(l.action)), QString()) << Messages().toStdString();
+        QStringList shown = answers.shownDiscounts;
+        shown.sort();
+        EXPECT_EQ(shown, l.shown);
+    }
 }
 
 // The master's description is longer than the header's column: the header

@@ -5,6 +5,7 @@
 #include "support/SaleCoreFixture.h"
 
 #include "platform/data/Database.h"
+#include "platform/data/Field.h"
 #include "shell/u_SysUtil.h"
 #include "support/TempDir.h"
 
@@ -380,15 +381,20 @@ TEST_F(CustomerModule, CreationSetsTheLookupsAndOpensTheMasters) {
     App("insert into MAS_DISCOUNT (M_CODE, M_DESC, M_STATUS, M_DISCOUNT_TYPE, M_DISCOUNT) "
         "values ('OTHER', 'ELSEWHERE', 'D', 'P', 15)");
     App("insert into MAS_DISCOUNT_STORE (M_DISCCODE, M_STORE) values ('OTHER', 'S99')");
-    TQuery &disc = cust->qryDisc;
-    disc.Close();
-    disc.ParamByName("Status")->SetAsString("D");
-    disc.ParamByName("DiscountType")->SetAsString("P");
-    disc.Open();
-    QStringList codes;
-    for (disc.First(); !disc.Eof(); disc.Next()) codes << disc.FieldByName("M_CODE")->AsString();
-    codes.sort();
-    EXPECT_EQ(codes, QStringList({"D10", "DOPEN"}));
+    auto listed = [this](const QStringList &statuses, const QString &type) {
+        cust->OpenDiscountList(statuses, type);
+        TQuery &disc = cust->qryDisc;
+        QStringList codes;
+        for (disc.First(); !disc.Eof(); disc.Next()) codes << disc.FieldByName("M_CODE")->AsString();
+        codes.sort();
+        return codes;
+    };
+    EXPECT_EQ(listed({"D"}, "P"), QStringList({"D10", "DOPEN"}));
+    // Each list asks for its own statuses: none is left over from the one
+    // before.
+    EXPECT_EQ(listed({"D", "P", "C"}, "P"), QStringList({"D10", "DOPEN", "PWD20", "SC20"}));
+    EXPECT_EQ(listed({"S"}, "A"), QStringList({"SA5"}));
+    EXPECT_EQ(cust->qryDisc.FieldByName("M_DISCOUNT")->DisplayText(), "5.00");
 
     // Without a column file the bar-code lookup keeps its own columns, and
     // partial match is the default search.
