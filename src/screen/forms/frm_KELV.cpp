@@ -495,6 +495,11 @@ QTableView *TFrmKELV::MakeGrid(const QString &name, const QList<TColumnDef> &col
                 if (current.isValid() && current.row() != model->CurrentRow()) model->SetCurrentRow(current.row());
                 RowChanged();
             });
+    // Another line in the row the cursor stands on, as when a recalled sale
+    // takes the place of one of as many lines, is a row change as well.
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
+        if (m_sale && CurrentLineKey() != m_rowChangedLine) RowChanged();
+    });
     view->installEventFilter(this);
     if (name == QLatin1String("wwDBGPos"))
         m_lines = model;
@@ -989,11 +994,20 @@ void TFrmKELV::RefreshTotals() {
     ShowCustomerBalances();
 }
 
+// The sale and line the lines' cursor stands on; empty without one.
+QString TFrmKELV::CurrentLineKey() const {
+    TDataSet &l = m_sale->TblSalesDtl;
+    if (!l.Active() || l.IsEmpty()) return QString();
+    return l.FieldByName(S("SDTL_CTRNO"))->AsString() + QLatin1Char('|') +
+           l.FieldByName(S("SDTL_TRANSNO"))->AsString() + QLatin1Char('|') + l.FieldByName(S("SDTL_SEQNO"))->AsString();
+}
+
 // A line became current: its kind in the status bar and on the display.
 void TFrmKELV::RowChanged() {
     if (!m_screen || m_screen->TenderFormOpen) return;
     TDataSet &l = m_sale->TblSalesDtl;
     if (!l.Active() || l.IsEmpty() || l.State() != TDataSetState::dsBrowse) return;
+    m_rowChangedLine = CurrentLineKey();
     QString kind;
     if (!l.FieldByName(S("SDTL_WITHPURCHASE"))->AsString().isEmpty())
         kind = S("Purchase With Purchase");

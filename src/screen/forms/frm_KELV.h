@@ -418,6 +418,7 @@ private:
     QWidget *MakeItemBar();
     void ShowDeviceSwitches();
     void RowChanged();
+    QString CurrentLineKey() const;
     void LoadStep(const QString &what);
     void FeedBurst(const QList<screen::TScanBurst::Output> &outputs);
     // A key as typed; an entry given is the one the entry key hands on (a
@@ -452,6 +453,8 @@ private:
     std::unique_ptr<screen::TSalesScreen> m_screen;
     TDataSetModel *m_lines = nullptr;
     TDataSetModel *m_tsLines = nullptr;
+    // The line the last row change showed (CurrentLineKey).
+    QString m_rowChangedLine;
     QStackedWidget *PageControl1 = nullptr;
     QMenuBar *m_menu = nullptr;
     // Set once the window has been made to fill its display.
