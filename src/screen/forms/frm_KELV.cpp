@@ -56,6 +56,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
+#include <QWindow>
 #include <QRegularExpression>
 #include <QSet>
 #include <QMenu>
@@ -797,6 +798,11 @@ void TFrmKELV::WireView() {
         const bool red = l->palette().color(QPalette::WindowText) == QColor(Qt::red);
         PaintRefundLabel(l, red ? l->palette().color(QPalette::Window) : QColor(Qt::red));
     });
+    // A dialog that comes up or goes while the progress window shows (the
+    // supervisor, then the price to type) moves it out of its way or back.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        if (m_progressShown) KeepProgressLogOff(DialogInFront());
+    });
 }
 
 QString TFrmKELV::EntryText() const { return EntryField()->text(); }
@@ -893,6 +899,13 @@ void TFrmKELV::ShowLoginDetails(const QString &cashier, const QString &store, co
 
 constexpr int kEntryProgressDelayMs = 300;
 
+// A dialog a function of the screen opened (a question, a price to type),
+// which the progress window must leave in sight.
+QWidget *TFrmKELV::DialogInFront() const {
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal && modal != this && modal != dlgProgressLog && modal->isVisible() ? modal : nullptr;
+}
+
 void TFrmKELV::ShowProgress(const QString &text) {
     if (text == screen::kEntryProgressText) {
         // Shown only when the entry is still running once the screen's events
@@ -902,6 +915,7 @@ void TFrmKELV::ShowProgress(const QString &text) {
             m_entryProgressDelay->setSingleShot(true);
             m_entryProgressDelay->setInterval(kEntryProgressDelayMs);
             connect(m_entryProgressDelay, &QTimer::timeout, this, [this] {
+                KeepProgressLogOff(DialogInFront());
                 ShowProgressLog(screen::kEntryProgressText, false);
                 m_progressShown = true;
             });
@@ -910,6 +924,7 @@ void TFrmKELV::ShowProgress(const QString &text) {
         return;
     }
     if (!text.isEmpty()) {
+        KeepProgressLogOff(DialogInFront());
         ShowProgressLog(text, false);
         m_progressShown = true;
         return;

@@ -490,6 +490,9 @@ private:
     void NoteLabels();
     void ShowNotedLabels();
     void PutDisplayLines(const screen::TDisplayLines &lines);
+    // A dialog the screen's functions opened, in front of the screen; none:
+    // nullptr.
+    QWidget *DialogInFront() const;
     // The code entry's "search in progress" window waits a moment before it
     // shows: a scan is over in a few milliseconds, long before a window could
     // be seen, and showing one would cost more than the scan itself.
