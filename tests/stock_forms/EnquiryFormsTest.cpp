@@ -135,6 +135,13 @@ TEST_F(EnquiryForms, TheDemoFindsAnItemByAWordOfItsNameWithItsPriceAndBalance) {
     EXPECT_EQ(Cell(dlg.Model(), 0, "M_DESC"), "MINERAL WATER 500ML BOTTLE");
     EXPECT_EQ(Cell(dlg.Model(), 0, "M_PRICE"), "1.50");
     EXPECT_EQ(Cell(dlg.Model(), 0, "StkBalance"), "100");
+    // Read beside the name, without scrolling the list.
+    for (const char *field : {"M_DESC", "M_PRICE", "StkBalance"}) {
+        const int c = dlg.Model()->ColumnOfField(QString::fromLatin1(field));
+        EXPECT_LE(dlg.dbgStkBal->columnViewportPosition(c) + dlg.dbgStkBal->columnWidth(c),
+                  dlg.dbgStkBal->viewport()->width())
+            << field;
+    }
 }
 
 // Each range look-up shows the code in its box and lists the codes with
