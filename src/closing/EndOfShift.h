@@ -116,11 +116,9 @@ public:
     const TEosShiftChoice &OfferedShift() const { return m_offeredShift; }
     // With EOS_LOCK_OPER_SHIFT the logged-in user, fixed; else empty.
     QString LockedOperator() const { return m_lockedOperator; }
-    // The folder of the month and counter code + "_EOS" + day + "_".
+    // The folder of the month and counter code + "_EOS" + day + "_", as a
+    // whole path: ".../Log/EOS/2024M03/T01_EOS05_".
     QString LogFilePrefix() const;
-    // The same in the program folder, as the screen shows it:
-    // "Log/EOS/2024M03/T01_EOS05_".
-    QString LogFileName() const { return m_logName; }
     // The declaration as the screen starts it: the local notes and the
     // foreign groups of EOSDeclaration.ini with their exchange rows.
     TEosDeclaration NewDeclaration() const;

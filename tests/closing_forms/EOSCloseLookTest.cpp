@@ -1,7 +1,8 @@
 // The end-of-shift screen as the cashier sees it on the till's screens
 // (800x600, 1024x768 and 1366x768): every field and button whole and in
-// reach, one caption a field, no path of the machine anywhere, and the
-// screen keeps its size when OK has closed the shift.
+// reach, one caption a field, the shift's log file named by its whole path
+// and no other path of the machine anywhere, and the screen keeps its size
+// when OK has closed the shift.
 #include "EosFormFixture.h"
 #include "support/ScreenLook.h"
 
@@ -31,10 +32,19 @@ protected:
     }
     QStringList Faults(const TfrmEOSClose &f) const {
         QStringList faults = screenlook::Faults(&f, GetParam().Size());
-        for (const QString &text : screenlook::Texts(&f))
+        QStringList texts = screenlook::Texts(&f);
+        texts.removeOne(f.LabelLogFileName->text());
+        for (const QString &text : texts)
             if (text.contains(Home()) || text.contains(QDir::toNativeSeparators(Home())))
                 faults << S("a path of the machine shows: ") + text;
         return faults;
+    }
+    // The log file's name read whole: every line of it within the label.
+    static bool ShownWhole(const QLabel *label) {
+        const int needs = label->hasHeightForWidth() ? label->heightForWidth(label->contentsRect().width())
+                                                     : label->fontMetrics().height();
+        const int wide = label->wordWrap() ? 0 : label->fontMetrics().horizontalAdvance(label->text());
+        return label->contentsRect().height() >= needs && label->contentsRect().width() >= wide;
     }
 };
 
@@ -52,10 +62,10 @@ TEST_P(EOSCloseLook, EveryFieldShowsWholeOnceCaptionedAndTheSizeStaysAfterOk) {
     QStringList faults = Faults(f);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(S("\n")).toStdString();
 
-    // The log file's name in the program folder, whole.
-    EXPECT_EQ(f.LabelLogFileName->text(), S("Log/EOS/2026M12/C01_EOS14_"));
-    EXPECT_GE(f.LabelLogFileName->contentsRect().width(),
-              f.LabelLogFileName->fontMetrics().horizontalAdvance(f.LabelLogFileName->text()));
+    // The prefix of the shift's log file, with the folder it is written in.
+    EXPECT_EQ(f.LabelLogFileName->text(), Home() + S("Log/EOS/2026M12/C01_EOS14_"));
+    EXPECT_TRUE(ShownWhole(f.LabelLogFileName))
+        << f.LabelLogFileName->size().width() << "x" << f.LabelLogFileName->size().height();
     // One operator, one caption: the staff card and the operator's code
     // stand side by side on its row.
     const QStringList captions = Captions(&f);

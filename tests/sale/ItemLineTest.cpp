@@ -10,7 +10,7 @@
 
 // The demo catalogue: 1001 water (extra bar code 9555000010999), 1003 coffee
 // with a period offer at level 1, 1005 rice limited to 2 a receipt, 1006 gift
-// wrap without stock, 1007 milk expired on 1 March 2026.
+// wrap at an open price, 1007 milk expired on 1 March 2026.
 class ItemLine : public SaleCoreFixture {
 protected:
     TField *L(const char *f) { return dm->TblSalesDtl.FieldByName(f); }
@@ -48,6 +48,8 @@ TEST_F(ItemLine, AnExtraBarCodeIsFoundOnlyWithTheBarCodeDefault) {
 }
 
 TEST_F(ItemLine, AnItemWithoutStockIsNotAdded) {
+    // The store keeps no balance for the gift wrap.
+    be->dbGavStkData.ExecSQL("Delete from STK_MOVEMENT where S_STORE = 'S01' and S_PLULINKID = '1006-1006'");
     Start();
     const std::optional<TStockItem> item = dm->FindItemWithPrices("M_BARCODE", "9555000010067");
     ASSERT_TRUE(item && item->HasLevelPrice);

@@ -88,7 +88,9 @@ TEST_F(StockLevelReading, ReadsTheStoresBalanceAndTheItemsLevels) {
 
     EXPECT_EQ(ReadStockLevels(QStringLiteral("S02"), QStringLiteral("1001-1001")).balance, -1)
         << "another store's row is not this store's";
-    EXPECT_EQ(ReadStockLevels(QStringLiteral("S01"), QStringLiteral("1006-1006")).balance, -1);
+    dmFBackEnd->dbGavStkData.ExecSQL(
+        QStringLiteral("Delete from STK_MOVEMENT where S_STORE = 'S01' and S_PLULINKID = '1006-1006'"));
+    EXPECT_EQ(ReadStockLevels(QStringLiteral("S01"), QStringLiteral("1006-1006")).balance, -1) << "no row of the store";
     // A quote in a link id is a value, not a piece of the statement.
     EXPECT_EQ(ReadStockLevels(QStringLiteral("S01"), QStringLiteral("x' or '1'='1")).balance, -1);
 

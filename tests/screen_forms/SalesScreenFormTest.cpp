@@ -316,4 +316,39 @@ TEST_F(SalesScreenForm, ClosingWithLinesVoidsTheSaleAfterAsking) {
               QStringLiteral("AV"));
 }
 
+// A sale brought back from suspension shows its own current line on the
+// display, whatever the sale before it left there.
+TEST_F(SalesScreenForm, ARecalledSaleShowsItsOwnLineOnTheDisplay) {
+    Scan(kBread);
+    const int suspended = TransNo();
+    form->Sale().SuspendSale();
+    form->Sale().StartNextSale();
+    Settle();
+    ASSERT_TRUE(Lines().IsEmpty());
+
+    // The next customer's two waters, paid with a note: the change shows.
+    Type(QStringLiteral("2*") + kWater);
+    ASSERT_EQ(Lines().RecordCount(), 1);
+    EXPECT_EQ(form->lblDispDesc->text(), QStringLiteral("MINERAL WATER 500ML"));
+    ModalAnswer<TfrmPaymtClose> tender(std::vector<ModalAnswer<TfrmPaymtClose>::Step>{[](TfrmPaymtClose &d) {
+        for (const char k : {'2', '0', '0', '0'}) QTest::keyClick(d.lbPayment, k);
+        QTest::keyClick(d.lbPayment, Qt::Key_Return);
+    }});
+    form->RunAction(QStringLiteral("Tender"));
+    Settle();
+    ASSERT_TRUE(tender.Ran());
+    ASSERT_TRUE(Lines().IsEmpty()) << script.Texts().join(" | ").toStdString();
+
+    ModalAnswer<TfrmLookupDlg> pick([suspended](TfrmLookupDlg &d) {
+        if (d.DataSet()->Locate(QStringLiteral("SALES_TRANSNO"), suspended)) d.PressOK();
+    });
+    form->RunAction(QStringLiteral("Recall"));
+    Settle();
+    ASSERT_TRUE(pick.Ran());
+    ASSERT_EQ(TransNo(), suspended) << script.Texts().join(" | ").toStdString();
+    ASSERT_EQ(Lines().RecordCount(), 1);
+    EXPECT_EQ(form->lblDispDesc->text(), QStringLiteral("WHITE BREAD 400G"));
+    EXPECT_TRUE(form->lblDispQty->text().endsWith(QStringLiteral("3.20"))) << form->lblDispQty->text().toStdString();
+}
+
 } // namespace

@@ -209,7 +209,14 @@ TEST_F(MainMenu, AfterAKilledRunTheNextStartAsksForTheCounterAndGoesOn) {
     QTimer::singleShot(0, [] { LoginWith({"C01/1111"}); });
     int rc = -1;
     ASSERT_TRUE(menu.FormCreate(&rc)) << script.Texts().join(" | ").toStdString();
-    EXPECT_TRUE(script.Texts().contains("Select Counter : System Unproper Shut Down !"));
+    // Three questions before the login: the shut-down, the counter and,
+    // since the killed run left C01 marked in use, whether to share it.
+    const QStringList asked = script.Texts();
+    const qsizetype shutDown = asked.indexOf("Select Counter : System Unproper Shut Down !");
+    const qsizetype shared = asked.indexOf("Terminal Currently Active,\r\nSharing Terminal May Cause Posting Error ! "
+                                           "Continue ? ");
+    EXPECT_GE(shutDown, 0) << asked.join(" | ").toStdString();
+    EXPECT_GT(shared, shutDown) << asked.join(" | ").toStdString();
     EXPECT_EQ(su->CounterCode, "C01");
     EXPECT_EQ(menu.WelcomeLabel()->text(), QStringLiteral("Welcome, CASHIER 1"));
     menu.close();

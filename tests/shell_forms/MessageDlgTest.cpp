@@ -5,6 +5,8 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QScreen>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -224,4 +226,46 @@ TEST(ProgressLog, PlacedClearOfWhatTheCashierReads) {
         EXPECT_EQ(at, c.place) << c.keep.x() << "," << c.keep.y() << " " << c.keep.width() << "x" << c.keep.height();
         EXPECT_FALSE(QRect(at, size).intersects(c.keep));
     }
+}
+
+// A dialog the cashier answers while the step waits stays in front: the
+// window goes beside it, out of sight while the dialog fills the screen, and
+// back to its place when the dialog is gone.
+TEST(ProgressLog, KeepsOffADialogTheCashierAnswers) {
+    ShowProgressLog(QStringLiteral("... Search in progress ..."), false);
+    ASSERT_NE(dlgProgressLog, nullptr);
+    TdlgProgressLog *window = dlgProgressLog;
+    EXPECT_EQ(window->pos(), QPoint(0, 98));
+
+    QDialog question;
+    question.setGeometry(20, 60, 300, 200);
+    question.show();
+    QApplication::processEvents();
+    KeepProgressLogOff(&question);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->frameGeometry().intersects(question.frameGeometry())) << window->x() << "," << window->y();
+
+    QDialog price;
+    price.setGeometry(price.screen()->availableGeometry());
+    price.show();
+    QApplication::processEvents();
+    KeepProgressLogOff(&price);
+    EXPECT_FALSE(window->isVisible()) << "no room beside a dialog that fills the screen";
+    ShowProgressLog(QStringLiteral("... still ..."), false);
+    EXPECT_EQ(dlgProgressLog, window);
+    EXPECT_FALSE(window->isVisible()) << "a new text does not bring it over the dialog";
+    EXPECT_EQ(window->pnlText->text(), QStringLiteral("... still ..."));
+
+    price.hide();
+    KeepProgressLogOff(nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->pos(), QPoint(0, 98));
+
+    // The next step's window is not kept off the dialog of this one.
+    KeepProgressLogOff(&question);
+    CloseProgressLog();
+    ShowProgressLog(QStringLiteral("Next"), false);
+    ASSERT_NE(dlgProgressLog, nullptr);
+    EXPECT_EQ(dlgProgressLog->pos(), QPoint(0, 98));
+    CloseProgressLog();
 }

@@ -68,6 +68,9 @@ TEST_F(EnquiryForms, TheColumnFileSetsTheGridAndAnUnknownFieldIsReportedOnce) {
 }
 
 TEST_F(EnquiryForms, OptionsGreyWhatCannotBeUsedAndRefusalsAreTold) {
+    // A home without the demo's column list and search option.
+    ASSERT_TRUE(QFile::remove(Home() + QStringLiteral("Setting/SearchPluQtyField.txt")));
+    till.su->Settings.Paths.KelvIniFile->DeleteKey("FRONT POS SETTING", "SEARCH QTY BALANCE INDEX");
     TdlgStkBal dlg(context);
     Show(dlg);
     EXPECT_EQ(Headers(dlg.Model(), dlg.dbgStkBal),
@@ -111,6 +114,34 @@ TEST_F(EnquiryForms, OptionsGreyWhatCannotBeUsedAndRefusalsAreTold) {
     // Esc closes without OK.
     QTest::keyClick(&dlg, Qt::Key_Escape);
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
+// The demo home opens the dialog on the description and shows each item's
+// price beside its balance, so that a word of an item's name finds it.
+TEST_F(EnquiryForms, TheDemoFindsAnItemByAWordOfItsNameWithItsPriceAndBalance) {
+    TdlgStkBal dlg(context);
+    Show(dlg);
+    EXPECT_TRUE(ui.Texts().isEmpty()) << Messages().toStdString();
+    EXPECT_TRUE(dlg.rbSearch[3]->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), dlg.edSearch);
+    const QStringList headers = Headers(dlg.Model(), dlg.dbgStkBal);
+    EXPECT_TRUE(headers.contains(QStringLiteral("Selling Price"))) << headers.join(" | ").toStdString();
+    EXPECT_TRUE(headers.contains(QStringLiteral("Balance")));
+    EXPECT_FALSE(headers.contains(QStringLiteral("Unit Cost")));
+
+    QTest::keyClicks(dlg.edSearch, QStringLiteral("water"));
+    QTest::keyClick(dlg.edSearch, Qt::Key_Return);
+    ASSERT_EQ(dlg.Model()->rowCount(), 1) << Messages().toStdString();
+    EXPECT_EQ(Cell(dlg.Model(), 0, "M_DESC"), "MINERAL WATER 500ML BOTTLE");
+    EXPECT_EQ(Cell(dlg.Model(), 0, "M_PRICE"), "1.50");
+    EXPECT_EQ(Cell(dlg.Model(), 0, "StkBalance"), "100");
+    // Read beside the name, without scrolling the list.
+    for (const char *field : {"M_DESC", "M_PRICE", "StkBalance"}) {
+        const int c = dlg.Model()->ColumnOfField(QString::fromLatin1(field));
+        EXPECT_LE(dlg.dbgStkBal->columnViewportPosition(c) + dlg.dbgStkBal->columnWidth(c),
+                  dlg.dbgStkBal->viewport()->width())
+            << field;
+    }
 }
 
 // Each range look-up shows the code in its box and lists the codes with

@@ -241,6 +241,29 @@ void WriteSettings(const QString &home) {
     Default(kelv, hardware, QStringLiteral("80 COLUMN PRINTER"), QString());
     Default(kelv, hardware, QStringLiteral("80 COLUMN PRINT COMMAND"), QStringLiteral("lp"));
 
+    // The stock balance enquiry of the sales screen: the demo's cashiers look
+    // an item up by a word of its name, and read its price and its balance
+    // next to the name (where the usual columns show the unit cost, further
+    // right). A list the shop wrote stays.
+    Default(kelv, QStringLiteral("FRONT POS SETTING"), QStringLiteral("SEARCH QTY BALANCE INDEX"), QStringLiteral("3"));
+    const QString columns = dir.filePath(QStringLiteral("Setting/SearchPluQtyField.txt"));
+    if (!QFile::exists(columns)) {
+        QDir().mkpath(QFileInfo(columns).absolutePath());
+        QFile f(columns);
+        const QByteArray text = "M_PLUCODE\t16\tSKU Code\tF\r\n"
+                                "M_BARCODE\t16\tBar Code\tF\r\n"
+                                "M_DESC\t26\tDescription\tF\r\n"
+                                "M_PRICE\t10\tSelling Price\tF\r\n"
+                                "StkBalance\t10\tBalance\tF\r\n"
+                                "M_ALU\t16\tALU Code\tF\r\n"
+                                "M_COLOR\t10\tATTR\tF\r\n"
+                                "M_SIZE\t10\tSIZE\tF\r\n"
+                                "M_ODESC\t40\tOTHER DESC.\tF\r\n"
+                                "M_REMARK\t15\tREMARK\tF\r\n";
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.flush())
+            throw EPosError(QStringLiteral("Cannot write %1: %2").arg(columns, f.errorString()));
+    }
+
     // Member cards: one format, the member number then the name on a
     // single-track card, fields split by "^", the number checked by its
     // MOD10 check digit.

@@ -143,6 +143,9 @@ void TfrmEOSClose::BuildForm() {
     }
     LabelLogFileName = label("LabelLogFileName");
     LabelLogFileName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A home deep in the machine's folders takes a second line (broken
+    // after a "/") rather than widening the screen or losing the name.
+    LabelLogFileName->setWordWrap(true);
 
     Panel4 = MakeRaisedPanel(this, S("Panel4"));
     new QVBoxLayout(Panel4);
@@ -247,9 +250,8 @@ void TfrmEOSClose::ShowSelection() {
     const TEndOfShiftSettings &settings = m_eos->Settings();
     Combobox1->setCurrentIndex(settings.print80 ? 1 : 0);
     cbPrintEDC->setChecked(settings.printEdcDetail);
-    // The prefix of the shift's log file in the program folder, as the shop
-    // finds it there; the machine's own folders are no concern of the till.
-    LabelLogFileName->setText(m_eos->LogFileName());
+    // Where the shift's reading is kept: the whole path of its file's prefix.
+    LabelLogFileName->setText(m_eos->LogFilePrefix());
 
     if (settings.lockOperatorShift) {
         dblcOperID->setEditText(m_eos->LockedOperator());

@@ -56,6 +56,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
+#include <QWindow>
 #include <QRegularExpression>
 #include <QSet>
 #include <QMenu>
@@ -495,6 +496,11 @@ QTableView *TFrmKELV::MakeGrid(const QString &name, const QList<TColumnDef> &col
                 if (current.isValid() && current.row() != model->CurrentRow()) model->SetCurrentRow(current.row());
                 RowChanged();
             });
+    // Another line in the row the cursor stands on, as when a recalled sale
+    // takes the place of one of as many lines, is a row change as well.
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
+        if (m_sale && CurrentLineKey() != m_rowChangedLine) RowChanged();
+    });
     view->installEventFilter(this);
     if (name == QLatin1String("wwDBGPos"))
         m_lines = model;
@@ -792,6 +798,11 @@ void TFrmKELV::WireView() {
         const bool red = l->palette().color(QPalette::WindowText) == QColor(Qt::red);
         PaintRefundLabel(l, red ? l->palette().color(QPalette::Window) : QColor(Qt::red));
     });
+    // A dialog that comes up or goes while the progress window shows (the
+    // supervisor, then the price to type) moves it out of its way or back.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        if (m_progressShown) KeepProgressLogOff(DialogInFront());
+    });
 }
 
 QString TFrmKELV::EntryText() const { return EntryField()->text(); }
@@ -888,6 +899,13 @@ void TFrmKELV::ShowLoginDetails(const QString &cashier, const QString &store, co
 
 constexpr int kEntryProgressDelayMs = 300;
 
+// A dialog a function of the screen opened (a question, a price to type),
+// which the progress window must leave in sight.
+QWidget *TFrmKELV::DialogInFront() const {
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal && modal != this && modal != dlgProgressLog && modal->isVisible() ? modal : nullptr;
+}
+
 void TFrmKELV::ShowProgress(const QString &text) {
     if (text == screen::kEntryProgressText) {
         // Shown only when the entry is still running once the screen's events
@@ -897,6 +915,7 @@ void TFrmKELV::ShowProgress(const QString &text) {
             m_entryProgressDelay->setSingleShot(true);
             m_entryProgressDelay->setInterval(kEntryProgressDelayMs);
             connect(m_entryProgressDelay, &QTimer::timeout, this, [this] {
+                KeepProgressLogOff(DialogInFront());
                 ShowProgressLog(screen::kEntryProgressText, false);
                 m_progressShown = true;
             });
@@ -905,6 +924,7 @@ void TFrmKELV::ShowProgress(const QString &text) {
         return;
     }
     if (!text.isEmpty()) {
+        KeepProgressLogOff(DialogInFront());
         ShowProgressLog(text, false);
         m_progressShown = true;
         return;
@@ -989,11 +1009,20 @@ void TFrmKELV::RefreshTotals() {
     ShowCustomerBalances();
 }
 
+// The sale and line the lines' cursor stands on; empty without one.
+QString TFrmKELV::CurrentLineKey() const {
+    TDataSet &l = m_sale->TblSalesDtl;
+    if (!l.Active() || l.IsEmpty()) return QString();
+    return l.FieldByName(S("SDTL_CTRNO"))->AsString() + QLatin1Char('|') +
+           l.FieldByName(S("SDTL_TRANSNO"))->AsString() + QLatin1Char('|') + l.FieldByName(S("SDTL_SEQNO"))->AsString();
+}
+
 // A line became current: its kind in the status bar and on the display.
 void TFrmKELV::RowChanged() {
     if (!m_screen || m_screen->TenderFormOpen) return;
     TDataSet &l = m_sale->TblSalesDtl;
     if (!l.Active() || l.IsEmpty() || l.State() != TDataSetState::dsBrowse) return;
+    m_rowChangedLine = CurrentLineKey();
     QString kind;
     if (!l.FieldByName(S("SDTL_WITHPURCHASE"))->AsString().isEmpty())
         kind = S("Purchase With Purchase");

@@ -418,6 +418,7 @@ private:
     QWidget *MakeItemBar();
     void ShowDeviceSwitches();
     void RowChanged();
+    QString CurrentLineKey() const;
     void LoadStep(const QString &what);
     void FeedBurst(const QList<screen::TScanBurst::Output> &outputs);
     // A key as typed; an entry given is the one the entry key hands on (a
@@ -452,6 +453,8 @@ private:
     std::unique_ptr<screen::TSalesScreen> m_screen;
     TDataSetModel *m_lines = nullptr;
     TDataSetModel *m_tsLines = nullptr;
+    // The line the last row change showed (CurrentLineKey).
+    QString m_rowChangedLine;
     QStackedWidget *PageControl1 = nullptr;
     QMenuBar *m_menu = nullptr;
     // Set once the window has been made to fill its display.
@@ -487,6 +490,9 @@ private:
     void NoteLabels();
     void ShowNotedLabels();
     void PutDisplayLines(const screen::TDisplayLines &lines);
+    // A dialog the screen's functions opened, in front of the screen; none:
+    // nullptr.
+    QWidget *DialogInFront() const;
     // The code entry's "search in progress" window waits a moment before it
     // shows: a scan is over in a few milliseconds, long before a window could
     // be seen, and showing one would cost more than the scan itself.

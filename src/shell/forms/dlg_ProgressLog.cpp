@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -11,6 +12,28 @@ TdlgProgressLog *dlgProgressLog = nullptr;
 namespace {
 // The window's own place on the screen.
 constexpr QPoint kProgressLogPlace(0, 98);
+// The dialog the window keeps off (KeepProgressLogOff).
+QPointer<const QWidget> g_keepOff;
+
+// Puts the window where it covers nothing of the dialog it keeps off (at
+// its own place when there is none); false when only a place off the screen
+// is clear, where a window manager may not leave it: it is hidden then.
+bool PlaceOffDialog(TdlgProgressLog *window) {
+    const QWidget *dialog = g_keepOff.data();
+    if (!dialog || !dialog->isVisible()) {
+        window->move(kProgressLogPlace);
+        return true;
+    }
+    const QScreen *screen = dialog->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    const QPoint at = ProgressLogPlace(window->size(), dialog->frameGeometry(), room);
+    if (!room.isEmpty() && !room.contains(QRect(at, window->size()))) {
+        window->hide();
+        return false;
+    }
+    window->move(at);
+    return true;
+}
 } // namespace
 
 TdlgProgressLog::TdlgProgressLog(QWidget *parent)
@@ -70,7 +93,9 @@ void ShowProgressLog(const QString &text, bool withClose, const QWidget *keepInS
     QApplication::processEvents();
     if (!dlgProgressLog) dlgProgressLog = new TdlgProgressLog;
     dlgProgressLog->SetText(text, withClose);
-    if (keepInSight && keepInSight->isVisible()) {
+    if (g_keepOff) {
+        if (!PlaceOffDialog(dlgProgressLog)) return;
+    } else if (keepInSight && keepInSight->isVisible()) {
         const QScreen *screen = keepInSight->screen();
         dlgProgressLog->move(ProgressLogPlace(dlgProgressLog->size(),
                                               QRect(keepInSight->mapToGlobal(QPoint(0, 0)), keepInSight->size()),
@@ -83,4 +108,17 @@ void ShowProgressLog(const QString &text, bool withClose, const QWidget *keepInS
     dlgProgressLog->repaint();
 }
 
-void CloseProgressLog() { delete dlgProgressLog; }
+void KeepProgressLogOff(const QWidget *dialog) {
+    g_keepOff = dialog;
+    if (!dlgProgressLog) return;
+    const bool hidden = dlgProgressLog->isHidden();
+    if (PlaceOffDialog(dlgProgressLog) && hidden) {
+        dlgProgressLog->show();
+        dlgProgressLog->raise();
+    }
+}
+
+void CloseProgressLog() {
+    g_keepOff = nullptr;
+    delete dlgProgressLog;
+}

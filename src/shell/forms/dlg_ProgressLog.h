@@ -31,5 +31,11 @@ void ShowProgressLog(const QString &text, bool withClose, const QWidget *keepInS
 // (both on the screen): its own place when that is clear, else beside,
 // below or above keepClear, preferring a place inside the screen.
 QPoint ProgressLogPlace(const QSize &size, const QRect &keepClear, const QRect &screen);
+// A dialog the cashier answers while the step waits (nullptr: none): the
+// window keeps off it, placed as by ProgressLogPlace, or out of sight while
+// the dialog leaves it no room on the screen; without one it is at its own
+// place again. Holds for the window shown now and for the next
+// ShowProgressLog, until CloseProgressLog.
+void KeepProgressLogOff(const QWidget *dialog);
 // Destroys the window, if any (what callers do when their step ends).
 void CloseProgressLog();

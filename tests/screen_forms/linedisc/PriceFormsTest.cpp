@@ -9,6 +9,8 @@
 #include "screen/forms/frm_PluPriceDisc.h"
 #include "screen/forms/frm_PriceChange.h"
 #include "shell/KwbLib.h"
+#include "shell/forms/dlg_ProgressLog.h"
+#include "support/OverrideAnswers.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +21,8 @@
 
 namespace {
 
-const QString kBread = S("9555000010029"); // 1002, 3.20, no tax
+const QString kBread = S("9555000010029");    // 1002, 3.20, no tax
+const QString kGiftWrap = S("9555000010067"); // 1006, an open price
 
 class PriceForms : public ScreenFormFixture {
 protected:
@@ -175,6 +178,45 @@ TEST_F(PriceForms, FreeOfChargeWithRemarks) {
     EXPECT_EQ(Header().FieldByName(S("SALES_REMARK3"))->AsString(), S("BY MANAGER"));
     EXPECT_DOUBLE_EQ(Header().FieldByName(S("SALES_NETSALES"))->AsFloat(), 0);
     EXPECT_EQ(Messages(), QString());
+}
+
+// The demo's gift wrap asks its price when it is rung up (after the
+// supervisor allows the compulsory open price); the entry's "... Search in
+// progress ..." window, which comes up while the entry waits, never lies
+// over the question.
+TEST_F(PriceForms, TheOpenPriceIsAskedInFrontOfTheEntrysProgressWindow) {
+    QStringList asked;
+    AnswerOverrides([&asked](const QString &caption, const QString &code, QString &supervisor) {
+        asked << caption + QLatin1Char('/') + code;
+        supervisor = S("SUP01");
+        return true;
+    });
+    QString caption, covered;
+    bool progressShown = false;
+    ModalAnswer<TfrmPriceChange> answer(std::vector<ModalAnswer<TfrmPriceChange>::Step>{
+        [&](TfrmPriceChange &dlg) {
+            caption = dlg.windowTitle();
+            // Longer than the entry waits before it shows its window.
+            QTest::qWait(600);
+            progressShown = dlgProgressLog != nullptr;
+            if (dlgProgressLog && dlgProgressLog->isVisible() &&
+                dlgProgressLog->frameGeometry().intersects(dlg.frameGeometry()))
+                covered = dlgProgressLog->pnlText->text();
+            QTest::keyClicks(dlg.cedPrice, S("250"));
+        },
+        [&](TfrmPriceChange &dlg) { QTest::keyClick(dlg.cedPrice, Qt::Key_Return); }});
+
+    Scan(kGiftWrap);
+
+    ASSERT_TRUE(answer.Ran()) << Messages().toStdString();
+    EXPECT_EQ(asked, QStringList{S("Supervisor Override - Compulsory Open Price/COPNPC")});
+    EXPECT_EQ(caption, S("Open Pricing"));
+    EXPECT_TRUE(progressShown) << "the entry shows its window while it waits";
+    EXPECT_EQ(covered, QString()) << "the window lies over the question";
+    ASSERT_EQ(Lines().RecordCount(), 1) << Messages().toStdString();
+    EXPECT_EQ(Text("SDTL_PLUNO"), S("1006"));
+    EXPECT_DOUBLE_EQ(Num("SDTL_SELLPRICE"), 2.5);
+    EXPECT_EQ(dlgProgressLog, nullptr) << "the window goes with the entry";
 }
 
 } // namespace
