@@ -236,6 +236,13 @@ TEST_F(StockExchangeTest, ABadLineIsNamedAndNothingIsImported) {
         {"1001,10,0.75,1.60,a,\r\n1002,5,-2.00,3.30,b,\r\n", "Line 2"},
         // A bad line of a code unknown here is bad all the same.
         {"9999,-1,1.00,1.00,x,\r\n", "Line 1"},
+        // More than a line holds, or than a unit costs or sells for.
+        {"1001,10,0.75,1.60,a,\r\n1002,999999999,2.00,3.30,b,\r\n",
+         "Line 2 (\"1002,999999999,2.00,3.30,b,\"): the quantity \"999999999\" is more than 999,999"},
+        {"1001,10,999999999999,1.60,a,\r\n",
+         "Line 1 (\"1001,10,999999999999,1.60,a,\"): the cost \"999999999999\" is more than 99,000,000.00"},
+        {"1001,10,0.75,99000000.01,a,\r\n",
+         "Line 1 (\"1001,10,0.75,99000000.01,a,\"): the price \"99000000.01\" is more than 99,000,000.00"},
     };
     for (const Case &c : cases) {
         script.Clear();
@@ -262,6 +269,18 @@ TEST_F(StockExchangeTest, AnItemSentAtNoCostAndNoPriceIsTaken) {
     EXPECT_EQ(lines[0].Cost, 0.0);
     EXPECT_EQ(lines[1].Price, 0.0);
     EXPECT_EQ(h.Qty, 5.0);
+}
+
+TEST_F(StockExchangeTest, TheMostALineHoldsIsTaken) {
+    TStockHeader h = EmptyReceiving();
+    Downloaded(kFile, "1001,999999,99000000.00,99000000,a,\r\n");
+    EXPECT_EQ(ImportTransferFile(docs, h, recv, kFile), TImportOutcome::Imported)
+        << script.Texts().join(" / ").toStdString();
+    const auto lines = docs.ReadLines(h.Id);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].Qty, 999999.0);
+    EXPECT_EQ(lines[0].Cost, 99000000.0);
+    EXPECT_EQ(lines[0].Price, 99000000.0);
 }
 
 TEST_F(StockExchangeTest, AnImportTheDatabaseRefusesHalfWayLeavesNothing) {
