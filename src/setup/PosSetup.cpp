@@ -172,9 +172,9 @@ void TPosSetup::LoadKelv(TPosSetupModel &m) {
             case TKelvKind::Index:
             case TKelvKind::Colour: v = QString::number(kelv.ReadInteger(s, key)); break;
             case TKelvKind::Milliseconds: v = QString::number(kelv.ReadSeconds(s, key)); break;
-            // The file keeps no blanks around a value: a default shows as
-            // it will read back once saved ("INVOICE#: " reads "INVOICE#:").
-            case TKelvKind::MultiLine: v = kelv.ReadLines(s, key).trimmed(); break;
+            // A default with a blank at its end ("INVOICE#: ") shows whole:
+            // saved unchanged, it stays the key's absence.
+            case TKelvKind::MultiLine: v = kelv.ReadLines(s, key); break;
             case TKelvKind::TimeOfDay: v = kelv.ReadTime(s, key).toString(kPsTimeFormat); break;
             case TKelvKind::Text:
             case TKelvKind::TrimmedText:

@@ -737,7 +737,18 @@ QString TKelvSettings::ReadText(const QString &section, const QString &key) cons
 void TKelvSettings::WriteText(const QString &section, const QString &key, const QString &value) {
     const TKelvKey &e =
         Key(section, key, {K::Text, K::TrimmedText, K::Port, K::SerialSetting, K::CountText, K::ControlCodes});
+    if (KeptByAbsence(section, key, value)) return;
     m_ini.WriteString(section, key, e.Kind == K::TrimmedText ? value.trimmed() : value);
+}
+
+bool TKelvSettings::KeptByAbsence(const QString &section, const QString &key, const QString &value) {
+    // The file drops the blanks at a value's ends: a default that has some
+    // ("INVOICE#: ") would come back another text. Absent, it is whole to
+    // every reader.
+    const QString def = DefaultText(section, key);
+    if (value != def || def == def.trimmed()) return false;
+    m_ini.DeleteKey(section, key);
+    return true;
 }
 
 QString TKelvSettings::ReadLines(const QString &section, const QString &key) const {
@@ -747,6 +758,7 @@ QString TKelvSettings::ReadLines(const QString &section, const QString &key) con
 
 void TKelvSettings::WriteLines(const QString &section, const QString &key, const QString &lines) {
     Key(section, key, {K::MultiLine});
+    if (KeptByAbsence(section, key, lines)) return;
     const QString encoded = EscapeNewLines(lines);
     // A lone CR or LF grows to two characters: the limit holds for the
     // text as stored, so what is accepted always decodes whole.

@@ -11,6 +11,9 @@
 // - integer, index, colour, milliseconds, count text: decimal with an
 //   optional "-", or hexadecimal after "0x"/"0X"; anything else gives the
 //   default (a count text with an empty default gives 0).
+// - text and multi-line text equal to a default with blanks at an end
+//   ("INVOICE#: "): written as the key's absence, since the file keeps no
+//   blanks around a value.
 // - multi-line text: stored on one line with each line break as "\n",
 //   read back whole, line breaks as CR LF. A text longer than 4,096
 //   characters once encoded is refused with "String to large to save in
@@ -99,6 +102,9 @@ public:
 
 private:
     const TKelvKey &Key(const QString &section, const QString &key, std::initializer_list<TKelvKind> kinds) const;
+    // A text equal to a default with blanks at an end is written as the
+    // key's absence; true when it was.
+    bool KeptByAbsence(const QString &section, const QString &key, const QString &value);
 
     TIniFile &m_ini;
     QString m_home;

@@ -4,6 +4,7 @@
 
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ini/SettingsFileWrite.h"
 #include "platform/ui/UiService.h"
 #include "shell/GenRoutines.h"
 #include "shell/KwbLib.h"
@@ -197,6 +198,9 @@ void TdmFBackEnd::ConnectDatabases() {
     }
     CheckSettingsFile(registerIni);
     CheckSettingsFile(setupIni);
+    // It holds the office databases' password; it need not lie in the home,
+    // whose files with passwords the start has narrowed already.
+    SettingsFileWrite::KeepToOwner(registerIni);
 
     // Register.ini: licensee, office server and database files.
     TIniFile reg(registerIni);

@@ -19,7 +19,13 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
+
+// The longest text the engine takes as a value, in bytes: it reserves four
+// for each character of the connection's UTF-8.
+constexpr qsizetype kStkBalLongestText = 8191;
 
 QString Sb(const char *s) { return QString::fromLatin1(s); }
 
@@ -107,8 +113,18 @@ TStkBalStatement StkBalStatement(const TStkBalSearch &search, const QString &pri
     } else {
         const QString column =
             StkBalSearchColumn(search.Option).isEmpty() ? StkBalSearchColumn(0) : StkBalSearchColumn(search.Option);
-        st.Sql += Sb("Upper(stk.") + column + Sb(") like :Pattern");
-        st.Params.append({Sb("Pattern"), StkBalPattern(search.Text)});
+        // The engine gives a value compared with a column the column's
+        // width, and refuses a longer one: the pattern (the text and its
+        // two "%") takes its own width, so a text as long as the column is
+        // found and a longer one finds nothing.
+        const QString pattern = StkBalPattern(search.Text);
+        const qsizetype width = std::max<qsizetype>(1, pattern.toUtf8().size());
+        if (width > kStkBalLongestText) {
+            st.Sql += Sb("1 = 0");
+        } else {
+            st.Sql += Sb("Upper(stk.") + column + Sb(") like cast(:Pattern as varchar(%1))").arg(width);
+            st.Params.append({Sb("Pattern"), pattern});
+        }
     }
     st.Sql += Sb(" Order by stk.") + StkBalSortColumn(search.Sort);
     return st;

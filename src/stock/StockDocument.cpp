@@ -5,6 +5,7 @@
 #include "platform/data/Database.h"
 #include "platform/data/TableRows.h"
 #include "platform/ui/UiService.h"
+#include "stock/StockLimits.h"
 #include "stock/StockNumbering.h"
 
 #include <array>
@@ -452,6 +453,10 @@ bool TStockDocuments::SaveLine(TStockHeader &h, TStockLine &line) {
     if (!line.HasItem()) {
         ui::ShowError(
             QStringLiteral("Line %1 has no item: enter a code that is found before saving it.").arg(line.SeqNo));
+        return false;
+    }
+    if (const QString problem = TypedLineProblem(line.SeqNo, line.Qty); !problem.isEmpty()) {
+        ui::ShowError(problem);
         return false;
     }
     line.SeqNoCall = 0;

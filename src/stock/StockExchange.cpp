@@ -8,6 +8,7 @@
 #include "platform/net/FtpOutbox.h"
 #include "platform/ui/UiService.h"
 #include "shell/KwbLib.h"
+#include "stock/StockLimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -205,17 +206,20 @@ bool ParseTransferFile(const QByteArray &text, std::vector<TTransferLine> *lines
             return bad(S("the cost \"%1\" is not a number with \".\" decimals").arg(f.at(2).trimmed()));
         if (!decimal.match(f.at(3).trimmed()).hasMatch())
             return bad(S("the price \"%1\" is not a number with \".\" decimals").arg(f.at(3).trimmed()));
-        bool ok = false;
-        t.Qty = f.at(1).trimmed().toDouble(&ok);
-        if (!ok || std::abs(t.Qty) > 1e9) return bad(S("the quantity \"%1\" is out of range").arg(f.at(1).trimmed()));
+        // Digits beyond a double's read as infinity: more than a line holds.
+        t.Qty = f.at(1).trimmed().toDouble();
         // A line sends goods: none, or less than none, is no line of a transfer.
         if (t.Qty <= 0) return bad(S("the quantity \"%1\" is not more than 0").arg(f.at(1).trimmed()));
-        t.Cost = f.at(2).trimmed().toDouble(&ok);
-        if (!ok || std::abs(t.Cost) > 1e12) return bad(S("the cost \"%1\" is out of range").arg(f.at(2).trimmed()));
+        if (t.Qty > kMostLineQty)
+            return bad(S("the quantity \"%1\" is more than %2").arg(f.at(1).trimmed(), MostLineQtyText()));
+        t.Cost = f.at(2).trimmed().toDouble();
         if (t.Cost < 0) return bad(S("the cost \"%1\" is below 0").arg(f.at(2).trimmed()));
-        t.Price = f.at(3).trimmed().toDouble(&ok);
-        if (!ok || std::abs(t.Price) > 1e12) return bad(S("the price \"%1\" is out of range").arg(f.at(3).trimmed()));
+        if (t.Cost > kMostUnitAmount)
+            return bad(S("the cost \"%1\" is more than %2").arg(f.at(2).trimmed(), MostUnitAmountText()));
+        t.Price = f.at(3).trimmed().toDouble();
         if (t.Price < 0) return bad(S("the price \"%1\" is below 0").arg(f.at(3).trimmed()));
+        if (t.Price > kMostUnitAmount)
+            return bad(S("the price \"%1\" is more than %2").arg(f.at(3).trimmed(), MostUnitAmountText()));
         t.Barcode = f.at(4).trimmed();
         read.push_back(t);
     }

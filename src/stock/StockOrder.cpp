@@ -14,6 +14,7 @@
 #include "shell/FileRoutines.h"
 #include "shell/KwbLib.h"
 #include "shell/u_SysUtil.h"
+#include "stock/StockLimits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -322,6 +323,10 @@ bool TStockOrders::CanDeleteLine(const TStockHeader &h) const {
 
 bool TStockOrders::SaveLine(TStockHeader &h, TStockLine &line) {
     if (!CanEditLine(h) || line.LinkCode.trimmed().isEmpty()) return false;
+    if (const QString problem = TypedLineProblem(line.SeqNo, line.Qty, line.SentQty, line.Price); !problem.isEmpty()) {
+        ui::ShowError(problem);
+        return false;
+    }
     line.Id = h.Id;
     line.Store = h.StoreFrom;
     line.StoreTo = h.StoreTo;

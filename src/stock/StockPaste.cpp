@@ -4,7 +4,9 @@
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
 #include "platform/data/TableRows.h"
+#include "platform/money/NumberPicture.h"
 #include "shell/KwbLib.h"
+#include "stock/StockLimits.h"
 
 #include <QDir>
 #include <QHash>
@@ -34,7 +36,8 @@ struct TPasteItem {
 // A found row: its item and quantity.
 struct TPasteFound {
     int Item = 0; // index into the items met
-    int Qty = 0;
+    double Qty = 0;
+    const TPasteRow *Row = nullptr;
 };
 
 // A line of the document as the paste leaves it.
@@ -67,14 +70,12 @@ std::vector<TPasteRow> ParsePasteRows(const QString &text) {
     return rows;
 }
 
-std::optional<int> ParsePasteQty(const QString &text) {
+std::optional<double> ParsePasteQty(const QString &text) {
     static const QRegularExpression kWhole(QStringLiteral("^\\s*([+-]?[0-9]+)(\\.0*)?\\s*$"));
     const QRegularExpressionMatch m = kWhole.match(text);
     if (!m.hasMatch()) return std::nullopt;
-    bool ok = false;
-    const int qty = m.captured(1).toInt(&ok);
-    if (!ok) return std::nullopt;
-    return qty;
+    // More digits than a double holds read as infinity: a count all the same.
+    return m.captured(1).toDouble();
 }
 
 QString ExcelRowFilePath(const QString &home) { return QDir(home).filePath(QStringLiteral("Log/TmpExcelDoc.txt")); }
@@ -144,20 +145,24 @@ TPasteResult TStockPaste::Import(TStockHeader &header, TPasteTarget target, cons
                 items.push_back(item);
                 itemAt.insert(key, at);
             }
-            const std::optional<int> qty = ParsePasteQty(row.Qty);
+            const std::optional<double> qty = ParsePasteQty(row.Qty);
             // A row adds goods to the document: none, or less than none, is
             // as bad as a quantity that is no number.
-            if (!qty || *qty <= 0) {
-                result.Error =
-                    QStringLiteral("[Excel In] Row %1: the quantity \"%2\" %3 - %4\n"
-                                   "Nothing was imported.")
-                        .arg(row.RowNo)
-                        .arg(row.Qty,
-                             qty ? QStringLiteral("is not more than 0") : QStringLiteral("is not a whole number"),
-                             row.Text);
+            QString problem;
+            if (!qty)
+                problem = QStringLiteral("is not a whole number");
+            else if (*qty <= 0)
+                problem = QStringLiteral("is not more than 0");
+            else if (*qty > stock::kMostLineQty)
+                problem = QStringLiteral("is more than ") + stock::MostLineQtyText();
+            if (!problem.isEmpty()) {
+                result.Error = QStringLiteral("[Excel In] Row %1: the quantity \"%2\" %3 - %4\n"
+                                              "Nothing was imported.")
+                                   .arg(row.RowNo)
+                                   .arg(row.Qty, problem, row.Text);
                 return result;
             }
-            found.push_back({at, *qty});
+            found.push_back({at, *qty, &row});
         }
     } catch (const EPosError &e) {
         result.Error = e.Message();
@@ -214,6 +219,15 @@ TPasteResult TStockPaste::Import(TStockHeader &header, TPasteTarget target, cons
             if (at >= 0) {
                 TPasteLine &l = lines.at(at);
                 l.Qty = l.Qty.value_or(0) + f.Qty;
+                if (*l.Qty > kMostLineQty) {
+                    tx.Rollback();
+                    result.Error = QStringLiteral("[Excel In] Row %1: the quantity of %2 comes to %3, more than %4 - "
+                                                  "%5\nNothing was imported.")
+                                       .arg(f.Row->RowNo)
+                                       .arg(item.PluCode, FormatFloat(QStringLiteral("#,##0.##"), *l.Qty),
+                                            MostLineQtyText(), f.Row->Text);
+                    return result;
+                }
                 if (!l.Changed && l.Stored) ++merged;
                 l.Changed = true;
                 continue;

@@ -32,9 +32,10 @@ struct TPasteRow {
 std::vector<TPasteRow> ParsePasteRows(const QString &text);
 
 // A quantity as a whole number whatever the machine's locale: digits with
-// an optional sign, "." as the decimal point, nothing after it but zeros.
-// No value for anything else (empty, "1,5", "2.5", "abc").
-std::optional<int> ParsePasteQty(const QString &text);
+// an optional sign, "." as the decimal point, nothing after it but zeros,
+// however many digits. No value for anything else (empty, "1,5", "2.5",
+// "abc").
+std::optional<double> ParsePasteQty(const QString &text);
 
 // "Log/TmpExcelDoc.txt" in the home folder: what the paste dialog leaves
 // for the import.
@@ -52,7 +53,9 @@ struct TPasteResult {
     // whole row, for each row whose item was not found, for the screen's log.
     QStringList NotFound;
     // Empty unless the import failed: a bad quantity, one that is no whole
-    // number or not above 0 (its row number and text), or a database failure. Nothing was written then.
+    // number, not above 0 or more than a line holds, alone or added to its
+    // item's line (its row number and text), or a database failure. Nothing
+    // was written then.
     QString Error;
 };
 

@@ -11,6 +11,7 @@
 #include "shell/u_SysUtil.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
+#include "shell/KelvKeys.h"
 
 #include <QAction>
 #include <QFile>
@@ -60,6 +61,27 @@ protected:
     TNullTenderSalesScreen noSalesScreen;
     std::unique_ptr<TfrmPaymtClose> tender;
 };
+
+// A shop that never named its taxes sees the labels the POS setup shows
+// and saves, so confirming the setup changes no caption.
+TEST_F(PaymtCloseForm, WithoutTaxLabelsTheTaxTotalsTakeTheSetupsDefaults) {
+    ASSERT_FALSE(SysSettings().Paths.KelvIniFile->ValueExists(QStringLiteral("TAX"), QStringLiteral("TAX 1")));
+    Scan(kBread);
+    ASSERT_EQ(Lines().RecordCount(), 1) << Messages().toStdString();
+    tender = std::make_unique<TfrmPaymtClose>(form.get(), form->Sale(), noSalesScreen);
+    QStringList captions;
+    ModalAnswer<TfrmPaymtClose> answer([&](TfrmPaymtClose &d) {
+        captions = {d.LMDLabel2->text(), d.LMDLabel3->text()};
+        Key(d, Qt::Key_Escape);
+    });
+    tender->ShowForSale();
+    ASSERT_TRUE(answer.Ran()) << Messages().toStdString();
+    const QStringList setupDefaults = {
+        QString::fromUtf8(FindKelvKey(QStringLiteral("TAX"), QStringLiteral("TAX 1"))->Default),
+        QString::fromUtf8(FindKelvKey(QStringLiteral("TAX"), QStringLiteral("TAX 2"))->Default)};
+    EXPECT_EQ(setupDefaults, (QStringList{QStringLiteral("TAX 1"), QStringLiteral("TAX 2")}));
+    EXPECT_EQ(captions, setupDefaults);
+}
 
 TEST_F(PaymtCloseForm, KeypadAmountTwoPaymentsThenEscapeLeavesNoPaymentRows) {
     RingUpTwoItems();

@@ -40,7 +40,8 @@ TEST(SettingsFileWrite, TheFilesWithPasswordsAreKnownByName) {
         {"Kelv.ini", true},       {"KELV.INI", true},
         {"Crm_Ftp.ini", true},    {"crm_ftp.ini", true},
         {"Send_Email.ini", true}, {"Kelv.ini.damaged-20240501-100000", true}, // the copy kept of a damaged file
-        {"VEVU.ini", false},      {"Tax.ini", false},
+        {"VEVU.ini", true},       {"Register.ini", true},                     // the database password
+        {"REGISTER.INI", true},   {"Tax.ini", false},
         {"OldKelv.ini", false},   {"Kelv.ini2", false},
         {"Crm_Ftp", false},
     };

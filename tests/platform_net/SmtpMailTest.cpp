@@ -114,6 +114,18 @@ TEST_F(SmtpMailTest, WrongPasswordIsRefusedWithTheServersAnswer) {
     EXPECT_EQ(m_server->Messages(), 0);
 }
 
+// The refusal is told in the server's words for it, not in its goodbye to
+// the QUIT that follows.
+TEST_F(SmtpMailTest, ARefusedRecipientIsToldWithTheRefusalItself) {
+    StartServer(Tls::StartTls);
+    m_message.cc = {QStringLiteral("refused@shop.example")};
+    const net::SmtpResult r = net::SendMail(m_settings, m_message);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("(server: 550 5.1.1 No such mailbox)"))) << r.error.toStdString();
+    EXPECT_FALSE(r.error.contains(QStringLiteral("221"))) << r.error.toStdString();
+    EXPECT_EQ(m_server->Messages(), 0);
+}
+
 TEST_F(SmtpMailTest, NoLogonWhenTheServerOffersNoStartTls) {
     StartServer(Tls::None);
     const net::SmtpResult r = net::SendMail(m_settings, m_message);

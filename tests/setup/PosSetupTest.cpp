@@ -2,19 +2,24 @@
 // opens with, the checks of its OK, the option rules, and the save that
 // writes the three settings files and the tax pay codes as one.
 #include "support/FailingSettingsDisk.h"
+#include "support/KelvTypedValue.h"
 #include "support/TempDatabase.h"
 #include "support/TillHarness.h"
 
 #include "closing/EosDeclaration.h"
 #include "platform/Errors.h"
+#include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
 #include "setup/PosSetup.h"
 #include "setup/SettingsFileSave.h"
+#include "screen/SalesScreenSettings.h"
 #include "shell/KelvKeys.h"
+#include "shell/u_SysUtil.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <functional>
 #include <tuple>
 #include <gtest/gtest.h>
@@ -190,10 +195,11 @@ TEST_F(PosSetupTest, ConfirmedUnchangedWithoutAFileWritesEveryKeyWithItsDefault)
     int checked = 0;
     for (const TKelvKey &k : KelvKeys()) {
         const QString s = QString::fromUtf8(k.Section), key = QString::fromUtf8(k.Key);
-        ASSERT_TRUE(kelvIni.ValueExists(s, key)) << k.Section << "/" << k.Key;
-        if (decided.contains(key)) continue;
-        // The file keeps no blanks around a value.
-        QString expected = kelv.DefaultText(s, key).trimmed();
+        QString expected = kelv.DefaultText(s, key);
+        // The file keeps no blanks around a value: a default with some
+        // stays whole by the key's absence.
+        ASSERT_EQ(kelvIni.ValueExists(s, key), expected == expected.trimmed()) << k.Section << "/" << k.Key;
+        if (decided.contains(key) || expected != expected.trimmed()) continue;
         if (k.Kind == TKelvKind::CountText && expected.isEmpty()) expected = QStringLiteral("0");
         EXPECT_EQ(kelvIni.ReadString(s, key, {}), expected) << k.Section << "/" << k.Key;
         ++checked;
@@ -554,6 +560,90 @@ TEST_F(PosSetupTest, ADrawerTypeSetsItsCompulsoryBox) {
         TPosSetup::DrawerTypeRule(m, 3);
         EXPECT_EQ(m.Ticked(kHardware, "COMPULSORY_DRAWER3"), c.after) << c.type;
     }
+}
+
+// ---------------------------------------------------------------- the demo home untouched
+
+// The till as a confirmed setup could change it: every key of the table as
+// its readers take it (kind and default), every other key as stored, every
+// closing total's row, and the tax captions of the sales screen and the
+// tender screen.
+class PosSetupOnTheDemoHome : public ::testing::Test {
+protected:
+    PosSetupOnTheDemoHome()
+        : till(TillOptions().DemoCashier()), setup(till.be->DBGavo, *till.su, till.su->Settings, disk) {}
+
+    QString File(const char *name) const { return QDir(till.su->Settings.Paths.AppPath).filePath(name); }
+
+    // The live-data options, which the setup's rule unticks (and whose file
+    // name it fills in) while live data is off: then nothing reads them.
+    static bool LiveDataOption(const TKelvKey &k) {
+        const QLatin1String key(k.Key);
+        return key.startsWith(QLatin1String("GAVO_LIVE_SEND_")) || key == QLatin1String("ENABLE_GAVO_LIVE_LOGFILE") ||
+               key == QLatin1String("ENABLE_GAVO_LIVE_DATA_FILENAME");
+    }
+
+    QMap<QString, QString> TillAsItStands() {
+        QMap<QString, QString> v;
+        TIniFile ini(File("Kelv.ini"));
+        const TKelvSettings kelv(ini, till.su->Settings.Paths.AppPath);
+        EXPECT_FALSE(kelv.ReadFlag(QStringLiteral("SEND_MAIL"), QStringLiteral("ENABLE_GAVO_LIVE")));
+        for (const TKelvKey &k : KelvKeys())
+            if (!LiveDataOption(k))
+                v.insert(QStringLiteral("Kelv.ini [%1] %2").arg(QString::fromUtf8(k.Section), QString::fromUtf8(k.Key)),
+                         KelvTypedValue(kelv, QString::fromUtf8(k.Section), QString::fromUtf8(k.Key)));
+        for (const QString &section : ini.ReadSections())
+            for (const QString &key : ini.ReadSection(section))
+                if (!FindKelvKey(section, key))
+                    v.insert(QStringLiteral("Kelv.ini [%1] %2").arg(section, key), ini.ReadString(section, key, {}));
+        for (const QVariantList &r :
+             SelectRows(till.be->DBGavo, QStringLiteral("Select PC_STORE, PC_CTRNO, PC_CODE, PC_DESC, PC_TYPE, "
+                                                        "PC_COUNT, PC_AMOUNT From POS_PAYCODE")))
+            v.insert(
+                QStringLiteral("pay code %1/%2/%3").arg(r[0].toString(), r[1].toString(), r[2].toString()),
+                QStringLiteral("%1|%2|%3|%4").arg(r[3].toString(), r[4].toString(), r[5].toString(), r[6].toString()));
+        const TIniFile setupIni(till.su->SetupIni);
+        const TSalesScreenSettings screen = TSalesScreenSettings::Read(ini, setupIni, till.su->Settings.Paths.AppPath);
+        v.insert(QStringLiteral("sales screen tax 1"), screen.Tax1Caption);
+        v.insert(QStringLiteral("sales screen tax 2"), screen.Tax2Caption);
+        v.insert(QStringLiteral("tender tax 1"), KelvString(QStringLiteral("TAX"), QStringLiteral("TAX 1"), {}));
+        v.insert(QStringLiteral("tender tax 2"), KelvString(QStringLiteral("TAX"), QStringLiteral("TAX 2"), {}));
+        return v;
+    }
+
+    static QStringList Changed(const QMap<QString, QString> &before, const QMap<QString, QString> &after) {
+        QStringList changed;
+        for (auto it = after.begin(); it != after.end(); ++it)
+            if (before.value(it.key(), QStringLiteral("<absent>")) != it.value())
+                changed << it.key() + QStringLiteral(": ") + before.value(it.key(), QStringLiteral("<absent>")) +
+                               QStringLiteral(" -> ") + it.value();
+        for (auto it = before.begin(); it != before.end(); ++it)
+            if (!after.contains(it.key())) changed << it.key() + QStringLiteral(": gone");
+        return changed;
+    }
+
+    ui::ScriptedUi script;
+    TillHarness till;
+    FailingSettingsDisk disk;
+    TPosSetup setup;
+};
+
+TEST_F(PosSetupOnTheDemoHome, ConfirmedUnchangedItChangesNothingTheTillShowsOrStores) {
+    const QMap<QString, QString> before = TillAsItStands();
+    ASSERT_GT(before.size(), 500);
+    TPosSetupModel m = setup.Load();
+    ASSERT_TRUE(setup.Save(m)) << script.Texts().join(" | ").toStdString();
+    EXPECT_EQ(Changed(before, TillAsItStands()), QStringList{});
+}
+
+TEST_F(PosSetupOnTheDemoHome, OneFieldChangedChangesThatAlone) {
+    const QMap<QString, QString> before = TillAsItStands();
+    TPosSetupModel m = setup.Load();
+    m.SetValue(kReceipt, "FOOTER", "SEE YOU SOON");
+    ASSERT_TRUE(setup.Save(m)) << script.Texts().join(" | ").toStdString();
+    EXPECT_EQ(Changed(before, TillAsItStands()),
+              QStringList{"Kelv.ini [RECEIPT SETTING] FOOTER: THANK YOU FOR SHOPPING\r\nGOODS SOLD ARE NOT "
+                          "RETURNABLE -> SEE YOU SOON"});
 }
 
 } // namespace

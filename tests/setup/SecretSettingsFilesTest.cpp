@@ -1,7 +1,8 @@
 // Kelv.ini, Crm_Ftp.ini and Send_Email.ini hold FTP and mail passwords as
-// typed: whichever writer makes or rewrites one, the file ends readable and
-// writable by its owner only (0600), a wider old file is narrowed and a
-// narrow one never widened. Other settings files keep the mode they have.
+// typed, VEVU.ini and Register.ini the database password: whichever writer
+// makes or rewrites one, the file ends readable and writable by its owner
+// only (0600), a wider old file is narrowed and a narrow one never widened.
+// Other settings files keep the mode they have.
 #include "platform/Latin1.h"
 #include "support/TempDir.h"
 
@@ -132,6 +133,12 @@ const WriterCase kWriters[] = {
     {"CrmServerListKeepsOwnerOnlyCrmFtp", "Crm_Ftp.ini", 0600, "[FTP]\nCOUNT=0\n", SaveCrmServer, nullptr, 0600},
     {"DocumentServerPageNarrowsKelv", "Kelv.ini", 0644, "[A]\nK=1\n", WriteDocumentServer, nullptr, 0600},
     {"DemoHomeMakesKelv", "Kelv.ini", kMissing, "", MakeDemoHome, nullptr, 0600},
+    // The database password: the front POS database's in VEVU.ini, the
+    // office databases' in Register.ini.
+    {"DemoHomeMakesVevu", "VEVU.ini", kMissing, "", MakeDemoHome, nullptr, 0600},
+    {"DemoHomeMakesRegister", "Kelv.ini", kMissing, "", MakeDemoHome, "Office/Register.ini", 0600},
+    {"IniWriteNarrowsVevu", "VEVU.ini", 0644, "[DATABASE REGISTRATION]\nPASSWORD=x\n", WriteKey, nullptr, 0600},
+    {"IniWriteNarrowsRegister", "Register.ini", 0644, "[DATABASE]\nPASSWORD=x\n", WriteKey, nullptr, 0600},
     {"DamagedKelvIsKeptAsANarrowCopy", "Kelv.ini", 0600, "[A]\nK=1\n",
      [](const QString &path) {
          const QString copy = IniCheck::KeepCopy(path, QDateTime(QDate(2024, 5, 1), QTime(10, 0)));

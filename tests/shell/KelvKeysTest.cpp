@@ -2,6 +2,7 @@
 // file has always been read, multi-line values back whole, a file of
 // defaults saved and read again giving the defaults, and the program's own
 // readers holding the table's defaults and kinds.
+#include "support/KelvTypedValue.h"
 #include "support/TempDir.h"
 
 #include "platform/Errors.h"
@@ -69,21 +70,6 @@ struct ReadCase {
 
 class KelvReadTest : public ::testing::TestWithParam<ReadCase> {};
 
-// The typed value, as text, of what a reader gets for the key.
-QString TypedValue(const TKelvSettings &kelv, const QString &section, const QString &key) {
-    switch (FindKelvKey(section, key)->Kind) {
-    case TKelvKind::Flag:
-    case TKelvKind::TFFlag: return kelv.ReadFlag(section, key) ? KelvText("true") : KelvText("false");
-    case TKelvKind::Integer:
-    case TKelvKind::Index:
-    case TKelvKind::Colour:
-    case TKelvKind::Milliseconds: return QString::number(kelv.ReadInteger(section, key));
-    case TKelvKind::MultiLine: return kelv.ReadLines(section, key);
-    case TKelvKind::TimeOfDay: return kelv.ReadTime(section, key).toString(KelvText("HH:mm:ss"));
-    default: return kelv.ReadText(section, key);
-    }
-}
-
 TEST_P(KelvReadTest, ReadsAsTheFileHasAlwaysBeenRead) {
     const ReadCase &c = GetParam();
     TempDir dir;
@@ -94,7 +80,7 @@ TEST_P(KelvReadTest, ReadsAsTheFileHasAlwaysBeenRead) {
     }
     TIniFile ini(file);
     TKelvSettings kelv(ini, KelvText("/home/till"));
-    EXPECT_EQ(TypedValue(kelv, KelvText(c.section), KelvText(c.key)), KelvText(c.expected));
+    EXPECT_EQ(KelvTypedValue(kelv, KelvText(c.section), KelvText(c.key)), KelvText(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -241,6 +227,20 @@ TEST(KelvSettings, ALongerValueOnceEncodedIsRefusedAndTheFileKept) {
     EXPECT_EQ(kelv.ReadLines(KelvText(kReceipt), KelvText("FOOTER")), QString(KelvText("abcdefghi\r\n")).repeated(500));
 }
 
+// The label "INVOICE#: " keeps its blank: typed back over a label of the
+// shop's own it is written as the key's absence, which reads whole.
+TEST(KelvSettings, ADefaultWithABlankAtItsEndIsKeptByTheKeysAbsence) {
+    TempDir dir;
+    TIniFile ini(dir.File(KelvText("Kelv.ini")));
+    TKelvSettings kelv(ini, dir.Path());
+    const QString key = KelvText("INVOICE# DISPLAY");
+    kelv.WriteLines(KelvText(kReceipt), key, KelvText("REF NO: "));
+    EXPECT_EQ(kelv.ReadLines(KelvText(kReceipt), key), KelvText("REF NO:")) << "a shop's own label is stored";
+    kelv.WriteLines(KelvText(kReceipt), key, KelvText("INVOICE#: "));
+    EXPECT_FALSE(ini.ValueExists(KelvText(kReceipt), key));
+    EXPECT_EQ(kelv.ReadLines(KelvText(kReceipt), key), KelvText("INVOICE#: "));
+}
+
 TEST(KelvSettings, AKeyNotInTheTableOrReadAsAnotherKindIsRefused) {
     TempDir dir;
     TIniFile ini(dir.File(KelvText("Kelv.ini")));
@@ -275,7 +275,7 @@ TEST(KelvSettings, DefaultsSavedAndLoadedAgainGiveTheDefaults) {
         TKelvSettings kelv(missing, dir.Path());
         for (const TKelvKey &k : KelvKeys())
             defaults[KelvText(k.Section) + u'|' + KelvText(k.Key)] =
-                TypedValue(kelv, KelvText(k.Section), KelvText(k.Key));
+                KelvTypedValue(kelv, KelvText(k.Section), KelvText(k.Key));
     }
     TIniFile held(file);
     held.HoldWrites();
@@ -287,14 +287,17 @@ TEST(KelvSettings, DefaultsSavedAndLoadedAgainGiveTheDefaults) {
 
     TIniFile saved(file);
     TKelvSettings reader(saved, dir.Path());
+    int keptByAbsence = 0;
     for (const TKelvKey &k : KelvKeys()) {
-        EXPECT_TRUE(saved.ValueExists(KelvText(k.Section), KelvText(k.Key))) << k.Section << " / " << k.Key;
-        // A stored value loses its outer blanks, as it always has: the
-        // label "INVOICE#: " comes back "INVOICE#:" once saved.
-        EXPECT_EQ(TypedValue(reader, KelvText(k.Section), KelvText(k.Key)),
-                  defaults[KelvText(k.Section) + u'|' + KelvText(k.Key)].trimmed())
-            << k.Section << " / " << k.Key;
+        const QString def = defaults[KelvText(k.Section) + u'|' + KelvText(k.Key)];
+        // A stored value loses its outer blanks: a default with some (the
+        // label "INVOICE#: ") stays whole by the key's absence.
+        const bool stored = def == def.trimmed();
+        if (!stored) ++keptByAbsence;
+        EXPECT_EQ(saved.ValueExists(KelvText(k.Section), KelvText(k.Key)), stored) << k.Section << " / " << k.Key;
+        EXPECT_EQ(KelvTypedValue(reader, KelvText(k.Section), KelvText(k.Key)), def) << k.Section << " / " << k.Key;
     }
+    EXPECT_EQ(keptByAbsence, 2);
 }
 
 // ---------------------------------------------------------------- readers

@@ -54,7 +54,7 @@ TEST(SysUtil, FirstStartWritesReceiptAndHardwareDefaultsOnce) {
 TEST(SysUtil, StartKeepsTheFilesWithPasswordsToTheirOwner) {
     TempDir home;
     const std::pair<const char *, unsigned> files[] = {
-        {"Kelv.ini", 0600}, {"Crm_Ftp.ini", 0600}, {"Send_Email.ini", 0600}, {"Tax.ini", 0644}};
+        {"Kelv.ini", 0600}, {"Crm_Ftp.ini", 0600}, {"Send_Email.ini", 0600}, {"VEVU.ini", 0600}, {"Tax.ini", 0644}};
     for (const auto &[name, mode] : files) {
         home.Write(name, "[FTP_SERVER1]\nPASSWORD=secret\n");
         QFile::setPermissions(home.File(name),

@@ -9,6 +9,8 @@
 #include "support/TestHome.h"
 
 #include <QDir>
+#include <QFile>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,6 +56,25 @@ TEST_F(BackEnd, ConnectsEveryDatabaseOfTheDemoHome) {
     be.ConnectDatabases();
     EXPECT_TRUE(be.Connected());
     EXPECT_EQ(be.DBGavo.SelectValue("select count(*) from TMP_VERSION").toInt(), 1);
+}
+
+// The office set-up's Register.ini holds the office databases' password,
+// wherever the set-up lies: found readable by others, it is narrowed at
+// the connection, as VEVU.ini is at the start.
+TEST_F(BackEnd, TheFilesWithTheDatabasePasswordAreKeptToTheirOwner) {
+    const QString files[] = {QDir(home).filePath("VEVU.ini"), QDir(home).filePath("Office/Register.ini")};
+    for (const QString &f : files)
+        ASSERT_TRUE(
+            QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    TSysUtil su(home);
+    TdmFBackEnd be;
+    be.ConnectDatabases();
+    ASSERT_TRUE(be.Connected()) << script.LastText().toStdString();
+    for (const QString &f : files) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(f).constData(), &st), 0) << f.toStdString();
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << f.toStdString();
+    }
 }
 
 TEST_F(BackEnd, VersionTableIsMadeWhenMissing) {

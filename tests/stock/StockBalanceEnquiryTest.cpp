@@ -169,6 +169,14 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"Percent", StockBalanceEnquiryTest::Text(3, "ZEBRA 5%"), {"Z901", "Z901", "Z904"}},
         SearchCase{"Underscore", StockBalanceEnquiryTest::Text(3, "ZEBRA_5"), {"Z901", "Z901", "Z903", "Z904"}},
         SearchCase{"Nothing", StockBalanceEnquiryTest::Text(3, "ZEBRA 5X CANDY!"), {}},
+        // As long as the column, or longer: found whole, or nothing found.
+        SearchCase{
+            "TheWholeColumn", StockBalanceEnquiryTest::Text(3, "zebra cheese wheel extra mature aged 2kg"), {"Z905"}},
+        SearchCase{
+            "LongerThanTheColumn", StockBalanceEnquiryTest::Text(3, "ZEBRA CHEESE WHEEL EXTRA MATURE AGED 2KG!"), {}},
+        SearchCase{"LongerThanTheSkuCode", StockBalanceEnquiryTest::Text(0, "Z905Z905Z905Z905"), {}},
+        SearchCase{"PastedLines", StockBalanceEnquiryTest::Text(1, QString(8189, QLatin1Char('8'))), {}},
+        SearchCase{"PastedPage", StockBalanceEnquiryTest::Text(1, QString(20000, QLatin1Char('8'))), {}},
         // Ranges: both ends included, the range's own column compared.
         SearchCase{"GroupRange", StockBalanceEnquiryTest::Range(0, "G98", "G99"), {"Z902"}},
         SearchCase{"DepartmentRange", StockBalanceEnquiryTest::Range(1, "D98", "D98"), {"Z903"}},
@@ -282,7 +290,7 @@ TEST(StockBalanceStatement, TypedTextAndCodesTravelAsValuesAndColumnsComeFromThe
     s.Sort = 2;
     TStkBalStatement st = StkBalStatement(s, QStringLiteral("1"));
     EXPECT_FALSE(st.Sql.contains(QLatin1String("o'n"))) << st.Sql.toStdString();
-    EXPECT_TRUE(st.Sql.contains(QLatin1String("Upper(stk.M_DESC) like :Pattern")));
+    EXPECT_TRUE(st.Sql.contains(QLatin1String("Upper(stk.M_DESC) like cast(:Pattern as varchar(19))")));
     EXPECT_TRUE(st.Sql.endsWith(QLatin1String("Order by stk.M_ALU")));
     ASSERT_EQ(st.Params.size(), 2);
     EXPECT_EQ(st.Params.at(1).second.toString(), "%O'N%_ ) OR 1=1 --%");
@@ -300,7 +308,7 @@ TEST(StockBalanceStatement, TypedTextAndCodesTravelAsValuesAndColumnsComeFromThe
     // Indexes outside the lists never reach the text.
     s.Option = 9;
     st = StkBalStatement(s, QStringLiteral("1"));
-    EXPECT_TRUE(st.Sql.contains(QLatin1String("Upper(stk.M_PLUCODE) like :Pattern")));
+    EXPECT_TRUE(st.Sql.contains(QLatin1String("Upper(stk.M_PLUCODE) like cast(:Pattern as varchar(19))")));
     EXPECT_EQ(StkBalSearchColumn(4), QString());
     EXPECT_EQ(StkBalRangeColumn(-1), QString());
 }

@@ -7,6 +7,7 @@
 #include "platform/clock/Clock.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace stock;
 
@@ -235,6 +236,39 @@ TEST_F(StockDocumentTest, ALineWithoutAnItemIsNotSaved) {
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages.front().type, ui::MsgType::Error);
     EXPECT_TRUE(docs.ReadLines(h.Id).empty());
+}
+
+// A typed quantity beyond what a line holds, either way, or no number at
+// all, is refused naming the line; the line stays as it was.
+TEST_F(StockDocumentTest, AQuantityBeyondALineIsRefusedNamingTheLine) {
+    TStockHeader h = Held(kAdjustment);
+    AddLine(h, "1001", 2);
+    const struct {
+        double qty;
+        const char *message; // nullptr: saved
+    } cases[] = {
+        {999999, nullptr},
+        {-999999, nullptr},
+        {2147483647, "Line 1: the quantity 2147483647 is more than 999,999."},
+        {-1000000, "Line 1: the quantity -1000000 is less than -999,999."},
+        {std::numeric_limits<double>::infinity(), "Line 1: the quantity inf is not a number."},
+        {std::numeric_limits<double>::quiet_NaN(), "Line 1: the quantity nan is not a number."},
+    };
+    for (const auto &c : cases) {
+        script.Clear();
+        const auto before = docs.ReadHeader(h.Id);
+        TStockLine line = docs.ReadLines(h.Id).front();
+        const double stored = *line.Qty;
+        line.Qty = c.qty;
+        EXPECT_EQ(docs.SaveLine(h, line), c.message == nullptr) << c.qty;
+        if (!c.message) {
+            EXPECT_EQ(docs.ReadLines(h.Id).front().Qty, c.qty);
+            continue;
+        }
+        EXPECT_EQ(script.Texts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(docs.ReadLines(h.Id).front().Qty, stored);
+        EXPECT_EQ(docs.ReadHeader(h.Id)->Qty, before->Qty);
+    }
 }
 
 TEST_F(StockDocumentTest, DeletingTheOnlyLineLeavesEmptyTotals) {

@@ -236,6 +236,13 @@ TEST_F(StockExchangeTest, ABadLineIsNamedAndNothingIsImported) {
         {"1001,10,0.75,1.60,a,\r\n1002,5,-2.00,3.30,b,\r\n", "Line 2"},
         // A bad line of a code unknown here is bad all the same.
         {"9999,-1,1.00,1.00,x,\r\n", "Line 1"},
+        // More than a line holds, or than a unit costs or sells for.
+        {"1001,10,0.75,1.60,a,\r\n1002,999999999,2.00,3.30,b,\r\n",
+         "Line 2 (\"1002,999999999,2.00,3.30,b,\"): the quantity \"999999999\" is more than 999,999"},
+        {"1001,10,999999999999,1.60,a,\r\n",
+         "Line 1 (\"1001,10,999999999999,1.60,a,\"): the cost \"999999999999\" is more than 99,000,000.00"},
+        {"1001,10,0.75,99000000.01,a,\r\n",
+         "Line 1 (\"1001,10,0.75,99000000.01,a,\"): the price \"99000000.01\" is more than 99,000,000.00"},
     };
     for (const Case &c : cases) {
         script.Clear();
@@ -251,17 +258,32 @@ TEST_F(StockExchangeTest, ABadLineIsNamedAndNothingIsImported) {
     }
 }
 
-TEST_F(StockExchangeTest, AnItemSentAtNoCostAndNoPriceIsTaken) {
-    TStockHeader h = EmptyReceiving();
-    Downloaded(kFile, "1001,4,0.00,0,a,\r\n1002,1,0,0.00,b,\r\n");
-    EXPECT_EQ(ImportTransferFile(docs, h, recv, kFile), TImportOutcome::Imported)
-        << script.Texts().join(" / ").toStdString();
-    const auto lines = docs.ReadLines(h.Id);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].Qty, 4.0);
-    EXPECT_EQ(lines[0].Cost, 0.0);
-    EXPECT_EQ(lines[1].Price, 0.0);
-    EXPECT_EQ(h.Qty, 5.0);
+// Nothing and the most a line holds are taken, written either way.
+TEST_F(StockExchangeTest, AnItemSentAtNoCostAndNoPriceOrAtTheMostALineHoldsIsTaken) {
+    const struct {
+        QByteArray text;
+        double qty, cost, price;
+    } cases[] = {
+        {"1001,4,0.00,0,a,\r\n", 4, 0, 0},
+        {"1002,1,0,0.00,b,\r\n", 1, 0, 0},
+        {"1001,999999,99000000.00,99000000,a,\r\n", 999999, 99000000, 99000000},
+    };
+    int transfer = 7;
+    for (const auto &c : cases) {
+        script.Clear();
+        TStockHeader h = EmptyReceiving();
+        // Each a transfer of its own: a file is imported once.
+        const QString file = S("S02-O-%1-S02-S01.txt").arg(transfer++, 10, 10, QLatin1Char('0'));
+        Downloaded(file, c.text);
+        EXPECT_EQ(ImportTransferFile(docs, h, recv, file), TImportOutcome::Imported)
+            << script.Texts().join(" / ").toStdString();
+        const auto lines = docs.ReadLines(h.Id);
+        ASSERT_EQ(lines.size(), 1u) << c.text.constData();
+        EXPECT_EQ(lines[0].Qty, c.qty);
+        EXPECT_EQ(lines[0].Cost, c.cost);
+        EXPECT_EQ(lines[0].Price, c.price);
+        EXPECT_EQ(h.Qty, c.qty);
+    }
 }
 
 TEST_F(StockExchangeTest, AnImportTheDatabaseRefusesHalfWayLeavesNothing) {

@@ -16,6 +16,7 @@
 #include <QLocale>
 
 #include <clocale>
+#include <limits>
 
 using namespace stock;
 
@@ -267,6 +268,36 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{"Unknown", "nothing", false, "", "NOTHING", 0, "PluCode Not Found - "},
                       CodeCase{"Duplicate", "9555000010036", false, "", "1003-1003", 0, "PluCode Duplicated - "}),
     [](const ::testing::TestParamInfo<CodeCase> &i) { return std::string(i.param.name); });
+
+// A quantity, an actual quantity or a price beyond what a line holds is
+// refused naming the line; the line stays as it was.
+TEST_F(StockOrderTest, AQuantityOrPriceBeyondALineIsRefusedNamingTheLine) {
+    TStockHeader h = OrderToS02();
+    ASSERT_TRUE(Add(h, Q("1001"), 2, 1.50));
+    const struct {
+        std::optional<double> TStockLine::*field;
+        double value;
+        const char *message; // nullptr: saved
+    } cases[] = {
+        {&TStockLine::Qty, 999999, nullptr},
+        {&TStockLine::Price, 99000000, nullptr},
+        {&TStockLine::Qty, 2147483647, "Line 1: the quantity 2147483647 is more than 999,999."},
+        {&TStockLine::SentQty, 1e7, "Line 1: the actual quantity 10000000 is more than 999,999."},
+        {&TStockLine::Price, 99000000.01, "Line 1: the price 99000000.01 is more than 99,000,000.00."},
+        {&TStockLine::Price, std::numeric_limits<double>::infinity(), "Line 1: the price inf is not a number."},
+    };
+    for (const auto &c : cases) {
+        script.Clear();
+        TStockLine line = docs.ReadLines(h.Id).front();
+        const TStockLine stored = line;
+        line.*c.field = c.value;
+        EXPECT_EQ(orders->SaveLine(h, line), c.message == nullptr) << c.value;
+        if (!c.message) continue;
+        EXPECT_EQ(script.Texts(), QStringList{QString::fromUtf8(c.message)});
+        const TStockLine now = docs.ReadLines(h.Id).front();
+        EXPECT_EQ(now.*c.field, stored.*c.field);
+    }
+}
 
 // A refused code typed over a saved line leaves its item, quantity and price.
 TEST_F(StockOrderTest, ARefusedCodeOnASavedLineChangesNothingStored) {

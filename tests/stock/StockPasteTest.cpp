@@ -53,7 +53,7 @@ TEST(StockPasteRows, SplitAtTabsOrCommasWithoutTrimming) {
 TEST(StockPasteQty, OnlyWholeNumbersWithAPointAsDecimalSign) {
     struct Case {
         const char *text;
-        std::optional<int> qty;
+        std::optional<double> qty;
     };
     const Case cases[] = {{"5", 5},
                           {"-2", -2},
@@ -66,7 +66,7 @@ TEST(StockPasteQty, OnlyWholeNumbersWithAPointAsDecimalSign) {
                           {"", std::nullopt},
                           {"abc", std::nullopt},
                           {"1e3", std::nullopt},
-                          {"99999999999", std::nullopt},
+                          {"99999999999", 99999999999.0},
                           {"3,0", std::nullopt}};
     for (const Case &c : cases) EXPECT_EQ(ParsePasteQty(c.text), c.qty) << c.text;
     // The machine's locale changes nothing.
@@ -211,6 +211,41 @@ const PasteCase kPasteCases[] = {
     {"NegativeQuantityOnTheDocumentsLineIsBad", kPasteOut, {"1001:3"}, {}, "1001,-2\n", {}, {}, "Row 1"},
     {"NegativeQuantityOnAnOrderIsBad", kPasteOrder, {}, {}, "1001,4\n1002\t-1\n1003,1\n", {}, {}, "Row 2"},
     {"ZeroWithDecimalsIsBad", kPasteOrder, {}, {}, "1001,0.00\n", {}, {}, "Row 1"},
+    // A line holds at most 999,999 units: a larger count, pasted or summed,
+    // is no shop's and names its row.
+    {"TheMostALineHolds", kPasteOut, {}, {}, "1001,999999\n", {"1:1001-1001:999999:1.5"}, {}, {}},
+    {"AQuantityBeyondALineNamesItsRow",
+     kPasteOut,
+     {},
+     {},
+     "1001,1\n1002,2147483647\n",
+     {},
+     {},
+     "Row 2: the quantity \"2147483647\" is more than 999,999 - 1002,2147483647"},
+    {"ANumberBeyondAnyMachinesIsTooMuchAndNoFraction",
+     kPasteOrder,
+     {},
+     {},
+     "1001,123456789012345678901234567890\n",
+     {},
+     {},
+     "Row 1: the quantity \"123456789012345678901234567890\" is more than 999,999"},
+    {"RowsAddingUpBeyondALine",
+     kPasteOut,
+     {},
+     {},
+     "1001,600000\n1002,1\nA1001,400000\n",
+     {},
+     {},
+     "Row 3: the quantity of 1001 comes to 1,000,000, more than 999,999 - A1001,400000"},
+    {"ALineOnTheDocumentAddedBeyondItsMost",
+     kPasteOrder,
+     {"1002:999990"},
+     {},
+     "1002,10\n",
+     {},
+     {},
+     "Row 1: the quantity of 1002 comes to 1,000,000, more than 999,999 - 1002,10"},
 };
 
 class StockPasteTest : public StockPasteFixture, public ::testing::WithParamInterface<PasteCase> {};

@@ -60,14 +60,9 @@ struct TotalCaptions {
 
 // The totals' captions as the till's settings name them.
 TotalCaptions ReadTotalCaptions() {
-    const TIniFile *kelv = SysSettings().Paths.KelvIniFile.get();
-    // The sales screen spells the tax captions' defaults its own way; the
-    // tender screen keeps its own.
-    const auto tax = [kelv](const char *key, const char *def) {
-        return kelv && kelv->ValueExists(S("TAX"), S(key)) ? KelvString(S("TAX"), S(key), S(def)) : S(def);
-    };
-    return {KelvString(S("FRONT POS SETTING"), S("TENDER DISCOUNT"), S("Subtotal Disc")), tax("TAX 1", "Tax 1"),
-            tax("TAX 2", "Tax 2")};
+    // The tax captions are the setup's labels, with the labels' defaults.
+    return {KelvString(S("FRONT POS SETTING"), S("TENDER DISCOUNT"), S("Subtotal Disc")),
+            KelvString(S("TAX"), S("TAX 1"), QString()), KelvString(S("TAX"), S("TAX 2"), QString())};
 }
 
 } // namespace

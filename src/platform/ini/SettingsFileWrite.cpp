@@ -16,8 +16,9 @@ namespace SettingsFileWrite {
 
 namespace {
 
-// The settings files that hold the FTP and mail logons as typed.
-const char *const kSecretFiles[] = {"Kelv.ini", "Crm_Ftp.ini", "Send_Email.ini"};
+// The settings files that hold the FTP and mail logons as typed, and those
+// that hold the database password (the administrator's on a server).
+const char *const kSecretFiles[] = {"Kelv.ini", "Crm_Ftp.ini", "Send_Email.ini", "VEVU.ini", "Register.ini"};
 
 constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
 constexpr mode_t kNewFile = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;

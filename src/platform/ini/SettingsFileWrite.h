@@ -5,11 +5,12 @@
 // in place in one step, so a crash leaves the file old or new, never half.
 //
 // Kelv.ini, Crm_Ftp.ini and Send_Email.ini hold the FTP and mail logons as
-// typed, so each stays readable and writable by its owner only (0600): its
-// temporary is created with that mode before it holds a byte, a rewrite
-// narrows a wider old file and never widens a narrower one, and a copy kept
-// of it ("Kelv.ini.damaged-...") is treated the same. Other settings files
-// keep the mode they have; a new one is made as any new file of the program
+// typed, VEVU.ini and Register.ini the database password, so each stays
+// readable and writable by its owner only (0600): its temporary is created
+// with that mode before it holds a byte, a rewrite narrows a wider old file
+// and never widens a narrower one, and a copy kept of it
+// ("Kelv.ini.damaged-...") is treated the same. Other settings files keep
+// the mode they have; a new one is made as any new file of the program
 // (0666 less the umask).
 #include <QByteArray>
 #include <QString>

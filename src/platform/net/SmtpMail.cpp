@@ -123,13 +123,17 @@ QString Problem(const SmtpSettings &s, const SmtpMessage &m, const QStringList &
     return {};
 }
 
-// One send's connection as it goes: the server's last answer, kept so a
-// refusal can be shown with its own words, and the events told on the way.
+// One send's connection as it goes: the server's first refusal and its
+// last answer, kept so a failure can be shown in the server's own words,
+// and the events told on the way.
 struct ConnectionWatch {
     ISmtpEvents *events = nullptr;
     QString where; // host:port
     bool connecting = false, connected = false;
     QByteArray lastAnswer;
+    // A 4xx or 5xx answer: the client quits after it, and the answer to
+    // QUIT ("221 bye") would otherwise stand in for the reason.
+    QByteArray refusal;
 };
 
 // The server's answers; what the client sends (the logon among it) is never
@@ -138,7 +142,11 @@ int KeepServerAnswers(CURL *, curl_infotype type, char *data, size_t size, void 
     if (type != CURLINFO_HEADER_IN) return 0;
     auto *watch = static_cast<ConnectionWatch *>(clientp);
     const QByteArray lines = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
-    if (!lines.isEmpty()) watch->lastAnswer = lines.mid(lines.lastIndexOf('\n') + 1).trimmed();
+    if (!lines.isEmpty()) {
+        watch->lastAnswer = lines.mid(lines.lastIndexOf('\n') + 1).trimmed();
+        if (watch->refusal.isEmpty() && (watch->lastAnswer.startsWith('4') || watch->lastAnswer.startsWith('5')))
+            watch->refusal = watch->lastAnswer;
+    }
     if (!watch->connected) {
         watch->connected = true;
         if (watch->events) {
@@ -283,7 +291,8 @@ SmtpResult SendMail(const SmtpSettings &settings, const SmtpMessage &message, IS
     QString error = QString::fromUtf8(curl_easy_strerror(code));
     const QString detail = QString::fromUtf8(errorBuffer).trimmed();
     if (!detail.isEmpty() && detail != error) error += QStringLiteral(": ") + detail;
-    if (!watch.lastAnswer.isEmpty()) error += QStringLiteral(" (server: %1)").arg(QString::fromUtf8(watch.lastAnswer));
+    const QByteArray &answer = watch.refusal.isEmpty() ? watch.lastAnswer : watch.refusal;
+    if (!answer.isEmpty()) error += QStringLiteral(" (server: %1)").arg(QString::fromUtf8(answer));
     // No server answer repeats the password, but a text shown and logged
     // must not carry it even if one did.
     if (!settings.password.isEmpty()) {

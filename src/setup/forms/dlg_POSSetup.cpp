@@ -104,6 +104,8 @@ void Tfm_Rcpt::BuildForm() {
         icon->setObjectName(QString::fromLatin1(g.Name));
         icon->setIcon(style()->standardIcon(g.Icon));
         icon->setIconSize(QSize(40, 40));
+        icon->setText(QString::fromUtf8(g.Hint));
+        icon->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         icon->setToolTip(QString::fromUtf8(g.Hint));
         icon->setAutoRaise(true);
         const TSetupGroup group = g.Group;
@@ -129,9 +131,21 @@ void Tfm_Rcpt::BuildForm() {
     cancel->setObjectName(QStringLiteral("bbtnCancel"));
     ok->setAutoDefault(false);
     cancel->setAutoDefault(false);
+    // The OK is the form's default: the style draws it as it draws a button
+    // with the focus, so the focus needs a mark of its own.
+    buttons->setStyleSheet(QStringLiteral("QPushButton:focus { border: 2px solid palette(highlight); border-radius: "
+                                          "3px; padding: 3px 12px; }"));
     connect(ok, &QPushButton::clicked, this, &Tfm_Rcpt::bbtnokClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     outer->addWidget(buttons);
+
+    // From the icons the focus goes to the menu panels, then to the page.
+    QWidget *previous = m_icons.back();
+    for (const auto &v : m_pageViews)
+        if (v->PanelButton) {
+            QWidget::setTabOrder(previous, v->PanelButton);
+            previous = v->PanelButton;
+        }
 }
 
 QWidget *Tfm_Rcpt::BuildGroup(TSetupGroup group) {

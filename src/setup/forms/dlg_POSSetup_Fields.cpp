@@ -94,6 +94,8 @@ QWidget *Tfm_Rcpt::BuildFieldsPage(std::span<const TSetupField> fields) {
 QWidget *Tfm_Rcpt::ScrolledPage(QWidget *inner) {
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
+    // The fields take the focus, not the area around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(inner);
     // Extra panels (buttons, fields of others) go under the settings.
     auto *page = new QWidget;
@@ -160,6 +162,8 @@ QWidget *Tfm_Rcpt::BuildField(const TSetupField &f, QWidget *parent) {
         if (f.Editor == TSetupEditor::NumberedLines || key->Kind == TKelvKind::MultiLine) {
             auto *memo = new QPlainTextEdit(row);
             memo->setMaximumHeight(90);
+            // Tab goes on to the next field; Enter starts a new line.
+            memo->setTabChangesFocus(true);
             binding->Control = f.Editor == TSetupEditor::NumberedLines ? TRcptControl::Lines : TRcptControl::Memo;
             control = memo;
         } else if (key->Kind == TKelvKind::Index) {
@@ -213,7 +217,6 @@ QWidget *Tfm_Rcpt::BuildField(const TSetupField &f, QWidget *parent) {
         if (QString::fromUtf8(f.Key) == QLatin1String("SCREEN_RESOLUTION_HEIGHT")) {
             auto *desktop = new QPushButton(QStringLiteral("Desktop"), row);
             desktop->setObjectName(QStringLiteral("Label65"));
-            desktop->setFlat(true);
             desktop->setAutoDefault(false);
             connect(desktop, &QPushButton::clicked, this, &Tfm_Rcpt::Label65Click);
             line->addWidget(desktop);
@@ -278,7 +281,6 @@ QWidget *Tfm_Rcpt::BuildSecondDisplayTab() {
     c.NewsFile = new QLineEdit(page);
     auto *news = new QPushButton(QStringLiteral("News FileName :"), page);
     news->setObjectName(QStringLiteral("Label302"));
-    news->setFlat(true);
     news->setAutoDefault(false);
     connect(news, &QPushButton::clicked, this, &Tfm_Rcpt::Label302Click);
     form->addRow(news, named(c.NewsFile, "NEWS_FILENAME"));
