@@ -146,7 +146,7 @@ TEST(VoidTextsFromSale, TakesTheSaleModulesSettingsAndTheCurrentLine) {
     TillHarness till(options.DemoCashier());
     till.CreateSale();
     till.StartSale();
-    ASSERT_EQ(SysSettings().Formats.QtyPicture, QStringLiteral("#0"));
+    ASSERT_EQ(SysSettings().Formats.QtyPicture, QStringLiteral("#0.###"));
     ASSERT_EQ(SysSettings().Formats.AmtPicture, QStringLiteral("#0.00"));
     TDataSet &line = till.AppendLine(QStringLiteral("P7"), 3, 1.5);
     line.FieldByName("SDTL_ALU")->SetAsString(QStringLiteral("A-77"));
