@@ -6,6 +6,7 @@
 #include "ReceiptFixture.h"
 
 #include "shell/GenRoutines.h"
+#include "shell/u_SysUtil.h"
 #include "support/EscPos.h"
 
 #include <QDate>
@@ -284,6 +285,22 @@ TEST_F(ReceiptGolden, AWeighedItemPrintsItsWeightOnThePaper) {
     const QString kept = QString::fromLatin1(journal.readAll());
     EXPECT_TRUE(kept.contains(golden.at(8))) << kept.toStdString();
     EXPECT_TRUE(kept.contains(golden.at(12))) << kept.toStdString();
+}
+
+// Under a quantity picture without decimals ("#0", the program's default)
+// the weight still keeps its grams: 0.750, and 3.750 in all, never 1 and 4.
+TEST_F(ReceiptGolden, AWeighedItemKeepsItsGramsUnderAWholeNumberPicture) {
+    struct Picture {
+        QString kept = SysSettings().Formats.QtyPicture;
+        Picture() { SysSettings().Formats.QtyPicture = QStringLiteral("#0"); }
+        ~Picture() { SysSettings().Formats.QtyPicture = kept; }
+    } wholeNumbers;
+    const int trans = PrintCase(GoldenCase{"WeighedItem", "", {}, WeighedSale});
+    const QString stored = StoredReceipt(trans);
+    const QString golden = GoldenText(QStringLiteral("whole_weighed_sale_picture_0.txt"));
+    ASSERT_FALSE(golden.isEmpty());
+    EXPECT_EQ(Lines(stored), Lines(golden));
+    EXPECT_EQ(stored, golden);
 }
 
 // The demo shop's own receipt, as a new shop first sees it: its name,

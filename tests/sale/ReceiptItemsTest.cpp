@@ -30,6 +30,7 @@ protected:
     ReceiptItemsFixture() : m(Create()) {
         savedType = SysSettings().Receipt.PrintReceiptItemType;
         savedCode = SysSettings().Receipt.ReceiptPrintCode;
+        savedQtyPicture = SysSettings().Formats.QtyPicture;
         SysSettings().Receipt.PrintReceiptItemType = 0;
         SysSettings().Receipt.ReceiptPrintCode = "0,sdtl_PLUNo,PLU CODE,M_PLUCODE_1";
         m.StartNextSale();
@@ -37,6 +38,7 @@ protected:
     ~ReceiptItemsFixture() override {
         SysSettings().Receipt.PrintReceiptItemType = savedType;
         SysSettings().Receipt.ReceiptPrintCode = savedCode;
+        SysSettings().Formats.QtyPicture = savedQtyPicture;
     }
     // A posted line of the current sale.
     TDataSet &Line(const QString &plu, const QString &desc, double qty, double price,
@@ -55,7 +57,7 @@ protected:
 
     TdmKELV &m;
     int savedType = 0;
-    QString savedCode;
+    QString savedCode, savedQtyPicture;
 };
 
 // ---------------------------------------------------------------- one line, by kind
@@ -131,6 +133,25 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"VoidedLineSign", "-", {}, {}, {"WATER 500ML", "1001" + Sp(16) + "-1 X   1.50    -1.50"}},
         ItemCase{"RefundQuantity", "", {}, Set({{"SDTL_QTY", -1}}),
                  {"WATER 500ML", "1001" + Sp(16) + "-1 X   1.50    -1.50"}},
+        // A weight keeps its decimals: by the demo's picture "#0.###", and
+        // under a picture without decimals its grams, never a whole number.
+        ItemCase{"WeightByTheDemoPicture", "", {}, Set({{"SDTL_QTY", 0.75}, {"SDTL_SELLPRICE", 4.0}}),
+                 {"WATER 500ML", "1001" + Sp(14) + "0.75 X   4.00     3.00"}},
+        ItemCase{"WeightUnderAWholeNumberPicture",
+                 "",
+                 [](TdmKELV &) { SysSettings().Formats.QtyPicture = "#0"; },
+                 Set({{"SDTL_QTY", 0.75}, {"SDTL_SELLPRICE", 4.0}}),
+                 {"WATER 500ML", "1001" + Sp(13) + "0.750 X   4.00     3.00"}},
+        ItemCase{"VoidedWeightUnderAWholeNumberPicture",
+                 "-",
+                 [](TdmKELV &) { SysSettings().Formats.QtyPicture = "#0"; },
+                 Set({{"SDTL_QTY", 0.75}, {"SDTL_SELLPRICE", 4.0}}),
+                 {"WATER 500ML", "1001" + Sp(12) + "-0.750 X   4.00    -3.00"}},
+        ItemCase{"WholeQuantityUnderAWholeNumberPicture",
+                 "",
+                 [](TdmKELV &) { SysSettings().Formats.QtyPicture = "#0"; },
+                 Set({{"SDTL_QTY", 2}}),
+                 {"WATER 500ML", "1001" + Sp(17) + "2 X   1.50     3.00"}},
         ItemCase{"FreeOfChargeMarked",
                  "",
                  {},
