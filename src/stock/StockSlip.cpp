@@ -34,30 +34,32 @@ QString DescriptionOf(TDatabase &db, const QString &table, const QString &keyCol
 
 } // namespace
 
-QString StockSlipCaption(const QString &type) {
-    if (type == kReceiving) return QStringLiteral("Stock Receiving");
-    if (type == kReturnOutward) return QStringLiteral("Return Outward");
-    // The adjustment screen never had a caption of its own; its slips have
-    // always carried the form's name.
-    if (type == kAdjustment) return QStringLiteral("frmAdjustment");
-    if (type == kTransferOut) return QStringLiteral("Transfer Out");
+QString StockSlipTitle(const QString &type) {
+    if (type == kReceiving) return QStringLiteral("STOCK RECEIVING");
+    if (type == kReturnOutward) return QStringLiteral("RETURN OUTWARD");
+    // The adjustment's own title, not the name of the form that shows it.
+    if (type == kAdjustment) return QStringLiteral("ADJUSTMENT");
+    if (type == kTransferOut) return QStringLiteral("TRANSFER OUT");
     return QString();
 }
 
 QStringList StockSlipLines(const TStockHeader &h, const std::vector<TStockLine> &lines, const TStockSlipNames &names) {
-    const QString caption = StockSlipCaption(h.Document);
-    if (caption.isEmpty() || lines.empty()) return {};
+    const QString title = StockSlipTitle(h.Document);
+    if (title.isEmpty() || lines.empty()) return {};
     const bool receiving = h.Document == kReceiving;
     const bool transfer = h.Document == kTransferOut;
+    const bool adjustment = h.Document == kAdjustment;
 
     QStringList out;
     out << names.ShopLine << Blanks();
     // The title prints in double width: 20 characters fill the paper, and
     // its brackets (the printer's double-width marks) are never cut off.
-    out << PadRight(QLatin1Char('<') + caption.toUpper().left(18) + QLatin1Char('>'), 20);
+    out << PadRight(QLatin1Char('<') + title.left(18) + QLatin1Char('>'), 20);
     out << PadRight(QStringLiteral("REFNO : ") + h.RefNo, 30) + PadLeft(QStringLiteral("@ ") + h.StatusText(), 10);
     out << PadRight(QStringLiteral("STORE : ") + names.StoreName, kWidth);
-    out << PadRight((transfer ? QStringLiteral("   TO : ") : QStringLiteral("SUPPL : ")) + names.PartyName, kWidth);
+    // An adjustment has no supplier: no label without a name.
+    if (!adjustment)
+        out << PadRight((transfer ? QStringLiteral("   TO : ") : QStringLiteral("SUPPL : ")) + names.PartyName, kWidth);
     const QString date = h.Date.isValid() ? h.Date.toString(QStringLiteral("dd-MM-yyyy")) : QString();
     out << PadRight((transfer ? QStringLiteral(" DATE : ") : QStringLiteral("DATE  : ")) + date, kWidth);
     if ((receiving || transfer) && !h.Ship2.trimmed().isEmpty())
@@ -103,7 +105,7 @@ QStringList ReadStockSlip(const TTillContext &till, const QString &documentKey) 
     const std::optional<TStockHeader> header = documents.ReadHeader(documentKey);
     if (!header) return {};
     const std::vector<TStockLine> lines = documents.ReadLines(header->Id);
-    if (lines.empty() || StockSlipCaption(header->Document).isEmpty()) return {};
+    if (lines.empty() || StockSlipTitle(header->Document).isEmpty()) return {};
 
     const TStockWork &work = documents.Work();
     const bool transfer = header->Document == kTransferOut;

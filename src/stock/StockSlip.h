@@ -32,9 +32,10 @@ struct TStockSlipNames {
     QDateTime PrintedAt;
 };
 
-// The screen caption the slip's title carries for the type; empty for the
-// types that have no such slip (stock order, transfer request).
-QString StockSlipCaption(const QString &type);
+// The document's title that the slip's title line carries for the type
+// ("ADJUSTMENT", not the adjustment form's name); empty for the types that
+// have no such slip (stock order, transfer request).
+QString StockSlipTitle(const QString &type);
 
 // The slip's lines; none for a document without lines or of a type without
 // this slip.

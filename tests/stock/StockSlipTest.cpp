@@ -267,7 +267,7 @@ TEST_F(StockSlipTest, APrinterThatCannotBeReachedIsToldAndTheSlipIsKept) {
     // Given up once, the second copy is not tried.
     ASSERT_EQ(script.Texts().size(), 1) << script.Texts().join(" / ").toStdString();
     EXPECT_TRUE(script.Texts().at(0).startsWith(QStringLiteral("Printer access error on ")));
-    EXPECT_EQ(QString::fromUtf8(ReadBytes(SlipFile())).split(kCrLf).value(2), QStringLiteral("<FRMADJUSTMENT>     "));
+    EXPECT_EQ(QString::fromUtf8(ReadBytes(SlipFile())).split(kCrLf).value(2), QStringLiteral("<ADJUSTMENT>        "));
 }
 
 // A stored status that has no word leaves the place after "@" blank; a
