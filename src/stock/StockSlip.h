@@ -4,8 +4,10 @@
 // on a receiving, the short and over summary of what the sending store sent.
 // It is kept in Log/TmpSrc.Txt of the program folder (the last slip made)
 // and printed on the receipt printer the way the closing prints its
-// readings. Quantities show as whole numbers without grouping, whatever the
-// machine's locale.
+// readings. Quantities show by the picture "#0", without grouping, whatever
+// the machine's locale; a weighed or decimal quantity keeps its decimals
+// (FormatQuantity: 2.5 reads 2.500), and a figure wider than its column is
+// never cut.
 #include "stock/StockDocument.h"
 
 #include <QDateTime>
