@@ -4,6 +4,7 @@
 #include "support/SaleCoreFixture.h"
 #include "support/CaseName.h"
 
+#include "platform/money/Currency.h"
 #include "shell/u_SysUtil.h"
 
 #include <QFile>
@@ -242,6 +243,19 @@ TEST_F(ReceiptItemsFixture, BirVoidedSaleShowsTotalsAfterAMinus) {
     EXPECT_EQ(Compose(l), QStringList({"WATER 500ML", "1001" + Sp(17) + "2 X   5.00   -10.00"}));
     m.tblSales.FieldByName("SALES_STATUS")->SetAsString("NS");
     EXPECT_EQ(Compose(l).last(), "1001" + Sp(17) + "2 X   5.00    10.00");
+}
+
+// A set of three chocolate bars for 10.00 is one line of 3 at 10.00 / 3
+// each (3.3333 held): the line shows the unit price by the amount picture
+// and the quantity times that price rounded, 3.33 and 10.00, the set's
+// price that the sale charges, not 9.99.
+TEST_F(ReceiptItemsFixture, AMixAndMatchSetShowsItsUnitPriceAndTheSetsPrice) {
+    m.AddMixMatchItem(3, QStringLiteral("1004-1004"));
+    TDataSet &l = m.TblSalesDtl;
+    ASSERT_EQ(l.RecordCount(), 1);
+    l.First();
+    EXPECT_EQ(l.FieldByName("SDTL_NETPRICE")->AsCurrency(), Currency::FromString("10"));
+    EXPECT_EQ(Compose(l), QStringList({"CHOCOLATE BAR 50G", "1004" + Sp(17) + "3 X   3.33    10.00"}));
 }
 
 // ---------------------------------------------------------------- the heading
