@@ -93,7 +93,7 @@ QStringList TdmKELV::LoadPackagingItems(const QString &itemType, const QString &
         list << Text(q, descField);
         const QString code = Text(q, codeField);
         const QString qtyText =
-            PadLeft(FormatFloat(m_sysSettings.Formats.QtyPicture, subQty), std::max(0, Settings.ReceiptLengthQty));
+            PadLeft(FormatQuantity(m_sysSettings.Formats.QtyPicture, subQty), std::max(0, Settings.ReceiptLengthQty));
         const QString colour = Text(q, "M_COLOR"), size = Text(q, "M_SIZE");
         const bool hasColourSize = !colour.trimmed().isEmpty() || !size.trimmed().isEmpty();
         const QString colourSize = PadRight(colour + S("-") + size, 21);

@@ -4,6 +4,8 @@
 #include "platform/Latin1.h"
 #include "sale/dm_KElv.h"
 
+#include "platform/money/NumberPicture.h"
+
 #include "shell/DataRoutines.h"
 #include "shell/KwbLib.h"
 #include "shell/u_SysUtil.h"
@@ -81,7 +83,9 @@ void TdmKELV::ComposeItemLines(QStringList &list, TDataSet &line, const QString 
     // the price for a line the free-of-charge function gave away.
     QString qtyPart, pricePart;
     if (!redemption) {
-        qtyPart = Right(FormatFloat(sign + m_sysSettings.Formats.QtyPicture, qty), Q);
+        // A weighed or decimal quantity keeps its decimals on paper, as on the
+        // screen, whatever the picture shows of them.
+        qtyPart = Right(FormatQuantity(sign + m_sysSettings.Formats.QtyPicture, qty), Q);
         pricePart = S(" X") + Right(FormatFloat(m_sysSettings.Formats.AmtPicture, unit), P) + S(" ") + total;
         if (unit == 0 && FlagOn(Text(line, "SDTL_FUNCSTATUS"), 1))
             pricePart = Text(line, "SDTL_CHANGEPRICE").trimmed() == QLatin1String("F") ? S("  F.O.C ITEM") : Spaces(12);
@@ -93,7 +97,7 @@ void TdmKELV::ComposeItemLines(QStringList &list, TDataSet &line, const QString 
     auto colourSize = [&] {
         if (!colour.trimmed().isEmpty() && !size.trimmed().isEmpty()) list << colour + S(" - ") + size;
     };
-    const QString redeemQty = Right(FormatFloat(m_sysSettings.Formats.QtyPicture, qty), Q);
+    const QString redeemQty = Right(FormatQuantity(m_sysSettings.Formats.QtyPicture, qty), Q);
     const QString points = Right(FormatFloat(S("##0.00"), Number(line, "SDTL_TOTPOINT")), 8);
     auto redemptionRefs = [&] {
         const QString ref = Text(line, "SDTL_TRANSNO_RF");
@@ -190,7 +194,7 @@ void TdmKELV::ComposeSubDetailText(const QString &lineKey, QStringList &list) {
         const bool hasColourSize = !(colour + size).trimmed().isEmpty();
         const QString colourSize = Left(colour + S("-") + size, 21);
         const QString code = SubDtlCode(m_sysSettings.Receipt.ReceiptPrintCode, q);
-        const QString qtyUom = Right(FormatFloat(m_sysSettings.Formats.QtyPicture, Number(q, "SD_TOTQTY")), Q) +
+        const QString qtyUom = Right(FormatQuantity(m_sysSettings.Formats.QtyPicture, Number(q, "SD_TOTQTY")), Q) +
                                S("  ") + Text(q, "SD_STK_STOCKPACK");
         if (code.trimmed().size() <= 15) {
             if (hasColourSize) list << colourSize;

@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
 #include "platform/data/Database.h"
+#include "platform/money/NumberPicture.h"
 #include "platform/ui/UiService.h"
 #include "shell/DataRoutines.h"
 #include "shell/KwbLib.h"
@@ -298,8 +299,8 @@ QString TdmKELV::ComposeDoubleReceiptPart() {
     }
     q.Close();
     if (count == 0) return QString();
-    part << S("\r\nQty(s) : ") + Right(FormatFloat(m_sysSettings.Formats.QtyPicture, qtyTotal), 11) + S(" Item(s) : ") +
-                Right(QString::number(count), 7);
+    part << S("\r\nQty(s) : ") + Right(FormatQuantity(m_sysSettings.Formats.QtyPicture, qtyTotal), 11) +
+                S(" Item(s) : ") + Right(QString::number(count), 7);
     if (lastStatus != QLatin1String("RD")) {
         const QString symbol = KelvString(kFront, S("DISPLAY CURRENCY SYMBOL"), QString());
         part << Replicate(S("-"), 40);

@@ -6,6 +6,7 @@
 #include "devices/TextPrinter.h"
 #include "platform/Errors.h"
 #include "platform/data/DataSet.h"
+#include "platform/money/NumberPicture.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
 #include "screen/SalesScreen.h"
@@ -47,7 +48,7 @@ QString PriceChangeText(const TdmKELV &sale) {
     const double money = LineNumber(sale, "SDTL_DISCBYMNY");
     QStringList lines;
     lines << PadRight(S("Price Change :"), s.ReceiptLengthItemCode) +
-                 PadLeft(FormatFloat(S("-") + SysSettings().Formats.QtyPicture, qty), s.ReceiptLengthQty) + S(" X") +
+                 PadLeft(FormatQuantity(S("-") + SysSettings().Formats.QtyPicture, qty), s.ReceiptLengthQty) + S(" X") +
                  PadLeft(FormatFloat(SysSettings().Formats.AmtPicture, price), s.ReceiptLengthItemPrice) + S(" ") +
                  PadLeft(FormatFloat(S("##0.00"), qty * price), s.ReceiptLengthItemTotal);
     if (pcn != 0)

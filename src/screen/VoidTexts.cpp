@@ -3,6 +3,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/money/Currency.h"
+#include "platform/money/NumberPicture.h"
 #include "sale/dm_KElv.h"
 #include "shell/DataRoutines.h"
 #include "shell/KwbLib.h"
@@ -66,7 +67,7 @@ QStringList VoidedLineText(const TVoidLineFields &line, const TVoidTextSettings 
 
     Currency total = Currency::FromDouble(line.sellPrice) * line.qty;
     if (s.itemType == 1) total = RoundAmount(s.amtDecimals, total);
-    const QString amounts = AmountColumn(FormatFloat(QLatin1Char('-') + s.qtyPicture, line.qty), s.qtyWidth) +
+    const QString amounts = AmountColumn(FormatQuantity(QLatin1Char('-') + s.qtyPicture, line.qty), s.qtyWidth) +
                             QStringLiteral(" X") +
                             AmountColumn(FormatFloat(s.amtPicture, line.sellPrice), s.priceWidth) + QLatin1Char(' ') +
                             AmountColumn(FormatFloat(QStringLiteral("-#,0.00"), total.ToDouble()), s.totalWidth);

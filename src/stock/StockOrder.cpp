@@ -28,7 +28,8 @@ constexpr int kSlipWidth = 40;
 
 double OrderRound2(double x) { return RoundAmountByMode(-2, 0, true, x); }
 
-QString OrderWhole(const std::optional<double> &v) { return FormatFloat(QStringLiteral("#0"), v.value_or(0)); }
+// A quantity on the slip: "#0", a weighed or decimal one with its decimals.
+QString OrderQty(const std::optional<double> &v) { return FormatQuantity(QStringLiteral("#0"), v.value_or(0)); }
 QString OrderCents(const std::optional<double> &v) { return FormatFloat(QStringLiteral("#0.00"), v.value_or(0)); }
 
 QVariant OrderNum(const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double)); }
@@ -101,10 +102,10 @@ QStringList StockOrderSlipLines(const TStockOrderWording &w, const TStockHeader 
     for (size_t i = 0; i < lines.size(); ++i) {
         const TStockLine &l = lines[i];
         out << PadRight(names.Descriptions.value(qsizetype(i)), kSlipWidth);
-        out << PadRight(l.PluCode.trimmed(), 20) + PadLeft(OrderWhole(l.Qty), 10) + PadLeft(OrderCents(l.Total), 10);
+        out << PadRight(l.PluCode.trimmed(), 20) + PadLeft(OrderQty(l.Qty), 10) + PadLeft(OrderCents(l.Total), 10);
     }
     out << Replicate(QStringLiteral("-"), kSlipWidth);
-    out << PadRight(QStringLiteral("TOTAL"), 20) + PadLeft(OrderWhole(h.Qty), 10) + PadLeft(OrderCents(h.Total), 10);
+    out << PadRight(QStringLiteral("TOTAL"), 20) + PadLeft(OrderQty(h.Qty), 10) + PadLeft(OrderCents(h.Total), 10);
     out << blanks << blanks << blanks;
     out << Replicate(QStringLiteral("-"), 20) + Spaces(20);
     out << QStringLiteral(" Authorised Signature") + Spaces(20);

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 using namespace stock;
 
@@ -20,9 +21,20 @@ namespace {
 
 constexpr int kWidth = 40;
 
-// Quantities print as whole numbers, rounded half away from zero.
-QString Whole(double value) { return FormatFloat(QStringLiteral("#0"), value); }
-QString Whole(const std::optional<double> &value) { return Whole(value.value_or(0)); }
+// Quantities print by the slip's picture "#0", a whole quantity without
+// decimals; a weighed or decimal quantity keeps the decimals it holds (2.5
+// reads 2.500), as the screens show it, and is never rounded to a whole.
+QString Qty(double value) { return FormatQuantity(QStringLiteral("#0"), value); }
+QString Qty(const std::optional<double> &value) { return Qty(value.value_or(0)); }
+
+// A figure filled on the left to its column; one longer than the column is
+// never cut, it takes the room it needs from the column before it.
+QString Figure(const QString &text, int width) { return text.size() > width ? text : PadLeft(text, width); }
+// A text filled on the right to the room the figure after it leaves of the
+// line: the figure's column, or the figure when it is longer.
+QString BeforeFigure(const QString &text, int width, const QString &figure, int figureWidth) {
+    return PadRight(text, width - std::max(0, int(figure.size()) - figureWidth));
+}
 
 QString Blanks() { return Spaces(kWidth); }
 
@@ -34,30 +46,32 @@ QString DescriptionOf(TDatabase &db, const QString &table, const QString &keyCol
 
 } // namespace
 
-QString StockSlipCaption(const QString &type) {
-    if (type == kReceiving) return QStringLiteral("Stock Receiving");
-    if (type == kReturnOutward) return QStringLiteral("Return Outward");
-    // The adjustment screen never had a caption of its own; its slips have
-    // always carried the form's name.
-    if (type == kAdjustment) return QStringLiteral("frmAdjustment");
-    if (type == kTransferOut) return QStringLiteral("Transfer Out");
+QString StockSlipTitle(const QString &type) {
+    if (type == kReceiving) return QStringLiteral("STOCK RECEIVING");
+    if (type == kReturnOutward) return QStringLiteral("RETURN OUTWARD");
+    // The adjustment's own title, not the name of the form that shows it.
+    if (type == kAdjustment) return QStringLiteral("ADJUSTMENT");
+    if (type == kTransferOut) return QStringLiteral("TRANSFER OUT");
     return QString();
 }
 
 QStringList StockSlipLines(const TStockHeader &h, const std::vector<TStockLine> &lines, const TStockSlipNames &names) {
-    const QString caption = StockSlipCaption(h.Document);
-    if (caption.isEmpty() || lines.empty()) return {};
+    const QString title = StockSlipTitle(h.Document);
+    if (title.isEmpty() || lines.empty()) return {};
     const bool receiving = h.Document == kReceiving;
     const bool transfer = h.Document == kTransferOut;
+    const bool adjustment = h.Document == kAdjustment;
 
     QStringList out;
     out << names.ShopLine << Blanks();
     // The title prints in double width: 20 characters fill the paper, and
     // its brackets (the printer's double-width marks) are never cut off.
-    out << PadRight(QLatin1Char('<') + caption.toUpper().left(18) + QLatin1Char('>'), 20);
+    out << PadRight(QLatin1Char('<') + title.left(18) + QLatin1Char('>'), 20);
     out << PadRight(QStringLiteral("REFNO : ") + h.RefNo, 30) + PadLeft(QStringLiteral("@ ") + h.StatusText(), 10);
     out << PadRight(QStringLiteral("STORE : ") + names.StoreName, kWidth);
-    out << PadRight((transfer ? QStringLiteral("   TO : ") : QStringLiteral("SUPPL : ")) + names.PartyName, kWidth);
+    // An adjustment has no supplier: no label without a name.
+    if (!adjustment)
+        out << PadRight((transfer ? QStringLiteral("   TO : ") : QStringLiteral("SUPPL : ")) + names.PartyName, kWidth);
     const QString date = h.Date.isValid() ? h.Date.toString(QStringLiteral("dd-MM-yyyy")) : QString();
     out << PadRight((transfer ? QStringLiteral(" DATE : ") : QStringLiteral("DATE  : ")) + date, kWidth);
     if ((receiving || transfer) && !h.Ship2.trimmed().isEmpty())
@@ -72,22 +86,24 @@ QStringList StockSlipLines(const TStockHeader &h, const std::vector<TStockLine> 
         qty += l.Qty.value_or(0);
         foc += l.Foc.value_or(0);
         // A receiving marks the lines that came short or over.
-        QString bracket = QStringLiteral("[ ") + Whole(l.Qty) + QStringLiteral(" ]");
-        if (receiving && Whole(l.Foc) != QLatin1String("0")) bracket = QStringLiteral("*** ") + bracket;
+        QString bracket = QStringLiteral("[ ") + Qty(l.Qty) + QStringLiteral(" ]");
+        if (receiving && Qty(l.Foc) != QLatin1String("0")) bracket = QStringLiteral("*** ") + bracket;
         out << PadRight(names.Descriptions.value(qsizetype(i)), kWidth);
-        out << PadRight(l.Barcode, 30) + PadLeft(bracket, 10);
+        out << BeforeFigure(l.Barcode, 30, bracket, 10) + Figure(bracket, 10);
     }
     out << Replicate(QStringLiteral("-"), kWidth);
-    out << PadRight(receiving || transfer ? QStringLiteral("TOTAL QUANTITY") : QStringLiteral("TOTAL"), 30) +
-               PadLeft(QStringLiteral("[ ") + Whole(qty) + QStringLiteral(" ]"), 10);
+    const QString total = QStringLiteral("[ ") + Qty(qty) + QStringLiteral(" ]");
+    out << BeforeFigure(receiving || transfer ? QStringLiteral("TOTAL QUANTITY") : QStringLiteral("TOTAL"), 30, total,
+                        10) +
+               Figure(total, 10);
     out << Blanks();
     if (receiving) {
         const QString indent = Spaces(10);
         out << indent + PadRight(QStringLiteral("SHORT/OVER Summary"), 30);
         out << indent + PadLeft(QStringLiteral("[  Sent]"), 8) + PadLeft(QStringLiteral("[  Recv]"), 8) +
                    PadLeft(QStringLiteral("[  +/- ]"), 8);
-        out << indent + QLatin1Char('[') + PadLeft(Whole(sent), 6) + QStringLiteral("][") + PadLeft(Whole(qty), 6) +
-                   QStringLiteral("][") + PadLeft(Whole(foc), 6) + QLatin1Char(']');
+        out << indent + QLatin1Char('[') + Figure(Qty(sent), 6) + QStringLiteral("][") + Figure(Qty(qty), 6) +
+                   QStringLiteral("][") + Figure(Qty(foc), 6) + QLatin1Char(']');
         out << Blanks();
     }
     out << PadRight(names.PrintedAt.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")), 24) +
@@ -103,7 +119,7 @@ QStringList ReadStockSlip(const TTillContext &till, const QString &documentKey) 
     const std::optional<TStockHeader> header = documents.ReadHeader(documentKey);
     if (!header) return {};
     const std::vector<TStockLine> lines = documents.ReadLines(header->Id);
-    if (lines.empty() || StockSlipCaption(header->Document).isEmpty()) return {};
+    if (lines.empty() || StockSlipTitle(header->Document).isEmpty()) return {};
 
     const TStockWork &work = documents.Work();
     const bool transfer = header->Document == kTransferOut;

@@ -4,8 +4,10 @@
 // on a receiving, the short and over summary of what the sending store sent.
 // It is kept in Log/TmpSrc.Txt of the program folder (the last slip made)
 // and printed on the receipt printer the way the closing prints its
-// readings. Quantities show as whole numbers without grouping, whatever the
-// machine's locale.
+// readings. Quantities show by the picture "#0", without grouping, whatever
+// the machine's locale; a weighed or decimal quantity keeps its decimals
+// (FormatQuantity: 2.5 reads 2.500), and a figure wider than its column is
+// never cut.
 #include "stock/StockDocument.h"
 
 #include <QDateTime>
@@ -32,9 +34,10 @@ struct TStockSlipNames {
     QDateTime PrintedAt;
 };
 
-// The screen caption the slip's title carries for the type; empty for the
-// types that have no such slip (stock order, transfer request).
-QString StockSlipCaption(const QString &type);
+// The document's title that the slip's title line carries for the type
+// ("ADJUSTMENT", not the adjustment form's name); empty for the types that
+// have no such slip (stock order, transfer request).
+QString StockSlipTitle(const QString &type);
 
 // The slip's lines; none for a document without lines or of a type without
 // this slip.

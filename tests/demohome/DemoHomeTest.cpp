@@ -1,6 +1,7 @@
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
 #include "platform/ini/IniFile.h"
+#include "platform/money/NumberPicture.h"
 #include "demohome/DemoHome.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
@@ -87,6 +88,20 @@ TEST(DemoHome, AMissingDatabaseIsMadeAgainAndAnExistingSettingIsKept) {
     EXPECT_TRUE(QFile::exists(QDir(home).filePath("Office/POSSTK.FDB")));
     EXPECT_EQ(TIniFile(QDir(home).filePath("Office/Setup.ini")).ReadString("GENERAL", "AMT_PICTURE", ""),
               QStringLiteral("#,##0.000"));
+}
+
+// The demo shop sells by weight: its quantity picture shows a whole
+// quantity without decimals and a weight with up to three (its grams), and
+// lets a typed quantity carry them.
+TEST(DemoHome, TheQuantityPictureSuitsAShopSellingByWeight) {
+    TempDir dir;
+    const QString home = dir.File("home");
+    MakeTestHome(home);
+    const QString picture = TIniFile(QDir(home).filePath("Office/Setup.ini")).ReadString("GENERAL", "QTY_PICTURE", "");
+    EXPECT_EQ(picture, QStringLiteral("#0.###"));
+    EXPECT_EQ(PictureDecimals(FirstPictureSection(picture)), 3);
+    EXPECT_EQ(FormatQuantity(picture, 12), QStringLiteral("12"));
+    EXPECT_EQ(FormatQuantity(picture, 0.75), QStringLiteral("0.75"));
 }
 
 TEST(DemoHome, NoSettingHoldsThePathOfTheFolderItWasMadeIn) {

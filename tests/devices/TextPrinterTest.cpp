@@ -284,22 +284,6 @@ QStringList GoldenReceiptLines(const char *name) {
     return lines;
 }
 
-// What the paper reads, line by line: the text printed between line ends,
-// whatever the print mode.
-QStringList PaperRead(const QStringList &printed) {
-    QStringList lines;
-    QString line;
-    for (const QString &item : printed) {
-        if (item.startsWith(QLatin1String("TEXT ")))
-            line += item.mid(5);
-        else if (item == QLatin1String("NL")) {
-            lines << line;
-            line.clear();
-        }
-    }
-    return lines;
-}
-
 // The demo's receipt as its paper shows it (written by hand: the double-size
 // lines without their markers), and a view of the text shows the same: what
 // the printer prints, line for line.
@@ -316,7 +300,8 @@ TEST_F(TextPrinter, AViewOfTheTextShowsWhatThePaperShows) {
     StartPrinter();
     ASSERT_TRUE(PrintReceipt(text.join(QStringLiteral("\r\n")).toLatin1() + "\r\n"));
     const QStringList printed = Printed();
-    EXPECT_EQ(PaperRead(printed).mid(0, paper.size()), paper) << printed.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(escpos::PaperRead(printed).mid(0, paper.size()), paper)
+        << printed.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(printed.count(QStringLiteral("MODE 48")), 2) << "the shop's name and the total print large";
 }
 

@@ -20,6 +20,11 @@ TEST(FormatQuantity, KeepsTheDecimalsAWeightHolds) {
         {"#0.00", 0.355, "0.355"},      // but not a third decimal
         {"#,##0.000", 2, "2.000"},      // a three-decimal picture as it is
         {"#0", 0.00001, "0"},           // beyond four decimals: nothing held
+        {"#0.###", 2, "2"},             // the demo's picture: whole as before,
+        {"#0.###", 0.75, "0.75"},       // a weight with the decimals it has,
+        {"#0.###", -0.25, "-0.25"},     //
+        {"#0.###", 32.5, "32.5"},       //
+        {"#0.###", 0.1234, "0.1234"},   // and a fourth one that it holds
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatQuantity(QString::fromLatin1(c.picture), c.qty), QString::fromLatin1(c.shown))

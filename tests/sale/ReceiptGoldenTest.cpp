@@ -6,8 +6,11 @@
 #include "ReceiptFixture.h"
 
 #include "shell/GenRoutines.h"
+#include "shell/u_SysUtil.h"
+#include "support/EscPos.h"
 
 #include <QDate>
+#include <QFile>
 #include <QTime>
 #include <functional>
 #include <ostream>
@@ -203,6 +206,22 @@ void VoidedSale(ReceiptGolden &t) {
     t.Settle({{"VC", "VOUCHER", 2.00, 1, "", "", "", "", "", "VC", "V0001"}, {"CS", "CASH", 2.70}}, 4.70, 0);
 }
 
+// Three bottles and 0.750 kg of bananas at 4.00 a kilogram with their 10 %
+// off, as the demo's weight label 220000900750 rings them up: the weight
+// keeps its decimals on its line and in the quantity total.
+void WeighedSale(ReceiptGolden &t) {
+    t.till.AddLine("1001", 3, 1.50);
+    TDataSet &b = t.Line("1009", 0.75, 4.00);
+    b.FieldByName("SDTL_SHORTDESC")->SetAsString("BANANAS");
+    b.FieldByName("SDTL_DISCBYPCN")->SetAsFloat(10);
+    b.FieldByName("SDTL_DISCBYMNY")->SetAsFloat(0.30);
+    b.FieldByName("SDTL_DISCDESC")->SetAsString("FRESH 10% OFF");
+    b.FieldByName("SDTL_NETPRICE")->SetAsFloat(2.70);
+    b.Post();
+    t.till.TotalFromLines();
+    t.Settle({{"CS", "CASH", 10.00}}, 7.20, 2.80);
+}
+
 // Two items given out on loan: no charge and no payment.
 void LoanOut(ReceiptGolden &t) {
     for (auto [plu, price] : {std::pair{"1001", 1.50}, std::pair{"1002", 3.20}}) {
@@ -226,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GoldenCase{"BirSeniorSale", "whole_bir_sale.txt", BirCounter, BirSale},
                       GoldenCase{"BirTransactionVoid", "whole_bir_void.txt", BirVoidCounter, BirVoidedSale},
                       GoldenCase{"TransactionVoid", "whole_void.txt", {}, VoidedSale},
-                      GoldenCase{"LoanOut", "whole_loan_out.txt", {}, LoanOut, "LO"}),
+                      GoldenCase{"LoanOut", "whole_loan_out.txt", {}, LoanOut, "LO"},
+                      GoldenCase{"WeighedItem", "whole_weighed_sale.txt", {}, WeighedSale}),
     [](const ::testing::TestParamInfo<GoldenCase> &i) { return std::string(i.param.name); });
 
 // The receipt file the printer printed from and the archive copy of the
@@ -239,6 +259,48 @@ TEST_F(ReceiptGolden, ReceiptFileAndArchiveEndInTheDuplicateLine) {
     EXPECT_EQ(Lines(file), Lines(golden));
     EXPECT_EQ(file, golden);
     EXPECT_EQ(ReadFile(m->ReceiptArchiveFile()), golden);
+}
+
+// The weighed sale on paper: the receipt printer's bytes, decoded, read the
+// hand-written receipt line for line, the double-size lines without their
+// markers.
+TEST_F(ReceiptGolden, AWeighedItemPrintsItsWeightOnThePaper) {
+    QFile::remove(AppFile(QStringLiteral("printer.txt")));
+    PrintCase(GoldenCase{"WeighedItem", "", {}, WeighedSale});
+    QFile printer(AppFile(QStringLiteral("printer.txt")));
+    ASSERT_TRUE(printer.open(QIODevice::ReadOnly));
+    const QStringList printed = escpos::Decode(printer.readAll());
+    const QStringList paper = escpos::PaperRead(printed);
+    QStringList golden = GoldenText(QStringLiteral("whole_weighed_sale_paper.txt")).split(QStringLiteral("\r\n"));
+    golden.removeLast(); // after the last line end
+    ASSERT_FALSE(golden.isEmpty());
+    const qsizetype start = paper.indexOf(golden.first());
+    ASSERT_GE(start, 0) << printed.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(paper.mid(start, golden.size()), golden);
+    EXPECT_TRUE(escpos::Unknown(printed).isEmpty()) << printed.join(QStringLiteral(" | ")).toStdString();
+
+    // The day's journal keeps the weight as printed.
+    QFile journal(AppFile(QStringLiteral("Log/RCPT/S01/JOURNAL/C01_20260310.txt")));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    const QString kept = QString::fromLatin1(journal.readAll());
+    EXPECT_TRUE(kept.contains(golden.at(8))) << kept.toStdString();
+    EXPECT_TRUE(kept.contains(golden.at(12))) << kept.toStdString();
+}
+
+// Under a quantity picture without decimals ("#0", the program's default)
+// the weight still keeps its grams: 0.750, and 3.750 in all, never 1 and 4.
+TEST_F(ReceiptGolden, AWeighedItemKeepsItsGramsUnderAWholeNumberPicture) {
+    struct Picture {
+        QString kept = SysSettings().Formats.QtyPicture;
+        Picture() { SysSettings().Formats.QtyPicture = QStringLiteral("#0"); }
+        ~Picture() { SysSettings().Formats.QtyPicture = kept; }
+    } wholeNumbers;
+    const int trans = PrintCase(GoldenCase{"WeighedItem", "", {}, WeighedSale});
+    const QString stored = StoredReceipt(trans);
+    const QString golden = GoldenText(QStringLiteral("whole_weighed_sale_picture_0.txt"));
+    ASSERT_FALSE(golden.isEmpty());
+    EXPECT_EQ(Lines(stored), Lines(golden));
+    EXPECT_EQ(stored, golden);
 }
 
 // The demo shop's own receipt, as a new shop first sees it: its name,

@@ -4,6 +4,7 @@
 #include "support/SaleCoreFixture.h"
 #include "support/CaseName.h"
 
+#include "platform/money/Currency.h"
 #include "shell/u_SysUtil.h"
 
 #include <QFile>
@@ -30,6 +31,7 @@ protected:
     ReceiptItemsFixture() : m(Create()) {
         savedType = SysSettings().Receipt.PrintReceiptItemType;
         savedCode = SysSettings().Receipt.ReceiptPrintCode;
+        savedQtyPicture = SysSettings().Formats.QtyPicture;
         SysSettings().Receipt.PrintReceiptItemType = 0;
         SysSettings().Receipt.ReceiptPrintCode = "0,sdtl_PLUNo,PLU CODE,M_PLUCODE_1";
         m.StartNextSale();
@@ -37,6 +39,7 @@ protected:
     ~ReceiptItemsFixture() override {
         SysSettings().Receipt.PrintReceiptItemType = savedType;
         SysSettings().Receipt.ReceiptPrintCode = savedCode;
+        SysSettings().Formats.QtyPicture = savedQtyPicture;
     }
     // A posted line of the current sale.
     TDataSet &Line(const QString &plu, const QString &desc, double qty, double price,
@@ -55,7 +58,7 @@ protected:
 
     TdmKELV &m;
     int savedType = 0;
-    QString savedCode;
+    QString savedCode, savedQtyPicture;
 };
 
 // ---------------------------------------------------------------- one line, by kind
@@ -131,6 +134,25 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"VoidedLineSign", "-", {}, {}, {"WATER 500ML", "1001" + Sp(16) + "-1 X   1.50    -1.50"}},
         ItemCase{"RefundQuantity", "", {}, Set({{"SDTL_QTY", -1}}),
                  {"WATER 500ML", "1001" + Sp(16) + "-1 X   1.50    -1.50"}},
+        // A weight keeps its decimals: by the demo's picture "#0.###", and
+        // under a picture without decimals its grams, never a whole number.
+        ItemCase{"WeightByTheDemoPicture", "", {}, Set({{"SDTL_QTY", 0.75}, {"SDTL_SELLPRICE", 4.0}}),
+                 {"WATER 500ML", "1001" + Sp(14) + "0.75 X   4.00     3.00"}},
+        ItemCase{"WeightUnderAWholeNumberPicture",
+                 "",
+                 [](TdmKELV &) { SysSettings().Formats.QtyPicture = "#0"; },
+                 Set({{"SDTL_QTY", 0.75}, {"SDTL_SELLPRICE", 4.0}}),
+                 {"WATER 500ML", "1001" + Sp(13) + "0.750 X   4.00     3.00"}},
+        ItemCase{"VoidedWeightUnderAWholeNumberPicture",
+                 "-",
+                 [](TdmKELV &) { SysSettings().Formats.QtyPicture = "#0"; },
+                 Set({{"SDTL_QTY", 0.75}, {"SDTL_SELLPRICE", 4.0}}),
+                 {"WATER 500ML", "1001" + Sp(12) + "-0.750 X   4.00    -3.00"}},
+        ItemCase{"WholeQuantityUnderAWholeNumberPicture",
+                 "",
+                 [](TdmKELV &) { SysSettings().Formats.QtyPicture = "#0"; },
+                 Set({{"SDTL_QTY", 2}}),
+                 {"WATER 500ML", "1001" + Sp(17) + "2 X   1.50     3.00"}},
         ItemCase{"FreeOfChargeMarked",
                  "",
                  {},
@@ -221,6 +243,19 @@ TEST_F(ReceiptItemsFixture, BirVoidedSaleShowsTotalsAfterAMinus) {
     EXPECT_EQ(Compose(l), QStringList({"WATER 500ML", "1001" + Sp(17) + "2 X   5.00   -10.00"}));
     m.tblSales.FieldByName("SALES_STATUS")->SetAsString("NS");
     EXPECT_EQ(Compose(l).last(), "1001" + Sp(17) + "2 X   5.00    10.00");
+}
+
+// A set of three chocolate bars for 10.00 is one line of 3 at 10.00 / 3
+// each (3.3333 held): the line shows the unit price by the amount picture
+// and the quantity times that price rounded, 3.33 and 10.00, the set's
+// price that the sale charges, not 9.99.
+TEST_F(ReceiptItemsFixture, AMixAndMatchSetShowsItsUnitPriceAndTheSetsPrice) {
+    m.AddMixMatchItem(3, QStringLiteral("1004-1004"));
+    TDataSet &l = m.TblSalesDtl;
+    ASSERT_EQ(l.RecordCount(), 1);
+    l.First();
+    EXPECT_EQ(l.FieldByName("SDTL_NETPRICE")->AsCurrency(), Currency::FromString("10"));
+    EXPECT_EQ(Compose(l), QStringList({"CHOCOLATE BAR 50G", "1004" + Sp(17) + "3 X   3.33    10.00"}));
 }
 
 // ---------------------------------------------------------------- the heading

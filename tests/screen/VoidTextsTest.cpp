@@ -120,6 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
                                Line("WATER", 1000, 12.5),
                                Layout(0),
                                {"WATER", QStringLiteral("PLU00001         -1000 X  12.50 -12,500.00")}},
+                      // A weight keeps its grams under the whole-number picture.
+                      VoidCase{"AWeightKeepsItsGrams",
+                               Line("BANANAS", 0.75, 4),
+                               Layout(0),
+                               {"BANANAS", QStringLiteral("PLU00001        -0.750 X   4.00    -3.00")}},
                       VoidCase{"Layout2GivesNoText", Line("COKE 1.5L", 3, 1.5), Layout(2), {}},
                       VoidCase{"NegativeLayoutGivesNoText", Line("COKE 1.5L", 3, 1.5), Layout(-1), {}}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -146,7 +151,7 @@ TEST(VoidTextsFromSale, TakesTheSaleModulesSettingsAndTheCurrentLine) {
     TillHarness till(options.DemoCashier());
     till.CreateSale();
     till.StartSale();
-    ASSERT_EQ(SysSettings().Formats.QtyPicture, QStringLiteral("#0"));
+    ASSERT_EQ(SysSettings().Formats.QtyPicture, QStringLiteral("#0.###"));
     ASSERT_EQ(SysSettings().Formats.AmtPicture, QStringLiteral("#0.00"));
     TDataSet &line = till.AppendLine(QStringLiteral("P7"), 3, 1.5);
     line.FieldByName("SDTL_ALU")->SetAsString(QStringLiteral("A-77"));

@@ -57,7 +57,7 @@ protected:
         struct Line {
             const char *description, *qty, *price, *discount, *total;
         } const rows[] = {
-            {"BANANAS", "0.350", "4.00", "0.00", "1.40"},
+            {"BANANAS", "0.35", "4.00", "0.00", "1.40"},
             {"COFFEE POWDER 200G", "1", "12.50", "2.50", "10.00"},
             {"MINERAL WATER 500ML", "1", "1.40", "0.00", "1.40"},
         };
@@ -70,8 +70,8 @@ protected:
             EXPECT_EQ(Cell(r, "Discount"), S(want.discount));
             EXPECT_EQ(Cell(r, "Total"), S(want.total));
         }
-        EXPECT_EQ((Touch() ? form->dbTS_Qty : form->dbQty)->text(), S("2.350"))
-            << "the sale's quantity keeps the weight's grams too";
+        EXPECT_EQ((Touch() ? form->dbTS_Qty : form->dbQty)->text(), S("2.35"))
+            << "the sale's quantity keeps the weight's decimals too (the demo's picture \"#0.###\")";
         // Amounts stand right in their cells, as on the receipt.
         const QModelIndex price = Grid()->model()->index(Row("MINERAL WATER 500ML"), Column("Price"));
         EXPECT_EQ(Qt::Alignment(price.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask, Qt::AlignRight);

@@ -1,10 +1,12 @@
 // The 40-column slip of the stock documents: one document of each kind of
 // slip (receiving with its short and over summary, return outward,
-// adjustment, transfer out) compared line for line with the slips of
-// tests/golden/stock, worked out by hand from the documents made here, also
-// under a decimal-comma locale; the work file and the printed bytes; and
-// what is kept but not printed.
+// adjustment, transfer out) and a receiving and an adjustment of weighed
+// quantities, compared line for line with the slips of tests/golden/stock,
+// worked out by hand from the documents made here, also under a
+// decimal-comma locale; the work file and the printed bytes; and what is
+// kept but not printed.
 #include "StockFixture.h"
+#include "devices/TextPrinter.h"
 #include "platform/clock/Clock.h"
 #include "stock/StockSlip.h"
 #include "support/CaseName.h"
@@ -96,7 +98,7 @@ public:
     }
 
     // A receiving imported from a transfer file and posted: short, exact,
-    // a negative line and a half unit that rounds up.
+    // a negative line and a half unit, which keeps its decimals.
     QString Receiving() {
         TStockHeader h = Held(kReceiving);
         h.Remark = QStringLiteral("MARCH DELIVERY");
@@ -111,7 +113,7 @@ public:
         return h.Id;
     }
     // On hold, without a subject; a free quantity that the slip leaves out
-    // and a small negative quantity that shows as 0.
+    // and a small negative quantity, not rounded to 0.
     QString ReturnOutward() {
         TStockHeader h = Held(kReturnOutward);
         Line(h, QStringLiteral("1003"), 4, 1);
@@ -121,7 +123,8 @@ public:
         return h.Id;
     }
     // Without supplier, trashed, in a store whose name is longer than the
-    // line; a quantity in the thousands, which has no grouping.
+    // line; a quantity in the thousands, which has no grouping, and a total
+    // wider than its column, which is not cut.
     QString Adjustment() {
         till.be->dbGavSysData.ExecSQL(QStringLiteral(
             "update MAS_STORE set M_DESC = 'GAVO DEMO MART SUPERSTORE AND WAREHOUSE OUTLET' where M_CODE = 'S01'"));
@@ -132,6 +135,23 @@ public:
         Line(h, QStringLiteral("9555000010081"), 1200);
         Line(h, QStringLiteral("1006"), 1.5);
         SetStatus(h, kTrashed);
+        return h.Id;
+    }
+    // Weighed goods received by weight: 2.5 kg of bananas, half a kilogram
+    // short of what was sent, and 30 bottles; 32.5 in all.
+    QString DecimalReceiving() {
+        TStockHeader h = Held(kReceiving);
+        h.ShipPost = QStringLiteral("DOWNLOADED");
+        EXPECT_TRUE(docs.SaveHeader(h));
+        Line(h, QStringLiteral("1009"), 2.5, 0, 3);
+        Line(h, QStringLiteral("1001"), 30, 0, 30);
+        SetStatus(h, kPosted);
+        return h.Id;
+    }
+    // A quarter of a kilogram written off.
+    QString DecimalAdjustment() {
+        TStockHeader h = Held(kAdjustment);
+        Line(h, QStringLiteral("1009"), -0.25);
         return h.Id;
     }
     // Posted and uploaded.
@@ -180,18 +200,29 @@ TEST_P(StockSlipGoldenTest, TheSlipIsTheOneWorkedOutByHand) {
     const QStringList printed = Printed();
     EXPECT_TRUE(printed.contains(QStringLiteral("TEXT ") + expected.at(3))) << printed.join(" | ").toStdString();
     EXPECT_TRUE(escpos::Unknown(printed).isEmpty()) << printed.join(" | ").toStdString();
+    // The paper reads the slip line for line, the title without its
+    // double-width marks.
+    const QStringList paper = escpos::PaperRead(printed);
+    const qsizetype start = paper.indexOf(expected.at(0));
+    ASSERT_GE(start, 0) << printed.join(" | ").toStdString();
+    EXPECT_EQ(paper.mid(start, expected.size()), devices::PaperLines(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, StockSlipGoldenTest,
-    ::testing::Values(GoldenCase{"Receiving", "receiving.txt", &StockSlipTest::Receiving, false},
-                      GoldenCase{"ReturnOutward", "return_outward.txt", &StockSlipTest::ReturnOutward, false},
-                      GoldenCase{"Adjustment", "adjustment.txt", &StockSlipTest::Adjustment, false},
-                      GoldenCase{"TransferOut", "transfer_out.txt", &StockSlipTest::TransferOut, false},
-                      GoldenCase{"Receiving", "receiving.txt", &StockSlipTest::Receiving, true},
-                      GoldenCase{"ReturnOutward", "return_outward.txt", &StockSlipTest::ReturnOutward, true},
-                      GoldenCase{"Adjustment", "adjustment.txt", &StockSlipTest::Adjustment, true},
-                      GoldenCase{"TransferOut", "transfer_out.txt", &StockSlipTest::TransferOut, true}),
+    ::testing::Values(
+        GoldenCase{"Receiving", "receiving.txt", &StockSlipTest::Receiving, false},
+        GoldenCase{"ReturnOutward", "return_outward.txt", &StockSlipTest::ReturnOutward, false},
+        GoldenCase{"Adjustment", "adjustment.txt", &StockSlipTest::Adjustment, false},
+        GoldenCase{"TransferOut", "transfer_out.txt", &StockSlipTest::TransferOut, false},
+        GoldenCase{"DecimalReceiving", "receiving_decimal.txt", &StockSlipTest::DecimalReceiving, false},
+        GoldenCase{"DecimalAdjustment", "adjustment_decimal.txt", &StockSlipTest::DecimalAdjustment, false},
+        GoldenCase{"Receiving", "receiving.txt", &StockSlipTest::Receiving, true},
+        GoldenCase{"ReturnOutward", "return_outward.txt", &StockSlipTest::ReturnOutward, true},
+        GoldenCase{"Adjustment", "adjustment.txt", &StockSlipTest::Adjustment, true},
+        GoldenCase{"TransferOut", "transfer_out.txt", &StockSlipTest::TransferOut, true},
+        GoldenCase{"DecimalReceiving", "receiving_decimal.txt", &StockSlipTest::DecimalReceiving, true},
+        GoldenCase{"DecimalAdjustment", "adjustment_decimal.txt", &StockSlipTest::DecimalAdjustment, true}),
     [](const ::testing::TestParamInfo<GoldenCase> &info) {
         return CaseName({QString::fromLatin1(info.param.name),
                          info.param.decimalComma ? QStringLiteral("DecimalComma") : QStringLiteral("C")});
@@ -211,7 +242,7 @@ TEST_F(StockSlipTest, TwoCopiesPrintTheSlipTwiceWithTheTitleDoubleAndACutEach) {
     EXPECT_EQ(all.count(QStringLiteral("MODE 48 | TEXT STOCK RECEIVING    | MODE 0 | NL")), 2) << all.toStdString();
     EXPECT_EQ(printed.count(QStringLiteral("CUT 1")), 2) << all.toStdString();
     EXPECT_EQ(printed.count(QStringLiteral("TEXT 1002                          *** [ -3 ]")), 2);
-    EXPECT_EQ(printed.count(QStringLiteral("TEXT           [    18][    13][    -5]")), 2);
+    EXPECT_EQ(printed.count(QStringLiteral("TEXT           [17.500][12.500][    -5]")), 2);
     // Each copy whole before its cut: the last line, then the feed and the cut.
     const qsizetype lastStars = printed.lastIndexOf(QStringLiteral("TEXT ") + QString(40, QLatin1Char('*')));
     const qsizetype lastCut = printed.lastIndexOf(QStringLiteral("CUT 1"));
@@ -267,12 +298,13 @@ TEST_F(StockSlipTest, APrinterThatCannotBeReachedIsToldAndTheSlipIsKept) {
     // Given up once, the second copy is not tried.
     ASSERT_EQ(script.Texts().size(), 1) << script.Texts().join(" / ").toStdString();
     EXPECT_TRUE(script.Texts().at(0).startsWith(QStringLiteral("Printer access error on ")));
-    EXPECT_EQ(QString::fromUtf8(ReadBytes(SlipFile())).split(kCrLf).value(2), QStringLiteral("<FRMADJUSTMENT>     "));
+    EXPECT_EQ(QString::fromUtf8(ReadBytes(SlipFile())).split(kCrLf).value(2), QStringLiteral("<ADJUSTMENT>        "));
 }
 
 // A stored status that has no word leaves the place after "@" blank; a
-// receiving line whose short or over quantity rounds to 0 is not starred.
-TEST(StockSlipLines, StatusWordsAndStarsFollowTheRoundedQuantities) {
+// receiving line short or over by less than one unit (0.4 kg) is starred,
+// and its summary shows the decimals held.
+TEST(StockSlipLines, StatusWordsAndStarsFollowTheQuantitiesHeld) {
     TStockHeader h;
     h.Document = kReceiving;
     h.RefNo = QStringLiteral("0000000042");
@@ -289,9 +321,21 @@ TEST(StockSlipLines, StatusWordsAndStarsFollowTheRoundedQuantities) {
     ASSERT_GT(lines.size(), 12);
     EXPECT_EQ(lines.at(3), QStringLiteral("REFNO : 0000000042") + QString(20, QLatin1Char(' ')) + QStringLiteral("@ "));
     EXPECT_EQ(lines.at(7), QString(40, QLatin1Char(' '))) << "no file line without a file name";
-    EXPECT_EQ(lines.at(9), QStringLiteral("9555000010012") + QString(21, QLatin1Char(' ')) + QStringLiteral("[ 10 ]"));
-    EXPECT_TRUE(lines.contains(QString(10, QLatin1Char(' ')) + QStringLiteral("[    10][    10][     0]")));
+    EXPECT_EQ(lines.at(9),
+              QStringLiteral("9555000010012") + QString(17, QLatin1Char(' ')) + QStringLiteral("*** [ 10 ]"));
+    EXPECT_TRUE(lines.contains(QString(10, QLatin1Char(' ')) + QStringLiteral("[ 9.600][    10][ 0.400]")));
     EXPECT_TRUE(lines.contains(QStringLiteral("02-01-2026 03:04:05        End of Report")));
+
+    // Nothing short or over at the four decimals a quantity holds: no star.
+    l.Foc = 0.00001;
+    EXPECT_EQ(StockSlipLines(h, {l}, names).at(9),
+              QStringLiteral("9555000010012") + QString(21, QLatin1Char(' ')) + QStringLiteral("[ 10 ]"));
+
+    // A figure wider than its column takes its room from the bar code's.
+    l.Qty = 1234.125;
+    l.Foc = -0.5;
+    EXPECT_EQ(StockSlipLines(h, {l}, names).at(9),
+              QStringLiteral("9555000010012") + QString(11, QLatin1Char(' ')) + QStringLiteral("*** [ 1234.125 ]"));
 
     // Orders have a slip of their own.
     h.Document = kStockOrder;

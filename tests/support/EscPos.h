@@ -127,4 +127,20 @@ inline QStringList Line(const QString &text) {
                           : QStringList{QStringLiteral("TEXT ") + text, QStringLiteral("NL")};
 }
 
+// What the paper reads, line by line: the text printed between line ends,
+// whatever the print mode.
+inline QStringList PaperRead(const QStringList &items) {
+    QStringList lines;
+    QString line;
+    for (const QString &item : items) {
+        if (item.startsWith(QLatin1String("TEXT ")))
+            line += item.mid(5);
+        else if (item == QLatin1String("NL")) {
+            lines << line;
+            line.clear();
+        }
+    }
+    return lines;
+}
+
 } // namespace escpos

@@ -171,7 +171,10 @@ void WriteSettings(const QString &home) {
     Default(regIni, db, QStringLiteral("USERNAME"), QStringLiteral("SYSDBA"));
 
     TIniFile setup(QDir(office).filePath(QStringLiteral("Setup.ini")));
-    Default(setup, QStringLiteral("GENERAL"), QStringLiteral("QTY_PICTURE"), QStringLiteral("#0"));
+    // The demo shop sells by weight too: quantities take up to three
+    // decimals (a kilogram's grams), whole ones still read without decimals
+    // ("2", "0.75"), and a weight keyed in before "*" may carry its grams.
+    Default(setup, QStringLiteral("GENERAL"), QStringLiteral("QTY_PICTURE"), QStringLiteral("#0.###"));
     Default(setup, QStringLiteral("GENERAL"), QStringLiteral("AMT_PICTURE"), QStringLiteral("#0.00"));
     Default(setup, QStringLiteral("GENERAL"), QStringLiteral("COS_PICTURE"), QStringLiteral("#0.00"));
     Default(setup, QStringLiteral("POS"), QStringLiteral("CUST_CALCULATE"), QStringLiteral("Y"));

@@ -8,6 +8,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Database.h"
+#include "platform/money/NumberPicture.h"
 #include "platform/ui/UiService.h"
 #include "promotions/dm_FCustomer.h"
 #include "sale/receipt/RoundByMagnitude.h"
@@ -457,7 +458,7 @@ void TReceiptRun::AddItem(TDataSet &q, bool &withPurchaseShown) {
 
 // The count line.
 void TReceiptRun::AddCountLine() {
-    const QString qtyText = S("Qty(s) : ") + FormatFloat(d.settings.Formats.QtyPicture, qtyTotal);
+    const QString qtyText = S("Qty(s) : ") + FormatQuantity(d.settings.Formats.QtyPicture, qtyTotal);
     const QString countText = S("Item(s) : ") + QString::number(lineCount);
     receipt << Left(countText, 20) + Right(qtyText, 20);
     r.itemQtyLines = QStringList{qtyText, countText};
@@ -846,7 +847,7 @@ void TReceiptRun::AddGstSummary() {
 void TReceiptRun::PrintOnLineTail() {
     r.pointsEarned = Currency();
     if (parts.IsDepositSuspend()) tail << items;
-    tail << kCrLf + S("Qty(s) : ") + Right(FormatFloat(d.settings.Formats.QtyPicture, qtyTotal), 11) + S(" ") +
+    tail << kCrLf + S("Qty(s) : ") + Right(FormatQuantity(d.settings.Formats.QtyPicture, qtyTotal), 11) + S(" ") +
                 S("Item(s) : ") + Right(QString::number(lineCount), 7);
     if (h("SALES_SUBTOTALDISCPCN")->AsFloat() != 0 || subDisc != Currency()) {
         tail << Rule("-", 40);
