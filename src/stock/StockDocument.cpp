@@ -9,6 +9,7 @@
 #include "stock/StockNumbering.h"
 
 #include <array>
+#include <cmath>
 #include <type_traits>
 #include <variant>
 
@@ -457,6 +458,15 @@ bool TStockDocuments::SaveLine(TStockHeader &h, TStockLine &line) {
     }
     if (const QString problem = TypedLineProblem(line.SeqNo, line.Qty); !problem.isEmpty()) {
         ui::ShowError(problem);
+        return false;
+    }
+    // The transfer file the receiving store reads carries whole units only:
+    // a part of a unit would leave this store and never arrive there.
+    if (h.Document == kTransferOut && line.Qty && *line.Qty != std::trunc(*line.Qty)) {
+        ui::ShowError(QStringLiteral("Line %1: the quantity %2 is not a whole number; a transfer to another store "
+                                     "carries whole units.")
+                          .arg(line.SeqNo)
+                          .arg(LineValueText(*line.Qty)));
         return false;
     }
     line.SeqNoCall = 0;

@@ -271,6 +271,29 @@ TEST_F(StockDocumentTest, AQuantityBeyondALineIsRefusedNamingTheLine) {
     }
 }
 
+// A transfer goes to the other store as a file of whole units, so a line of
+// a part of a unit is refused where it is typed; the other documents keep
+// their weights.
+TEST_F(StockDocumentTest, ATransferLineTakesWholeUnitsOnly) {
+    for (const QString &kind : {kTransferOut, kAdjustment, kReceiving}) {
+        SCOPED_TRACE(kind.toStdString());
+        TStockHeader h = Held(kind);
+        AddLine(h, "1001", 2);
+        TStockLine line = docs.ReadLines(h.Id).front();
+        script.Clear();
+        line.Qty = 2.5;
+        const bool whole = kind == kTransferOut;
+        EXPECT_EQ(docs.SaveLine(h, line), !whole);
+        EXPECT_EQ(docs.ReadLines(h.Id).front().Qty, whole ? 2.0 : 2.5);
+        EXPECT_EQ(script.Texts(),
+                  whole ? QStringList{"Line 1: the quantity 2.5 is not a whole number; a transfer to another store "
+                                      "carries whole units."}
+                        : QStringList{});
+        line.Qty = -3;
+        EXPECT_TRUE(docs.SaveLine(h, line));
+    }
+}
+
 TEST_F(StockDocumentTest, DeletingTheOnlyLineLeavesEmptyTotals) {
     TStockHeader h = Held(kReceiving);
     AddLine(h, "1001", 5);

@@ -66,12 +66,12 @@ protected:
     }
 
     // The transfer out the golden file is written from: 3 at cost 1.234,
-    // 2.5 by bar code and 3.5 by ALU, posted.
+    // 2 by bar code and 4 by ALU, posted.
     TStockHeader PostedTransfer() {
         TStockHeader h = Held(kTransferOut);
         AddLine(h, S("1001"), 3, 0, 1.234);
-        AddLine(h, S("9555000010029"), 2.5);
-        AddLine(h, S("A1001"), 3.5);
+        AddLine(h, S("9555000010029"), 2);
+        AddLine(h, S("A1001"), 4);
         Post(h);
         return h;
     }

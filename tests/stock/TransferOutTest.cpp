@@ -81,13 +81,13 @@ protected:
         l->Price = price;
         ASSERT_TRUE(docs.SaveLine(h, *l)) << script.Texts().join(" / ").toStdString();
     }
-    // The example of three lines: 3 at cost 1.234 and price 10, 2.5 by
-    // bar code, 3.5 by ALU; posted as the screen posts it.
+    // Three lines: 3 at cost 1.234 and price 10, 2 by bar code, 4 by ALU;
+    // posted as the screen posts it.
     TStockHeader PostedTransfer() {
         TStockHeader h = Held(kTransferOut);
         Line(h, S("1001"), 3, 1.234, 10);
-        Line(h, S("9555000010029"), 2.5, 2.1, 10);
-        Line(h, S("A1001"), 3.5, 0.8, 10);
+        Line(h, S("9555000010029"), 2, 2.1, 10);
+        Line(h, S("A1001"), 4, 0.8, 10);
         const TStockPostResult posted = PostStockDocument(docs, h);
         EXPECT_EQ(posted.Outcome, TStockPostOutcome::Posted) << script.Texts().join(" / ").toStdString();
         h = *docs.ReadHeader(h.Id);
@@ -188,7 +188,7 @@ TEST_F(TransferOutTest, TheUploadIsAskedAboutUnlessThePostingSendsIt) {
     EXPECT_TRUE(QFile::exists(Waiting(kName)));
 }
 
-// Whole quantities with halves to the even number, two decimals with "."
+// Whole quantities, two decimals with "."
 // whatever the machine's locale, the code as typed and a last comma.
 TEST_F(TransferOutTest, TheFileLinesFollowTheExampleInAnyLocale) {
     const TStockHeader h = PostedTransfer();
@@ -293,7 +293,7 @@ TEST_F(TransferOutTest, TheMailIsWrittenIntoItsOwnFolderAndLeavesTheTransferHeld
     EXPECT_TRUE(script.Texts().isEmpty()) << "nothing to mail without lines";
 
     Line(h, S("1001"), 3, 1, 1);
-    Line(h, S("1002"), 2.5, 1, 1);
+    Line(h, S("1002"), 3, 1, 1);
     h = *docs.ReadHeader(h.Id);
     script.Clear();
     script.QueueButton(ui::mbNo);
