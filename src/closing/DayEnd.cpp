@@ -20,7 +20,9 @@
 #include "platform/ini/IniFile.h"
 #include "platform/process/Process.h"
 #include "platform/ui/UiService.h"
+#include "sale/u_threadStkbal.h"
 #include "shell/FileRoutines.h"
+#include "shell/KelvKeys.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 
@@ -211,6 +213,19 @@ void TDayEnd::NotifyCrmDayEnd() {
 }
 
 bool TDayEnd::RunCloseOut() {
+    // A sale whose stock update a stop cut short leaves the counter with the
+    // day: its items come off the stock first, or the day stays open.
+    const TSysSettings &sys = m_till.Settings;
+    if (OnlineStockInUse(sys.Paths.KelvIniFile.get(), sys.Office.UsingBackupLocation)) {
+        const int cut = FinishCutStkUpdates(m_till.BackEnd.DBGavo, m_till.BackEnd.dbGavStkData, m_store, m_counter,
+                                            sys.Paths.AppPath);
+        if (cut != 0) {
+            ui::ShowError(QStringLiteral("The stock of transaction %1 could not be updated (Log/TrcTrhd.txt names "
+                                         "why).\nThe day is not closed.")
+                              .arg(cut));
+            return false;
+        }
+    }
     if (m_settings.CrmOn) NotifyCrmDayEnd();
     if (QFile::exists(AppFile(QStringLiteral("Epay/EPAY.FDB")))) {
         m_view.SetEpayLine(QString());

@@ -6,6 +6,7 @@
 #include "platform/Latin1.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/ini/IniFile.h"
+#include "platform/process/Process.h"
 #include "platform/ui/UiService.h"
 #include "sale/dm_KElv.h"
 #include "shell/CompanionPrograms.h"
@@ -15,30 +16,16 @@
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QThread>
-
-#include <csignal>
-#include <unistd.h>
 
 namespace payment {
 
 namespace {
 
 QString InFolder(const QString &folder, const char *name) { return QDir(folder).filePath(S(name)); }
-
-// The program's whole process group goes, so a helper it started cannot
-// write an answer into the next payment's run.
-void KillGroup(QProcess &process) {
-    const qint64 pid = process.processId();
-    if (pid > 0) ::kill(-pid_t(pid), SIGKILL);
-    process.kill();
-    process.waitForFinished(5000);
-}
 
 } // namespace
 
@@ -123,43 +110,31 @@ TOutsideRun RunOutsideProgram(const QString &program, const QStringList &argumen
         return {O::StaleAnswer, S("The answer file of the last payment cannot be deleted:\n") +
                                     QDir::toNativeSeparators(answerFile) + S("\nThe payment is declined.")};
 
-    QProcess process;
-    process.setProgram(info.absoluteFilePath());
-    process.setArguments(arguments);
-    process.setWorkingDirectory(info.absolutePath());
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    // A group of its own, so a time-out ends whatever the program started.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    process.start();
-    if (!process.waitForStarted(10000)) {
-        const QString why = process.errorString();
-        KillGroup(process);
-        return {O::CannotStart,
-                S("The program cannot be started:\n") + QDir::toNativeSeparators(program) + S("\n") + why};
-    }
-
     const int total = timeoutSeconds > 0 ? timeoutSeconds : 1;
-    QDeadlineTimer deadline(qint64(total) * 1000);
     int shown = -1;
-    while (process.state() != QProcess::NotRunning) {
-        const int left = int((deadline.remainingTime() + 999) / 1000);
+    process::Options options;
+    options.workingFolder = info.absolutePath();
+    options.discardOutput = true;
+    options.timeoutMs = total * 1000;
+    options.whileWaiting = [&](qint64 msLeft) {
+        const int left = int((msLeft + 999) / 1000);
         if (left != shown && secondsLeft) {
             shown = left;
             secondsLeft(left);
         }
-        if (deadline.hasExpired()) {
-            KillGroup(process);
-            return {O::TimedOut, S("The program did not answer within %1 seconds and was stopped.\n"
-                                   "The payment is declined.")
-                                     .arg(total)};
-        }
-        process.waitForFinished(int(std::min<qint64>(deadline.remainingTime(), 250)));
-    }
+    };
+    // Started in a group of its own, so a time-out ends whatever the
+    // program started and no helper of it can answer into the next run.
+    const process::Result run = process::RunAndWait(info.absoluteFilePath(), arguments, options);
+    if (!run.started)
+        return {O::CannotStart,
+                S("The program cannot be started:\n") + QDir::toNativeSeparators(program) + S("\n") + run.error};
+    if (run.timedOut)
+        return {O::TimedOut, S("The program did not answer within %1 seconds and was stopped.\n"
+                               "The payment is declined.")
+                                 .arg(total)};
     if (secondsLeft) secondsLeft(0);
-    if (process.exitStatus() == QProcess::CrashExit)
-        return {O::Crashed, S("The program ended abnormally.\nThe payment is declined.")};
+    if (run.crashed) return {O::Crashed, S("The program ended abnormally.\nThe payment is declined.")};
     if (!QFileInfo(answerFile).isFile())
         return {O::NoAnswer, S("The program left no answer.\nThe payment is declined.")};
     return {O::Answered, QString()};

@@ -35,7 +35,13 @@ std::optional<double> Number(const QString &text) { return payment::AmountNumber
 std::optional<Currency> ParseScreenAmount(const QString &text, int decimals) {
     const auto v = Number(text);
     if (!v) return std::nullopt;
-    return RoundAmount(decimals, Currency::FromDouble(*v));
+    // A number beyond what an amount holds is no amount either; each caller
+    // tells the cashier in its own words.
+    try {
+        return RoundAmount(decimals, Currency::FromDouble(*v));
+    } catch (const EConvertError &) {
+        return std::nullopt;
+    }
 }
 
 // ---------------------------------------------------------------- list items

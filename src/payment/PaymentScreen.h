@@ -263,7 +263,7 @@ private:
 };
 
 // The amount of a text as the screen compares amounts: to the decimals of
-// the amount picture, none when it is no number.
+// the amount picture, none when it is no number or beyond any amount.
 std::optional<Currency> ParseScreenAmount(const QString &text, int decimals);
 
 } // namespace payment

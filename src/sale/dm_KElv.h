@@ -72,7 +72,6 @@ struct TSaleSettings {
     bool PrintTotalSaving = false;
     QString TotalSaving = QStringLiteral("TOTAL SAVED");
     // stock
-    bool NoUpdateStockOnBackup = true;
     int MaxItems = 200, MaxPackagingItems = 50, StockThreadPriority = 3;
     // tax and e-payment
     bool PrintTaxSymbol = false;
@@ -770,6 +769,10 @@ public:
     void LoadOnlineStkLines(TField *memo, int &rowCount, const QString &mode, const QString &processType,
                             bool clearFirst, TOnlineStkArray &a);
     void StartStkUpdate(const QString &transNo, TField *memo, const QString &mode);
+    // With online stock on, takes the counter's completed sales whose update
+    // a stop cut short (or never began) off the stock, before the next sale;
+    // run as the module opens.
+    void FinishCutStkUpdates();
     bool StkThreadsIdle() const;
     void CheckOnlineStkRoom(int lineNo, TDataSet &ds, const QString &message);
     // Waits until every running and queued stock update has ended (the

@@ -3,6 +3,8 @@
 #include "sale/dm_KElv.h"
 
 #include "platform/Errors.h"
+#include "platform/data/Database.h"
+#include "shell/dm_FBackend.h"
 #include "platform/ui/UiService.h"
 #include "shell/u_SysUtil.h"
 
@@ -11,25 +13,9 @@
 
 namespace {
 
-const QString kDelete = QStringLiteral("DELETE");
 const QString kHamper = QStringLiteral("HM");
-const QString kHamperItem = QStringLiteral("HMI");
 const QChar kSep = QLatin1Char('^');
 constexpr int kCols = TOnlineStkArray::kColumns;
-constexpr int kHeadFields = 4; // row, column index, component, sub-index
-
-// A value's sign reversed, as text: a void puts back what the sale took.
-QString Negated(const QString &value) {
-    const QString t = value.trimmed();
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    if (!ok || d == 0) return value;
-    if (t.startsWith(QLatin1Char('-'))) return t.mid(1);
-    if (t.startsWith(QLatin1Char('+'))) return QLatin1Char('-') + t.mid(1);
-    return QLatin1Char('-') + t;
-}
-
-bool IsNegatedLineColumn(int k) { return k == 9 || k == 12 || k == 13 || k == 15; }
 
 QString JoinRow(int r, int c, int j, const std::function<QString(int)> &col) {
     QStringList fields{QString::number(r), QString::number(c), QString::number(j), QStringLiteral("0")};
@@ -58,8 +44,7 @@ void TdmKELV::GetOnlineStkLines(const QString &transNo, int lastLine, QStringLis
     const TOnlineStkArray &a = OnlineStk;
     const QString trans = transNo.trimmed();
     for (int r = 1; r <= lastLine; ++r) {
-        const QString store = a.Line(r, 0), rowTrans = a.Line(r, 2);
-        if (store.isEmpty() || rowTrans.isEmpty() || store == kDelete || rowTrans.trimmed() != trans) continue;
+        if (!OnlineStkRowIsDue(a, r, trans)) continue;
         lines << JoinRow(r, 0, 0, [&](int k) { return a.Line(r, k); });
         if (a.Line(r, 7) != kHamper) continue;
         for (int j = 1; j <= a.MaxPackaging() && !a.Comp(r, j, 0).isEmpty(); ++j)
@@ -73,33 +58,7 @@ void TdmKELV::LoadOnlineStkLines(TField *memo, int &rowCount, const QString &mod
     if (!UseOnlineStock) return;
     if (clearFirst) ClearOnlineStkRows(a, processType);
     if (!memo) return;
-    const bool back = mode.trimmed() == QStringLiteral("+");
-    QString text = memo->AsString();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList f = line.split(kSep);
-        // A row's values end at field 19; a trailing separator is allowed.
-        bool ok = f.size() >= kHeadFields + kCols;
-        int head[kHeadFields] = {0, 0, 0, 0};
-        for (int i = 0; ok && i < kHeadFields; ++i) head[i] = f[i].trimmed().toInt(&ok);
-        const auto [r, c, j, s] = head;
-        if (!ok || r < 1 || f.size() > kHeadFields + kCols + 1 ||
-            (f.size() == kHeadFields + kCols + 1 && !f.last().isEmpty())) {
-            StkTrace(m_sysSettings.Paths.AppPath, QStringLiteral("Online stock line not understood: ") + line);
-            continue;
-        }
-        const auto value = [&](int k) { return f[kHeadFields + k]; };
-        if (value(7) != kHamperItem) {
-            // A memo written with a larger array still fits.
-            if (r > a.MaxItems()) a.Grow(r, a.MaxPackaging());
-            for (int k = 0; k < kCols; ++k)
-                a.SetCell(r, k, j, s, back && IsNegatedLineColumn(k) ? Negated(value(k)) : value(k));
-            if (!value(3).isEmpty()) rowCount = value(3).trimmed().toInt();
-        } else {
-            if (r > a.MaxItems() || j > a.MaxPackaging()) a.Grow(r, j);
-            for (int k = 0; k < kCols; ++k) a.SetCell(r, c, j, k, back && k == 9 ? Negated(value(k)) : value(k));
-        }
-    }
+    rowCount = ReadOnlineStkLines(memo->AsString(), mode, a, m_sysSettings.Paths.AppPath);
 }
 
 void TdmKELV::StartStkUpdate(const QString &transNo, TField *memo, const QString &mode) {
@@ -125,7 +84,7 @@ void TdmKELV::StartStkUpdate(const QString &transNo, TField *memo, const QString
         job.CtrNo = SysUtil ? SysUtil->CounterCode : QString();
         for (int r = 1; r <= job.RowCount; ++r) {
             const TOnlineStkArray &a = *job.Rows;
-            if (a.Line(r, 0).isEmpty() || a.Line(r, 0) == kDelete || a.Line(r, 2).trimmed() != job.TransNo) continue;
+            if (!OnlineStkRowIsDue(a, r, job.TransNo)) continue;
             job.Store = a.Line(r, 0);
             job.CtrNo = a.Line(r, 1);
             break;
@@ -151,6 +110,19 @@ void TdmKELV::StartStkUpdate(const QString &transNo, TField *memo, const QString
         stkSlots.Start(1, std::move(job));
         StkTrace(m_sysSettings.Paths.AppPath, QStringLiteral("Log # 4"));
         StkTrace(m_sysSettings.Paths.AppPath, QStringLiteral("Log # 5"));
+    }
+}
+
+void TdmKELV::FinishCutStkUpdates() {
+    if (!UseOnlineStock) return;
+    TDatabase *stock = dmFBackEnd ? &dmFBackEnd->dbGavStkData : TDatabase::FindByAlias(QStringLiteral("dbGavStk"));
+    if (!stock || !tblSales.Database()) return;
+    try {
+        ::FinishCutStkUpdates(*tblSales.Database(), *stock, CounterStore(), CounterCode(), m_sysSettings.Paths.AppPath);
+    } catch (const std::exception &e) {
+        // The sales wait for the next opening; selling goes on meanwhile.
+        StkTrace(m_sysSettings.Paths.AppPath,
+                 QStringLiteral("Stock updates left by a stop not read: ") + QString::fromLocal8Bit(e.what()));
     }
 }
 

@@ -104,6 +104,7 @@ void TdmKELV::DataModuleCreate() {
         SysUtil->ReceiptPrefix = qryCounter.FieldByName(S("CTR_PREFIX_RCPTNO"))->AsString();
 
     ReadSettings();
+    FinishCutStkUpdates();
 
     // Number pictures of the office settings.
     ShowQuantities(tblSales, {"SALES_QTY"});
@@ -198,11 +199,7 @@ void TdmKELV::ReadSettings() {
     s.PrintTotalSaving = rb("PRINT TOTAL SAVING ON RECEIPT");
     s.TotalSaving = ReadKelvString(&ini, kReceipt, S("TOTAL SAVING"));
 
-    UseOnlineStock = ReadKelvBool(&ini, kStock, S("USE ONLINE STOCK"), false);
-    if (UseOnlineStock && m_sysSettings.Office.UsingBackupLocation) {
-        s.NoUpdateStockOnBackup = ReadKelvBool(&ini, kStock, S("NO UPDATE STOCK ON BACKUP MODE"), true);
-        if (s.NoUpdateStockOnBackup) UseOnlineStock = false;
-    }
+    UseOnlineStock = OnlineStockInUse(&ini, m_sysSettings.Office.UsingBackupLocation);
     if (SysUtil) SysUtil->UseOnlineStock = UseOnlineStock;
     if (UseOnlineStock) {
         s.MaxItems = ReadKelvInt(&ini, kStock, S("MAX ITEMS"), 200);

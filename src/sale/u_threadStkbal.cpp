@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/data/DBDataSet.h"
 #include "platform/data/Database.h"
+#include "platform/data/TableRows.h"
 #include "sale/dm_KElv.h"
 #include "shell/GenRoutines.h"
 #include "shell/dm_FBackend.h"
@@ -101,12 +102,15 @@ void StkTrace(const QString &appPath, const QString &line, bool startAnew) {
     }
 }
 
-// ------------------------------------------------------------------ thread
+// ------------------------------------------------------------------ rows
 
 namespace {
 
 const QString kDelete = QStringLiteral("DELETE");
 const QString kHamper = QStringLiteral("HM");
+const QString kHamperItem = QStringLiteral("HMI");
+const QChar kSep = QLatin1Char('^');
+constexpr int kHeadFields = 4; // row, column index, component, sub-index
 
 int ToInt(const QString &text, const char *what) {
     bool ok = false;
@@ -116,18 +120,149 @@ int ToInt(const QString &text, const char *what) {
     return v;
 }
 
+// A value's sign reversed, as text: a void puts back what the sale took.
+QString Negated(const QString &value) {
+    const QString t = value.trimmed();
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok || d == 0) return value;
+    if (t.startsWith(QLatin1Char('-'))) return t.mid(1);
+    if (t.startsWith(QLatin1Char('+'))) return QLatin1Char('-') + t.mid(1);
+    return QLatin1Char('-') + t;
+}
+
+bool IsNegatedLineColumn(int k) { return k == 9 || k == 12 || k == 13 || k == 15; }
+
+void StockCall(TDatabase &stock, const std::function<QString(int)> &col) {
+    static const int kColumnsPassed[] = {0, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14};
+    QVariantList values;
+    for (int column : kColumnsPassed) values << col(column);
+    stock.ExecKept(QStringLiteral("execute procedure PRC_UPDATE_STOCK_BAL(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), values);
+}
+
 } // namespace
+
+int ReadOnlineStkLines(const QString &memoText, const QString &mode, TOnlineStkArray &a, const QString &appPath) {
+    constexpr int kCols = TOnlineStkArray::kColumns;
+    int rowCount = 0;
+    const bool back = mode.trimmed() == QStringLiteral("+");
+    QString text = memoText;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(kSep);
+        // A row's values end at field 19; a trailing separator is allowed.
+        bool ok = f.size() >= kHeadFields + kCols;
+        int head[kHeadFields] = {0, 0, 0, 0};
+        for (int i = 0; ok && i < kHeadFields; ++i) head[i] = f[i].trimmed().toInt(&ok);
+        const auto [r, c, j, s] = head;
+        if (!ok || r < 1 || f.size() > kHeadFields + kCols + 1 ||
+            (f.size() == kHeadFields + kCols + 1 && !f.last().isEmpty())) {
+            StkTrace(appPath, QStringLiteral("Online stock line not understood: ") + line);
+            continue;
+        }
+        const auto value = [&](int k) { return f[kHeadFields + k]; };
+        if (value(7) != kHamperItem) {
+            // A memo written with a larger array still fits.
+            if (r > a.MaxItems()) a.Grow(r, a.MaxPackaging());
+            for (int k = 0; k < kCols; ++k)
+                a.SetCell(r, k, j, s, back && IsNegatedLineColumn(k) ? Negated(value(k)) : value(k));
+            if (!value(3).isEmpty()) rowCount = value(3).trimmed().toInt();
+        } else {
+            if (r > a.MaxItems() || j > a.MaxPackaging()) a.Grow(r, j);
+            for (int k = 0; k < kCols; ++k) a.SetCell(r, c, j, k, back && k == 9 ? Negated(value(k)) : value(k));
+        }
+    }
+    return rowCount;
+}
+
+bool OnlineStkRowIsDue(const TOnlineStkArray &a, int r, const QString &transNo) {
+    const QString store = a.Line(r, 0), trans = a.Line(r, 2);
+    return !store.isEmpty() && !trans.isEmpty() && store != kDelete && trans.trimmed() == transNo.trimmed();
+}
+
+bool ApplyStkRow(TDatabase &front, TDatabase &stock, const TOnlineStkArray &a, int row, const QString &mode) {
+    const bool out = mode.trimmed() != QStringLiteral("+");
+    const QVariantList line{a.Line(row, 0), a.Line(row, 1), ToInt(a.Line(row, 2), "transaction number"),
+                            ToInt(a.Line(row, 3), "line number")};
+    TDistributedTransaction both({&front, &stock});
+    // The mark moves first: the line's row it locks keeps any other update
+    // of the same line (a second till catching up) waiting until this one
+    // is over, and that one then finds the line done.
+    const int marked = front.ExecKept(
+        out ? QStringLiteral("Update POS_SALESDTL set SDTL_UPDATE = 'T' Where SDTL_STORE = ? and SDTL_CTRNO = ? and "
+                             "SDTL_TRANSNO = ? and SDTL_SEQNO = ? and coalesce(SDTL_UPDATE, 'F') <> 'T'")
+            : QStringLiteral("Update POS_SALESDTL set SDTL_UPDATE = 'F' Where SDTL_STORE = ? and SDTL_CTRNO = ? and "
+                             "SDTL_TRANSNO = ? and SDTL_SEQNO = ? and SDTL_UPDATE = 'T'"),
+        line);
+    if (marked == 0) {
+        both.Rollback();
+        return false;
+    }
+    StockCall(stock, [&](int k) { return a.Line(row, k); });
+    if (a.Line(row, 7) == kHamper)
+        for (int j = 1; j <= a.MaxPackaging() && !a.Comp(row, j, 0).isEmpty(); ++j)
+            StockCall(stock, [&](int k) { return a.Comp(row, j, k); });
+    both.Commit();
+    return true;
+}
+
+void MarkStkSaleUpdated(TDatabase &front, const QString &store, const QString &ctrNo, const QString &transNo) {
+    front.ExecSQL(QStringLiteral("execute procedure PRCUPDSALESDETAILUPD(?, ?, ?, 0, 'T')"),
+                  {store, ctrNo, ToInt(transNo, "transaction number")});
+}
+
+int FinishCutStkUpdates(TDatabase &front, TDatabase &stock, const QString &store, const QString &ctrNo,
+                        const QString &appPath) {
+    const std::vector<QVariantList> sales =
+        SelectRows(front,
+                   QStringLiteral("Select SALES_TRANSNO, SALES_ONLINEBUFF from POS_SALES Where SALES_STORE = ? and "
+                                  "SALES_CTRNO = ? and SALES_CLOSEDATE is null and SALES_COMPLETE = 'T' and "
+                                  "SALES_STATUS in ('NS', 'RD') and coalesce(SALES_UPDATE, 'F') <> 'T' and "
+                                  "SALES_ONLINEBUFF is not null Order By SALES_TRANSNO"),
+                   {store, ctrNo});
+    auto failed = [&appPath](int transNo, const QString &why) {
+        StkTrace(appPath, QStringLiteral("Stock update error, transaction %1: %2").arg(transNo).arg(why));
+        if (dmFBackEnd) {
+            try {
+                dmFBackEnd->WriteAuditTrail(QStringLiteral("Stock Upd Error #") + QString::number(transNo));
+            } catch (const std::exception &) {
+                // Already in the trace.
+            }
+        }
+        return transNo;
+    };
+    for (const QVariantList &sale : sales) {
+        const QString transNo = sale[0].toString();
+        TOnlineStkArray rows;
+        const int rowCount = ReadOnlineStkLines(sale[1].toString(), QStringLiteral("-"), rows, appPath);
+        if (rowCount < 1) continue;
+        try {
+            int taken = 0;
+            for (int r = 1; r <= rowCount; ++r)
+                if (OnlineStkRowIsDue(rows, r, transNo) && ApplyStkRow(front, stock, rows, r, QStringLiteral("-")))
+                    ++taken;
+            MarkStkSaleUpdated(front, store, ctrNo, transNo);
+            StkTrace(appPath, QStringLiteral("Stock update of transaction %1 finished after a stop (%2 of %3 rows)")
+                                  .arg(transNo)
+                                  .arg(taken)
+                                  .arg(rowCount));
+        } catch (const EPosError &e) {
+            return failed(sale[0].toInt(), e.Message());
+        } catch (const std::exception &e) {
+            return failed(sale[0].toInt(), QString::fromLocal8Bit(e.what()));
+        }
+    }
+    return 0;
+}
+
+// ------------------------------------------------------------------ thread
 
 TUpdateStkThread::TUpdateStkThread(TStkUpdateSlots &stkSlots, int slot, TStkUpdateJob job)
     : m_slots(stkSlots), m_slot(slot), m_job(std::move(job)) {}
 
 TUpdateStkThread::~TUpdateStkThread() = default;
 
-bool TUpdateStkThread::RowIsDue(int row) const {
-    const TOnlineStkArray &a = *m_job.Rows;
-    const QString store = a.Line(row, 0), trans = a.Line(row, 2);
-    return !store.isEmpty() && !trans.isEmpty() && store != kDelete && trans.trimmed() == m_job.TransNo;
-}
+bool TUpdateStkThread::RowIsDue(int row) const { return OnlineStkRowIsDue(*m_job.Rows, row, m_job.TransNo); }
 
 void TUpdateStkThread::run() {
     const int rows = m_job.RowCount;
@@ -141,7 +276,6 @@ void TUpdateStkThread::run() {
         go = Sync([this, i, due] {
             if (due) UpdateRow(i);
             m_job.Row = i + 1;
-            m_job.StockCallsDone = 0;
             Progress(i);
         });
     }
@@ -189,6 +323,22 @@ bool TUpdateStkThread::Sync(const std::function<void()> &work) {
     }
 }
 
+namespace {
+
+TDatabase &FrontDb() {
+    TDatabase *front = TDatabase::FindByAlias(QStringLiteral("DBData"));
+    if (!front) throw EPosError(QStringLiteral("Online stock: the front database is not open"));
+    return *front;
+}
+
+TDatabase &StockDb() {
+    TDatabase *stock = dmFBackEnd ? &dmFBackEnd->dbGavStkData : TDatabase::FindByAlias(QStringLiteral("dbGavStk"));
+    if (!stock) throw EPosError(QStringLiteral("Online stock: the stock database is not open"));
+    return *stock;
+}
+
+} // namespace
+
 bool TUpdateStkThread::DatabasesInTransaction() {
     TDatabase *front = TDatabase::FindByAlias(QStringLiteral("DBData"));
     TDatabase *stock = dmFBackEnd ? &dmFBackEnd->dbGavStkData : TDatabase::FindByAlias(QStringLiteral("dbGavStk"));
@@ -201,70 +351,9 @@ void TUpdateStkThread::Fail(const QString &message) {
     m_slots.LogFailure(m_job, message);
 }
 
-void TUpdateStkThread::PrepareProcs() {
-    if (!m_spStockBal) {
-        auto sp = std::make_unique<TStoredProc>(QStringLiteral("spUpdateStkBal%1").arg(m_slot));
-        if (dmFBackEnd)
-            sp->SetDatabase(&dmFBackEnd->dbGavStkData);
-        else
-            sp->DatabaseName = QStringLiteral("dbGavStk");
-        sp->StoredProcName = QStringLiteral("PRC_UPDATE_STOCK_BAL");
-        sp->Prepare();
-        m_spStockBal = std::move(sp);
-    }
-    if (!m_spSalesDtlUpd) {
-        auto sp = std::make_unique<TStoredProc>(QStringLiteral("spUpdSalesDtlUpd%1").arg(m_slot));
-        sp->DatabaseName = QStringLiteral("DBData");
-        sp->StoredProcName = QStringLiteral("PRCUPDSALESDETAILUPD");
-        sp->Prepare();
-        m_spSalesDtlUpd = std::move(sp);
-    }
-}
+void TUpdateStkThread::UpdateRow(int row) { ApplyStkRow(FrontDb(), StockDb(), *m_job.Rows, row, m_job.Mode); }
 
-void TUpdateStkThread::StockCall(const std::function<QString(int)> &col) {
-    TStoredProc &sp = *m_spStockBal;
-    static const std::pair<const char *, int> kParams[] = {
-        {"ISTORE", 0}, {"IPLULINKID", 4}, {"IPLUCODE", 5},  {"ILINKCODE", 6},  {"IITEMTYPE", 7},  {"IHMSUBITEMTYPE", 8},
-        {"IQTY", 9},   {"IUNITCOST", 10}, {"IDISCAMT", 12}, {"INETPRICE", 13}, {"ICLOSEDATE", 14}};
-    for (const auto &[name, column] : kParams) sp.ParamByName(QLatin1String(name))->SetAsString(col(column));
-    sp.ExecProc();
-}
-
-void TUpdateStkThread::MarkUpdated(const QString &store, const QString &ctrNo, const QString &transNo,
-                                   const QString &seqNo) {
-    TStoredProc &sp = *m_spSalesDtlUpd;
-    sp.ParamByName(QStringLiteral("ISTORE"))->SetAsString(store);
-    sp.ParamByName(QStringLiteral("ICTRNO"))->SetAsString(ctrNo);
-    sp.ParamByName(QStringLiteral("ITRANSNO"))->SetAsInteger(ToInt(transNo, "transaction number"));
-    sp.ParamByName(QStringLiteral("ISEQNO"))->SetAsInteger(ToInt(seqNo, "line number"));
-    sp.ParamByName(QStringLiteral("IUPDATEFLAG"))->SetAsString(QStringLiteral("T"));
-    sp.ExecProc();
-}
-
-void TUpdateStkThread::UpdateRow(int row) {
-    PrepareProcs();
-    const TOnlineStkArray &a = *m_job.Rows;
-    // Each stock call commits on its own: the calls an earlier try already
-    // made are passed over.
-    int call = 0;
-    auto stock = [&](const std::function<QString(int)> &col) {
-        if (call++ < m_job.StockCallsDone) return;
-        StockCall(col);
-        ++m_job.StockCallsDone;
-    };
-    stock([&](int k) { return a.Line(row, k); });
-    MarkUpdated(a.Line(row, 0), a.Line(row, 1), a.Line(row, 2), a.Line(row, 3));
-    if (a.Line(row, 7) == kHamper)
-        for (int j = 1; j <= a.MaxPackaging() && !a.Comp(row, j, 0).isEmpty(); ++j)
-            stock([&](int k) { return a.Comp(row, j, k); });
-}
-
-void TUpdateStkThread::FinalUpdate() {
-    PrepareProcs();
-    MarkUpdated(m_job.Store, m_job.CtrNo, m_job.TransNo, QStringLiteral("0"));
-    m_spStockBal.reset();
-    m_spSalesDtlUpd.reset();
-}
+void TUpdateStkThread::FinalUpdate() { MarkStkSaleUpdated(FrontDb(), m_job.Store, m_job.CtrNo, m_job.TransNo); }
 
 void TUpdateStkThread::Progress(int position) {
     TdmKELV &dm = m_slots.Module();

@@ -52,13 +52,40 @@ private:
     int m_maxItems = 0, m_maxPack = 0;
 };
 
+class TDatabase;
 class TdmKELV;
-class TStoredProc;
 class TStkUpdateSlots;
 
+// Reads a sale's online-stock lines (its header's SALES_ONLINEBUFF) into the
+// array; in mode "+" the quantities and amounts come negated. Returns the
+// line number of the last line row read. A line not understood is written
+// to the trace of the program folder appPath and passed over.
+int ReadOnlineStkLines(const QString &text, const QString &mode, TOnlineStkArray &a, const QString &appPath);
+
+// Whether row r of the array is a line of the transaction, not deleted.
+bool OnlineStkRowIsDue(const TOnlineStkArray &a, int r, const QString &transNo);
+
+// One row of a sale's update: the line (a hamper with its components) taken
+// off the stock ("-") or put back ("+") together with the line's mark, in
+// one transaction over the front and the stock database. The line's
+// SDTL_UPDATE "T" says its items are off the stock, so a row that is done
+// already is passed over: however often the update runs, and whatever stop
+// comes between, each line counts once. False when it was passed over.
+bool ApplyStkRow(TDatabase &front, TDatabase &stock, const TOnlineStkArray &a, int row, const QString &mode);
+// The header's mark (SALES_UPDATE) once every row of the sale is through.
+void MarkStkSaleUpdated(TDatabase &front, const QString &store, const QString &ctrNo, const QString &transNo);
+
+// The updates a stop left undone: every completed sale of the counter (not
+// yet closed by the day end) whose header is not marked is taken off the
+// stock row by row as above, the rows done before passed over. Stops at the
+// first sale that fails (the stock database may be out of reach), which
+// the trace and the audit trail name; returns its transaction number, 0
+// when every sale is through.
+int FinishCutStkUpdates(TDatabase &front, TDatabase &stock, const QString &store, const QString &ctrNo,
+                        const QString &appPath);
+
 // One sale's stock update. It remembers how far it got, so an update that
-// failed goes on where it stopped at the next try and no stock row is
-// counted twice.
+// failed goes on where it stopped at the next try.
 struct TStkUpdateJob {
     QString TransNo;      // the transaction number as the rows carry it
     QString Store, CtrNo; // of the sale's header
@@ -66,9 +93,8 @@ struct TStkUpdateJob {
     std::shared_ptr<TOnlineStkArray> Rows;
     int RowCount = 0;
     // The next row to update (RowCount + 1 when only the header's mark is
-    // left) and how many stock calls of that row the stock database holds.
+    // left).
     int Row = 1;
-    int StockCallsDone = 0;
     int Tries = 0;
     QString LastError;
 };
@@ -111,10 +137,7 @@ private:
     static bool DatabasesInTransaction();
     bool RowIsDue(int row) const;
     // On the owning thread.
-    void PrepareProcs();
     void UpdateRow(int row);
-    void StockCall(const std::function<QString(int)> &col);
-    void MarkUpdated(const QString &store, const QString &ctrNo, const QString &transNo, const QString &seqNo);
     void FinalUpdate();
     void Progress(int position);
     void Fail(const QString &message);
@@ -122,7 +145,6 @@ private:
     TStkUpdateSlots &m_slots;
     const int m_slot;
     TStkUpdateJob m_job;
-    std::unique_ptr<TStoredProc> m_spStockBal, m_spSalesDtlUpd;
     TOutcome m_outcome = TOutcome::Running;
     // How long a call waits for the owner's transaction before the update
     // gives up until its next try.

@@ -643,6 +643,12 @@ bool KelvPresent(const TIniFile *kelv, const QString &section, const QString &ke
 
 } // namespace
 
+bool OnlineStockInUse(const TIniFile *kelv, bool usingBackupLocation) {
+    const QString stock = QStringLiteral("STOCK");
+    if (!ReadKelvBool(kelv, stock, QStringLiteral("USE ONLINE STOCK"), false)) return false;
+    return !usingBackupLocation || !ReadKelvBool(kelv, stock, QStringLiteral("NO UPDATE STOCK ON BACKUP MODE"), true);
+}
+
 bool ReadKelvBool(const TIniFile *kelv, const QString &section, const QString &key, bool fallback) {
     const TKelvKey *e = FindKelvKey(section, key);
     if (!e || !(e->Kind == K::Flag || e->Kind == K::TFFlag || KelvNumberKind(e->Kind)))

@@ -127,6 +127,10 @@ bool ReadKelvBool(const TIniFile *kelv, const QString &section, const QString &k
 int ReadKelvInt(const TIniFile *kelv, const QString &section, const QString &key, int fallback = 0);
 QString ReadKelvString(const TIniFile *kelv, const QString &section, const QString &key,
                        const QString &fallback = QString(), const QString &home = QString());
+// Whether the till takes what it sells off the stock database's balances
+// as it sells ([STOCK] USE ONLINE STOCK); on the office's backup location
+// only when [STOCK] NO UPDATE STOCK ON BACKUP MODE is off.
+bool OnlineStockInUse(const TIniFile *kelv, bool usingBackupLocation);
 // A time of day as "HH:mm:ss"; an unreadable value gives the default.
 QTime ReadKelvTime(const TIniFile *kelv, const QString &section, const QString &key, const QTime &fallback = QTime());
 

@@ -298,17 +298,18 @@ void TdmFBackEnd::ConnectDatabases() {
 }
 
 void TdmFBackEnd::ResolveLimboTransactions() {
-    for (const TDatabase::TLimboOutcome &o :
-         TDatabase::ResolveLimbo({&DBGavo, &dbGavAppData, &dbGavSysData, &dbGavStkData, &dbFrontPosCtr})) {
-        QString line = QStringLiteral("Limbo Trn# %1 of %2 ").arg(o.transaction).arg(o.alias);
-        if (o.action == TDatabase::TLimboOutcome::Committed)
-            line += QStringLiteral("Committed");
-        else if (o.action == TDatabase::TLimboOutcome::RolledBack)
-            line += QStringLiteral("Rolled Back");
-        else
-            line += QStringLiteral("Left In Limbo: ") + o.reason;
-        WriteAuditRollFile(line);
-    }
+    // Each resolution is on the roll before the next begins.
+    TDatabase::ResolveLimbo({&DBGavo, &dbGavAppData, &dbGavSysData, &dbGavStkData, &dbFrontPosCtr},
+                            SysSettings().Paths.AppPath, [this](const TDatabase::TLimboOutcome &o) {
+                                QString line = QStringLiteral("Limbo Trn# %1 of %2 ").arg(o.transaction).arg(o.alias);
+                                if (o.action == TDatabase::TLimboOutcome::Committed)
+                                    line += QStringLiteral("Committed");
+                                else if (o.action == TDatabase::TLimboOutcome::RolledBack)
+                                    line += QStringLiteral("Rolled Back");
+                                else
+                                    line += QStringLiteral("Left In Limbo: ") + o.reason;
+                                WriteAuditRollFile(line);
+                            });
 }
 
 void TdmFBackEnd::CheckVersionTable() {

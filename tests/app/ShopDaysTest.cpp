@@ -562,19 +562,15 @@ TEST_F(ShopDays, TheBooksAddUp) {
         front.SelectValue("Select CTR_ZCTRNO From POS_COUNTER Where CTR_STORE = ? and CTR_CODE = ?", counter).toInt(),
         s->zBefore + 1);
 
-    // The stock: each item down by what the two days sold of it. The
-    // killed sale's own items may still be on it: the till takes a sale off
-    // the stock after its commit, and nothing takes it off when the commit
-    // was finished by the next start (DISABLED_TheKilledSaleTakesItsItemsOffTheStock).
+    // The stock: each item down by what the two days sold of it, the
+    // killed sale's items too (TheKilledSaleTakesItsItemsOffTheStock).
     for (const QString &row : kStockRows) {
         SCOPED_TRACE(row.toStdString());
         const TStockAccount account = Account(front, stock, row);
         EXPECT_GT(account.sold, 0);
-        if (account.balance != account.before - account.sold) {
-            EXPECT_DOUBLE_EQ(account.balance, account.before - account.sold + account.soldByKilled)
-                << "sold " << account.sold << " of " << account.before << ", " << account.soldByKilled
-                << " by the killed sale";
-        }
+        EXPECT_DOUBLE_EQ(account.balance, account.before - account.sold)
+            << "sold " << account.sold << " of " << account.before << ", " << account.soldByKilled
+            << " by the killed sale";
     }
 
     // The restart after the kill finished the cut commit and said so in the
@@ -587,10 +583,8 @@ TEST_F(ShopDays, TheBooksAddUp) {
 }
 
 // The killed sale, finished by the next start, took its items off the stock
-// as every other sale did. Fails: the till takes a sale's items off the stock
-// in the background after its commit, and nothing does it for a sale whose
-// commit the next start finished (its lines stay unmarked, SDTL_UPDATE).
-TEST_F(ShopDays, DISABLED_TheKilledSaleTakesItsItemsOffTheStock) {
+// as every other sale did, once: its lines are marked taken (SDTL_UPDATE).
+TEST_F(ShopDays, TheKilledSaleTakesItsItemsOffTheStock) {
     if (!s->dayTwoDone) GTEST_SKIP() << "day two did not end";
     TBooks books(s->home);
     TDatabase &front = books.front, &stock = books.stock;

@@ -11,6 +11,7 @@
 #include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ScriptedUi.h"
+#include "sale/dm_KElv.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 #include "support/CaseName.h"
@@ -299,6 +300,38 @@ TEST_F(DayEndTest, TheStockCopyOfALineHoldsItsValuesAsTheyWere) {
     ASSERT_EQ(QString::fromUtf8(before[0][2].toByteArray()), remark);
     ASSERT_TRUE(Make()->Run()) << ui.Texts().join(QStringLiteral(" / ")).toStdString();
     EXPECT_EQ(SelectRows(Stock(), lines), before);
+}
+
+// With online stock on, the day's completed sales whose items a stop kept
+// from coming off the stock are taken off before the day closes; while that
+// fails the day stays open, and the next day end takes them.
+TEST_F(DayEndTest, TakesWhatAStopLeftOnTheStockOffBeforeTheDayCloses) {
+    Kelv(QStringLiteral("STOCK"), QStringLiteral("USE ONLINE STOCK"), QStringLiteral("1"));
+    PostDay();
+    till.sale->WaitForStkThreads();
+    // As a stop after the sales' commits left them: nothing taken yet.
+    Front().ExecSQL(QStringLiteral("Update POS_SALESDTL set SDTL_UPDATE = 'F'"));
+    Front().ExecSQL(QStringLiteral("Update POS_SALES set SALES_UPDATE = 'F'"));
+    Stock().ExecSQL(QStringLiteral("Update or insert into STK_MOVEMENT (S_STORE, S_PLULINKID, S_BALANCE) values "
+                                   "('S01', 'L1002', 50) matching (S_STORE, S_PLULINKID)"));
+    const QString balance =
+        QStringLiteral("Select S_BALANCE from STK_MOVEMENT Where S_STORE = 'S01' and S_PLULINKID = 'L1002'");
+    ASSERT_DOUBLE_EQ(Stock().SelectValue(balance).toDouble(), 50);
+
+    Stock().ExecSQL(QStringLiteral("create exception E_STK_TEST 'refused for the test'"));
+    Stock().ExecSQL(QStringLiteral("create trigger STK_TEST_MOV for STK_MOVEMENT before update as begin "
+                                   "exception E_STK_TEST; end"));
+    EXPECT_FALSE(Make()->Run());
+    EXPECT_EQ(ToldStarting(QStringLiteral("The stock of transaction ")), 1) << ui.Texts().join(" / ").toStdString();
+    EXPECT_EQ(Count(Front(), QStringLiteral("Select count(*) from POS_SALES Where SALES_STATUS = 'NS'")), 2)
+        << "the day stays open";
+
+    Stock().ExecSQL(QStringLiteral("drop trigger STK_TEST_MOV"));
+    ASSERT_TRUE(Make()->Run()) << ui.Texts().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_DOUBLE_EQ(Stock().SelectValue(balance).toDouble(), 47) << "three pieces sold";
+    EXPECT_EQ(Count(Stock(), QStringLiteral("Select count(*) from POS_SALESDTL Where SDTL_STATUS = 'NS' and "
+                                            "coalesce(SDTL_UPDATE, 'F') <> 'T'")),
+              0);
 }
 
 TEST_F(DayEndTest, TheDummySaleGivesAnEmptyDayItsNumbers) {

@@ -170,4 +170,86 @@ TEST_F(KilledInsideConclusionCommit, LeavesTheWholePaidSaleOrNoneOfIt) {
     EXPECT_GE(killed, 2);
 }
 
+// The recovery finishes the parts one after the other; each resolution is on
+// the audit roll before the next begins, so a start stopped halfway leaves
+// word of what it did, and the next start finishes the rest.
+using RecoveryChild = killedtill::TillChild;
+
+TEST_F(RecoveryChild, StartsAndWaitsToBeKilled) {
+    TillHarness till(OnHome(home));
+    std::printf("NOT STOPPED\n");
+    std::fflush(stdout);
+}
+
+class StoppedRecovery : public KilledMemberSale {};
+
+TEST_F(StoppedRecovery, WroteEachResolutionAsItWasMade) {
+    const QString home = dir.File(QStringLiteral("home"));
+    ASSERT_TRUE(CopyHome(Made(), home));
+    const QString prepared = QStringLiteral("phase prepared");
+    ASSERT_TRUE(RunChildAndKill(QStringLiteral("ConclusionChild.*"), ChildOn(home, prepared),
+                                QStringLiteral("HANG ") + prepared)
+                    .reached);
+
+    // Both parts are prepared: the start rolls back the front's, then is
+    // stopped as it begins on the stock's.
+    QProcessEnvironment stopped = WithStopLibrary(ChildOn(home));
+    stopped.insert(QStringLiteral("POS_RESOLVE_STOP"), QStringLiteral("1"));
+    const TKilledChild start =
+        RunChildAndKill(QStringLiteral("RecoveryChild.*"), stopped, QStringLiteral("HANG resolve 1"));
+    ASSERT_TRUE(start.reached) << "output: " << start.output.toStdString()
+                               << "; errors: " << start.errors.toStdString();
+    QString roll = AuditRoll(home);
+    EXPECT_EQ(roll.count(QStringLiteral("Limbo Trn# ")), 1) << roll.toStdString();
+    EXPECT_EQ(roll.count(QStringLiteral(" Rolled Back")), 1) << roll.toStdString();
+
+    TillHarness(OnHome(home)).Close();
+    roll = AuditRoll(home);
+    EXPECT_EQ(roll.count(QStringLiteral(" Rolled Back")), 2) << roll.toStdString();
+    EXPECT_FALSE(roll.contains(QStringLiteral("Left In Limbo"))) << roll.toStdString();
+}
+
+// A home moved to another folder (as a shop restores a home elsewhere) after
+// a kill inside the front part's commit: the start on the new folder finds
+// the stock part through the home's own database settings, resolves both,
+// and the member's balance stays equal to the member's sales, which go on.
+class KilledThenMoved : public KilledMemberSale {};
+
+TEST_F(KilledThenMoved, TheStartInTheNewFolderResolvesEveryPart) {
+    const QString child = QStringLiteral("ConclusionChild.*"), noStep = QStringLiteral("none");
+    const std::vector<TCommitPart> parts = SurveyLastCommit(child, QStringLiteral("survey"), noStep);
+    ASSERT_EQ(parts.size(), 2u) << "the front and the stock database";
+    int killed = 0;
+    for (int write = 0; write < parts[0].writes; ++write) {
+        SCOPED_TRACE(QStringLiteral("write %1").arg(write).toStdString());
+        const QString home = dir.File(QStringLiteral("home%1").arg(write));
+        const QString moved = dir.File(QStringLiteral("moved%1").arg(write));
+        ASSERT_TRUE(CopyHome(Made(), home));
+        if (!RunChildStoppedInCommit(child, ChildOn(home, noStep), parts[0].index, write).reached) continue;
+        ++killed;
+        ASSERT_TRUE(QDir().rename(home, moved));
+        {
+            auto restart = std::make_unique<TillHarness>(OnHome(moved));
+            const QString roll = AuditRoll(moved);
+            EXPECT_EQ(roll.count(QStringLiteral("Limbo Trn# ")), 2) << roll.toStdString();
+            EXPECT_FALSE(roll.contains(QStringLiteral("Left In Limbo"))) << roll.toStdString();
+            EXPECT_NO_THROW(PayMemberSale(*restart));
+        }
+        const QString front = QStringLiteral("Data/FRONTPOS.FDB"), stock = QStringLiteral("Office/POSSTK.FDB");
+        const int sales = HomeDatabaseValue(moved, front,
+                                            QStringLiteral("Select count(*) from POS_SALES Where SALES_COMPLETE = 'T' "
+                                                           "and SALES_CUSTOMERID = 'K1'"))
+                              .toInt();
+        EXPECT_TRUE(sales == 1 || sales == 2) << sales;
+        EXPECT_DOUBLE_EQ(
+            HomeDatabaseValue(moved, stock,
+                              QStringLiteral("Select CB_TSALESAMT from SAL_CUSTOMER_BAL Where CB_CODE = 'K1'"))
+                .toDouble(),
+            3.20 * sales)
+            << "the member's balance goes with the sales";
+        QDir(moved).removeRecursively();
+    }
+    EXPECT_GE(killed, 1);
+}
+
 } // namespace

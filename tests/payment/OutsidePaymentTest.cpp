@@ -250,6 +250,56 @@ TEST_F(EPaymentProgram, AStaleApprovalIsDeletedBeforeTheStartAndARefusalKeepsThe
     EXPECT_EQ(PymtText("PYMT_CC_SLIPNO"), QString());
 }
 
+// ---------------------------------------------------------------- what the program gets
+
+// A stub's first step: the files it has open, as `ls -l` names them.
+const char *kListOwnFiles = "ls -l /proc/$$/fd/ > files.txt\n";
+
+TEST_F(OutsidePaymentFixture, TheProgramsHoldNoneOfTheTillsDatabaseFiles) {
+    // The till's databases are open and read while the programs run.
+    ASSERT_FALSE(till->sale->tblSales.Database()->SelectValue(L("select count(*) from POS_COUNTER")).isNull());
+    auto filesOf = [&](const char *road, bool approved) {
+        SCOPED_TRACE(road);
+        EXPECT_TRUE(approved);
+        const QString files = QString::fromLocal8Bit(folder.Read(L("files.txt")));
+        EXPECT_TRUE(files.contains(L(" -> "))) << "no listing: " << files.toStdString();
+        EXPECT_FALSE(files.contains(L(".FDB"), Qt::CaseInsensitive)) << files.toStdString();
+        EXPECT_FALSE(files.contains(L("/firebird/"))) << files.toStdString();
+        QFile::remove(folder.File(L("files.txt")));
+    };
+    Stub(settings.CardTerminalProgram, L(kListOwnFiles) + L(kWriteApproved).replace(L("APPROVED"), L(kApprovedCard)));
+    CardSale();
+    filesOf("card terminal", RunCardTerminal(*screen, settings, view));
+    Stub(settings.EPaymentProgram, L(kListOwnFiles) + L("printf '[RESULT]\\nSTATUS=1\\n' > EPAYSYS.ini\n"));
+    filesOf("e-payment", RunEPayment(*screen, settings, view));
+}
+
+// An amount typed beyond any amount the till holds is refused in the run's
+// own words, and no program starts.
+TEST_F(OutsidePaymentFixture, AnAmountBeyondAnyAmountIsRefusedBeforeTheProgramStarts) {
+    Stub(settings.CardTerminalProgram, L(kWriteApproved).replace(L("APPROVED"), L(kApprovedCard)));
+    Stub(settings.EPaymentProgram, L("printf '[RESULT]\\nSTATUS=1\\n' > EPAYSYS.ini\n"));
+    CardSale();
+    for (const char *typed : {"922,337,203,685,478.00", "1e300"}) {
+        SCOPED_TRACE(typed);
+        screen->AmountText = L(typed);
+        EXPECT_FALSE(RunCardTerminal(*screen, settings, view));
+        EXPECT_FALSE(RunEPayment(*screen, settings, view));
+        ASSERT_EQ(shown.size(), 2);
+        for (const QString &message : shown)
+            EXPECT_TRUE(message.contains(L("cannot be paid this way"))) << message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder.File(L("args.txt"))));
+        shown.clear();
+    }
+}
+
+TEST(ScreenAmount, IsNoValueBeyondTheLargestAmount) {
+    EXPECT_EQ(ParseScreenAmount(L("922337203685477"), 2), Currency(922337203685477LL));
+    EXPECT_EQ(ParseScreenAmount(L("-922,337,203,685,477"), 2), Currency(-922337203685477LL));
+    for (const char *text : {"922337203685478", "-922337203685478", "1e300", "abc", ""})
+        EXPECT_EQ(ParseScreenAmount(L(text), 2), std::nullopt) << text;
+}
+
 // ---------------------------------------------------------------- masking
 
 struct MaskCase {

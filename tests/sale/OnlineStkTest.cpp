@@ -13,6 +13,7 @@
 #include <QFile>
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -376,6 +377,71 @@ TEST_F(OnlineStkTest, UpdateLowersTheStockMarksTheSaleAndAVoidPutsItBack) {
     EXPECT_EQ(Stock("L3"), 0);
 }
 
+// A line counts once however often its update runs (a retry, or the catching
+// up after a stop), and a void puts back only what the sale took, once.
+TEST_F(OnlineStkTest, EachLineCountsOnceWhateverRunsItAgain) {
+    SetStock("L1", 10);
+    SetStock("C1", 5);
+    PutHamperSale(7);
+    StoreSale(7, 3);
+    auto stocks = [&] { return std::vector<double>{Stock("L1"), Stock("C1"), Stock("C2"), Stock("L3")}; };
+
+    // Its stock never went out: a void has nothing to put back.
+    Update(7, "+");
+    dm.WaitForStkThreads();
+    EXPECT_EQ(Stock("L1"), 10);
+    EXPECT_EQ(Stock("C1"), 5);
+    for (int run = 0; run < 2; ++run) {
+        Update(7);
+        dm.WaitForStkThreads();
+        EXPECT_EQ(stocks(), (std::vector<double>{8, 3, -3, -1})) << run;
+    }
+    for (int run = 0; run < 2; ++run) {
+        Update(7, "+");
+        dm.WaitForStkThreads();
+        EXPECT_EQ(stocks(), (std::vector<double>{10, 5, 0, 0})) << run;
+    }
+    for (int seq = 1; seq <= 3; ++seq) EXPECT_EQ(LineMark(7, seq), "F") << seq;
+    EXPECT_TRUE(dm.StkSlots().Failed.empty());
+}
+
+// The module, as it opens, takes the completed sales whose update a stop cut
+// short off the stock: only the lines not taken yet, and only once. A sale
+// not completed, or done already, is left alone.
+TEST_F(OnlineStkTest, OpeningTakesOffWhatAStopLeftUndoneAndNothingElse) {
+    SetStock("L1", 8); // line 1 of sale 7 was taken before the stop
+    SetStock("C1", 5);
+    PutHamperSale(7);
+    StoreSale(7, 3);
+    for (int trans : {8, 9}) {
+        dm.OnlineStk.Clear();
+        PutLine(dm.OnlineStk, {1, "L1", "NM", "4", QString::number(trans)});
+        StoreSale(trans, 1);
+    }
+    Front().ExecSQL("update POS_SALES set SALES_COMPLETE = 'T' where SALES_TRANSNO in (7, 9)");
+    Front().ExecSQL("update POS_SALESDTL set SDTL_UPDATE = 'T' where SDTL_TRANSNO = 7 and SDTL_SEQNO = 1");
+    Front().ExecSQL("update POS_SALES set SALES_UPDATE = 'T' where SALES_TRANSNO = 9");
+
+    for (int opening = 0; opening < 2; ++opening) {
+        dm.FinishCutStkUpdates();
+        EXPECT_EQ(Stock("L1"), 8) << opening;
+        EXPECT_EQ(Stock("C1"), 3) << opening;
+        EXPECT_EQ(Stock("C2"), -3) << opening;
+        EXPECT_EQ(Stock("L3"), -1) << opening;
+    }
+    for (int seq = 1; seq <= 3; ++seq) EXPECT_EQ(LineMark(7, seq), "T") << seq;
+    EXPECT_EQ(HeaderMark(7), "T");
+    EXPECT_EQ(HeaderMark(8), "F") << "a sale not completed waits for its completion";
+    EXPECT_TRUE(Trace().contains("Stock update of transaction 7 finished after a stop (2 of 3 rows)"))
+        << Trace().toStdString();
+
+    // With online stock off nothing is taken.
+    Front().ExecSQL("update POS_SALES set SALES_COMPLETE = 'T', SALES_UPDATE = 'F' where SALES_TRANSNO = 8");
+    dm.UseOnlineStock = false;
+    dm.FinishCutStkUpdates();
+    EXPECT_EQ(Stock("L1"), 8);
+}
+
 TEST_F(OnlineStkTest, BothSlotsBusyQueuesTheNextUpdateAndRunsItLater) {
     SetStock("L1", 10);
     for (int trans = 11; trans <= 13; ++trans) {
@@ -478,8 +544,10 @@ namespace {
 // Where a database refuses the update the first time.
 struct FailureCase {
     const char *name;
-    const char *failOn;      // stock item link, "line:N" for a line's mark, "header" for the header's mark
-    double l1After, c1After; // stock after the failed try
+    const char *failOn; // stock item link, "line:N" for a line's mark, "header" for the header's mark
+    // Stock after the failed try: a line with its components and its mark
+    // goes whole or not at all.
+    double l1After, c1After;
 };
 
 void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.name; }
@@ -554,8 +622,8 @@ TEST_P(StkFailureTest, DatabaseErrorIsLoggedAndTheNextSaleRetriesWithoutCounting
 
 INSTANTIATE_TEST_SUITE_P(Where, StkFailureTest,
                          ::testing::Values(FailureCase{"FirstStockRow", "L1", 10, 5},
-                                           FailureCase{"SecondHamperComponent", "C2", 8, 3},
-                                           FailureCase{"MarkOfTheFirstLine", "line:1", 8, 5},
+                                           FailureCase{"SecondHamperComponent", "C2", 8, 5},
+                                           FailureCase{"MarkOfTheFirstLine", "line:1", 10, 5},
                                            FailureCase{"HeaderMark", "header", 8, 3}),
                          [](const ::testing::TestParamInfo<FailureCase> &i) { return std::string(i.param.name); });
 

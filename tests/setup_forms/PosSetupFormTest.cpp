@@ -4,6 +4,7 @@
 // menu panels; the promotion engine's tables are checked when the new sales
 // discount is ticked; the test e-mail runs the mail-out in its window.
 #include "support/MailOutWindowWatch.h"
+#include "support/TempDir.h"
 #include "support/TillHarness.h"
 
 #include "devices/TillContext.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <functional>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QFile>
@@ -33,6 +35,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -429,6 +432,38 @@ TEST_F(PosSetupFormTest, PageButtonsWorkWithTheValuesOnTheForm) {
     form.findChild<QPushButton *>("btnKeyMap")->click();
     EXPECT_TRUE(opened);
     EXPECT_TRUE(form.isVisible());
+}
+
+// The news file opens in its viewer, which holds none of the till's database
+// files (nor the engine's locks) while the setup goes on.
+TEST_F(PosSetupFormTest, TheNewsFileOpensInAViewerHoldingNoneOfTheTillsDatabaseFiles) {
+    TempDir dir;
+    const QString news = dir.Write(QStringLiteral("News.txt"), "Fresh bread daily\n");
+    const QString listed = dir.File(QStringLiteral("viewer.txt"));
+    const QString viewer = dir.Write(QStringLiteral("viewer"),
+                                     "#!/bin/sh\n{ printf '%s\\n' \"$1\"; ls -l /proc/$$/fd/; } > '" + listed.toUtf8() +
+                                         ".tmp'\nmv '" + listed.toUtf8() + ".tmp' '" + listed.toUtf8() + "'\n");
+    QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_FALSE(till.be->DBGavo.SelectValue("select count(*) from POS_COUNTER").isNull());
+
+    Tfm_Rcpt form(context);
+    auto *file = qobject_cast<QLineEdit *>(form.Control("SECOND_DISPLAY/NEWS_FILENAME"));
+    ASSERT_NE(file, nullptr);
+    file->setText(news);
+    const QString saved = Tfm_Rcpt::FileViewerProgram;
+    Tfm_Rcpt::FileViewerProgram = viewer;
+    form.findChild<QPushButton *>("Label302")->click();
+    Tfm_Rcpt::FileViewerProgram = saved;
+
+    const QDeadlineTimer deadline(30000);
+    while (!QFile::exists(listed) && !deadline.hasExpired()) QThread::msleep(20);
+    QFile f(listed);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the viewer never ran";
+    const QString files = QString::fromLocal8Bit(f.readAll());
+    EXPECT_TRUE(files.startsWith(news + "\n")) << files.toStdString();
+    EXPECT_TRUE(files.contains(" -> ")) << files.toStdString();
+    EXPECT_FALSE(files.contains(".FDB", Qt::CaseInsensitive)) << files.toStdString();
+    EXPECT_FALSE(files.contains("/firebird/")) << files.toStdString();
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "platform/data/DataSet.h"
 #include "platform/ui/ScriptedUi.h"
+#include "support/TempDatabase.h"
 #include "support/TempDir.h"
 #include "platform/forms/DBNavigator.h"
 #include "platform/forms/NavHotKey.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -324,6 +326,32 @@ TEST(NavHotKey, F12StartsTheCalculator) {
     for (int i = 0; i < 500 && !QFile::exists(marker); ++i) QThread::msleep(20);
     ASSERT_TRUE(QFile::exists(marker));
     EXPECT_EQ(dir.Read(QStringLiteral("started")).trimmed(), QByteArray("0"));
+}
+
+// The calculator outlives any form: it holds none of the till's database
+// files or the engine's locks, or the till's next start could not open them.
+TEST(NavHotKey, TheCalculatorHoldsNoneOfTheTillsDatabaseFiles) {
+    TempDatabase tdb(QStringLiteral("CALCFILES"), {QStringLiteral("sql:create table T (A integer);")});
+    tdb.Db().SelectValue(QStringLiteral("select count(*) from T"));
+    TempDir dir;
+    const QString listed = dir.File(QStringLiteral("files.txt"));
+    const QString stub =
+        dir.Write(QStringLiteral("calc"), "#!/bin/sh\nls -l /proc/$$/fd/ > '" + listed.toUtf8() + ".tmp'\nmv '" +
+                                              listed.toUtf8() + ".tmp' '" + listed.toUtf8() + "'\n");
+    QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString saved = TNavHotKey::CalculatorProgram;
+    TNavHotKey::CalculatorProgram = stub;
+    {
+        EntryForm f;
+        f.Press(Qt::Key_F12);
+    }
+    TNavHotKey::CalculatorProgram = saved;
+    for (int i = 0; i < 1500 && !QFile::exists(listed); ++i) QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(listed)) << "the calculator never ran";
+    const QString files = QString::fromLocal8Bit(dir.Read(QStringLiteral("files.txt")));
+    EXPECT_TRUE(files.contains(QStringLiteral(" -> "))) << files.toStdString();
+    EXPECT_FALSE(files.contains(QFileInfo(tdb.Path()).fileName())) << files.toStdString();
+    EXPECT_FALSE(files.contains(QStringLiteral("/firebird/"))) << files.toStdString();
 }
 
 TEST(DBNavigator, ButtonsFollowTheDataSet) {

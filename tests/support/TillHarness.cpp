@@ -219,6 +219,8 @@ int TillHarness::ConcludeCashSale(const std::vector<double> &prices, double tend
     screen.PreparePayment();
     screen.PaymentReady = true;
     payment::TConclusion conclusion(screen);
+    // The lines go off the stock after the sale as the program sends them.
+    conclusion.Settings.UseOnlineStock = su->UseOnlineStock;
     conclusion.OnWriteStep = onWriteStep;
     screen.AmountText = QString::number(tendered, 'f', 2);
     conclusion.Run();

@@ -12,6 +12,10 @@
 //   POS_COMMIT_TRACE=1                tells on standard error how many page
 //                                     writes each part's commit call made,
 //                                     and of which commit (from 0)
+//   POS_RESOLVE_STOP=<n>              stop as the n-th (from 0) finishing of a
+//                                     part left in limbo begins (the commit
+//                                     or rollback of a transaction the
+//                                     start-up's recovery reconnected to)
 //   POS_STOP_RENAME="<suffix>:<n>"    stop as the n-th (from 0) rename onto
 //                                     a file whose path ends with <suffix>
 //                                     begins (a settings file's whole-file
@@ -19,7 +23,7 @@
 //                                     test calls PosCommitStopArmRenames
 //
 // When stopped it prints "HANG part <part> write <write>" (or "HANG rename
-// <n>") on standard output.
+// <n>", "HANG resolve <n>") on standard output.
 #include <ibase.h>
 
 #include <atomic>
@@ -59,6 +63,9 @@ F Real(const char *name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
+std::set<FB_API_HANDLE> g_reconnected;
+long g_resolved = 0;
+
 std::atomic<bool> g_renamesArmed{false};
 std::atomic<long> g_renames{0};
 
@@ -73,6 +80,20 @@ std::atomic<long> g_renames{0};
         if (fd >= 0) ::close(fd);
     }
     for (;;) ::pause();
+}
+
+// A recovery's commit or rollback of a reconnected part: stops there when
+// POS_RESOLVE_STOP names it.
+void Resolving(isc_tr_handle *tr) {
+    long n = -1;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        if (g_reconnected.erase(*tr)) n = g_resolved++;
+    }
+    const char *stop = std::getenv("POS_RESOLVE_STOP");
+    if (n < 0 || !stop || std::atol(stop) != n) return;
+    const std::string what = "resolve " + std::to_string(n);
+    Stop(what.c_str());
 }
 
 } // namespace
@@ -129,10 +150,40 @@ ISC_STATUS ISC_EXPORT isc_prepare_transaction2(ISC_STATUS *status, isc_tr_handle
     return result;
 }
 
+ISC_STATUS ISC_EXPORT isc_reconnect_transaction(ISC_STATUS *status, isc_db_handle *db, isc_tr_handle *tr, short length,
+                                                const ISC_SCHAR *id) {
+    using F = ISC_STATUS (*)(ISC_STATUS *, isc_db_handle *, isc_tr_handle *, short, const ISC_SCHAR *);
+    static const F real = Real<F>("isc_reconnect_transaction");
+    const ISC_STATUS result = real(status, db, tr, length, id);
+    if (!result) {
+        std::lock_guard<std::mutex> hold(g_lock);
+        g_reconnected.insert(*tr);
+    }
+    return result;
+}
+
+ISC_STATUS ISC_EXPORT fb_disconnect_transaction(ISC_STATUS *status, isc_tr_handle *tr) {
+    using F = ISC_STATUS (*)(ISC_STATUS *, isc_tr_handle *);
+    static const F real = Real<F>("fb_disconnect_transaction");
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        g_reconnected.erase(*tr);
+    }
+    return real(status, tr);
+}
+
+ISC_STATUS ISC_EXPORT isc_rollback_transaction(ISC_STATUS *status, isc_tr_handle *tr) {
+    using F = ISC_STATUS (*)(ISC_STATUS *, isc_tr_handle *);
+    static const F real = Real<F>("isc_rollback_transaction");
+    Resolving(tr);
+    return real(status, tr);
+}
+
 ISC_STATUS ISC_EXPORT isc_commit_transaction(ISC_STATUS *status, isc_tr_handle *tr) {
     using F = ISC_STATUS (*)(ISC_STATUS *, isc_tr_handle *);
     static const F real = Real<F>("isc_commit_transaction");
     ReadSettings();
+    Resolving(tr);
     long part = -1;
     {
         std::lock_guard<std::mutex> hold(g_lock);

@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <initializer_list>
 #include <optional>
+#include <functional>
 #include <vector>
 
 class TParams;
@@ -141,13 +142,19 @@ public:
     // its transaction committed in another of them, and rolled back when
     // none did. A transaction whose other parts are in none of the
     // databases, or whose program is still at work on it, is left alone.
+    // The parts name their databases by the paths they had when prepared;
+    // a database in the home folder is found there by its place in the
+    // home also after the home was moved or copied to another folder.
+    // onOutcome hears each outcome as soon as it is made.
     struct TLimboOutcome {
         QString alias; // the database
         qint64 transaction = 0;
         enum { Committed, RolledBack, Left } action = Left;
         QString reason; // why it was left, or what failed
     };
-    static std::vector<TLimboOutcome> ResolveLimbo(const QList<TDatabase *> &databases);
+    static std::vector<TLimboOutcome>
+    ResolveLimbo(const QList<TDatabase *> &databases, const QString &homeFolder = QString(),
+                 const std::function<void(const TLimboOutcome &)> &onOutcome = nullptr);
 
     QSqlDatabase Connection() const;
     static TDatabase *FindByAlias(const QString &alias);

@@ -15,6 +15,8 @@
 #include "platform/data/Database.h"
 #include "platform/data/FbDriver.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QThread>
 
 #include <map>
@@ -110,10 +112,61 @@ TState PartState(TDatabase *db, qint64 number, const QList<qint64> &limbo) {
     return DriverOf(db)->TransactionState(number);
 }
 
+// Where the open databases lie in the home folder, as its settings name
+// them ("Data/FRONTPOS.FDB"). A part names its database by the path it had
+// when it was prepared: once the home was moved or copied to another folder
+// (a shop restores a home elsewhere), the parts are found by their place
+// under the folder the home had then.
+class THomePlaces {
+public:
+    THomePlaces(const std::map<QString, TDatabase *> &byPath, const QString &home) {
+        if (home.isEmpty()) return;
+        QStringList folders{QFileInfo(home).canonicalFilePath(), QDir::cleanPath(QDir(home).absolutePath())};
+        folders.removeAll(QString());
+        for (const auto &[path, db] : byPath) {
+            for (const QString &folder : folders) {
+                if (!path.startsWith(folder + QLatin1Char('/'))) continue;
+                const QString place = path.mid(folder.size() + 1);
+                m_placeOf[db] = place;
+                m_byPlace[place] = db;
+                break;
+            }
+        }
+    }
+    // The folder the home had when the part `number` of db was prepared, as
+    // its description names it; empty when db is not in the home.
+    QString HomeWhenPrepared(TDatabase *db, const std::vector<TPart> &parts, qint64 number) const {
+        const auto own = m_placeOf.find(db);
+        if (own == m_placeOf.end()) return QString();
+        const QString tail = QLatin1Char('/') + own->second;
+        for (const TPart &p : parts)
+            if (p.number == number && p.path.endsWith(tail)) return p.path.chopped(tail.size());
+        return QString();
+    }
+    // The open database at a part's place under that folder, or null.
+    TDatabase *Find(const QString &path, const QString &homeThen) const {
+        if (homeThen.isEmpty() || !path.startsWith(homeThen + QLatin1Char('/'))) return nullptr;
+        const auto found = m_byPlace.find(path.mid(homeThen.size() + 1));
+        return found == m_byPlace.end() ? nullptr : found->second;
+    }
+
+private:
+    std::map<TDatabase *, QString> m_placeOf;
+    std::map<QString, TDatabase *> m_byPlace;
+};
+
 } // namespace
 
-std::vector<TDatabase::TLimboOutcome> TDatabase::ResolveLimbo(const QList<TDatabase *> &databases) {
+std::vector<TDatabase::TLimboOutcome>
+TDatabase::ResolveLimbo(const QList<TDatabase *> &databases, const QString &homeFolder,
+                        const std::function<void(const TLimboOutcome &)> &onOutcome) {
     std::vector<TLimboOutcome> outcomes;
+    // Each outcome is told as it is made: a recovery stopped halfway leaves
+    // word of what it finished.
+    auto tell = [&](const TLimboOutcome &o) {
+        outcomes.push_back(o);
+        if (onOutcome) onOutcome(o);
+    };
     std::map<QString, TDatabase *> byPath;
     QList<TDatabase *> open;
     for (TDatabase *db : databases) {
@@ -123,6 +176,7 @@ std::vector<TDatabase::TLimboOutcome> TDatabase::ResolveLimbo(const QList<TDatab
         byPath[path] = db;
         open << db;
     }
+    const THomePlaces places(byPath, homeFolder);
     std::map<TDatabase *, QList<qint64>> limbo;
     for (TDatabase *db : open) {
         QString error;
@@ -130,7 +184,7 @@ std::vector<TDatabase::TLimboOutcome> TDatabase::ResolveLimbo(const QList<TDatab
             TLimboOutcome o;
             o.alias = db->AliasName();
             o.reason = QStringLiteral("cannot list its transactions in limbo: ") + error;
-            outcomes.push_back(o);
+            tell(o);
         }
     }
 
@@ -154,7 +208,7 @@ std::vector<TDatabase::TLimboOutcome> TDatabase::ResolveLimbo(const QList<TDatab
             if (!stillInLimbo()) continue; // its program finished it meanwhile
             if (live) {
                 o.reason = QStringLiteral("its program is still at work on it");
-                outcomes.push_back(o);
+                tell(o);
                 continue;
             }
             TLimboRecord record;
@@ -162,40 +216,41 @@ std::vector<TDatabase::TLimboOutcome> TDatabase::ResolveLimbo(const QList<TDatab
                 record = ReadRecord(db, number);
             } catch (const std::exception &e) {
                 o.reason = QString::fromUtf8(e.what());
-                outcomes.push_back(o);
+                tell(o);
                 continue;
             }
             const std::vector<TPart> parts = ParseDescription(record.description);
-            const QString self = DriverOf(db)->EnginePath();
+            const QString homeThen = places.HomeWhenPrepared(db, parts, number);
             // Its own commit had begun, or an earlier recovery had decided:
             // the decision stands whatever the other parts show.
             bool committed = BeingCommitted(record), unknown = false;
             const bool decided = committed || record.outcome == 3;
             if (!decided && parts.empty()) {
                 o.reason = QStringLiteral("its description names none of its parts");
-                outcomes.push_back(o);
+                tell(o);
                 continue;
             }
             QString why;
             for (const TPart &p : parts) {
                 if (decided) break;
-                if (p.path == self && p.number == number) continue;
-                auto other = byPath.find(p.path);
-                if (other == byPath.end() || p.number < 0) {
+                const auto atPath = byPath.find(p.path);
+                TDatabase *other = atPath != byPath.end() ? atPath->second : places.Find(p.path, homeThen);
+                if (other == db && p.number == number) continue;
+                if (!other || p.number < 0) {
                     unknown = true;
                     why = QStringLiteral("its part in %1 is out of reach").arg(p.path);
                     continue;
                 }
-                const TState state = PartState(other->second, p.number, limbo[other->second]);
+                const TState state = PartState(other, p.number, limbo[other]);
                 if (state == TState::Committed) committed = true;
                 if (state == TState::Unknown) {
                     unknown = true;
-                    why = QStringLiteral("the state of its part in %1 is not known").arg(other->second->AliasName());
+                    why = QStringLiteral("the state of its part in %1 is not known").arg(other->AliasName());
                 }
             }
             if (!committed && unknown) {
                 o.reason = why;
-                outcomes.push_back(o);
+                tell(o);
                 continue;
             }
             QString error;
@@ -204,7 +259,7 @@ std::vector<TDatabase::TLimboOutcome> TDatabase::ResolveLimbo(const QList<TDatab
             } else {
                 o.reason = error;
             }
-            outcomes.push_back(o);
+            tell(o);
         }
     }
     return outcomes;

@@ -1,6 +1,7 @@
 #include "platform/forms/NavHotKey.h"
 
 #include "platform/Errors.h"
+#include "platform/process/Process.h"
 #include "platform/ui/UiService.h"
 
 #include <QAbstractButton>
@@ -11,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTextEdit>
@@ -199,5 +199,5 @@ void TNavHotKey::StartCalculator() {
     if (!name.contains(QLatin1Char('/'))) program = QStandardPaths::findExecutable(name);
     const QFileInfo fi(program);
     if (program.isEmpty() || !fi.isFile() || !fi.isExecutable()) return;
-    QProcess::startDetached(fi.absoluteFilePath(), {});
+    process::StartDetached(fi.absoluteFilePath(), {});
 }

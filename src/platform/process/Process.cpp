@@ -69,6 +69,10 @@ Result RunAndWait(const QString &program, const QStringList &arguments, const Op
     p.setProgram(program);
     p.setArguments(arguments);
     if (!options.workingFolder.isEmpty()) p.setWorkingDirectory(options.workingFolder);
+    if (options.discardOutput) {
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+    }
     StartOwnGroup(p);
     p.start();
     if (!p.waitForStarted(-1)) {
@@ -85,7 +89,10 @@ Result RunAndWait(const QString &program, const QStringList &arguments, const Op
     for (;;) {
         int slice = -1;
         if (options.timeoutMs >= 0) slice = static_cast<int>(qMax<qint64>(0, options.timeoutMs - clock.elapsed()));
-        if (options.keepEventsFlowing && (slice < 0 || slice > kEventSliceMs)) slice = kEventSliceMs;
+        const bool sliced = options.keepEventsFlowing || options.whileWaiting;
+        if (sliced && (slice < 0 || slice > kEventSliceMs)) slice = kEventSliceMs;
+        if (options.whileWaiting)
+            options.whileWaiting(options.timeoutMs >= 0 ? qMax<qint64>(0, options.timeoutMs - clock.elapsed()) : -1);
         if (p.waitForFinished(slice) || p.state() == QProcess::NotRunning) break;
         if (options.timeoutMs >= 0 && clock.elapsed() >= options.timeoutMs) {
             KillGroup(p);
@@ -96,8 +103,10 @@ Result RunAndWait(const QString &program, const QStringList &arguments, const Op
         if (options.keepEventsFlowing) QCoreApplication::processEvents();
     }
 
-    r.output = p.readAllStandardOutput();
-    r.errorOutput = p.readAllStandardError();
+    if (!options.discardOutput) {
+        r.output = p.readAllStandardOutput();
+        r.errorOutput = p.readAllStandardError();
+    }
     if (!r.timedOut) {
         if (p.exitStatus() == QProcess::CrashExit) {
             r.crashed = true;

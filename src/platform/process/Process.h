@@ -1,10 +1,14 @@
 #pragma once
-// Outside programs (card terminal, e-payment, printer driver, CRM ...) are
-// started with an argument list, never through a shell, so no character of
-// an argument can change what runs.
+// Outside programs (card terminal, e-payment, printer driver, CRM, the
+// calculator ...) are started here and nowhere else: with an argument list,
+// never through a shell, so no character of an argument can change what
+// runs, and with the standard channels as the only files they get from the
+// till.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace process {
 
@@ -13,6 +17,11 @@ struct Options {
     int timeoutMs = -1;             // negative: wait as long as it runs
     QByteArray input;               // fed to the program's standard input, then closed
     bool keepEventsFlowing = false; // handle pending events every 50 ms while waiting
+    bool discardOutput = false;     // standard output and error go nowhere instead of into the result
+    // Called before the wait begins and then about every 50 ms while the
+    // program runs, with the milliseconds left until the time-out (-1
+    // without one).
+    std::function<void(qint64 msLeft)> whileWaiting;
 };
 
 struct Result {

@@ -5,13 +5,13 @@
 #include "devices/forms/dlg_SelPrintr.h"
 #include "platform/Errors.h"
 #include "platform/ini/IniFile.h"
+#include "platform/process/Process.h"
 #include "platform/ui/UiService.h"
 #include "setup/forms/FunctionKeyPages.h"
 #include "setup/forms/dlg_POSSetup_Parts.h"
 #include "shell/dm_FBackend.h"
 #include "shell/u_SysUtil.h"
 
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileDialog>
@@ -24,7 +24,6 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -385,9 +384,14 @@ void Tfm_Rcpt::Label65Click() {
         static_cast<QSpinBox *>(h->Widget)->setValue(desktop.height());
 }
 
+QString Tfm_Rcpt::FileViewerProgram = QStringLiteral("xdg-open");
+
 void Tfm_Rcpt::Label302Click() {
     const QString file = m_files->NewsFile->text().trimmed();
-    if (!file.isEmpty() && QFileInfo(file).isFile()) QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+    QString error;
+    if (!process::StartDetached(FileViewerProgram, {QFileInfo(file).absoluteFilePath()}, {}, &error))
+        ui::ShowError(error);
 }
 
 bool ExecPosSetup(const TTillContext &till, QWidget *menu) {

@@ -39,6 +39,10 @@ public:
     // The OK saved the settings.
     bool Saved() const { return m_saved; }
 
+    // Opens the news file of the second screen beside the setup (given the
+    // file as its one argument).
+    static QString FileViewerProgram;
+
     // The control of a setting ("SECTION/KEY"; the second screen's
     // "SECOND_DISPLAY/KEY", the declaration's "CURRENCY1/KEY"), or null.
     QWidget *Control(const QString &name) const;
