@@ -51,6 +51,19 @@ public:
         m_why = "the activity log never said \"" + text + "\"";
         return false;
     }
+    // Waits until the tender log holds the text, as many times.
+    bool Tendered(const QString &text, int times = 1) {
+        if (WaitUntil([&] { return DemoTenderLog(m_home).count(text) >= times; }, 30000)) return true;
+        m_why = "the tender log did not say \"" + text + "\" " + QString::number(times) +
+                " times: " + DemoTenderLog(m_home);
+        return false;
+    }
+    // The tender log's first sale total ("=== SUBTOTAL: <store>/<counter>/<number> ["), the sale it names.
+    QString FirstSubtotal() const {
+        const QString log = DemoTenderLog(m_home);
+        const qsizetype at = log.indexOf(QLatin1String("=== SUBTOTAL: "));
+        return at < 0 ? QString() : log.mid(at, log.indexOf(QLatin1Char('['), at) - at + 1);
+    }
     // Waits until a window whose title holds the text has the keyboard.
     bool Reach(const char *title) {
         const QString wanted = QString::fromLatin1(title);
@@ -72,8 +85,11 @@ struct TCase {
     // Reaches the dialog from the main menu; false with the walk's reason.
     std::function<bool(TWalk &)> walk;
     // The statuses of the sales the counter holds afterwards, in the order
-    // they were rung up: "SP" suspended, "AV" voided.
+    // they were rung up: "SP" suspended, "AV" voided, "open" kept open with
+    // the money taken on it.
     QStringList sales;
+    // What the next start does after its login; nothing when empty.
+    std::function<bool(TWalk &)> next = {};
 };
 
 std::ostream &operator<<(std::ostream &os, const TCase &c) { return os << c.name; }
@@ -126,6 +142,26 @@ const TCase kSaleCases[] = {
          return true;
      },
      {"AV"}},
+    {"PartPaidCardApproval",
+     kCashier,
+     [](TWalk &w) {
+         if (!TenderBread(w)) return false;
+         // 1.00 in cash, then Credit Card for the rest, its approval code
+         // half typed.
+         w.X().Type("100\r", 120);
+         if (!w.Tendered("PAYMENT: [CASH] 1.00")) return false;
+         w.X().Key(kDown);
+         w.X().Type("220\r", 120);
+         w.X().Type("A1", 120);
+         QThread::msleep(500);
+         return true;
+     },
+     {"open"},
+     // The sale comes back with its 1.00 and goes to the tender again.
+     [](TWalk &w) {
+         const QString sale = w.FirstSubtotal();
+         return Press(TXClient::kF1, "Point Of Sales")(w) && Press(TXClient::kF12, "Payment")(w) && w.Tendered(sale, 2);
+     }},
     {"RecallList",
      kCashier,
      [](TWalk &w) {
@@ -187,24 +223,36 @@ struct TBooks {
         const QString key = QStringLiteral("%1_STORE = SALES_STORE and %1_CTRNO = SALES_CTRNO and "
                                            "%1_TRANSNO = SALES_TRANSNO");
         for (const QVariantList &r :
-             SelectRows(front, "Select SALES_TRANSNO, SALES_STATUS, SALES_COMPLETE, SALES_QTY, SALES_PAID, "
+             SelectRows(front, "Select SALES_TRANSNO, SALES_STATUS, SALES_COMPLETE, SALES_QTY, SALES_PAID, SALES_RCPT, "
                                "(Select count(*) From POS_SALESDTL Where " +
                                    key.arg("SDTL") + "), (Select coalesce(sum(SDTL_QTY), 0) From POS_SALESDTL Where " +
                                    key.arg("SDTL") + "), (Select count(*) From POS_PAYMENT Where " + key.arg("PYMT") +
-                                   "), SALES_RCPT From POS_SALES Order By SALES_TRANSNO")) {
+                                   "), (Select coalesce(sum(PYMT_ACTPAID), 0) From POS_PAYMENT Where " +
+                                   key.arg("PYMT") + ") From POS_SALES Order By SALES_TRANSNO")) {
             const QString status = r[1].toString().trimmed(), complete = r[2].toString().trimmed();
-            sales << status;
-            const QString sale = "sale " + r[0].toString() + " (" + status + ", complete " + complete + ")";
-            const int lines = r[5].toInt(), payments = r[7].toInt();
+            const double pieces = r[3].toDouble(), paid = r[4].toDouble(), linePieces = r[7].toDouble(),
+                         payments = r[9].toDouble();
+            const int lines = r[6].toInt(), paymentRows = r[8].toInt();
+            sales << (status == QLatin1String("NS") && complete != QLatin1String("T") ? QStringLiteral("open")
+                                                                                      : status);
+            const QString sale = "sale " + r[0].toString() + " (" + status + ", complete " + complete + ") ";
             if (status == QLatin1String("AV")) {
                 // Voided: its lines went with it, and it holds no money.
-                if (lines || payments || r[4].toDouble() != 0) unwhole << sale + " voided with lines or payments";
-            } else if (status == QLatin1String("SP")) {
-                if (!lines || r[6].toDouble() != r[3].toDouble()) unwhole << sale + " suspended without its lines";
+                if (lines || paymentRows || paid != 0) unwhole << sale + "voided with lines or payments";
+                continue;
+            }
+            if (!lines || linePieces != pieces) unwhole << sale + "without all its lines";
+            if (status == QLatin1String("SP")) {
                 // Its slip goes with it, to be printed again on recall.
-                if (r[8].toString().trimmed().isEmpty()) unwhole << sale + " suspended without its receipt";
+                if (r[5].toString().trimmed().isEmpty()) unwhole << sale + "suspended without its receipt";
+            } else if (status == QLatin1String("NS") && complete != QLatin1String("T")) {
+                // Left open only with the money taken on it, to come back
+                // at the next start.
+                if (!paymentRows || payments != paid)
+                    unwhole << sale + "left open with " + QString::number(paymentRows) + " payments of " +
+                                   QString::number(payments) + ", " + QString::number(paid) + " paid";
             } else {
-                unwhole << sale + " left open";
+                unwhole << sale + "not expected";
             }
         }
         for (const char *table : {"POS_SALESDTL", "POS_PAYMENT"}) {
@@ -329,6 +377,10 @@ TEST_P(StopWithDialog, EndsTheProgramInOrderWithTheBooksWhole) {
         << "the next start asked first: " << x.FocusText().toStdString();
     std::string why;
     ASSERT_NE(LogInByKeyboard(x, kTitle, c.login, why), 0u) << why;
+    if (c.next) {
+        TWalk walk(x, home);
+        EXPECT_TRUE(c.next(walk)) << walk.Why().toStdString();
+    }
     Stop(next);
 }
 
