@@ -118,7 +118,8 @@ auto Press(xcb_keysym_t key, const char *dialog) {
 }
 
 // The sales screen's cases: the stop voids the open sale as it closes the
-// screen, and keeps a suspended one as it was stored.
+// screen, keeps a suspended one as it was stored, and keeps one with money
+// taken on it open with its payments.
 const TCase kSaleCases[] = {
     {"SuspendRemarks", kCashier, [](TWalk &w) { return TenderBread(w) && Press(TXClient::kF6, "Suspend")(w); }, {"SP"}},
     {"SupervisorOverride",
