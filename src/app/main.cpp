@@ -9,6 +9,7 @@
 #include "payment/forms/u_80ColRc.h"
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
+#include "platform/forms/PosApplication.h"
 #include "platform/forms/Scaler.h"
 #include "platform/forms/TouchDialog.h"
 #include "app/ProgramForms.h"
@@ -222,7 +223,7 @@ public:
 } // namespace
 
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
+    TPosApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("gavo-pos"));
     QApplication::setApplicationDisplayName(QStringLiteral("Gavo Front Pos System"));
     auto *watch = new TWindowWatch(qEnvironmentVariable("GAVO_TRACE_WINDOWS") == QLatin1String("1"), &app);

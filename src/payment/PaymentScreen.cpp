@@ -545,7 +545,9 @@ bool TPaymentScreen::CloseScreen(IStoredPaymentReversal &reversal) {
     if (EscapePressed == 1) {
         // Leaving with Escape goes back to the open sale: it never ends it.
         AppendNextSale = false;
-        EscapeStoredPayments(reversal);
+        // A stop request takes nothing back: the money taken is in the
+        // drawer, and the sale comes back with it at the next start.
+        if (!ui::StopRequested() || p.IsEmpty()) EscapeStoredPayments(reversal);
     }
     status("Set Completed Bill");
     if (AppendNextSale) {

@@ -1085,8 +1085,13 @@ bool TSalesScreen::CloseQuery(bool stopping) {
         try {
             canClose = CanCloseSale();
         } catch (const EPosError &e) {
-            ui::ShowError(e.Message());
-            return false;
+            // A stop request leaves a sale with money on it as it is stored:
+            // it comes back, with its payments, at the next start.
+            if (!stopping) {
+                ui::ShowError(e.Message());
+                return false;
+            }
+            canClose = true;
         }
     }
     Trace(S("2 )Add Audit String into Electronic Audit Roll"));
@@ -1114,7 +1119,8 @@ void TSalesScreen::Close() {
     try {
         NewSales();
     } catch (const std::exception &) {
-        // The close goes on: an unfinished sale was voided by the close query.
+        // The close goes on: an unfinished sale was voided by the close
+        // query, or a stop left it stored with its money.
     }
     Sale.WritePluSalesLog(S("#") + HeaderText(Sale, "SALES_TRANSNO") +
                           S(" FormClose -> New_Sales -> lRemoveUnComplete_PartialData"));

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -117,6 +118,48 @@ TEST_F(MenuStop, AStopWithADialogOpenClosesTheDialogFirstThenTheMenuInOrder) {
     EXPECT_EQ(Flag(), "0");
     EXPECT_EQ(Connected(), "F");
     EXPECT_EQ(Tov().count("Program [SHUTDOWN]"), 1);
+}
+
+// A road that goes on after its dialog returned (a suspend storing the sale
+// and printing its slip) runs inside the dialog below, and lets the screens
+// paint as it prints: the stop closes that dialog, and the menu, only once
+// the road has returned, never from under it.
+TEST_F(MenuStop, ADialogStaysOpenWhileARoadStillRunsInIt) {
+    TfrmMainMenu menu(TCommandLine{}, startUp);
+    Start(menu);
+    QDialog outer(&menu);
+    bool roadEnded = false, outerClosedUnderRoad = false, menuClosedUnderRoad = false;
+    QTimer::singleShot(0, &outer, [&] {
+        QDialog inner(&outer);
+        QTimer::singleShot(10, &menu, [&menu] { menu.RequestStop(); });
+        inner.exec();
+        for (QDeadlineTimer printing(300); !printing.hasExpired(); QThread::msleep(5)) {
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            outerClosedUnderRoad = outerClosedUnderRoad || !outer.isVisible();
+            menuClosedUnderRoad = menuClosedUnderRoad || !menu.ShutDownMemo.isEmpty();
+        }
+        roadEnded = true;
+    });
+    outer.exec();
+    EXPECT_TRUE(roadEnded);
+    EXPECT_FALSE(outerClosedUnderRoad) << "the dialog was closed under the road still running in it";
+    EXPECT_FALSE(menuClosedUnderRoad);
+
+    // Nor the menu under a function of its own that runs without a dialog.
+    bool functionEnded = false;
+    QTimer::singleShot(0, &menu, [&] {
+        for (QDeadlineTimer printing(300); !printing.hasExpired(); QThread::msleep(5)) {
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            menuClosedUnderRoad = menuClosedUnderRoad || !menu.ShutDownMemo.isEmpty();
+        }
+        functionEnded = true;
+    });
+    PumpUntilClosed(menu);
+    EXPECT_TRUE(functionEnded);
+    EXPECT_FALSE(menuClosedUnderRoad) << "the menu closed under a function still running";
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_EQ(menu.ShutDownMemo.size(), 12);
+    EXPECT_EQ(Flag(), "0");
 }
 
 TEST_F(MenuStop, TheArmedEmailHoldsSystemQuitWithAMessageButNotAStop) {

@@ -6,9 +6,11 @@
 
 #ifdef POS_GUI_TESTS
 #include "payment/forms/u_80ColRc.h"
+#include "platform/forms/PosApplication.h"
 
-#include <QApplication>
-using TestApplication = QApplication;
+// The program's own application object, so that the forms' tests see events
+// delivered as the program delivers them.
+using TestApplication = TPosApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;

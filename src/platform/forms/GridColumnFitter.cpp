@@ -153,9 +153,11 @@ void TGridColumnFitter::FitSoon() {
 }
 
 bool TGridColumnFitter::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize) {
+    // The event's kind first: the grid's own events also pass here while it
+    // is being destroyed, when it is no longer a grid to ask.
+    if (event->type() == QEvent::Resize && watched == m_view->viewport()) {
         Fit();
-    } else if (watched == m_view && event->type() == QEvent::FontChange) {
+    } else if (event->type() == QEvent::FontChange && watched == m_view) {
         MeasureAll();
         Fit();
     }

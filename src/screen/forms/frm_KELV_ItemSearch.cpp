@@ -46,6 +46,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
+        // Only clicks count. The screen's widgets also pass here as they go
+        // with the screen, when it is no longer a sales screen to look at.
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) return false;
         if (watched == m_form.LabelErr) {
             // A double click frees the searches after an entry that was
             // interrupted with its label still up.

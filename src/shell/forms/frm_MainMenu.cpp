@@ -3,6 +3,7 @@
 
 #include "platform/Errors.h"
 #include "platform/clock/Clock.h"
+#include "platform/forms/PosApplication.h"
 #include "platform/ui/UiService.h"
 #include "shell/GenRoutines.h"
 #include "shell/KwbLib.h"
@@ -805,6 +806,11 @@ void TfrmMainMenu::StopStep() {
         return;
     }
     if (QWidget *modal = QApplication::activeModalWidget()) {
+        // Only from the dialog's own loop: a road that went on after an
+        // inner dialog returned (storing, printing, letting the screens
+        // paint) still uses this dialog and the screens below it, and it is
+        // closed once that road has returned to it.
+        if (!DeliveredByItsOwnLoop(modal)) return;
         // As its Cancel or Close would: a form ends cancelled, a message
         // box unanswered (which the caller takes as Cancel).
         if (auto *dialog = qobject_cast<QDialog *>(modal))
@@ -814,8 +820,12 @@ void TfrmMainMenu::StopStep() {
         return;
     }
     // Still starting (the start-up ends itself when its dialogs return),
-    // already closing, or a dialog's loop is still unwinding.
-    if (m_shuttingDown || MenuLoopLevel < 0 || QThread::currentThread()->loopLevel() > MenuLoopLevel) return;
+    // already closing, a dialog's loop still unwinding, or a function of the
+    // menu still running (the event under way did not come straight from
+    // the menu's loop).
+    if (m_shuttingDown || MenuLoopLevel < 0 || QThread::currentThread()->loopLevel() > MenuLoopLevel ||
+        EventDeliveryDepth() > 1)
+        return;
     m_stopTimer->stop();
     close();
 }

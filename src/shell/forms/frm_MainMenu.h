@@ -147,10 +147,11 @@ public:
     void SystemQuit();
 
     // A stop request (the system shutting down, the shop's IT ending the
-    // program): the dialogs open over the menu are closed, each as its
-    // Cancel would, and once the code that opened them has returned the
-    // program ends in order, as System Quit does, overriding the hold of the
-    // scheduled e-mail. During the start-up it ends the start-up likewise.
+    // program): the dialogs open over the menu are closed, innermost first,
+    // each as its Cancel would and each only from its own loop, once the
+    // code that runs inside it has returned; then the program ends in
+    // order, as System Quit does, overriding the hold of the scheduled
+    // e-mail. During the start-up it ends the start-up likewise.
     void RequestStop();
     bool StopRequested() const { return m_stopRequested; }
     // The event loop level at which the menu waits for the cashier: where
