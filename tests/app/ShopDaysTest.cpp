@@ -1,12 +1,17 @@
 // Two days of the demo shop lived through the real program, typed as the
 // cashiers type them, on an X server of the test's own. Day one: sales of
-// several kinds, a restart, the end of the shift with the drawer counted on
-// its screen and the day end. Day two: the till is killed inside the commit
-// of a sale's conclusion, started again, and sells on. The program has no
-// clock setting: each start runs under libfaketime at its hour of the story.
-// At the end the books are read as the shop reads them: every sale whole,
-// the readings equal to the sales, the Z number one higher, the stock moved
-// by what was sold and no transaction left in limbo.
+// several kinds, a line discount and subtotal discounts among them, a
+// restart, the end of the shift with the drawer counted on its screen, the
+// same shift closed again on a second count, and the day end. Day two: the
+// till is killed inside the commit of a sale's conclusion, started again by
+// the supervisor, whose payment screen answers each of its keys, sells on,
+// and is asked to stop with the suspend remarks of a sale open. The program
+// has no clock setting: each start runs under libfaketime at its hour of the
+// story. At the end the books are read as the shop reads them: every sale
+// whole, the discounted ones as paid, the readings equal to the sales and
+// the day's over or short the shift's last count, the Z number one higher,
+// the stock moved by what was sold, the member's running balance by her
+// sales and no transaction left in limbo.
 //
 // The cases are the story's chapters, in order; each needs the one before.
 #include "app/XKeys.h"
@@ -25,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <map>
 #include <vector>
@@ -38,6 +44,17 @@ const QString kStore = QStringLiteral("S01"), kCounter = QStringLiteral("C01");
 const char *const kWater = "9555000010012", *const kBread = "9555000010029", *const kMagazine = "9555000010081";
 // The stock rows of the water, the bread and the magazine.
 const QStringList kStockRows = {"1001-1001", "1002-1002", "1008-1008"};
+const QString kBreadRow = kStockRows[1], kMagazineRow = kStockRows[2];
+constexpr double kBreadPrice = 3.20, kMagazinePrice = 8.00;
+
+const char *const kCashier = "c01\r1111\r", *const kSupervisor = "sup01\r9999\r";
+// The demo's 10 % discount: the cashier's whole limit.
+const char *const kTenPercent = "D10";
+constexpr double kTenPercentRate = 10;
+
+// The member, and the balance fields the till adds her sales to.
+const QString kMember = QStringLiteral("M001");
+const QStringList kMemberSalesFields = {"CB_SALESAMT", "CB_MSALESAMT", "CB_YSALESAMT", "CB_TSALESAMT"};
 
 // The drawer counted at the end of the shift, as the declaration lists the
 // demo's notes (0.05 up to 100.00): four 1.00, a 10.00 and a 20.00.
@@ -48,6 +65,10 @@ struct TCount {
 const std::vector<TCount> kCounted = {{0.05, 0}, {0.10, 0}, {0.20, 0},  {0.50, 0},
                                       {1.00, 4}, {5.00, 0}, {10.00, 1}, {20.00, 1}};
 constexpr double kDeclared = 34.00;
+// The same shift counted again: a 5.00 had been missed.
+const std::vector<TCount> kRecounted = {{0.05, 0}, {0.10, 0}, {0.20, 0},  {0.50, 0},
+                                        {1.00, 4}, {5.00, 1}, {10.00, 1}, {20.00, 1}};
+constexpr double kRedeclared = 39.00;
 // The demo's declaration has rows for its ten notes and coins, the counted
 // ones first; OK follows the last.
 constexpr size_t kDemoCountRows = 10;
@@ -110,14 +131,23 @@ struct TSale {
     double total = 0;
 };
 
+// An amount to the cent, as the till keeps money.
+double Cents(double amount) { return std::round(amount * 100) / 100; }
+
 // What the chapters hand on to the next.
 struct TStory {
     TempDir dir;
     QString home = dir.File(QStringLiteral("home"));
-    std::map<QString, double> stockBefore; // by stock row
+    std::map<QString, double> stockBefore;  // by stock row
+    std::map<QString, double> memberBefore; // by balance field
     int zBefore = 0;
     std::vector<TSale> dayOneSales, dayTwoSales;
     TSale killed;
+    // Day one's sale with a line discount and a subtotal discount, and the
+    // next one with a subtotal discount; day two's sale the stop found with
+    // its suspend remarks open.
+    TSale lineAndSubtotal, subtotalNext, stopped;
+    QString firstShiftReading;
     bool dayOneDone = false, dayTwoDone = false;
 };
 
@@ -144,6 +174,21 @@ protected:
                                        "Select CTR_ZCTRNO From POS_COUNTER Where CTR_STORE = ? and CTR_CODE = ?",
                                        {kStore, kCounter})
                          .toInt();
+        // The member buys against a monthly sales limit, so the till keeps
+        // her running sales on her balance row (the demo's member has no
+        // limit, and no running sales).
+        TDatabase app(QStringLiteral("ShopDaysApp"));
+        app.SetParam(QStringLiteral("SERVER NAME"), QDir(s->home).filePath("Office/POSAPP.FDB"));
+        app.Open();
+        app.ExecSQL("Update MAS_CUSTOMER set M_LIMITTYPE = 'S', M_LIMIT = 10000, M_LIMITDAY = 'M' Where M_CODE = ?",
+                    {kMember});
+        app.Close();
+        for (const QString &field : kMemberSalesFields)
+            s->memberBefore[field] =
+                HomeDatabaseValue(s->home, "Office/POSSTK.FDB",
+                                  "Select coalesce(" + field + ", 0) From SAL_CUSTOMER_BAL Where CB_CODE = ?",
+                                  {kMember})
+                    .toDouble();
     }
     static void TearDownTestSuite() {
         delete s;
@@ -179,15 +224,16 @@ protected:
         till.start(QStringLiteral(GAVO_POS_BINARY), {"--home", s->home});
     }
 
-    // Starts the till, logs the demo cashier in and opens the sales screen.
+    // Starts the till, logs the demo cashier (or the one given) in and
+    // opens the sales screen.
     xcb_window_t StartAndOpenScreen(QProcess &till, const QDateTime &now, std::string &why, const QString &stop = {},
-                                    const QString &marker = {}) {
+                                    const QString &marker = {}, const char *login = kCashier) {
         Start(till, now, stop, marker);
         if (!till.waitForStarted(10000)) {
             why = "the till did not start";
             return 0;
         }
-        m_menu = LogInByKeyboard(x, kTitle, "c01\r1111\r", why);
+        m_menu = LogInByKeyboard(x, kTitle, login, why);
         return m_menu ? OpenSalesScreen(x, m_menu, why) : 0;
     }
 
@@ -224,12 +270,26 @@ protected:
         return true;
     }
 
+    // Waits until a window other than the one given, its title starting
+    // with the text, has the keyboard. The till's information boxes carry
+    // its title; its error boxes (the database's errors among them) are
+    // titled "Dialog", and one that comes instead names itself in why.
+    xcb_window_t Reach(const QString &title, std::string &why, xcb_window_t other = 0) {
+        const xcb_window_t w =
+            x.WaitForFocus([&](xcb_window_t w, const QString &t) { return w != other && t.startsWith(title); }, 30000);
+        if (!w) why = "no window \"" + title.toStdString() + "\"; the keyboard is at " + x.FocusText().toStdString();
+        return w;
+    }
+    bool Back(xcb_window_t window, std::string &why) {
+        if (x.WaitForFocus([window](xcb_window_t w, const QString &) { return w == window; }, 30000) == window)
+            return true;
+        why = "the keyboard did not come back; it is at " + x.FocusText().toStdString();
+        return false;
+    }
+
     // Rings up the items ("3*<code>" with its quantity typed first, the
-    // code scanned), tenders (F12) and types the cash handed over (in
-    // cents, "2000" is 20.00). With `settles` it waits until the payment is
-    // completed and the screen is back.
-    bool Sell(xcb_window_t screen, const QStringList &items, const char *cash, TSale &sale, std::string &why,
-              bool settles = true) {
+    // code scanned).
+    bool Ring(const QStringList &items, std::string &why) {
         for (const QString &item : items) {
             const QString code = item.section(QLatin1Char('*'), -1);
             if (item.contains(QLatin1Char('*'))) x.Type(qPrintable(item.section(QLatin1Char('*'), 0, 0) + "*"), 150);
@@ -239,30 +299,111 @@ protected:
                 return false;
             }
         }
-        const qsizetype before = TenderLog().size();
+        return true;
+    }
+
+    // Tender (F12): the payment screen's window, with the sale as the
+    // tender log tells it; 0 with the reason in why.
+    xcb_window_t Tender(xcb_window_t screen, TSale &sale, std::string &why) {
+        m_tenderMark = TenderLog().size();
         x.Key(TXClient::kF12);
-        if (!x.WaitForFocus(
-                [screen](xcb_window_t w, const QString &title) { return w != screen && title.startsWith("Payment"); },
-                30000)) {
+        const xcb_window_t pay = x.WaitForFocus(
+            [screen](xcb_window_t w, const QString &title) { return w != screen && title.startsWith("Payment"); },
+            30000);
+        if (!pay) {
             why = "F12 brought no payment screen; the keyboard is at " + x.FocusText().toStdString();
-            return false;
+            return 0;
         }
         static const QRegularExpression subtotal(QStringLiteral(R"(=== SUBTOTAL: S01/C01/(\d+) \[Total:([^\]]*)\])"));
-        const QRegularExpressionMatch m = subtotal.match(TenderLog().mid(before));
+        const QRegularExpressionMatch m = subtotal.match(TenderLog().mid(m_tenderMark));
         if (!m.hasMatch()) {
-            why = "no subtotal in the tender log: " + TenderLog().mid(before).toStdString();
-            return false;
+            why = "no subtotal in the tender log: " + TenderLog().mid(m_tenderMark).toStdString();
+            return 0;
         }
         sale = {m.captured(1).toInt(), m.captured(2).trimmed().toDouble()};
+        return pay;
+    }
+
+    // Types the cash handed over (in cents, "2000" is 20.00) on the
+    // payment screen. With `settles` it waits until the payment is
+    // completed and the sales screen is back.
+    bool Pay(xcb_window_t screen, const char *cash, std::string &why, bool settles = true) {
         x.Type(cash, 120);
         x.Type("\r", 120);
         if (!settles) return true;
         if (x.WaitForFocus([screen](xcb_window_t w, const QString &) { return w == screen; }, 30000) != screen ||
-            !WaitUntil([&] { return TenderLog().mid(before).contains("==== Payment COMPLETED ===="); }, 20000)) {
+            !WaitUntil([&] { return TenderLog().mid(m_tenderMark).contains("==== Payment COMPLETED ===="); }, 20000)) {
             why = "the sale was not completed; the keyboard is at " + x.FocusText().toStdString() +
-                  "; the tender log: " + TenderLog().mid(before).toStdString();
+                  "; the tender log: " + TenderLog().mid(m_tenderMark).toStdString();
             return false;
         }
+        return true;
+    }
+
+    // Rings up the items, tenders and pays.
+    bool Sell(xcb_window_t screen, const QStringList &items, const char *cash, TSale &sale, std::string &why,
+              bool settles = true) {
+        return Ring(items, why) && Tender(screen, sale, why) && Pay(screen, cash, why, settles);
+    }
+
+    // A discount picked from its list (the search finds the code typed,
+    // Enter again takes it); the keyboard then goes back to the window.
+    bool PickDiscount(xcb_window_t back, const char *list, const char *code, std::string &why) {
+        if (!Reach(list, why)) return false;
+        x.Type(code);
+        x.Type("\r", 300);
+        x.Type("\r");
+        return Back(back, why);
+    }
+
+    // Discount (%) on the current line (F9) and the subtotal discount on
+    // the payment screen (F11), each of the cashier's approved by the
+    // supervisor, at the rate picked.
+    bool LineDiscount(xcb_window_t screen, const char *code, std::string &why) {
+        x.Key(TXClient::kF9);
+        return Approve(screen, why) && PickDiscount(screen, "Discount %", code, why);
+    }
+    bool SubtotalDiscount(xcb_window_t pay, const char *code, std::string &why) {
+        x.Key(TXClient::kF11);
+        return Approve(pay, why) && PickDiscount(pay, "Subtotal Discount %", code, why);
+    }
+
+    // The end of shift (F4) from the main menu: the drawer is counted into
+    // the declaration, row by row from its first count, which holds the
+    // keyboard; OK follows the last count. The shift's X reading is waited
+    // for (a reading other than the one before); then "Shift End Closing
+    // Completed !" and Close (Esc), and the closed shift asks for the next
+    // login.
+    bool CloseShift(const std::vector<TCount> &counted, const QString &readingBefore, std::string &why) {
+        x.Key(TXClient::kF4);
+        const xcb_window_t eos = Reach("EOS Closing", why);
+        if (!eos) return false;
+        for (size_t row = 0; row < counted.size(); ++row) {
+            // Tab into a count selects it: the count typed replaces the 0.
+            if (row) x.Key(TXClient::kTab);
+            if (counted[row].count) x.Type(qPrintable(QString::number(counted[row].count)));
+        }
+        for (size_t row = counted.size(); row <= kDemoCountRows; ++row) x.Key(TXClient::kTab);
+        x.Type(" ");
+        const QString reading = QDir(s->home).filePath("Log/EOSClose.txt");
+        if (!WaitUntil(
+                [&] {
+                    const QString now = ReadText(reading);
+                    return !now.isEmpty() && now != readingBefore;
+                },
+                60000)) {
+            why = "the shift was not closed; the keyboard is at " + x.FocusText().toStdString();
+            return false;
+        }
+        const xcb_window_t done =
+            x.WaitForFocus([eos](xcb_window_t w, const QString &) { return w != eos && w != 1; }, 30000);
+        if (!done) {
+            why = "the end of shift said nothing; the keyboard is at " + x.FocusText().toStdString();
+            return false;
+        }
+        x.Key(TXClient::kReturn);
+        if (!Back(eos, why)) return false;
+        x.Key(TXClient::kEscape);
         return true;
     }
 
@@ -296,11 +437,12 @@ protected:
     static TStory *s;
     QString m_fakeTime;
     xcb_window_t m_menu = 0;
+    qsizetype m_tenderMark = 0;
 };
 
 TStory *ShopDays::s = nullptr;
 
-TEST_F(ShopDays, DayOneSellsClosesTheShiftAndTheDay) {
+TEST_F(ShopDays, DayOneSellsClosesTheShiftTwiceAndTheDay) {
     std::string why;
     {
         QProcess till;
@@ -320,10 +462,27 @@ TEST_F(ShopDays, DayOneSellsClosesTheShiftAndTheDay) {
         ASSERT_TRUE(SelectMember(screen, why)) << why;
         ASSERT_TRUE(Sell(screen, {kWater, kMagazine}, "5000", sale, why)) << why;
         s->dayOneSales.push_back(sale);
-        // A magazine and a loaf (11.20) paid with a 20 note.
-        ASSERT_TRUE(Sell(screen, {kMagazine, kBread}, "2000", sale, why)) << why;
-        EXPECT_DOUBLE_EQ(sale.total, 11.20);
-        s->dayOneSales.push_back(sale);
+
+        // A loaf and a magazine, the magazine 10 % off (the cashier's
+        // Discount (%), approved), then 10 % off the subtotal on the
+        // payment screen, paid with a 20 note.
+        ASSERT_TRUE(Ring({kBread, kMagazine}, why)) << why;
+        ASSERT_TRUE(LineDiscount(screen, kTenPercent, why)) << why;
+        xcb_window_t pay = Tender(screen, s->lineAndSubtotal, why);
+        ASSERT_NE(pay, 0u) << why;
+        ASSERT_TRUE(SubtotalDiscount(pay, kTenPercent, why)) << why;
+        ASSERT_TRUE(Pay(screen, "2000", why)) << why;
+        s->dayOneSales.push_back(s->lineAndSubtotal);
+
+        // The next sale, a magazine and a loaf (11.20), takes the subtotal
+        // discount too; paid with a 20 note.
+        ASSERT_TRUE(Ring({kMagazine, kBread}, why)) << why;
+        pay = Tender(screen, s->subtotalNext, why);
+        ASSERT_NE(pay, 0u) << why;
+        EXPECT_DOUBLE_EQ(s->subtotalNext.total, 11.20);
+        ASSERT_TRUE(SubtotalDiscount(pay, kTenPercent, why)) << why;
+        ASSERT_TRUE(Pay(screen, "2000", why)) << why;
+        s->dayOneSales.push_back(s->subtotalNext);
         Stop(till);
     }
     {
@@ -342,32 +501,12 @@ TEST_F(ShopDays, DayOneSellsClosesTheShiftAndTheDay) {
         ASSERT_EQ(x.WaitForFocus([this](xcb_window_t w, const QString &) { return w == m_menu; }, 30000), m_menu)
             << "the sales screen did not close; the keyboard is at " << x.FocusText().toStdString();
 
-        // End of shift (F4): the drawer is counted into the declaration,
-        // row by row from its first count, which holds the keyboard; OK
-        // follows the last count.
-        ASSERT_TRUE(x.Key(TXClient::kF4));
-        const xcb_window_t eos =
-            x.WaitForFocus([](xcb_window_t, const QString &title) { return title.startsWith("EOS Closing"); }, 30000);
-        ASSERT_NE(eos, 0u) << "F4 brought no end-of-shift screen; the keyboard is at " << x.FocusText().toStdString();
-        for (size_t row = 0; row < kCounted.size(); ++row) {
-            // Tab into a count selects it: the count typed replaces the 0.
-            ASSERT_TRUE(row == 0 || x.Key(TXClient::kTab));
-            ASSERT_TRUE(!kCounted[row].count || x.Type(qPrintable(QString::number(kCounted[row].count))));
-        }
-        for (size_t row = kCounted.size(); row <= kDemoCountRows; ++row) ASSERT_TRUE(x.Key(TXClient::kTab));
-        ASSERT_TRUE(x.Type(" "));
-        const QString reading = QDir(s->home).filePath("Log/EOSClose.txt");
-        ASSERT_TRUE(WaitUntil([&] { return QFile::exists(reading); }, 60000))
-            << "the shift was not closed; the keyboard is at " << x.FocusText().toStdString();
-        // "Shift End Closing Completed !", then Close (Esc): the closed shift
-        // asks for the next login.
-        const xcb_window_t done =
-            x.WaitForFocus([eos](xcb_window_t w, const QString &) { return w != eos && w != 1; }, 30000);
-        ASSERT_NE(done, 0u) << "the end of shift said nothing; the keyboard is at " << x.FocusText().toStdString();
-        ASSERT_TRUE(x.Key(TXClient::kReturn));
-        ASSERT_EQ(x.WaitForFocus([eos](xcb_window_t w, const QString &) { return w == eos; }, 30000), eos)
-            << x.FocusText().toStdString();
-        ASSERT_TRUE(x.Key(TXClient::kEscape));
+        // The end of shift, and the same shift closed again on a second
+        // count of the drawer, which the end-of-shift screen allows.
+        ASSERT_TRUE(CloseShift(kCounted, {}, why)) << why;
+        s->firstShiftReading = ReadText(QDir(s->home).filePath("Log/EOSClose.txt"));
+        ASSERT_EQ(LogInByKeyboard(x, kTitle, kCashier, why, m_menu), m_menu) << why;
+        ASSERT_TRUE(CloseShift(kRecounted, s->firstShiftReading, why)) << why;
 
         // The day end (F3) by the administrator: Enter on OK, on its
         // confirmation and on its closing message, until the closed day asks
@@ -416,17 +555,59 @@ TEST_F(ShopDays, DayTwoSellsOnThroughAKillInsideACommit) {
         ASSERT_TRUE(till.waitForFinished(30000));
     }
     {
-        // Started again it opens its counter and sells.
+        // Started again by the supervisor it opens its counter and sells.
         QProcess till;
         TStopAtEnd stopTill{till};
-        const xcb_window_t screen = StartAndOpenScreen(till, {kDayTwo, QTime(10, 0)}, why);
+        const xcb_window_t screen = StartAndOpenScreen(till, {kDayTwo, QTime(10, 0)}, why, {}, {}, kSupervisor);
         ASSERT_NE(screen, 0u) << why;
         TSale sale;
-        ASSERT_TRUE(Sell(screen, {kWater, kMagazine}, "2000", sale, why)) << why;
+        ASSERT_TRUE(Ring({kWater, kMagazine}, why)) << why;
+        const xcb_window_t pay = Tender(screen, sale, why);
+        ASSERT_NE(pay, 0u) << why;
+        {
+            // The payment screen after the day end and the restart answers
+            // each of its keys: Premium (F8) and Subtotal Discount (%) (F11)
+            // open their lists, Esc goes back; Deposit (F5, the supervisor
+            // holds its right) asks the deposit, and Esc on it resets the
+            // payment ("Invalid Deposit Amount Enter !"); Complete Deposit
+            // (F7) on a sale that is not a deposit says "Transaction not in
+            // suspend mode.".
+            const QString message = QString::fromLatin1(kTitle);
+            const struct {
+                const char *name;
+                xcb_keysym_t key;
+                // The windows that come one after the other, each with the
+                // key that answers it.
+                std::vector<std::pair<QString, xcb_keysym_t>> answers;
+            } keys[] = {
+                {"F8", TXClient::kF8, {{"Premium Selection", TXClient::kEscape}}},
+                {"F11", TXClient::kF11, {{"Subtotal Discount %", TXClient::kEscape}}},
+                {"F5", TXClient::kF5, {{"Deposit", TXClient::kEscape}, {message, TXClient::kReturn}}},
+                {"F7", TXClient::kF7, {{message, TXClient::kReturn}}},
+            };
+            for (const auto &k : keys) {
+                x.Key(k.key);
+                xcb_window_t previous = pay;
+                for (const auto &[title, answer] : k.answers) {
+                    previous = Reach(title, why, previous);
+                    ASSERT_NE(previous, 0u) << k.name << ": " << why;
+                    x.Key(answer);
+                }
+                ASSERT_TRUE(Back(pay, why)) << k.name << ": " << why;
+            }
+        }
+        ASSERT_TRUE(Pay(screen, "2000", why)) << why;
         s->dayTwoSales.push_back(sale);
         ASSERT_TRUE(Sell(screen, {QStringLiteral("3*") + kBread}, "1000", sale, why)) << why;
         EXPECT_DOUBLE_EQ(sale.total, 9.60);
         s->dayTwoSales.push_back(sale);
+
+        // The day's last customer: the sale is being put aside, its
+        // suspend remarks (F6) open, when the till is asked to stop.
+        ASSERT_TRUE(Ring({kMagazine}, why)) << why;
+        ASSERT_NE(Tender(screen, s->stopped, why), 0u) << why;
+        x.Key(TXClient::kF6);
+        ASSERT_NE(Reach("Suspend", why), 0u) << why;
         Stop(till);
     }
     s->dayTwoDone = true;
@@ -520,22 +701,51 @@ TEST_F(ShopDays, TheBooksAddUp) {
     }
 
     // The readings of the shift (X) and of the day (Z): day one's sales,
-    // all of the morning, their tax, the cash the drawer should hold, the
-    // notes counted and the difference.
-    double dayOneNet = 0, dayOneKept = 0;
+    // all of the morning, what their lines came to before and after their
+    // discounts, their tax, the cash the drawer should hold, the notes
+    // counted and the difference. The shift was closed twice: its reading
+    // is the second's, on the second count, and the day takes the over or
+    // short of that count alone.
+    double dayOneNet = 0, dayOneKept = 0, dayOneSubtotalDiscounts = 0;
+    int dayOneSubtotalDiscounted = 0;
     const std::vector<QVariantList> dayOneSums =
-        SelectRows(stock, "Select SALES_NETSALES, SALES_ROUND_ADJ " + completed, counter);
+        SelectRows(stock, "Select SALES_NETSALES, SALES_ROUND_ADJ, SALES_SUBTOTALDISCMNY " + completed, counter);
     for (const QVariantList &r : dayOneSums) {
         dayOneNet += r[0].toDouble();
         dayOneKept += r[0].toDouble() + r[1].toDouble();
+        dayOneSubtotalDiscounts += r[2].toDouble();
+        dayOneSubtotalDiscounted += r[2].toDouble() != 0;
     }
-    double declared = 0;
+    double dayOneGross = 0, dayOneLineDiscounts = 0;
+    int dayOneLinesDiscounted = 0;
+    for (const QVariantList &r : SelectRows(
+             stock,
+             "Select SDTL_SELLPRICE * SDTL_QTY, SDTL_DISCAMT From POS_SALESDTL Where exists (Select 1 " + completed +
+                 " and SALES_STORE = SDTL_STORE and SALES_CTRNO = SDTL_CTRNO and SALES_TRANSNO = "
+                 "SDTL_TRANSNO)",
+             counter)) {
+        dayOneGross += r[0].toDouble();
+        dayOneLineDiscounts += r[1].toDouble();
+        dayOneLinesDiscounted += r[1].toDouble() != 0;
+    }
+    EXPECT_EQ(dayOneLinesDiscounted, 1);
+    EXPECT_GE(dayOneSubtotalDiscounted, 2);
+    double declared = 0, redeclared = 0;
     for (const TCount &c : kCounted) declared += c.note * c.count;
+    for (const TCount &c : kRecounted) redeclared += c.note * c.count;
     EXPECT_NEAR(declared, kDeclared, 0.005);
+    EXPECT_NEAR(redeclared, kRedeclared, 0.005);
     const QString xReading = ReadText(home.filePath("Log/EOSClose.txt"));
     const QString zReading = ReadText(home.filePath("Log/TmpClose.Txt"));
-    for (const QString &reading : {xReading, zReading}) {
+    for (const QString &reading : {s->firstShiftReading, xReading, zReading}) {
         SCOPED_TRACE(reading.toStdString());
+        EXPECT_NEAR(ReadingLine(reading, "GROSS SALES").amount, dayOneGross, 0.005);
+        EXPECT_NEAR(ReadingLine(reading, "- DISCOUNT").amount, dayOneLineDiscounts + dayOneSubtotalDiscounts, 0.005);
+        const TReadingLine item = ReadingLine(reading, "ITEM DISCOUNT"), sale = ReadingLine(reading, "SALES DISCOUNT");
+        EXPECT_EQ(item.count, dayOneLinesDiscounted);
+        EXPECT_NEAR(item.amount, dayOneLineDiscounts, 0.005);
+        EXPECT_EQ(sale.count, dayOneSubtotalDiscounted);
+        EXPECT_NEAR(sale.amount, dayOneSubtotalDiscounts, 0.005);
         EXPECT_NEAR(ReadingLine(reading, "NET SALES").amount + ReadingLine(reading, "+ TAX").amount, dayOneNet, 0.005);
         EXPECT_NEAR(ReadingLine(reading, "TOTAL SALES").amount, dayOneKept, 0.005);
         const TReadingLine cash = ReadingLine(reading, "CASH ");
@@ -543,12 +753,16 @@ TEST_F(ShopDays, TheBooksAddUp) {
         EXPECT_NEAR(cash.amount, dayOneKept, 0.005);
         EXPECT_NEAR(ReadingLine(reading, "CASH COLLECTION").amount, dayOneKept, 0.005);
     }
-    EXPECT_NEAR(ReadingLine(xReading, "CASH IN DRAWER").amount, dayOneKept, 0.005);
-    EXPECT_NEAR(ReadingLine(xReading, "CASH DECLARED").amount, kDeclared, 0.005);
-    EXPECT_NEAR(ReadingLine(xReading, "OVER / SHORT").amount, kDeclared - dayOneKept, 0.005);
-    // The day's over or short is the shift's; the day's drawer what was counted.
-    EXPECT_NEAR(ReadingLine(zReading, "+/-   OVER/SHORT").amount, kDeclared - dayOneKept, 0.005);
-    EXPECT_NEAR(ReadingLine(zReading, "CASH IN DRAWER").amount, kDeclared, 0.005);
+    for (const auto &[reading, counted] : {std::pair{s->firstShiftReading, kDeclared}, {xReading, kRedeclared}}) {
+        SCOPED_TRACE(reading.toStdString());
+        EXPECT_NEAR(ReadingLine(reading, "CASH IN DRAWER").amount, dayOneKept, 0.005);
+        EXPECT_NEAR(ReadingLine(reading, "CASH DECLARED").amount, counted, 0.005);
+        EXPECT_NEAR(ReadingLine(reading, "OVER / SHORT").amount, counted - dayOneKept, 0.005);
+    }
+    // The day's over or short is the shift's last; the day's drawer what
+    // was counted last.
+    EXPECT_NEAR(ReadingLine(zReading, "+/-   OVER/SHORT").amount, kRedeclared - dayOneKept, 0.005);
+    EXPECT_NEAR(ReadingLine(zReading, "CASH IN DRAWER").amount, kRedeclared, 0.005);
 
     // The day's record, the Z number it was closed under, and the next.
     const std::vector<QVariantList> closed = SelectRows(
@@ -601,4 +815,132 @@ TEST_F(ShopDays, TheKilledSaleTakesItsItemsOffTheStock) {
                   .toInt(),
               0)
         << "lines of the killed sale never taken off the stock";
+}
+
+// Day one's discounted sales as the shop's prices make them: the magazine
+// (8.00) 10 % off its line, 0.80, and the loaf (3.20) as it is, 10.40; then
+// 10 % off that subtotal, 1.04, shared over the lines: 9.36, 9.35 in cash.
+// The next sale, a magazine and a loaf, 10 % off its 11.20: 10.08, 10.10 in
+// cash. Each paid with a 20 note. Stored with the discount picked, the net
+// that was paid and the change that was given.
+TEST_F(ShopDays, TheDiscountedSalesAreStoredAsPaid) {
+    if (!s->dayOneDone) GTEST_SKIP() << "day one did not end";
+    TBooks books(s->home);
+    TDatabase &stock = books.stock;
+    struct TLine {
+        QString row;
+        double price, percent;
+    };
+    const struct {
+        const char *name;
+        const TSale &sale;
+        std::vector<TLine> lines;
+    } sales[] = {
+        {"the line and the subtotal discount",
+         s->lineAndSubtotal,
+         {{kBreadRow, kBreadPrice, 0}, {kMagazineRow, kMagazinePrice, kTenPercentRate}}},
+        {"the next sale's subtotal discount",
+         s->subtotalNext,
+         {{kMagazineRow, kMagazinePrice, 0}, {kBreadRow, kBreadPrice, 0}}},
+    };
+    constexpr double handed = 20.00;
+    for (const auto &sale : sales) {
+        SCOPED_TRACE(sale.name);
+        const QVariantList key{kStore, kCounter, sale.sale.transNo};
+        double linesNet = 0, shared = 0;
+        const std::vector<QVariantList> stored =
+            SelectRows(stock,
+                       "Select SDTL_PLULINKID, SDTL_DISCAMT, SDTL_NETPRICE, SDTL_DISCCODE, SDTL_DISCSUBTOTAL From "
+                       "POS_SALESDTL Where SDTL_STORE = ? and SDTL_CTRNO = ? and SDTL_TRANSNO = ? Order By SDTL_SEQNO",
+                       key);
+        ASSERT_EQ(stored.size(), sale.lines.size());
+        for (size_t i = 0; i < stored.size(); ++i) {
+            const TLine &line = sale.lines[i];
+            SCOPED_TRACE(line.row.toStdString());
+            const double discount = Cents(line.price * line.percent / 100), net = line.price - discount;
+            EXPECT_EQ(stored[i][0].toString().trimmed(), line.row);
+            EXPECT_NEAR(stored[i][1].toDouble(), discount, 0.00005);
+            EXPECT_NEAR(stored[i][2].toDouble(), net, 0.00005);
+            if (line.percent) {
+                EXPECT_EQ(stored[i][3].toString().trimmed(), QLatin1String(kTenPercent));
+            }
+            linesNet += net;
+            shared += stored[i][4].toDouble();
+        }
+        const double subtotalDiscount = Cents(linesNet * kTenPercentRate / 100), net = linesNet - subtotalDiscount;
+        const double kept = std::round(net * 20) / 20;
+        EXPECT_NEAR(shared, subtotalDiscount, 0.00005) << "the subtotal discount shared over the lines";
+        const QVariantList h = SelectRows(stock,
+                                          "Select SALES_DISCCODE, SALES_SUBTOTALDISCPCN, SALES_SUBTOTALDISCMNY, "
+                                          "SALES_NETSALES, SALES_PAID, SALES_CHANGE, SALES_STATUS, SALES_COMPLETE, "
+                                          "(Select sum(PYMT_ACTPAID) From POS_PAYMENT Where PYMT_STORE = SALES_STORE "
+                                          "and PYMT_CTRNO = SALES_CTRNO and PYMT_TRANSNO = SALES_TRANSNO) From "
+                                          "POS_SALES Where SALES_STORE = ? and SALES_CTRNO = ? and SALES_TRANSNO = ?",
+                                          key)
+                                   .front();
+        EXPECT_EQ(h[0].toString().trimmed(), QLatin1String(kTenPercent));
+        EXPECT_NEAR(h[1].toDouble(), kTenPercentRate, 0.00005);
+        EXPECT_NEAR(h[2].toDouble(), subtotalDiscount, 0.00005);
+        EXPECT_NEAR(h[3].toDouble(), net, 0.00005);
+        EXPECT_NEAR(h[4].toDouble(), handed, 0.00005);
+        EXPECT_NEAR(h[5].toDouble(), handed - kept, 0.00005);
+        EXPECT_EQ(h[6].toString().trimmed() + h[7].toString().trimmed(), QLatin1String("NST"));
+        EXPECT_NEAR(h[8].toDouble(), kept, 0.00005);
+    }
+}
+
+// The member's running sales on her balance row (the day, month, year and
+// all-time figures alike) moved by her sales of the two days, the killed
+// one with its sale or not at all.
+TEST_F(ShopDays, TheMembersRunningBalanceMovesByHerSales) {
+    if (!s->dayTwoDone) GTEST_SKIP() << "day two did not end";
+    TBooks books(s->home);
+    double sold = 0;
+    int sales = 0;
+    for (TDatabase *db : {&books.stock, &books.front})
+        for (const QVariantList &r : SelectRows(*db,
+                                                "Select SALES_NETSALES From POS_SALES Where SALES_STATUS = 'NS' and "
+                                                "SALES_COMPLETE = 'T' and SALES_CUSTOMERID = ?",
+                                                {kMember})) {
+            sold += Cents(r[0].toDouble());
+            ++sales;
+        }
+    EXPECT_GE(sales, 1);
+    for (const QString &field : kMemberSalesFields) {
+        SCOPED_TRACE(field.toStdString());
+        EXPECT_NEAR(
+            books.stock
+                    .SelectValue("Select coalesce(" + field + ", 0) From SAL_CUSTOMER_BAL Where CB_CODE = ?", {kMember})
+                    .toDouble() -
+                s->memberBefore[field],
+            sold, 0.005)
+            << sales << " sales";
+    }
+}
+
+// The stop request that found the suspend remarks of day two's last sale
+// open ended the till in order: the sale stored suspended with its line and
+// its slip, no money on it, to be recalled.
+TEST_F(ShopDays, TheStopKeptTheSaleWhoseRemarksWereOpenSuspended) {
+    if (!s->dayTwoDone) GTEST_SKIP() << "day two did not end";
+    EXPECT_TRUE(Tov().contains("Program [SHUTDOWN]")) << Tov().toStdString();
+    EXPECT_EQ(
+        TIniFile(QDir(s->home).filePath("Kelv.ini")).ReadString("TERMINAL SETTING", "TERMINAL UNPROPER SHUTDOWN", ""),
+        "0");
+    TBooks books(s->home);
+    const QVariantList key{kStore, kCounter, s->stopped.transNo};
+    const std::vector<QVariantList> stored =
+        SelectRows(books.front,
+                   "Select SALES_STATUS, SALES_RCPT, SALES_PAID, (Select count(*) From POS_SALESDTL Where SDTL_STORE = "
+                   "SALES_STORE and SDTL_CTRNO = SALES_CTRNO and SDTL_TRANSNO = SALES_TRANSNO and SDTL_PLULINKID = ?), "
+                   "(Select count(*) From POS_PAYMENT Where PYMT_STORE = SALES_STORE and PYMT_CTRNO = SALES_CTRNO and "
+                   "PYMT_TRANSNO = SALES_TRANSNO) From POS_SALES Where SALES_STORE = ? and SALES_CTRNO = ? and "
+                   "SALES_TRANSNO = ?",
+                   {kMagazineRow, kStore, kCounter, s->stopped.transNo});
+    ASSERT_EQ(stored.size(), 1u) << "the sale was not stored";
+    EXPECT_EQ(stored[0][0].toString().trimmed(), QLatin1String("SP"));
+    EXPECT_FALSE(stored[0][1].toString().trimmed().isEmpty()) << "no slip";
+    EXPECT_EQ(stored[0][2].toDouble(), 0);
+    EXPECT_EQ(stored[0][3].toInt(), 1);
+    EXPECT_EQ(stored[0][4].toInt(), 0);
 }

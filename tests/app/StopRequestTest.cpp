@@ -31,8 +31,7 @@ namespace {
 const char *const kTitle = "Stop Request Test Till";
 const char *const kBread = "9555000010029\r";
 const char *const kCashier = "c01\r1111\r", *const kSupervisor = "sup01\r9999\r", *const kAdmin = "admin\r1234\r";
-// Keys the shared client names no constant for.
-constexpr xcb_keysym_t kF3 = 0xffc0, kF9 = 0xffc6, kF11 = 0xffc8, kDown = 0xff54;
+constexpr xcb_keysym_t kF3 = TXClient::kF3, kF9 = TXClient::kF9, kF11 = TXClient::kF11, kDown = TXClient::kDown;
 
 QString ReadText(const QString &path) {
     QFile f(path);

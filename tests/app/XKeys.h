@@ -146,8 +146,9 @@ public:
         return true;
     }
 
-    static constexpr xcb_keysym_t kF1 = 0xffbe, kF2 = 0xffbf, kF3 = 0xffc0, kF4 = 0xffc1, kF6 = 0xffc3, kF10 = 0xffc7,
-                                  kF12 = 0xffc9, kReturn = 0xff0d, kEscape = 0xff1b, kTab = 0xff09, kShift = 0xffe1;
+    static constexpr xcb_keysym_t kF1 = 0xffbe, kF2 = 0xffbf, kF3 = 0xffc0, kF4 = 0xffc1, kF5 = 0xffc2, kF6 = 0xffc3,
+                                  kF7 = 0xffc4, kF8 = 0xffc5, kF9 = 0xffc6, kF10 = 0xffc7, kF11 = 0xffc8, kF12 = 0xffc9,
+                                  kReturn = 0xff0d, kEscape = 0xff1b, kTab = 0xff09, kDown = 0xff54, kShift = 0xffe1;
 
 private:
     struct TKey {
