@@ -254,6 +254,10 @@ TEST_F(NewDiscEntryTest, RefusedEntriesLeaveTheSaleAsItWas) {
         {kApple + "0X500", "Weight Conversion Error"},
         {kApple + "01500", "Stock's Unit Measurement not define yet !"},
         {"3*" + kSoap, ""},
+        // More than a line holds: refused before a unit is recorded, where
+        // the promotion's one line a unit kept the till writing for hours.
+        {"100000*" + kMug, "Invalid Quantity For 100000"},
+        {"3000000000*" + kMug, "Invalid Quantity For 3000000000"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.entry.toStdString());
