@@ -248,6 +248,10 @@ public:
     // the code alone the default; negative in refund mode. An n that is not
     // a quantity the till takes is refused (a message, then a silent abort).
     double ParseEntryQty(const QString &entry, double defaultQty);
+    // A quantity above what a sale line holds is refused with its figure
+    // ("Invalid Quantity For 100000"), then a silent abort; cancelLine
+    // drops the line being edited first.
+    void RefuseQtyOverLineLimit(double qty, bool cancelLine);
     void ShowAddItemWarnings(const QString &code);
     void CheckPluQtyLimit(const QString &pluLinkId, int limit, bool fromFirst, double addQty);
     void CheckStockBalance(const QString &pluLinkId, double addQty);

@@ -341,14 +341,15 @@ void TdmKELV::TblSalesDtlSDTL_DISCBYPCNChange() {
 }
 
 void TdmKELV::TblSalesDtlSDTL_QTYValidate() {
-    TField *qty = TblSalesDtl.FieldByName(S("SDTL_QTY"));
-    if (qty->AsFloat() > 99999.99) {
-        const QString text =
-            QStringLiteral("Invalid Quantity For ") + FormatFloat(m_sysSettings.Formats.QtyPicture, qty->AsFloat());
-        TblSalesDtl.Cancel();
-        ui::ShowInfo(text);
-        Abort();
-    }
+    RefuseQtyOverLineLimit(TblSalesDtl.FieldByName(S("SDTL_QTY"))->AsFloat(), true);
+}
+
+void TdmKELV::RefuseQtyOverLineLimit(double qty, bool cancelLine) {
+    if (!(qty > 99999.99)) return;
+    const QString text = QStringLiteral("Invalid Quantity For ") + FormatFloat(m_sysSettings.Formats.QtyPicture, qty);
+    if (cancelLine) TblSalesDtl.Cancel();
+    ui::ShowInfo(text);
+    Abort();
 }
 
 void TdmKELV::TblSalesDtlSDTL_QTYChange() {

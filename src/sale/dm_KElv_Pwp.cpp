@@ -59,6 +59,7 @@ bool TdmKELV::FindPwpOffer(const QString &pluLinkId, const QString &level, int &
 void TdmKELV::AddPwpItemLines(const QString &pwpCode, const TStockItem &item, int limitQty, double qty) {
     const QString &pluLinkId = item.PluLinkId;
     const double entered = qty;
+    RefuseQtyOverLineLimit(entered, false);
     const int units = entered >= 1 ? int(std::trunc(entered)) : 0;
     // What lies beyond the whole units (a fraction, or a quantity below one)
     // is sold all the same, as one line outside the offer.

@@ -393,20 +393,24 @@ void TdmNewSalesDisc::CountItemDisc(const QString &promoCode, const QString &plu
             continue;
         }
         const Currency price = u.sellPrice;
+        // A price or weight label is one unit of the promotion charging its
+        // whole value (0.750 kg at 4.00 is 3.00): a discount by percent is
+        // a part of that value, never of one kilo or one piece.
+        const Currency value = Is(p.rewardType, "D") ? u.Base() : price;
         Currency amount;
         double pcn = 0;
         const bool divides = Is(p.rewardType, "D") && p.discType == QLatin1String("PCT");
-        if (!divides && price.IsZero()) {
+        if (!divides && value.IsZero()) {
             Trace(QStringLiteral("%1 unit %2 has no price: no discount").arg(p.code).arg(u.rno));
             reset(u, true);
             continue;
         }
         if (Is(p.rewardType, "D") && p.discType == QLatin1String("PCT")) {
-            amount = Rounded(p.value.ToDouble() / 100.0 * price.ToDouble());
+            amount = Rounded(p.value.ToDouble() / 100.0 * value.ToDouble());
             pcn = Rounded(p.value).ToDouble();
         } else if (Is(p.rewardType, "D") && p.discType == QLatin1String("AMT")) {
             amount = p.value;
-            pcn = Rounded(p.value.ToDouble() / price.ToDouble() * 100.0).ToDouble();
+            pcn = Rounded(p.value.ToDouble() / value.ToDouble() * 100.0).ToDouble();
         } else if (Is(p.rewardType, "P")) {
             Currency share;
             if (pos == min) {

@@ -228,6 +228,9 @@ void TdmNewSalesDisc::addItem_New(const QString &code, const QString &entry) {
         } else {
             qty = Sale.ParseEntryQty(entry, entered.SaleUnit);
         }
+        // A promotion records its units one by one: a quantity no line can
+        // hold (a bar code scanned after the "*") is refused before any is.
+        Sale.RefuseQtyOverLineLimit(qty, false);
         m_entryQty = qty;
 
         bool done = false;

@@ -736,14 +736,28 @@ void TKelvSettings::WriteInteger(const QString &section, const QString &key, int
 }
 
 QString TKelvSettings::ReadText(const QString &section, const QString &key) const {
-    Key(section, key, {K::Text, K::TrimmedText, K::Port, K::SerialSetting, K::CountText, K::ControlCodes});
-    return ReadKelvString(&m_ini, section, key, QString(), m_home);
+    const TKelvKey &e =
+        Key(section, key, {K::Text, K::TrimmedText, K::Port, K::SerialSetting, K::CountText, K::ControlCodes});
+    const QString value = ReadKelvString(&m_ini, section, key, QString(), m_home);
+    // A path the file names relative to the home shows whole, as its default
+    // does; the write puts it back relative.
+    const QString path = QString(value.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (e.UnderHome && !m_home.isEmpty() && !path.isEmpty() && QDir::isRelativePath(path))
+        return QDir::cleanPath(QDir(m_home).filePath(path));
+    return value;
 }
 
 void TKelvSettings::WriteText(const QString &section, const QString &key, const QString &value) {
     const TKelvKey &e =
         Key(section, key, {K::Text, K::TrimmedText, K::Port, K::SerialSetting, K::CountText, K::ControlCodes});
     if (KeptByAbsence(section, key, value)) return;
+    // A path under the home, as it is read back whole, goes into the file
+    // relative to the home: a home moved or copied elsewhere keeps its own.
+    const QString home = QDir::cleanPath(m_home), path = QDir::cleanPath(value.trimmed());
+    if (e.UnderHome && !m_home.isEmpty() && path.startsWith(home + QLatin1Char('/'))) {
+        m_ini.WriteString(section, key, QDir(home).relativeFilePath(path));
+        return;
+    }
     m_ini.WriteString(section, key, e.Kind == K::TrimmedText ? value.trimmed() : value);
 }
 

@@ -7,6 +7,7 @@
 #include "support/TillHarness.h"
 
 #include "closing/EosDeclaration.h"
+#include "closing/MailOut.h"
 #include "platform/Errors.h"
 #include "platform/data/TableRows.h"
 #include "platform/ini/IniFile.h"
@@ -195,7 +196,9 @@ TEST_F(PosSetupTest, ConfirmedUnchangedWithoutAFileWritesEveryKeyWithItsDefault)
     int checked = 0;
     for (const TKelvKey &k : KelvKeys()) {
         const QString s = QString::fromUtf8(k.Section), key = QString::fromUtf8(k.Key);
-        QString expected = kelv.DefaultText(s, key);
+        // A default under the home is written as the table names it, so the
+        // home moves with its settings.
+        QString expected = k.UnderHome ? QString::fromUtf8(k.Default) : kelv.DefaultText(s, key);
         // The file keeps no blanks around a value: a default with some
         // stays whole by the key's absence.
         ASSERT_EQ(kelvIni.ValueExists(s, key), expected == expected.trimmed()) << k.Section << "/" << k.Key;
@@ -634,6 +637,31 @@ TEST_F(PosSetupOnTheDemoHome, ConfirmedUnchangedItChangesNothingTheTillShowsOrSt
     TPosSetupModel m = setup.Load();
     ASSERT_TRUE(setup.Save(m)) << script.Texts().join(" | ").toStdString();
     EXPECT_EQ(Changed(before, TillAsItStands()), QStringList{});
+}
+
+// The mail-out folder and the TOV log lie in the home by default; confirmed
+// unchanged they stay named relative to it, so a home moved or copied to
+// another folder mails and logs from its own folders, not the old ones.
+TEST_F(PosSetupOnTheDemoHome, ConfirmedUnchangedThePathsUnderTheHomeStayRelative) {
+    TPosSetupModel m = setup.Load();
+    ASSERT_TRUE(setup.Save(m)) << script.Texts().join(" | ").toStdString();
+    const TIniFile kelv(File("Kelv.ini"));
+    int paths = 0;
+    for (const TKelvKey &k : KelvKeys()) {
+        if (!k.UnderHome) continue;
+        const QString path = kelv.ReadString(QString::fromUtf8(k.Section), QString::fromUtf8(k.Key), {});
+        EXPECT_TRUE(!path.isEmpty() && QDir::isRelativePath(path))
+            << k.Section << "/" << k.Key << ": " << path.toStdString();
+        ++paths;
+    }
+    EXPECT_GE(paths, 2);
+    // The same file read by the till of the home in its new place.
+    const QString old = till.su->Settings.Paths.AppPath;
+    const QString moved = QDir::cleanPath(old) + QStringLiteral("-moved/");
+    till.su->Settings.Paths.AppPath = moved;
+    const QString mailOut = ReadMailOutSettings(kelv, moved).folder;
+    till.su->Settings.Paths.AppPath = old;
+    EXPECT_EQ(mailOut, moved + QStringLiteral("Data/SendMail"));
 }
 
 TEST_F(PosSetupOnTheDemoHome, OneFieldChangedChangesThatAlone) {

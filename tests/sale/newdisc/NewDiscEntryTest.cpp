@@ -142,18 +142,20 @@ TEST_F(NewDiscEntryTest, PromotionPriceBelowCostSellsThePlainItemOnOneLine) {
 
 // Price-coded: 12.50 at 5.00 a unit is 2.5 units; weight-coded: 1500 g at
 // 8.00 a kilo is 1.5 kilos (12.00). One line each, whether or not the item
-// is in a promotion.
+// is in a promotion; the promotion's 10 % comes off what the label charges,
+// not off one unit or one kilo.
 TEST_F(NewDiscEntryTest, PriceAndWeightCodedEntriesGiveOneLineAndOneUnitRow) {
     struct Case {
         QString code, plu;
         bool inPromotion;
-        double qty, price, value;
+        double qty, price, value, discount;
         const char *pluPrice, *pluWeight;
     };
     const Case cases[] = {
-        {kCheese + "01250", "7703", true, 2.5, 5.00, 12.50, "T", "F"},
-        {kApple + "01500", "7704", true, 1.5, 8.00, 12.00, "F", "T"},
-        {kCheese + "01250", "7703", false, 2.5, 5.00, 12.50, "", ""},
+        {kCheese + "01250", "7703", true, 2.5, 5.00, 12.50, 1.25, "T", "F"},
+        {kApple + "01500", "7704", true, 1.5, 8.00, 12.00, 1.20, "F", "T"},
+        {kApple + "00750", "7704", true, 0.75, 8.00, 6.00, 0.60, "F", "T"},
+        {kCheese + "01250", "7703", false, 2.5, 5.00, 12.50, 0, "", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code.toStdString() + (c.inPromotion ? " in promotion" : " plain"));
@@ -165,6 +167,7 @@ TEST_F(NewDiscEntryTest, PriceAndWeightCodedEntriesGiveOneLineAndOneUnitRow) {
         EXPECT_NEAR(lines[0].qty, c.qty, 1e-9);
         EXPECT_DOUBLE_EQ(lines[0].sellPrice, c.price);
         EXPECT_DOUBLE_EQ(lines[0].net + lines[0].discount, c.value);
+        EXPECT_DOUBLE_EQ(lines[0].discount, c.discount);
         if (!c.inPromotion) {
             EXPECT_EQ(lines[0].discCode, "000000");
         }
@@ -251,6 +254,10 @@ TEST_F(NewDiscEntryTest, RefusedEntriesLeaveTheSaleAsItWas) {
         {kApple + "0X500", "Weight Conversion Error"},
         {kApple + "01500", "Stock's Unit Measurement not define yet !"},
         {"3*" + kSoap, ""},
+        // More than a line holds: refused before a unit is recorded, where
+        // the promotion's one line a unit kept the till writing for hours.
+        {"100000*" + kMug, "Invalid Quantity For 100000"},
+        {"3000000000*" + kMug, "Invalid Quantity For 3000000000"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.entry.toStdString());

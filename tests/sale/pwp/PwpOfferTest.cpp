@@ -147,6 +147,20 @@ TEST_F(Pwp, EnteredUnitsBecomeSingleLinesWithinTheLimit) {
     }
 }
 
+// The offer's units are lines of one each: a quantity no line can hold (a
+// bar code scanned after the "*") is refused before the first of them.
+TEST_F(Pwp, AQuantityNoLineHoldsIsRefusedBeforeAnyUnit) {
+    Start();
+    dm->Settings.CalculatePwp = 1;
+    dm->Settings.AllowMultiPwpReceipt = true;
+    const std::optional<TStockItem> item = dm->FindItemWithPrices("M_BARCODE", kMagazineBarcode);
+    ASSERT_TRUE(item && item->HasLevelPrice);
+    script.Clear();
+    EXPECT_THROW(dm->AddPwpItemLines("PWP01", *item, 2, 100000), EAbort);
+    EXPECT_EQ(script.Texts(), QStringList{"Invalid Quantity For 100000"});
+    EXPECT_TRUE(Lines().empty());
+}
+
 TEST_F(Pwp, AUnitThatLostItsCodeDoesNotUseUpTheReceiptsOffer) {
     // Coffee's own 20 % period offer wins under priority 0, so its unit is
     // sold without the code; the receipt may still give the offer to
