@@ -4,7 +4,6 @@
 
 #include "platform/Errors.h"
 #include "platform/data/Database.h"
-#include "shell/dm_FBackend.h"
 #include "platform/ui/UiService.h"
 #include "shell/u_SysUtil.h"
 
@@ -115,7 +114,7 @@ void TdmKELV::StartStkUpdate(const QString &transNo, TField *memo, const QString
 
 void TdmKELV::FinishCutStkUpdates() {
     if (!UseOnlineStock) return;
-    TDatabase *stock = dmFBackEnd ? &dmFBackEnd->dbGavStkData : TDatabase::FindByAlias(QStringLiteral("dbGavStk"));
+    TDatabase *stock = OnlineStkStockDatabase();
     if (!stock || !tblSales.Database()) return;
     try {
         ::FinishCutStkUpdates(*tblSales.Database(), *stock, CounterStore(), CounterCode(), m_sysSettings.Paths.AppPath);

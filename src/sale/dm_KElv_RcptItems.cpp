@@ -2,9 +2,8 @@
 // unit price and line total in the four receipt columns, with its colour and
 // size, its serial numbers and the heading above them.
 #include "platform/Latin1.h"
-#include "sale/dm_KElv.h"
-
 #include "platform/money/NumberPicture.h"
+#include "sale/dm_KElv.h"
 
 #include "shell/DataRoutines.h"
 #include "shell/KwbLib.h"

@@ -323,16 +323,22 @@ bool TUpdateStkThread::Sync(const std::function<void()> &work) {
     }
 }
 
+TDatabase *OnlineStkFrontDatabase() { return TDatabase::FindByAlias(QStringLiteral("DBData")); }
+
+TDatabase *OnlineStkStockDatabase() {
+    return dmFBackEnd ? &dmFBackEnd->dbGavStkData : TDatabase::FindByAlias(QStringLiteral("dbGavStk"));
+}
+
 namespace {
 
 TDatabase &FrontDb() {
-    TDatabase *front = TDatabase::FindByAlias(QStringLiteral("DBData"));
+    TDatabase *front = OnlineStkFrontDatabase();
     if (!front) throw EPosError(QStringLiteral("Online stock: the front database is not open"));
     return *front;
 }
 
 TDatabase &StockDb() {
-    TDatabase *stock = dmFBackEnd ? &dmFBackEnd->dbGavStkData : TDatabase::FindByAlias(QStringLiteral("dbGavStk"));
+    TDatabase *stock = OnlineStkStockDatabase();
     if (!stock) throw EPosError(QStringLiteral("Online stock: the stock database is not open"));
     return *stock;
 }
@@ -340,8 +346,7 @@ TDatabase &StockDb() {
 } // namespace
 
 bool TUpdateStkThread::DatabasesInTransaction() {
-    TDatabase *front = TDatabase::FindByAlias(QStringLiteral("DBData"));
-    TDatabase *stock = dmFBackEnd ? &dmFBackEnd->dbGavStkData : TDatabase::FindByAlias(QStringLiteral("dbGavStk"));
+    TDatabase *front = OnlineStkFrontDatabase(), *stock = OnlineStkStockDatabase();
     return (front && front->InTransaction()) || (stock && stock->InTransaction());
 }
 

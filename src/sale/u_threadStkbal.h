@@ -56,6 +56,12 @@ class TDatabase;
 class TdmKELV;
 class TStkUpdateSlots;
 
+// The databases a sale's stock update works on: the front database the sale
+// is stored in and the stock database whose balances it moves; null when
+// not open.
+TDatabase *OnlineStkFrontDatabase();
+TDatabase *OnlineStkStockDatabase();
+
 // Reads a sale's online-stock lines (its header's SALES_ONLINEBUFF) into the
 // array; in mode "+" the quantities and amounts come negated. Returns the
 // line number of the last line row read. A line not understood is written

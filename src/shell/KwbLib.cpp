@@ -5,6 +5,7 @@
 #include "shell/DataRoutines.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -173,6 +174,37 @@ QString PadCenter(const QString &text, int width, const QString &fill) {
     if (fill.isEmpty()) return result;
     while (result.size() < width) result += fill;
     return result;
+}
+
+QString FigureText(const TFigure &figure) {
+    return PadLeft(figure.text, std::max(figure.width, int(figure.text.size())));
+}
+
+namespace {
+
+// The figures, each whole, and the room they take from the label.
+QString Figures(std::initializer_list<TFigure> figures, int &overflow) {
+    overflow = 0;
+    QString tail;
+    for (const TFigure &f : figures) {
+        overflow += std::max(0, int(f.text.size()) - f.width);
+        tail += FigureText(f);
+    }
+    return tail;
+}
+
+} // namespace
+
+QString FigureRow(const QString &label, int labelWidth, std::initializer_list<TFigure> figures) {
+    int overflow = 0;
+    const QString tail = Figures(figures, overflow);
+    return PadRight(label, std::max(0, labelWidth - overflow)) + tail;
+}
+
+QString RightFigureRow(const QString &label, int labelWidth, std::initializer_list<TFigure> figures) {
+    int overflow = 0;
+    const QString tail = Figures(figures, overflow);
+    return PadLeft(label, std::max(0, labelWidth - overflow)) + tail;
 }
 
 QString PadNumber(int64_t value, int width, QChar fill) { return QString::number(value).rightJustified(width, fill); }

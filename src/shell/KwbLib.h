@@ -17,6 +17,7 @@
 #include <QTime>
 #include <QVariant>
 #include <cstdint>
+#include <initializer_list>
 
 // ---------------------------------------------------------------- text
 
@@ -38,6 +39,23 @@ QString Spaces(int n);
 QString PadRight(const QString &text, int width, const QString &fill = QStringLiteral(" "));
 QString PadLeft(const QString &text, int width, const QString &fill = QStringLiteral(" "));
 QString PadCenter(const QString &text, int width, const QString &fill = QStringLiteral(" "));
+// One figure of a printed row: its text right-aligned in its width, never
+// cut (a longer one prints whole).
+struct TFigure {
+    QString text;
+    int width;
+};
+QString FigureText(const TFigure &figure);
+// A label left-aligned in its width followed by its figures, each
+// right-aligned in its own. A figure wider than its width is never cut: the
+// label gives way by as many characters as the figures overflow, so the row
+// keeps its length as long as the label can give, and a figure that the
+// label cannot make room for still prints whole. A label wider than its
+// width is cut to it.
+QString FigureRow(const QString &label, int labelWidth, std::initializer_list<TFigure> figures);
+// As FigureRow with the label right-aligned in its width: the blanks before
+// it give way first.
+QString RightFigureRow(const QString &label, int labelWidth, std::initializer_list<TFigure> figures);
 // Decimal digits of value filled on the left up to width; the fill stands
 // before a minus sign; a longer number is returned whole.
 QString PadNumber(int64_t value, int width, QChar fill = QLatin1Char('0'));

@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <algorithm>
 
 #include <algorithm>
 
@@ -201,9 +200,7 @@ QStringList StkBalSlipLines(const TStkBalSlipNames &names, const std::vector<TSt
         out << PadRight(r.Description, kStkBalWidth);
         // A weighed balance keeps its decimals; a bracket wider than its
         // column takes its room from the bar code's rather than being cut.
-        const QString bracket = Sb("[ ") + FormatQuantity(Sb("#0"), *r.Balance) + Sb(" ]");
-        const int over = std::max(0, int(bracket.size()) - 10);
-        out << PadRight(r.Barcode, 30 - over) + PadLeft(bracket, 10 + over);
+        out << FigureRow(r.Barcode, 30, {{Sb("[ ") + FormatQuantity(Sb("#0"), *r.Balance) + Sb(" ]"), 10}});
     }
     out << Spaces(kStkBalWidth);
     out << PadRight(names.PrintedAt.toString(Sb("dd-MM-yyyy HH:mm:ss")), 24) + PadLeft(Sb("End of Report"), 16);

@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <algorithm>
 
 using namespace stock;
 
@@ -26,15 +25,6 @@ constexpr int kWidth = 40;
 // reads 2.500), as the screens show it, and is never rounded to a whole.
 QString Qty(double value) { return FormatQuantity(QStringLiteral("#0"), value); }
 QString Qty(const std::optional<double> &value) { return Qty(value.value_or(0)); }
-
-// A figure filled on the left to its column; one longer than the column is
-// never cut, it takes the room it needs from the column before it.
-QString Figure(const QString &text, int width) { return text.size() > width ? text : PadLeft(text, width); }
-// A text filled on the right to the room the figure after it leaves of the
-// line: the figure's column, or the figure when it is longer.
-QString BeforeFigure(const QString &text, int width, const QString &figure, int figureWidth) {
-    return PadRight(text, width - std::max(0, int(figure.size()) - figureWidth));
-}
 
 QString Blanks() { return Spaces(kWidth); }
 
@@ -89,21 +79,21 @@ QStringList StockSlipLines(const TStockHeader &h, const std::vector<TStockLine> 
         QString bracket = QStringLiteral("[ ") + Qty(l.Qty) + QStringLiteral(" ]");
         if (receiving && Qty(l.Foc) != QLatin1String("0")) bracket = QStringLiteral("*** ") + bracket;
         out << PadRight(names.Descriptions.value(qsizetype(i)), kWidth);
-        out << BeforeFigure(l.Barcode, 30, bracket, 10) + Figure(bracket, 10);
+        // A bracket wider than its column takes the room from the bar code's.
+        out << FigureRow(l.Barcode, 30, {{bracket, 10}});
     }
     out << Replicate(QStringLiteral("-"), kWidth);
     const QString total = QStringLiteral("[ ") + Qty(qty) + QStringLiteral(" ]");
-    out << BeforeFigure(receiving || transfer ? QStringLiteral("TOTAL QUANTITY") : QStringLiteral("TOTAL"), 30, total,
-                        10) +
-               Figure(total, 10);
+    out << FigureRow(receiving || transfer ? QStringLiteral("TOTAL QUANTITY") : QStringLiteral("TOTAL"), 30,
+                     {{total, 10}});
     out << Blanks();
     if (receiving) {
         const QString indent = Spaces(10);
         out << indent + PadRight(QStringLiteral("SHORT/OVER Summary"), 30);
         out << indent + PadLeft(QStringLiteral("[  Sent]"), 8) + PadLeft(QStringLiteral("[  Recv]"), 8) +
                    PadLeft(QStringLiteral("[  +/- ]"), 8);
-        out << indent + QLatin1Char('[') + Figure(Qty(sent), 6) + QStringLiteral("][") + Figure(Qty(qty), 6) +
-                   QStringLiteral("][") + Figure(Qty(foc), 6) + QLatin1Char(']');
+        out << indent + QLatin1Char('[') + FigureText({Qty(sent), 6}) + QStringLiteral("][") +
+                   FigureText({Qty(qty), 6}) + QStringLiteral("][") + FigureText({Qty(foc), 6}) + QLatin1Char(']');
         out << Blanks();
     }
     out << PadRight(names.PrintedAt.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")), 24) +

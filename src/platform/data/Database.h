@@ -10,9 +10,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <initializer_list>
 #include <optional>
-#include <functional>
 #include <vector>
 
 class TParams;
